@@ -280,5 +280,15 @@ int WindowsPlaySound(GraphicContext* gc, unsigned long bevelWidth, float angle, 
 int WindowsPlayMovie(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
                      tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
                      tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+// Glyphs with arcs and fitted curves. The outline is assembled before
+// anything is drawn: when an arc, a curve or the outline cannot be made
+// the answer is 0 and nothing at all is drawn, not even the frame. A help
+// arc whose box is 2 units or less wide or high is left out.
+int WindowsPlayHelp(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                    tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                    tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayReturn(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                      tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                      tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
 
 }  // namespace pdpptwin

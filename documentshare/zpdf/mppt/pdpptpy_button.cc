@@ -2,8 +2,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
+#include "documentshare/image/gem_bezier.h"
+#include "documentshare/image/gem_curve.h"
 #include "documentshare/image/gem_transform.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
 #include "documentshare/zpdf/mppt/pdpptln.h"
 #include "documentshare/zpdf/mppt/pdpptpy.h"
@@ -156,6 +161,64 @@ int BarAndTriangle(const Button& b, const K (&k)[N]) {
   return r;
 }
 
+// A glyph outline on the heap, grown piece by piece.
+class Outline {
+ public:
+  ~Outline() { PDFreeMem(points_); }
+  bool Append(const tagPOINT* p, size_t n) {
+    if (n == 0) return true;
+    auto* grown = static_cast<tagPOINT*>(PDReallocMem(points_, (count_ + n) * sizeof(tagPOINT)));
+    if (grown == nullptr) return false;
+    points_ = grown;
+    std::memmove(points_ + count_, p, n * sizeof(tagPOINT));
+    count_ += n;
+    return true;
+  }
+  bool Append(tagPOINT p) { return Append(&p, 1); }
+  // A library array, released once copied; false for none.
+  bool Take(tagGemIntPoint* raw, int n) {
+    if (raw == nullptr || n <= 0) {
+      std::free(raw);
+      return false;
+    }
+    const bool ok = Append(reinterpret_cast<const tagPOINT*>(raw), size_t(n));
+    std::free(raw);
+    return ok;
+  }
+  void Place(const Button& b) {
+    if (count_ == 0) return;
+    auto* g = reinterpret_cast<tagGemIntPoint*>(points_);
+    MirrorPoints1(g, int(count_), (b.flipH & 0xFF) != 0 ? 1 : 0, (b.flipV & 0xFF) != 0 ? 1 : 0);
+    AddPoints1(g, int(count_), b.centre.x, b.centre.y);
+  }
+  tagPOINT* data() { return points_; }
+  size_t size() const { return count_; }
+
+ private:
+  tagPOINT* points_ = nullptr;
+  size_t count_ = 0;
+};
+
+// A point of the face, before mirroring.
+struct FacePoint {
+  double fx, fy;
+  int32_t X(double k) const { return k == 0 ? 0 : Round(k * fx); }
+  int32_t Y(double k) const { return k == 0 ? 0 : Round(k * fy); }
+  tagPOINT operator()(double kx, double ky) const { return {X(kx), Y(ky)}; }
+};
+
+bool Arc(Outline& out, int32_t l, int32_t t, int32_t r, int32_t bottom, tagPOINT from, tagPOINT to,
+         unsigned char flag) {
+  int n = 0;
+  tagGemIntPoint* raw = ArcToPolyline(l, t, r, bottom, from.x, from.y, to.x, to.y, flag, &n, 0.0);
+  return out.Take(raw, n);
+}
+bool Curve(Outline& out, const tagPOINT (&pts)[5], int spacing) {
+  int n = 0;
+  tagGemIntPoint* raw = FitPointsToPolyline(reinterpret_cast<const tagGemIntPoint*>(pts), 5, &n, spacing);
+  return out.Take(raw, n);
+}
+
 }  // namespace
 
 #define QVX_BUTTON_ARGS                                                                                      \
@@ -254,6 +317,60 @@ int WindowsPlaySound(QVX_BUTTON_ARGS) {
 int WindowsPlayMovie(QVX_BUTTON_ARGS) {
   QVX_BUTTON;
   return OneShadedPolygon(b, kMovie);
+}
+
+int WindowsPlayHelp(QVX_BUTTON_ARGS) {
+  QVX_BUTTON;
+  FacePoint k{};
+  Face(b, &k.fx, &k.fy);
+  const tagPOINT a0 = k(-0.2042, -0.1536), a1 = k(-0.1013, -0.1536);
+  const tagPOINT c1[5] = {k(0.1471, -0.0131), k(0.1193, -0.0033), k(0.0948, 0), k(0.0686, 0.0163),
+                          k(0.0507, 0.0654)};
+  const tagPOINT c2[5] = {k(-0.0507, 0.0654), k(-0.0458, 0.031), k(-0.018, -0.0359), k(0.0294, -0.0735),
+                          k(0.0621, -0.0784)};
+  Outline out;
+  // The outer hook, from the left end over the top.
+  const int32_t ot = k.Y(-0.3578), orr = k.X(0.2042), ob = Round(2.0 * a0.y - ot);
+  if (int64_t(orr) - a0.x > 2 && int64_t(ob) - ot > 2 && !Arc(out, a0.x, ot, orr, ob, a0, c1[0], 1)) return 0;
+  if (!Curve(out, c1, 4) || !out.Append(k(0.0507, 0.1781)) || !out.Append(k(-0.0507, 0.1781)) || !Curve(out, c2, 16))
+    return 0;
+  // The inner hook, back over the top to the left.
+  const int32_t it = k.Y(-0.2549), ir = -a1.x, ib = Round(2.0 * a1.y - it);
+  if (int64_t(ir) - a1.x > 2 && int64_t(ib) - it > 2 && !Arc(out, a1.x, it, ir, ib, c2[4], a1, 0)) return 0;
+  if (!out.Append(k(-0.0768, 0.2042)) || !out.Append(k(0.0768, 0.3578))) return 0;
+  out.Place(b);
+  int r = Frame(b);
+  tagPDPptFillFormat dark = Shaded(fill, -5);
+  const size_t n = out.size();
+  r &= WindowsPlayPolygon(gc, n - 2, out.data(), angle, centre, origin, size, flipH, flipV, &dark, line, shadow,
+                          threeD);
+  r &= Ellipse(b, out.data()[n - 2], out.data()[n - 1], &dark);
+  return r;
+}
+
+int WindowsPlayReturn(QVX_BUTTON_ARGS) {
+  QVX_BUTTON;
+  FacePoint k{};
+  Face(b, &k.fx, &k.fy);
+  const tagPOINT r4 = k(0.0899, 0.0899), r5 = k(0, 0.1781), r6 = k(-0.0899, 0.1781), r7 = k(-0.1781, 0.0899);
+  const tagPOINT r10 = k(-0.3578, 0.0899), r11 = k(-0.0899, 0.3578), r12 = k(0, 0.3578), r13 = k(0.268, 0.0899);
+  const tagPOINT head[4] = {k(0.3578, -0.1781), k(0.1781, -0.3578), k(0, -0.1781), k(0.0899, -0.1781)};
+  const tagPOINT arm[2] = {k(-0.1781, -0.1781), k(-0.3578, -0.1781)};
+  const auto twice = [](int32_t a, int32_t c) { return Round(2.0 * a - c); };
+  Outline out;
+  if (!out.Append(head, 4)) return 0;
+  if (!Arc(out, twice(r5.x, r4.x), twice(r4.y, r5.y), r4.x, r5.y, r4, r5, 1)) return 0;
+  if (!Arc(out, r7.x, twice(r7.y, r6.y), twice(r6.x, r7.x), r6.y, r6, r7, 1)) return 0;
+  if (!out.Append(arm, 2)) return 0;
+  if (!Arc(out, r10.x, twice(r10.y, r11.y), twice(r11.x, r10.x), r11.y, r10, r11, 0)) return 0;
+  if (!Arc(out, twice(r12.x, r13.x), twice(r13.y, r12.y), r13.x, r12.y, r12, r13, 0)) return 0;
+  if (!out.Append(k(0.268, -0.1781))) return 0;
+  out.Place(b);
+  int r = Frame(b);
+  tagPDPptFillFormat dark = Shaded(fill, -5);
+  r &= WindowsPlayPolygon(gc, out.size(), out.data(), angle, centre, origin, size, flipH, flipV, &dark, line, shadow,
+                          threeD);
+  return r;
 }
 
 #undef QVX_BUTTON

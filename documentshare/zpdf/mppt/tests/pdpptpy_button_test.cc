@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl.h"
 #include "documentshare/zpdf/mppt/pdpptln.h"
 #include "documentshare/zpdf/mppt/pdpptpy.h"
@@ -80,6 +81,20 @@ class ButtonTest : public ::testing::Test {
     if (!fills.empty()) fills.erase(fills.begin());
     for (Pts& f : fills)
       if (f.size() > 1 && f.back() == f.front()) f.pop_back();
+    return fills;
+  }
+
+  // The glyph fills of a flat button of the given side, or empty.
+  std::vector<Pts> GlyphFillsOf(Painter paint, int side, int flipH = 0) {
+    rec_.Clear();
+    tagPDPptFillFormat fill = Solid(0x0000FF);
+    tagPDPptLineFormat line = Line();
+    line.dashStyle = kPptNone;
+    EXPECT_EQ(paint(&gc_, 0, 0, kCentre, tagPOINT{-side / 2, -side / 2}, tagSIZE{side, side}, flipH, 0, &fill, &line,
+                    nullptr, nullptr, nullptr),
+              1);
+    std::vector<Pts> fills = Paths(Kind::kFillPath);
+    if (!fills.empty()) fills.erase(fills.begin());
     return fills;
   }
 
@@ -189,6 +204,52 @@ TEST_F(ButtonTest, InformationDiscFarFromTheOriginDoesNotWrap) {
                          nullptr, nullptr);
   for (const Pts& f : Paths(Kind::kFillPath))
     for (const auto& [x, y] : f) EXPECT_GT(x, 39000) << x;
+}
+
+
+TEST_F(ButtonTest, HelpLeavesOutArcsOfTinyBoxes) {
+  // A face of 100: the outline opens on the outer arc's start a0.
+  const auto big = GlyphFillsOf(WindowsPlayHelp, 100);
+  ASSERT_EQ(big.size(), 2u);  // the hook and the dot
+  EXPECT_EQ(big[0].front(), (std::pair<int, int>{-20, -15}));
+  // A face of 6: both hook boxes are 2 wide; the outline opens on c1[0].
+  const auto tiny = GlyphFillsOf(WindowsPlayHelp, 6);
+  ASSERT_EQ(tiny.size(), 2u);
+  EXPECT_EQ(tiny[0].front(), (std::pair<int, int>{1, 0}));
+  // Mirrored left to right, dot included.
+  auto mirrored = GlyphFillsOf(WindowsPlayHelp, 100, 1);
+  ASSERT_EQ(mirrored.size(), 2u);
+  for (auto& f : mirrored)
+    for (auto& [x, y] : f) x = -x;
+  EXPECT_EQ(mirrored[0], big[0]);
+  EXPECT_EQ(Shapes({mirrored[1]}), Shapes({big[1]}));  // the dot starts its flattening elsewhere
+}
+
+TEST_F(ButtonTest, ReturnOutlineRunsFromTheHeadRoundTheBends) {
+  const auto fills = GlyphFillsOf(WindowsPlayReturn, 100);
+  ASSERT_EQ(fills.size(), 1u);
+  const Pts& f = fills[0];
+  ASSERT_GT(f.size(), 12u);
+  EXPECT_EQ(Pts(f.begin(), f.begin() + 5), (Pts{{36, -18}, {18, -36}, {0, -18}, {9, -18}, {9, 9}}));
+  EXPECT_EQ(f.back(), (std::pair<int, int>{27, -18}));  // r14
+  for (auto p : Pts{{0, 18}, {-9, 18}, {-18, 9}, {-18, -18}, {-36, -18}, {-36, 9}, {-9, 36}, {0, 36}, {27, 9}})
+    EXPECT_NE(std::find(f.begin(), f.end(), p), f.end()) << p.first << "," << p.second;
+}
+
+TEST_F(ButtonTest, CurvedGlyphsThatCannotBeBuiltDrawNothing) {
+  tagPDPptFillFormat fill = Solid(0x0000FF);
+  tagPDPptLineFormat line = Line();
+  for (Painter paint : {WindowsPlayHelp, WindowsPlayReturn}) {
+    rec_.Clear();
+    PDAllocMemResetStats();
+    PDAllocMemSetFailing(true);
+    const int r = paint(&gc_, 10, 0, kCentre, tagPOINT{-50, -50}, tagSIZE{100, 100}, 0, 0, &fill, &line, nullptr,
+                        nullptr, nullptr);
+    PDAllocMemSetFailing(false);
+    PDAllocMemResetStats();
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(rec_.ops().empty());
+  }
 }
 
 }  // namespace

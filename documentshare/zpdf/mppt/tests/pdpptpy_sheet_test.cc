@@ -303,6 +303,16 @@ std::vector<Member> Members() {
          return WindowsPlayMovie(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
        },
        kSolidFrame},
+      {"WindowsPlayHelp",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayHelp(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayReturn",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayReturn(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
   };
 }
 
