@@ -291,4 +291,59 @@ int WindowsPlayReturn(GraphicContext* gc, unsigned long bevelWidth, float angle,
                       tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
                       tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
 
+// ---- smiley face, donut, no-symbol and block arc ---------------------------
+//
+// The smiley, donut and no-symbol take their figures ready made (ellipses
+// inscribed in the rectangles); the donut and no-symbol fill a ring with
+// holes run the other way round on the current path (non-zero winding),
+// and paint no shadow. They answer 1 once run through, 0 when a region
+// cannot be made.
+
+// Face through WindowsPlayEllipse (no 3-D), eyes one shade darker, then the
+// lines and the mouth: a straight line for an all-zero mouth rectangle, else
+// the arc of the mouth rectangle's ellipse from start to end. No line, no
+// mouth.
+int WindowsPlaySmileyFace(GraphicContext* gc, Rect face, Rect leftEye, Rect rightEye, Rect mouth,
+                          tagPOINT mouthStart, tagPOINT mouthEnd, float rotation, tagPOINT centre, tagPOINT origin,
+                          tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                          tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// The ring filled, then the inner and the outer ellipse stroked.
+int WindowsPlayDonut(GraphicContext* gc, Rect outer, Rect inner, float rotation, tagPOINT centre, tagPOINT origin,
+                     tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// barAngle 135 (the flips equal) or anything else (45): the bar's diagonal.
+// Above a ring fraction of 0.3333 a disc with the outer and middle-third
+// ellipses stroked; otherwise the ring less two holes beside the bar (a
+// side whose bar edge does not cross the inner ellipse twice has no hole),
+// and the outer ellipse stroked.
+int WindowsPlayNoSymbol(GraphicContext* gc, Rect outer, Rect inner, float barAngle, float rotation, tagPOINT centre,
+                        tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                        tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD,
+                        float ringFraction);
+// Adjust values: the angle A (degrees; the block runs from A clockwise to
+// 180 - A) and the inner radii as a fraction of the frame. Two finite
+// values are needed, else 0. Painted through WindowsPlayPolygon.
+int WindowsPlayBlockArc(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                        tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                        tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+
+// ---- heart, sun and moon ---------------------------------------------------
+//
+// Built about (0, 0) from the frame size, mirrored and moved to the centre.
+// With a 3-D effect the arcs are flattened at 0.06.
+
+int WindowsPlayHeartPolygon(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                            int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                            tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// a: the disc's radii are (0.5 - a) of the frame. Preset shadows of the disc
+// and rays first, then the disc and the eight rays; a 3-D effect paints
+// nothing. 0 without a finite adjust value.
+int WindowsPlaySun(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                   tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                   tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// thickness: the crescent's width at its middle, in logical units.
+int WindowsPlayMoon(GraphicContext* gc, unsigned long thickness, float rotation, tagPOINT centre, tagPOINT origin,
+                    tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                    tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

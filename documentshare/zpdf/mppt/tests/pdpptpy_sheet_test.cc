@@ -313,6 +313,46 @@ std::vector<Member> Members() {
          return WindowsPlayReturn(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
        },
        kSolidFrame},
+      {"WindowsPlaySmileyFace",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySmileyFace(gc, kRect, Rect{55, 50, 70, 65}, Rect{55, 95, 70, 110}, Rect{},
+                                      tagPOINT{55, 105}, tagPOINT{105, 105}, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                      &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, 105}, Expect::kDark}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayDonut",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDonut(gc, kRect, Rect{55, 55, 105, 105}, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                 &f.shadow, nullptr);
+       },
+       {{{40, 80}, Expect::kRed}, {{80, 80}, Expect::kClear}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayNoSymbol",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayNoSymbol(gc, kRect, Rect{45, 45, 115, 115}, 135, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                    &f.line, &f.shadow, nullptr, 0.15f);
+       },
+       {{{80, 80}, Expect::kRed}, {{37, 80}, Expect::kRed}, {{100, 60}, Expect::kClear}, {{60, 100}, Expect::kClear}}},
+      {"WindowsPlayBlockArc",
+       [c](GraphicContext* gc, Formats& f) {
+         const float adjust[2] = {180, 0.25f};
+         return WindowsPlayBlockArc(gc, 2, adjust, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 42}, Expect::kRed}, {{80, 70}, Expect::kClear}, {{80, 110}, Expect::kClear}}},
+      {"WindowsPlayHeartPolygon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayHeartPolygon(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, 33}, Expect::kClear}, {{kL + 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlaySun",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySun(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, 36}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayMoon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMoon(gc, 50, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{50, 80}, Expect::kRed}, {{100, 80}, Expect::kClear}}},
   };
 }
 
