@@ -346,4 +346,41 @@ int WindowsPlayMoon(GraphicContext* gc, unsigned long thickness, float rotation,
                     tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
 
+// ---- brackets, braces and plaque -------------------------------------------
+//
+// Corner width and height are the corner ellipse's; a width or height of 2
+// or less gives the straight small-corner form laid out on the frame. The
+// brackets and braces are filled closed but stroked open (no line along
+// the closing edges); they answer 1 when every fill and stroke taken
+// answered 1, 0 when an arc cannot be flattened.
+
+int WindowsPlayDoubleBracket(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight,
+                             float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD);
+int WindowsPlayDoubleBrace(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight, float rotation,
+                           tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                           tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                           tagPDPptThreeDFormat* threeD);
+// Concave corners; painted through WindowsPlayPolygon.
+int WindowsPlayPlaque(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight, float rotation,
+                      tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                      tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// A left bracket across the whole width.
+int WindowsPlaySingleBracket(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight,
+                             float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD);
+// A left brace whose tip lies tipHeight below the top (with flipV too); the
+// newer documents' form paints no shadow and strokes no closing edge.
+int WindowsPlaySingleBraceXML(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight,
+                              unsigned long tipHeight, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                              int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                              tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// Painted closed through WindowsPlayPolygon, then stroked open once more.
+int WindowsPlaySingleBrace(GraphicContext* gc, unsigned long cornerWidth, unsigned long cornerHeight,
+                           unsigned long tipHeight, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                           int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                           tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

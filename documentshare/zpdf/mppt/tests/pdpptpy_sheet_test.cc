@@ -353,6 +353,38 @@ std::vector<Member> Members() {
          return WindowsPlayMoon(gc, 50, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
        },
        {{{50, 80}, Expect::kRed}, {{100, 80}, Expect::kClear}}},
+      {"WindowsPlayDoubleBracket",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDoubleBracket(gc, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayDoubleBrace",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDoubleBrace(gc, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{kL, kT}, Expect::kClear}}},
+      {"WindowsPlayPlaque",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPlaque(gc, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 3, kT + 3}, Expect::kClear}, {{kR - 3, kB - 3}, Expect::kClear}}},
+      {"WindowsPlaySingleBracket",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySingleBracket(gc, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlaySingleBraceXML",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySingleBraceXML(gc, 20, 20, 50, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                          nullptr);
+       },
+       {{{110, 80}, Expect::kRed}, {{80, 60}, Expect::kDark}, {{50, 50}, Expect::kClear}}},
+      {"WindowsPlaySingleBrace",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySingleBrace(gc, 20, 20, 50, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                       nullptr);
+       },
+       {{{110, 80}, Expect::kRed}, {{kR, 80}, Expect::kDark}, {{50, 50}, Expect::kClear}}},
   };
 }
 
