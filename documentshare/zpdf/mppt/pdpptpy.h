@@ -383,4 +383,53 @@ int WindowsPlaySingleBrace(GraphicContext* gc, unsigned long cornerWidth, unsign
                            int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
                            tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
 
+// ---- block and curved arrows -----------------------------------------------
+//
+// Adjust values are read only as far as the count holds them and must be
+// finite; otherwise the member answers 0 and paints nothing.
+
+// a0: the head's base as a fraction of the width; a1: the shaft's upper
+// edge as a fraction of the height. Painted through WindowsPlayPolygon.
+int WindowsPlayBentArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                         tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                         tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// A fixed shape: the adjust values are not read.
+int WindowsPlayUTurnArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                          tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+// Two stripes and the arrow filled as one region and stroked one by one; no
+// shadow, no 3-D. The answer is the AND of the fill and strokes made (1
+// when none is made).
+int WindowsPlayStripedRightArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                                 tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                 tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                 tagPDPptThreeDFormat* threeD, unsigned char unused);
+// A band along the frame's ellipse from angle a0 to a1 (degrees, clockwise
+// as seen), its inner edge at 2|a2| of the outer, ending in a head; built
+// in page units and mirrored about the frame's centre.
+int WindowsPlayCircularArrowCallout(GraphicContext* gc, unsigned char adjustCount, const float* adjust,
+                                    float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                                    int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                                    tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// A darker band and an arrow, both curved strips, in page units; the right
+// and down arrows paint the arrow over the band, the left and up ones the
+// band over the arrow. 0 when memory runs out (a first piece stays).
+int WindowsPlayCurvedRightArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                                tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                tagPDPptThreeDFormat* threeD);
+int WindowsPlayCurvedLeftArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                               tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+int WindowsPlayCurvedUpArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                             tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD);
+int WindowsPlayCurvedDownArrow(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                               tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

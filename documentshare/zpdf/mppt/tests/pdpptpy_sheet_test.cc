@@ -87,6 +87,8 @@ const std::vector<std::pair<Probe, Expect>> kLowerHalf = {
     {{80, 110}, Expect::kRed}, {{80, 50}, Expect::kClear}, {{10, 10}, Expect::kClear}};
 
 const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
+const float kBent[2] = {0.75f, 0.25f};
+const float kCurved[3] = {0.25f, 0.5f, 0.7f};
 // Shaded faces: the middle of the frame is painted (in some shade), the
 // outside clear.
 const std::vector<std::pair<Probe, Expect>> kSolidFrame = {
@@ -385,6 +387,54 @@ std::vector<Member> Members() {
                                        nullptr);
        },
        {{{110, 80}, Expect::kRed}, {{kR, 80}, Expect::kDark}, {{50, 50}, Expect::kClear}}},
+      {"WindowsPlayBentArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBentArrow(gc, 2, kBent, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{33, 120}, Expect::kRed}, {{115, 58}, Expect::kRed}, {{110, 110}, Expect::kClear}}},
+      {"WindowsPlayUTurnArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayUTurnArrow(gc, 0, nullptr, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                      nullptr);
+       },
+       {{{40, 110}, Expect::kRed}, {{80, 40}, Expect::kRed}, {{80, 110}, Expect::kClear}}},
+      {"WindowsPlayStripedRightArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayStripedRightArrow(gc, 2, kBent, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                             nullptr, 0);
+       },
+       {{{39, 80}, Expect::kRed}, {{80, 80}, Expect::kRed}, {{80, 40}, Expect::kClear}, {{kR - 2, kT + 5}, Expect::kClear}}},
+      {"WindowsPlayCircularArrowCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         const float adjust[3] = {180, 360, 0.35f};
+         return WindowsPlayCircularArrowCallout(gc, 3, adjust, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                                &f.shadow, nullptr);
+       },
+       {{{80, 38}, Expect::kRed}, {{80, 80}, Expect::kClear}, {{80, 120}, Expect::kClear}}},
+      {"WindowsPlayCurvedRightArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedRightArrow(gc, 3, kCurved, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                            nullptr);
+       },
+       {{{110, 92}, Expect::kRed}, {{kL + 3, kT + 3}, Expect::kClear}}},
+      {"WindowsPlayCurvedLeftArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedLeftArrow(gc, 3, kCurved, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                           nullptr);
+       },
+       {{{60, 92}, Expect::kRed}, {{kR - 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlayCurvedUpArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedUpArrow(gc, 3, kCurved, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                         nullptr);
+       },
+       {{{92, 80}, Expect::kRed}, {{kR - 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlayCurvedDownArrow",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedDownArrow(gc, 3, kCurved, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                           nullptr);
+       },
+       {{{92, 110}, Expect::kRed}, {{kR - 2, kT + 2}, Expect::kClear}}},
   };
 }
 
