@@ -407,7 +407,8 @@ int WindowsPlayStripedRightArrow(GraphicContext* gc, unsigned char adjustCount, 
                                  tagPDPptThreeDFormat* threeD, unsigned char unused);
 // A band along the frame's ellipse from angle a0 to a1 (degrees, clockwise
 // as seen), its inner edge at 2|a2| of the outer, ending in a head; built
-// in page units and mirrored about the frame's centre.
+// in page units and mirrored about the frame's centre. A sweep of more than
+// 3600 degrees answers 0.
 int WindowsPlayCircularArrowCallout(GraphicContext* gc, unsigned char adjustCount, const float* adjust,
                                     float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
                                     int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,

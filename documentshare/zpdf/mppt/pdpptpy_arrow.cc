@@ -26,6 +26,7 @@ namespace pdpptwin {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kMaxSweep = 3600;
 
 bool NoFill(const tagPDPptFillFormat* fill) { return fill == nullptr || fill->kind == kPptNone || fill->kind == 5; }
 bool NoLine(const tagPDPptLineFormat* line) {
@@ -194,6 +195,9 @@ int WindowsPlayCircularArrowCallout(GraphicContext* gc, unsigned char adjustCoun
                                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD) {
   float v[3];
   if (!Adjust(adjustCount, adjust, 3, v)) return 0;
+  // The flattening's length grows with the sweep; a band of more than ten
+  // turns is refused rather than flattened into millions of points.
+  if (std::fabs(double(v[1]) - double(v[0])) > kMaxSweep) return 0;
   const float g = std::fabs(v[2]), s = 2 * g, k = 1 - 2 * g;
   const int32_t L = origin.x, T = origin.y, w = size.cx, h = size.cy;
   const int32_t cx0 = C(int64_t(L) + w / 2), cy0 = C(int64_t(T) + h / 2);

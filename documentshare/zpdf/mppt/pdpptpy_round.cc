@@ -227,9 +227,10 @@ int WindowsPlayBlockArc(GraphicContext* gc, unsigned char adjustCount, const flo
   const double step = Step(threeD);
   const bool turn = A < 0 && std::fabs(A) > 90;
   std::vector<tagPOINT> pts;
-  const tagPOINT is{i.x, i.y}, ie{-i.x, i.y}, os{-o.x, o.y}, oe{o.x, o.y};
-  if (!AppendArc(pts, -rix, -riy, rix, riy, is, ie, 1, step, turn && is.x == 0 && ie.x == 0)) return 0;
-  if (!AppendArc(pts, -Rx, -Ry, Rx, Ry, os, oe, 0, step, turn && os.x == 0 && oe.x == 0)) return 0;
+  const auto neg = [](int32_t v) { return Clamp32(-int64_t(v)); };
+  const tagPOINT is{i.x, i.y}, ie{neg(i.x), i.y}, os{neg(o.x), o.y}, oe{o.x, o.y};
+  if (!AppendArc(pts, neg(rix), neg(riy), rix, riy, is, ie, 1, step, turn && is.x == 0 && ie.x == 0)) return 0;
+  if (!AppendArc(pts, neg(Rx), neg(Ry), Rx, Ry, os, oe, 0, step, turn && os.x == 0 && oe.x == 0)) return 0;
   Place(pts, flipH, flipV, centre);
   return WindowsPlayPolygon(gc, pts.size(), pts.data(), rotation, centre, origin, size, flipH, flipV, fill, line,
                             shadow, threeD);

@@ -269,6 +269,17 @@ TEST_F(CircularTest, BackwardsBandHasAsManyPoints) {
   EXPECT_EQ(back[(back.size() - 5) / 2 - 1], (Pt{200, 50}));
 }
 
+TEST_F(CircularTest, SweepOfMoreThanTenTurnsIsRefused) {
+  tagPDPptFillFormat fill = Solid(0x0000FF);
+  tagPDPptLineFormat line = Line();
+  const float ok[3] = {0, 3600, 0.2f}, huge[3] = {0, 1e9f, 0.2f};
+  EXPECT_EQ(WindowsPlayCircularArrowCallout(&gc_, 3, ok, 0, kCentre, {}, kS, 0, 0, &fill, &line, nullptr, nullptr), 1);
+  Clear();
+  EXPECT_EQ(WindowsPlayCircularArrowCallout(&gc_, 3, huge, 0, kCentre, {}, kS, 0, 0, &fill, &line, nullptr, nullptr),
+            0);
+  EXPECT_TRUE(rec_.ops().empty());
+}
+
 // ---- curved arrows ----
 
 using CurvedFn = int (*)(GraphicContext*, unsigned char, const float*, float, tagPOINT, tagPOINT, tagSIZE, int, int,
