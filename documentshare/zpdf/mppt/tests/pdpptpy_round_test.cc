@@ -529,5 +529,27 @@ TEST_F(RoundTest, MoonCrescentAndFlip) {
   EXPECT_LT(std::fabs(Area2(p)), 0.02 * 2 * 3.14159 * 100 * 100 / 2);
 }
 
+TEST_F(RoundTest, SunDiscPastSixteenBitsIsPaintedWhereItLies) {
+  tagPDPptFillFormat fill = Solid(0x0000FF);
+  tagPDPptLineFormat line = NoLine();
+  const float a = 0.25f;
+  WindowsPlaySun(&gc_, 1, &a, 0, kCentre, tagPOINT{-100000, -100000}, tagSIZE{200000, 200000}, 0, 0, &fill, &line,
+                 nullptr, nullptr);
+  const auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 9u);
+  EXPECT_EQ(Bounds(fills[0]), (Box{-50000, -50000, 50000, 50000}));
+}
+
+TEST_F(RoundTest, NoSymbolMiddleThirdOfALargeRing) {
+  tagPDPptFillFormat fill = Solid(0x0000FF);
+  tagPDPptLineFormat line = Line();
+  // trunc(30000 * 0.33334) = 10000: the middle third from 10000 to 20000.
+  WindowsPlayNoSymbol(&gc_, Rect{0, 0, 30000, 30000}, Rect{2000, 2000, 28000, 28000}, 135, 0, kCentre, {},
+                      tagSIZE{30000, 30000}, 0, 0, &fill, &line, nullptr, nullptr, 0.5f);
+  const auto strokes = Paths(Kind::kStrokePath);
+  ASSERT_EQ(strokes.size(), 2u);
+  EXPECT_EQ(Bounds(strokes[1]), (Box{10000, 10000, 20000, 20000}));
+}
+
 }  // namespace
 }  // namespace pdpptwin
