@@ -433,4 +433,58 @@ int WindowsPlayCurvedDownArrow(GraphicContext* gc, unsigned char adjustCount, co
                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                                tagPDPptThreeDFormat* threeD);
 
+// ---- flowchart symbols -------------------------------------------------------
+//
+// Fixed proportions from the frame size alone. Closed outlines go to
+// WindowsPlayPolygon, inner lines to WindowsPlayPolyline (the predefined
+// process's lines cast no shadow); the answer is the AND of the calls
+// made, 0 with nothing painted when a curve or arc cannot be made. The
+// junction and the or paint the frame's ellipse unflipped first.
+int WindowsPlayPredefinedProcess(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                                 int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                                 tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayInternalStorage(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                               int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                               tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayInternalStorageXML(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                                  int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                                  tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayDocument(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                        int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                        tagPDPptThreeDFormat* threeD);
+int WindowsPlayMultidocument(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                             int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                             tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayPunchedTape(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                           int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                           tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlaySummingJunction(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                               int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                               tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayOr(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                  int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                  tagPDPptThreeDFormat* threeD);
+int WindowsPlaySort(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                    int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                    tagPDPptThreeDFormat* threeD);
+int WindowsPlayStoredData(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                          int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+int WindowsPlayDelay(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                     int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                     tagPDPptThreeDFormat* threeD);
+int WindowsPlaySequentialAccessStorage(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin,
+                                       tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                                       tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                       tagPDPptThreeDFormat* threeD);
+int WindowsPlayMagneticDisk(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                            int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                            tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayDirectAccessStorage(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                                   int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                                   tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayDisplay(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                       int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                       tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

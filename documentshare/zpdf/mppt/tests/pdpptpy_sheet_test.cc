@@ -403,7 +403,10 @@ std::vector<Member> Members() {
          return WindowsPlayStripedRightArrow(gc, 2, kBent, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
                                              nullptr, 0);
        },
-       {{{39, 80}, Expect::kRed}, {{80, 80}, Expect::kRed}, {{80, 40}, Expect::kClear}, {{kR - 2, kT + 5}, Expect::kClear}}},
+       {{{39, 80}, Expect::kRed},
+        {{80, 80}, Expect::kRed},
+        {{80, 40}, Expect::kClear},
+        {{kR - 2, kT + 5}, Expect::kClear}}},
       {"WindowsPlayCircularArrowCallout",
        [c](GraphicContext* gc, Formats& f) {
          const float adjust[3] = {180, 360, 0.35f};
@@ -435,6 +438,85 @@ std::vector<Member> Members() {
                                            nullptr);
        },
        {{{92, 110}, Expect::kRed}, {{kR - 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayPredefinedProcess",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPredefinedProcess(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{60, 80}, Expect::kRed}, {{42, 80}, Expect::kDark}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayInternalStorage",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayInternalStorage(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{70, 90}, Expect::kRed}, {{50, 90}, Expect::kDark}, {{70, 50}, Expect::kDark}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayInternalStorageXML",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayInternalStorageXML(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{70, 90}, Expect::kRed}, {{43, 90}, Expect::kDark}, {{70, 43}, Expect::kDark}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayDocument_flowchart",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDocument(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 60}, Expect::kRed}, {{kR - 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayMultidocument",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMultidocument(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{70, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kR - 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlayPunchedTape",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPunchedTape(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{55, 33}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlaySummingJunction",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySummingJunction(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 60}, Expect::kRed},
+        {{70, 70}, Expect::kDark},
+        {{kL + 2, kT + 2}, Expect::kClear},
+        {{kR - 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlayOr",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayOr(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{65, 65}, Expect::kRed}, {{80, 65}, Expect::kDark}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlaySort",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySort(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 70}, Expect::kRed}, {{60, 80}, Expect::kDark}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayStoredData",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayStoredData(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kR - 2, 80}, Expect::kClear}}},
+      {"WindowsPlayDelay",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDelay(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{60, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kRed}, {{kR - 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlaySequentialAccessStorage",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySequentialAccessStorage(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                                   nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kL + 2, kB - 2}, Expect::kClear}}},
+      {"WindowsPlayMagneticDisk",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMagneticDisk(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, 62}, Expect::kDark}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayDirectAccessStorage",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDirectAccessStorage(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{70, 80}, Expect::kRed}, {{96, 80}, Expect::kDark}, {{kL + 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayDisplay",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDisplay(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kR - 2, kT + 2}, Expect::kClear}}},
   };
 }
 
