@@ -487,4 +487,72 @@ int WindowsPlayDisplay(GraphicContext* gc, float rotation, tagPOINT centre, tagP
                        int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                        tagPDPptThreeDFormat* threeD);
 
+// ---- callouts and captions -------------------------------------------------
+//
+// The box is the frame (origin to origin + size, 32-bit edges); the leader
+// lines are the caller's point lists, painted as given. List 0 is the
+// first counts[0] points and is always painted; each further list of the
+// low 8 bits of number begins after the counts of the lists before it.
+// Lists whose points do not fit a 32-bit index range paint nothing. All
+// answer 1. The plain callouts draw the further lists without arrowheads;
+// the caller's records are never changed.
+// The box filled or painted whole, then the lists.
+int WindowsPlayBorderCallout(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                             float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD);
+int WindowsPlayBorderCalloutEx(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                               float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+int WindowsPlayNoBorderCallout(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                               float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+int WindowsPlayNoBorderCalloutEx(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                                 float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                 tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                                 tagPDPptThreeDFormat* threeD);
+// With a shadow offset, the lists once more first: moved by the offset
+// (truncated) in the shadow's colour.
+int WindowsPlayBorderCaption(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                             float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD);
+int WindowsPlayBorderCaptionEx(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                               float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+int WindowsPlayRoundedCaption(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                              unsigned long cornerWidth, unsigned long cornerHeight, float rotation, tagPOINT centre,
+                              tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                              tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayRoundedCaptionEx(GraphicContext* gc, tagPOINT* points, const uint32_t* counts, uint32_t number,
+                                unsigned long cornerWidth, unsigned long cornerHeight, float rotation, tagPOINT centre,
+                                tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                                tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// A rounded box: preset shadow, then (without a 3-D effect) fill and line.
+int WindowsPlayRoundCaption(GraphicContext* gc, Rect box, unsigned long cornerWidth, unsigned long cornerHeight,
+                            float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                            tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                            tagPDPptThreeDFormat* threeD);
+int WindowsPlayRoundCaptionEx(GraphicContext* gc, Rect box, unsigned long cornerWidth, unsigned long cornerHeight,
+                              float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                              tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                              tagPDPptThreeDFormat* threeD);
+// Callout kinds this painter does not draw: nothing is painted.
+int WindowsPlayRoundedRectangularCallout(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin,
+                                         tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                                         tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                         tagPDPptThreeDFormat* threeD);
+int WindowsPlayOvalCallout(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                           int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                           tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayCloudCallout(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                            int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                            tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayBalloon(GraphicContext* gc, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH,
+                       int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                       tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

@@ -86,6 +86,12 @@ const std::vector<std::pair<Probe, Expect>> kWedge = {
 const std::vector<std::pair<Probe, Expect>> kLowerHalf = {
     {{80, 110}, Expect::kRed}, {{80, 50}, Expect::kClear}, {{10, 10}, Expect::kClear}};
 
+// A leader from the lower right corner out of the frame.
+tagPOINT gLeader[2] = {{kR, kB}, {150, 150}};
+const uint32_t kLeaderCount[1] = {2};
+const std::vector<std::pair<Probe, Expect>> kBoxAndLeader = {
+    {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{140, 140}, Expect::kDark}, {{10, 10}, Expect::kClear}};
+
 const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
 const float kBent[2] = {0.75f, 0.25f};
 const float kCurved[3] = {0.25f, 0.5f, 0.7f};
@@ -517,6 +523,41 @@ std::vector<Member> Members() {
          return WindowsPlayDisplay(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
        },
        {{{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kR - 2, kT + 2}, Expect::kClear}}},
+      {"WindowsPlayBorderCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBorderCallout(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                         &f.shadow, nullptr);
+       },
+       kBoxAndLeader},
+      {"WindowsPlayNoBorderCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayNoBorderCallout(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                           &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL - 3, 80}, Expect::kClear}, {{140, 140}, Expect::kDark}}},
+      {"WindowsPlayBorderCaption",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBorderCaption(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                         &f.shadow, nullptr);
+       },
+       kBoxAndLeader},
+      {"WindowsPlayRoundedCaption",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundedCaption(gc, gLeader, kLeaderCount, 1, 30, 30, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                          &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 1, kT + 1}, Expect::kClear}, {{140, 140}, Expect::kDark}}},
+      {"WindowsPlayRoundCaption",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundCaption(gc, kRect, 30, 30, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                        nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 1, kT + 1}, Expect::kClear}, {{kL, 80}, Expect::kDark}}},
+      {"WindowsPlayOvalCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayOvalCallout(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kClear}}},
   };
 }
 
