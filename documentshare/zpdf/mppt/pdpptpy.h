@@ -555,4 +555,19 @@ int WindowsPlayBalloon(GraphicContext* gc, float rotation, tagPOINT centre, tagP
                        int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                        tagPDPptThreeDFormat* threeD);
 
+// ---- waves -------------------------------------------------------------------
+//
+// a0: the amplitude as a fraction of the height; a1: where the lower edge
+// lies against the upper one (0.5 straight below). One period across the
+// band, two for the double wave; built in the frame's coordinates and
+// flipped about the centre. An edge of no width paints nothing and answers
+// 1; 0 without adjust values or when the wave cannot be sampled.
+int WindowsPlayWave(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation, tagPOINT centre,
+                    tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                    tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayDoubleWave(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                          tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

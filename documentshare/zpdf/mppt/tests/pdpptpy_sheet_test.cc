@@ -92,6 +92,7 @@ const uint32_t kLeaderCount[1] = {2};
 const std::vector<std::pair<Probe, Expect>> kBoxAndLeader = {
     {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{140, 140}, Expect::kDark}, {{10, 10}, Expect::kClear}};
 
+const float kWaveAdjust[2] = {0.1f, 0.5f};
 const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
 const float kBent[2] = {0.75f, 0.25f};
 const float kCurved[3] = {0.25f, 0.5f, 0.7f};
@@ -558,6 +559,17 @@ std::vector<Member> Members() {
          return WindowsPlayOvalCallout(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
        },
        {{{80, 80}, Expect::kClear}}},
+      {"WindowsPlayWave",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayWave(gc, 2, kWaveAdjust, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayDoubleWave",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDoubleWave(gc, 2, kWaveAdjust, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                      nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{80, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
   };
 }
 
