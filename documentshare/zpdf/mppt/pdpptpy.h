@@ -570,4 +570,17 @@ int WindowsPlayDoubleWave(GraphicContext* gc, unsigned char adjustCount, const f
                           tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                           tagPDPptThreeDFormat* threeD);
 
+// Scrolls: a0 sizes the roll, on the reference size when one is given (a
+// reference with a zero side answers 0) and scaled with the frame. With a0
+// 0 only the sheet and its shadow are painted. 0 when an arc cannot be
+// made or without a finite adjust value.
+int WindowsPlayVerticalScroll(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                              tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                              tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                              tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayHorizontalScroll(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                                tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+
 }  // namespace pdpptwin

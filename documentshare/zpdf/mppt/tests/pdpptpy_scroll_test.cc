@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -146,6 +147,97 @@ TEST_F(WaveTest, ShadowOnlyForAPresetKind) {
   Paint(WindowsPlayWave, 0.1f, 0.5f);
   EXPECT_TRUE(Paths(Kind::kFillPath).empty());
   EXPECT_EQ(Paths(Kind::kStrokePath).size(), 1u);
+}
+
+class ScrollTest : public WaveTest {
+ protected:
+  using ScrollMember = decltype(&WindowsPlayVerticalScroll);
+  int Roll(ScrollMember m, float a0, int w, int h, const tagSIZE* reference = nullptr) {
+    rec_ = RecordingContext();
+    const float adjust[1] = {a0};
+    return m(&gc_, 0, adjust, 0, tagPOINT{w / 2, h / 2}, tagPOINT{0, 0}, tagSIZE{w, h}, 0, 0, &fill_, &line_, &shadow_,
+             nullptr, reference);
+  }
+};
+struct Box {
+  int l, t, r, b;
+};
+Box Bounds(const Pts& p) {
+  Box b{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+  for (auto [x, y] : p) b = {std::min(b.l, x), std::min(b.t, y), std::max(b.r, x), std::max(b.b, y)};
+  return b;
+}
+
+TEST_F(ScrollTest, RollIsSizedOnTheReferenceAndScaledWithTheFrame) {
+  const tagSIZE reference{1000, 500};
+  EXPECT_EQ(Roll(WindowsPlayVerticalScroll, 0.1f, 2000, 500, &reference), 1);
+  auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 5u);  // curl, inner face, sheet, top roll, outer face
+  // e = 50: rx = 100, ry = 50; the top roll from L + rx to the far end.
+  Box roll = Bounds(fills[3]);
+  EXPECT_EQ(roll.l, 100);
+  EXPECT_EQ(roll.t, 0);
+  EXPECT_EQ(roll.b, 50);
+  EXPECT_EQ(roll.r, 1950);  // L + 1.5 rx + (w - 2 rx)
+  // The horizontal scroll: the left roll in the upper half of its ellipse.
+  EXPECT_EQ(Roll(WindowsPlayHorizontalScroll, 0.1f, 2000, 500, &reference), 1);
+  fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 5u);
+  roll = Bounds(fills[3]);
+  EXPECT_EQ(roll.l, 0);
+  EXPECT_EQ(roll.r, 100);
+  EXPECT_EQ(roll.t, 50);
+}
+
+TEST_F(ScrollTest, WithoutAReferenceTheFramesShortSideSizesTheRoll) {
+  EXPECT_EQ(Roll(WindowsPlayVerticalScroll, 0.125f, 300, 200), 1);
+  const auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 5u);
+  const Box roll = Bounds(fills[3]);
+  EXPECT_EQ(roll.l, 25);
+  EXPECT_EQ(roll.b, 25);
+  // rx = ry = 25, hrx = hry = 12: the curl's box is (31, 12, 43, 24), its
+  // top point first.
+  EXPECT_EQ(fills[4][0], (Pt{37, 12}));
+  EXPECT_EQ(Bounds(fills[4]).b, 24);
+}
+
+TEST_F(ScrollTest, NoRollPaintsOnlyTheSheet) {
+  shadow_.type = 1;
+  for (auto m : {WindowsPlayVerticalScroll, WindowsPlayHorizontalScroll}) {
+    EXPECT_EQ(Roll(m, 0, 300, 200), 1);
+    EXPECT_EQ(Paths(Kind::kFillPath).size(), 2u);  // shadow and sheet
+    EXPECT_EQ(Paths(Kind::kStrokePath).size(), 1u);
+  }
+}
+
+TEST_F(ScrollTest, UnfilledScrollFillsNoFace) {
+  fill_.kind = kPptNone;
+  EXPECT_EQ(Roll(WindowsPlayVerticalScroll, 0.125f, 300, 200), 1);
+  EXPECT_TRUE(Paths(Kind::kFillPath).empty());
+  EXPECT_EQ(Paths(Kind::kStrokePath).size(), 5u);
+}
+
+TEST_F(ScrollTest, ReferenceWithAZeroSideIsRefused) {
+  for (tagSIZE reference : {tagSIZE{0, 500}, tagSIZE{1000, 0}}) {
+    EXPECT_EQ(Roll(WindowsPlayVerticalScroll, 0.1f, 300, 200, &reference), 0);
+    EXPECT_EQ(Roll(WindowsPlayHorizontalScroll, 0.1f, 300, 200, &reference), 0);
+    EXPECT_TRUE(rec_.ops().empty());
+  }
+}
+
+TEST_F(ScrollTest, SheetIsClosedOnItsFirstPoint) {
+  for (auto m : {WindowsPlayVerticalScroll, WindowsPlayHorizontalScroll}) {
+    Roll(m, 0.125f, 300, 200);
+    const auto strokes = Paths(Kind::kStrokePath);
+    ASSERT_EQ(strokes.size(), 5u);
+    const Pts& sheet = strokes[2];
+    EXPECT_EQ(sheet.front(), sheet.back());
+    EXPECT_EQ(sheet.size() % 4, 0u);
+    const Box b = Bounds(sheet);
+    EXPECT_LE(b.r, 300);
+    EXPECT_LE(b.b, 200);
+  }
 }
 
 }  // namespace

@@ -570,6 +570,18 @@ std::vector<Member> Members() {
                                       nullptr);
        },
        {{{80, 80}, Expect::kRed}, {{80, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayVerticalScroll",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayVerticalScroll(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                          nullptr, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kR - 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayHorizontalScroll",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayHorizontalScroll(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                            nullptr, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
   };
 }
 
