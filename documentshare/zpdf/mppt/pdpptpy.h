@@ -583,4 +583,19 @@ int WindowsPlayHorizontalScroll(GraphicContext* gc, unsigned char adjustCount, c
                                 tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                                 tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
 
+// ---- ribbons -----------------------------------------------------------------
+//
+// a0: the band's left end as a fraction of the width; a1: the tails' drop
+// (up) or the band's (down). Tails and band in the fill, folds a shade
+// darker; built in the frame's coordinates and flipped about the centre.
+// 0 with fewer than two adjust values, a value that is not finite, or an
+// arc that cannot be made.
+int WindowsPlayUpRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                        tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                        tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayDownRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                          tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

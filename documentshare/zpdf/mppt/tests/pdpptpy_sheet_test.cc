@@ -93,6 +93,7 @@ const std::vector<std::pair<Probe, Expect>> kBoxAndLeader = {
     {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{140, 140}, Expect::kDark}, {{10, 10}, Expect::kClear}};
 
 const float kWaveAdjust[2] = {0.1f, 0.5f};
+const float kRibbon[2] = {0.25f, 0.8f}, kDownRibbon[2] = {0.25f, 0.2f};
 const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
 const float kBent[2] = {0.75f, 0.25f};
 const float kCurved[3] = {0.25f, 0.5f, 0.7f};
@@ -580,6 +581,16 @@ std::vector<Member> Members() {
        [c](GraphicContext* gc, Formats& f) {
          return WindowsPlayHorizontalScroll(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
                                             nullptr, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayUpRibbon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayUpRibbon(gc, 2, kRibbon, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayDownRibbon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDownRibbon(gc, 2, kDownRibbon, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
        },
        {{{80, 80}, Expect::kRed}, {{kL + 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
   };
