@@ -598,4 +598,16 @@ int WindowsPlayDownRibbon(GraphicContext* gc, unsigned char adjustCount, const f
                           tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                           tagPDPptThreeDFormat* threeD);
 
+// Curved ribbons: band and tails bent along one arch; a2 the arch's
+// height. 0 with fewer than three adjust values, one not finite, a frame or
+// band of no width, or samples that do not lie on the arch.
+int WindowsPlayCurvedUpRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                              tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                              tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                              tagPDPptThreeDFormat* threeD);
+int WindowsPlayCurvedDownRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                                tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

@@ -1,14 +1,17 @@
-// Straight ribbons: a front band, two tails behind it ending in a notch and
+// Ribbons: a front band, two tails behind it ending in a notch and
 // two darker folds, in the frame's own coordinates; the right half of each
 // piece is the left half mirrored about the centre.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "documentshare/image/gem_bezier_math.h"
 #include "documentshare/image/gem_curve.h"
 #include "documentshare/image/gem_transform.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
 #include "documentshare/zpdf/mppt/pdpptln.h"
 #include "documentshare/zpdf/mppt/pdpptpy.h"
@@ -169,6 +172,106 @@ int Ribbon(bool up, GraphicContext* gc, unsigned char count, const float* adjust
   return 1;
 }
 
+// The y of the half-arch point nearest in x (the first of equals).
+int32_t NearestY(const tagPOINT* c, size_t n, int64_t x) {
+  size_t best = 0;
+  int64_t gap = INT64_MAX;
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t d = std::llabs(int64_t(c[i].x) - x);
+    if (d < gap) gap = d, best = i;
+  }
+  return c[best].y;
+}
+
+int CurvedRibbon(bool up, GraphicContext* gc, unsigned char count, const float* adjust, float rotation, tagPOINT centre,
+                 tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                 tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow) {
+  if (adjust == nullptr || count < 3) return 0;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(adjust[i])) return 0;
+  const float a0 = adjust[0], a1 = adjust[1], a2 = adjust[2];
+  const int64_t L = origin.x, T = origin.y, w = size.cx, h = size.cy, Cx = centre.x;
+  const float fh = static_cast<float>(h);
+  const int32_t rise = R(up ? a2 * fh : (1 - a2) * fh);
+  const int32_t lift = R(up ? (1 - a1 - a2) * fh : a1 * fh - static_cast<float>(rise));
+  const int32_t w1 = R((0.374815 - double(a0)) * double(w) * 2), w2 = R((0.5 - double(a0)) * double(w) * 2);
+  if (up && w2 == 0) return 0;
+  if (w == 0) return 0;  // no width to share the samples out over
+  const int32_t tailH = R(up ? fh * (1 - a2) - static_cast<float>(lift) : fh * a2 - static_cast<float>(lift));
+  const int64_t bandH = h - rise - lift;
+  const int64_t sign = up ? -1 : 1;  // the way the band and the tails' tops move
+  const tagPOINT N =
+      up ? P(L + (w >> 3), R(double(((T + h - tailH) + (T + h)) >> 1) - a2 / 2 * static_cast<float>(tailH)))
+         : P(L + (w >> 3), R(double((2 * T + tailH) >> 1) + (1 - a2) / 2 * static_cast<float>(tailH)));
+
+  const double base = up ? double(T + h) : double(T), top = up ? double(T + h - rise) : double(T + rise);
+  const tagGemPoint control[3] = {{double(L), base}, {double((L + Cx) >> 1), top}, {double(Cx), top}};
+  auto* buffer = static_cast<tagGemIntPoint*>(PDAllocMem(800));
+  if (buffer == nullptr) return 0;
+  int32_t half = 0;
+  BezierToPolygon(control, &half, 0.1f, &buffer);
+  struct FreeMem {
+    void operator()(tagGemIntPoint* p) const { PDFreeMem(p); }
+  };
+  std::unique_ptr<tagGemIntPoint, FreeMem> flat(buffer);  // the buffer handed back
+  if (!flat || half <= 0) return 0;
+  const auto* c = reinterpret_cast<const tagPOINT*>(flat.get());
+  const size_t n = static_cast<size_t>(half);
+  const Painter pr{gc, rotation, centre, origin, size, flipH, flipV, fill, line, shadow};
+  Pts arch(c, c + n);
+  for (size_t i = n; i-- > 0;) arch.push_back(pr.Mirror(c[i]));
+  const int64_t total = int64_t(arch.size());
+
+  const float share = static_cast<float>(total) / static_cast<float>(w);
+  const int64_t k1 = R(static_cast<float>(w1) * share), k2computed = R(static_cast<float>(w2) * share);
+  int64_t m = (total - k1) >> 1;
+  const int64_t j = (total - k2computed) >> 1;
+  // Every sample must lie on the arch.
+  if (k2computed <= 0 || m <= 0 || m > total || j < 0 || j > m || j + k2computed > total) return 0;
+  if (m == 1) m = 2;
+  const int64_t k2 = std::max<int64_t>(k2computed, 2);
+
+  Pts tail(arch.begin(), arch.begin() + m);
+  const int64_t tx = Cx - (w1 >> 1);
+  tail.back() = P(tx, NearestY(c, n, tx));
+  Pts band(arch.begin() + j, arch.begin() + j + k2computed);
+  if (band.size() < 2) band.push_back(band.front());
+  const int32_t bx = R(static_cast<float>(L) + static_cast<float>(w) * a0);
+  band.front() = P(bx, NearestY(c, n, bx));
+  for (tagPOINT& q : band) q = Move(q, sign * lift);
+  band.back() = pr.Mirror(band.front());
+
+  if (PresetShadow(shadow)) {
+    Pts outline{Move(tail.back(), sign * lift)};
+    outline.insert(outline.end(), tail.rbegin(), tail.rend());
+    outline.insert(outline.end(), {P(L, up ? T + h : T), N, P(L, up ? T + h - tailH : T + tailH)});
+    for (int64_t i = 0; i < j; ++i) outline.push_back(Move(tail[i], sign * tailH));
+    outline.push_back({band.front().x, outline.back().y});
+    for (int64_t i = 0; i < (k2 >> 1); ++i) outline.push_back(Move(band[i], sign * tailH));
+    for (size_t i = outline.size(); i-- > 0;) outline.push_back(pr.Mirror(outline[i]));
+    if (k2 & 1) outline.push_back(pr.Mirror(outline.front()));
+    outline.push_back(outline.front());
+    pr.Flip(outline);
+    ShadowWindowsPolygon(gc, outline.data(), outline.size(), origin, size, fill, line, shadow, rotation, &centre);
+  }
+  Pts left = tail;
+  for (size_t i = tail.size(); i-- > 0;) left.push_back(Move(tail[i], sign * tailH));
+  left.push_back(N);
+  left.push_back(tail.front());
+  pr.Piece(left, fill, true);
+  if (lift != 0) {
+    tagPDPptFillFormat shaded = AdjustFillFormat(fill, -3);
+    pr.Piece(
+        {band.front(), tail.back(), Move(tail.back(), sign * bandH), Move(band.front(), sign * bandH), band.front()},
+        &shaded, true);
+  }
+  Pts front = band;
+  for (size_t i = band.size(); i-- > 0;) front.push_back(Move(band[i], sign * bandH));
+  front.push_back(band.front());
+  pr.Piece(front, fill);
+  return 1;
+}
+
 }  // namespace
 
 int WindowsPlayUpRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
@@ -183,6 +286,19 @@ int WindowsPlayDownRibbon(GraphicContext* gc, unsigned char adjustCount, const f
                           tagPDPptThreeDFormat* threeD) {
   return Ribbon(false, gc, adjustCount, adjust, rotation, centre, origin, size, flipH, flipV, fill, line, shadow,
                 threeD);
+}
+
+int WindowsPlayCurvedUpRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                              tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                              tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                              tagPDPptThreeDFormat*) {
+  return CurvedRibbon(true, gc, adjustCount, adjust, rotation, centre, origin, size, flipH, flipV, fill, line, shadow);
+}
+int WindowsPlayCurvedDownRibbon(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                                tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                                tagPDPptThreeDFormat*) {
+  return CurvedRibbon(false, gc, adjustCount, adjust, rotation, centre, origin, size, flipH, flipV, fill, line, shadow);
 }
 
 }  // namespace pdpptwin

@@ -159,5 +159,67 @@ TEST_F(RibbonTest, MissingOrNonFiniteAdjustValuesPaintNothing) {
   }
 }
 
+class CurvedRibbonTest : public RibbonTest {
+ protected:
+  int Curve(Member m, float a0, float a1, float a2, unsigned char count = 3) {
+    rec_ = RecordingContext();
+    const float adjust[3] = {a0, a1, a2};
+    return m(&gc_, count, adjust, 0, tagPOINT{500, 200}, tagPOINT{0, 0}, tagSIZE{1000, 400}, 0, 0, &fill_, &line_,
+             &shadow_, nullptr);
+  }
+};
+
+TEST_F(CurvedRibbonTest, FoldsOnlyWhenTheBandIsLifted) {
+  EXPECT_EQ(Curve(WindowsPlayCurvedUpRibbon, 0.25f, 0.5f, 0.25f), 1);
+  EXPECT_EQ(Paths(Kind::kFillPath).size(), 5u);  // tail, mirror, fold, mirror, band
+  EXPECT_EQ(Curve(WindowsPlayCurvedUpRibbon, 0.25f, 0.75f, 0.25f), 1);
+  const auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 3u);  // a1 + a2 = 1: no folds
+  // The band closes on its first point, (R(L + w a0), on the arch).
+  EXPECT_EQ(fills[2].front(), fills[2].back());
+  EXPECT_EQ(fills[2].front().first, 250);
+}
+
+TEST_F(CurvedRibbonTest, BandOfNoWidthAnswersZero) {
+  EXPECT_EQ(Curve(WindowsPlayCurvedUpRibbon, 0.5f, 0.5f, 0.25f), 0);
+  EXPECT_TRUE(rec_.ops().empty());
+  EXPECT_EQ(Curve(WindowsPlayCurvedDownRibbon, 0.5f, 0.5f, 0.25f), 0);
+  EXPECT_TRUE(rec_.ops().empty());
+}
+
+TEST_F(CurvedRibbonTest, UnfilledFillsNothing) {
+  fill_.kind = 5;
+  for (Member m : {WindowsPlayCurvedUpRibbon, WindowsPlayCurvedDownRibbon}) {
+    EXPECT_EQ(Curve(m, 0.25f, 0.5f, 0.25f), 1);
+    EXPECT_TRUE(Paths(Kind::kFillPath).empty());
+    EXPECT_EQ(Paths(Kind::kStrokePath).size(), 5u);
+  }
+}
+
+TEST_F(CurvedRibbonTest, AdjustValuesMustBeThereAndFinite) {
+  for (Member m : {WindowsPlayCurvedUpRibbon, WindowsPlayCurvedDownRibbon}) {
+    EXPECT_EQ(Curve(m, 0.25f, 0.5f, 0.25f, 2), 0);
+    EXPECT_EQ(Curve(m, 0.25f, std::numeric_limits<float>::quiet_NaN(), 0.25f), 0);
+    EXPECT_TRUE(rec_.ops().empty());
+  }
+}
+
+// Whatever the values, no sample is taken off the arch (the sanitizer
+// build catches a read past it).
+TEST_F(CurvedRibbonTest, AnyAdjustValuesStayOnTheArch) {
+  shadow_.type = 1;
+  const float values[] = {-5, -0.5f, 0, 0.1f, 0.374815f, 0.49f, 0.5001f, 0.75f, 1, 5};
+  for (Member m : {WindowsPlayCurvedUpRibbon, WindowsPlayCurvedDownRibbon})
+    for (float a0 : values)
+      for (float a1 : values)
+        for (float a2 : {0.0f, 0.25f, 1.0f, -1.0f}) {
+          const int r = Curve(m, a0, a1, a2);
+          EXPECT_TRUE(r == 0 || r == 1);
+          if (r == 0) {
+            EXPECT_TRUE(rec_.ops().empty()) << a0 << " " << a1 << " " << a2;
+          }
+        }
+}
+
 }  // namespace
 }  // namespace pdpptwin

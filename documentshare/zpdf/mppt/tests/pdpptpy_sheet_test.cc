@@ -93,6 +93,7 @@ const std::vector<std::pair<Probe, Expect>> kBoxAndLeader = {
     {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{140, 140}, Expect::kDark}, {{10, 10}, Expect::kClear}};
 
 const float kWaveAdjust[2] = {0.1f, 0.5f};
+const float kCurvedRibbon[3] = {0.25f, 0.5f, 0.25f}, kCurvedDownRibbon[3] = {0.25f, 0.5f, 0.75f};
 const float kRibbon[2] = {0.25f, 0.8f}, kDownRibbon[2] = {0.25f, 0.2f};
 const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
 const float kBent[2] = {0.75f, 0.25f};
@@ -593,6 +594,18 @@ std::vector<Member> Members() {
          return WindowsPlayDownRibbon(gc, 2, kDownRibbon, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
        },
        {{{80, 80}, Expect::kRed}, {{kL + 2, kB - 2}, Expect::kClear}, {{10, 10}, Expect::kClear}}},
+      {"WindowsPlayCurvedUpRibbon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedUpRibbon(gc, 3, kCurvedRibbon, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                          nullptr);
+       },
+       {{{80, 50}, Expect::kRed}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}}},
+      {"WindowsPlayCurvedDownRibbon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCurvedDownRibbon(gc, 3, kCurvedDownRibbon, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                            &f.shadow, nullptr);
+       },
+       {{{80, 110}, Expect::kRed}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}}},
   };
 }
 
