@@ -561,7 +561,8 @@ int WindowsPlayBalloon(GraphicContext* gc, float rotation, tagPOINT centre, tagP
 // lies against the upper one (0.5 straight below). One period across the
 // band, two for the double wave; built in the frame's coordinates and
 // flipped about the centre. An edge of no width paints nothing and answers
-// 1; 0 without adjust values or when the wave cannot be sampled.
+// 1; 0 without adjust values, for an edge more than twice the frame wide,
+// or when the wave cannot be sampled.
 int WindowsPlayWave(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation, tagPOINT centre,
                     tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
                     tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);

@@ -44,6 +44,9 @@ int Wave(GraphicContext* gc, const float* adjust, double turn, float rotation, t
   const int32_t xe = a1 <= 0.5f ? Sat(int64_t(L) + w) : Sat(int64_t(L) + w - e);
   const int32_t yb = Sat(int64_t(T) + g);
   if (xs == xe) return 1;  // an edge of no width: nothing to see
+  // One sample per unit: an edge more than twice the frame's width (a1
+  // far outside 0 to 1) is refused rather than sampled.
+  if (std::llabs(int64_t(xe) - xs) > 2 * std::llabs(int64_t(w))) return 0;
   tagGemIntPoint* raw = nullptr;
   int n = 0;
   if (SinToFloatPolyline(g, 0, turn, xs, yb, xe, yb, 1, &raw, &n, 0) == 0 || raw == nullptr || n <= 0) {

@@ -149,6 +149,16 @@ TEST_F(WaveTest, ShadowOnlyForAPresetKind) {
   EXPECT_EQ(Paths(Kind::kStrokePath).size(), 1u);
 }
 
+TEST_F(WaveTest, EdgeFarLongerThanTheFrameIsRefused) {
+  EXPECT_EQ(Paint(WindowsPlayWave, 0.1f, 1e9f), 0);
+  EXPECT_TRUE(rec_.ops().empty());
+  EXPECT_EQ(Paint(WindowsPlayDoubleWave, 0.1f, -1e9f), 0);
+  EXPECT_TRUE(rec_.ops().empty());
+  // Just outside 0 to 1 still paints.
+  EXPECT_EQ(Paint(WindowsPlayWave, 0.1f, 1.2f), 1);
+  EXPECT_EQ(Paths(Kind::kStrokePath).size(), 1u);
+}
+
 class ScrollTest : public WaveTest {
  protected:
   using ScrollMember = decltype(&WindowsPlayVerticalScroll);

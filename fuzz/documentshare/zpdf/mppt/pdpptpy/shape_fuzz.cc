@@ -1,4 +1,4 @@
-// Every round-shape, bracket and arrow member over any adjust counts and
+// Every round-shape, bracket, arrow, ribbon, scroll and wave member over any adjust counts and
 // values (NaN, infinities, huge, negative) and frame sizes, on the
 // recording backend: they must end, stay in bounds and leave the caller's
 // records as they were.
@@ -18,7 +18,7 @@ using namespace pdpptwin;
 
 namespace {
 
-constexpr int kMembers = 23;
+constexpr int kMembers = 31;
 
 Rect RectAt(const pdpptpyfuzz::ShapeInput& in, size_t half) {
   return Rect{in.Half(half), in.Half(half + 1), in.Half(half + 2), in.Half(half + 3)};
@@ -105,6 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       WindowsPlayNoSymbol(&gc, RectAt(in, 0), RectAt(in, 4), 135, r, c, o, box, h, v, &fill, &line, &shadow, &threeD,
                           0.5f);
       break;
+    case 23: WindowsPlayUpRibbon(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
+    case 24: WindowsPlayDownRibbon(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
+    case 25: WindowsPlayCurvedUpRibbon(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
+    case 26: WindowsPlayCurvedDownRibbon(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
+    case 27: {  // a reference size from the input, zero sides included
+      const tagSIZE reference{in.Half(0), in.Half(1)};
+      WindowsPlayVerticalScroll(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD,
+                                (in.flags & 128) != 0 ? &reference : nullptr);
+      break;
+    }
+    case 28: {
+      const tagSIZE reference{in.Half(0), in.Half(1)};
+      WindowsPlayHorizontalScroll(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD,
+                                  (in.flags & 128) != 0 ? &reference : nullptr);
+      break;
+    }
+    case 29: WindowsPlayWave(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
+    case 30: WindowsPlayDoubleWave(&gc, n, a, r, c, o, box, h, v, &fill, &line, &shadow, &threeD); break;
     default:  // the sun's disc from huge frames
       WindowsPlaySun(&gc, n, a, r, c, o, tagSIZE{int32_t(in.Extent(6)), int32_t(in.Extent(7))}, h, v, &fill, &line,
                      &shadow, &threeD);
