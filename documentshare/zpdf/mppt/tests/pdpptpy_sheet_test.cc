@@ -606,6 +606,52 @@ std::vector<Member> Members() {
                                             &f.shadow, nullptr);
        },
        {{{80, 110}, Expect::kRed}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}}},
+      {"WindowsPlayBorderCalloutEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBorderCalloutEx(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx,
+                                           &f.shadow, nullptr);
+       },
+       kBoxAndLeader},
+      {"WindowsPlayNoBorderCalloutEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayNoBorderCalloutEx(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                             &f.lineEx, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL - 3, 80}, Expect::kClear}, {{140, 140}, Expect::kDark}}},
+      {"WindowsPlayBorderCaptionEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBorderCaptionEx(gc, gLeader, kLeaderCount, 1, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx,
+                                           &f.shadow, nullptr);
+       },
+       kBoxAndLeader},
+      {"WindowsPlayRoundedCaptionEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundedCaptionEx(gc, gLeader, kLeaderCount, 1, 30, 30, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                            &f.lineEx, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 1, kT + 1}, Expect::kClear}, {{140, 140}, Expect::kDark}}},
+      {"WindowsPlayRoundCaptionEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundCaptionEx(gc, kRect, 30, 30, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow,
+                                          nullptr);
+       },
+       {{{80, 80}, Expect::kRed}, {{kL + 1, kT + 1}, Expect::kClear}, {{kL, 80}, Expect::kDark}}},
+      {"WindowsPlayRoundedRectangularCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundedRectangularCallout(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                                     nullptr);
+       },
+       {{{80, 80}, Expect::kClear}}},
+      {"WindowsPlayCloudCallout",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCloudCallout(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kClear}}},
+      {"WindowsPlayBalloon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBalloon(gc, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       {{{80, 80}, Expect::kClear}}},
   };
 }
 
