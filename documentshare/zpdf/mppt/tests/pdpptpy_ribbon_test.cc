@@ -204,6 +204,27 @@ TEST_F(CurvedRibbonTest, AdjustValuesMustBeThereAndFinite) {
   }
 }
 
+TEST_F(CurvedRibbonTest, FlipVMirrorsEveryPieceAboutTheCentre) {
+  for (Member m : {WindowsPlayCurvedUpRibbon, WindowsPlayCurvedDownRibbon}) {
+    const float adjust[3] = {0.25f, 0.5f, 0.25f};
+    rec_ = RecordingContext();
+    m(&gc_, 3, adjust, 0, tagPOINT{500, 210}, tagPOINT{0, 0}, tagSIZE{1000, 400}, 0, 0, &fill_, &line_, nullptr,
+      nullptr);
+    const auto plain = Paths(Kind::kStrokePath);
+    rec_ = RecordingContext();
+    m(&gc_, 3, adjust, 0, tagPOINT{500, 210}, tagPOINT{0, 0}, tagSIZE{1000, 400}, 0, 1, &fill_, &line_, nullptr,
+      nullptr);
+    const auto flipped = Paths(Kind::kStrokePath);
+    ASSERT_EQ(plain.size(), 5u);
+    ASSERT_EQ(flipped.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      Pts mirrored = plain[i];
+      for (auto& p : mirrored) p.second = 420 - p.second;
+      EXPECT_EQ(flipped[i], mirrored) << i;
+    }
+  }
+}
+
 // Whatever the values, no sample is taken off the arch (the sanitizer
 // build catches a read past it).
 TEST_F(CurvedRibbonTest, AnyAdjustValuesStayOnTheArch) {
