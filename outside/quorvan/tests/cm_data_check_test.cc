@@ -196,8 +196,8 @@ TEST_P(CheckedTransport, OnPacketsLeaveTaggedAndArriveChecked) {
 TEST_P(CheckedTransport, OptionsRefuseWhatTheyCannotTake) {
   EXPECT_EQ(t->SetOption(CM_OPT_TRANSPORT_DATA_CHECK, nullptr), 30000005u);
   EXPECT_EQ(t->SetOption(CM_OPT_TRANSPORT_DATA_CHECK_KEY, nullptr), 30000005u);
-  std::uint32_t limit = 0;
-  EXPECT_EQ(t->SetOption(132, &limit), 30000001u);
+  std::uint32_t value = 0;
+  EXPECT_EQ(t->SetOption(9999, &value), 30000001u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CheckedTransport, ::testing::Values(SOCK_DGRAM, SOCK_STREAM),
