@@ -12,7 +12,7 @@ namespace gfx = platform::gfx;
 
 QLKLoadWindow LoadWindow() {
   QLKLoadWindow w;
-  w.window = ui::Window::Create(gfx::Size(420, 110), QLKLoadWindow::kTitle);
+  w.window = ui::Window::Create(gfx::Size{420, 110}, QLKLoadWindow::kTitle);
   ui::View& content = w.window->content_view();
   auto bar = std::make_unique<ui::ProgressBar>(gfx::Rect(20, 20, 380, 20));
   bar->SetIndeterminate(false);

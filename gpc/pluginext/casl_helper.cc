@@ -88,7 +88,7 @@ CaslHelper::~CaslHelper() {
 void CaslHelper::loadWindows(const Texts& texts) {
   auto make = [this](const std::string& title, const std::string& message, const char* goOnTitle,
                      const char* cancelTitle, ui::Button** goOn, ui::Button** cancel) {
-    auto window = ui::Window::Create(gfx::Size(460, 170), title);
+    auto window = ui::Window::Create(gfx::Size{460, 170}, title);
     ui::View& content = window->content_view();
     content.AddSubview(std::make_unique<ui::Label>(gfx::Rect(20, 20, 420, 80), message));
     auto cancelButton = std::make_unique<ui::Button>(gfx::Rect(230, 120, 100, 30), cancelTitle);
