@@ -440,7 +440,7 @@ void SdpAnswers(const std::string& dir) {
 }
 
 // Header values from our writers: Transport headers of one and two
-// specifications, Range values, and bare numbers.
+// entries, Range values, and bare numbers.
 void RtspHeaderValues(const std::string& dir) {
   RtspTransportSpec udp;
   udp.m_strDestination = "10.0.0.1";

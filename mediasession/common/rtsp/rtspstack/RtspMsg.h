@@ -43,7 +43,7 @@ class QVX_EXPORT RtspMsg : public CCmReferenceControlT<CCmMutexNullSingleThread>
   std::uint32_t GetClientVersion();
   std::uint32_t GetFeatures();
   std::uint32_t GetConfIdVer();
-  // The held specification of the type; the caller gets no reference.
+  // The held transport entry of the type; the caller gets no reference.
   RtspTransportSpec* GetTransport(TRANSPORT_TYPE aType);
   RtspRangeHdr* GetRange();
 

@@ -1,4 +1,4 @@
-// The Transport header of the RTSP stack: one transport specification with
+// The Transport header of the RTSP stack: one transport entry with
 // its tolerant reader and its writer, and the header that joins several
 // for an outgoing message and picks the first suitable one of a received
 // header.
@@ -25,7 +25,7 @@ class QVX_EXPORT RtspTransportSpec : public CCmReferenceControlT<CCmMutexNullSin
   bool operator==(const RtspTransportSpec& aOther) const;
 
   void Reset();
-  // Reads one specification; what the text does not name keeps its value.
+  // Reads one entry; what the text does not name keeps its value.
   void Parse(CharDataParser& aParser);
   std::string Encode() const;
 
@@ -58,11 +58,11 @@ class QVX_EXPORT RtspTransportHdr {
  public:
   // "Transport: " before the first, "," between.
   void AppendTransportSpec(RtspTransportSpec* aSpec);
-  // The header line with CR LF; empty without a specification.
+  // The header line with CR LF; empty without an entry.
   std::string Encode() const { return m_strHeader.empty() ? std::string() : m_strHeader + "\r\n"; }
 
   static bool IsSuitableSpec(RtspTransportSpec* aSpec, TRANSPORT_TYPE aType);
-  // aSpec: the first suitable specification of the value, holding one
+  // aSpec: the first suitable entry of the value, holding one
   // reference for the caller, or null. Always true.
   static bool ParseTransportHeader(CharDataParser& aParser, RtspTransportSpec*& aSpec, TRANSPORT_TYPE aType);
 
