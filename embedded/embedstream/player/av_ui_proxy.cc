@@ -517,7 +517,11 @@ void AVUIProxy::newAudioFramesArrive_audioBufferList_frameAcount_asbd_timestamp(
       myAudioFormat =
           AudioFormatWriter(uint16_t(asbd->mChannelsPerFrame), asbd->mSampleRate, asbd->mBytesPerPacket).Write();
     }
-    if (!(myFormatNotifyStatus.load() & kAudioBit)) ScheduleFormat(false);
+    if (!(myFormatNotifyStatus.load() & kAudioBit) && !ScheduleFormat(false)) {
+      // As for pictures: the session cannot read sound ahead of its format.
+      SVS_INFO("audio format still waits for the main thread, sound[%u] not sent", timestamp);
+      return;
+    }
   }
   if (!list || list->mNumberBuffers == 0) return;
   const auto& b = list->mBuffers[0];
