@@ -6,6 +6,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/gfx/cairo_pixels.h"
@@ -22,6 +23,35 @@ RetainedImage::RetainedImage(const Image& image) {
   impl_ = std::move(impl);
   width_ = image.width();
   height_ = image.height();
+}
+
+RetainedImage::RetainedImage(Image&& image) {
+  if (image.empty()) return;
+  const int w = image.width(), h = image.height();
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != int(image.stride())) {
+    *this = RetainedImage(static_cast<const Image&>(image));
+    return;
+  }
+  auto impl = std::make_shared<Impl>();
+  impl->pixels = std::move(image);
+  uint8_t* data = impl->pixels.pixels().data();
+  // Premultiplied both ways: only the byte order changes, to native 0xAARRGGBB.
+  static_assert(std::endian::native == std::endian::little);
+  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+    uint32_t v;  // bytes R, G, B, A: swap red and blue
+    std::memcpy(&v, data + 4 * i, 4);
+    v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    std::memcpy(data + 4 * i, &v, 4);
+  }
+  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, int(impl->pixels.stride()));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return;
+  }
+  impl->surface = s;
+  impl_ = std::move(impl);
+  width_ = w;
+  height_ = h;
 }
 
 RetainedImage RetainedImage::Blank(int width, int height) {

@@ -29,6 +29,9 @@ class RetainedImage {
  public:
   RetainedImage() = default;
   explicit RetainedImage(const Image& image);
+  // Takes the image's pixels over and converts them in place: no second
+  // buffer for a picture drawn once.
+  explicit RetainedImage(Image&& image);
   // From native 32-bit words 0xAARRGGBB, colour premultiplied (what
   // raster::Bitmap32 holds), rows of stride_words words from the top: one
   // copy, no conversion. Empty for sides outside 1..Image::kMaxSide.

@@ -16,6 +16,7 @@ FT_Library SharedFreeTypeLibrary();
 
 struct RetainedImage::Impl {
   cairo_surface_t* surface = nullptr;  // ARGB32, owned
+  Image pixels;                        // the surface's pixels when taken over from an image
   ~Impl() { cairo_surface_destroy(surface); }
 };
 

@@ -159,7 +159,13 @@ void ApplyEffect(const PDBitmapInfo& image, unsigned char* pixels, EffectType ef
       for (uint64_t x = 0; x < image.width; ++x, p += step) f(p);
     }
   };
+  // The weighted sum in thousandths is exact in integers; only a sum that
+  // lands on a whole number can round either way in doubles, so those few
+  // take the double sum the bytes are defined by.
   auto grey = [&](const unsigned char* p) {
+    const uint32_t thousandths = 306u * p[0] + 601u * p[1] + 117u * p[2];
+    const uint32_t whole = thousandths / 1000;
+    if (thousandths != whole * 1000) return static_cast<uint8_t>(std::min<uint32_t>(whole, 255));
     return static_cast<uint8_t>(std::clamp(w0[p[0]] + w1[p[1]] + w2[p[2]], 0.0, 255.0));
   };
   switch (effect) {
@@ -274,7 +280,7 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
 
   const platform::gfx::Rect rect(x, y, w, h);
   if (angle == 0.0f) {
-    cg->DrawImage(rect, picture);
+    cg->DrawImage(rect, platform::gfx::RetainedImage(std::move(picture)));
     return 1;
   }
   const int32_t x1 = Trunc(double(int64_t(x) + w)), y1 = Trunc(double(int64_t(y) + h));
@@ -286,12 +292,12 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     cg->Translate(center.x, center.y);
     cg->Rotate(angle);
     cg->Translate(-center.x, -center.y);
-    cg->DrawImage(rect, platform::gfx::RetainedImage(picture), Follow());
+    cg->DrawImage(rect, platform::gfx::RetainedImage(std::move(picture)), Follow());
     cg->Restore();
   } else {
     tagGemIntPoint bo{}, bs{};
     MiniBoundBox(turned.get(), 4, &bo, &bs);
-    cg->DrawImage(platform::gfx::Rect(bo.x, bo.y, bs.x, bs.y), picture);
+    cg->DrawImage(platform::gfx::Rect(bo.x, bo.y, bs.x, bs.y), platform::gfx::RetainedImage(std::move(picture)));
   }
   return 1;
 }

@@ -186,6 +186,25 @@ TEST(ContextPixelTest, ImageThroughAFlippingTransformIsMirroredNotTurned) {
   }
 }
 
+TEST(ContextPixelTest, AnImageTakenOverDrawsAsItsCopyDoes) {
+  // Three columns, so rows are not a multiple of any vector width; colours
+  // premultiplied, some translucent, each channel different.
+  Image img(3, 2);
+  const Pixel px[6] = {{10, 20, 30, 255}, {100, 50, 0, 128}, {0, 0, 0, 0},
+                       {1, 2, 3, 4}, {250, 5, 60, 255}, {64, 32, 16, 64}};
+  for (int i = 0; i < 6; ++i) img.SetPixel(i % 3, i / 3, px[i]);
+  const RetainedImage copied(static_cast<const Image&>(img));
+  Image taken = img;
+  const RetainedImage adopted(std::move(taken));
+  for (const RetainedImage* r : {&copied, &adopted}) {
+    BitmapContext ctx(3, 2, Origin::kTopLeft);
+    ctx.SetBlendMode(BlendMode::kCopy);
+    ctx.DrawImage(Rect(0, 0, 3, 2), *r);
+    const Image out = ctx.ToImage();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out.PixelAt(i % 3, i / 3), px[i]) << (r == &adopted ? "taken over" : "copied") << " " << i;
+  }
+}
+
 TEST(ContextPixelTest, ImagePartsAndScaling) {
   const RetainedImage quad(Quad());
   struct Case {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -214,6 +215,29 @@ TEST(PictureEffects, ExactBytes) {
     EXPECT_EQ(px, c.out) << int(c.effect);
   }
   EXPECT_FALSE(ProcessBitmap(nullptr, nullptr, effectBlackWhite, 0, 0));
+}
+
+TEST(PictureEffects, GreyIsTheTruncatedDoubleSumForEveryColourNearAWholeNumber) {
+  // Every colour whose weighted sum lands on or next to a whole number
+  // (where rounding could differ), and a spread of the others.
+  std::vector<uint8_t> px;
+  for (uint32_t r = 0; r < 256; ++r)
+    for (uint32_t g = 0; g < 256; ++g)
+      for (uint32_t b = 0; b < 256; ++b) {
+        const uint32_t rest = (306 * r + 601 * g + 117 * b) % 1000;
+        if (rest <= 1 || rest == 999 || (r * 65536 + g * 256 + b) % 101 == 0)
+          px.insert(px.end(), {uint8_t(r), uint8_t(g), uint8_t(b), 0});
+      }
+  const std::vector<uint8_t> in = px;
+  const PDBitmapInfo info{uint32_t(px.size() / 4), 1, 32};
+  ASSERT_TRUE(ProcessBitmap(&info, px.data(), effectGrayscale, 0, 0));
+  size_t wrong = 0;
+  for (size_t i = 0; i < in.size(); i += 4) {
+    const double sum = in[i] * 0.306 + in[i + 1] * 0.601 + in[i + 2] * 0.117;
+    const uint8_t want = static_cast<uint8_t>(std::clamp(sum, 0.0, 255.0));
+    if (px[i] != want || px[i + 1] != want || px[i + 2] != want) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u) << "of " << in.size() / 4;
 }
 
 TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
