@@ -50,22 +50,6 @@ namespace {
 
 uint64_t g_before = 0, g_after = 0;
 
-// One record and its variable part as a packet of buffer 1; false unless
-// all of it went in.
-template <class R>
-bool SendRecord(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
-  const int refused = TShBeginSendData(context, R::kType);
-  bool whole = false;
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
-    const uint32_t n = r.SerializeTo(archive);
-    whole = n != 0 && TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition()) == 0 &&
-            (tailLength == 0 || TShSendData(context, tail, tailLength) == 0);
-  }
-  TShEndSendData(context);
-  return whole;
-}
-
 uint32_t ByteSum(const uint8_t* p, uint64_t n) {
   uint32_t s = 0;
   for (uint64_t i = 0; i < n; ++i) s += p[i];
@@ -85,7 +69,7 @@ int TSAPI_UpdateColor(tagTsAsce* context, TSColor colour) {
   r.asceId = context->localASCEInfo.asceId;
   r.colorIndex = uint8_t(index);
   r.color = colour;
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -165,7 +149,7 @@ int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, cons
     r.dataSize = storedSize;
     r.cacheIndex = uint8_t(slot);
     r.compression = compression;
-    sent = SendRecord(context, r, stored, storedSize);
+    sent = TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
   }
   // The receiver has not got it: forget it here too, or later orders would
   // name a slot the two sides fill differently.
@@ -280,7 +264,7 @@ int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects)
     TSMemArchive a(tail.data() + 8 * i, 8);
     rects[i].SerializeTo(a);
   }
-  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), uint32_t(tail.size())}});
   return index;
 }
 
@@ -306,7 +290,7 @@ int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB*
   r.asceId = context->localASCEInfo.asceId;
   r.colorTableIndex = uint8_t(index);
   r.entryCount = uint16_t(n);
-  SendRecord(context, r, entry->Data(), uint32_t(3 * n));
+  TShSendRecord(kTShSendBuffer1, context, r, {{entry->Data(), uint32_t(3 * n)}});
   return index;
 }
 
@@ -335,7 +319,7 @@ int TSAPI_MemoryBltX(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.rop3 = rop3;
   o.sourceX = sourceX;
   o.sourceY = sourceY;
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -363,23 +347,6 @@ int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
 }
 
 namespace {
-
-// One record and its variable part as a packet of buffer 4; false unless
-// all of it went in.
-template <class R>
-bool SendRecordEx(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
-  const int refused = TShBeginSendDataEx(context, R::kType);
-  bool whole = false;
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    const uint32_t n = r.SerializeTo(archive);
-    whole = n != 0 && archive.GetPosition() == R::kSize &&
-            TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 &&
-            (tailLength == 0 || TShSendDataEx(context, tail, tailLength) == 0);
-  }
-  TShEndSendDataEx(context);
-  return whole;
-}
 
 void PutLe16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -420,7 +387,7 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
     TSMemArchive a(tail.data() + 8 * i, 8);
     rects[i].SerializeTo(a);
   }
-  SendRecordEx(context, r, tail.data(), uint32_t(tail.size()));
+  TShSendRecord(kTShSendBuffer4, context, r, {{tail.data(), uint32_t(tail.size())}});
   TShEndWithKeyFrame(context, uint16_t(fixedIndex));
   return fixedIndex;
 }
@@ -449,7 +416,7 @@ int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorR
   r.asceId = context->localASCEInfo.asceId;
   r.colorTableIndex = uint8_t(kSlot);
   r.entryCount = uint16_t(n);
-  SendRecordEx(context, r, entry->Data(), uint32_t(3 * n));
+  TShSendRecord(kTShSendBuffer4, context, r, {{entry->Data(), uint32_t(3 * n)}});
   TShEndWithKeyFrame(context, kOption);
   return kSlot;
 }
@@ -557,7 +524,7 @@ int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, c
   r.bitsPerPixel = storedBits;
   r.dataSize = storedSize;
   r.compression = compression;
-  const bool whole = SendRecordEx(context, r, stored, storedSize);
+  const bool whole = TShSendRecord(kTShSendBuffer4, context, r, {{stored, storedSize}});
   release();
   if (!whole) {
     AsTrace(8, "HandleFlushTShareBuffer FAILED! --> buffer problem, so skip this changed!!!");
@@ -581,7 +548,7 @@ int TSAPI_NewUpdateScreenRect(tagTsAsce* context, uint32_t pduId, uint8_t** last
   if (g_GlobalCtrl._bShowBlock) return 0;
   TSUpdateScreenRectOrder r;
   r.asceId = context->localASCEInfo.asceId;
-  SendRecordEx(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, r);
   uint8_t tail[6] = {0, 0, 0, 0, 0, 0};
   uint8_t* at = nullptr;
   TShSendSpecialOptionEx(context, pduId, kTShKeyFrameScreenRect, tail, 6, &at);
@@ -680,7 +647,7 @@ int TSAPI_NewMemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
       o.cacheIndex = uint16_t(index);
       o.pduId = cachedId;
       o.regionIndex = regionIndex;
-      SendRecordEx(context, o, nullptr, 0);
+      TShSendRecord(kTShSendBuffer4, context, o);
       uint8_t tail[10];
       PutLe16(tail, 1);
       PutLe32(tail + 2, cachedId);
@@ -784,7 +751,7 @@ int TSAPI_UpdateBitmapRAP(tagTsAsce* context, int16_t x, int16_t y, int16_t widt
   r.dataSize = storedSize;
   r.cacheIndex = 0;
   r.compression = compression;
-  SendRecord(context, r, stored, storedSize);
+  TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
   dlc_free(packed);
   return 0;
 }
@@ -834,7 +801,7 @@ int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
     const auto* b = static_cast<const uint8_t*>(g.rapBlockList.items[i]);
     blocks.insert(blocks.end(), b, b + TSRAPBlockCache::kSize);
   }
-  SendRecord(context, o, blocks.data(), uint32_t(blocks.size()));
+  TShSendRecord(kTShSendBuffer1, context, o, {{blocks.data(), uint32_t(blocks.size())}});
   AsTrace(1, " End RAP : (%dx%d)(%d)ms, blocks=[%d] the org=%d, dlc=%d", int(bitmapWidth), int(bitmapHeight), 0,
           int(o.blockCount), int(copy.size()), int(g.rapBytesTotal));
   return 0;
@@ -854,7 +821,7 @@ int UpdateValue(tagTsAsce* context, int cacheKind, const V* value, SetIndex setI
   R r;
   r.asceId = context->localASCEInfo.asceId;
   setIndex(r, uint8_t(index));
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -886,7 +853,7 @@ int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bi
   o.height = height;
   o.rop3 = rop3;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -905,7 +872,7 @@ int TSAPI_ScreenBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.sourceX = sourceX;
   o.sourceY = sourceY;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -921,7 +888,7 @@ int TSAPI_OpaqueRectangle(tagTsAsce* context, uint16_t applicationId, uint16_t b
   o.height = height;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
   o.fillColorIndex = uint8_t(TSAPI_UpdateColor(context, fill));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -942,7 +909,7 @@ int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -964,7 +931,7 @@ int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -987,7 +954,7 @@ int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bit
   o.fillOption = fillOption;
   int isNew = 0;
   o.regionIndex = uint8_t(TSAPI_NewUpdateRegion(context, regionCount, region, hatched ? 8 : 7, &isNew));
-  SendRecordEx(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, o);
   TShEndWithKeyFrame(context, hatched ? kTShKeyFramePattern2 : kTShKeyFramePattern);
   return 0;
 }
@@ -1033,7 +1000,7 @@ int UpdatePointer(tagTsAsce* context, int cacheKind, uint64_t imageBits, TSPoint
     }
   }
   r.pointerIndex = uint8_t(index);
-  SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer1, context, r, {{planes.data(), uint32_t(planes.size())}});
   return index;
 }
 
@@ -1047,7 +1014,7 @@ int NewUpdatePointer(tagTsAsce* context, uint64_t imageBits, TSPoint16 hotSpot, 
   r.hotSpot = hotSpot;
   r.width = width;
   r.height = height;
-  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer4, context, r, {{planes.data(), uint32_t(planes.size())}});
   return 0;
 }
 
@@ -1058,7 +1025,7 @@ int ChangePointer(tagTsAsce* context, uint32_t asceId, uint8_t kind, int index) 
   Show s;
   s.asceId = asceId;
   s.cacheIndex = uint8_t(index);
-  SendRecord(context, s, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, s);
   local.pointerKind = kind;
   local.pointerIndex = uint8_t(index);
   return 0;
@@ -1068,7 +1035,7 @@ template <class Show>
 int NewChangePointer(tagTsAsce* context, uint32_t asceId) {
   Show s;
   s.asceId = asceId;
-  SendRecordEx(context, s, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, s);
   TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
@@ -1154,7 +1121,7 @@ int UpdateWords(tagTsAsce* context, int cacheKind, uint16_t count, const void* w
   r.asceId = context->localASCEInfo.asceId;
   r.index = uint8_t(index);
   r.count = uint16_t(n);
-  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), uint32_t(tail.size())}});
   return index;
 }
 
@@ -1200,7 +1167,7 @@ int TSAPI_UpdateFont(tagTsAsce* context, const tagTSFontAttribute* font) {
   r.byte3 = f.bytes[2];
   r.byte4 = f.bytes[3];
   r.byte5 = f.bytes[4];
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -1225,7 +1192,7 @@ int TSAPI_Text(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
   o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1253,7 +1220,7 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
   o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
   o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
   if (o.UsesDeltaX()) o.deltaXIndex = uint8_t(TSAPI_UpdateDeltaX(context, o.numOfChars, advances));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1276,7 +1243,7 @@ int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
   o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1292,7 +1259,7 @@ int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitma
   o.top = top;
   o.right = right;
   o.bottom = bottom;
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1312,7 +1279,7 @@ int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, i
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1339,7 +1306,7 @@ int TSAPI_ChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint1
   TSChangeColorBitsPointerPDU r;
   std::vector<uint8_t> planes;
   if (ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes))
-    SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+    TShSendRecord(kTShSendBuffer1, context, r, {{planes.data(), uint32_t(planes.size())}});
   return 0;
 }
 
@@ -1348,7 +1315,7 @@ int TSAPI_NewChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoi
   TSChangeColorBitsPointerPDU r;
   std::vector<uint8_t> planes;
   if (!ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes)) return 0;
-  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer4, context, r, {{planes.data(), uint32_t(planes.size())}});
   TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }

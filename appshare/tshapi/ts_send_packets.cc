@@ -117,6 +117,15 @@ int TShEndSendDataEx(tagTsAsce* c) { return End(c->inSend4, c->sendBuffer4); }
 
 int TShEndSendDiscardableData(uint8_t) { return 0; }
 
+const TShSendBufferOps kTShSendBuffer1{TShBeginSendData, TShGetFreeSendBuffer, TShGetFreeSendBufferSize, TShSendData,
+                                       TShEndSendData};
+const TShSendBufferOps kTShSendBuffer2{TShBeginSendDataP0, TShGetFreeSendBufferP0, TShGetFreeSendBufferSizeP0,
+                                       TShSendDataP0, TShEndSendDataP0};
+const TShSendBufferOps kTShSendBuffer3{TShBeginSendDataP1, TShGetFreeSendBufferP1, TShGetFreeSendBufferSizeP1,
+                                       TShSendDataP1, TShEndSendDataP1};
+const TShSendBufferOps kTShSendBuffer4{TShBeginSendDataEx, TShGetFreeSendBufferEx, TShGetFreeSendBufferSizeEx,
+                                       TShSendDataEx, TShEndSendDataEx};
+
 namespace {
 
 template <class R>
@@ -175,30 +184,10 @@ int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y)
   r.asceId = asceId;
   r.x = x;
   r.y = y;
-  // A refused begin leaves the archive no room: nothing is written.
-  const int refused = TShBeginSendData(context, TSPointerMovePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r.SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
-namespace {
-
-// One record as a packet of buffer 4; a refused begin leaves it unwritten.
-template <class R>
-void WriteRecordEx(tagTsAsce* context, const R& r) {
-  const int refused = TShBeginSendDataEx(context, R::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    r.SerializeTo(archive);
-    TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition());
-  }
-  TShEndSendDataEx(context);
-}
-
-}  // namespace
 
 uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t option, const uint8_t* tail,
                                 uint32_t tailLength, uint8_t** tailAt) {
@@ -207,17 +196,10 @@ uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t opt
   r.asceId = context->localASCEInfo.asceId;
   r.pduId = pduId;
   r.option = option;
-  const int refused = TShBeginSendDataEx(context, TSNewSpecialOptionOrder::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    r.SerializeTo(archive);
-    if (archive.GetPosition() == TSNewSpecialOptionOrder::kSize &&
-        TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 && tailLength) {
-      uint8_t* at = TShGetFreeSendBufferEx(context);
-      if (TShSendDataEx(context, tail, tailLength) == 0 && tailAt) *tailAt = at;
-    }
-  }
-  TShEndSendDataEx(context);
+  // The tail lands right after the fixed part of the packet.
+  uint8_t* const at = context->inSend4 ? nullptr : TShGetFreeSendBufferEx(context);
+  if (TShSendRecord(kTShSendBuffer4, context, r, {{tail, tailLength}}) && at && tailLength && tailAt)
+    *tailAt = at + 5 + TSNewSpecialOptionOrder::kSize;
   return pduId;
 }
 
@@ -239,7 +221,7 @@ int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t
   r.asceId = asceId;
   r.x = x;
   r.y = y;
-  WriteRecordEx(context, r);
+  TShSendRecord(kTShSendBuffer4, context, r);
   EndWithKeyFrame(context, kTShKeyFramePointerMove);
   return 0;
 }
@@ -260,11 +242,7 @@ int TSAPI_ClearCache(tagTsAsce* context, uint8_t action) {
   TSClearCachePDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.action = action;
-  const int refused = TShBeginSendData(context, TSClearCachePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r.SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, r);
   AsTrace(1, "-----------> TSAPI_ClearCache action=0x%08X <--------------------", unsigned(action));
   if (action == 0) {
     TShareClearLocalCache(context);
@@ -281,16 +259,7 @@ int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, 
   r.argument = argument;
   r.value = value;
   const bool first = command == 6 || command == 10 || (command == 7 && (argument == 5 || argument == 8));
-  auto begin = first ? TShBeginSendData : TShBeginSendDataP0;
-  auto freeAt = first ? TShGetFreeSendBuffer : TShGetFreeSendBufferP0;
-  auto freeSize = first ? TShGetFreeSendBufferSize : TShGetFreeSendBufferSizeP0;
-  auto send = first ? TShSendData : TShSendDataP0;
-  auto end = first ? TShEndSendData : TShEndSendDataP0;
-  const int refused = begin(context, TSControlCommandPDU::kType);
-  TSMemArchive archive(refused ? nullptr : freeAt(context), refused ? 0 : freeSize(context));
-  r.SerializeTo(archive);
-  if (!refused) send(context, freeAt(context), archive.GetPosition());
-  end(context);
+  TShSendRecord(first ? kTShSendBuffer1 : kTShSendBuffer2, context, r);
   return 0;
 }
 
@@ -305,27 +274,11 @@ int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleI
   r->value4 = value4;
   // A shorter text is not read past its end.
   if (text) std::memcpy(r->text.data(), text, strnlen(text, r->text.size()));
-  const int refused = TShBeginSendData(context, TSOutputToConsolePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r->SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, *r);
   return 0;
 }
 
 namespace {
-
-// One record as a packet of buffer 1; a refused begin leaves it unwritten.
-template <class R>
-void WriteRecord(tagTsAsce* context, const R& r) {
-  const int refused = TShBeginSendData(context, R::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
-    r.SerializeTo(archive);
-    TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  }
-  TShEndSendData(context);
-}
 
 TSUpdateLocalInfoPDU LocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
   TSUpdateLocalInfoPDU r;
@@ -339,13 +292,13 @@ TSUpdateLocalInfoPDU LocalInfo(tagTsAsce* context, uint32_t asceId, int16_t widt
 }  // namespace
 
 int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
-  WriteRecord(context, LocalInfo(context, asceId, width, height));
+  TShSendRecord(kTShSendBuffer1, context, LocalInfo(context, asceId, width, height));
   g_GlobalCtrl.InitScreenSize(width, height);
   return 0;
 }
 
 int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
-  WriteRecordEx(context, LocalInfo(context, asceId, width, height));
+  TShSendRecord(kTShSendBuffer4, context, LocalInfo(context, asceId, width, height));
   EndWithKeyFrame(context, kTShKeyFrameLocalInfo);
   return 0;
 }
@@ -354,7 +307,7 @@ int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   if (context->localASCEInfo.pointerKind == 1) return 0;
   TSSystemPointerPDU r;
   r.asceId = asceId;
-  WriteRecord(context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   context->localASCEInfo.pointerKind = 1;
   return 0;
 }
@@ -362,43 +315,11 @@ int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
 int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   TSSystemPointerPDU r;
   r.asceId = asceId;
-  WriteRecordEx(context, r);
+  TShSendRecord(kTShSendBuffer4, context, r);
   EndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
 
-namespace {
-
-struct BufferOps {
-  int (*begin)(tagTsAsce*, uint8_t);
-  uint8_t* (*freeAt)(tagTsAsce*);
-  uint32_t (*freeSize)(tagTsAsce*);
-  int (*send)(tagTsAsce*, const void*, uint32_t);
-  int (*end)(tagTsAsce*);
-};
-constexpr BufferOps kBuffer1{TShBeginSendData, TShGetFreeSendBuffer, TShGetFreeSendBufferSize, TShSendData,
-                             TShEndSendData};
-constexpr BufferOps kBuffer2{TShBeginSendDataP0, TShGetFreeSendBufferP0, TShGetFreeSendBufferSizeP0, TShSendDataP0,
-                             TShEndSendDataP0};
-constexpr BufferOps kBuffer3{TShBeginSendDataP1, TShGetFreeSendBufferP1, TShGetFreeSendBufferSizeP1, TShSendDataP1,
-                             TShEndSendDataP1};
-
-// One record and its variable parts as a packet of a stamped buffer.
-template <class R>
-void WriteTo(const BufferOps& b, tagTsAsce* context, const R& r, const void* tail1 = nullptr, uint32_t length1 = 0,
-             const void* tail2 = nullptr, uint32_t length2 = 0) {
-  if (b.begin(context, R::kType) == 0) {
-    TSMemArchive archive(b.freeAt(context), b.freeSize(context));
-    r.SerializeTo(archive);
-    if (archive.GetPosition() == R::kSize && b.send(context, b.freeAt(context), archive.GetPosition()) == 0) {
-      if (length1) b.send(context, tail1, length1);
-      if (length2) b.send(context, tail2, length2);
-    }
-  }
-  b.end(context);
-}
-
-}  // namespace
 
 int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const char* name, uint16_t dataLength,
                    const uint8_t* data) {
@@ -407,7 +328,7 @@ int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const 
   r.flags = flags;
   r.nameLength = name ? nameLength : 0;
   r.dataLength = data ? dataLength : 0;
-  WriteTo(kBuffer2, context, r, name, r.nameLength, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer2, context, r, {{name, r.nameLength}, {data, r.dataLength}});
   return 0;
 }
 
@@ -419,7 +340,7 @@ int TSAPI_UpdateWindow(tagTsAsce* context, uint32_t asceId, uint16_t application
   r.windowId = windowId;
   r.windowFlags = windowFlags;
   r.windowRect = windowRect;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -427,7 +348,7 @@ int TSAPI_CapibilityNegotiate(tagTsAsce* context, uint16_t length, const uint8_t
   TSCapibilityPDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.dataLength = data ? length : 0;
-  WriteTo(kBuffer3, context, r, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer3, context, r, {{data, r.dataLength}});
   return 0;
 }
 
@@ -437,7 +358,7 @@ int TSAPI_PointDeviceEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, i
   r.event = event;
   r.x = x;
   r.y = y;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -446,7 +367,7 @@ int TSAPI_CodePointEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uin
   r.asceId = asceId;
   r.event = event;
   r.codePoint = codePoint;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -456,7 +377,7 @@ int TSAPI_VirtualKeyEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, ui
   r.event = event;
   r.key1 = key1;
   r.key2 = key2;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -464,7 +385,7 @@ int TSAPI_InputControl(tagTsAsce* context, uint8_t action) {
   TSInputControlPDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.action = action;
-  WriteTo(kBuffer2, context, r);
+  TShSendRecord(kTShSendBuffer2, context, r);
   return 0;
 }
 
@@ -475,7 +396,7 @@ int ConsoleId(tagTsAsce* context, uint32_t asceId, uint16_t consoleId) {
   R r;
   r.asceId = asceId;
   r.consoleId = consoleId;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -496,7 +417,7 @@ int TSAPI_SetConsoleCursor(tagTsAsce* context, uint32_t asceId, uint16_t console
   r.value2 = value2;
   r.value3 = value3;
   r.value4 = value4;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -510,6 +431,6 @@ int TSAPI_TransferBinaryData(tagTsAsce* context, uint32_t asceId, uint16_t value
   r.value4 = value4;
   r.dataLength = data ? dataLength : 0;
   r.value5 = value5;
-  WriteTo(kBuffer1, context, r, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer1, context, r, {{data, r.dataLength}});
   return 0;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 int TShBeginSendData(tagTsAsce* context, uint8_t type);
@@ -38,6 +40,41 @@ int TShSendDataInt32Ex(tagTsAsce* context, uint32_t value);
 int TShEndSendDataEx(tagTsAsce* context);
 
 int TShEndSendDiscardableData(uint8_t type);
+
+// One buffer's packet operations, so a writer can be handed any of the four.
+struct TShSendBufferOps {
+  int (*begin)(tagTsAsce*, uint8_t);
+  uint8_t* (*freeAt)(tagTsAsce*);
+  uint32_t (*freeSize)(tagTsAsce*);
+  int (*send)(tagTsAsce*, const void*, uint32_t);
+  int (*end)(tagTsAsce*);
+};
+extern const TShSendBufferOps kTShSendBuffer1, kTShSendBuffer2, kTShSendBuffer3, kTShSendBuffer4;
+
+// A variable part that follows a record.
+struct TShSendPart {
+  const void* data = nullptr;
+  uint64_t length = 0;
+};
+
+// One record and its variable parts as one packet of the buffer. A refused
+// begin writes nothing; a fixed part that does not fit is left out, and the
+// parts go only after a whole fixed part. True when all of it went in.
+template <class R>
+bool TShSendRecord(const TShSendBufferOps& b, tagTsAsce* context, const R& r,
+                   std::initializer_list<TShSendPart> parts = {}) {
+  bool whole = false;
+  if (b.begin(context, R::kType) == 0) {
+    TSMemArchive archive(b.freeAt(context), b.freeSize(context));
+    whole = r.SerializeTo(archive) == R::kSize && b.send(context, b.freeAt(context), R::kSize) == 0;
+    for (const TShSendPart& p : parts) {
+      if (!whole || p.length == 0) continue;
+      whole = p.data != nullptr && p.length <= 0xFFFFFFFFu && b.send(context, p.data, uint32_t(p.length)) == 0;
+    }
+  }
+  b.end(context);
+  return whole;
+}
 
 // A special option (type 199) in buffer 4 under pduId, followed by the tail
 // bytes; *tailAt is where the tail landed (null when it did not). Returns pduId.
