@@ -56,6 +56,55 @@ uint32_t ByteSum(const uint8_t* p, uint64_t n) {
   return s;
 }
 
+// The stored bitmap in bitmap cache id, sent (type 31) when the cache did
+// not hold it; without cacheIt in slot 0, uncached. A record the send
+// buffer cannot take leaves no cache entry behind: the receiver has not got
+// it, and later orders would name a slot the two sides fill differently.
+int CacheAndSendBitmap(tagTsAsce* context, uint8_t id, int width, int height, uint8_t storedBits,
+                       uint8_t compression, const uint8_t* stored, uint32_t storedSize, int cacheIt) {
+  int32_t slot = 0;
+  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
+  bool cachedHere = false;
+  if (cacheIt) {
+    auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+    if (entry != nullptr) {
+      std::memset(entry, 0, 34);
+      entry->width = uint16_t(width);
+      entry->height = uint16_t(height);
+      entry->bitsPerPixel = storedBits;
+      entry->dataSize = storedSize;
+      entry->byteSum = ByteSum(stored, storedSize);
+      entry->compression = compression;
+      std::memcpy(entry->Data(), stored, storedSize);
+      if (Caching(cache, &entry, &slot)) {
+        TShFreeMem(entry);
+        return slot;
+      }
+      cachedHere = true;
+    }
+  } else {
+    CacheClear(cache, 0);
+    CacheSetItemTime(cache, 0);
+  }
+  const TShSendBuffer& b1 = context->sendBuffer1;
+  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
+  bool sent = false;
+  if (room >= uint64_t(storedSize) + 16) {
+    TSCacheBitmapOrder r;
+    r.asceId = context->localASCEInfo.asceId;
+    r.cacheId = id;
+    r.width = uint16_t(width);
+    r.height = uint16_t(height);
+    r.bitsPerPixel = storedBits;
+    r.dataSize = storedSize;
+    r.cacheIndex = uint8_t(slot);
+    r.compression = compression;
+    sent = TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
+  }
+  if (!sent && cachedHere) CacheClear(cache, slot);
+  return slot;
+}
+
 }  // namespace
 
 uint64_t TShBitmapBytesBefore() { return g_before; }
@@ -110,53 +159,25 @@ int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, cons
     }
   }
   g_after += storedSize;
-  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
-  bool cachedHere = false;
-  if (cacheIt) {
-    auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
-    if (entry != nullptr) {
-      std::memset(entry, 0, 34);
-      entry->width = uint16_t(width);
-      entry->height = uint16_t(height);
-      entry->bitsPerPixel = storedBits;
-      entry->dataSize = storedSize;
-      entry->byteSum = ByteSum(stored, storedSize);
-      entry->compression = compression;
-      std::memcpy(entry->Data(), stored, storedSize);
-      if (Caching(cache, &entry, &slot)) {
-        TShFreeMem(entry);
-        TShFreeMem(packed);
-        if (index) *index = slot;
-        if (cacheId) *cacheId = id;
-        return slot;
-      }
-      cachedHere = true;
-    }
-  } else {
-    CacheClear(cache, 0);
-    CacheSetItemTime(cache, 0);
-  }
-  const TShSendBuffer& b1 = context->sendBuffer1;
-  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
-  bool sent = false;
-  if (room >= uint64_t(storedSize) + 16) {
-    TSCacheBitmapOrder r;
-    r.asceId = context->localASCEInfo.asceId;
-    r.cacheId = id;
-    r.width = uint16_t(width);
-    r.height = uint16_t(height);
-    r.bitsPerPixel = storedBits;
-    r.dataSize = storedSize;
-    r.cacheIndex = uint8_t(slot);
-    r.compression = compression;
-    sent = TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
-  }
-  // The receiver has not got it: forget it here too, or later orders would
-  // name a slot the two sides fill differently.
-  if (!sent && cachedHere) CacheClear(cache, slot);
+  slot = CacheAndSendBitmap(context, id, width, height, storedBits, compression, stored, storedSize, cacheIt);
   TShFreeMem(packed);
   if (index) *index = slot;
   if (cacheId) *cacheId = id;
+  return slot;
+}
+
+int TSAPI_UpdateBrushBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                            const TSColorRGB* palette, int32_t* index, uint8_t* cacheId) {
+  if (width > 150 && height > 150)
+    return TSAPI_UpdateBitmap(context, width, height, bits, data, palette, index, cacheId, 1);
+  constexpr uint8_t kBrushCache = 4;
+  if (index) *index = 0;
+  if (cacheId) *cacheId = kBrushCache;
+  if (width <= 0 || height <= 0 || bits <= 0 || bits > 32 || data == nullptr) return 0;
+  const uint64_t m = TSPlaneBytes(uint64_t(width), uint64_t(bits), uint64_t(height));
+  if (m > 0xFFFFFFFFu) return 0;
+  const int slot = CacheAndSendBitmap(context, kBrushCache, width, height, uint8_t(bits), 0, data, uint32_t(m), 1);
+  if (index) *index = slot;
   return slot;
 }
 
@@ -841,6 +862,25 @@ int TSAPI_UpdatePen(tagTsAsce* context, const TSPen* pen) {
   });
 }
 
+bool TShSendBrush(tagTsAsce* context, const TSBrush* brush, const tagTSBrushBitmap* pattern, TShBrushIndexes* out,
+                  bool withTable) {
+  *out = {};
+  if (brush && brush->style == 4) {
+    if (pattern == nullptr || pattern->pixels == nullptr || pattern->width <= 0 || pattern->height <= 0 ||
+        pattern->bits == 0 || pattern->bits > 32 || (withTable && pattern->bits <= 8 && pattern->palette == nullptr))
+      return false;
+  }
+  out->brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  if (brush == nullptr || brush->style != 4) return true;
+  if (withTable && pattern->bits <= 8)
+    out->colorTableIndex = uint8_t(TSAPI_UpdateColorTable(context, uint16_t(1u << pattern->bits), pattern->palette));
+  int32_t index = 0;
+  TSAPI_UpdateBrushBitmap(context, pattern->width, pattern->height, pattern->bits, pattern->pixels, pattern->palette,
+                          &index, &out->cacheId);
+  out->cacheIndex = uint8_t(index);
+  return true;
+}
+
 int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                          int16_t width, int16_t height, uint8_t rop3, int16_t regionCount, const TSRect16* region) {
   TSDestinationBltOrder o;
@@ -915,8 +955,8 @@ int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
 
 int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                      int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
-                     int16_t regionCount, const TSRect16* region, uint8_t fillOption) {
-  if (brush && brush->style == 4) return 0;
+                     const tagTSBrushBitmap* pattern, int16_t regionCount, const TSRect16* region,
+                     uint8_t fillOption) {
   TSPatternBltOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -930,7 +970,9 @@ int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  TShBrushIndexes b;
+  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
+  TShNameBrush(o, b);
   TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
@@ -1226,8 +1268,8 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
 
 int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
                     int16_t left, int16_t top, int16_t right, int16_t bottom, TSColor back, TSColor fore,
-                    const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region) {
-  if (brush && brush->style == 4) return 0;
+                    const TSBrush* brush, const tagTSBrushBitmap* pattern, uint8_t rop2, const TSPen* pen,
+                    int16_t regionCount, const TSRect16* region) {
   TSRectangleOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -1242,7 +1284,9 @@ int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  TShBrushIndexes b;
+  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
+  TShNameBrush(o, b);
   TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
@@ -1265,8 +1309,8 @@ int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitma
 
 int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
                 const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
-                TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region) {
-  if (brush && brush->style == 4) return 0;
+                TSColor fore, const TSBrush* brush, const tagTSBrushBitmap* pattern, int16_t regionCount,
+                const TSRect16* region) {
   TSFrameOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -1278,7 +1322,9 @@ int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, i
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  TShBrushIndexes b;
+  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
+  TShNameBrush(o, b);
   TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "appshare/tshapi/ts_annotation_records.h"
 #include "appshare/tshapi/ts_global_control.h"
@@ -210,11 +211,6 @@ uint32_t TShEndWithKeyFrame(tagTsAsce* context, uint16_t kind) {
   return pduId;
 }
 
-namespace {
-
-void EndWithKeyFrame(tagTsAsce* context, uint16_t kind) { TShEndWithKeyFrame(context, kind); }
-
-}  // namespace
 
 int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y) {
   TSPointerMovePDU r;
@@ -222,7 +218,7 @@ int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t
   r.x = x;
   r.y = y;
   TShSendRecord(kTShSendBuffer4, context, r);
-  EndWithKeyFrame(context, kTShKeyFramePointerMove);
+  TShEndWithKeyFrame(context, kTShKeyFramePointerMove);
   return 0;
 }
 
@@ -299,9 +295,80 @@ int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, in
 
 int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
   TShSendRecord(kTShSendBuffer4, context, LocalInfo(context, asceId, width, height));
-  EndWithKeyFrame(context, kTShKeyFrameLocalInfo);
+  TShEndWithKeyFrame(context, kTShKeyFrameLocalInfo);
   return 0;
 }
+
+namespace {
+
+// The monitors the record announces, as they go on the wire.
+std::vector<uint8_t> MonitorBytes(const TSUpdateLocalInfoExPDU& r, const TSMonitorInfo* monitors, const char* title,
+                                  const char* line) {
+  const TSLocalInfoEx& i = r.localInfo;
+  AsTrace(1, title, int(i.monitorCount), int(i.screenRect.left), int(i.screenRect.top), int(i.screenRect.right),
+          int(i.screenRect.bottom), int(i.imageRect.left), int(i.imageRect.top), int(i.imageRect.right),
+          int(i.imageRect.bottom));
+  std::vector<uint8_t> bytes;
+  if (monitors == nullptr) return bytes;
+  bytes.resize(size_t(r.VariableSize()));
+  for (uint32_t k = 0; k < r.MonitorCount(); ++k) {
+    const TSMonitorInfo& m = monitors[k];
+    AsTrace(1, line, int(m.monitorIndex), int(m.bitsPerPixel), int(m.monitorRect.left), int(m.monitorRect.top),
+            int(m.monitorRect.right), int(m.monitorRect.bottom));
+    m.WriteTo(std::span<uint8_t, TSMonitorInfo::kSize>(bytes.data() + TSMonitorInfo::kSize * k, TSMonitorInfo::kSize));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int TSAPI_UpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                            const TSMonitorInfo* monitors) {
+  TSUpdateLocalInfoExPDU r;
+  r.asceId = asceId;
+  r.localInfo = info;
+  const std::vector<uint8_t> tail =
+      MonitorBytes(r, monitors,
+                   "TSAPI_NewUpdateLocalInfoEx Monitors count=[%d] screen={%d, %d, %d, %d}, image={%d, %d, %d, %d}",
+                   "  monitor idx=%d :cbits(%d) {%d, %d, %d, %d}");
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), tail.size()}});
+  return 0;
+}
+
+int TSAPI_NewUpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                               const TSMonitorInfo* monitors) {
+  TSUpdateLocalInfoExPDU r;
+  r.asceId = asceId;
+  r.localInfo = info;
+  const std::vector<uint8_t> tail = MonitorBytes(
+      r, monitors,
+      "TSAPI_NewUpdateLocalInfoEx Desktop Monitors count=%d screen={%d, %d, %d, %d}, image={%d, %d, %d, %d}",
+      "   ==> idx=%d :clrbits(%d) {%d, %d, %d, %d}");
+  TShSendRecord(kTShSendBuffer4, context, r, {{tail.data(), tail.size()}});
+  TShEndWithKeyFrame(context, kTShKeyFrameLocalInfoEx);
+  return 0;
+}
+
+int TSAPI_HostApplication(tagTsAsce* context, uint16_t applicationId, uint8_t nameLength, const char* name) {
+  TSApplicationPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = 0;
+  r.applicationId = applicationId;
+  r.nameLength = name ? nameLength : 0;
+  TShSendRecord(kTShSendBuffer3, context, r, {{name, r.nameLength}});
+  return 0;
+}
+
+int TSAPI_UnhostApplication(tagTsAsce* context, uint16_t applicationId) {
+  TSApplicationPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = 1;
+  r.applicationId = applicationId;
+  TShSendRecord(kTShSendBuffer3, context, r);
+  return 0;
+}
+
+int TSAPI_SendUpdatedBitmap(tagTsAsce*, uint16_t, uint16_t, uint8_t, const uint8_t*) { return 0; }
 
 int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   if (context->localASCEInfo.pointerKind == 1) return 0;
@@ -316,7 +383,7 @@ int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   TSSystemPointerPDU r;
   r.asceId = asceId;
   TShSendRecord(kTShSendBuffer4, context, r);
-  EndWithKeyFrame(context, kTShKeyFramePointerShape);
+  TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
 

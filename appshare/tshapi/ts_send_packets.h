@@ -114,6 +114,20 @@ int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleI
 // special option and a desktop key-frame entry.
 int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
 int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
+// The desktop and its monitors (type 3): the record, then the monitors it
+// announces (1 to 16, none for another count) when an array is given; in
+// buffer 4 followed by its special option and key-frame entry.
+int TSAPI_UpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                            const TSMonitorInfo* monitors);
+int TSAPI_NewUpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                               const TSMonitorInfo* monitors);
+// An application hosted (with its name) or no longer hosted (type 5, buffer 3).
+int TSAPI_HostApplication(tagTsAsce* context, uint16_t applicationId, uint8_t nameLength, const char* name);
+int TSAPI_UnhostApplication(tagTsAsce* context, uint16_t applicationId);
+// Sends nothing.
+int TSAPI_SendUpdatedBitmap(tagTsAsce* context, uint16_t width, uint16_t height, uint8_t bitsPerPixel,
+                            const uint8_t* bits);
+
 // The system pointer (type 25): in buffer 1 only when another pointer was
 // shown; in buffer 4 always, with a pointer-shape key-frame entry.
 int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);

@@ -515,13 +515,13 @@ TEST_F(SendCacheTest, ARectangleSendsItsObjectsFirstAndNamesTheirSlots) {
   TSBrush brush;
   brush.style = 0;
   brush.color.green = 0x40;
-  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, nullptr, 13, &pen, 0, nullptr);
   const Bytes first = Used();
   std::vector<uint8_t> types;
   for (size_t at = 0; at + 9 <= first.size(); at += 4 + size_t(first[at + 5] | first[at + 6] << 8))
     types.push_back(first[at + 4]);
   EXPECT_EQ(types, (std::vector<uint8_t>{30, 34, 34, 33, 32, 56}));
-  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, nullptr, 13, &pen, 0, nullptr);
   const Bytes all = Used();
   const Bytes order(all.begin() + long(first.size()), all.end());
   // Mode 2, (10, 20)-(110, 70), then back, fore, brush, table, brush cache
@@ -548,7 +548,7 @@ TEST_F(SendCacheTest, AFrameSendsItsOwnRectanglesAndItsClipAsTwoRegions) {
   clip.bottom = 480;
   TSColor back, fore;
   TSBrush brush;
-  TSAPI_Frame(context.get(), 0, 0, 1, &frame, 2, 3, 0xF0, back, fore, &brush, 1, &clip);
+  TSAPI_Frame(context.get(), 0, 0, 1, &frame, 2, 3, 0xF0, back, fore, &brush, nullptr, 1, &clip);
   const Bytes used = Used();
   // Two region records (20 bytes each with the stamp's 4), the brush is the
   // all-zero one empty slots hold, then the order.
