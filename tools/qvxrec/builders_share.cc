@@ -364,7 +364,7 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
       brush.color.green = uint8_t(brushRgb >> 8);
       brush.color.blue = uint8_t(brushRgb);
       if (!r.ok) return false;
-      TSAPI_PatternBlt(c, 0, 0, x, y, width, height, rop3, Colour(back), Colour(rgb), &brush, int16_t(clip.size()),
+      TSAPI_PatternBlt(c, 0, 0, x, y, width, height, rop3, Colour(back), Colour(rgb), &brush, nullptr, int16_t(clip.size()),
                        rects, 0);
     } else if (name == "ScreenBlt") {
       TSAPI_ScreenBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, int16_t(clip.size()), rects);
