@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<uint8_t> PointBytes(uint16_t count, const TSPoint16* points) {
-  std::vector<uint8_t> bytes(size_t(count) * TSPoint16::kSize);
-  for (size_t i = 0; i < count; ++i)
-    points[i].WriteTo(std::span<uint8_t, TSPoint16::kSize>(bytes.data() + TSPoint16::kSize * i, TSPoint16::kSize));
-  return bytes;
-}
-
 template <class R>
 int PointsAnnotation(tagTsAsce* context, uint32_t asceId, uint32_t value1, uint8_t value2, TSPen pen,
                      uint16_t pointCount, const TSPoint16* points) {
@@ -27,7 +20,7 @@ int PointsAnnotation(tagTsAsce* context, uint32_t asceId, uint32_t value1, uint8
   r.value2 = value2;
   r.pen = pen;
   r.pointCount = points ? pointCount : 0;
-  const std::vector<uint8_t> tail = PointBytes(r.pointCount, points);
+  const std::vector<uint8_t> tail = TShRecordBytes(points, r.pointCount);
   TShSendRecord(kTShSendBuffer2, context, r, {{tail.data(), tail.size()}});
   return 0;
 }
@@ -58,7 +51,7 @@ int TSAPI_HilightAnnotation(tagTsAsce* context, uint32_t asceId, uint32_t value,
   r.value = value;
   r.pen = pen;
   r.pointCount = points ? pointCount : 0;
-  const std::vector<uint8_t> tail = PointBytes(r.pointCount, points);
+  const std::vector<uint8_t> tail = TShRecordBytes(points, r.pointCount);
   TShSendRecord(kTShSendBuffer2, context, r, {{tail.data(), tail.size()}});
   return 0;
 }

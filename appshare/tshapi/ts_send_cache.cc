@@ -56,6 +56,54 @@ uint32_t ByteSum(const uint8_t* p, uint64_t n) {
   return s;
 }
 
+// A region item of n rectangles (none when count < 1 or rects is null);
+// null when it cannot be allocated.
+TSRegionCacheStruct* RegionItem(int16_t count, const TSRect16* rects, uint64_t* n) {
+  const bool none = count < 1 || rects == nullptr;
+  *n = none ? 0 : uint64_t(count);
+  const uint64_t size = none ? 14 : 6 + 8 * *n;
+  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, size_t(size));
+  entry->rectCount = none ? 0 : count;
+  for (uint64_t i = 0; i < *n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
+  entry->byteSum = ByteSum(entry->Data(), 8 * *n);
+  return entry;
+}
+
+// A colour-table item of n entries (none when entries is null).
+TSColorTableCacheStruct* ColorTableItem(uint16_t count, const TSColorRGB* entries, uint64_t* n) {
+  *n = entries ? count : 0;
+  const uint64_t size = 6 + (*n ? 3 * *n : 3);
+  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, size_t(size));
+  entry->entryCount = uint16_t(*n);
+  for (uint64_t i = 0; i < *n; ++i) {
+    entry->Data()[3 * i] = entries[i].red;
+    entry->Data()[3 * i + 1] = entries[i].green;
+    entry->Data()[3 * i + 2] = entries[i].blue;
+  }
+  entry->byteSum = ByteSum(entry->Data(), 3 * *n);
+  return entry;
+}
+
+// A bitmap item holding the stored data; null when it cannot be allocated.
+TSBitmapCacheStruct* BitmapItem(int width, int height, uint8_t storedBits, uint8_t compression, const uint8_t* stored,
+                                uint32_t storedSize) {
+  auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, 34);
+  entry->width = uint16_t(width);
+  entry->height = uint16_t(height);
+  entry->bitsPerPixel = storedBits;
+  entry->dataSize = storedSize;
+  entry->byteSum = ByteSum(stored, storedSize);
+  entry->compression = compression;
+  std::memcpy(entry->Data(), stored, storedSize);
+  return entry;
+}
+
 // The stored bitmap in bitmap cache id, sent (type 31) when the cache did
 // not hold it; without cacheIt in slot 0, uncached. A record the send
 // buffer cannot take leaves no cache entry behind: the receiver has not got
@@ -66,16 +114,8 @@ int CacheAndSendBitmap(tagTsAsce* context, uint8_t id, int width, int height, ui
   AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
   bool cachedHere = false;
   if (cacheIt) {
-    auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+    auto* entry = BitmapItem(width, height, storedBits, compression, stored, storedSize);
     if (entry != nullptr) {
-      std::memset(entry, 0, 34);
-      entry->width = uint16_t(width);
-      entry->height = uint16_t(height);
-      entry->bitsPerPixel = storedBits;
-      entry->dataSize = storedSize;
-      entry->byteSum = ByteSum(stored, storedSize);
-      entry->compression = compression;
-      std::memcpy(entry->Data(), stored, storedSize);
       if (Caching(cache, &entry, &slot)) {
         TShFreeMem(entry);
         return slot;
@@ -263,14 +303,9 @@ done:
 }
 
 int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects) {
-  const bool none = count < 1 || rects == nullptr;
-  const uint64_t n = none ? 0 : uint64_t(count);
-  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(none ? 14 : 6 + 8 * n));
+  uint64_t n = 0;
+  auto* entry = RegionItem(count, rects, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, none ? 14 : size_t(6 + 8 * n));
-  entry->rectCount = none ? 0 : count;
-  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
-  entry->byteSum = ByteSum(entry->Data(), 8 * n);
   int32_t index = 0;
   if (Caching(&context->localASCEInfo.caches[kTShRegionCache], &entry, &index)) {
     TShFreeMem(entry);
@@ -280,28 +315,15 @@ int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects)
   r.asceId = context->localASCEInfo.asceId;
   r.regionIndex = uint8_t(index);
   r.rectCount = entry->rectCount;
-  std::vector<uint8_t> tail(size_t(8 * n));
-  for (uint64_t i = 0; i < n; ++i) {
-    TSMemArchive a(tail.data() + 8 * i, 8);
-    rects[i].SerializeTo(a);
-  }
+  const std::vector<uint8_t> tail = TShRecordBytes(rects, size_t(n));
   TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), uint32_t(tail.size())}});
   return index;
 }
 
 int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
-  const uint64_t n = entries ? count : 0;
-  const uint64_t size = 6 + (n ? 3 * n : 3);
-  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = ColorTableItem(count, entries, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, size_t(size));
-  entry->entryCount = uint16_t(n);
-  for (uint64_t i = 0; i < n; ++i) {
-    entry->Data()[3 * i] = entries[i].red;
-    entry->Data()[3 * i + 1] = entries[i].green;
-    entry->Data()[3 * i + 2] = entries[i].blue;
-  }
-  entry->byteSum = ByteSum(entry->Data(), 3 * n);
   int32_t index = 0;
   if (Caching(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index)) {
     TShFreeMem(entry);
@@ -383,15 +405,9 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
   if (isNew) *isNew = 0;
   AsCache* cache = &context->localASCEInfo.caches[kTShRegionCache];
   if (fixedIndex < 0 || fixedIndex >= cache->entryCount) return 0;
-  const bool none = count < 1 || rects == nullptr;
-  const uint64_t n = none ? 0 : uint64_t(count);
-  const uint64_t size = none ? 14 : 6 + 8 * n;
-  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = RegionItem(count, rects, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, size_t(size));
-  entry->rectCount = none ? 0 : count;
-  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
-  entry->byteSum = ByteSum(entry->Data(), 8 * n);
   int32_t index = fixedIndex;
   if (CachingOnlyOneToFixedIndex(cache, &entry, &index, fixedIndex)) {
     TShFreeMem(entry);
@@ -403,11 +419,7 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
   r.asceId = context->localASCEInfo.asceId;
   r.regionIndex = uint8_t(fixedIndex);
   r.rectCount = entry->rectCount;
-  std::vector<uint8_t> tail(size_t(8 * n));
-  for (uint64_t i = 0; i < n; ++i) {
-    TSMemArchive a(tail.data() + 8 * i, 8);
-    rects[i].SerializeTo(a);
-  }
+  const std::vector<uint8_t> tail = TShRecordBytes(rects, size_t(n));
   TShSendRecord(kTShSendBuffer4, context, r, {{tail.data(), uint32_t(tail.size())}});
   TShEndWithKeyFrame(context, uint16_t(fixedIndex));
   return fixedIndex;
@@ -416,18 +428,9 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
 int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
   constexpr int32_t kSlot = 1;
   constexpr uint16_t kOption = 11;
-  const uint64_t n = entries ? count : 0;
-  const uint64_t size = 6 + (n ? 3 * n : 3);
-  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = ColorTableItem(count, entries, &n);
   if (entry == nullptr) return kSlot;
-  std::memset(entry, 0, size_t(size));
-  entry->entryCount = uint16_t(n);
-  for (uint64_t i = 0; i < n; ++i) {
-    entry->Data()[3 * i] = entries[i].red;
-    entry->Data()[3 * i + 1] = entries[i].green;
-    entry->Data()[3 * i + 2] = entries[i].blue;
-  }
-  entry->byteSum = ByteSum(entry->Data(), 3 * n);
   int32_t index = kSlot;
   if (CachingOnlyOneToFixedIndex(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index, kSlot)) {
     TShFreeMem(entry);
@@ -514,20 +517,12 @@ int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, c
     release();
     return 0;
   }
-  auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+  auto* entry = BitmapItem(width, height, storedBits, compression, stored, storedSize);
   if (entry == nullptr) {
     release();
     return 0;
   }
-  std::memset(entry, 0, 34);
-  entry->width = uint16_t(width);
-  entry->height = uint16_t(height);
-  entry->bitsPerPixel = storedBits;
-  entry->dataSize = storedSize;
-  entry->byteSum = ByteSum(stored, storedSize);
-  entry->compression = compression;
   std::memcpy(entry->digest, digest, 20);
-  std::memcpy(entry->Data(), stored, storedSize);
   CachingASP2(cache, &entry, &slot);
   const uint32_t id = TShPGetUniqueGlobalPduID();
   CacheSetItemPduId(cache, slot, id);
@@ -967,13 +962,7 @@ int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.height = height;
   o.rop3 = rop3;
   o.fillOption = fillOption;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  TShSendRecord(kTShSendBuffer1, context, o);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, nullptr, brush, pattern);
   return 0;
 }
 
@@ -1280,14 +1269,7 @@ int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.right = right;
   o.bottom = bottom;
   o.rop2 = rop2;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  TShSendRecord(kTShSendBuffer1, context, o);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, pen, brush, pattern);
   return 0;
 }
 
@@ -1319,13 +1301,7 @@ int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, i
   o.frameHeight = frameHeight;
   o.rop3 = rop3;
   o.frameRegionIndex = uint8_t(TSAPI_UpdateRegion(context, frameCount, frameRects));
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  TShSendRecord(kTShSendBuffer1, context, o);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, nullptr, brush, pattern);
   return 0;
 }
 

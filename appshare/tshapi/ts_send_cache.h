@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_send_packets.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 // Left and top rounded up, right and bottom down, to the grid (by the
@@ -142,13 +143,25 @@ struct TShBrushIndexes {
 // withTable the order's colour table is another's and the pattern's is not sent.
 bool TShSendBrush(tagTsAsce* context, const TSBrush* brush, const tagTSBrushBitmap* pattern, TShBrushIndexes* out,
                   bool withTable = true);
-// The brush's indexes into an order that names a brush and its colour table.
+// An order of buffer 1 that names a region, two colours, a pen (where it
+// has one) and a brush with its colour table: those are sent first, their
+// indexes go into the order, then the order and its parts. Nothing is sent
+// when the brush cannot go.
 template <class R>
-void TShNameBrush(R& order, const TShBrushIndexes& b) {
+void TShSendBrushedOrder(tagTsAsce* context, R& order, int16_t regionCount, const TSRect16* region, TSColor back,
+                         TSColor fore, const TSPen* pen, const TSBrush* brush, const tagTSBrushBitmap* pattern,
+                         std::initializer_list<TShSendPart> parts = {}) {
+  order.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  order.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  order.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  if constexpr (requires { order.penIndex; }) order.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
+  TShBrushIndexes b;
+  if (!TShSendBrush(context, brush, pattern, &b)) return;
   order.brushIndex = b.brushIndex;
   order.colorTableIndex = b.colorTableIndex;
   order.brushCacheId = b.cacheId;
   order.brushCacheIndex = b.cacheIndex;
+  TShSendRecord(kTShSendBuffer1, context, order, parts);
 }
 
 // Drawing orders of buffer 1, each after the cache updates of the objects

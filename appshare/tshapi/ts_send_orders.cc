@@ -90,16 +90,9 @@ int TSAPI_Path(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   o.rop2 = rop2;
   o.brushOption = brushOption;
   o.pointCount = n;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  std::vector<uint8_t> tail(size_t(n) * TSPoint16::kSize);
-  for (size_t i = 0; i < n; ++i) points[i].WriteTo(std::span<uint8_t, TSPoint16::kSize>(tail.data() + 4 * i, 4));
-  TShSendRecord(kTShSendBuffer1, context, o, {{tail.data(), tail.size()}, {types, n}});
+  const std::vector<uint8_t> tail = TShRecordBytes(points, n);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, pen, brush, pattern,
+                      {{tail.data(), tail.size()}, {types, n}});
   return 0;
 }
 
@@ -113,14 +106,8 @@ int TSAPI_FloodFill(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.x = x;
   o.y = y;
   o.fillType = fillType;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
   o.boundaryColorIndex = uint8_t(TSAPI_UpdateColor(context, boundary));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  TShSendRecord(kTShSendBuffer1, context, o);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, nullptr, brush, pattern);
   return 0;
 }
 
@@ -139,13 +126,6 @@ int TSAPI_Pie(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uin
   o.arcDirection = arcDirection;
   o.backgroundMode = backgroundMode;
   o.rop2 = rop2;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  TShBrushIndexes b;
-  if (!TShSendBrush(context, brush, pattern, &b)) return 0;
-  TShNameBrush(o, b);
-  TShSendRecord(kTShSendBuffer1, context, o);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, pen, brush, pattern);
   return 0;
 }

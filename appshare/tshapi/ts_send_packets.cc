@@ -308,16 +308,12 @@ std::vector<uint8_t> MonitorBytes(const TSUpdateLocalInfoExPDU& r, const TSMonit
   AsTrace(1, title, int(i.monitorCount), int(i.screenRect.left), int(i.screenRect.top), int(i.screenRect.right),
           int(i.screenRect.bottom), int(i.imageRect.left), int(i.imageRect.top), int(i.imageRect.right),
           int(i.imageRect.bottom));
-  std::vector<uint8_t> bytes;
-  if (monitors == nullptr) return bytes;
-  bytes.resize(size_t(r.VariableSize()));
-  for (uint32_t k = 0; k < r.MonitorCount(); ++k) {
+  for (uint32_t k = 0; monitors && k < r.MonitorCount(); ++k) {
     const TSMonitorInfo& m = monitors[k];
     AsTrace(1, line, int(m.monitorIndex), int(m.bitsPerPixel), int(m.monitorRect.left), int(m.monitorRect.top),
             int(m.monitorRect.right), int(m.monitorRect.bottom));
-    m.WriteTo(std::span<uint8_t, TSMonitorInfo::kSize>(bytes.data() + TSMonitorInfo::kSize * k, TSMonitorInfo::kSize));
   }
-  return bytes;
+  return TShRecordBytes(monitors, r.MonitorCount());
 }
 
 }  // namespace

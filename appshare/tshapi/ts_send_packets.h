@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "appshare/tshapi/ts_asce.h"
 #include "appshare/tshapi/ts_mem_archive.h"
@@ -56,6 +58,16 @@ struct TShSendPart {
   const void* data = nullptr;
   uint64_t length = 0;
 };
+
+// The wire bytes of count fixed records, one after the other (points,
+// rectangles, monitors as a record's variable part).
+template <class R>
+std::vector<uint8_t> TShRecordBytes(const R* items, size_t count) {
+  std::vector<uint8_t> bytes(items ? count * R::kSize : 0);
+  for (size_t i = 0; items && i < count; ++i)
+    items[i].WriteTo(std::span<uint8_t, R::kSize>(bytes.data() + R::kSize * i, R::kSize));
+  return bytes;
+}
 
 // One record and its variable parts as one packet of the buffer. A refused
 // begin writes nothing; a fixed part that does not fit is left out, and the

@@ -15,12 +15,8 @@
 namespace {
 
 using tstest::Hex;
+using tstest::operator+;
 using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class SendCacheTest : public ::testing::Test {
  protected:
@@ -42,12 +38,7 @@ class SendCacheTest : public ::testing::Test {
     TShareFinalize(context.get());
     TShResetGlobalControlForTesting();
   }
-  Bytes Used() {
-    uint8_t* a = nullptr;
-    uint32_t used = 0;
-    TShareGetCommBuffer(context.get(), &a, &used);
-    return a ? Bytes(a, a + used) : Bytes{};
-  }
+  Bytes Used() { return tstest::SentBytes(context.get(), 1); }
   Bytes b1;
   std::unique_ptr<tagTsAsce> context;
 };
@@ -223,14 +214,7 @@ TEST_F(SendCacheTest, ZipOnlyMemoryBltGoesInBandsTopFirst) {
 
 namespace {
 
-uint32_t Le32At(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-struct ExPacket {
-  uint8_t type;
-  Bytes body;  // after the 5-byte header
-};
+using ExPacket = tstest::SentPacket;
 
 // The newer family in buffer 4, with the key-frame check held back.
 class NewSendTest : public ::testing::Test {
@@ -250,19 +234,10 @@ class NewSendTest : public ::testing::Test {
   }
   // The packets written since the last call.
   std::vector<ExPacket> Take() {
-    uint8_t* a = nullptr;
-    uint32_t used = 0, second = 0;
-    TShareGetCommBufferEx(&context, &a, &used, &second);
-    std::vector<ExPacket> out;
-    for (uint32_t at = taken; at + 5 <= used;) {
-      const uint32_t length = Le32At(a + at + 1);
-      EXPECT_GE(length, 5u);
-      if (length < 5 || at + length > used) break;
-      out.push_back({a[at], Bytes(a + at + 5, a + at + length)});
-      at += length;
-    }
-    taken = used;
-    return out;
+    const Bytes used = tstest::SentBytes(&context, 4);
+    const Bytes fresh(used.begin() + long(taken), used.end());
+    taken = used.size();
+    return tstest::SplitPackets(fresh, false);
   }
   static std::vector<uint8_t> Types(const std::vector<ExPacket>& packets) {
     std::vector<uint8_t> t;
@@ -276,7 +251,7 @@ class NewSendTest : public ::testing::Test {
     return n;
   }
   Bytes b4;
-  uint32_t taken = 0;
+  size_t taken = 0;
   tagTsAsce context;
 };
 

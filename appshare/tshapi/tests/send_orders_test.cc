@@ -23,12 +23,8 @@
 namespace {
 
 using tstest::Hex;
+using tstest::operator+;
 using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // What the receiver's drawing procedures were handed.
 struct Brushed {
@@ -160,17 +156,7 @@ class SendOrdersTest : public ::testing::Test {
     TShareFinalize(&receiver);
     TShResetGlobalControlForTesting();
   }
-  Bytes Used(int buffer) {
-    uint8_t* a = nullptr;
-    uint32_t used = 0, second = 0;
-    switch (buffer) {
-      case 1: TShareGetCommBuffer(&sender, &a, &used); break;
-      case 2: TShareGetCommBufferP0(&sender, &a, &used); break;
-      case 3: TShareGetCommBufferP1(&sender, &a, &used); break;
-      default: TShareGetCommBufferEx(&sender, &a, &used, &second); break;
-    }
-    return a ? Bytes(a, a + used) : Bytes{};
-  }
+  Bytes Used(int buffer) { return tstest::SentBytes(&sender, buffer); }
   void Clear() {
     TShareClearBuffer(&sender, 0);
     TShareClearBufferP0(&sender, 0);
@@ -180,28 +166,13 @@ class SendOrdersTest : public ::testing::Test {
   // The packet types of a buffer, in order.
   std::vector<uint8_t> Types(int buffer) {
     std::vector<uint8_t> types;
-    const Bytes used = Used(buffer);
-    const size_t stamp = buffer == 4 ? 0 : 4;
-    for (size_t at = 0; at + stamp + 5 <= used.size();) {
-      const uint32_t n = uint32_t(used[at + stamp + 1]) | uint32_t(used[at + stamp + 2]) << 8 |
-                         uint32_t(used[at + stamp + 3]) << 16 | uint32_t(used[at + stamp + 4]) << 24;
-      types.push_back(used[at + stamp]);
-      at += stamp + n;
-    }
+    for (const tstest::SentPacket& p : tstest::SplitPackets(Used(buffer), buffer != 4)) types.push_back(p.type);
     return types;
   }
   // Every packet of the buffer handed to the receiver, as the player would.
   void Deliver(int buffer) {
-    const Bytes used = Used(buffer);
-    const size_t stamp = buffer == 4 ? 0 : 4;
-    for (size_t at = 0; at + stamp + 5 <= used.size();) {
-      const uint8_t* p = used.data() + at + stamp;
-      const uint32_t n = uint32_t(p[1]) | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 24;
-      ASSERT_GE(n, 5u);
-      ASSERT_LE(at + stamp + n, used.size());
-      TShReceiveDataCallBack(&receiver, p[0], p + 5, int(n - 5), 0);
-      at += stamp + n;
-    }
+    for (const tstest::SentPacket& p : tstest::SplitPackets(Used(buffer), buffer != 4))
+      TShReceiveDataCallBack(&receiver, p.type, p.body.data(), int(p.body.size()), 0);
   }
   std::vector<Bytes> b{Bytes(200000), Bytes(20000), Bytes(4000), Bytes(4000)};
   tagTsAsce sender, receiver;
