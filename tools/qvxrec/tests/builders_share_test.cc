@@ -16,6 +16,7 @@
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxrec/tests/share_playback_bundle.h"
 
 namespace {
 
@@ -91,35 +92,7 @@ std::string ReadScript() {
   return text.str();
 }
 
-// The bundle as the share channel loads it, by name from the application
-// folder.
-class SharePlaybackScriptTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* app = std::getenv("QVX_APP_DIR");
-    ASSERT_NE(app, nullptr);
-    bundle = platform::Bundle::OpenNamed(app, "shareplayback");
-    ASSERT_NE(bundle, nullptr);
-    ASSERT_TRUE(bundle->Load()) << bundle->LastError();
-    newInstance = bundle->GetFunctionAs<int (*)(void*)>("KQNewInstance");
-    deleteInstance = bundle->GetFunctionAs<int (*)()>("KQDeleteInstance");
-    handleData = bundle->GetFunctionAs<int (*)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*)>(
-        "AsHandleData");
-    offScreen = bundle->GetFunctionAs<ASOffScreen* (*)(int*, int*)>("AsGetOffScreenData");
-    cursor = bundle->GetFunctionAs<int32_t (*)(const PixMap**, const PixMap**)>("AsGetCursorData");
-    ASSERT_TRUE(newInstance && deleteInstance && handleData && offScreen && cursor);
-    ASSERT_EQ(newInstance(nullptr), 1);
-  }
-  void TearDown() override {
-    if (deleteInstance) deleteInstance();
-  }
-  std::unique_ptr<platform::Bundle> bundle;
-  int (*newInstance)(void*) = nullptr;
-  int (*deleteInstance)() = nullptr;
-  int (*handleData)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*) = nullptr;
-  ASOffScreen* (*offScreen)(int*, int*) = nullptr;
-  int32_t (*cursor)(const PixMap**, const PixMap**) = nullptr;
-};
+using SharePlaybackScriptTest = qvxtest::SharePlaybackBundleTest;
 
 TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
   qvxpfw::Recording recording;
