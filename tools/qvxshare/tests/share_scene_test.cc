@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,45 @@ TEST_F(ShareSceneTest, TheSharePlaysAsItsReferenceScreen) {
   const platform::gfx::Image after = qvxshare::ReferenceScreen(steps, 46000);
   EXPECT_EQ(after.PixelAt(140, 470 - 160), before.PixelAt(140, 470));
   EXPECT_NE(after.PixelAt(140, 470), before.PixelAt(140, 470));
+}
+
+// Every share record of the scene cut short at many lengths and with
+// bytes flipped, each handed to the bundle before the record itself: the
+// playback survives all of it (the sanitizers watch) and still draws the
+// screen the records that arrived whole describe.
+TEST_F(ShareSceneTest, CutAndCorruptedRecordsAreSurvived) {
+  const auto steps = qvxshare::SampleShareScene();
+  const qvxpfw::Recording recording = Record(qvxshare::ShareSceneScript(steps, 9, kStart));
+  const qvxpfw::RecordedChannel* channel = recording.FindChannel(9);
+  ASSERT_NE(channel, nullptr);
+  size_t damaged = 0;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    CPSESendRawPDU pdu;
+    ASSERT_EQ(QVXPduFromBytes(pdu, r.bytes.data(), r.bytes.size()), 1);
+    const std::vector<uint8_t> whole(pdu.GetData(), pdu.GetData() + pdu.GetDataLen());
+    uint8_t changed = 0;
+    const size_t step = std::max<size_t>(1, whole.size() / 16);
+    for (size_t n = 0; n < whole.size(); n += step) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
+      handleData(cut.empty() ? nullptr : cut.data(), uint32_t(cut.size()), nullptr, 0, &changed);
+      ++damaged;
+    }
+    for (size_t at = 0; at < whole.size(); at += step) {
+      for (uint8_t flip : {uint8_t(0xFF), uint8_t(0x80), uint8_t(0x01)}) {
+        std::vector<uint8_t> bad = whole;
+        bad[at] ^= flip;
+        handleData(bad.data(), uint32_t(bad.size()), nullptr, 0, &changed);
+        ++damaged;
+      }
+    }
+    handleData(whole.data(), uint32_t(whole.size()), nullptr, 0, &changed);
+  }
+  EXPECT_GT(damaged, 800u);
+  // A fresh instance plays the whole records as before.
+  deleteInstance();
+  ASSERT_EQ(newInstance(nullptr), 1);
+  Play(*channel);
+  EXPECT_EQ(Pixels(kDesktopWidth, kDesktopHeight), Words(qvxshare::ReferenceScreen(steps, UINT32_MAX)));
 }
 
 }  // namespace
