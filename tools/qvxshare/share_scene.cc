@@ -5,6 +5,7 @@
 
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/retained.h"
+#include "tools/qvxrec/record_builders.h"
 
 namespace qvxshare {
 namespace {
@@ -72,16 +73,6 @@ ShareStep Pointer(uint32_t at, int x, int y) {
   return s;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (uint8_t v : bytes) {
-    s += digits[v >> 4];
-    s += digits[v & 15];
-  }
-  return s;
-}
-
 // Bottom-up 32-bit DIB rows (B, G, R, 0) of top-down pixels.
 std::vector<uint8_t> Dib32(const ShareStep& s) {
   std::vector<uint8_t> out(size_t(s.pixels_width) * size_t(s.pixels_height) * 4);
@@ -116,11 +107,11 @@ std::string Call(const ShareStep& s) {
       std::snprintf(colour, sizeof colour, "0x%06X", unsigned(s.rgb));
       return "call=OpaqueRectangle" + box + ":color=" + colour + clip;
     case ShareStep::Kind::kPattern:
-      return "call=PatternBlt" + box + ":rop3=0xF0:brushStyle=4:brushBits=32:brushPixels=" + Hex(Dib32(s)) + clip;
+      return "call=PatternBlt" + box + ":rop3=0xF0:brushStyle=4:brushBits=32:brushPixels=" + qvxrec::HexText(Dib32(s)) + clip;
     case ShareStep::Kind::kBitmap:
       return "call=MemoryBlt:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y) +
              ":bitmapWidth=" + std::to_string(s.pixels_width) + ":bitmapHeight=" + std::to_string(s.pixels_height) +
-             ":bits=32:pixels=" + Hex(Dib32(s)) + clip;
+             ":bits=32:pixels=" + qvxrec::HexText(Dib32(s)) + clip;
     case ShareStep::Kind::kCopy:
       return "call=ScreenBlt" + box + ":sourceX=" + std::to_string(s.source_x) +
              ":sourceY=" + std::to_string(s.source_y) + clip;

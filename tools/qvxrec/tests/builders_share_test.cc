@@ -176,15 +176,7 @@ TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
 
 namespace {
 
-std::string HexOf(const Bytes& b) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (uint8_t v : b) {
-    s += digits[v >> 4];
-    s += digits[v & 15];
-  }
-  return s;
-}
+std::string HexOf(const Bytes& b) { return qvxrec::HexText(b); }
 
 // Bottom-up 32-bit rows of a w x h picture, each pixel (B, G, R, 0) from f(x, y) counted from the top.
 template <class F>
