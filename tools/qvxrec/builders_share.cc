@@ -19,6 +19,7 @@
 
 #include "appshare/tshapi/ts_asce.h"
 #include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/ts_send_packets.h"
@@ -431,8 +432,14 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
   const TSColorRGB* table = palette.empty() ? nullptr : palette.data();
   const TSRect16* rects = clip.empty() ? nullptr : clip.data();
   if (name == "NewMemoryBlt") {
+    // dlc=11 or 12: the blocks as DLC streams of that mode, for this call.
+    const uint32_t dlc = r.U32("dlc", g_GlobalCtrl.dlccompress);
+    if (!r.ok) return false;
+    const uint32_t before = g_GlobalCtrl.dlccompress;
+    g_GlobalCtrl.dlccompress = dlc;
     TSAPI_NewMemoryBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, gridWidth, gridHeight, bitmapWidth,
                        bitmapHeight, bits, table, pixels.data(), int16_t(clip.size()), rects, 0, 0, 0, 0);
+    g_GlobalCtrl.dlccompress = before;
   } else {
     (name == "MemoryBlt" ? TSAPI_MemoryBlt : TSAPI_MemoryBltRAP)(
         c, 0, 0, x, y, width, height, rop3, Colour(backRgb), Colour(foreRgb), sourceX, sourceY, bitmapWidth,
@@ -516,7 +523,8 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
                        "one share record of what the send side writes for the call= values "
                        "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, Text, "
                        "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, "
-                       "a brushStyle=4 pattern as brushPixels=HEX or brushFill=HEX, clip=l,t,r,b)",
+                       "a brushStyle=4 pattern as brushPixels=HEX or brushFill=HEX, NewMemoryBlt blocks as DLC with dlc=11 or 12, "
+                       "clip=l,t,r,b)",
                        BuildShareSend});
 }
 

@@ -42,6 +42,23 @@ ShareStep Photo(uint32_t at, int x, int y, int side, int seed) {
   return s;
 }
 
+// A chart-like screen area sent as blocks: bars on a ruled ground, in
+// colours of the 6 x 6 x 6 cube the lossless mode keeps exactly.
+ShareStep Blocks(uint32_t at, int x, int y, int w, int h) {
+  ShareStep s;
+  s.kind = ShareStep::Kind::kBlocks;
+  s.at_ms = at;
+  s.x = x, s.y = y, s.width = w, s.height = h;
+  s.pixels_width = w, s.pixels_height = h;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int bar = i / 40;
+      const bool inBar = i % 40 >= 8 && h - j < 30 + (bar * 37) % (h - 40);
+      s.pixels.push_back(inBar ? (bar % 2 ? 0x3366CCu : 0xFF9933u) : j % 20 == 0 ? 0xCCCCCCu : 0x99CCFFu);
+    }
+  return s;
+}
+
 ShareStep Pattern(uint32_t at, int x, int y, int w, int h) {
   ShareStep s;
   s.kind = ShareStep::Kind::kPattern;
@@ -117,6 +134,10 @@ std::string Call(const ShareStep& s) {
              ":sourceY=" + std::to_string(s.source_y) + clip;
     case ShareStep::Kind::kPointer:
       return "call=PointerMove:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y);
+    case ShareStep::Kind::kBlocks:
+      return "call=NewMemoryBlt:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y) +
+             ":bitmapWidth=" + std::to_string(s.pixels_width) + ":bitmapHeight=" + std::to_string(s.pixels_height) +
+             ":gridWidth=64:gridHeight=64:dlc=12:bits=32:pixels=" + qvxrec::HexText(Dib32(s)) + clip;
   }
   return {};
 }
@@ -150,6 +171,10 @@ std::vector<ShareStep> SampleShareScene() {
   s.push_back(Copy(40000, 88, 100, 1104, 592, 88, 140));
   s.push_back(Fill(40000, 88, 692, 1104, 40, 0xFFFFFF));
   s.push_back(Pointer(45000, 1000, 650));
+  // A chart comes as DLC screen blocks, then one bar of it changes.
+  s.push_back(Blocks(50000, 640, 420, 480, 256));
+  s.push_back(Pointer(52000, 900, 500));
+  s.push_back(Fill(55000, 648, 600, 32, 76, 0x20A040));
   return s;
 }
 
@@ -188,6 +213,7 @@ Image ReferenceScreen(const std::vector<ShareStep>& steps, uint32_t at_ms) {
         c.Restore();
         break;
       case ShareStep::Kind::kBitmap:
+      case ShareStep::Kind::kBlocks:
         c.DrawImage(box, PixelsImage(s));
         break;
       case ShareStep::Kind::kCopy: {

@@ -1,6 +1,7 @@
 // The shared application of the sample meeting: a window of 1280 x 800 in
 // which a drawing is made, photo-like tiles are placed, a pattern brush
-// fills an area and a region is scrolled, with the pointer moving. It
+// fills an area, a region is scrolled and a stretch comes as DLC screen
+// blocks, with the pointer moving. It
 // comes out two ways from one list of steps: as recording-script lines
 // that write the share through the send side (qvxrec's share_send word),
 // and as the reference screen at a given time, drawn directly with the
@@ -20,7 +21,8 @@ constexpr int kDesktopHeight = 800;
 
 // One drawing step of the scene, at a time counted from the share's start.
 struct ShareStep {
-  enum class Kind { kFill, kPattern, kBitmap, kCopy, kPointer };
+  // kBlocks: a screen area as DLC blocks of 64 x 64 (lossless mode 12).
+  enum class Kind { kFill, kPattern, kBitmap, kCopy, kPointer, kBlocks };
   Kind kind = Kind::kFill;
   uint32_t at_ms = 0;
   int x = 0, y = 0, width = 0, height = 0;

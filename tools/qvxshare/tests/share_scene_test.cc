@@ -60,8 +60,9 @@ TEST_F(ShareSceneTest, TheSharePlaysAsItsReferenceScreen) {
   const qvxpfw::Recording recording = Record(qvxshare::ShareSceneScript(steps, 9, kStart));
   const qvxpfw::RecordedChannel* channel = recording.FindChannel(9);
   ASSERT_NE(channel, nullptr);
-  // After the drawing, the pattern and the tiles; after the two scrolls.
-  for (uint32_t at : {23000u, 46000u}) {
+  // After the drawing, the pattern and the tiles; after the two scrolls;
+  // after the DLC blocks and the fill over them.
+  for (uint32_t at : {23000u, 46000u, 58000u}) {
     deleteInstance();
     ASSERT_EQ(newInstance(nullptr), 1);
     Play(*channel, kStart + at);
