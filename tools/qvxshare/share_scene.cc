@@ -74,6 +74,14 @@ ShareStep Pattern(uint32_t at, int x, int y, int w, int h) {
   return s;
 }
 
+ShareStep Line(uint32_t at, int x, int y, int dx, int dy, uint32_t rgb) {
+  ShareStep s;
+  s.kind = ShareStep::Kind::kLine;
+  s.at_ms = at;
+  s.x = x, s.y = y, s.width = dx, s.height = dy, s.rgb = rgb;
+  return s;
+}
+
 ShareStep Copy(uint32_t at, int x, int y, int w, int h, int sx, int sy) {
   ShareStep s;
   s.kind = ShareStep::Kind::kCopy;
@@ -134,6 +142,11 @@ std::string Call(const ShareStep& s) {
              ":sourceY=" + std::to_string(s.source_y) + clip;
     case ShareStep::Kind::kPointer:
       return "call=PointerMove:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y);
+    case ShareStep::Kind::kLine:
+      std::snprintf(colour, sizeof colour, "0x%06X", unsigned(s.rgb));
+      return "call=Line:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y) +
+             ":endX=" + std::to_string(s.x + s.width) + ":endY=" + std::to_string(s.y + s.height) +
+             ":color=" + colour + ":penWidth=1" + clip;
     case ShareStep::Kind::kBlocks:
       return "call=NewMemoryBlt:x=" + std::to_string(s.x) + ":y=" + std::to_string(s.y) +
              ":bitmapWidth=" + std::to_string(s.pixels_width) + ":bitmapHeight=" + std::to_string(s.pixels_height) +
@@ -157,6 +170,12 @@ std::vector<ShareStep> SampleShareScene() {
   s.push_back(Fill(6000, 200, 200, 260, 160, 0x3080D0));
   s.push_back(Pointer(6500, 330, 280));
   s.push_back(Fill(8000, 160, 380, 420, 24, 0x20A040));
+  // Ruled lines under the drawing, and a frame of lines round the wall.
+  for (int k = 0; k < 4; ++k) s.push_back(Line(9000 + 250 * uint32_t(k), 120, 420 + 8 * k, 480, 0, 0x404040));
+  s.push_back(Line(10000, 630, 130, 420, 0, 0xC02020));
+  s.push_back(Line(10000, 630, 350, 420, 0, 0xC02020));
+  s.push_back(Line(10000, 630, 130, 0, 220, 0xC02020));
+  s.push_back(Line(10000, 1050, 130, 0, 220, 0xC02020));
   // A pattern brush fills a wall.
   s.push_back(Pattern(12000, 640, 140, 400, 200));
   s.push_back(Pointer(12500, 840, 240));
@@ -226,6 +245,10 @@ Image ReferenceScreen(const std::vector<ShareStep>& steps, uint32_t at_ms) {
         c.Restore();
         break;
       }
+      case ShareStep::Kind::kLine:
+        c.SetFillColor(Rgb(s.rgb));
+        c.FillRect(Rect{{double(s.x), double(s.y)}, {double(s.width + 1), double(s.height + 1)}});
+        break;
       case ShareStep::Kind::kPointer:
         break;  // the pointer is drawn over the screen, not into it
     }

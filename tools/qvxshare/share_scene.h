@@ -22,7 +22,9 @@ constexpr int kDesktopHeight = 800;
 // One drawing step of the scene, at a time counted from the share's start.
 struct ShareStep {
   // kBlocks: a screen area as DLC blocks of 64 x 64 (lossless mode 12).
-  enum class Kind { kFill, kPattern, kBitmap, kCopy, kPointer, kBlocks };
+  // kLine: a pen of width 1 from (x, y) to (x + width, y + height), one of
+  // them 0, both end pixels drawn.
+  enum class Kind { kFill, kPattern, kBitmap, kCopy, kPointer, kBlocks, kLine };
   Kind kind = Kind::kFill;
   uint32_t at_ms = 0;
   int x = 0, y = 0, width = 0, height = 0;
