@@ -50,26 +50,99 @@ namespace {
 
 uint64_t g_before = 0, g_after = 0;
 
-// One record and its variable part as a packet of buffer 1; false unless
-// all of it went in.
-template <class R>
-bool SendRecord(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
-  const int refused = TShBeginSendData(context, R::kType);
-  bool whole = false;
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
-    const uint32_t n = r.SerializeTo(archive);
-    whole = n != 0 && TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition()) == 0 &&
-            (tailLength == 0 || TShSendData(context, tail, tailLength) == 0);
-  }
-  TShEndSendData(context);
-  return whole;
-}
-
 uint32_t ByteSum(const uint8_t* p, uint64_t n) {
   uint32_t s = 0;
   for (uint64_t i = 0; i < n; ++i) s += p[i];
   return s;
+}
+
+// A region item of n rectangles (none when count < 1 or rects is null);
+// null when it cannot be allocated.
+TSRegionCacheStruct* RegionItem(int16_t count, const TSRect16* rects, uint64_t* n) {
+  const bool none = count < 1 || rects == nullptr;
+  *n = none ? 0 : uint64_t(count);
+  const uint64_t size = none ? 14 : 6 + 8 * *n;
+  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, size_t(size));
+  entry->rectCount = none ? 0 : count;
+  for (uint64_t i = 0; i < *n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
+  entry->byteSum = ByteSum(entry->Data(), 8 * *n);
+  return entry;
+}
+
+// A colour-table item of n entries (none when entries is null).
+TSColorTableCacheStruct* ColorTableItem(uint16_t count, const TSColorRGB* entries, uint64_t* n) {
+  *n = entries ? count : 0;
+  const uint64_t size = 6 + (*n ? 3 * *n : 3);
+  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, size_t(size));
+  entry->entryCount = uint16_t(*n);
+  for (uint64_t i = 0; i < *n; ++i) {
+    entry->Data()[3 * i] = entries[i].red;
+    entry->Data()[3 * i + 1] = entries[i].green;
+    entry->Data()[3 * i + 2] = entries[i].blue;
+  }
+  entry->byteSum = ByteSum(entry->Data(), 3 * *n);
+  return entry;
+}
+
+// A bitmap item holding the stored data; null when it cannot be allocated.
+TSBitmapCacheStruct* BitmapItem(int width, int height, uint8_t storedBits, uint8_t compression, const uint8_t* stored,
+                                uint32_t storedSize) {
+  auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+  if (entry == nullptr) return nullptr;
+  std::memset(entry, 0, 34);
+  entry->width = uint16_t(width);
+  entry->height = uint16_t(height);
+  entry->bitsPerPixel = storedBits;
+  entry->dataSize = storedSize;
+  entry->byteSum = ByteSum(stored, storedSize);
+  entry->compression = compression;
+  std::memcpy(entry->Data(), stored, storedSize);
+  return entry;
+}
+
+// The stored bitmap in bitmap cache id, sent (type 31) when the cache did
+// not hold it; without cacheIt in slot 0, uncached. A record the send
+// buffer cannot take leaves no cache entry behind: the receiver has not got
+// it, and later orders would name a slot the two sides fill differently.
+int CacheAndSendBitmap(tagTsAsce* context, uint8_t id, int width, int height, uint8_t storedBits,
+                       uint8_t compression, const uint8_t* stored, uint32_t storedSize, int cacheIt) {
+  int32_t slot = 0;
+  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
+  bool cachedHere = false;
+  if (cacheIt) {
+    auto* entry = BitmapItem(width, height, storedBits, compression, stored, storedSize);
+    if (entry != nullptr) {
+      if (Caching(cache, &entry, &slot)) {
+        TShFreeMem(entry);
+        return slot;
+      }
+      cachedHere = true;
+    }
+  } else {
+    CacheClear(cache, 0);
+    CacheSetItemTime(cache, 0);
+  }
+  const TShSendBuffer& b1 = context->sendBuffer1;
+  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
+  bool sent = false;
+  if (room >= uint64_t(storedSize) + 16) {
+    TSCacheBitmapOrder r;
+    r.asceId = context->localASCEInfo.asceId;
+    r.cacheId = id;
+    r.width = uint16_t(width);
+    r.height = uint16_t(height);
+    r.bitsPerPixel = storedBits;
+    r.dataSize = storedSize;
+    r.cacheIndex = uint8_t(slot);
+    r.compression = compression;
+    sent = TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
+  }
+  if (!sent && cachedHere) CacheClear(cache, slot);
+  return slot;
 }
 
 }  // namespace
@@ -85,7 +158,7 @@ int TSAPI_UpdateColor(tagTsAsce* context, TSColor colour) {
   r.asceId = context->localASCEInfo.asceId;
   r.colorIndex = uint8_t(index);
   r.color = colour;
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -126,53 +199,25 @@ int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, cons
     }
   }
   g_after += storedSize;
-  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
-  bool cachedHere = false;
-  if (cacheIt) {
-    auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
-    if (entry != nullptr) {
-      std::memset(entry, 0, 34);
-      entry->width = uint16_t(width);
-      entry->height = uint16_t(height);
-      entry->bitsPerPixel = storedBits;
-      entry->dataSize = storedSize;
-      entry->byteSum = ByteSum(stored, storedSize);
-      entry->compression = compression;
-      std::memcpy(entry->Data(), stored, storedSize);
-      if (Caching(cache, &entry, &slot)) {
-        TShFreeMem(entry);
-        TShFreeMem(packed);
-        if (index) *index = slot;
-        if (cacheId) *cacheId = id;
-        return slot;
-      }
-      cachedHere = true;
-    }
-  } else {
-    CacheClear(cache, 0);
-    CacheSetItemTime(cache, 0);
-  }
-  const TShSendBuffer& b1 = context->sendBuffer1;
-  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
-  bool sent = false;
-  if (room >= uint64_t(storedSize) + 16) {
-    TSCacheBitmapOrder r;
-    r.asceId = context->localASCEInfo.asceId;
-    r.cacheId = id;
-    r.width = uint16_t(width);
-    r.height = uint16_t(height);
-    r.bitsPerPixel = storedBits;
-    r.dataSize = storedSize;
-    r.cacheIndex = uint8_t(slot);
-    r.compression = compression;
-    sent = SendRecord(context, r, stored, storedSize);
-  }
-  // The receiver has not got it: forget it here too, or later orders would
-  // name a slot the two sides fill differently.
-  if (!sent && cachedHere) CacheClear(cache, slot);
+  slot = CacheAndSendBitmap(context, id, width, height, storedBits, compression, stored, storedSize, cacheIt);
   TShFreeMem(packed);
   if (index) *index = slot;
   if (cacheId) *cacheId = id;
+  return slot;
+}
+
+int TSAPI_UpdateBrushBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                            const TSColorRGB* palette, int32_t* index, uint8_t* cacheId) {
+  if (width > 150 && height > 150)
+    return TSAPI_UpdateBitmap(context, width, height, bits, data, palette, index, cacheId, 1);
+  constexpr uint8_t kBrushCache = 4;
+  if (index) *index = 0;
+  if (cacheId) *cacheId = kBrushCache;
+  if (width <= 0 || height <= 0 || bits <= 0 || bits > 32 || data == nullptr) return 0;
+  const uint64_t m = TSPlaneBytes(uint64_t(width), uint64_t(bits), uint64_t(height));
+  if (m > 0xFFFFFFFFu) return 0;
+  const int slot = CacheAndSendBitmap(context, kBrushCache, width, height, uint8_t(bits), 0, data, uint32_t(m), 1);
+  if (index) *index = slot;
   return slot;
 }
 
@@ -258,14 +303,9 @@ done:
 }
 
 int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects) {
-  const bool none = count < 1 || rects == nullptr;
-  const uint64_t n = none ? 0 : uint64_t(count);
-  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(none ? 14 : 6 + 8 * n));
+  uint64_t n = 0;
+  auto* entry = RegionItem(count, rects, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, none ? 14 : size_t(6 + 8 * n));
-  entry->rectCount = none ? 0 : count;
-  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
-  entry->byteSum = ByteSum(entry->Data(), 8 * n);
   int32_t index = 0;
   if (Caching(&context->localASCEInfo.caches[kTShRegionCache], &entry, &index)) {
     TShFreeMem(entry);
@@ -275,28 +315,15 @@ int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects)
   r.asceId = context->localASCEInfo.asceId;
   r.regionIndex = uint8_t(index);
   r.rectCount = entry->rectCount;
-  std::vector<uint8_t> tail(size_t(8 * n));
-  for (uint64_t i = 0; i < n; ++i) {
-    TSMemArchive a(tail.data() + 8 * i, 8);
-    rects[i].SerializeTo(a);
-  }
-  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  const std::vector<uint8_t> tail = TShRecordBytes(rects, size_t(n));
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), uint32_t(tail.size())}});
   return index;
 }
 
 int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
-  const uint64_t n = entries ? count : 0;
-  const uint64_t size = 6 + (n ? 3 * n : 3);
-  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = ColorTableItem(count, entries, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, size_t(size));
-  entry->entryCount = uint16_t(n);
-  for (uint64_t i = 0; i < n; ++i) {
-    entry->Data()[3 * i] = entries[i].red;
-    entry->Data()[3 * i + 1] = entries[i].green;
-    entry->Data()[3 * i + 2] = entries[i].blue;
-  }
-  entry->byteSum = ByteSum(entry->Data(), 3 * n);
   int32_t index = 0;
   if (Caching(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index)) {
     TShFreeMem(entry);
@@ -306,7 +333,7 @@ int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB*
   r.asceId = context->localASCEInfo.asceId;
   r.colorTableIndex = uint8_t(index);
   r.entryCount = uint16_t(n);
-  SendRecord(context, r, entry->Data(), uint32_t(3 * n));
+  TShSendRecord(kTShSendBuffer1, context, r, {{entry->Data(), uint32_t(3 * n)}});
   return index;
 }
 
@@ -335,7 +362,7 @@ int TSAPI_MemoryBltX(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.rop3 = rop3;
   o.sourceX = sourceX;
   o.sourceY = sourceY;
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -364,23 +391,6 @@ int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
 
 namespace {
 
-// One record and its variable part as a packet of buffer 4; false unless
-// all of it went in.
-template <class R>
-bool SendRecordEx(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
-  const int refused = TShBeginSendDataEx(context, R::kType);
-  bool whole = false;
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    const uint32_t n = r.SerializeTo(archive);
-    whole = n != 0 && archive.GetPosition() == R::kSize &&
-            TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 &&
-            (tailLength == 0 || TShSendDataEx(context, tail, tailLength) == 0);
-  }
-  TShEndSendDataEx(context);
-  return whole;
-}
-
 void PutLe16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -395,15 +405,9 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
   if (isNew) *isNew = 0;
   AsCache* cache = &context->localASCEInfo.caches[kTShRegionCache];
   if (fixedIndex < 0 || fixedIndex >= cache->entryCount) return 0;
-  const bool none = count < 1 || rects == nullptr;
-  const uint64_t n = none ? 0 : uint64_t(count);
-  const uint64_t size = none ? 14 : 6 + 8 * n;
-  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = RegionItem(count, rects, &n);
   if (entry == nullptr) return 0;
-  std::memset(entry, 0, size_t(size));
-  entry->rectCount = none ? 0 : count;
-  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
-  entry->byteSum = ByteSum(entry->Data(), 8 * n);
   int32_t index = fixedIndex;
   if (CachingOnlyOneToFixedIndex(cache, &entry, &index, fixedIndex)) {
     TShFreeMem(entry);
@@ -415,12 +419,8 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
   r.asceId = context->localASCEInfo.asceId;
   r.regionIndex = uint8_t(fixedIndex);
   r.rectCount = entry->rectCount;
-  std::vector<uint8_t> tail(size_t(8 * n));
-  for (uint64_t i = 0; i < n; ++i) {
-    TSMemArchive a(tail.data() + 8 * i, 8);
-    rects[i].SerializeTo(a);
-  }
-  SendRecordEx(context, r, tail.data(), uint32_t(tail.size()));
+  const std::vector<uint8_t> tail = TShRecordBytes(rects, size_t(n));
+  TShSendRecord(kTShSendBuffer4, context, r, {{tail.data(), uint32_t(tail.size())}});
   TShEndWithKeyFrame(context, uint16_t(fixedIndex));
   return fixedIndex;
 }
@@ -428,18 +428,9 @@ int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rec
 int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
   constexpr int32_t kSlot = 1;
   constexpr uint16_t kOption = 11;
-  const uint64_t n = entries ? count : 0;
-  const uint64_t size = 6 + (n ? 3 * n : 3);
-  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  uint64_t n = 0;
+  auto* entry = ColorTableItem(count, entries, &n);
   if (entry == nullptr) return kSlot;
-  std::memset(entry, 0, size_t(size));
-  entry->entryCount = uint16_t(n);
-  for (uint64_t i = 0; i < n; ++i) {
-    entry->Data()[3 * i] = entries[i].red;
-    entry->Data()[3 * i + 1] = entries[i].green;
-    entry->Data()[3 * i + 2] = entries[i].blue;
-  }
-  entry->byteSum = ByteSum(entry->Data(), 3 * n);
   int32_t index = kSlot;
   if (CachingOnlyOneToFixedIndex(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index, kSlot)) {
     TShFreeMem(entry);
@@ -449,7 +440,7 @@ int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorR
   r.asceId = context->localASCEInfo.asceId;
   r.colorTableIndex = uint8_t(kSlot);
   r.entryCount = uint16_t(n);
-  SendRecordEx(context, r, entry->Data(), uint32_t(3 * n));
+  TShSendRecord(kTShSendBuffer4, context, r, {{entry->Data(), uint32_t(3 * n)}});
   TShEndWithKeyFrame(context, kOption);
   return kSlot;
 }
@@ -526,20 +517,12 @@ int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, c
     release();
     return 0;
   }
-  auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+  auto* entry = BitmapItem(width, height, storedBits, compression, stored, storedSize);
   if (entry == nullptr) {
     release();
     return 0;
   }
-  std::memset(entry, 0, 34);
-  entry->width = uint16_t(width);
-  entry->height = uint16_t(height);
-  entry->bitsPerPixel = storedBits;
-  entry->dataSize = storedSize;
-  entry->byteSum = ByteSum(stored, storedSize);
-  entry->compression = compression;
   std::memcpy(entry->digest, digest, 20);
-  std::memcpy(entry->Data(), stored, storedSize);
   CachingASP2(cache, &entry, &slot);
   const uint32_t id = TShPGetUniqueGlobalPduID();
   CacheSetItemPduId(cache, slot, id);
@@ -557,7 +540,7 @@ int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, c
   r.bitsPerPixel = storedBits;
   r.dataSize = storedSize;
   r.compression = compression;
-  const bool whole = SendRecordEx(context, r, stored, storedSize);
+  const bool whole = TShSendRecord(kTShSendBuffer4, context, r, {{stored, storedSize}});
   release();
   if (!whole) {
     AsTrace(8, "HandleFlushTShareBuffer FAILED! --> buffer problem, so skip this changed!!!");
@@ -581,7 +564,7 @@ int TSAPI_NewUpdateScreenRect(tagTsAsce* context, uint32_t pduId, uint8_t** last
   if (g_GlobalCtrl._bShowBlock) return 0;
   TSUpdateScreenRectOrder r;
   r.asceId = context->localASCEInfo.asceId;
-  SendRecordEx(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, r);
   uint8_t tail[6] = {0, 0, 0, 0, 0, 0};
   uint8_t* at = nullptr;
   TShSendSpecialOptionEx(context, pduId, kTShKeyFrameScreenRect, tail, 6, &at);
@@ -680,7 +663,7 @@ int TSAPI_NewMemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
       o.cacheIndex = uint16_t(index);
       o.pduId = cachedId;
       o.regionIndex = regionIndex;
-      SendRecordEx(context, o, nullptr, 0);
+      TShSendRecord(kTShSendBuffer4, context, o);
       uint8_t tail[10];
       PutLe16(tail, 1);
       PutLe32(tail + 2, cachedId);
@@ -784,7 +767,7 @@ int TSAPI_UpdateBitmapRAP(tagTsAsce* context, int16_t x, int16_t y, int16_t widt
   r.dataSize = storedSize;
   r.cacheIndex = 0;
   r.compression = compression;
-  SendRecord(context, r, stored, storedSize);
+  TShSendRecord(kTShSendBuffer1, context, r, {{stored, storedSize}});
   dlc_free(packed);
   return 0;
 }
@@ -834,7 +817,7 @@ int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
     const auto* b = static_cast<const uint8_t*>(g.rapBlockList.items[i]);
     blocks.insert(blocks.end(), b, b + TSRAPBlockCache::kSize);
   }
-  SendRecord(context, o, blocks.data(), uint32_t(blocks.size()));
+  TShSendRecord(kTShSendBuffer1, context, o, {{blocks.data(), uint32_t(blocks.size())}});
   AsTrace(1, " End RAP : (%dx%d)(%d)ms, blocks=[%d] the org=%d, dlc=%d", int(bitmapWidth), int(bitmapHeight), 0,
           int(o.blockCount), int(copy.size()), int(g.rapBytesTotal));
   return 0;
@@ -854,7 +837,7 @@ int UpdateValue(tagTsAsce* context, int cacheKind, const V* value, SetIndex setI
   R r;
   r.asceId = context->localASCEInfo.asceId;
   setIndex(r, uint8_t(index));
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -874,6 +857,25 @@ int TSAPI_UpdatePen(tagTsAsce* context, const TSPen* pen) {
   });
 }
 
+bool TShSendBrush(tagTsAsce* context, const TSBrush* brush, const tagTSBrushBitmap* pattern, TShBrushIndexes* out,
+                  bool withTable) {
+  *out = {};
+  if (brush && brush->style == 4) {
+    if (pattern == nullptr || pattern->pixels == nullptr || pattern->width <= 0 || pattern->height <= 0 ||
+        pattern->bits == 0 || pattern->bits > 32 || (withTable && pattern->bits <= 8 && pattern->palette == nullptr))
+      return false;
+  }
+  out->brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  if (brush == nullptr || brush->style != 4) return true;
+  if (withTable && pattern->bits <= 8)
+    out->colorTableIndex = uint8_t(TSAPI_UpdateColorTable(context, uint16_t(1u << pattern->bits), pattern->palette));
+  int32_t index = 0;
+  TSAPI_UpdateBrushBitmap(context, pattern->width, pattern->height, pattern->bits, pattern->pixels, pattern->palette,
+                          &index, &out->cacheId);
+  out->cacheIndex = uint8_t(index);
+  return true;
+}
+
 int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                          int16_t width, int16_t height, uint8_t rop3, int16_t regionCount, const TSRect16* region) {
   TSDestinationBltOrder o;
@@ -886,7 +888,7 @@ int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bi
   o.height = height;
   o.rop3 = rop3;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -905,7 +907,7 @@ int TSAPI_ScreenBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.sourceX = sourceX;
   o.sourceY = sourceY;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -921,7 +923,7 @@ int TSAPI_OpaqueRectangle(tagTsAsce* context, uint16_t applicationId, uint16_t b
   o.height = height;
   o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
   o.fillColorIndex = uint8_t(TSAPI_UpdateColor(context, fill));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -942,14 +944,14 @@ int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
 int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                      int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
-                     int16_t regionCount, const TSRect16* region, uint8_t fillOption) {
-  if (brush && brush->style == 4) return 0;
+                     const tagTSBrushBitmap* pattern, int16_t regionCount, const TSRect16* region,
+                     uint8_t fillOption) {
   TSPatternBltOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -960,11 +962,7 @@ int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
   o.height = height;
   o.rop3 = rop3;
   o.fillOption = fillOption;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, nullptr, brush, pattern);
   return 0;
 }
 
@@ -987,7 +985,7 @@ int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bit
   o.fillOption = fillOption;
   int isNew = 0;
   o.regionIndex = uint8_t(TSAPI_NewUpdateRegion(context, regionCount, region, hatched ? 8 : 7, &isNew));
-  SendRecordEx(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, o);
   TShEndWithKeyFrame(context, hatched ? kTShKeyFramePattern2 : kTShKeyFramePattern);
   return 0;
 }
@@ -1033,7 +1031,7 @@ int UpdatePointer(tagTsAsce* context, int cacheKind, uint64_t imageBits, TSPoint
     }
   }
   r.pointerIndex = uint8_t(index);
-  SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer1, context, r, {{planes.data(), uint32_t(planes.size())}});
   return index;
 }
 
@@ -1047,7 +1045,7 @@ int NewUpdatePointer(tagTsAsce* context, uint64_t imageBits, TSPoint16 hotSpot, 
   r.hotSpot = hotSpot;
   r.width = width;
   r.height = height;
-  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer4, context, r, {{planes.data(), uint32_t(planes.size())}});
   return 0;
 }
 
@@ -1058,7 +1056,7 @@ int ChangePointer(tagTsAsce* context, uint32_t asceId, uint8_t kind, int index) 
   Show s;
   s.asceId = asceId;
   s.cacheIndex = uint8_t(index);
-  SendRecord(context, s, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, s);
   local.pointerKind = kind;
   local.pointerIndex = uint8_t(index);
   return 0;
@@ -1068,7 +1066,7 @@ template <class Show>
 int NewChangePointer(tagTsAsce* context, uint32_t asceId) {
   Show s;
   s.asceId = asceId;
-  SendRecordEx(context, s, nullptr, 0);
+  TShSendRecord(kTShSendBuffer4, context, s);
   TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
@@ -1154,7 +1152,7 @@ int UpdateWords(tagTsAsce* context, int cacheKind, uint16_t count, const void* w
   r.asceId = context->localASCEInfo.asceId;
   r.index = uint8_t(index);
   r.count = uint16_t(n);
-  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), uint32_t(tail.size())}});
   return index;
 }
 
@@ -1200,7 +1198,7 @@ int TSAPI_UpdateFont(tagTsAsce* context, const tagTSFontAttribute* font) {
   r.byte3 = f.bytes[2];
   r.byte4 = f.bytes[3];
   r.byte5 = f.bytes[4];
-  SendRecord(context, r, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return index;
 }
 
@@ -1225,7 +1223,7 @@ int TSAPI_Text(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
   o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
   o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
@@ -1253,14 +1251,14 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
   o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
   o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
   if (o.UsesDeltaX()) o.deltaXIndex = uint8_t(TSAPI_UpdateDeltaX(context, o.numOfChars, advances));
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
 int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
                     int16_t left, int16_t top, int16_t right, int16_t bottom, TSColor back, TSColor fore,
-                    const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region) {
-  if (brush && brush->style == 4) return 0;
+                    const TSBrush* brush, const tagTSBrushBitmap* pattern, uint8_t rop2, const TSPen* pen,
+                    int16_t regionCount, const TSRect16* region) {
   TSRectangleOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -1271,12 +1269,7 @@ int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
   o.right = right;
   o.bottom = bottom;
   o.rop2 = rop2;
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, pen, brush, pattern);
   return 0;
 }
 
@@ -1292,14 +1285,14 @@ int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitma
   o.top = top;
   o.right = right;
   o.bottom = bottom;
-  SendRecord(context, o, nullptr, 0);
+  TShSendRecord(kTShSendBuffer1, context, o);
   return 0;
 }
 
 int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
                 const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
-                TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region) {
-  if (brush && brush->style == 4) return 0;
+                TSColor fore, const TSBrush* brush, const tagTSBrushBitmap* pattern, int16_t regionCount,
+                const TSRect16* region) {
   TSFrameOrder o;
   o.asceId = context->localASCEInfo.asceId;
   o.applicationId = applicationId;
@@ -1308,11 +1301,7 @@ int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, i
   o.frameHeight = frameHeight;
   o.rop3 = rop3;
   o.frameRegionIndex = uint8_t(TSAPI_UpdateRegion(context, frameCount, frameRects));
-  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
-  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
-  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
-  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
-  SendRecord(context, o, nullptr, 0);
+  TShSendBrushedOrder(context, o, regionCount, region, back, fore, nullptr, brush, pattern);
   return 0;
 }
 
@@ -1339,7 +1328,7 @@ int TSAPI_ChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint1
   TSChangeColorBitsPointerPDU r;
   std::vector<uint8_t> planes;
   if (ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes))
-    SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+    TShSendRecord(kTShSendBuffer1, context, r, {{planes.data(), uint32_t(planes.size())}});
   return 0;
 }
 
@@ -1348,7 +1337,7 @@ int TSAPI_NewChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoi
   TSChangeColorBitsPointerPDU r;
   std::vector<uint8_t> planes;
   if (!ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes)) return 0;
-  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  TShSendRecord(kTShSendBuffer4, context, r, {{planes.data(), uint32_t(planes.size())}});
   TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_send_packets.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 // Left and top rounded up, right and bottom down, to the grid (by the
@@ -114,6 +115,55 @@ int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
 int TSAPI_UpdateBrush(tagTsAsce* context, const TSBrush* brush);
 int TSAPI_UpdatePen(tagTsAsce* context, const TSPen* pen);
 
+// A brush's pattern bitmap: in bitmap cache 4 raw (sent, type 31, when new),
+// or, when both sides exceed 150, as an ordinary cached bitmap.
+int TSAPI_UpdateBrushBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                            const TSColorRGB* palette, int32_t* index, uint8_t* cacheId);
+
+// The pattern of a bitmap brush (style 4): bottom-up rows padded to 4 bytes
+// at bits per pixel, with its palette at 8 bits or fewer.
+struct tagTSBrushBitmap {
+  int16_t width = 0;
+  int16_t height = 0;
+  uint8_t bits = 0;
+  const uint8_t* pixels = nullptr;
+  const TSColorRGB* palette = nullptr;
+};
+
+// What an order names of its brush: the brush and, for a bitmap brush, its
+// colour table (8 bits or fewer) and pattern, each sent first when new.
+struct TShBrushIndexes {
+  uint8_t brushIndex = 0;
+  uint8_t colorTableIndex = 0;
+  uint8_t cacheId = 0;
+  uint8_t cacheIndex = 0;
+};
+// False, with nothing sent, for a bitmap brush without a usable pattern:
+// the receiver could not draw the order, so it is not sent. Without
+// withTable the order's colour table is another's and the pattern's is not sent.
+bool TShSendBrush(tagTsAsce* context, const TSBrush* brush, const tagTSBrushBitmap* pattern, TShBrushIndexes* out,
+                  bool withTable = true);
+// An order of buffer 1 that names a region, two colours, a pen (where it
+// has one) and a brush with its colour table: those are sent first, their
+// indexes go into the order, then the order and its parts. Nothing is sent
+// when the brush cannot go.
+template <class R>
+void TShSendBrushedOrder(tagTsAsce* context, R& order, int16_t regionCount, const TSRect16* region, TSColor back,
+                         TSColor fore, const TSPen* pen, const TSBrush* brush, const tagTSBrushBitmap* pattern,
+                         std::initializer_list<TShSendPart> parts = {}) {
+  order.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  order.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  order.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  if constexpr (requires { order.penIndex; }) order.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
+  TShBrushIndexes b;
+  if (!TShSendBrush(context, brush, pattern, &b)) return;
+  order.brushIndex = b.brushIndex;
+  order.colorTableIndex = b.colorTableIndex;
+  order.brushCacheId = b.cacheId;
+  order.brushCacheIndex = b.cacheIndex;
+  TShSendRecord(kTShSendBuffer1, context, order, parts);
+}
+
 // Drawing orders of buffer 1, each after the cache updates of the objects
 // it names: the region first, then colours, then the pen.
 int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
@@ -127,11 +177,12 @@ int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
                int16_t startY, int16_t endX, int16_t endY, TSColor back, TSColor fore, uint8_t rop2, const TSPen* pen,
                int16_t regionCount, const TSRect16* region);
 
-// A pattern blit (type 51) after its region, two colours and brush. Bitmap
-// brushes (style 4) are not sent: nothing here caches their bitmap.
+// A pattern blit (type 51) after its region, two colours and brush (with
+// the pattern of a bitmap brush).
 int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                      int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
-                     int16_t regionCount, const TSRect16* region, uint8_t fillOption);
+                     const tagTSBrushBitmap* pattern, int16_t regionCount, const TSRect16* region,
+                     uint8_t fillOption);
 // The same in buffer 4 (type 184), colours and brush inline, its region in
 // the fixed slot 8 for hatched brushes (style 2), else 7, followed by its
 // special option and key-frame entry (10 for style 2, else 9).
@@ -191,19 +242,20 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
                   const int16_t* advances, int16_t regionCount, const TSRect16* region, uint16_t extra1,
                   uint16_t extra2);
 
-// A rectangle (type 56) after its region, two colours, pen and brush;
-// bitmap brushes (style 4) are not sent. A desktop save (type 59) names no
-// cached object.
+// A rectangle (type 56) after its region, two colours, pen and brush. A
+// desktop save (type 59) names no cached object.
 int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
                     int16_t left, int16_t top, int16_t right, int16_t bottom, TSColor back, TSColor fore,
-                    const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region);
+                    const TSBrush* brush, const tagTSBrushBitmap* pattern, uint8_t rop2, const TSPen* pen,
+                    int16_t regionCount, const TSRect16* region);
 int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t action, uint32_t saveId,
                       int16_t left, int16_t top, int16_t right, int16_t bottom);
 // A frame (type 55): its own rectangles and the clip rectangles as two
-// regions, then its colours and brush; bitmap brushes are not sent.
+// regions, then its colours and brush.
 int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
                 const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
-                TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region);
+                TSColor fore, const TSBrush* brush, const tagTSBrushBitmap* pattern, int16_t regionCount,
+                const TSRect16* region);
 // A pointer of any depth (type 185): the record, the AND mask and the
 // colour image at bits per pixel; in buffer 1, or in buffer 4 with a
 // pointer-shape key-frame entry.

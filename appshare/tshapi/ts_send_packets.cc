@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "appshare/tshapi/ts_annotation_records.h"
 #include "appshare/tshapi/ts_global_control.h"
@@ -117,6 +118,15 @@ int TShEndSendDataEx(tagTsAsce* c) { return End(c->inSend4, c->sendBuffer4); }
 
 int TShEndSendDiscardableData(uint8_t) { return 0; }
 
+const TShSendBufferOps kTShSendBuffer1{TShBeginSendData, TShGetFreeSendBuffer, TShGetFreeSendBufferSize, TShSendData,
+                                       TShEndSendData};
+const TShSendBufferOps kTShSendBuffer2{TShBeginSendDataP0, TShGetFreeSendBufferP0, TShGetFreeSendBufferSizeP0,
+                                       TShSendDataP0, TShEndSendDataP0};
+const TShSendBufferOps kTShSendBuffer3{TShBeginSendDataP1, TShGetFreeSendBufferP1, TShGetFreeSendBufferSizeP1,
+                                       TShSendDataP1, TShEndSendDataP1};
+const TShSendBufferOps kTShSendBuffer4{TShBeginSendDataEx, TShGetFreeSendBufferEx, TShGetFreeSendBufferSizeEx,
+                                       TShSendDataEx, TShEndSendDataEx};
+
 namespace {
 
 template <class R>
@@ -175,30 +185,10 @@ int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y)
   r.asceId = asceId;
   r.x = x;
   r.y = y;
-  // A refused begin leaves the archive no room: nothing is written.
-  const int refused = TShBeginSendData(context, TSPointerMovePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r.SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
-namespace {
-
-// One record as a packet of buffer 4; a refused begin leaves it unwritten.
-template <class R>
-void WriteRecordEx(tagTsAsce* context, const R& r) {
-  const int refused = TShBeginSendDataEx(context, R::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    r.SerializeTo(archive);
-    TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition());
-  }
-  TShEndSendDataEx(context);
-}
-
-}  // namespace
 
 uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t option, const uint8_t* tail,
                                 uint32_t tailLength, uint8_t** tailAt) {
@@ -207,17 +197,10 @@ uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t opt
   r.asceId = context->localASCEInfo.asceId;
   r.pduId = pduId;
   r.option = option;
-  const int refused = TShBeginSendDataEx(context, TSNewSpecialOptionOrder::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    r.SerializeTo(archive);
-    if (archive.GetPosition() == TSNewSpecialOptionOrder::kSize &&
-        TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 && tailLength) {
-      uint8_t* at = TShGetFreeSendBufferEx(context);
-      if (TShSendDataEx(context, tail, tailLength) == 0 && tailAt) *tailAt = at;
-    }
-  }
-  TShEndSendDataEx(context);
+  // The tail lands right after the fixed part of the packet.
+  uint8_t* const at = context->inSend4 ? nullptr : TShGetFreeSendBufferEx(context);
+  if (TShSendRecord(kTShSendBuffer4, context, r, {{tail, tailLength}}) && at && tailLength && tailAt)
+    *tailAt = at + 5 + TSNewSpecialOptionOrder::kSize;
   return pduId;
 }
 
@@ -228,19 +211,14 @@ uint32_t TShEndWithKeyFrame(tagTsAsce* context, uint16_t kind) {
   return pduId;
 }
 
-namespace {
-
-void EndWithKeyFrame(tagTsAsce* context, uint16_t kind) { TShEndWithKeyFrame(context, kind); }
-
-}  // namespace
 
 int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y) {
   TSPointerMovePDU r;
   r.asceId = asceId;
   r.x = x;
   r.y = y;
-  WriteRecordEx(context, r);
-  EndWithKeyFrame(context, kTShKeyFramePointerMove);
+  TShSendRecord(kTShSendBuffer4, context, r);
+  TShEndWithKeyFrame(context, kTShKeyFramePointerMove);
   return 0;
 }
 
@@ -260,11 +238,7 @@ int TSAPI_ClearCache(tagTsAsce* context, uint8_t action) {
   TSClearCachePDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.action = action;
-  const int refused = TShBeginSendData(context, TSClearCachePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r.SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, r);
   AsTrace(1, "-----------> TSAPI_ClearCache action=0x%08X <--------------------", unsigned(action));
   if (action == 0) {
     TShareClearLocalCache(context);
@@ -281,16 +255,7 @@ int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, 
   r.argument = argument;
   r.value = value;
   const bool first = command == 6 || command == 10 || (command == 7 && (argument == 5 || argument == 8));
-  auto begin = first ? TShBeginSendData : TShBeginSendDataP0;
-  auto freeAt = first ? TShGetFreeSendBuffer : TShGetFreeSendBufferP0;
-  auto freeSize = first ? TShGetFreeSendBufferSize : TShGetFreeSendBufferSizeP0;
-  auto send = first ? TShSendData : TShSendDataP0;
-  auto end = first ? TShEndSendData : TShEndSendDataP0;
-  const int refused = begin(context, TSControlCommandPDU::kType);
-  TSMemArchive archive(refused ? nullptr : freeAt(context), refused ? 0 : freeSize(context));
-  r.SerializeTo(archive);
-  if (!refused) send(context, freeAt(context), archive.GetPosition());
-  end(context);
+  TShSendRecord(first ? kTShSendBuffer1 : kTShSendBuffer2, context, r);
   return 0;
 }
 
@@ -305,27 +270,11 @@ int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleI
   r->value4 = value4;
   // A shorter text is not read past its end.
   if (text) std::memcpy(r->text.data(), text, strnlen(text, r->text.size()));
-  const int refused = TShBeginSendData(context, TSOutputToConsolePDU::kType);
-  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
-  r->SerializeTo(archive);
-  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  TShEndSendData(context);
+  TShSendRecord(kTShSendBuffer1, context, *r);
   return 0;
 }
 
 namespace {
-
-// One record as a packet of buffer 1; a refused begin leaves it unwritten.
-template <class R>
-void WriteRecord(tagTsAsce* context, const R& r) {
-  const int refused = TShBeginSendData(context, R::kType);
-  if (!refused) {
-    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
-    r.SerializeTo(archive);
-    TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
-  }
-  TShEndSendData(context);
-}
 
 TSUpdateLocalInfoPDU LocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
   TSUpdateLocalInfoPDU r;
@@ -339,22 +288,89 @@ TSUpdateLocalInfoPDU LocalInfo(tagTsAsce* context, uint32_t asceId, int16_t widt
 }  // namespace
 
 int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
-  WriteRecord(context, LocalInfo(context, asceId, width, height));
+  TShSendRecord(kTShSendBuffer1, context, LocalInfo(context, asceId, width, height));
   g_GlobalCtrl.InitScreenSize(width, height);
   return 0;
 }
 
 int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
-  WriteRecordEx(context, LocalInfo(context, asceId, width, height));
-  EndWithKeyFrame(context, kTShKeyFrameLocalInfo);
+  TShSendRecord(kTShSendBuffer4, context, LocalInfo(context, asceId, width, height));
+  TShEndWithKeyFrame(context, kTShKeyFrameLocalInfo);
   return 0;
 }
+
+namespace {
+
+// The monitors the record announces, as they go on the wire.
+std::vector<uint8_t> MonitorBytes(const TSUpdateLocalInfoExPDU& r, const TSMonitorInfo* monitors, const char* title,
+                                  const char* line) {
+  const TSLocalInfoEx& i = r.localInfo;
+  AsTrace(1, title, int(i.monitorCount), int(i.screenRect.left), int(i.screenRect.top), int(i.screenRect.right),
+          int(i.screenRect.bottom), int(i.imageRect.left), int(i.imageRect.top), int(i.imageRect.right),
+          int(i.imageRect.bottom));
+  for (uint32_t k = 0; monitors && k < r.MonitorCount(); ++k) {
+    const TSMonitorInfo& m = monitors[k];
+    AsTrace(1, line, int(m.monitorIndex), int(m.bitsPerPixel), int(m.monitorRect.left), int(m.monitorRect.top),
+            int(m.monitorRect.right), int(m.monitorRect.bottom));
+  }
+  return TShRecordBytes(monitors, r.MonitorCount());
+}
+
+}  // namespace
+
+int TSAPI_UpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                            const TSMonitorInfo* monitors) {
+  TSUpdateLocalInfoExPDU r;
+  r.asceId = asceId;
+  r.localInfo = info;
+  const std::vector<uint8_t> tail =
+      MonitorBytes(r, monitors,
+                   "TSAPI_NewUpdateLocalInfoEx Monitors count=[%d] screen={%d, %d, %d, %d}, image={%d, %d, %d, %d}",
+                   "  monitor idx=%d :cbits(%d) {%d, %d, %d, %d}");
+  TShSendRecord(kTShSendBuffer1, context, r, {{tail.data(), tail.size()}});
+  return 0;
+}
+
+int TSAPI_NewUpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                               const TSMonitorInfo* monitors) {
+  TSUpdateLocalInfoExPDU r;
+  r.asceId = asceId;
+  r.localInfo = info;
+  const std::vector<uint8_t> tail = MonitorBytes(
+      r, monitors,
+      "TSAPI_NewUpdateLocalInfoEx Desktop Monitors count=%d screen={%d, %d, %d, %d}, image={%d, %d, %d, %d}",
+      "   ==> idx=%d :clrbits(%d) {%d, %d, %d, %d}");
+  TShSendRecord(kTShSendBuffer4, context, r, {{tail.data(), tail.size()}});
+  TShEndWithKeyFrame(context, kTShKeyFrameLocalInfoEx);
+  return 0;
+}
+
+int TSAPI_HostApplication(tagTsAsce* context, uint16_t applicationId, uint8_t nameLength, const char* name) {
+  TSApplicationPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = 0;
+  r.applicationId = applicationId;
+  r.nameLength = name ? nameLength : 0;
+  TShSendRecord(kTShSendBuffer3, context, r, {{name, r.nameLength}});
+  return 0;
+}
+
+int TSAPI_UnhostApplication(tagTsAsce* context, uint16_t applicationId) {
+  TSApplicationPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = 1;
+  r.applicationId = applicationId;
+  TShSendRecord(kTShSendBuffer3, context, r);
+  return 0;
+}
+
+int TSAPI_SendUpdatedBitmap(tagTsAsce*, uint16_t, uint16_t, uint8_t, const uint8_t*) { return 0; }
 
 int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   if (context->localASCEInfo.pointerKind == 1) return 0;
   TSSystemPointerPDU r;
   r.asceId = asceId;
-  WriteRecord(context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   context->localASCEInfo.pointerKind = 1;
   return 0;
 }
@@ -362,43 +378,11 @@ int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
 int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   TSSystemPointerPDU r;
   r.asceId = asceId;
-  WriteRecordEx(context, r);
-  EndWithKeyFrame(context, kTShKeyFramePointerShape);
+  TShSendRecord(kTShSendBuffer4, context, r);
+  TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
 
-namespace {
-
-struct BufferOps {
-  int (*begin)(tagTsAsce*, uint8_t);
-  uint8_t* (*freeAt)(tagTsAsce*);
-  uint32_t (*freeSize)(tagTsAsce*);
-  int (*send)(tagTsAsce*, const void*, uint32_t);
-  int (*end)(tagTsAsce*);
-};
-constexpr BufferOps kBuffer1{TShBeginSendData, TShGetFreeSendBuffer, TShGetFreeSendBufferSize, TShSendData,
-                             TShEndSendData};
-constexpr BufferOps kBuffer2{TShBeginSendDataP0, TShGetFreeSendBufferP0, TShGetFreeSendBufferSizeP0, TShSendDataP0,
-                             TShEndSendDataP0};
-constexpr BufferOps kBuffer3{TShBeginSendDataP1, TShGetFreeSendBufferP1, TShGetFreeSendBufferSizeP1, TShSendDataP1,
-                             TShEndSendDataP1};
-
-// One record and its variable parts as a packet of a stamped buffer.
-template <class R>
-void WriteTo(const BufferOps& b, tagTsAsce* context, const R& r, const void* tail1 = nullptr, uint32_t length1 = 0,
-             const void* tail2 = nullptr, uint32_t length2 = 0) {
-  if (b.begin(context, R::kType) == 0) {
-    TSMemArchive archive(b.freeAt(context), b.freeSize(context));
-    r.SerializeTo(archive);
-    if (archive.GetPosition() == R::kSize && b.send(context, b.freeAt(context), archive.GetPosition()) == 0) {
-      if (length1) b.send(context, tail1, length1);
-      if (length2) b.send(context, tail2, length2);
-    }
-  }
-  b.end(context);
-}
-
-}  // namespace
 
 int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const char* name, uint16_t dataLength,
                    const uint8_t* data) {
@@ -407,7 +391,7 @@ int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const 
   r.flags = flags;
   r.nameLength = name ? nameLength : 0;
   r.dataLength = data ? dataLength : 0;
-  WriteTo(kBuffer2, context, r, name, r.nameLength, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer2, context, r, {{name, r.nameLength}, {data, r.dataLength}});
   return 0;
 }
 
@@ -419,7 +403,7 @@ int TSAPI_UpdateWindow(tagTsAsce* context, uint32_t asceId, uint16_t application
   r.windowId = windowId;
   r.windowFlags = windowFlags;
   r.windowRect = windowRect;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -427,7 +411,7 @@ int TSAPI_CapibilityNegotiate(tagTsAsce* context, uint16_t length, const uint8_t
   TSCapibilityPDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.dataLength = data ? length : 0;
-  WriteTo(kBuffer3, context, r, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer3, context, r, {{data, r.dataLength}});
   return 0;
 }
 
@@ -437,7 +421,7 @@ int TSAPI_PointDeviceEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, i
   r.event = event;
   r.x = x;
   r.y = y;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -446,7 +430,7 @@ int TSAPI_CodePointEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uin
   r.asceId = asceId;
   r.event = event;
   r.codePoint = codePoint;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -456,7 +440,7 @@ int TSAPI_VirtualKeyEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, ui
   r.event = event;
   r.key1 = key1;
   r.key2 = key2;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -464,7 +448,7 @@ int TSAPI_InputControl(tagTsAsce* context, uint8_t action) {
   TSInputControlPDU r;
   r.asceId = context->localASCEInfo.asceId;
   r.action = action;
-  WriteTo(kBuffer2, context, r);
+  TShSendRecord(kTShSendBuffer2, context, r);
   return 0;
 }
 
@@ -475,7 +459,7 @@ int ConsoleId(tagTsAsce* context, uint32_t asceId, uint16_t consoleId) {
   R r;
   r.asceId = asceId;
   r.consoleId = consoleId;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -496,7 +480,7 @@ int TSAPI_SetConsoleCursor(tagTsAsce* context, uint32_t asceId, uint16_t console
   r.value2 = value2;
   r.value3 = value3;
   r.value4 = value4;
-  WriteTo(kBuffer1, context, r);
+  TShSendRecord(kTShSendBuffer1, context, r);
   return 0;
 }
 
@@ -510,6 +494,6 @@ int TSAPI_TransferBinaryData(tagTsAsce* context, uint32_t asceId, uint16_t value
   r.value4 = value4;
   r.dataLength = data ? dataLength : 0;
   r.value5 = value5;
-  WriteTo(kBuffer1, context, r, data, r.dataLength);
+  TShSendRecord(kTShSendBuffer1, context, r, {{data, r.dataLength}});
   return 0;
 }

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 int TShBeginSendData(tagTsAsce* context, uint8_t type);
@@ -38,6 +42,51 @@ int TShSendDataInt32Ex(tagTsAsce* context, uint32_t value);
 int TShEndSendDataEx(tagTsAsce* context);
 
 int TShEndSendDiscardableData(uint8_t type);
+
+// One buffer's packet operations, so a writer can be handed any of the four.
+struct TShSendBufferOps {
+  int (*begin)(tagTsAsce*, uint8_t);
+  uint8_t* (*freeAt)(tagTsAsce*);
+  uint32_t (*freeSize)(tagTsAsce*);
+  int (*send)(tagTsAsce*, const void*, uint32_t);
+  int (*end)(tagTsAsce*);
+};
+extern const TShSendBufferOps kTShSendBuffer1, kTShSendBuffer2, kTShSendBuffer3, kTShSendBuffer4;
+
+// A variable part that follows a record.
+struct TShSendPart {
+  const void* data = nullptr;
+  uint64_t length = 0;
+};
+
+// The wire bytes of count fixed records, one after the other (points,
+// rectangles, monitors as a record's variable part).
+template <class R>
+std::vector<uint8_t> TShRecordBytes(const R* items, size_t count) {
+  std::vector<uint8_t> bytes(items ? count * R::kSize : 0);
+  for (size_t i = 0; items && i < count; ++i)
+    items[i].WriteTo(std::span<uint8_t, R::kSize>(bytes.data() + R::kSize * i, R::kSize));
+  return bytes;
+}
+
+// One record and its variable parts as one packet of the buffer. A refused
+// begin writes nothing; a fixed part that does not fit is left out, and the
+// parts go only after a whole fixed part. True when all of it went in.
+template <class R>
+bool TShSendRecord(const TShSendBufferOps& b, tagTsAsce* context, const R& r,
+                   std::initializer_list<TShSendPart> parts = {}) {
+  bool whole = false;
+  if (b.begin(context, R::kType) == 0) {
+    TSMemArchive archive(b.freeAt(context), b.freeSize(context));
+    whole = r.SerializeTo(archive) == R::kSize && b.send(context, b.freeAt(context), R::kSize) == 0;
+    for (const TShSendPart& p : parts) {
+      if (!whole || p.length == 0) continue;
+      whole = p.data != nullptr && p.length <= 0xFFFFFFFFu && b.send(context, p.data, uint32_t(p.length)) == 0;
+    }
+  }
+  b.end(context);
+  return whole;
+}
 
 // A special option (type 199) in buffer 4 under pduId, followed by the tail
 // bytes; *tailAt is where the tail landed (null when it did not). Returns pduId.
@@ -77,6 +126,20 @@ int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleI
 // special option and a desktop key-frame entry.
 int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
 int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
+// The desktop and its monitors (type 3): the record, then the monitors it
+// announces (1 to 16, none for another count) when an array is given; in
+// buffer 4 followed by its special option and key-frame entry.
+int TSAPI_UpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                            const TSMonitorInfo* monitors);
+int TSAPI_NewUpdateLocalInfoEx(tagTsAsce* context, uint32_t asceId, const TSLocalInfoEx& info,
+                               const TSMonitorInfo* monitors);
+// An application hosted (with its name) or no longer hosted (type 5, buffer 3).
+int TSAPI_HostApplication(tagTsAsce* context, uint16_t applicationId, uint8_t nameLength, const char* name);
+int TSAPI_UnhostApplication(tagTsAsce* context, uint16_t applicationId);
+// Sends nothing.
+int TSAPI_SendUpdatedBitmap(tagTsAsce* context, uint16_t width, uint16_t height, uint8_t bitsPerPixel,
+                            const uint8_t* bits);
+
 // The system pointer (type 25): in buffer 1 only when another pointer was
 // shown; in buffer 4 always, with a pointer-shape key-frame entry.
 int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);

@@ -19,6 +19,7 @@
 
 #include "appshare/tshapi/ts_asce.h"
 #include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/ts_send_packets.h"
@@ -264,6 +265,25 @@ bool Pixels(const Values& v, const std::string& call, int width, int height, int
   return true;
 }
 
+// palette=HEX (under key): 2^bits RGB entries for 8 bits or fewer; none above.
+bool Palette(const Values& v, const std::string& call, const char* key, int bits, std::vector<TSColorRGB>& out,
+             std::string* error) {
+  out.clear();
+  if (bits > 8) return true;
+  auto it = v.find(key);
+  auto bytes = it == v.end() ? std::nullopt : ParseHex(it->second);
+  const size_t entries = size_t(1) << bits;
+  if (!bytes || bytes->size() != entries * 3)
+    return Fail(error, "call=" + call + ": " + key + "= must be " + std::to_string(entries) + " RGB entries of hex");
+  out.resize(entries);
+  for (size_t i = 0; i < entries; ++i) {
+    out[i].red = (*bytes)[3 * i];
+    out[i].green = (*bytes)[3 * i + 1];
+    out[i].blue = (*bytes)[3 * i + 2];
+  }
+  return true;
+}
+
 TSColor Colour(uint32_t rgb) {
   TSColor k;
   k.red = uint8_t(rgb >> 16);
@@ -363,9 +383,27 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
       brush.color.red = uint8_t(brushRgb >> 16);
       brush.color.green = uint8_t(brushRgb >> 8);
       brush.color.blue = uint8_t(brushRgb);
+      // A bitmap brush's pattern: brushPixels= or brushFill= at brushBits=,
+      // with brushPalette= at 8 bits or fewer.
+      tagTSBrushBitmap pattern;
+      std::vector<uint8_t> patternPixels;
+      std::vector<TSColorRGB> patternPalette;
+      pattern.width = r.I16("brushWidth", 8);
+      pattern.height = r.I16("brushHeight", 8);
+      pattern.bits = r.U8("brushBits", 24);
       if (!r.ok) return false;
-      TSAPI_PatternBlt(c, 0, 0, x, y, width, height, rop3, Colour(back), Colour(rgb), &brush, int16_t(clip.size()),
-                       rects, 0);
+      if (brush.style == 4) {
+        Values picture;
+        if (v.count("brushPixels")) picture["pixels"] = v.at("brushPixels");
+        if (v.count("brushFill")) picture["fill"] = v.at("brushFill");
+        if (!Pixels(picture, text, pattern.width, pattern.height, pattern.bits, patternPixels, error) ||
+            !Palette(v, text, "brushPalette", pattern.bits, patternPalette, error))
+          return false;
+        pattern.pixels = patternPixels.data();
+        pattern.palette = patternPalette.empty() ? nullptr : patternPalette.data();
+      }
+      TSAPI_PatternBlt(c, 0, 0, x, y, width, height, rop3, Colour(back), Colour(rgb), &brush,
+                       brush.style == 4 ? &pattern : nullptr, int16_t(clip.size()), rects, 0);
     } else if (name == "ScreenBlt") {
       TSAPI_ScreenBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, int16_t(clip.size()), rects);
     } else {
@@ -388,26 +426,20 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
   std::vector<uint8_t> pixels;
   if (!Pixels(v, text, bitmapWidth, bitmapHeight, bits, pixels, error)) return false;
   std::vector<TSColorRGB> palette;
-  if (bits <= 8) {
-    auto it = v.find("palette");
-    auto bytes = it == v.end() ? std::nullopt : ParseHex(it->second);
-    const size_t entries = size_t(1) << bits;
-    if (!bytes || bytes->size() != entries * 3)
-      return Fail(error, "call=" + text + ": palette= must be " + std::to_string(entries) + " RGB entries of hex");
-    palette.resize(entries);
-    for (size_t i = 0; i < entries; ++i) {
-      palette[i].red = (*bytes)[3 * i];
-      palette[i].green = (*bytes)[3 * i + 1];
-      palette[i].blue = (*bytes)[3 * i + 2];
-    }
-  }
+  if (!Palette(v, text, "palette", bits, palette, error)) return false;
   std::vector<TSRect16> clip;
   if (!Clip(v, text, clip, error)) return false;
   const TSColorRGB* table = palette.empty() ? nullptr : palette.data();
   const TSRect16* rects = clip.empty() ? nullptr : clip.data();
   if (name == "NewMemoryBlt") {
+    // dlc=11 or 12: the blocks as DLC streams of that mode, for this call.
+    const uint32_t dlc = r.U32("dlc", g_GlobalCtrl.dlccompress);
+    if (!r.ok) return false;
+    const uint32_t before = g_GlobalCtrl.dlccompress;
+    g_GlobalCtrl.dlccompress = dlc;
     TSAPI_NewMemoryBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, gridWidth, gridHeight, bitmapWidth,
                        bitmapHeight, bits, table, pixels.data(), int16_t(clip.size()), rects, 0, 0, 0, 0);
+    g_GlobalCtrl.dlccompress = before;
   } else {
     (name == "MemoryBlt" ? TSAPI_MemoryBlt : TSAPI_MemoryBltRAP)(
         c, 0, 0, x, y, width, height, rop3, Colour(backRgb), Colour(foreRgb), sourceX, sourceY, bitmapWidth,
@@ -490,7 +522,9 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
   t.Add("share_send", {QVX_PSE_SEND_CC_RAW_DATA, "ts flags asce zip listed call",
                        "one share record of what the send side writes for the call= values "
                        "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, Text, "
-                       "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, clip=l,t,r,b)",
+                       "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, "
+                       "a brushStyle=4 pattern as brushPixels=HEX or brushFill=HEX, NewMemoryBlt blocks as DLC with dlc=11 or 12, "
+                       "clip=l,t,r,b)",
                        BuildShareSend});
 }
 

@@ -69,7 +69,11 @@ int main(int argc, char** argv) {
     const size_t slash = base_dir.rfind('/');
     base_dir = slash == std::string::npos ? "." : base_dir.substr(0, slash == 0 ? 1 : slash);
   }
-  if (!qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error, base_dir)) {
+  const bool parsed = qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error, base_dir);
+  // The send side of share_send traces when it closes: it goes now, while
+  // the trace store it writes to still stands, not among the statics at exit.
+  qvxrec::ResetShareSender();
+  if (!parsed) {
     std::fprintf(stderr, "qvxrec: %s: %s\n", script, error.c_str());
     return 1;
   }

@@ -109,6 +109,17 @@ std::optional<uint32_t> ParseNumber(const std::string& text) {
   return static_cast<uint32_t>(v);
 }
 
+std::string HexText(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(2 * bytes.size());
+  for (uint8_t v : bytes) {
+    s += digits[v >> 4];
+    s += digits[v & 15];
+  }
+  return s;
+}
+
 std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::vector<uint8_t> out;

@@ -79,6 +79,8 @@ struct Numbers {
 // Parses "0x1f" or "31".
 std::optional<uint32_t> ParseNumber(const std::string& text);
 std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
+// The bytes as upper-case hex digits, what ParseHex reads back.
+std::string HexText(const std::vector<uint8_t>& bytes);
 
 // Registration functions, one per channel family.
 void RegisterCommonRecordBuilders(RecordBuilderTable& table);

@@ -15,12 +15,8 @@
 namespace {
 
 using tstest::Hex;
+using tstest::operator+;
 using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class SendCacheTest : public ::testing::Test {
  protected:
@@ -42,12 +38,7 @@ class SendCacheTest : public ::testing::Test {
     TShareFinalize(context.get());
     TShResetGlobalControlForTesting();
   }
-  Bytes Used() {
-    uint8_t* a = nullptr;
-    uint32_t used = 0;
-    TShareGetCommBuffer(context.get(), &a, &used);
-    return a ? Bytes(a, a + used) : Bytes{};
-  }
+  Bytes Used() { return tstest::SentBytes(context.get(), 1); }
   Bytes b1;
   std::unique_ptr<tagTsAsce> context;
 };
@@ -223,14 +214,7 @@ TEST_F(SendCacheTest, ZipOnlyMemoryBltGoesInBandsTopFirst) {
 
 namespace {
 
-uint32_t Le32At(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-struct ExPacket {
-  uint8_t type;
-  Bytes body;  // after the 5-byte header
-};
+using ExPacket = tstest::SentPacket;
 
 // The newer family in buffer 4, with the key-frame check held back.
 class NewSendTest : public ::testing::Test {
@@ -250,19 +234,10 @@ class NewSendTest : public ::testing::Test {
   }
   // The packets written since the last call.
   std::vector<ExPacket> Take() {
-    uint8_t* a = nullptr;
-    uint32_t used = 0, second = 0;
-    TShareGetCommBufferEx(&context, &a, &used, &second);
-    std::vector<ExPacket> out;
-    for (uint32_t at = taken; at + 5 <= used;) {
-      const uint32_t length = Le32At(a + at + 1);
-      EXPECT_GE(length, 5u);
-      if (length < 5 || at + length > used) break;
-      out.push_back({a[at], Bytes(a + at + 5, a + at + length)});
-      at += length;
-    }
-    taken = used;
-    return out;
+    const Bytes used = tstest::SentBytes(&context, 4);
+    const Bytes fresh(used.begin() + long(taken), used.end());
+    taken = used.size();
+    return tstest::SplitPackets(fresh, false);
   }
   static std::vector<uint8_t> Types(const std::vector<ExPacket>& packets) {
     std::vector<uint8_t> t;
@@ -276,7 +251,7 @@ class NewSendTest : public ::testing::Test {
     return n;
   }
   Bytes b4;
-  uint32_t taken = 0;
+  size_t taken = 0;
   tagTsAsce context;
 };
 
@@ -515,13 +490,13 @@ TEST_F(SendCacheTest, ARectangleSendsItsObjectsFirstAndNamesTheirSlots) {
   TSBrush brush;
   brush.style = 0;
   brush.color.green = 0x40;
-  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, nullptr, 13, &pen, 0, nullptr);
   const Bytes first = Used();
   std::vector<uint8_t> types;
   for (size_t at = 0; at + 9 <= first.size(); at += 4 + size_t(first[at + 5] | first[at + 6] << 8))
     types.push_back(first[at + 4]);
   EXPECT_EQ(types, (std::vector<uint8_t>{30, 34, 34, 33, 32, 56}));
-  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, nullptr, 13, &pen, 0, nullptr);
   const Bytes all = Used();
   const Bytes order(all.begin() + long(first.size()), all.end());
   // Mode 2, (10, 20)-(110, 70), then back, fore, brush, table, brush cache
@@ -548,7 +523,7 @@ TEST_F(SendCacheTest, AFrameSendsItsOwnRectanglesAndItsClipAsTwoRegions) {
   clip.bottom = 480;
   TSColor back, fore;
   TSBrush brush;
-  TSAPI_Frame(context.get(), 0, 0, 1, &frame, 2, 3, 0xF0, back, fore, &brush, 1, &clip);
+  TSAPI_Frame(context.get(), 0, 0, 1, &frame, 2, 3, 0xF0, back, fore, &brush, nullptr, 1, &clip);
   const Bytes used = Used();
   // Two region records (20 bytes each with the stamp's 4), the brush is the
   // all-zero one empty slots hold, then the order.

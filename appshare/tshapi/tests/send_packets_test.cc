@@ -15,12 +15,8 @@
 namespace {
 
 using tstest::Hex;
+using tstest::operator+;
 using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class SendPacketsTest : public ::testing::Test {
  protected:
@@ -35,18 +31,7 @@ class SendPacketsTest : public ::testing::Test {
     TShareFinalize(context.get());
     TShResetGlobalControlForTesting();
   }
-  Bytes Used(int buffer) {
-    uint8_t* a = nullptr;
-    uint32_t used = 0;
-    uint32_t second = 0;
-    switch (buffer) {
-      case 1: TShareGetCommBuffer(context.get(), &a, &used); break;
-      case 2: TShareGetCommBufferP0(context.get(), &a, &used); break;
-      case 3: TShareGetCommBufferP1(context.get(), &a, &used); break;
-      default: TShareGetCommBufferEx(context.get(), &a, &used, &second); break;
-    }
-    return a ? Bytes(a, a + used) : Bytes{};
-  }
+  Bytes Used(int buffer) { return tstest::SentBytes(context.get(), buffer); }
   Bytes b1 = Bytes(100), b2 = Bytes(64), b3 = Bytes(64), b4 = Bytes(100);
   std::unique_ptr<tagTsAsce> context;
 };

@@ -16,6 +16,7 @@
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxrec/tests/share_playback_bundle.h"
 
 namespace {
 
@@ -91,35 +92,7 @@ std::string ReadScript() {
   return text.str();
 }
 
-// The bundle as the share channel loads it, by name from the application
-// folder.
-class SharePlaybackScriptTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* app = std::getenv("QVX_APP_DIR");
-    ASSERT_NE(app, nullptr);
-    bundle = platform::Bundle::OpenNamed(app, "shareplayback");
-    ASSERT_NE(bundle, nullptr);
-    ASSERT_TRUE(bundle->Load()) << bundle->LastError();
-    newInstance = bundle->GetFunctionAs<int (*)(void*)>("KQNewInstance");
-    deleteInstance = bundle->GetFunctionAs<int (*)()>("KQDeleteInstance");
-    handleData = bundle->GetFunctionAs<int (*)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*)>(
-        "AsHandleData");
-    offScreen = bundle->GetFunctionAs<ASOffScreen* (*)(int*, int*)>("AsGetOffScreenData");
-    cursor = bundle->GetFunctionAs<int32_t (*)(const PixMap**, const PixMap**)>("AsGetCursorData");
-    ASSERT_TRUE(newInstance && deleteInstance && handleData && offScreen && cursor);
-    ASSERT_EQ(newInstance(nullptr), 1);
-  }
-  void TearDown() override {
-    if (deleteInstance) deleteInstance();
-  }
-  std::unique_ptr<platform::Bundle> bundle;
-  int (*newInstance)(void*) = nullptr;
-  int (*deleteInstance)() = nullptr;
-  int (*handleData)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*) = nullptr;
-  ASOffScreen* (*offScreen)(int*, int*) = nullptr;
-  int32_t (*cursor)(const PixMap**, const PixMap**) = nullptr;
-};
+using SharePlaybackScriptTest = qvxtest::SharePlaybackBundleTest;
 
 TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
   qvxpfw::Recording recording;
@@ -203,15 +176,7 @@ TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
 
 namespace {
 
-std::string HexOf(const Bytes& b) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (uint8_t v : b) {
-    s += digits[v >> 4];
-    s += digits[v & 15];
-  }
-  return s;
-}
+std::string HexOf(const Bytes& b) { return qvxrec::HexText(b); }
 
 // Bottom-up 32-bit rows of a w x h picture, each pixel (B, G, R, 0) from f(x, y) counted from the top.
 template <class F>
@@ -288,6 +253,15 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
             "pdu=UpdateStringPDU:index=7:count=2:hex=48006900 "
             "pdu=TextOrder:backgroundMode=1:startX=100:startY=350:backColorIndex=23:foreColorIndex=22:fontIndex=7:"
             "numOfChars=2:stringIndex=7:regionIndex=9\n";
+  // A bitmap brush: its pattern goes to bitmap cache 4 before the order.
+  const Bytes pattern = Picture(8, 8, [](int x, int y) { return (x / 2 + y / 4) % 2 ? 0xE0C000u : 0x6000A0u; });
+  sent += "at 70 3 share_send asce=4 call=PatternBlt:x=400:y=60:width=40:height=24:rop3=0xF0:back=0x00FF00:"
+          "brushStyle=4:brushBits=32:brushPixels=" + HexOf(pattern) + ":clip=0,0,640,480\n";
+  direct += "at 70 3 share asce=4 pdu=CacheBrushOrder:brushIndex=4:brush.style=4 "
+            "pdu=CacheBitmapOrder:cacheId=4:width=8:height=8:bitsPerPixel=32:dataSize=@var:cacheIndex=1:hex=" +
+            HexOf(pattern) +
+            " pdu=PatternBltOrder:x=400:y=60:width=40:height=24:rop3=0xF0:backColorIndex=23:foreColorIndex=22:"
+            "brushIndex=4:brushCacheId=4:brushCacheIndex=1:regionIndex=9\n";
   auto play = [&](const std::string& script) {
     qvxrec::ResetShareSender();
     qvxpfw::Recording recording;
@@ -319,6 +293,10 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
   EXPECT_EQ(written[size_t(415) * 640 + 520], 0x3060F0u);  // its copy: from (510, 305)
   EXPECT_EQ(written[size_t(450) * 640 + 100], 0xFFFF00u);  // the line
   EXPECT_NE(written[size_t(15) * 640 + 210], written[size_t(15) * 640 + 211]);  // the hatch
+  // The pattern, in 2-pixel columns and 4-row bands.
+  EXPECT_NE(written[size_t(60) * 640 + 400], written[size_t(60) * 640 + 402]);
+  EXPECT_NE(written[size_t(60) * 640 + 400], written[size_t(64) * 640 + 400]);
+  EXPECT_NE(written[size_t(60) * 640 + 400], kCyan);
   int ink = 0;
   for (int y = 340; y < 380; ++y)
     for (int x = 95; x < 200; ++x) ink += written[size_t(y) * 640 + size_t(x)] != kCyan;
