@@ -90,7 +90,52 @@ class ICadexVp {
   virtual int32_t Process(int32_t method, VpPictureDesc* src, VpPictureDesc* dst) = 0;
 };
 
-struct SVCEncodingParam;
+// One spatial layer of the encoder's parameter record (172 packed bytes).
+#pragma pack(push, 1)
+struct SVCSpatialLayerParam {
+  int32_t iWidth;
+  int32_t iHeight;
+  float fFrameRate;
+  int32_t iBitRate;     // bits per second
+  int32_t iReserved16;
+  int32_t iSliceMode;   // 0 one slice, 1 several
+  uint8_t uReserved24[140];
+  int32_t iSliceCount;  // written only for several slices
+  int32_t iReserved168;
+};
+
+// The encoder's parameter record: 747 packed little-endian bytes, up to
+// four spatial layers, lowest first.
+struct SVCEncodingParam {
+  int32_t iPicWidth;
+  int32_t iPicHeight;
+  int32_t iReserved8;
+  int32_t bit_rate;     // sum of the layers' bit rates
+  int32_t t_layer_num;  // 1 to 3
+  int32_t spatial_num;  // 1 to 4
+  int32_t iReserved24;
+  float frame_rate;
+  int32_t iColorFormat;
+  int32_t iIntraPeriod;
+  uint8_t uReserved40;
+  uint8_t uFlag41;
+  uint8_t uFlag42;
+  uint8_t denoise;
+  uint8_t background_detection;
+  uint8_t adaptive_quant;
+  uint8_t uCrop;
+  uint8_t rc_mode;
+  uint8_t padding;
+  uint8_t uReserved49;
+  uint8_t enable_long_term_reference;
+  int32_t ltr_mark_period;
+  int32_t iReserved55;
+  SVCSpatialLayerParam sSpatialLayers[4];
+};
+#pragma pack(pop)
+static_assert(sizeof(SVCSpatialLayerParam) == 172, "a layer record is 172 packed bytes");
+static_assert(sizeof(SVCEncodingParam) == 747, "the encoder reads 747 packed bytes");
+
 struct FrameBSInfo;
 
 class ICadexEncoder {
