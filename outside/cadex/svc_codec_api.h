@@ -10,6 +10,7 @@
 // our own components).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Given to the decoder's initialise operation and to the VHD controller.
@@ -132,11 +133,30 @@ struct SVCEncodingParam {
   int32_t iReserved55;
   SVCSpatialLayerParam sSpatialLayers[4];
 };
-#pragma pack(pop)
 static_assert(sizeof(SVCSpatialLayerParam) == 172, "a layer record is 172 packed bytes");
 static_assert(sizeof(SVCEncodingParam) == 747, "the encoder reads 747 packed bytes");
 
-struct FrameBSInfo;
+// One coded layer of an encoded picture: its NAL units back to back, each
+// beginning with a start code. The native pointer makes the record larger
+// than 525 bytes on 64-bit hosts.
+struct FrameBSLayerInfo {
+  uint32_t uiReserved0;
+  uint8_t uiLayerKind;  // 1: a layer that carries picture data
+  int32_t iNalCount;
+  int32_t iNalLengthInByte[128];
+  unsigned char* pBsBuf;
+};
+
+// The encoder's output for one picture: up to 128 layers.
+struct FrameBSInfo {
+  uint32_t uiReserved0;
+  uint8_t uiReserved4;
+  int32_t iLayerNum;
+  FrameBSLayerInfo sLayerInfo[128];
+};
+#pragma pack(pop)
+static_assert(offsetof(FrameBSLayerInfo, pBsBuf) == 521, "the layer's bytes follow 128 NAL lengths");
+static_assert(offsetof(FrameBSInfo, sLayerInfo) == 9, "layer records start at byte 9");
 
 class ICadexEncoder {
  public:
