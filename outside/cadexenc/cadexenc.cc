@@ -47,13 +47,15 @@ bool Build(ISVCEncoder* encoder, const SVCEncodingParam* record, Setup& s) {
   p.fMaxFrameRate = r.frame_rate;
   p.iTemporalLayerNum = temporal;
   p.iSpatialLayerNum = spatial;
-  p.uiIntraPeriod = static_cast<unsigned>(std::max(r.iIntraPeriod, 0));
+  const int32_t intra = r.iIntraPeriod;
+  const int32_t markPeriod = r.ltr_mark_period;
+  p.uiIntraPeriod = static_cast<unsigned>(std::max(intra, 0));
   p.iPaddingFlag = r.padding != 0 ? 1 : 0;
   p.bEnableDenoise = r.denoise != 0;
   p.bEnableBackgroundDetection = r.background_detection != 0;
   p.bEnableAdaptiveQuant = r.adaptive_quant != 0;
   p.bEnableLongTermReference = r.enable_long_term_reference != 0;
-  p.iLtrMarkPeriod = static_cast<unsigned>(std::max(r.ltr_mark_period, 0));
+  p.iLtrMarkPeriod = static_cast<unsigned>(std::max(markPeriod, 0));
   p.bEnableFrameSkip = false;  // one access unit for every picture
   p.iMultipleThreadIdc = 1;
   for (int i = 0; i < spatial; ++i) {
@@ -71,7 +73,8 @@ bool Build(ISVCEncoder* encoder, const SVCEncodingParam* record, Setup& s) {
     out.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
     if (in.iSliceMode == 1) {
       out.sSliceArgument.uiSliceMode = SM_FIXEDSLCNUM_SLICE;
-      out.sSliceArgument.uiSliceNum = static_cast<unsigned>(std::clamp(in.iSliceCount, 1, 32));
+      const int32_t slices = in.iSliceCount;
+      out.sSliceArgument.uiSliceNum = static_cast<unsigned>(std::clamp(slices, 1, 32));
     } else {
       out.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
     }

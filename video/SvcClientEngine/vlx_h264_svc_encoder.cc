@@ -190,6 +190,7 @@ void CVlxH264SvcEncoder::xRestartBitRateWindow() {
 }
 
 int32_t CVlxH264SvcEncoder::xUpdateEncodeParam() {
+  m_bRebuildDue = false;
   SVCEncodingParam* r = m_pSvcEncodingParam.get();
   const tagSvcEncodeParam& modes = *m_pModeSet;
   const int32_t color = EncoderColorCode(m_eVideoType);
@@ -367,7 +368,7 @@ int32_t CVlxH264SvcEncoder::EncodeFrame(video_frame_struct_& format, unsigned ch
   }
   if (format.frame_rate < 6.0f) format.frame_rate = 6.0f;
 
-  bool rebuild = false;
+  bool rebuild = m_bRebuildDue;
   if (static_cast<int>(format.width) != m_nWidth || static_cast<int>(format.height) != m_nHeight) {
     VLX_INFO_TRACE("CVlxH264SvcEncoder::EncodeFrame Input video size is changed from "
                    << m_nWidth << "x" << m_nHeight << " to " << format.width << "x" << format.height);
@@ -439,11 +440,14 @@ int32_t CVlxH264SvcEncoder::EncodeFrame(video_frame_struct_& format, unsigned ch
       VLX_ERROR_TRACE("CVlxH264SvcEncoder::EncodeFrame failed,pInfo->bs_buf=" << static_cast<void*>(layer.pBsBuf));
       continue;
     }
+    // The record is packed: the sink gets the lengths as aligned ints.
     int bytes = 0;
-    for (int n = 0; n < layer.iNalCount; ++n) bytes += layer.iNalLengthInByte[n];
+    for (int n = 0; n < layer.iNalCount; ++n) {
+      m_nNalLengths[n] = layer.iNalLengthInByte[n];
+      bytes += m_nNalLengths[n];
+    }
     if (bytes > 0 && layer.pBsBuf[0] != 0) VLX_ERROR_TRACE("WRONG BIT STREAM");
-    m_pSink->OnFrameEncoded(format.time_stamp, layer.pBsBuf, layer.iNalLengthInByte, layer.iNalCount,
-                            layer.uiLayerKind == 1);
+    m_pSink->OnFrameEncoded(format.time_stamp, layer.pBsBuf, m_nNalLengths, layer.iNalCount, layer.uiLayerKind == 1);
     m_nBitRateWindowBytes += bytes;
   }
   return VLX_S_OK;
@@ -468,7 +472,7 @@ int32_t CVlxH264SvcEncoder::GetPauseFrame(video_frame_struct_& format, unsigned 
     return VLX_E_INVALIDARG;
   }
   if (!m_bInitialized) return VLX_E_FAIL;
-  if (static_cast<int>(format.width) != m_nWidth || static_cast<int>(format.height) != m_nHeight ||
+  if (m_bRebuildDue || static_cast<int>(format.width) != m_nWidth || static_cast<int>(format.height) != m_nHeight ||
       format.type != m_eVideoType) {
     VLX_INFO_TRACE("CVlxH264SvcEncoder::GetPauseFrame Input video size is changed from "
                    << m_nWidth << "x" << m_nHeight << " to " << format.width << "x" << format.height
@@ -564,6 +568,9 @@ int32_t CVlxH264SvcEncoder::SetVideoFormat(video_frame_struct_* format) {
   m_nWidth = static_cast<int>(format->width);
   m_nHeight = static_cast<int>(format->height);
   m_fCaptureFps = format->frame_rate;
+  // The codec still reads pictures of the format it was given: the next
+  // picture rebuilds, so it never reads past a picture of the new size.
+  m_bRebuildDue = true;
   return VLX_S_OK;
 }
 

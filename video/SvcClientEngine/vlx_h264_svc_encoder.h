@@ -122,6 +122,7 @@ class CVlxH264SvcEncoder : public IVlxEncoder, public CYwUnknown {
   std::unique_ptr<unsigned char[]> m_pPauseFrame;
   uint32_t m_dwPauseFrameCapacity = 0;
   bool m_bInitialized = false;
+  bool m_bRebuildDue = false;  // the capture format changed without a rebuild
   std::atomic<bool> m_bForceNextFrame{false};
   int m_eVideoType = 0;
   int m_nWidth = 120;
@@ -134,6 +135,7 @@ class CVlxH264SvcEncoder : public IVlxEncoder, public CYwUnknown {
   int m_nBitRateWindowBytes = 0;
   std::unique_ptr<FrameBSInfo> m_pFrameInfo;
   std::unique_ptr<FrameBSInfo> m_pPauseInfo;
+  int m_nNalLengths[128] = {};  // one layer's lengths, aligned for the sink
   bool m_bCrop = true;
   bool m_bP2PMode = false;
 };
