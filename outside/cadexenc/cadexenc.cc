@@ -36,7 +36,10 @@ bool Build(ISVCEncoder* encoder, const SVCEncodingParam* record, Setup& s) {
   if (!(r.frame_rate > 0.0f) || r.frame_rate > 60.0f) return false;
   VpPictureDesc probe{};
   probe.iColorFormat = r.iColorFormat;
-  if (cadex::Read(probe).kind == cadex::Kind::kBad) return false;
+  const cadex::Kind kind = cadex::Read(probe).kind;
+  if (kind == cadex::Kind::kBad) return false;
+  // 4:2:0 and 4:2:2 pictures come in whole chroma samples.
+  if (!cadex::Rgb(kind) && (r.iPicWidth % 2 != 0 || (cadex::Planar(kind) && r.iPicHeight % 2 != 0))) return false;
 
   SEncParamExt& p = s.param;
   encoder->GetDefaultParams(&p);

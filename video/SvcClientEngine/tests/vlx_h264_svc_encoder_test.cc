@@ -426,6 +426,23 @@ TEST_F(H264SvcEncoderTest, APauseFrameJoinsItsLayersAndSkipsAnEmptyOne) {
   EXPECT_EQ(encoder->GetPauseFrame(f, pic.data(), static_cast<int>(pic.size()), nullptr, size), VLX_E_INVALIDARG);
 }
 
+// A format set without a picture reaches the codec before the next picture
+// does, so the codec never reads a picture of the old, larger size.
+TEST_F(H264SvcEncoderTest, ANewCaptureFormatReconfiguresBeforeTheNextPicture) {
+  InitWith(TwoLayers());  // 1280 x 720
+  video_frame_struct_ f{VlxI420, 640, 360, 30.0f, 0};
+  ASSERT_EQ(encoder->SetVideoFormat(&f), VLX_S_OK);
+  EXPECT_EQ(Count("encoder.8 2"), 0);
+  std::vector<uint8_t> pic = Picture(VlxI420, 640, 360);
+  ASSERT_EQ(encoder->EncodeFrame(f, pic.data(), static_cast<int>(pic.size())), VLX_S_OK);
+  const std::string log = folder.Log();
+  const size_t option = log.find("encoder.8 2 ");
+  ASSERT_NE(option, std::string::npos);
+  EXPECT_LT(option, log.find("encoder.3"));
+  EXPECT_EQ(Val(encoder->EncodingParam()->iPicWidth), 640);
+  EXPECT_EQ(Val(encoder->EncodingParam()->iColorFormat), 23);
+}
+
 TEST(H264SvcEncoderBundle, MissingBundleOrEntryPoint) {
   RecordingSink sink;
   tagVlxEncodeParam p = Param(TwoLayers());
