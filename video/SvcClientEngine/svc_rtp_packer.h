@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include "platform/base/export.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 class IVlxRTPSession;
@@ -44,7 +43,7 @@ class IVlxRtpPacker {
   virtual ~IVlxRtpPacker() = default;
 };
 
-class QVX_EXPORT CVlxRtpPacker : public IVlxRtpPacker {
+class CVlxRtpPacker : public IVlxRtpPacker {
  public:
   static constexpr int kPacketBuffer = 1300;
   static constexpr int kInitialPackets = 128;

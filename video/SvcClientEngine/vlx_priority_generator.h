@@ -115,7 +115,6 @@ class CVlxPriorityGenerator {
   bool IsSSEIMode() const { return m_bSSEIMode; }
 
  private:
-  int m_nReserved = 0;
   bool m_bSSEIMode = false;
   std::unique_ptr<CVlxPriorityGeneratorFromSSEI> m_pFromSSEI;
   std::unique_ptr<CVlxPriorityGeneratorFromParam> m_pFromParam;
