@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "video/SvcClientEngine/vlx_video_sample.h"
+#include "video/common/vlx_net_stat.h"
 #include "video/common/vlx_unknown.h"
 
 typedef int VlxVideoCodecType;           // 0 or 1
@@ -33,13 +34,6 @@ class IVlxEngineStatusSink {
   ~IVlxEngineStatusSink() = default;
 };
 
-// Network statistics for one source channel.
-struct tagNetStat {
-  int32_t loss;      // 1/1000
-  int32_t rtt;       // ms
-  int32_t jitter;    // ms
-  int32_t recvRate;  // bit/s
-};
 
 class IVlxEngine : public IYwUnknown {
  public:

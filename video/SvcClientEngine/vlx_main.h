@@ -24,6 +24,8 @@ class IVlxAudioRender;
 class IYwUnknown;
 struct video_frame_struct_;
 
+class IVlxNetworkProber;
+
 extern "C" {
 // 0; the allocator's own failure unchanged, or VLX_E_CREATE when the
 // decode modules could not be made. A failed first call counts nothing.
@@ -57,6 +59,8 @@ QVX_EXPORT int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSi
 // VLX_E_CREATE when no controller of that type could be made.
 QVX_EXPORT int32_t VlxCreateEncodeController(IVlxEncodeController** ppEncodeController, int type);
 QVX_EXPORT int32_t VlxCreatePerformanceAuditor(IVlxPerformanceAuditor** ppVlxPerformanceAuditor);
+// 0x80000003 for a null out.
+QVX_EXPORT int32_t VlxCreateNetworkProber(IVlxNetworkProber** out);
 QVX_EXPORT int32_t VlxCreateStaticPerformanceController(IVlxStaticPerformanceController** ppVlxStaticController);
 // 0 always; a null out creates nothing. The renderer is not reference
 // counted: VlxDestroyAudioRenderer ends it (null is ignored).

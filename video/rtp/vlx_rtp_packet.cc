@@ -403,3 +403,5 @@ unsigned int CVlxRtpPacket::get_ssrc(unsigned char* p) { return Load32(p + 8); }
 
 CVlxRtpPacketForEncRsFEC::CVlxRtpPacketForEncRsFEC(int) : CVlxRtpPacket(kMinCapacity, RTP_PACKET_FOR_ENC_RS_FEC) {}
 CVlxRtpPacketForDecRsFEC::CVlxRtpPacketForDecRsFEC(int) : CVlxRtpPacket(kMinCapacity, RTP_PACKET_FOR_DEC_RS_FEC) {}
+CVlxRtpPacketForEncRsFEC::~CVlxRtpPacketForEncRsFEC() = default;
+CVlxRtpPacketForDecRsFEC::~CVlxRtpPacketForDecRsFEC() = default;

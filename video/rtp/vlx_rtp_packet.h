@@ -127,12 +127,16 @@ class QVX_EXPORT CVlxRtpPacket {
 };
 
 // Reed-Solomon buffers of capacity 1300; the argument is not used.
+// The out-of-line destructors keep each class's vtable and type data in
+// this library, so a user's library does not export copies of them.
 class QVX_EXPORT CVlxRtpPacketForEncRsFEC : public CVlxRtpPacket {
  public:
   explicit CVlxRtpPacketForEncRsFEC(int unused = 0);
+  ~CVlxRtpPacketForEncRsFEC() override;
 };
 
 class QVX_EXPORT CVlxRtpPacketForDecRsFEC : public CVlxRtpPacket {
  public:
   explicit CVlxRtpPacketForDecRsFEC(int unused = 0);
+  ~CVlxRtpPacketForDecRsFEC() override;
 };

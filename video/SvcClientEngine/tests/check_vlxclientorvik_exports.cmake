@@ -8,7 +8,7 @@ endif()
 foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCreateEngine VlxSetExternalTraceSink
              VlxCreateVideoCropper VlxCreateVideoColorspaceConverter VlxCreateVideoRenderer VlxCreateVideoCapEngine
              VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
-             VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
+             VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateNetworkProber VlxCreateAudioRenderer
              VlxDestroyAudioRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap
              g722_reset_encoder g722_encode g722_reset_decoder g722_decode
              InitializeCriticalSection EnterCriticalSection LeaveCriticalSection DeleteCriticalSection)

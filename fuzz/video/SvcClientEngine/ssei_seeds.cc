@@ -1,0 +1,53 @@
+// Writes the SSEI fuzz targets' seeds: hand-written scalability messages
+// (one, two and three layers, a URI, a truncated list) as SEI units, and
+// for the priority target the same units behind length octets among slice
+// headers of several ids.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const Bytes kUnits[] = {
+    {0x06, 0x18, 0x10, 0x0A, 0x00, 0x00, 0x07, 0x80, 0x3C, 0x00, 0x14, 0x19, 0x93, 0x99, 0x00, 0x00, 0x40, 0x40, 0xAA},
+    {0x06, 0x18, 0x05, 0x18, 0x02, 0x68, 0x04, 0x1C},
+    {0x06, 0x18, 0x05, 0x0E, 0x00, 0x08, 0x01, 0x06},
+    {0x06, 0x18, 0x1B, 0x0E, 0x00, 0x00, 0x07, 0x00, 0x1E, 0x00, 0x28, 0xDA, 0x00, 0x00, 0x83, 0x80, 0x1E,
+     0x00, 0x14, 0x65, 0xB0, 0x04, 0x00, 0x38, 0x01, 0xE0, 0x00, 0xA0, 0xC5, 0xC0},
+    {0x06, 0x18, 0x19, 0x38, 0x00, 0x00, 0x04, 0x1B, 0x0B, 0x13, 0x1B, 0x23, 0x2B, 0x33, 0x3B, 0x43, 0x4B,
+     0x53, 0x5B, 0x63, 0x6B, 0x73, 0x7B, 0x83, 0x8B, 0x93, 0x98, 0x04},
+};
+
+void Save(const std::string& dir, const std::string& name, const Bytes& bytes) {
+  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// Both targets get both kinds: each is valid input to the other.
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  const std::string dir = argv[1];
+  int i = 0;
+  for (const Bytes& u : kUnits) {
+    Save(dir, "ssei_" + std::to_string(i), u);
+    Bytes seed = {static_cast<unsigned char>(i)};
+    auto add = [&seed](const Bytes& unit) {
+      seed.push_back(static_cast<unsigned char>(unit.size()));
+      seed.insert(seed.end(), unit.begin(), unit.end());
+    };
+    add(u);
+    for (int d = 0; d < 2; ++d)
+      for (int t = 0; t < 3; ++t) add({0x74, 0x80, static_cast<unsigned char>(d << 4), static_cast<unsigned char>(t << 5)});
+    add({0x6E, 0x80, 0x00, 0x20});
+    add({0x21, 0x9A});
+    add({0x0C, 0xFF});
+    Save(dir, "units_" + std::to_string(i++), seed);
+  }
+  return 0;
+}
