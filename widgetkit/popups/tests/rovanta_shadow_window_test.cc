@@ -291,6 +291,9 @@ TEST_F(RovantaShadowWindowTest, TheFrameIsCutFromOnePictureAndMadeOncePerSizeAnd
   EXPECT_EQ(v->frames_made(), 2);
   EXPECT_EQ(ImageAt(*arrow, 100, 5), kArrow);
   EXPECT_EQ(ImageAt(*arrow, 76, 5), kBL);  // the arrow piece's own left end
+  // The piece starts at (W - 50) / 2 of the picture: its x 24 and 25.
+  EXPECT_EQ(ImageAt(*arrow, 94, 5), kBottom);
+  EXPECT_EQ(ImageAt(*arrow, 95, 5), kArrow);
   EXPECT_EQ(ImageAt(*arrow, 60, 5), kBottom);
 
   auto empty = v->shadowImageInRect(Rect(0, 0, 0, 40));
