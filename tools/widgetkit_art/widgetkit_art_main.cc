@@ -7,7 +7,7 @@
 // notification kinds' icons, the presenter banners (eight animation
 // frames each, a row of dots one of which is lit), and the newer
 // controls' and panels' pictures (shadow frames and arrows, check boxes,
-// pop-up faces and arrows, spinners).
+// pop-up faces and arrows, spinners, the dark panel and the hint bands).
 //   widgetkit_art OUTPUT_FOLDER
 #include <algorithm>
 #include <cmath>
@@ -209,6 +209,27 @@ bool WriteNewerArt(const std::string& out) {
                          {"country_code_pressed", {2, 95, 130, 255}},
                          {"country_code_disabled", {212, 212, 212, 255}}})
     ok = ok && Write(Down(10, 6, c), out + "/" + name + ".png");
+  // The dark panel's pieces and the hint window's bands.
+  const Pixel dark{30, 30, 32, 230}, title{50, 50, 54, 240};
+  for (const char* corner : {"HUDWindow_Left_Top_Angle", "HUDWindow_Right_Top_Angle", "HUDWindow_Left_Bottom_Angle",
+                             "HUDWindow_Right_Bottom_Angle"}) {
+    platform::gfx::Image c(10, 10);
+    const bool top = std::string(corner).find("Top") != std::string::npos;
+    const bool left = std::string(corner).find("Left") != std::string::npos;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (std::hypot(left ? 9.5 - x : x + 0.5, top ? 9.5 - y : y + 0.5) <= 10) c.SetPixel(x, y, top ? title : dark);
+    ok = ok && Write(c, out + "/" + corner + ".png");
+  }
+  platform::gfx::Image title_cell(10, 10), cell(10, 10), hint_title(8, 26), hint_body(8, 10);
+  Fill(title_cell, 0, 10, 10, title);
+  Fill(cell, 0, 10, 10, dark);
+  Fill(hint_title, 0, 8, 26, Pixel{4, 159, 217, 255});
+  Fill(hint_body, 0, 8, 10, Pixel{255, 255, 255, 255});
+  ok = ok && Write(title_cell, out + "/HUDWindow_Title_10M10_Cell.png") && Write(cell, out + "/HUDWindow_10M10_Cell.png") &&
+       Write(CloseCross(12, Pixel{90, 90, 94, 255}, Pixel{255, 255, 255, 255}), out + "/HUDWindow_Close.png");
+  for (const char* part : {"left", "center", "right"})
+    ok = ok && Write(hint_title, out + "/tip_title_" + part + ".png") && Write(hint_body, out + "/tip_bk_" + part + ".png");
   ok = ok && Write(Spinner(32, blue), out + "/blue_spinner.png") &&
        Write(Spinner(16, white), out + "/white_spinner_small.png") &&
        Write(Spinner(16, blue), out + "/blue_spinner_small.png") &&
