@@ -108,24 +108,30 @@ int CUSegmentButton::GetButtonPosition() const {
   return bar ? bar->GetButtonPosition(this) : kNone;
 }
 
-std::optional<std::array<std::string, 3>> CUSegmentButton::BackgroundPieceNames() const {
-  if (!draw_background_) return std::nullopt;
+std::optional<std::array<std::string, 3>> widgetkit::SegmentBackgroundPieceNames(int position, bool flashing,
+                                                                                int flashed, bool warning,
+                                                                                bool open, bool pressed) {
   std::string family;
-  const bool pressed = IsHighlighted();
-  if (IsFlashing()) family = flashed_ % 2 ? "alert" : "normal";
-  else if (warning_) family = pressed ? "alert_press" : "alert";
-  else if (state()) family = pressed ? "open_press" : "open";
+  if (flashing) family = flashed % 2 ? "alert" : "normal";
+  else if (warning) family = pressed ? "alert_press" : "alert";
+  else if (open) family = pressed ? "open_press" : "open";
   else family = pressed ? "normal_press" : "normal";
   const std::string base = "NF_btnbg_" + family;
   const std::string left = base + "_left.png", center = base + "_center.png", right = base + "_right.png",
                     divide = base + "_center_devide.png";
-  switch (GetButtonPosition()) {
-    case kAlone: return std::array<std::string, 3>{left, center, right};
-    case kFirst: return std::array<std::string, 3>{left, center, center};
-    case kMiddle: return std::array<std::string, 3>{divide, center, center};
-    case kLast: return std::array<std::string, 3>{divide, center, right};
+  switch (position) {
+    case CUSegmentButton::kAlone: return std::array<std::string, 3>{left, center, right};
+    case CUSegmentButton::kFirst: return std::array<std::string, 3>{left, center, center};
+    case CUSegmentButton::kMiddle: return std::array<std::string, 3>{divide, center, center};
+    case CUSegmentButton::kLast: return std::array<std::string, 3>{divide, center, right};
     default: return std::nullopt;
   }
+}
+
+std::optional<std::array<std::string, 3>> CUSegmentButton::BackgroundPieceNames() const {
+  if (!draw_background_) return std::nullopt;
+  return widgetkit::SegmentBackgroundPieceNames(GetButtonPosition(), IsFlashing(), flashed_, warning_, state(),
+                                                IsHighlighted());
 }
 
 std::array<CUSegmentButton::Image, 3> CUSegmentButton::GetBackgroundImage() const {

@@ -23,6 +23,17 @@
 
 class CUSegmentView;
 
+namespace widgetkit {
+// The background piece names of a bar segment at a place in the bar (1
+// first, 2 last, 3 middle, 4 alone): a family chosen by state (flashing:
+// alert on odd ticks done, else normal; warning: alert; open; normal; each
+// with "_press" while pressed), as left, centre and right pieces. None for
+// place 0.
+QVX_EXPORT std::optional<std::array<std::string, 3>> SegmentBackgroundPieceNames(int position, bool flashing,
+                                                                                int flashed, bool warning, bool open,
+                                                                                bool pressed);
+}  // namespace widgetkit
+
 class QVX_EXPORT CUSegmentButton : public platform::ui::Button {
  public:
   using Image = platform::ui::ViewImage::Ptr;

@@ -57,7 +57,7 @@ void KYRENEUSPhoneInputFormater::setCountryCode(const std::string* code) {
 bool KYRENEUSPhoneInputFormater::getObjectValue_forString_errorDescription(KYRENEObjectValue* object,
                                                                          const std::string* string,
                                                                          std::string*) const {
-  if (object) *object = KYRENECountryPhoneFormat::GetUSNumberFormat(string);
+  if (object) *object = NumberValue(string);
   return true;
 }
 
@@ -78,7 +78,7 @@ bool KYRENEUSPhoneInputFormater::
   if (replaced) *replaced = false;
   const bool north_american = country_code_ == std::atoi(USCountryCode);
   const std::string digits = KYRENECountryPhoneFormat::GetDefaultPhoneFormatString(partial);
-  const std::string allowed = north_american ? KYRENECountryPhoneFormat::GetPhoneNumberString(partial) : digits;
+  const std::string allowed = north_american ? PhoneCharacters(partial) : digits;
   if (digits.size() > size_t(std::max(0, max_size_))) {
     platform::ui::Beep();
     return false;
@@ -91,7 +91,7 @@ bool KYRENEUSPhoneInputFormater::
     return false;
   }
   if (!north_american || !partial) return true;
-  *partial = KYRENECountryPhoneFormat::GetUSAPhoneFormatString(partial);
+  *partial = USALayout(partial);
   if (replaced) *replaced = true;
   if (proposed) {
     if (original_range.location + original_range.length == original.size()) {

@@ -71,6 +71,21 @@ class QVX_EXPORT KYRENEUSPhoneInputFormater : public platform::ui::Formatter {
       std::string* partial, KYRENETextRange* proposed, const std::string& original, KYRENETextRange original_range,
       std::string* error, bool* replaced = nullptr) const;
 
+ protected:
+  // The rules every check above goes through; a newer look overrides them.
+  // The characters a North American number may be typed with.
+  virtual std::string PhoneCharacters(const std::string* text) const {
+    return KYRENECountryPhoneFormat::GetPhoneNumberString(text);
+  }
+  // The number laid out as North American numbers are written.
+  virtual std::string USALayout(const std::string* text) const {
+    return KYRENECountryPhoneFormat::GetUSAPhoneFormatString(text);
+  }
+  // The object value a typed string stands for.
+  virtual std::string NumberValue(const std::string* text) const {
+    return KYRENECountryPhoneFormat::GetUSNumberFormat(text);
+  }
+
  private:
   int max_size_ = 0;  // every digit is refused until it is set
   int country_code_ = 1;

@@ -132,9 +132,21 @@ void RovantaImageButtonCell::drawBezelWithFrame_inView(platform::gfx::Context& c
   TndMeetingAdditions::drawSplitNinePartToFrame_withRadius(*image, frame, radius_);
 }
 
+void RovantaImageButtonCell::drawImage_withFrame_inView(platform::gfx::Context& ctx, const ViewImage::Ptr& image,
+                                                        const Rect& frame, const platform::ui::Button& view) const {
+  if (!image) return;
+  const platform::gfx::Size s = image->size();
+  const bool was = image->IsFlipped();
+  image->SetFlipped(view.IsFlipped());
+  image->Draw(ctx, Rect(frame.x() + (frame.width() - s.width) / 2, frame.y() + (frame.height() - s.height) / 2,
+                        s.width, s.height),
+              {}, ViewImage::Operation::kSourceOver, view.IsEnabled() ? 1.0 : 0.5);
+  image->SetFlipped(was);
+}
+
 Rect RovantaImageButtonCell::drawTitle_withFrame_inView(platform::gfx::Context& ctx, const std::string& title,
                                                         const Rect& frame, const platform::ui::Button& view) const {
-  const platform::gfx::Font font;
+  const platform::gfx::Font& font = font_;
   auto& m = platform::gfx::TextMeasurer::Current();
   const double w = m.Width(title, font);
   ctx.Save();
@@ -148,8 +160,14 @@ Rect RovantaImageButtonCell::drawTitle_withFrame_inView(platform::gfx::Context& 
 RovantaImageButton::RovantaImageButton(const Rect& frame, std::string title, std::unique_ptr<RovantaImageButtonCell> cell)
     : Button(frame, std::move(title)), cell_(cell ? std::move(cell) : std::make_unique<RovantaImageButtonCell>()) {}
 
+void RovantaImageButton::setCell(std::unique_ptr<RovantaImageButtonCell> cell) {
+  cell_ = cell ? std::move(cell) : std::make_unique<RovantaImageButtonCell>();
+  SetNeedsDisplay();
+}
+
 void RovantaImageButton::Draw(platform::gfx::Context& ctx, const Rect&) {
   cell_->drawBezelWithFrame_inView(ctx, bounds(), *this);
+  if (cell_->image()) cell_->drawImage_withFrame_inView(ctx, cell_->image(), bounds(), *this);
   cell_->drawTitle_withFrame_inView(ctx, title(), bounds(), *this);
 }
 

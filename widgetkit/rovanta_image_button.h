@@ -74,14 +74,24 @@ class QVX_EXPORT RovantaImageButtonCell {
   const platform::ui::ViewImage::Ptr& BezelImage(bool pressed, bool enabled);
   platform::gfx::Color TitleColor(bool pressed, bool enabled) const;
   void drawBezelWithFrame_inView(platform::gfx::Context& ctx, const platform::gfx::Rect& frame, const platform::ui::Button& view);
-  platform::gfx::Rect drawTitle_withFrame_inView(platform::gfx::Context& ctx, const std::string& title,
-                                                 const platform::gfx::Rect& frame, const platform::ui::Button& view) const;
+  virtual platform::gfx::Rect drawTitle_withFrame_inView(platform::gfx::Context& ctx, const std::string& title,
+                                                         const platform::gfx::Rect& frame,
+                                                         const platform::ui::Button& view) const;
+  // The cell's icon, drawn over the face before the title; none by default.
+  const platform::ui::ViewImage::Ptr& image() const { return image_; }
+  void setImage(platform::ui::ViewImage::Ptr image) { image_ = std::move(image); }
+  virtual void drawImage_withFrame_inView(platform::gfx::Context& ctx, const platform::ui::ViewImage::Ptr& image,
+                                          const platform::gfx::Rect& frame, const platform::ui::Button& view) const;
+  // The title's font.
+  const platform::gfx::Font& font() const { return font_; }
+  void setFont(const platform::gfx::Font& font) { font_ = font; }
 
  protected:
   uint32_t type_ = 0;
 
  private:
-  platform::ui::ViewImage::Ptr highlight_, default_, disable_, hover_image_;
+  platform::ui::ViewImage::Ptr highlight_, default_, disable_, hover_image_, image_;
+  platform::gfx::Font font_;
   float radius_ = 8;
   bool hover_ = false;
   uint32_t normal_rgb_ = 0, disabled_rgb_ = 0, pressed_rgb_ = 0, hover_rgb_ = 0;
@@ -109,6 +119,8 @@ class QVX_EXPORT RovantaImageButton : public platform::ui::Button {
   RovantaImageButton(const platform::gfx::Rect& frame, std::string title,
                      std::unique_ptr<RovantaImageButtonCell> cell = nullptr);
   RovantaImageButtonCell& cell() { return *cell_; }
+  // Replaces the cell (null: a plain one).
+  void setCell(std::unique_ptr<RovantaImageButtonCell> cell);
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
   void MouseEntered(const platform::ui::MouseEvent& e) override;
   void MouseExited(const platform::ui::MouseEvent& e) override;

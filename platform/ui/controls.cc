@@ -74,6 +74,17 @@ void Button::SetImage(std::optional<gfx::Image> image) {
   SetNeedsDisplay();
 }
 
+void Button::SetKind(Kind kind) {
+  kind_ = kind;
+  if (kind_ != Kind::kCheckBox) state_ = false;
+  SetNeedsDisplay();
+}
+
+void Button::SetHighlighted(bool on) {
+  pressed_ = on;
+  SetNeedsDisplay();
+}
+
 void Button::SetState(bool on) {
   if (kind_ != Kind::kCheckBox) return;
   state_ = on;

@@ -36,6 +36,8 @@ class Button : public Control {
   enum class Kind { kPush, kCheckBox };
   explicit Button(const gfx::Rect& frame, std::string title = {}, Kind kind = Kind::kPush);
   Kind kind() const { return kind_; }
+  // A check box keeps its state between clicks; a push button's stays off.
+  void SetKind(Kind kind);
   const std::string& title() const { return title_; }
   void SetTitle(std::string title);
   // A picture shown instead of the title (scaled to fit).
@@ -48,6 +50,8 @@ class Button : public Control {
   void PerformClick();
   // Pressed: the mouse went down on it and is not yet up.
   bool IsHighlighted() const { return pressed_; }
+  // Shown pressed (or not) whatever the mouse does, until the next press.
+  void SetHighlighted(bool on);
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;

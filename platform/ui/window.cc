@@ -678,6 +678,7 @@ int WindowLevelForKey(int key) {
   switch (key) {
     case kNormalWindowLevelKey: return 0;
     case kFloatingWindowLevelKey: return 3;
+    case kMainMenuWindowLevelKey: return 24;
     case kModalPanelWindowLevelKey: return 8;
     case kUtilityWindowLevelKey: return 19;
     case kPopUpMenuWindowLevelKey: return 101;

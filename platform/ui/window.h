@@ -45,6 +45,7 @@ extern const char* const kWindowDidDeminiaturizeNotification;
 enum WindowLevelKey {
   kNormalWindowLevelKey = 4,
   kFloatingWindowLevelKey = 5,
+  kMainMenuWindowLevelKey = 6,
   kModalPanelWindowLevelKey = 8,
   kUtilityWindowLevelKey = 9,
   kPopUpMenuWindowLevelKey = 11,

@@ -4,9 +4,12 @@
 // place of a hidden one, the phone field's "choose" and "clear" buttons, the
 // warning windows' icons and the warning strip's two 16-point icons, the
 // popups' close buttons (the bubble's with its info image), the
-// notification kinds' icons and the presenter banners (eight animation
-// frames each, a row of dots one of which is lit).
+// notification kinds' icons, the presenter banners (eight animation
+// frames each, a row of dots one of which is lit), and the newer
+// controls' and panels' pictures (shadow frames and arrows, check boxes,
+// pop-up faces and arrows, spinners, the dark panel and the hint bands).
 //   widgetkit_art OUTPUT_FOLDER
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -96,6 +99,144 @@ platform::gfx::Image Banner(Pixel panel, Pixel dots, Pixel lit, int dot) {
   return img;
 }
 
+// A w x h frame picture: a soft shadow round a white body inset by 10
+// with a grey rim; arrow: a point below the body in the middle of the
+// bottom rows; notch_x >= 0: a point above the body centred there.
+platform::gfx::Image ShadowFrame(int w, int h, bool arrow, int notch_x) {
+  platform::gfx::Image img(w, h);
+  const int x0 = 10, x1 = w - 10, y0 = 10, y1 = arrow ? h - 12 : h - 10;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int dx = std::max({x0 - x, x - (x1 - 1), 0}), dy = std::max({y0 - y, y - (y1 - 1), 0});
+      const double d = std::hypot(dx, dy);
+      if (d == 0) {
+        const bool rim = x == x0 || x == x1 - 1 || y == y0 || y == y1 - 1;
+        img.SetPixel(x, y, rim ? Pixel{215, 215, 216, 255} : Pixel{255, 255, 255, 255});
+      } else if (d < 10) {
+        img.SetPixel(x, y, Pixel{0, 0, 0, uint8_t(40 * (1 - d / 10))});
+      }
+    }
+  const int mid = w / 2;
+  if (arrow)
+    for (int y = y1; y < h - 2; ++y)
+      for (int x = mid - 9; x <= mid + 9; ++x)
+        if (std::abs(x - mid) <= h - 3 - y) img.SetPixel(x, y, Pixel{255, 255, 255, 255});
+  if (notch_x >= 0)
+    for (int y = 1; y < y0; ++y)
+      for (int x = notch_x - 9; x <= notch_x + 9; ++x)
+        if (std::abs(x - notch_x) <= y) img.SetPixel(x, y, Pixel{255, 255, 255, 255});
+  return img;
+}
+
+// A side arrow of w x h pointing left (or right).
+platform::gfx::Image SideArrow(int w, int h, bool left) {
+  platform::gfx::Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int reach = left ? w - 1 - x : x;  // how far from the base
+      if (std::abs(y - h / 2) <= (w - reach) * h / (2 * w)) img.SetPixel(x, y, Pixel{255, 255, 255, 255});
+    }
+  return img;
+}
+
+// A rounded box of side pixels with a rim, filled (and, checked, ticked).
+platform::gfx::Image Box(int side, Pixel rim, Pixel fill, bool tick) {
+  platform::gfx::Image img(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+      img.SetPixel(x, y, edge ? rim : fill);
+    }
+  if (tick)
+    for (int x = 4; x < side - 4; ++x) {
+      const int y = x < side / 2 ? side / 2 + (x - 4) / 2 : side / 2 + 2 - (x - side / 2);
+      if (y > 1 && y < side - 1) img.SetPixel(x, y, Pixel{255, 255, 255, 255});
+    }
+  return img;
+}
+
+// A spinner of side pixels: twelve dots round the centre, fading.
+platform::gfx::Image Spinner(int side, Pixel c) {
+  platform::gfx::Image img(side, side);
+  const double r = side * 0.36, dot = side * 0.09;
+  for (int k = 0; k < 12; ++k) {
+    const double a = k * 3.14159265358979 / 6, cx = side / 2.0 + r * std::sin(a), cy = side / 2.0 - r * std::cos(a);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= dot)
+          img.SetPixel(x, y, Pixel{c.r, c.g, c.b, uint8_t(60 + 195 * k / 11)});
+  }
+  return img;
+}
+
+// A downward triangle w x h in colour c.
+platform::gfx::Image Down(int w, int h, Pixel c) {
+  platform::gfx::Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::abs(2 * x + 1 - w) <= (h - y) * w / h) img.SetPixel(x, y, c);
+  return img;
+}
+
+// The newer controls and panels: frames, arrows, boxes, spinners.
+bool WriteNewerArt(const std::string& out) {
+  bool ok = Write(ShadowFrame(70, 70, true, -1), out + "/bg_audio_dialog_witharrow.png") &&
+            Write(ShadowFrame(90, 70, false, 90 - 42 - 21 + 14), out + "/bg_shadow_dialog_witharrow.png") &&
+            Write(ShadowFrame(50, 50, false, -1), out + "/rvshadow_dialog_bg.png") &&
+            Write(SideArrow(10, 20, false), out + "/rvshadow_dialog_bg_left_arrow.png") &&
+            Write(SideArrow(10, 20, true), out + "/rvshadow_dialog_bg_right_arrow.png");
+  for (auto [name, disc] : {std::pair<const char*, Pixel>{"close_default", {190, 190, 190, 255}},
+                            {"close_hover", {140, 140, 140, 255}},
+                            {"close_pressed", {90, 90, 90, 255}}})
+    ok = ok && Write(CloseCross(16, disc, Pixel{255, 255, 255, 255}), out + "/" + name + ".png");
+  for (auto [name, c] : {std::pair<const char*, Pixel>{"icon_arrow_default", {120, 120, 120, 255}},
+                         {"icon_arrow_hover", {80, 80, 80, 255}},
+                         {"icon_arrow_pressed", {40, 40, 40, 255}}})
+    ok = ok && Write(SideArrow(16, 16, true), out + "/" + name + ".png");
+  const Pixel rim{174, 174, 175, 255}, blue{4, 159, 217, 255}, grey{212, 212, 212, 255}, white{255, 255, 255, 255};
+  ok = ok && Write(Box(18, rim, white, false), out + "/checkbox_unchecked_default.png") &&
+       Write(Box(18, grey, Pixel{245, 245, 245, 255}, false), out + "/checkbox_unchecked_disabled.png") &&
+       Write(Box(18, blue, white, false), out + "/checkbox_unchecked_hover.png") &&
+       Write(Box(18, blue, Pixel{230, 244, 250, 255}, false), out + "/checkbox_unchecked_pressed.png") &&
+       Write(Box(18, blue, blue, true), out + "/checkbox_checked_default.png") &&
+       Write(Box(18, grey, grey, true), out + "/checkbox_checked_disabled.png") &&
+       Write(Box(18, Pixel{3, 127, 173, 255}, Pixel{3, 127, 173, 255}, true), out + "/checkbox_checked_hover.png") &&
+       Write(Box(18, Pixel{2, 95, 130, 255}, Pixel{2, 95, 130, 255}, true), out + "/checkbox_checked_pressed.png");
+  ok = ok && Write(Box(20, Pixel{215, 215, 216, 255}, white, false), out + "/btn_white_default.png") &&
+       Write(Box(20, Pixel{174, 174, 175, 255}, Pixel{240, 240, 240, 255}, false), out + "/btn_white_hover.png");
+  for (auto [name, c] : {std::pair<const char*, Pixel>{"country_code_default", {102, 102, 102, 255}},
+                         {"country_code_hover", {4, 159, 217, 255}},
+                         {"country_code_pressed", {2, 95, 130, 255}},
+                         {"country_code_disabled", {212, 212, 212, 255}}})
+    ok = ok && Write(Down(10, 6, c), out + "/" + name + ".png");
+  // The dark panel's pieces and the hint window's bands.
+  const Pixel dark{30, 30, 32, 230}, title{50, 50, 54, 240};
+  for (const char* corner : {"HUDWindow_Left_Top_Angle", "HUDWindow_Right_Top_Angle", "HUDWindow_Left_Bottom_Angle",
+                             "HUDWindow_Right_Bottom_Angle"}) {
+    platform::gfx::Image c(10, 10);
+    const bool top = std::string(corner).find("Top") != std::string::npos;
+    const bool left = std::string(corner).find("Left") != std::string::npos;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (std::hypot(left ? 9.5 - x : x + 0.5, top ? 9.5 - y : y + 0.5) <= 10) c.SetPixel(x, y, top ? title : dark);
+    ok = ok && Write(c, out + "/" + corner + ".png");
+  }
+  platform::gfx::Image title_cell(10, 10), cell(10, 10), hint_title(8, 26), hint_body(8, 10);
+  Fill(title_cell, 0, 10, 10, title);
+  Fill(cell, 0, 10, 10, dark);
+  Fill(hint_title, 0, 8, 26, Pixel{4, 159, 217, 255});
+  Fill(hint_body, 0, 8, 10, Pixel{255, 255, 255, 255});
+  ok = ok && Write(title_cell, out + "/HUDWindow_Title_10M10_Cell.png") && Write(cell, out + "/HUDWindow_10M10_Cell.png") &&
+       Write(CloseCross(12, Pixel{90, 90, 94, 255}, Pixel{255, 255, 255, 255}), out + "/HUDWindow_Close.png");
+  for (const char* part : {"left", "center", "right"})
+    ok = ok && Write(hint_title, out + "/tip_title_" + part + ".png") && Write(hint_body, out + "/tip_bk_" + part + ".png");
+  ok = ok && Write(Spinner(32, blue), out + "/blue_spinner.png") &&
+       Write(Spinner(16, white), out + "/white_spinner_small.png") &&
+       Write(Spinner(16, blue), out + "/blue_spinner_small.png") &&
+       Write(Spinner(16, Pixel{150, 150, 150, 255}), out + "/gray_spinner_small.png");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +309,6 @@ int main(int argc, char** argv) {
   more = more && Write(Ball(32, Pixel{255, 255, 255, 255}), out + "/vel_info_icon_whiteOutline.png");
   more = more && Write(Banner(dark, grey, white, -1), out + "/getpresenter.png") &&
          Write(Banner(light, soft, blue, -1), out + "/vel_getpresenter.png");
+  more = more && WriteNewerArt(out);
   return more ? 0 : 1;
 }

@@ -2,8 +2,12 @@
 // context while it lives, read back at user-space points.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/current_context.h"
 #include "platform/ui/view_image.h"
+#include "widgetkit/country_source_data.h"
 
 namespace widgetkit_testing {
 
@@ -53,6 +58,34 @@ inline Pixel ImageAt(const platform::ui::ViewImage& image, int x, int y) {
   const platform::gfx::Image& px = image.pixels();
   return px.PixelAt(x, px.height() - 1 - y);
 }
+
+// A private folder that stands for the library's pictures while it lives;
+// Put writes a w x h picture of one colour into it as NAME.png.
+class ScopedResourceFolder {
+ public:
+  ScopedResourceFolder() : before_(CountrySourceData::ResourceFolder()) {
+    char dir[] = "/tmp/qvx-wkart-XXXXXX";
+    if (mkdtemp(dir)) path_ = dir;
+    CountrySourceData::SetResourceFolder(path_);
+  }
+  ~ScopedResourceFolder() {
+    CountrySourceData::SetResourceFolder(before_);
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScopedResourceFolder(const ScopedResourceFolder&) = delete;
+  ScopedResourceFolder& operator=(const ScopedResourceFolder&) = delete;
+  bool Put(const std::string& name, int w, int h, Pixel colour) const {
+    platform::gfx::Image img(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img.SetPixel(x, y, colour);
+    return img.WritePngFile(path_ + "/" + name + ".png");
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string before_, path_;
+};
 
 // An offscreen window of 200 x 100 to put controls in, drive with the
 // mouse and record.

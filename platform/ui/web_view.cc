@@ -1,0 +1,63 @@
+#include "platform/ui/web_view.h"
+
+#include <memory>
+
+#include "platform/base/run_loop.h"
+
+namespace platform::ui {
+
+void FakeWebPage::Load(const std::string& url) {
+  url_ = url;
+  loading_ = true;
+}
+
+void FakeWebPage::EvaluateScript(const std::string& script, std::function<void(std::optional<double>)> done) {
+  evaluated_.push_back(script);
+  std::optional<double> value;
+  if (script == "document.body.scrollWidth") value = content_.width;
+  if (script == "document.body.scrollHeight") value = content_.height;
+  if (!done) return;
+  // As an engine answers: on a later turn.
+  RunLoop::Current().PostTask([done = std::move(done), value] { done(value); });
+}
+
+void FakeWebPage::FinishLoad() {
+  loading_ = false;
+  if (callbacks_.main_frame_finished) callbacks_.main_frame_finished();
+}
+
+void FakeWebPage::FailLoad(const std::string& error) {
+  loading_ = false;
+  if (callbacks_.main_frame_failed) callbacks_.main_frame_failed(error);
+}
+
+bool FakeWebPage::Navigate(const std::string& url, bool main_frame, bool new_window) {
+  if (!callbacks_.decide_navigation || !callbacks_.decide_navigation(url, main_frame, new_window)) return false;
+  if (main_frame && !new_window) Load(url);
+  return true;
+}
+
+bool FakeWebPage::Download(const std::string& url) {
+  return callbacks_.decide_download && callbacks_.decide_download(url);
+}
+
+std::optional<std::string> FakeWebPage::CallScript(const std::string& object, const std::string& method,
+                                                   const std::string& text) {
+  // The bridge's user script defines object.method, posting to a handler.
+  for (const std::string& source : user_scripts_) {
+    if (source.find(object) == std::string::npos || source.find(method + "(") == std::string::npos) continue;
+    for (const std::string& handler : handlers_)
+      if (source.find("messageHandlers." + handler + ".postMessage") != std::string::npos) {
+        if (callbacks_.message) callbacks_.message(handler, text, url_);
+        return std::string();
+      }
+  }
+  return std::nullopt;
+}
+
+WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page)
+    : View(frame), page_(page ? std::move(page) : std::make_unique<FakeWebPage>()) {}
+
+WebView::~WebView() = default;
+
+}  // namespace platform::ui

@@ -1,0 +1,100 @@
+// A view that shows a web page, and the engine behind it. The page's
+// engine loads addresses into its main frame, runs scripts and answers
+// their value later, installs user scripts (at document start, main frame
+// only) and user style sheets, passes messages a page posts to a named
+// handler on, and asks before every navigation and download. Offscreen
+// (every test) the engine is FakeWebPage: nothing is fetched, and tests
+// play the page. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/size.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class WebPage {
+ public:
+  // What the page asks and tells its owner; empty ones refuse or ignore.
+  struct Callbacks {
+    // A navigation to url: of the main frame or a subframe, or into a new
+    // window. False refuses it.
+    std::function<bool(const std::string& url, bool main_frame, bool new_window)> decide_navigation;
+    // A download of url. False refuses it.
+    std::function<bool(const std::string& url)> decide_download;
+    std::function<void()> main_frame_finished;
+    std::function<void(const std::string& error)> main_frame_failed;
+    // A page posted text to the handler named name; page_url is the
+    // address of the page that posted it.
+    std::function<void(const std::string& name, const std::string& text, const std::string& page_url)> message;
+  };
+
+  virtual ~WebPage() = default;
+  virtual void SetCallbacks(Callbacks callbacks) = 0;
+  virtual void Load(const std::string& url) = 0;
+  virtual void StopLoading() = 0;
+  // The script's value as a number, or none; answered on a later turn.
+  virtual void EvaluateScript(const std::string& script, std::function<void(std::optional<double>)> done) = 0;
+  virtual void AddUserScript(const std::string& source) = 0;
+  virtual void AddUserStyleSheet(const std::string& css) = 0;
+  virtual void AddScriptMessageHandler(const std::string& name) = 0;
+};
+
+// The offscreen engine. A test finishes or fails loads, sets what the
+// size scripts answer, and plays the page's script: a call of
+// "TandorMacNativeObject.notifyNative(text)" answers "" once a user script
+// defines that object, and posts text to the handler it names.
+class FakeWebPage : public WebPage {
+ public:
+  void SetCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
+  void Load(const std::string& url) override;
+  void StopLoading() override { loading_ = false; }
+  void EvaluateScript(const std::string& script, std::function<void(std::optional<double>)> done) override;
+  void AddUserScript(const std::string& source) override { user_scripts_.push_back(source); }
+  void AddUserStyleSheet(const std::string& css) override { style_sheets_.push_back(css); }
+  void AddScriptMessageHandler(const std::string& name) override { handlers_.push_back(name); }
+
+  // Playing the page.
+  void SetContentSize(gfx::Size size) { content_ = size; }
+  void FinishLoad();
+  void FailLoad(const std::string& error = "unreachable");
+  // A link or redirect to url (main frame unless said): whether it went.
+  bool Navigate(const std::string& url, bool main_frame = true, bool new_window = false);
+  bool Download(const std::string& url);
+  // The page's script calls a method of a global object: the answer, or
+  // none when the object or method is not there.
+  std::optional<std::string> CallScript(const std::string& object, const std::string& method,
+                                        const std::string& text);
+
+  const std::string& url() const { return url_; }
+  bool loading() const { return loading_; }
+  const std::vector<std::string>& evaluated() const { return evaluated_; }
+  const std::vector<std::string>& user_scripts() const { return user_scripts_; }
+  const std::vector<std::string>& style_sheets() const { return style_sheets_; }
+  const std::vector<std::string>& handlers() const { return handlers_; }
+
+ private:
+  Callbacks callbacks_;
+  std::string url_;
+  bool loading_ = false;
+  gfx::Size content_;
+  std::vector<std::string> evaluated_, user_scripts_, style_sheets_, handlers_;
+};
+
+class WebView : public View {
+ public:
+  // Null: the engine of the current backend.
+  explicit WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page = nullptr);
+  ~WebView() override;
+  WebPage& page() { return *page_; }
+
+ private:
+  std::unique_ptr<WebPage> page_;
+};
+
+}  // namespace platform::ui
