@@ -3,6 +3,7 @@
 // their own geometry records.
 #include <mutex>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
@@ -21,6 +22,8 @@ void RegisterEngine() {
     PDRegisterBuildStepPlayer();
     // Their slide transitions.
     PDRegisterTransitionPlayer();
+    // The embedded objects a page holds (movies, sound clips, streams).
+    RegisterNodeHMFObjects();
   });
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,7 @@
 #include "samples/tests/script_text.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/tests/deck_anim_shots.h"
 
 namespace {
@@ -114,6 +116,46 @@ std::vector<uint32_t> AnimatedPages() {
 // transition is under way.
 std::vector<uint32_t> TransitionPages() {
   return DeckPagesWith([](const std::string& l) { return l.rfind("transition ", 0) == 0; });
+}
+
+// The frames of the movie and sound objects on a page, in page twips,
+// from the presentation's own "media" lines.
+std::vector<std::array<int, 4>> MediaFramesOf(uint32_t page) {
+  std::vector<std::array<int, 4>> frames;
+  std::istringstream in(ReadAll(QVX_SAMPLE_DECK));
+  int at = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) ++at;
+    if (at != static_cast<int>(page) || line.rfind("media ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string media, kind, file;
+    std::array<int, 4> f{};
+    if (words >> media >> kind >> file >> f[0] >> f[1] >> f[2] >> f[3]) frames.push_back(f);
+  }
+  return frames;
+}
+
+// Where a page-twip frame falls in a view of the given size that shows the
+// page fitted whole, in whole pixels.
+platform::gfx::Rect FrameInView(const std::array<int, 4>& f, platform::gfx::Size view) {
+  const double zoom = std::min(view.width * 15 / qvxdeck::kPageWidth, view.height * 15 / qvxdeck::kPageHeight);
+  const auto px = [zoom](int twips) { return std::floor(twips / 15.0 * zoom + 0.5); };
+  return platform::gfx::Rect(px(f[0]), px(f[1]), px(f[0] + f[2]) - px(f[0]), px(f[1] + f[3]) - px(f[1]));
+}
+
+// The engine's drawing of a page leaves its embedded objects to their own
+// views: both pictures get each object's frame painted over, so that the
+// rest of the page is compared as drawn. The margin takes the view's own
+// rounding of the fitted zoom.
+constexpr int kFrameMargin = 3;
+void CoverMediaFrames(platform::gfx::Image& image, uint32_t page) {
+  const platform::gfx::Size size{static_cast<double>(image.width()), static_cast<double>(image.height())};
+  for (const auto& f : MediaFramesOf(page)) {
+    const platform::gfx::Rect r = FrameInView(f, size);
+    for (int y = std::max(0, int(r.y()) - kFrameMargin); y < std::min(image.height(), int(r.max_y()) + kFrameMargin); ++y)
+      for (int x = std::max(0, int(r.x()) - kFrameMargin); x < std::min(image.width(), int(r.max_x()) + kFrameMargin); ++x)
+        image.SetPixel(x, y, {0x80, 0x00, 0x80, 0xFF});
+  }
 }
 
 // What the document view should show once the script's presenter lines up
@@ -393,7 +435,18 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
         continue;  // the slide transition is under way
       }
       if (Animated(shown)) continue;
-      EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what, kExact), "");
+      platform::gfx::Image actual = *shot, expected = Reference(shown);
+      if (!MediaFramesOf(shown.page).empty()) {
+        // Each object shows its own view inside its frame: not the page.
+        for (const auto& f : MediaFramesOf(shown.page)) {
+          const platform::gfx::Rect r = FrameInView(f, {double(actual.width()), double(actual.height())});
+          const int cx = int(r.x() + r.width() / 2), cy = int(r.y() + r.height() / 2);
+          EXPECT_NE(actual.PixelAt(cx, cy), expected.PixelAt(cx, cy)) << "no object's view at " << cx << "," << cy;
+        }
+        CoverMediaFrames(actual, shown.page);
+        CoverMediaFrames(expected, shown.page);
+      }
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, name + "_" + what, kExact), "");
     }
   }
 }

@@ -733,8 +733,11 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
       *error = "no media object for " + m.file;
       return false;
     }
-    node->SetHasSource(true);
-    node->SetRect(tagHMFRect{m.at.x, m.at.y, m.at.x + m.at.w, m.at.y + m.at.h});
+    node->SetHasSource(false);
+    // An object's stored frame counts its vertical twips upwards from the
+    // page's top edge, so a frame below the top has negative top and
+    // bottom; the view converts it back with the sign inverted.
+    node->SetRect(tagHMFRect{m.at.x, -m.at.y, m.at.x + m.at.w, -(m.at.y + m.at.h)});
     node->SetLargeObjectID(largeId);
     if (b.Add(node, PDOBJSET_EMBEDDED) == 0) {
       *error = "the page took no media object for " + m.file;

@@ -103,20 +103,31 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
     const wchar_t* source;
     tagHMFRect rect;
     const std::vector<uint8_t>* bytes;
-  } want[] = {{"TandorVdo", L"clip.mov", {1000, 2000, 7400, 5600}, &clip},
-              {"TandorAud", L"sound.wav", {9000, 2500, 10200, 3400}, &sound}};
+  } want[] = {{"TandorVdo", L"clip.mov", {1000, -2000, 7400, -5600}, &clip},
+              {"TandorAud", L"sound.wav", {9000, -2500, 10200, -3400}, &sound}};
   for (const Want& w : want) {
     SCOPED_TRACE(w.name);
     CPDNodeHMF* node = nullptr;
     for (CPDNodeHMF* n : objects)
       if (std::string(n->GetName()) == w.name) node = n;
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(node->HasSource());
+    // No saved source: the object plays the file its large object carries
+    // and stands in its own frame on the page.
+    EXPECT_FALSE(node->HasSource());
     EXPECT_EQ(node->GetSource(), w.source);
+    // Vertical twips count upwards from the page's top edge.
     EXPECT_EQ(node->GetRect().left, w.rect.left);
     EXPECT_EQ(node->GetRect().top, w.rect.top);
     EXPECT_EQ(node->GetRect().right, w.rect.right);
     EXPECT_EQ(node->GetRect().bottom, w.rect.bottom);
+    // Converted for the view, the frame is where the script put it: below
+    // the top edge, top above bottom.
+    Rect r{static_cast<int16_t>(node->GetRect().top), static_cast<int16_t>(node->GetRect().left),
+           static_cast<int16_t>(node->GetRect().bottom), static_cast<int16_t>(node->GetRect().right)};
+    doc.CalculateObjectRect(r);
+    EXPECT_GT(r.top, 0);
+    EXPECT_LT(r.top, r.bottom);
+    EXPECT_LT(r.left, r.right);
     auto* large = dynamic_cast<CPDLargeObject*>(doc.GetLargeObjectByID(node->GetLargeObjectID(), nullptr));
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(Bytes(large->GetFilename().toUTF8()), *w.bytes);
