@@ -58,8 +58,9 @@ void CMmClientSession::ReSet(CmResult aReason) {
 
 void CMmClientSession::MutexReset() {
   if (m_pSessMgr != nullptr && m_pCmdTransport != nullptr)
-    m_pSessMgr->m_TptManager.ReleaseTptPair(m_bySessionType, m_pCmdTransport, std::vector<CMmDataTransportProxy*>());
+    m_pSessMgr->m_TptManager.ReleaseTptPair(m_bySessionType, m_pCmdTransport, m_DataTpts);
   m_pCmdTransport = nullptr;
+  m_DataTpts.clear();
   for (IceSet& s : m_IceSets) s = IceSet();
 }
 
@@ -160,8 +161,7 @@ void CMmClientSession::OnDisconnect(CmResult aReason, CMmSessionTransport* aTran
                 << ", cmd_tpt: " << static_cast<const void*>(m_pCmdTransport) << ", conf_id: " << m_qwConfId
                 << ", sess_stat: " << sess_status);
   const std::uint32_t status = sess_status;
-  // The session holds no data transports of its own yet: a lost transport
-  // is its command transport or its controller channel.
+  if (IsSameDataTpt(aTransport)) LeaveFromServer(m_SessionId, 0);
   MutexReset();
   ReSet(0);
   NotifyLeave(status > 4 ? 1 : 0, aReason);
@@ -272,10 +272,6 @@ void CMmClientSession::OnTimer(CCmTimerWrapperID* aTimer) {
     return;
   }
   if (aTimer == &m_StunReportTimer) UpdateStunRequestCount();
-}
-
-void CMmClientSession::UpdateStunRequestCount() {
-  // No data transports yet: nothing to count.
 }
 
 void CMmClientSession::OnMcsRejectUser(CMmSessionRejectUserPDU* aPdu, CMmSessionTransport*) {
