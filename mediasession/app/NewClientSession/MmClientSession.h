@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "mediasession/app/NewClientSession/IMmClientSession.h"
+#include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_timer_wrapper_id.h"
 #include "outside/util/cm_timer_wrapper_id_sink.h"
@@ -142,6 +144,9 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
 
   // Data transports and their bind.
   void ConnToDataTpt(CMmDataTransportProxy* p_data_tpt, signed char aConnect, unsigned int aForcedConnType);
+  // A data transport of the list that connected but does not fit the
+  // command transport connects again over the other protocol.
+  void ReConnDataTpt(CMmSessionTransport* aTransport);
   void SendBindChannelRequest(CMmDataTransportProxy* p_data_tpt);
   // aContext is the proxy's data connection the answer came on.
   virtual void OnMCSBindDataChannel(CMmBindDataChannelResponse* aResponse, CMmSessionTransport* aTransport,
@@ -306,6 +311,15 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   // The data transports a joined session of type 16 builds itself.
   void BuildPlayDataTpt();
   void OnBindResult(int aCode, CMmSessionTransport* aTransport, void* aContext, bool aStun);
+  // Where the data transports connect: the media server's UDP and TCP
+  // addresses, or a gateway's with the header naming the server. False
+  // (traced under aWho) when the gateway data is unusable.
+  struct DataTptTarget {
+    CCmInetAddr udp, tcp, third;
+    bool gateway = false;
+    SPA_DATA_HEADER header;
+  };
+  bool DataTptAddrs(DataTptTarget& aOut, const char* aWho);
   int SendCommandPdu(CMmApplicationCommandPDUQVX2& aPdu, CMmSID aTarget, unsigned char aCommand, unsigned int aLength,
                      const unsigned char* aData, unsigned short aValue);
   const std::uint8_t* Token(std::uint32_t& aLen) const;

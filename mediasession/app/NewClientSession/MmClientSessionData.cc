@@ -213,6 +213,33 @@ void CMmClientSession::BuildPlayDataTpt() {
   AddDataTpts(list, GetConnType(answered), false);
 }
 
+bool CMmClientSession::DataTptAddrs(DataTptTarget& aOut, const char* aWho) {
+  aOut.udp = CCmInetAddr(m_pszMCSAddr.c_str(), m_wUdpPort);
+  aOut.tcp = CCmInetAddr(m_pszMCSAddr.c_str(), m_wMCSPort);
+  aOut.third = CCmInetAddr(m_pszMCSAddr.c_str(), m_wMCSPort);
+  aOut.gateway = m_byMediaServerKind == 1 || m_byMediaServerKind == 2;
+  if (!aOut.gateway) return true;
+  if (m_wMCSPort == 0) {
+    MS_ERROR_TRACE(aWho << ", port=" << m_wMCSPort);
+    return false;
+  }
+  aOut.header.strRedirectAddr = m_pszMCSAddr + ":" + std::to_string(m_wMCSPort);
+  if (MmIsLongConfId(m_qwConfId, m_dwServerType)) {
+    aOut.header.strLocationId = "0";
+    aOut.tcp = CCmInetAddr(m_strGatewayAddr.c_str(), m_wGatewayPort);
+    return true;
+  }
+  aOut.header.strLocationId = m_strSpaLocationId;
+  CCmString host;
+  std::uint16_t port = 443;
+  if (!MmSplitHostPort(m_strProxySslGateway.data(), static_cast<int>(m_strProxySslGateway.size()), host, port)) {
+    MS_ERROR_TRACE(aWho << ", proxy gateway text unusable");
+    return false;
+  }
+  aOut.tcp = CCmInetAddr(host.c_str(), port);
+  return true;
+}
+
 void CMmClientSession::ConnToDataTpt(CMmDataTransportProxy* p_data_tpt, signed char aConnect,
                                      unsigned int aForcedConnType) {
   if (p_data_tpt == nullptr) {
@@ -221,34 +248,62 @@ void CMmClientSession::ConnToDataTpt(CMmDataTransportProxy* p_data_tpt, signed c
   }
   if (aConnect == 0) return;
   sess_status = 5;
-  CCmInetAddr udp(m_pszMCSAddr.c_str(), m_wUdpPort);
-  CCmInetAddr tcp(m_pszMCSAddr.c_str(), m_wMCSPort);
-  CCmInetAddr third(m_pszMCSAddr.c_str(), m_wMCSPort);
-  SPA_DATA_HEADER header;
-  const bool gateway = m_byMediaServerKind == 1 || m_byMediaServerKind == 2;
-  if (gateway) {
-    if (m_wMCSPort == 0) {
-      MS_ERROR_TRACE("CMmClientSession::ConnToDataTpt, port=" << m_wMCSPort);
-      return;
-    }
-    header.strRedirectAddr = m_pszMCSAddr + ":" + std::to_string(m_wMCSPort);
-    if (!MmIsLongConfId(m_qwConfId, m_dwServerType)) {
-      header.strLocationId = m_strSpaLocationId;
-      CCmString host;
-      std::uint16_t port = 443;
-      if (!MmSplitHostPort(m_strProxySslGateway.data(), static_cast<int>(m_strProxySslGateway.size()), host, port)) {
-        MS_ERROR_TRACE("CMmClientSession::ConnToDataTpt, proxy gateway text unusable");
-        return;
-      }
-      tcp = CCmInetAddr(host.c_str(), port);
-    } else {
-      header.strLocationId = "0";
-      tcp = CCmInetAddr(m_strGatewayAddr.c_str(), m_wGatewayPort);
-    }
-  }
-  const CmResult res = p_data_tpt->Connect(udp, tcp, third, encrypt_type, aForcedConnType, m_cDmzFlag,
-                                           m_strGatewayHeader, m_byMediaServerKind, gateway ? &header : nullptr);
+  DataTptTarget to;
+  if (!DataTptAddrs(to, "CMmClientSession::ConnToDataTpt")) return;
+  const CmResult res = p_data_tpt->Connect(to.udp, to.tcp, to.third, encrypt_type, aForcedConnType, m_cDmzFlag,
+                                           m_strGatewayHeader, m_byMediaServerKind, to.gateway ? &to.header : nullptr);
   if (res != 0) MS_ERROR_TRACE("CMmClientSession::ConnToDataTpt, Error");
+}
+
+void CMmClientSession::ReConnDataTpt(CMmSessionTransport* aTransport) {
+  CMmDataTransportProxy* p = GetDataTptByIt(aTransport);
+  if (p == nullptr) return;
+  std::uint32_t type = GetConnType(0);
+  if (type == 0) type = p->TcpConnType() ? 1 : p->UdpConnType() ? 2 : 0;
+  ConnToDataTpt(p, 1, type);
+}
+
+unsigned int CMmClientSession::RebuildImpl(unsigned int aTypes, signed char aProtocolChange, signed char aExpectedUdp) {
+  if (m_DataTpts.empty() || (aTypes & m_app_data_type) == 0) return 0;
+  MS_INFO_TRACE("CMmClientSession::RebuildImpl, data_type: " << aTypes << ", prot_change: "
+                                                             << static_cast<int>(aProtocolChange) << ", expected_udp: "
+                                                             << static_cast<int>(aExpectedUdp) << ", sess_type: "
+                                                             << static_cast<unsigned>(m_bySessionType)
+                                                             << ", data_tpts: " << m_DataTpts.size()
+                                                             << ", this_app: " << m_app_data_type);
+  CsRebuildSessInfo info;
+  info.UserID = m_UserId;
+  info.SecondID = m_SessionId;
+  info.BindValue = m_qwSessConfId;
+  info.ClientVersion = m_dwClientVersion;
+  info.SessionType = m_bySessionType;
+  info.bProtChange = static_cast<std::uint8_t>(aProtocolChange);
+  info.bVersion2 = m_ResvInfo.m_dwValue2 != 0 ? 1 : 0;
+  DataTptTarget to;
+  if (!DataTptAddrs(to, "CMmClientSession::RebuildImpl")) return 0;
+  unsigned int rebuilt = 0;
+  for (CMmDataTransportProxy* p : m_DataTpts) {
+    if (p == nullptr) {
+      MS_ERROR_TRACE("CMmClientSession::RebuildImpl, Null");
+      continue;
+    }
+    if ((p->GetAppDataType() & aTypes) == 0) continue;
+    rebuilt |= p->GetAppDataType();
+    if (aProtocolChange != 0 && p->TheSameConnType(aExpectedUdp)) {
+      MS_WARNING_TRACE("CMmClientSession::RebuildImpl, tpt: " << static_cast<const void*>(p));
+      continue;
+    }
+    unsigned type = GetConnType(0);
+    if (type == 0) p->GetForceConnType(type);
+    if (p->HasBinded())
+      p->Rebuild(to.udp, to.tcp, to.third, encrypt_type, type, m_byMediaServerKind, to.gateway ? &to.header : nullptr,
+                 info, m_cDmzFlag, m_strGatewayHeader);
+    else
+      p->Connect(to.udp, to.tcp, to.third, encrypt_type, type, m_cDmzFlag, m_strGatewayHeader, m_byMediaServerKind,
+                 to.gateway ? &to.header : nullptr);
+  }
+  if (rebuilt == 0) MS_WARNING_TRACE("CMmClientSession::RebuildImpl, nothing");
+  return rebuilt;
 }
 
 void CMmClientSession::SendBindChannelRequest(CMmDataTransportProxy* p_data_tpt) {

@@ -132,9 +132,8 @@ void CMmClientSessionManager::OnConnect(CmResult aResult, signed char aIsCmd, CM
   if (users.empty()) return;
   if (aResult == 0 &&
       !m_TptManager.DataTptConsisent(users.front()->m_pCmdTransport, static_cast<CMmDataTransportProxy*>(aTransport))) {
-    // Rebuilding a transport over the other protocol is not built: the
-    // inconsistent transport is only reported.
     MS_WARNING_TRACE("CMmClientSessionManager::OnConnect, ReConnDataTpt");
+    users.front()->ReConnDataTpt(aTransport);
     return;
   }
   for (CMmClientSession* s : users) s->OnConnect(aResult, aTransport);
@@ -521,6 +520,17 @@ void CMmClientSessionManager::OnMcsDownLinkStatus(std::uint32_t aFirst, std::uin
 void CMmClientSessionManager::OnDataConnInfoToMcs(const MmStConnInfo& aInfo, unsigned int aValue,
                                                   CMmSessionTransport* aTransport) {
   ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) { s->OnDataConnInfoToMcs(aInfo, aValue); });
+}
+
+void CMmClientSessionManager::OnRebuildResult(CMmSID aUserId, int aResult, unsigned char aConnType,
+                                              CMmSessionTransport* aTransport) {
+  MS_INFO_TRACE("CMmClientSessionManager::OnRebuildResult, user_id: " << aUserId.m_dwSessionID << ", res: " << aResult
+                                                                      << ", tpt: "
+                                                                      << static_cast<const void*>(aTransport)
+                                                                      << ", con: " << static_cast<unsigned>(aConnType));
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) {
+    if (s->sess_status == 7) s->OnRebuildResult(aResult, aConnType);
+  });
 }
 
 void CMmClientSessionManager::OnSendData(CMmSessionTransport* aTransport, unsigned int aCode) {

@@ -84,7 +84,7 @@ class QVX_EXPORT CMmClientSessionManager {
   // From the data connections; proxy is the data transport proxy.
   virtual void OnDataConnInfoToMcs(const MmStConnInfo& aInfo, unsigned int aValue, CMmSessionTransport* aTransport);
   virtual void OnSendData(CMmSessionTransport* aTransport, unsigned int aCode);
-  virtual void OnRebuildResult(CMmSID, int, unsigned char, CMmSessionTransport*) {}
+  virtual void OnRebuildResult(CMmSID aUserId, int aResult, unsigned char aConnType, CMmSessionTransport* aTransport);
   // The bytes live for the call only.
   virtual void OnMcsQORDataRecv(unsigned int aLength, unsigned char* aData, signed char aRtp,
                                 CMmSessionTransport* aTransport, unsigned int aAppDataType);

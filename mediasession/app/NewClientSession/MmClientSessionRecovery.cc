@@ -7,6 +7,7 @@
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 #include "mediasession/app/NewClientSession/MmCommandTransport.h"
+#include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/quorvan/cm_proxy.h"
@@ -377,15 +378,25 @@ int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo& aInfo) {
     RebuildImpl(type, 0, 0);
     return 0;
   }
-  // The protocol change needs the data transport of the type; the session
-  // holds none yet.
-  MsAssertFailed(__FILE__, __LINE__, "data_tpt");
-  return 30000001;
-}
-
-unsigned int CMmClientSession::RebuildImpl(unsigned int aTypes, signed char, signed char) {
-  // No data transports yet: nothing to rebuild.
-  (void)aTypes;
+  CMmDataTransportProxy* p = GetDataTptByAppDataType(type);
+  if (p == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "data_tpt");
+    return 30000001;
+  }
+  std::uint32_t forced = 0;
+  if (p->UdpConnType()) {
+    forced = 2;
+  } else if (!p->TcpConnType()) {
+    MsAssertFailed(__FILE__, __LINE__, "FALSE");
+    return 30000001;
+  }
+  MS_INFO_TRACE("CMmClientSession::RebuildDataTpt, protocol change, sess_type: "
+                << static_cast<unsigned>(m_bySessionType) << ", forced_conn_type: " << forced
+                << ", data_type: " << type);
+  if (m_pSessMgr != nullptr) {
+    m_pSessMgr->SaveConnType(forced);
+    m_pSessMgr->AllRebuildImp();
+  }
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmCrcModule.h"
 #include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
 #include "mediasession/app/NewClientSession/tests/session_test_support.h"
@@ -222,6 +223,20 @@ TEST_F(Data, AFailedBindLeavesSilentlyAndReconnects) {
   EXPECT_TRUE(s->m_bReconnect);
 }
 
+// The refusal arrives on the data connection that the leave releases.
+TEST_F(Data, ARefusedBindOnTheConnectionReleasesItSafely) {
+  CMmClientSession* s = Joined(16, &sink);
+  s->BuildDataTpt();
+  TestProxy* p = manager.made.at(0);
+  Up(p->made.at(0), CM_TRANSPORT_KIND_TCP);
+  const std::string answer = Bytes("16 | 0000fde8 | 0a0b0c0d | 01020304 | 00000000");
+  CCmMessageBlock block(answer.data(), static_cast<std::uint32_t>(answer.size()));
+  p->made[0]->OnReceive(block, nullptr, nullptr);
+  EXPECT_EQ(sink.calls.back(), "OnSessionLeave");
+  EXPECT_TRUE(s->m_DataTpts.empty());
+  platform::RunLoop::Current().RunUntilIdle();
+}
+
 TEST_F(Data, SdpSessionBuildsTwoTransportsEachWithItsOwnIceSet) {
   CMmClientSession* s = Joined(32, &sink);
   s->OnMCSSDPAnswer("m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n");
@@ -257,6 +272,59 @@ TEST_F(Data, CrcKeysReachTheTransportsOnceAllFourAreKnown) {
   EXPECT_EQ(p->keyDe, "PK");
   EXPECT_EQ(p->ivDe, "PI");
   EXPECT_EQ(Count(s->m_dataCRC_Key), 0);
+}
+
+// The media server's side of the CRC keys: it checks what the session sends
+// with the session's key and protects what it sends with its own.
+TEST_F(Data, AfterTheCrcAnswerMediaCarriesTrailersBothWays) {
+  CMmClientSession* s = Joined(8, &sink);
+  s->BuildDataTpt();
+  TestProxy* p = manager.made.at(0);
+  Wire* w = Up(p->made.at(0), CM_TRANSPORT_KIND_UDP);
+  StunBound(p);
+  s->NegotiateCRCInfo();
+  const CCmString serverKey(24, 'k'), serverIv(16, 'i');
+  s->OnMCSDataCRCAnswer(1, serverKey, serverIv);
+  CMmCrcModule server(CrcModuleParam{1234567, 0x0A0B0C0D, 8});
+  server.SetDecryptKey(s->m_dataCRC_Key, s->m_dataCRC_IVEn);
+  server.SetEncryptKey(serverKey, serverIv);
+
+  std::string rtp = Bytes("80 60 0001 00000010 00000020 00000030");
+  ASSERT_EQ(s->SendData(static_cast<unsigned int>(rtp.size()), reinterpret_cast<unsigned char*>(rtp.data()), 1), 0);
+  ASSERT_FALSE(w->sent.empty());
+  EXPECT_EQ(w->sent.back().size(), rtp.size() + kMmCrcTrailerSize);
+  CCmMessageBlock got(w->sent.back().data(), static_cast<std::uint32_t>(w->sent.back().size()));
+  ASSERT_EQ(server.VerifyCrcCipher(got), 0u);
+  EXPECT_EQ(got.FlattenChained(), rtp);
+
+  auto* reply = new CCmMessageBlock(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
+  server.GenerateCrcCipher(reply);
+  std::string good = reply->FlattenChained();
+  delete reply;
+  std::string bad = good;
+  bad.back() ^= 1;
+  sink.calls.clear();
+  for (const std::string* bytes : {&bad, &good}) {
+    CCmMessageBlock in(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
+    p->made[0]->OnReceive(in, w, nullptr);
+  }
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"OnReceiveRTPData 16 1"});
+}
+
+TEST_F(Data, ThirtyStunRequestsInAPeriodSendNothingAndThirtyOneAReport) {
+  CMmClientSession* s = Joined(4, &sink);
+  s->BuildDataTpt();
+  FakeConn* conn = manager.made.at(0)->made.at(0);
+  Wire* w = Up(conn, CM_TRANSPORT_KIND_UDP);  // the bind is the first request
+  for (int i = 1; i < 30; ++i) ASSERT_EQ(conn->m_ClientStun.SendStunBindRequest(w), 0u);
+  s->UpdateStunRequestCount();
+  EXPECT_EQ(Count("CMmClientSession::UpdateStunRequestCount: "), 0);
+  // The count starts again with each period.
+  for (int i = 0; i < 31; ++i) ASSERT_EQ(conn->m_ClientStun.SendStunBindRequest(w), 0u);
+  s->UpdateStunRequestCount();
+  EXPECT_EQ(Count("CMmClientSession::UpdateStunRequestCount: Current count of Stun request per 30s: 31, UserID: "
+                  "168496141"),
+            1);
 }
 
 TEST_F(Data, SendsNeedTheReadyStatusAndAFlowOfTheSession) {
@@ -436,6 +504,85 @@ TEST_F(Data, GatewayConnectsUseTheProxyGatewayForShortConferenceIds) {
     EXPECT_EQ(conn->header, "127.0.0.1:1270");
     manager.RemoveSession(s);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class Rebuild : public Data {
+ protected:
+  // A ready streaming session: audio (16) and video (8) over UDP.
+  CMmClientSession* ReadyStreaming() {
+    CMmClientSession* s = Joined(32, &sink);
+    s->OnMCSSDPAnswer(
+        "m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n");
+    for (TestProxy* p : manager.made) Up(p->made.at(0), CM_TRANSPORT_KIND_UDP);
+    for (TestProxy* p : manager.made) StunBound(p);
+    EXPECT_EQ(s->sess_status, 7u);
+    sink.calls.clear();
+    return s;
+  }
+};
+
+TEST_F(Rebuild, AProtocolChangeOnUdpSavesType2AndRecoversEverySession) {
+  CMmClientSession* s = ReadyStreaming();
+  Sink other;
+  CMmClientSession* voice = Joined(8, &other);
+  MmStRebuildInfo info;
+  info.userId = s->m_UserId;
+  info.byFlowType = 201;
+  info.dwRebuildKind = 1;
+  EXPECT_EQ(s->RebuildDataTpt(info), 0);
+  EXPECT_EQ(manager.m_dwSavedConnType, 2u);
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_EQ(other.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
+  EXPECT_TRUE(s->m_bReconnect && voice->m_bReconnect);
+  EXPECT_TRUE(s->m_DataTpts.empty());
+}
+
+TEST_F(Rebuild, RebuildImplCountsTypesItFindsAndSaysNothingOtherwise) {
+  CMmClientSession* s = ReadyStreaming();
+  // Outside the mask: no work, no trace.
+  EXPECT_EQ(s->RebuildImpl(4, 0, 0), 0u);
+  EXPECT_EQ(Count("CMmClientSession::RebuildImpl"), 0);
+  // A protocol change towards UDP leaves the UDP transports alone, but they
+  // count.
+  EXPECT_EQ(s->RebuildImpl(8 | 16, 1, 1), 24u);
+  EXPECT_EQ(Count("CMmClientSession::RebuildImpl, tpt: "), 2);
+  // Types of the mask that no transport of the list carries.
+  CMmDataTransportProxy* audio = s->m_DataTpts.back();
+  s->m_DataTpts.pop_back();
+  EXPECT_EQ(s->RebuildImpl(16, 0, 0), 0u);
+  EXPECT_EQ(Count("CMmClientSession::RebuildImpl, nothing"), 1);
+  s->m_DataTpts.push_back(audio);
+}
+
+TEST_F(Rebuild, ATransportThatDoesNotFitThePairComesBackOverTheOtherProtocol) {
+  CMmClientSession* s = Joined(32, &sink);
+  s->OnMCSSDPAnswer("m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n");
+  TestProxy* video = manager.made.at(0);
+  TestProxy* audio = manager.made.at(1);
+  Up(audio->made.at(0), CM_TRANSPORT_KIND_UDP);
+  StunBound(audio);
+  sink.calls.clear();
+  Up(video->made.at(0), CM_TRANSPORT_KIND_TCP);
+  EXPECT_EQ(Count("CMmClientSessionManager::OnConnect, ReConnDataTpt"), 1);
+  EXPECT_TRUE(sink.calls.empty());  // no bind request went out
+  EXPECT_EQ(video->made.back()->forced, 1u);
+  EXPECT_EQ(s->sess_status, 5u);
+}
+
+TEST_F(Rebuild, ARebuildEndReachesReadySessionsOfTheTransport) {
+  CMmClientSession* s = ReadyStreaming();
+  TestProxy* video = manager.made.at(0);
+  manager.OnRebuildResult(s->m_UserId, 0, 1, video);
+  manager.OnRebuildResult(s->m_UserId, 30000001, 255, video);
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"OnNotifyDataTransptType 1", "OnRebuildResult 168496141 0",
+                                                  "OnRebuildResult 168496141 30000001"}));
+  s->sess_status = 6;
+  manager.OnRebuildResult(s->m_UserId, 0, 1, video);
+  EXPECT_EQ(sink.calls.size(), 3u);
 }
 
 }  // namespace
