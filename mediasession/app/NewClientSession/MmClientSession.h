@@ -324,6 +324,30 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
                      const unsigned char* aData, unsigned short aValue);
   const std::uint8_t* Token(std::uint32_t& aLen) const;
 
+  // The block a send encodes into: the session's own, reused from send to
+  // send, or a fresh one for a send made from inside another.
+  class SendBlock {
+   public:
+    explicit SendBlock(CMmClientSession& aSession) : m_Session(aSession) {}
+    ~SendBlock();
+    SendBlock(const SendBlock&) = delete;
+    SendBlock& operator=(const SendBlock&) = delete;
+    // Empty, with room for aSize bytes, on the first call; the same block
+    // after.
+    CCmMessageBlock& Get(std::uint32_t aSize);
+
+   private:
+    CMmClientSession& m_Session;
+    CCmMessageBlock* m_pBlock = nullptr;
+    std::unique_ptr<CCmMessageBlock> m_pOwn;
+  };
+  // Room for the largest PDU: a 16-bit data length and its header.
+  static constexpr std::uint32_t kSendBlockSize = 65535 + 64;
+  std::unique_ptr<CCmMessageBlock> m_pSendBlock;
+  std::uint8_t* m_pSendStart = nullptr;
+  bool m_bSending = false;
+  CCmString m_strVoiceArea;
+
   CMmMccTransport* m_pMccTransport = nullptr;  // owned
   std::unique_ptr<CNewMultMediaEncrypt> m_pEncrypt;
   std::mt19937 m_Generator;

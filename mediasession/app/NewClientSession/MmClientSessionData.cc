@@ -448,6 +448,27 @@ void CMmClientSession::UpdateDataTransportCRCInfo() {
 
 // Sending ---------------------------------------------------------------------
 
+CMmClientSession::SendBlock::~SendBlock() {
+  if (m_pBlock == m_Session.m_pSendBlock.get()) m_Session.m_bSending = false;
+}
+
+CCmMessageBlock& CMmClientSession::SendBlock::Get(std::uint32_t aSize) {
+  if (m_pBlock != nullptr) return *m_pBlock;
+  if (!m_Session.m_bSending && aSize <= kSendBlockSize) {
+    if (!m_Session.m_pSendBlock) {
+      m_Session.m_pSendBlock = std::make_unique<CCmMessageBlock>(kSendBlockSize);
+      m_Session.m_pSendStart = m_Session.m_pSendBlock->m_pWritePtr;
+    }
+    m_Session.m_bSending = true;
+    m_pBlock = m_Session.m_pSendBlock.get();
+    m_pBlock->m_pReadPtr = m_pBlock->m_pWritePtr = m_Session.m_pSendStart;
+    return *m_pBlock;
+  }
+  m_pOwn = std::make_unique<CCmMessageBlock>(aSize);
+  m_pBlock = m_pOwn.get();
+  return *m_pBlock;
+}
+
 int CMmClientSession::SendCommand(CMmSID aTarget, unsigned char aCommand, unsigned int aLength, unsigned char* aData,
                                   unsigned short aValue) {
   if (m_pCmdTransport == nullptr) {
@@ -515,7 +536,8 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
   }
   IntelNetFeedInfo feed;
   feed.m_byFeedFlag = static_cast<std::uint8_t>(aValue);
-  std::unique_ptr<CCmMessageBlock> block;
+  SendBlock out(*this);
+  CmResult res = CM_RESULT_FAILURE;
   unsigned int tptType = m_app_data_type;
   switch (m_bySessionType) {
     case 4: {
@@ -530,7 +552,7 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
       pdu.m_byFlowType = aFlowType;
       pdu.m_wDataLen = static_cast<std::uint16_t>(aLength);
       pdu.m_pData = aData;
-      block = EncodeInto(pdu, pdu.GetLength());
+      res = pdu.Encode(out.Get(pdu.GetLength()));
       break;
     }
     case 32: {
@@ -545,7 +567,7 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
       pdu.m_FeedInfo = feed;
       pdu.m_wDataLen = static_cast<std::uint16_t>(aLength);
       pdu.m_pData = aData;
-      block = EncodeInto(pdu, pdu.GetLength());
+      res = pdu.Encode(out.Get(pdu.GetLength()));
       tptType = type;
       break;
     }
@@ -554,14 +576,14 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
       std::uint32_t length = aLength;
       unsigned short flags = aSecond;
       if (m_pEncrypt != nullptr) {
-        unsigned char* out = nullptr;
-        std::uint32_t outLen = 0;
-        if (m_pEncrypt->MultiMediaDataEncrypt(aData, aLength, out, outLen, 17) != 0) {
+        unsigned char* sealed = nullptr;
+        std::uint32_t sealedLen = 0;
+        if (m_pEncrypt->MultiMediaDataEncrypt(aData, aLength, sealed, sealedLen, 17) != 0) {
           MsAssertFailed(__FILE__, __LINE__, "res == CM_OK");
           return CM_RESULT_FAILURE;
         }
-        bytes = out;
-        length = outLen;
+        bytes = sealed;
+        length = sealedLen;
         flags |= MM_PDU_FLAG_ENCRYPTED;
       }
       CMmVOIPDataCombinedPDUT27 pdu;
@@ -570,16 +592,22 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
       pdu.m_byReserved = 0;
       pdu.m_wFlag = flags;
       pdu.m_wValue2 = aThird;
-      pdu.m_strPacketArea.reserve(length + 4u);
-      MmAppendLengthPrefixed(pdu.m_strPacketArea, CCmString(reinterpret_cast<const char*>(bytes), length));
-      block = EncodeInto(pdu, static_cast<std::uint32_t>(pdu.m_strPacketArea.size()) + 19);
+      // The packet area is the session's own string, kept between sends.
+      pdu.m_strPacketArea.swap(m_strVoiceArea);
+      pdu.m_strPacketArea.clear();
+      const char len[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                           static_cast<char>(length >> 8), static_cast<char>(length)};
+      pdu.m_strPacketArea.append(len, 4);
+      pdu.m_strPacketArea.append(reinterpret_cast<const char*>(bytes), length);
+      res = pdu.Encode(out.Get(static_cast<std::uint32_t>(pdu.m_strPacketArea.size()) + 19));
+      pdu.m_strPacketArea.swap(m_strVoiceArea);
       break;
     }
     default:
       MsAssertFailed(__FILE__, __LINE__, "FALSE");
       return CM_RESULT_FAILURE;
   }
-  if (block == nullptr) {
+  if (res != CM_RESULT_OK) {
     MsAssertFailed(__FILE__, __LINE__, "res == CM_OK");
     return CM_RESULT_FAILURE;
   }
@@ -588,7 +616,7 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
     MsAssertFailed(__FILE__, __LINE__, "p_data_tpt");
     return CM_RESULT_NULL_POINTER;
   }
-  if (p_data_tpt->SendMultiMediaData(block.get(), m_bySessionType) != 0) {
+  if (p_data_tpt->SendMultiMediaData(&out.Get(0), m_bySessionType) != 0) {
     MsAssertFailed(__FILE__, __LINE__, "res == CM_OK");
     return CM_RESULT_FAILURE;
   }
@@ -611,7 +639,9 @@ int CMmClientSession::SendData(unsigned int aLength, unsigned char* aData, unsig
     MsAssertFailed(__FILE__, __LINE__, "p_data_tpt");
     return CM_RESULT_NULL_POINTER;
   }
-  CCmMessageBlock block(aData, aLength);
+  SendBlock out(*this);
+  CCmMessageBlock& block = out.Get(aLength);
+  block.Write(aData, aLength);
   if (p_data_tpt->SendMultiMediaData(&block, m_bySessionType) == 0) {
     errorLogNum.store(0, std::memory_order_relaxed);
     return 0;
