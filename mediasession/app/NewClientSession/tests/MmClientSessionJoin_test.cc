@@ -234,6 +234,33 @@ TEST_F(Join, ANonZeroConnectModeSendsNoRequest) {
   EXPECT_TRUE(sink.calls.empty());
 }
 
+// After 65018 the controller is asked without the location and without a
+// media server hint, so it may name another server.
+TEST_F(Join, After65018TheNextRequestNamesNeitherLocationNorServer) {
+  transport_testing::HttpServer controller;
+  controller.reply = [](std::size_t, const std::string&) { return std::string(); };
+  Sink sink;
+  CMmClientSession* s = Add(4, &sink);
+  s->m_nPlainHttp = 1;
+  s->SetOpt(16, const_cast<char*>("loc-1"));
+  s->SetOpt(11, const_cast<char*>("mcs-1"));
+  ASSERT_EQ(s->JoinSession(const_cast<char*>("127.0.0.1"), controller.port, 0, kTicket, kTicketLen, nullptr, 0,
+                           nullptr, 0, 0, 0, 0),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return controller.requests.size() == 1; }, 20000));
+  EXPECT_NE(controller.requests[0].find("&locationid="), std::string::npos);
+  EXPECT_NE(controller.requests[0].find("&mcsip=mcs-1"), std::string::npos);
+  CMmSessionJoinPDUResponse rejected;
+  rejected.m_dwResult = 65018;
+  s->OnMCSSessionJoin(&rejected, nullptr);
+  clock.Advance(std::chrono::seconds(2));
+  ASSERT_TRUE(PumpUntil([&] { return controller.requests.size() == 2; }, 20000));
+  const std::string& next = controller.requests[1];
+  EXPECT_EQ(next.find("&locationid="), std::string::npos) << next;
+  // The key stays, without a value.
+  EXPECT_EQ(next.find("GET /tndmv.smi?ticket=AbC+/9==&mcsip= HTTP/1.1\r\n"), 0u) << next;
+}
+
 TEST_F(Join, Answer600AsksTheControllerItNames) {
   transport_testing::HttpServer second;
   second.reply = [](std::size_t, const std::string&) { return std::string(); };
