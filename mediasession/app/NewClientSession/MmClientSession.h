@@ -320,6 +320,8 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
     SPA_DATA_HEADER header;
   };
   bool DataTptAddrs(DataTptTarget& aOut, const char* aWho);
+  // True when the list has transports and each passes aTest.
+  bool AllDataTpts(bool (CMmDataTransportProxy::*aTest)(), const char* aEmpty, const char* aNull);
   int SendCommandPdu(CMmApplicationCommandPDUQVX2& aPdu, CMmSID aTarget, unsigned char aCommand, unsigned int aLength,
                      const unsigned char* aData, unsigned short aValue);
   const std::uint8_t* Token(std::uint32_t& aLen) const;

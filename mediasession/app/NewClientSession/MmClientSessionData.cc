@@ -80,34 +80,29 @@ bool CMmClientSession::IsSameDataTpt(CMmSessionTransport* aTransport) {
   return false;
 }
 
-bool CMmClientSession::AllDataTptConned() {
+bool CMmClientSession::AllDataTpts(bool (CMmDataTransportProxy::*aTest)(), const char* aEmpty, const char* aNull) {
   if (m_DataTpts.empty()) {
-    MS_ERROR_TRACE("CMmClientSession::AllDataTptConned, Empty");
+    MS_ERROR_TRACE(aEmpty);
     return false;
   }
   for (CMmDataTransportProxy* p : m_DataTpts) {
     if (p == nullptr) {
-      MS_ERROR_TRACE("CMmClientSession::AllDataTptConned, Null");
+      MS_ERROR_TRACE(aNull);
       return false;
     }
-    if (!p->IsConnected()) return false;
+    if (!(p->*aTest)()) return false;
   }
   return true;
 }
 
+bool CMmClientSession::AllDataTptConned() {
+  return AllDataTpts(&CMmDataTransportProxy::IsConnected, "CMmClientSession::AllDataTptConned, Empty",
+                     "CMmClientSession::AllDataTptConned, Null");
+}
+
 bool CMmClientSession::AllDataTptBinded() {
-  if (m_DataTpts.empty()) {
-    MS_ERROR_TRACE("CMmClientSession::AllDataTptBinded, Empty");
-    return false;
-  }
-  for (CMmDataTransportProxy* p : m_DataTpts) {
-    if (p == nullptr) {
-      MS_ERROR_TRACE("CMmClientSession::AllDataTptBinded, Null");
-      return false;
-    }
-    if (!p->HasBinded()) return false;
-  }
-  return true;
+  return AllDataTpts(&CMmDataTransportProxy::HasBinded, "CMmClientSession::AllDataTptBinded, Empty",
+                     "CMmClientSession::AllDataTptBinded, Null");
 }
 
 int CMmClientSession::QueryDataTransptType(CMmDataTransportProxy* p_data_tpt, unsigned char& aType) {

@@ -503,6 +503,14 @@ CMmClientSession* FirstDataUser(std::list<CMmClientSession*>& aSessions, CMmSess
   return nullptr;
 }
 
+// The first session using the transport with the PDU's session id.
+template <class Pdu>
+CMmClientSession* SessionOf(std::list<CMmClientSession*>& aSessions, CMmSessionTransport* aTransport,
+                            const Pdu& aPdu) {
+  return FirstDataUser(aSessions, aTransport,
+                       [&](CMmClientSession* c) { return c->m_SessionId == aPdu.m_SessionID; });
+}
+
 }  // namespace
 
 void CMmClientSessionManager::OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo& aInfo,
@@ -601,8 +609,7 @@ void CMmClientSessionManager::OnMcsSvcCmdRecv(CCmMessageBlock* aBlock, CMmSessio
     MS_ERROR_TRACE("CMmClientSessionManager::OnMcsSvcCmdRecv, Decode Error: " << res);
     return;
   }
-  CMmClientSession* s = FirstDataUser(m_Sessions, aTransport,
-                                      [&](CMmClientSession* c) { return c->m_SessionId == pdu.m_SessionID; });
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
   if (s == nullptr) {
     MS_WARNING_TRACE("CMmClientSessionManager::OnMcsSvcCmdRecv, Error");
     return;
@@ -618,8 +625,7 @@ void CMmClientSessionManager::OnMcsSvcEngineDataRecv(CCmMessageBlock* aBlock, CM
     NotifyBadVideoData(aTransport);
     return;
   }
-  CMmClientSession* s = FirstDataUser(m_Sessions, aTransport,
-                                      [&](CMmClientSession* c) { return c->m_SessionId == pdu.m_SessionID; });
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
   if (s == nullptr) {
     MS_ERROR_TRACE("OnMcsSvcEngineDataRecv, SessionId: " << pdu.m_SessionID.m_dwSessionID
                                                          << ", SourceId: " << pdu.m_SourceID.m_dwSessionID);
@@ -641,8 +647,7 @@ void CMmClientSessionManager::OnMcsRoomlkDataRecv(CCmMessageBlock* aBlock, CMmSe
     MS_ERROR_TRACE("CMmClientSessionManager::OnMCSDataReceive, Decode Data Error");
     return;
   }
-  CMmClientSession* s = FirstDataUser(m_Sessions, aTransport,
-                                      [&](CMmClientSession* c) { return c->m_SessionId == pdu.m_SessionID; });
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
   if (s == nullptr) {
     MS_WARNING_TRACE("CMmClientSessionManager::OnMCSDataReceive(), Doesn't match");
     return;
@@ -657,8 +662,7 @@ void CMmClientSessionManager::OnMcsMediaStreamingDataRecv(CCmMessageBlock* aBloc
     MsAssertFailed(__FILE__, __LINE__, "(res == 0)");
     return;
   }
-  CMmClientSession* s = FirstDataUser(m_Sessions, aTransport,
-                                      [&](CMmClientSession* c) { return c->m_SessionId == pdu.m_SessionID; });
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
   if (s == nullptr) {
     MS_WARNING_TRACE("recv_media_streaming_data, error, sess_id: " << pdu.m_SessionID.m_dwSessionID << ", p_tpt: "
                                                                    << static_cast<const void*>(aTransport));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/mediasession/alloc_count.h"
+#include "bench/mediasession/app/NewClientSession/null_transport.h"
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 #include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
@@ -19,22 +20,7 @@
 
 namespace {
 
-class NullTransport final : public ICmTransport {
- public:
-  std::uint32_t AddReference() override { return 2; }
-  std::uint32_t ReleaseReference() override { return 1; }
-  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
-  CmResult SendData(CCmMessageBlock& d, void*) override {
-    benchmark::DoNotOptimize(d.m_pReadPtr);
-    return 0;
-  }
-  CmResult GetOption(std::uint32_t id, void* arg) override {
-    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TLS;
-    return 0;
-  }
-  CmResult SetOption(std::uint32_t, void*) override { return 0; }
-  CmResult Disconnect(CmResult) override { return 0; }
-};
+using bench_testing::NullTransport;
 
 class Manager final : public _NEWCS_::CMmClientSessionManager {
  public:

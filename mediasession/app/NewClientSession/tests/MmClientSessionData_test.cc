@@ -33,20 +33,8 @@ using proxy_testing::TestProxy;
 using proxy_testing::Wire;
 using session_testing::Sink;
 
-std::string Bytes(const std::string& hex) {
-  const auto b = qvx_testing::Hex(hex);
-  return std::string(b.begin(), b.end());
-}
-
-std::string Hx(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
+std::string Bytes(const std::string& hex) { return qvx_testing::HexString(hex); }
+std::string Hx(const std::string& s) { return qvx_testing::HexDigits(s); }
 
 // Hands out proxies whose connections are driven by the test.
 class Manager : public _NEWCS_::CMmClientSessionManager {

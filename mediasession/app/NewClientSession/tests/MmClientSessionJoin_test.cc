@@ -41,10 +41,7 @@ using session_testing::Capture;
 using session_testing::Sink;
 using transport_testing::PumpUntil;
 
-std::string Bytes(const std::string& hex) {
-  const auto b = Hex(hex);
-  return std::string(b.begin(), b.end());
-}
+std::string Bytes(const std::string& hex) { return qvx_testing::HexString(hex); }
 
 unsigned char kTicket[] = "AbC+/9==";
 constexpr unsigned int kTicketLen = 8;
@@ -605,15 +602,7 @@ class Options : public Routing {
     a->m_UserId = CMmSID(0x0A0B0C0D);
     a->m_qwSessConfId = 0x1122334455667788ULL;
   }
-  std::string SentHex(std::size_t i) const {
-    std::string out;
-    static const char* d = "0123456789abcdef";
-    for (unsigned char c : cmd->sent.at(i)) {
-      out += d[c >> 4];
-      out += d[c & 15];
-    }
-    return out;
-  }
+  std::string SentHex(std::size_t i) const { return qvx_testing::HexDigits(cmd->sent.at(i)); }
 };
 
 TEST_F(Options, ChannelAndRoleRequestsGoOutByteExactOnlyForTheOwnUser) {
