@@ -546,6 +546,26 @@ TEST_F(Rebuild, RebuildImplCountsTypesItFindsAndSaysNothingOtherwise) {
   s->m_DataTpts.push_back(audio);
 }
 
+TEST_F(Rebuild, ABoundTransportIsRebuiltAndAnUnboundOneConnectedAgain) {
+  CMmClientSession* s = ReadyStreaming();
+  TestProxy* video = manager.made.at(0);
+  TestProxy* audio = manager.made.at(1);
+  EXPECT_EQ(s->RebuildImpl(8, 0, 0), 8u);
+  EXPECT_EQ(Count("CMmDataTransportProxy::Rebuild create Data channel"), 1);
+  // The audio transport loses its bind: a rebuild connects it anew.
+  audio->made.at(0)->Disconnect(0);
+  audio->m_vecBindDataTpt.clear();
+  EXPECT_EQ(s->RebuildImpl(16, 0, 0), 16u);
+  EXPECT_EQ(Count("CMmDataTransportProxy::Rebuild create Data channel"), 1);
+  EXPECT_EQ(audio->made.back()->forced, 0u);  // unbound: no type of its own
+  // The manager's saved type wins.
+  manager.m_dwSavedConnType = 3;
+  audio->made.back()->Disconnect(0);
+  EXPECT_EQ(s->RebuildImpl(16, 0, 0), 16u);
+  EXPECT_EQ(audio->made.back()->forced, 3u);
+  EXPECT_EQ(video->made.size(), 1u);
+}
+
 TEST_F(Rebuild, ATransportThatDoesNotFitThePairComesBackOverTheOtherProtocol) {
   CMmClientSession* s = Joined(32, &sink);
   s->OnMCSSDPAnswer("m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n");
