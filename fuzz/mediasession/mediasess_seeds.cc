@@ -357,6 +357,36 @@ void DataTraffic(const std::string& dir) {
   }
 }
 
+// A joined session's data connection: the kind byte, then what arrives.
+void SessionDataTraffic(const std::string& dir) {
+  const auto save = [&](const char* name, unsigned char kind, CMmSessionPDUBase& pdu, auto encode) {
+    CCmMessageBlock block(512);
+    if (encode(block) != 0) return;
+    std::string bytes(1, static_cast<char>(kind));
+    bytes += block.FlattenChained();
+    Save(dir, name, bytes.data(), bytes.size());
+    (void)pdu;
+  };
+  CMmBindDataChannelResponse bind;
+  bind.m_ID1 = CMmSID(0x20);
+  bind.m_ID2 = CMmSID(0x10);
+  save("classic_bind_answer", 1 | 2 | (8 << 3), bind, [&](CCmMessageBlock& b) { return bind.Encode(b); });
+  CMmApplicationDataPDUQVX2 qvx2;
+  qvx2.m_SessionID = CMmSID(0x10);
+  qvx2.m_Data = "abc";
+  qvx2.m_wDataLen = 3;
+  save("classic_qvx2_data", 1 | 2, qvx2, [&](CCmMessageBlock& b) { return qvx2.Encode(b); });
+  CMmVOIPDataCombinedPDUT27 voice;
+  voice.packet_num = 1;
+  voice.m_ChannelID = CMmSID(0x10);
+  voice.m_wFlag = 0x0100;
+  voice.m_strPacketArea = std::string(4, '\0');
+  MmAppendLengthPrefixed(voice.m_strPacketArea, "pkt");
+  save("classic_voice", 1 | 2, voice, [&](CCmMessageBlock& b) { return voice.Encode(b); });
+  const unsigned char rtp[] = {2 | 4, 0x80, 0x60, 0, 1, 0, 0, 0, 0x10, 0, 0, 0, 0x20};
+  Save(dir, "udp_rtp_bound", rtp, sizeof rtp);
+}
+
 // Bind answers of a rebuild behind the kind byte.
 void RebuildAnswers(const std::string& dir) {
   CMmBindDataChannelResponse plain;
@@ -580,6 +610,7 @@ int main(int argc, char** argv) {
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
   if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
   if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
+  if (dir.find("session_data_dispatch_fuzz") != std::string::npos) SessionDataTraffic(dir);
   if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
   if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);

@@ -29,7 +29,9 @@ CMmDataTransportProxy* CseTptPair::DataTptInstance::CreateDataTpt(std::uint16_t 
                                                                   std::uint32_t aTypeBit,
                                                                   CMmClientSessionManager* aManager,
                                                                   std::uint32_t aServerType) {
-  m_pDataTpt = new CMmDataTransportProxy(CCmConnectionManager::Instance(), aManager, aSessType, aTypeBit, aServerType);
+  m_pDataTpt = aManager != nullptr ? aManager->NewDataTpt(aSessType, aTypeBit, aServerType)
+                                   : new CMmDataTransportProxy(CCmConnectionManager::Instance(), nullptr, aSessType,
+                                                               aTypeBit, aServerType);
   m_wPort = aPort;
   m_dwSessTypeMask = aSessType;
   m_dwRefCount = 1;

@@ -7,14 +7,13 @@
 
 #include "mediasession/app/NewClientSession/IDataTransportProxy.h"
 #include "mediasession/common/h/MmSessionApiDefines.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "outside/util/cm_mutex_thread.h"
 #include "outside/util/cm_reference_control_t.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
 struct MmQosControlPara;
-struct StPerfRept;
-struct StRecvStatus;
 namespace _NEWCS_ {
 struct MmStConnInfo;
 }

@@ -8,7 +8,9 @@
 #include "mediasession/common/h/ConSecOptBase.h"
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmClientSessionUtil.h"
 #include "mediasession/app/NewClientSession/MmCommandTransport.h"
+#include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "outside/quorvan/cm_channel_manager.h"
@@ -18,11 +20,7 @@
 
 namespace _NEWCS_ {
 
-namespace {
-
-// Host and port joined by a colon; the port stays as given when none is
-// written. False for an empty host or a written port outside 1 to 65535.
-bool SplitHostPort(const char* text, int len, CCmString& host, std::uint16_t& port) {
+bool MmSplitHostPort(const char* text, int len, CCmString& host, std::uint16_t& port) {
   char* h = nullptr;
   int hostLen = 0;
   std::uint16_t p = port;
@@ -42,7 +40,6 @@ bool SplitHostPort(const char* text, int len, CCmString& host, std::uint16_t& po
   return true;
 }
 
-}  // namespace
 
 CMmClientSession::CMmClientSession(unsigned char aSessionType, IMmClientSessionSink* aSink,
                                    CMmClientSessionManager* aManager)
@@ -80,53 +77,8 @@ CMmClientSession::~CMmClientSession() {
   MutexReset();
 }
 
-// Operations whose work is not built yet.
-#define MM_SESSION_NOT_BUILT(name)                                                  \
-  do {                                                                              \
-    MS_WARNING_TRACE("CMmClientSession::" name ", not supported yet this=" << this); \
-    return CM_RESULT_FAILURE;                                                       \
-  } while (0)
-
-int CMmClientSession::SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
-                               unsigned char*, unsigned short, unsigned short) {
-  MM_SESSION_NOT_BUILT("SendData");
-}
-int CMmClientSession::SendDataNew(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
-                                  unsigned char*, unsigned short, unsigned short, unsigned int) {
-  MM_SESSION_NOT_BUILT("SendDataNew");
-}
-int CMmClientSession::SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) {
-  MM_SESSION_NOT_BUILT("SendRTCPData");
-}
-int CMmClientSession::SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
-  MM_SESSION_NOT_BUILT("SendCommand");
-}
-int CMmClientSession::SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
-  MM_SESSION_NOT_BUILT("SendPlayCommand");
-}
-int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM_SESSION_NOT_BUILT("SendData"); }
-
-#define MM_SESSION_HANDLER_NOT_BUILT(name) \
-  MS_WARNING_TRACE("CMmClientSession::" name ", not supported yet this=" << this)
-
-void CMmClientSession::OnMCSCommandReceive(CMmApplicationCommandPDUQVX2*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSCommandReceive");
-}
-void CMmClientSession::OnMCSPerfRpt(CMmPerfReptPDU*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSPerfRpt");
-}
-void CMmClientSession::OnMCSBandWidthAdjust(CMmRecvStausRptPDU*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSBandWidthAdjust");
-}
-
-void CMmClientSession::BuildDataTpt() { MM_SESSION_HANDLER_NOT_BUILT("BuildDataTpt"); }
-
 void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
 
-
-void CMmClientSession::UpdateUdpStunCount() {
-  MS_WARNING_TRACE("CMmClientSession::UpdateUdpStunCount, not supported yet this=" << this);
-}
 
 int CMmClientSession::GetTicketVersion(unsigned char* aTicket, unsigned int aLength, unsigned char& aVersion) {
   return CMediaConfTicketFormat::GetVersion(aTicket, aLength, aVersion);
@@ -140,12 +92,12 @@ int CMmClientSession::CreateIV(unsigned char* aSeed, unsigned int aSeedLen, unsi
 
 // Join -----------------------------------------------------------------------
 
-namespace {
-
-bool IsLongConfId(std::uint64_t aId, std::uint32_t aServerType) {
+bool MmIsLongConfId(std::uint64_t aId, std::uint32_t aServerType) {
   if ((aId >> 32) != 0) return true;
   return static_cast<std::uint32_t>(aId) >= (aServerType == 1 ? 10000u : 1000000u);
 }
+
+namespace {
 
 bool ValidEncryptType(unsigned char aType) { return aType == 0 || aType == 2 || aType == 4 || aType == 6; }
 
@@ -331,6 +283,7 @@ void CMmClientSession::OnConnect(CmResult aResult, CMmMccTransport* aTransport) 
                                                            << m_qwConfId << ", res: " << aResult << ", sess_status: "
                                                            << sess_status << ", cmd_tpt: "
                                                            << static_cast<const void*>(m_pCmdTransport)
+                                                           << ", data_tpts_num: " << m_DataTpts.size()
                                                            << ", m_dwReconnectCount: " << m_dwReconnectCount
                                                            << ", m_bReconnect: " << m_bReconnect
                                                            << ", wSeqence: " << m_wSequence << " this=" << this);
@@ -453,7 +406,7 @@ void CMmClientSession::ConnectCmdTransport() {
     }
     header.strRedirectAddr = m_pszMCSAddr + ":" + std::to_string(port);
     CCmString target;
-    if (IsLongConfId(m_qwConfId, m_dwServerType)) {
+    if (MmIsLongConfId(m_qwConfId, m_dwServerType)) {
       header.strLocationId = "0";
       host = m_strGatewayAddr;
       port = m_wGatewayPort;
@@ -464,7 +417,7 @@ void CMmClientSession::ConnectCmdTransport() {
                     << ",conf id = " << m_qwConfId);
       header.strLocationId = m_strSpaLocationId;
       std::uint16_t p = 443;
-      if (!SplitHostPort(m_strProxySslGateway.data(), static_cast<int>(m_strProxySslGateway.size()), host, p)) {
+      if (!MmSplitHostPort(m_strProxySslGateway.data(), static_cast<int>(m_strProxySslGateway.size()), host, p)) {
         MS_ERROR_TRACE("CMmClientSession::OnReceiveMCCResponse(), proxy gateway text unusable");
         return;
       }
@@ -486,9 +439,19 @@ void CMmClientSession::OnConnect(CmResult aResult, CMmSessionTransport* aTranspo
                                                            << m_qwConfId << ", res: " << aResult << ", sess_status: "
                                                            << sess_status << ", cmd_tpt: "
                                                            << static_cast<const void*>(m_pCmdTransport)
+                                                           << ", data_tpts_num: " << m_DataTpts.size()
                                                            << ", m_dwReconnectCount: " << m_dwReconnectCount
                                                            << ", m_bReconnect: " << m_bReconnect
                                                            << ", wSeqence: " << m_wSequence << " this=" << this);
+  if (CMmDataTransportProxy* data = aTransport != nullptr ? GetDataTptByIt(aTransport) : nullptr) {
+    if (aResult != 0) {
+      OnJoinFailed(aResult);
+      return;
+    }
+    SendBindChannelRequest(data);
+    if (sess_status != 7) sess_status = AllDataTptConned() ? 6 : 5;
+    return;
+  }
   if (aTransport == nullptr || aTransport != static_cast<CMmSessionTransport*>(m_pCmdTransport)) {
     if (aResult != 0) {
       OnJoinFailed(aResult);
@@ -634,8 +597,7 @@ void CMmClientSession::OnMCSSessionJoinV2(CMmSessionJoinPDUResponseV2* aResponse
     return;
   }
   m_pCmdTransport->NotifySessJoined();
-  if (m_bySessionType == 16)
-    MS_WARNING_TRACE("CMmClientSession::OnMCSSessionJoin, data transports not supported yet this=" << this);
+  if (m_bySessionType == 16) BuildPlayDataTpt();
 }
 
 void CMmClientSession::OnMcsEncryptInfo(CMmSessionServerEncryptInfoExPdu* aPdu, CMmSessionTransport*) {
@@ -759,7 +721,7 @@ CmResult CMmClientSession::PickFromResponse(CCmMessageBlock* pmbBlock, CCmString
 
   CCmString host;
   std::uint16_t port = 80;
-  if (!SplitHostPort(server, serverLen, host, port)) {
+  if (!MmSplitHostPort(server, serverLen, host, port)) {
     MS_ERROR_TRACE("CMmClientSession::PickFromResponse, get address error");
     return CM_RESULT_FAILURE;
   }
@@ -776,7 +738,7 @@ CmResult CMmClientSession::PickFromResponse(CCmMessageBlock* pmbBlock, CCmString
   if (found && gateway != nullptr && gatewayLen > 0) {
     CCmString gwHost;
     std::uint16_t gwPort = 443;
-    if (!SplitHostPort(gateway, gatewayLen, gwHost, gwPort)) {
+    if (!MmSplitHostPort(gateway, gatewayLen, gwHost, gwPort)) {
       MS_ERROR_TRACE("CMmClientSession::PickFromResponse, get spainfo error");
       return CM_RESULT_FAILURE;
     }

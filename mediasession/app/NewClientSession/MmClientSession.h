@@ -3,19 +3,23 @@
 // command transport, the join request and response), the encryptor set up
 // from the server's encryption information, channels, roles and options,
 // the CRC key negotiation and the SDP offer and answer, leaving, losses and
-// the reconnect schedule, and the certificate question. Data transports and
-// data are not built yet: those operations trace and answer 30000001.
+// the reconnect schedule, the certificate question, its data transports
+// (borrowed from the manager's pair list) with their bind, and the data it
+// sends and receives. Single-threaded: every call on the session's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "mediasession/app/NewClientSession/IMmClientSession.h"
+#include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_timer_wrapper_id.h"
 #include "outside/util/cm_timer_wrapper_id_sink.h"
@@ -27,6 +31,9 @@ namespace _NEWCS_ {
 
 class CMmMccTransport;
 class CMmClientSessionManager;
+class CMmDataTransportProxy;
+struct DataTptAt;
+struct MmStConnInfo;
 class CMmCommandTransport;
 class CMmSessionTransport;
 
@@ -135,6 +142,43 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   virtual void OnMCSDataCRCAnswer(std::uint32_t aResult, const CCmString& aKey, const CCmString& aIv);
   virtual void OnMCSSDPAnswer(const CCmString& aSdp);
 
+  // Data transports and their bind.
+  void ConnToDataTpt(CMmDataTransportProxy* p_data_tpt, signed char aConnect, unsigned int aForcedConnType);
+  // A data transport of the list that connected but does not fit the
+  // command transport connects again over the other protocol.
+  void ReConnDataTpt(CMmSessionTransport* aTransport);
+  void SendBindChannelRequest(CMmDataTransportProxy* p_data_tpt);
+  // aContext is the proxy's data connection the answer came on.
+  virtual void OnMCSBindDataChannel(CMmBindDataChannelResponse* aResponse, CMmSessionTransport* aTransport,
+                                    void* aContext);
+  virtual void OnMCSStunBindDataChannel(int aResult, CMmSessionTransport* aTransport, void* aContext);
+  bool AllDataTptConned();
+  bool AllDataTptBinded();
+  void OnBindSuccess();
+  void OnDataConnInfoToMcs(const MmStConnInfo& aInfo, unsigned int aFlowType);
+  CMmDataTransportProxy* GetDataTptByAppDataType(unsigned int aAppDataType);
+  CMmDataTransportProxy* GetDataTptByIt(CMmSessionTransport* aTransport);
+  bool IsSameDataTpt(CMmSessionTransport* aTransport);
+  int QueryDataTransptType(CMmDataTransportProxy* p_data_tpt, unsigned char& aType);
+  int GetDataTransportType(unsigned char& aType);
+  std::vector<CMmDataTransportProxy*> m_DataTpts;  // borrowed from the pair list, in build order
+  // Consecutive failed sends of ready-made bytes, over every session and
+  // sending thread of the process.
+  static inline std::atomic<std::int32_t> errorLogNum{0};
+
+  // Data the manager routes here; the bytes live for the call only.
+  virtual void OnMCSDataReceive(CMmAppDataPduT27* aPdu, CMmSessionTransport* aTransport);
+  virtual void OnMcsRoomlkDataRecv(CMmPduRoomlkVideoData* aPdu, CMmSessionTransport* aTransport);
+  virtual void OnMCSQVX2DataReceive(CMmApplicationDataPDUQVX2* aPdu, CMmSessionTransport* aTransport);
+  virtual void OnMCSVoipDataCombinedReceive(CMmSID aTargetId, signed char aUnused, unsigned int aFlags,
+                                            CCmString* aPacket, CMmSessionTransport* aTransport);
+  virtual void OnMcsRecvSvcData(CMmAppDataSvcEngine* aPdu);
+  virtual void OnMcsRecvMediaStreamingData(AppMediaStreamingData* aPdu);
+  virtual void OnMcsQORDataRecv(unsigned int aLength, unsigned char* lpData, signed char aRtp,
+                                unsigned int aAppDataType);
+  virtual void OnMcsDownLinkStatus(unsigned int aFirst, unsigned int aSecond, unsigned int aThird);
+  virtual void NotifyBadVideoData();
+
   // 0 with out pointing at the option's value, or 30000001; 42 answers
   // the certificate text's length.
   int GetOpt(unsigned int aOption, void*& aOut) override;
@@ -170,7 +214,7 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   std::uint32_t m_dwLastError = 0;
   std::uint32_t ExtTimes = 0;  // gateway connect failures after a controller answer
   std::uint32_t dwUdpStunFail = 0;
-  std::uint32_t m_dwBadVideoCount = 0;
+  std::uint32_t m_dwBadVideoCount = 0;  // bad-video reports since the last 66001
   void BuildDataTpt();
 
   // Reads the controller's answer: the media server address and port, the
@@ -261,7 +305,50 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   void StartResponseTimer();
   void CancelResponseTimer();
   void StartStunReportTimer();
+  // Configures the new entries, connects them and appends them; the ICE
+  // credentials and CRC keys only when aStunAndCrc.
+  void AddDataTpts(const std::vector<DataTptAt>& aList, std::uint32_t aConnType, bool aStunAndCrc);
+  // The data transports a joined session of type 16 builds itself.
+  void BuildPlayDataTpt();
+  void OnBindResult(int aCode, CMmSessionTransport* aTransport, void* aContext, bool aStun);
+  // Where the data transports connect: the media server's UDP and TCP
+  // addresses, or a gateway's with the header naming the server. False
+  // (traced under aWho) when the gateway data is unusable.
+  struct DataTptTarget {
+    CCmInetAddr udp, tcp, third;
+    bool gateway = false;
+    SPA_DATA_HEADER header;
+  };
+  bool DataTptAddrs(DataTptTarget& aOut, const char* aWho);
+  // True when the list has transports and each passes aTest.
+  bool AllDataTpts(bool (CMmDataTransportProxy::*aTest)(), const char* aEmpty, const char* aNull);
+  int SendCommandPdu(CMmApplicationCommandPDUQVX2& aPdu, CMmSID aTarget, unsigned char aCommand, unsigned int aLength,
+                     const unsigned char* aData, unsigned short aValue);
   const std::uint8_t* Token(std::uint32_t& aLen) const;
+
+  // The block a send encodes into: the session's own, reused from send to
+  // send, or a fresh one for a send made from inside another.
+  class SendBlock {
+   public:
+    explicit SendBlock(CMmClientSession& aSession) : m_Session(aSession) {}
+    ~SendBlock();
+    SendBlock(const SendBlock&) = delete;
+    SendBlock& operator=(const SendBlock&) = delete;
+    // Empty, with room for aSize bytes, on the first call; the same block
+    // after.
+    CCmMessageBlock& Get(std::uint32_t aSize);
+
+   private:
+    CMmClientSession& m_Session;
+    CCmMessageBlock* m_pBlock = nullptr;
+    std::unique_ptr<CCmMessageBlock> m_pOwn;
+  };
+  // Room for the largest PDU: a 16-bit data length and its header.
+  static constexpr std::uint32_t kSendBlockSize = 65535 + 64;
+  std::unique_ptr<CCmMessageBlock> m_pSendBlock;
+  std::uint8_t* m_pSendStart = nullptr;
+  bool m_bSending = false;
+  CCmString m_strVoiceArea;
 
   CMmMccTransport* m_pMccTransport = nullptr;  // owned
   std::unique_ptr<CNewMultMediaEncrypt> m_pEncrypt;

@@ -1,9 +1,14 @@
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 
+#include <vector>
+
+
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmCommandTransport.h"
+#include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/ms_trace.h"
+#include "outside/quorvan/cm_connection_manager.h"
 #include "outside/util/cm_message_block.h"
 
 namespace _NEWCS_ {
@@ -121,8 +126,17 @@ void CMmClientSessionManager::OnConnect(CmResult aResult, signed char aIsCmd, CM
         s->OnConnect(aResult, aTransport);
     return;
   }
-  // Sessions hold no data transports until those are built.
-  MS_WARNING_TRACE("CMmClientSessionManager::OnConnect, data transport not supported yet this=" << this);
+  std::vector<CMmClientSession*> users;
+  for (CMmClientSession* s : copy)
+    if (s->IsSameDataTpt(aTransport)) users.push_back(s);
+  if (users.empty()) return;
+  if (aResult == 0 &&
+      !m_TptManager.DataTptConsisent(users.front()->m_pCmdTransport, static_cast<CMmDataTransportProxy*>(aTransport))) {
+    MS_WARNING_TRACE("CMmClientSessionManager::OnConnect, ReConnDataTpt");
+    users.front()->ReConnDataTpt(aTransport);
+    return;
+  }
+  for (CMmClientSession* s : users) s->OnConnect(aResult, aTransport);
 }
 
 void CMmClientSessionManager::OnMCSSessionJoin(CCmMessageBlock* aBlock, signed char aV2,
@@ -158,12 +172,66 @@ void CMmClientSessionManager::OnMCSSessionJoin(CCmMessageBlock* aBlock, signed c
     MsAssertFailed(__FILE__, __LINE__, "(res == 0)");
 }
 
-void CMmClientSessionManager::OnMCSBindDataChannel(CCmMessageBlock*, CMmDataTransportProxy* aProxy, void*) {
-  if (aProxy == nullptr) {
+void CMmClientSessionManager::OnMCSBindDataChannel(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy,
+                                                   void* aContext) {
+  if (aProxy == nullptr || aBlock == nullptr) {
     MsAssertFailed(__FILE__, __LINE__, "pTransport");
     return;
   }
-  MS_WARNING_TRACE("CMmClientSessionManager::OnMCSBindDataChannel, not supported yet this=" << this);
+  CMmBindDataChannelResponse response;
+  if (response.Decode(*aBlock) != CM_RESULT_OK) {
+    MsAssertFailed(__FILE__, __LINE__, "(res == 0)");
+    return;
+  }
+  bool found = false;
+  for (CMmClientSession* s : m_Sessions)
+    if (s->IsSameDataTpt(aProxy)) {
+      found = true;
+      s->OnMCSBindDataChannel(&response, aProxy, aContext);
+    }
+  if (!found) MS_ERROR_TRACE("CMmClientSessionManager::OnMCSBindDataChannel, Error");
+}
+
+void CMmClientSessionManager::OnMcsBindRespNew(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy,
+                                               CMmDataTransport* aConn) {
+  if (aBlock == nullptr || aProxy == nullptr) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsBindRespNew, null");
+    return;
+  }
+  CMmBindDataTptResponseNew response;
+  if (response.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsBindRespNew, decode failed");
+    return;
+  }
+  if ((response.m_ResvInfo.m_dwValue1 & 1) != 0) aProxy->SetEnabledCrcCheck(aConn);
+  if ((response.m_ResvInfo.m_dwValue1 & 4) != 0) aProxy->SetEnabledNewKeyCheck(response.m_ResvInfo.m_strText1, aConn);
+  bool found = false;
+  for (CMmClientSession* s : m_Sessions)
+    if (s->IsSameDataTpt(aProxy)) {
+      found = true;
+      s->OnMCSBindDataChannel(&response, aProxy, aConn);
+    }
+  if (!found) MS_ERROR_TRACE("CMmClientSessionManager::OnMcsBindRespNew, not found");
+}
+
+void CMmClientSessionManager::OnMcsStunBindRespNew(CmResult aResult, CMmDataTransportProxy* aProxy,
+                                                   CMmDataTransport* aConn) {
+  if (aProxy == nullptr) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsStunBindRespNew, null");
+    return;
+  }
+  bool found = false;
+  for (CMmClientSession* s : m_Sessions)
+    if (s->IsSameDataTpt(aProxy)) {
+      found = true;
+      s->OnMCSStunBindDataChannel(static_cast<int>(aResult), aProxy, aConn);
+    }
+  if (!found) MS_ERROR_TRACE("CMmClientSessionManager::OnMcsStunBindRespNew, not found");
+}
+
+CMmDataTransportProxy* CMmClientSessionManager::NewDataTpt(std::uint8_t aSessType, std::uint32_t aAppDataType,
+                                                           std::uint32_t aServerType) {
+  return new CMmDataTransportProxy(CCmConnectionManager::Instance(), this, aSessType, aAppDataType, aServerType);
 }
 
 void CMmClientSessionManager::OnMcsEncryptInfo(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
@@ -216,7 +284,9 @@ void CMmClientSessionManager::OnDisconnect(CmResult aReason, signed char aIsCmd,
       for (CMmClientSession* s : copy)
         if (s->m_pCmdTransport != nullptr) s->OnDisconnect(31000017, static_cast<CMmSessionTransport*>(s->m_pCmdTransport));
     }
-    // Otherwise only sessions holding that data transport are told; none do yet.
+    else
+      for (CMmClientSession* s : copy)
+        if (s->IsSameDataTpt(aTransport)) s->OnDisconnect(aReason, aTransport);
     return;
   }
   for (CMmClientSession* s : copy)
@@ -412,6 +482,209 @@ void CMmClientSessionManager::OnMCSMediaSDPAnswer(CCmMessageBlock* aBlock, CMmSe
   }
   for (CMmClientSession* s : m_Sessions)
     if (s->m_bySessionType == pdu.m_wSessionType) s->OnMCSSDPAnswer(pdu.m_strSdp);
+}
+
+// Data transport rows -------------------------------------------------------
+
+namespace {
+
+template <class Each>
+void ForDataUsers(std::list<CMmClientSession*>& aSessions, CMmSessionTransport* aTransport, Each each) {
+  for (CMmClientSession* s : aSessions)
+    if (s->IsSameDataTpt(aTransport)) each(s);
+}
+
+// The first session using the transport that passes aMatch, or null.
+template <class Match>
+CMmClientSession* FirstDataUser(std::list<CMmClientSession*>& aSessions, CMmSessionTransport* aTransport,
+                                Match aMatch) {
+  for (CMmClientSession* s : aSessions)
+    if (s->IsSameDataTpt(aTransport) && aMatch(s)) return s;
+  return nullptr;
+}
+
+// The first session using the transport with the PDU's session id.
+template <class Pdu>
+CMmClientSession* SessionOf(std::list<CMmClientSession*>& aSessions, CMmSessionTransport* aTransport,
+                            const Pdu& aPdu) {
+  return FirstDataUser(aSessions, aTransport,
+                       [&](CMmClientSession* c) { return c->m_SessionId == aPdu.m_SessionID; });
+}
+
+}  // namespace
+
+void CMmClientSessionManager::OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo& aInfo,
+                                                     CMmSessionTransport* aTransport) {
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) {
+    if (s->m_bySessionType == 8 && s->m_pSink != nullptr) s->m_pSink->OnUplinkNetFeedBack(aInfo);
+  });
+}
+
+void CMmClientSessionManager::OnMcsDownLinkStatus(std::uint32_t aFirst, std::uint32_t aSecond, std::uint32_t aThird,
+                                                  CMmSessionTransport* aTransport) {
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) { s->OnMcsDownLinkStatus(aFirst, aSecond, aThird); });
+}
+
+void CMmClientSessionManager::OnDataConnInfoToMcs(const MmStConnInfo& aInfo, unsigned int aValue,
+                                                  CMmSessionTransport* aTransport) {
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) { s->OnDataConnInfoToMcs(aInfo, aValue); });
+}
+
+void CMmClientSessionManager::OnRebuildResult(CMmSID aUserId, int aResult, unsigned char aConnType,
+                                              CMmSessionTransport* aTransport) {
+  MS_INFO_TRACE("CMmClientSessionManager::OnRebuildResult, user_id: " << aUserId.m_dwSessionID << ", res: " << aResult
+                                                                      << ", tpt: "
+                                                                      << static_cast<const void*>(aTransport)
+                                                                      << ", con: " << static_cast<unsigned>(aConnType));
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) {
+    if (s->sess_status == 7) s->OnRebuildResult(aResult, aConnType);
+  });
+}
+
+void CMmClientSessionManager::OnSendData(CMmSessionTransport* aTransport, unsigned int aCode) {
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) {
+    if (s->m_pSink != nullptr) s->m_pSink->OnSendDataNew(aCode);
+  });
+}
+
+void CMmClientSessionManager::OnMcsQORDataRecv(unsigned int aLength, unsigned char* aData, signed char aRtp,
+                                               CMmSessionTransport* aTransport, unsigned int aAppDataType) {
+  CMmClientSession* s = FirstDataUser(m_Sessions, aTransport, [](CMmClientSession*) { return true; });
+  if (s == nullptr) {
+    MS_ERROR_TRACE("OnMcsQORDataRecv, p_Tpt=" << static_cast<const void*>(aTransport));
+    return;
+  }
+  s->OnMcsQORDataRecv(aLength, aData, aRtp, aAppDataType);
+}
+
+void CMmClientSessionManager::OnMCSQVX2DataReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmApplicationDataPDUQVX2 pdu;
+  (void)pdu.Decode(*aBlock);  // what was read is delivered
+  bool found = false;
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_SessionId == pdu.m_SessionID) {
+      found = true;
+      s->OnMCSQVX2DataReceive(&pdu, aTransport);
+    }
+  if (!found) MS_WARNING_TRACE("CMmClientSessionManager::OnMCSQVX2DataReceive(), Doesn't match");
+}
+
+void CMmClientSessionManager::OnMCSVoipDataCombinedReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport,
+                                                           void*) {
+  if (aBlock == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pmbBlock");
+    return;
+  }
+  if (aTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+  CMmVOIPDataCombinedPDUT27 pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMCSVoipDataCombinedReceive, Decode Error");
+    return;
+  }
+  CMmClientSession* s =
+      FirstDataUser(m_Sessions, aTransport, [](CMmClientSession* c) { return c->m_bySessionType == 8; });
+  if (s == nullptr) {
+    MS_WARNING_TRACE("CMmClientSessionManager::OnMCSVoipDataCombinedReceive");
+    return;
+  }
+  while ((pdu.packet_num & 0x7F) != 0) {
+    CCmString packet;
+    if (pdu.GetPacket(packet, nullptr) != CM_RESULT_OK) {
+      MS_ERROR_TRACE("CMmClientSessionManager::OnMCSVoipDataCombinedReceive, channid=" << pdu.m_ChannelID.m_dwSessionID);
+      return;
+    }
+    s->OnMCSVoipDataCombinedReceive(pdu.m_ChannelID, 0, pdu.m_wFlag, &packet, aTransport);
+  }
+}
+
+void CMmClientSessionManager::OnMcsSvcCmdRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmApplicationCommandPduT27 pdu;
+  const CmResult res = pdu.Decode(*aBlock);
+  if (res != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsSvcCmdRecv, Decode Error: " << res);
+    return;
+  }
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
+  if (s == nullptr) {
+    MS_WARNING_TRACE("CMmClientSessionManager::OnMcsSvcCmdRecv, Error");
+    return;
+  }
+  s->OnMCSCommandReceive(&pdu, aTransport);
+}
+
+void CMmClientSessionManager::OnMcsSvcEngineDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmAppDataSvcEngine pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("OnMcsSvcEngineDataRecv, Decode Error");
+    NotifyBadVideoData(aTransport);
+    return;
+  }
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
+  if (s == nullptr) {
+    MS_ERROR_TRACE("OnMcsSvcEngineDataRecv, SessionId: " << pdu.m_SessionID.m_dwSessionID
+                                                         << ", SourceId: " << pdu.m_SourceID.m_dwSessionID);
+    return;
+  }
+  s->OnMcsRecvSvcData(&pdu);
+}
+
+void CMmClientSessionManager::NotifyBadVideoData(CMmSessionTransport* aTransport) {
+  CMmClientSession* s =
+      FirstDataUser(m_Sessions, aTransport, [](CMmClientSession* c) { return c->m_bySessionType == 4; });
+  if (s != nullptr) s->NotifyBadVideoData();
+}
+
+void CMmClientSessionManager::OnMcsRoomlkDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmPduRoomlkVideoData pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMCSDataReceive, Decode Data Error");
+    return;
+  }
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
+  if (s == nullptr) {
+    MS_WARNING_TRACE("CMmClientSessionManager::OnMCSDataReceive(), Doesn't match");
+    return;
+  }
+  s->OnMcsRoomlkDataRecv(&pdu, aTransport);
+}
+
+void CMmClientSessionManager::OnMcsMediaStreamingDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  AppMediaStreamingData pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MsAssertFailed(__FILE__, __LINE__, "(res == 0)");
+    return;
+  }
+  CMmClientSession* s = SessionOf(m_Sessions, aTransport, pdu);
+  if (s == nullptr) {
+    MS_WARNING_TRACE("recv_media_streaming_data, error, sess_id: " << pdu.m_SessionID.m_dwSessionID << ", p_tpt: "
+                                                                   << static_cast<const void*>(aTransport));
+    return;
+  }
+  s->OnMcsRecvMediaStreamingData(&pdu);
+}
+
+void CMmClientSessionManager::OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode,
+                                                  CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmQosDownLinkReportPdu pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsDownLinkReport, decode failed");
+    return;
+  }
+  MmDownLinkNetStatusForSvc status;
+  status.byVersion = pdu.m_byVersion;
+  for (int i = 0; i < 7; ++i) status.dwValues[i] = pdu.m_dwValues[i];
+  ForDataUsers(m_Sessions, aTransport, [&](CMmClientSession* s) {
+    if (s->m_pSink != nullptr) s->m_pSink->OnDownlinkStatusRept(status, pdu.m_byExtra, aCode);
+  });
 }
 
 }  // namespace _NEWCS_

@@ -3,8 +3,7 @@
 // types new transports take. The transports report to its handlers, each
 // PDU handler with the block positioned after the type byte; the manager
 // decodes the PDU once and hands it to the session or sessions it is for.
-// Routes whose session handlers are not built yet trace and drop. Used on
-// one thread.
+// Used on one thread.
 #pragma once
 
 #include <cstdint>
@@ -64,10 +63,11 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMCSChannelLeave(CCmMessageBlock*, CMmSessionTransport*) {}
   // The connection is null for a bind answer on the command transport.
   virtual void OnMCSBindDataChannel(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy, void* aContext);
-  virtual void OnMcsBindRespNew(CCmMessageBlock*, CMmDataTransportProxy*, CMmDataTransport*) {}
-  virtual void OnMcsStunBindRespNew(CmResult, CMmDataTransportProxy*, CMmDataTransport*) {}
-  virtual void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo&, CMmSessionTransport*) {}
-  virtual void OnMcsDownLinkStatus(std::uint32_t, std::uint32_t, std::uint32_t, CMmSessionTransport*) {}
+  virtual void OnMcsBindRespNew(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy, CMmDataTransport* aConn);
+  virtual void OnMcsStunBindRespNew(CmResult aResult, CMmDataTransportProxy* aProxy, CMmDataTransport* aConn);
+  virtual void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo& aInfo, CMmSessionTransport* aTransport);
+  virtual void OnMcsDownLinkStatus(std::uint32_t aFirst, std::uint32_t aSecond, std::uint32_t aThird,
+                                   CMmSessionTransport* aTransport);
   virtual void OnMCSChannelChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMCSChannelSubscribe(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMCSRosterChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
@@ -82,18 +82,24 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMCSMediaSDPAnswer(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
 
   // From the data connections; proxy is the data transport proxy.
-  virtual void OnDataConnInfoToMcs(const MmStConnInfo&, unsigned int, CMmSessionTransport*) {}
-  virtual void OnSendData(CMmSessionTransport*, unsigned int) {}
-  virtual void OnRebuildResult(CMmSID, int, unsigned char, CMmSessionTransport*) {}
+  virtual void OnDataConnInfoToMcs(const MmStConnInfo& aInfo, unsigned int aValue, CMmSessionTransport* aTransport);
+  virtual void OnSendData(CMmSessionTransport* aTransport, unsigned int aCode);
+  virtual void OnRebuildResult(CMmSID aUserId, int aResult, unsigned char aConnType, CMmSessionTransport* aTransport);
   // The bytes live for the call only.
-  virtual void OnMcsQORDataRecv(unsigned int, unsigned char*, signed char, CMmSessionTransport*, unsigned int) {}
-  virtual void OnMCSQVX2DataReceive(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSVoipDataCombinedReceive(CCmMessageBlock*, CMmSessionTransport*, void*) {}
-  virtual void OnMcsSvcCmdRecv(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsSvcEngineDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsRoomlkDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsMediaStreamingDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int, CMmSessionTransport*) {}
+  virtual void OnMcsQORDataRecv(unsigned int aLength, unsigned char* aData, signed char aRtp,
+                                CMmSessionTransport* aTransport, unsigned int aAppDataType);
+  virtual void OnMCSQVX2DataReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSVoipDataCombinedReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport, void*);
+  virtual void OnMcsSvcCmdRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsSvcEngineDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsRoomlkDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsMediaStreamingDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode, CMmSessionTransport* aTransport);
+  virtual void NotifyBadVideoData(CMmSessionTransport* aTransport);
+  // Makes the data transport proxy the pair list hands out; tests put
+  // stand-ins here.
+  virtual CMmDataTransportProxy* NewDataTpt(std::uint8_t aSessType, std::uint32_t aAppDataType,
+                                            std::uint32_t aServerType);
   // Null: no data connection of that type under that command transport.
   virtual CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport* aCmdTpt, unsigned int aAppType);
   // The command transport of the pair that holds the proxy, or null.

@@ -310,12 +310,6 @@ void CMmClientSession::OnMCSDataCRCAnswer(std::uint32_t aEnable, const CCmString
   m_dataCRC_IVDe.clear();
 }
 
-void CMmClientSession::UpdateDataTransportCRCInfo() {
-  MS_INFO_TRACE("CMmClientSession::UpdateDataTransportCRCInfo()");
-  if (m_dataCRC_Key.empty() || m_dataCRC_IVEn.empty() || m_dataCRC_keyDe.empty() || m_dataCRC_IVDe.empty()) return;
-  // The session holds no data transports yet.
-}
-
 int CMmClientSession::SendSDPOffer(const char* pszSDPOffer) {
   NegotiateCRCInfo();
   MS_ASSERT_PTR_RETURN(pszSDPOffer, 30000005);

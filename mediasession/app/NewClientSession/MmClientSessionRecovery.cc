@@ -7,6 +7,7 @@
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 #include "mediasession/app/NewClientSession/MmCommandTransport.h"
+#include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/quorvan/cm_proxy.h"
@@ -58,8 +59,9 @@ void CMmClientSession::ReSet(CmResult aReason) {
 
 void CMmClientSession::MutexReset() {
   if (m_pSessMgr != nullptr && m_pCmdTransport != nullptr)
-    m_pSessMgr->m_TptManager.ReleaseTptPair(m_bySessionType, m_pCmdTransport, std::vector<CMmDataTransportProxy*>());
+    m_pSessMgr->m_TptManager.ReleaseTptPair(m_bySessionType, m_pCmdTransport, m_DataTpts);
   m_pCmdTransport = nullptr;
+  m_DataTpts.clear();
   for (IceSet& s : m_IceSets) s = IceSet();
 }
 
@@ -160,8 +162,7 @@ void CMmClientSession::OnDisconnect(CmResult aReason, CMmSessionTransport* aTran
                 << ", cmd_tpt: " << static_cast<const void*>(m_pCmdTransport) << ", conf_id: " << m_qwConfId
                 << ", sess_stat: " << sess_status);
   const std::uint32_t status = sess_status;
-  // The session holds no data transports of its own yet: a lost transport
-  // is its command transport or its controller channel.
+  if (IsSameDataTpt(aTransport)) LeaveFromServer(m_SessionId, 0);
   MutexReset();
   ReSet(0);
   NotifyLeave(status > 4 ? 1 : 0, aReason);
@@ -274,10 +275,6 @@ void CMmClientSession::OnTimer(CCmTimerWrapperID* aTimer) {
   if (aTimer == &m_StunReportTimer) UpdateStunRequestCount();
 }
 
-void CMmClientSession::UpdateStunRequestCount() {
-  // No data transports yet: nothing to count.
-}
-
 void CMmClientSession::OnMcsRejectUser(CMmSessionRejectUserPDU* aPdu, CMmSessionTransport*) {
   if (aPdu == nullptr) return;
   MS_INFO_TRACE("CMmClientSession::OnMcsRejectUser, sess_id: "
@@ -381,15 +378,25 @@ int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo& aInfo) {
     RebuildImpl(type, 0, 0);
     return 0;
   }
-  // The protocol change needs the data transport of the type; the session
-  // holds none yet.
-  MsAssertFailed(__FILE__, __LINE__, "data_tpt");
-  return 30000001;
-}
-
-unsigned int CMmClientSession::RebuildImpl(unsigned int aTypes, signed char, signed char) {
-  // No data transports yet: nothing to rebuild.
-  (void)aTypes;
+  CMmDataTransportProxy* p = GetDataTptByAppDataType(type);
+  if (p == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "data_tpt");
+    return 30000001;
+  }
+  std::uint32_t forced = 0;
+  if (p->UdpConnType()) {
+    forced = 2;
+  } else if (!p->TcpConnType()) {
+    MsAssertFailed(__FILE__, __LINE__, "FALSE");
+    return 30000001;
+  }
+  MS_INFO_TRACE("CMmClientSession::RebuildDataTpt, protocol change, sess_type: "
+                << static_cast<unsigned>(m_bySessionType) << ", forced_conn_type: " << forced
+                << ", data_type: " << type);
+  if (m_pSessMgr != nullptr) {
+    m_pSessMgr->SaveConnType(forced);
+    m_pSessMgr->AllRebuildImp();
+  }
   return 0;
 }
 

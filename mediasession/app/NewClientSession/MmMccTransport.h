@@ -52,14 +52,16 @@ class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceCon
 
   bool IsReconnect() const { return m_bReconnect; }
   void IsReconnect(signed char aOn) { m_bReconnect = aOn != 0; }
-  void NeetToConnectAnotherMCC(signed char aOn) { m_bAnotherMcc = aOn != 0; }
+  void NeetToConnectAnotherMCC(signed char aOn) { m_bReleased = aOn != 0; }
   static bool IsSSLCertification(CmResult aResult);
 
   // The HTTPS port is 443; tests on loopback choose another.
   static void SetHttpsPortForTesting(std::uint16_t aPort);
   static void ResetForTesting();
 
-  // Set by the session when it leaves its server; never cleared.
+  // The data-centre mark, set by the session (NeetToConnectAnotherMCC) and
+  // never cleared by it: while set, requests name no location and no media
+  // server.
   bool m_bReleased = false;
 
   // The answer body is gathered up to this size; more fails the request.
@@ -76,7 +78,6 @@ class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceCon
 
   CMmClientSession* m_pSession;
   bool m_bReconnect = false;
-  bool m_bAnotherMcc = false;
   CCmChannelManager* m_pChannelMgr;
   ICmChannelHttpClient* m_pMainChannel = nullptr;
   ICmChannelHttpClient* m_pFirstChannel = nullptr;

@@ -706,6 +706,8 @@ class QVX_EXPORT CMmRecvStausRptPDU : public CMmSessionPDUBase {
   CMmSID m_ID3;
   MmRecvStatusReport m_Report;
 };
+// The names the session sink knows these records by.
+using StRecvStatus = MmRecvStatusReport;
 
 struct MmPerfReport {
   std::uint16_t wValue1 = 0;
@@ -720,6 +722,7 @@ class QVX_EXPORT CMmPerfReptPDU : public CMmSessionPDUBase {
 
   MmPerfReport m_Report;
 };
+using StPerfRept = MmPerfReport;
 
 class QVX_EXPORT CMmQosDownLinkReportPdu : public CMmSessionPDUBase {
  public:

@@ -2,7 +2,8 @@
 // white space and '|' separate fields; "text" in double quotes stands for
 // its own bytes; z<N> for N zero bytes (the padding of fixed-size fields).
 // Anything else, or a lone digit, is a mistake in the fixture and throws,
-// so that a typo cannot shift the bytes after it.
+// so that a typo cannot shift the bytes after it. HexDigits writes bytes
+// back as hex, for comparing sent bytes with a fixture.
 #pragma once
 
 #include <cctype>
@@ -43,6 +44,24 @@ inline std::vector<uint8_t> Hex(std::string_view text) {
     } else {
       refuse(i);
     }
+  }
+  return out;
+}
+
+// The fixture's bytes as a string, for byte-string comparisons.
+inline std::string HexString(std::string_view text) {
+  const std::vector<uint8_t> b = Hex(text);
+  return std::string(b.begin(), b.end());
+}
+
+// Bytes as lower-case hex digits, two per byte, nothing between.
+inline std::string HexDigits(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
   }
   return out;
 }

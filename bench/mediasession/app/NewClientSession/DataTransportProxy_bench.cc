@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/mediasession/app/NewClientSession/null_transport.h"
 #include "mediasession/app/NewClientSession/MmDataTransport.h"
 #include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
@@ -14,23 +15,8 @@
 
 namespace {
 
-// Takes every message and does nothing with it.
-class NullTransport final : public ICmTransport {
- public:
-  std::uint32_t AddReference() override { return 2; }
-  std::uint32_t ReleaseReference() override { return 1; }
-  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
-  CmResult SendData(CCmMessageBlock& d, void*) override {
-    benchmark::DoNotOptimize(d.m_pReadPtr);
-    return 0;
-  }
-  CmResult GetOption(std::uint32_t id, void* arg) override {
-    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TLS;
-    return 0;
-  }
-  CmResult SetOption(std::uint32_t, void*) override { return 0; }
-  CmResult Disconnect(CmResult) override { return 0; }
-};
+using bench_testing::NullTransport;
+
 
 void BM_ProxySendMultiMediaData1200(benchmark::State& state) {
   const bool multi = state.range(0) != 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/mediasession/alloc_count.h"
+#include "bench/mediasession/app/NewClientSession/null_transport.h"
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
 #include "mediasession/app/NewClientSession/MmDataTransport.h"
 #include "mediasession/app/NewClientSession/MmStunBindOperator.h"
@@ -132,28 +133,10 @@ void BM_TwoAesBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoAesBlocks);
 
-// A transport that takes every message and does nothing with it.
-class NullTransport final : public ICmTransport {
- public:
-  std::uint32_t AddReference() override { return 2; }
-  std::uint32_t ReleaseReference() override { return 1; }
-  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
-  CmResult SendData(CCmMessageBlock& d, void*) override {
-    benchmark::DoNotOptimize(d.m_pReadPtr);
-    return 0;
-  }
-  CmResult GetOption(std::uint32_t id, void* arg) override {
-    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TCP;
-    return 0;
-  }
-  CmResult SetOption(std::uint32_t, void*) override { return 0; }
-  CmResult Disconnect(CmResult) override { return 0; }
-};
-
 // A 1,200-byte packet through a framed data connection.
 void BM_DataSendFramed1200(benchmark::State& state) {
   set_external_trace_mask(-1);
-  NullTransport transport;
+  bench_testing::NullTransport transport(CM_TRANSPORT_KIND_TCP);
   _NEWCS_::CMmDataTransport tpt(nullptr, nullptr, 8, 2, 0);
   tpt.OnConnectIndication(0, &transport, nullptr);
   std::vector<std::uint8_t> p(1200, 0x80);

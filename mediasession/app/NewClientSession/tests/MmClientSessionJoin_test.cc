@@ -14,6 +14,7 @@
 #include "mediasession/app/NewClientSession/MmCommandTransport.h"
 #include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/app/NewClientSession/tests/http_test_server.h"
+#include "mediasession/app/NewClientSession/tests/session_test_support.h"
 #include "mediasession/app/NewClientSession/tests/transport_test_support.h"
 #include "outside/quorvan/cm_channel_manager.h"
 #include "outside/quorvan/cm_connection_manager.h"
@@ -36,88 +37,11 @@ using _NEWCS_::CMmCommandTransport;
 using _NEWCS_::CMmMccTransport;
 using _NEWCS_::CMmSessionTransport;
 using qvx_testing::Hex;
+using session_testing::Capture;
+using session_testing::Sink;
 using transport_testing::PumpUntil;
 
-std::string Bytes(const std::string& hex) {
-  const auto b = Hex(hex);
-  return std::string(b.begin(), b.end());
-}
-
-// Records the callbacks a join road reaches.
-class Sink : public IMmClientSessionSink {
- public:
-  int GetUserInfo(unsigned char*& aData, unsigned int& aLength) override {
-    calls.push_back("GetUserInfo");
-    aData = reinterpret_cast<unsigned char*>(user.data());
-    aLength = static_cast<unsigned int>(user.size());
-    return 0;
-  }
-  void OnSessionJoin(int r, int reason, CMmSID sid, CMmSID uid) override {
-    calls.push_back("OnSessionJoin " + std::to_string(r) + " " + std::to_string(reason) + " " +
-                    std::to_string(sid.m_dwSessionID) + " " + std::to_string(uid.m_dwSessionID));
-  }
-  void OnSessionStatus(CMmSID, unsigned int s) override { calls.push_back(std::to_string(s)); }
-  void OnMcsEncryptInfo(MmSessionEncryptInfoEx* i) override {
-    calls.push_back("OnMcsEncryptInfo " + std::to_string(i->wKeyVersion) + " " + i->strIV);
-  }
-  void OnDownlinkStatusRept(const MmDownLinkNetStatusForSvc& s, unsigned char b, unsigned int code) override {
-    calls.push_back("OnDownlinkStatusRept " + std::to_string(s.dwValues[0]) + " " + std::to_string(b) + " " +
-                    std::to_string(code));
-  }
-  void OnSessionLeave(int, int, CMmSID) override { calls.push_back("OnSessionLeave"); }
-  void OnRosterChanged(unsigned char, const CMmRosterInfo*, unsigned int) override {}
-  void OnChannelJoinConfirm(int r, CMmSID c) override {
-    calls.push_back("OnChannelJoinConfirm " + std::to_string(r) + " " + std::to_string(c.m_dwSessionID));
-  }
-  void OnChannelLeaveNotify(int, CMmSID) override {}
-  void OnChannelChanged(unsigned char, CMmSID, CMmChannelInfo*, unsigned int) override {}
-  void OnChannelSubscribe(CMmSID, signed char) override {}
-  void OnReceiveCommand(CMmSID, unsigned int, unsigned char*) override {}
-  void OnReceiveData(CMmSID, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*) override {}
-  void OnReceiveVideoData(CMmSID, CMmSID, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
-                          unsigned int) override {}
-  void OnReceiveRTCPData(CMmSID, unsigned char, unsigned short, unsigned char*) override {}
-  void OnIndicateRR(unsigned int) override {}
-  void OnPerfRept(const StPerfRept*) override {}
-  void OnBandwidthAdjust(StRecvStatus*) override {}
-  void OnDataPathSwitched(unsigned char) override {}
-  void OnNotifyDataTransptType(unsigned char) override {}
-  void OnUplinkNetFeedBack(const _NEWCS_::UpLinkNetFeedBackInfo&) override {}
-  void OnRebuildResult(CMmSID u, int r) override {
-    calls.push_back("OnRebuildResult " + std::to_string(u.m_dwSessionID) + " " + std::to_string(r));
-  }
-  void OnDownLinkStatusEx(unsigned int, unsigned int, unsigned int) override {}
-  void OnSendDataNew(unsigned int) override {}
-  void OnDataConnInfo(const _NEWCS_::MmStConnInfo&, unsigned int) override {}
-  void OnSDPAnswer(const char* a) override { calls.push_back(std::string("OnSDPAnswer ") + a); }
-  void OnReceiveRTCPData(unsigned short, unsigned char*, unsigned char) override {}
-  void OnReceiveRTPData(unsigned short, unsigned char*, unsigned char) override {}
-  void OnSecurityCertification(signed char mcc, CCmString key) override {
-    calls.push_back("OnSecurityCertification " + std::to_string(mcc));
-    certificate = key;
-  }
-  std::string certificate;
-
-  bool Has(const std::string& c) const {
-    for (const auto& x : calls)
-      if (x == c) return true;
-    return false;
-  }
-  std::vector<std::string> calls;
-  std::string user = "usr";
-};
-
-// A command transport that keeps what is sent instead of connecting.
-class Capture : public CMmCommandTransport {
- public:
-  explicit Capture(CMmClientSessionManager* m) : CMmCommandTransport(CCmConnectionManager::Instance(), m, 0) {}
-  CmResult Send(CCmMessageBlock* b) override {
-    sent.push_back(b->FlattenChained());
-    return 0;
-  }
-  bool IsConnected() override { return true; }
-  std::vector<std::string> sent;
-};
+std::string Bytes(const std::string& hex) { return qvx_testing::HexString(hex); }
 
 unsigned char kTicket[] = "AbC+/9==";
 constexpr unsigned int kTicketLen = 8;
@@ -305,6 +229,33 @@ TEST_F(Join, ANonZeroConnectModeSendsNoRequest) {
   for (int i = 0; i < 200; ++i) platform::RunLoop::Current().RunUntilIdle();
   EXPECT_TRUE(controller.requests.empty());
   EXPECT_TRUE(sink.calls.empty());
+}
+
+// After 65018 the controller is asked without the location and without a
+// media server hint, so it may name another server.
+TEST_F(Join, After65018TheNextRequestNamesNeitherLocationNorServer) {
+  transport_testing::HttpServer controller;
+  controller.reply = [](std::size_t, const std::string&) { return std::string(); };
+  Sink sink;
+  CMmClientSession* s = Add(4, &sink);
+  s->m_nPlainHttp = 1;
+  s->SetOpt(16, const_cast<char*>("loc-1"));
+  s->SetOpt(11, const_cast<char*>("mcs-1"));
+  ASSERT_EQ(s->JoinSession(const_cast<char*>("127.0.0.1"), controller.port, 0, kTicket, kTicketLen, nullptr, 0,
+                           nullptr, 0, 0, 0, 0),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return controller.requests.size() == 1; }, 20000));
+  EXPECT_NE(controller.requests[0].find("&locationid="), std::string::npos);
+  EXPECT_NE(controller.requests[0].find("&mcsip=mcs-1"), std::string::npos);
+  CMmSessionJoinPDUResponse rejected;
+  rejected.m_dwResult = 65018;
+  s->OnMCSSessionJoin(&rejected, nullptr);
+  clock.Advance(std::chrono::seconds(2));
+  ASSERT_TRUE(PumpUntil([&] { return controller.requests.size() == 2; }, 20000));
+  const std::string& next = controller.requests[1];
+  EXPECT_EQ(next.find("&locationid="), std::string::npos) << next;
+  // The key stays, without a value.
+  EXPECT_EQ(next.find("GET /tndmv.smi?ticket=AbC+/9==&mcsip= HTTP/1.1\r\n"), 0u) << next;
 }
 
 TEST_F(Join, Answer600AsksTheControllerItNames) {
@@ -538,8 +489,8 @@ std::string Encoded(Pdu& p) {
   return b.FlattenChained();
 }
 
-// The rows of the command table whose session handlers are still to come:
-// the right session (or none) is picked, by the fields each row names.
+// Rows of the command table: the right session (or none) is picked, by the
+// fields each row names, and its sink hears of it.
 TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
   a->m_SessionId = CMmSID(0x11);
   a->m_UserId = CMmSID(0x21);
@@ -559,23 +510,20 @@ TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
   CMmApplicationCommandPDUQVX2 command;
   command.m_SessionID = CMmSID(0x11);
   Row rows[] = {
-      {"performance report to video", Encoded(perf), false, "OnMCSPerfRpt", a},
-      {"bandwidth by user id", Encoded(bandwidth), true, "OnMCSBandWidthAdjust", b},
-      {"command by session id", Encoded(command), false, "OnMCSCommandReceive", a},
+      {"performance report to video", Encoded(perf), false, "OnPerfRept", a},
+      {"bandwidth by user id", Encoded(bandwidth), true, "OnBandwidthAdjust 34", b},
+      {"command by session id", Encoded(command), false, "OnReceiveCommand 0", a},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    lines.clear();
+    sinkA.calls.clear();
+    sinkB.calls.clear();
     CCmMessageBlock block(r.bytes.data(), static_cast<std::uint32_t>(r.bytes.size()));
     (r.onOther ? static_cast<CMmCommandTransport&>(other) : *cmd).OnReceive(block, nullptr, nullptr);
-    const std::string handler = std::string("CMmClientSession::") + r.handler + ", not supported yet this=";
-    std::ostringstream wantA, wantB;
-    wantA << handler << static_cast<const void*>(a);
-    wantB << handler << static_cast<const void*>(b);
-    EXPECT_EQ(Count(wantA.str()), r.want == a ? 1 : 0);
-    EXPECT_EQ(Count(wantB.str()), r.want == b ? 1 : 0);
+    const std::vector<std::string> got{r.handler};
+    EXPECT_EQ(sinkA.calls, r.want == a ? got : std::vector<std::string>{});
+    EXPECT_EQ(sinkB.calls, r.want == b ? got : std::vector<std::string>{});
   }
-  EXPECT_EQ(sinkA.calls.size() + sinkB.calls.size(), 0u);
   EXPECT_TRUE(cmd->sent.empty());
 }
 
@@ -654,15 +602,7 @@ class Options : public Routing {
     a->m_UserId = CMmSID(0x0A0B0C0D);
     a->m_qwSessConfId = 0x1122334455667788ULL;
   }
-  std::string SentHex(std::size_t i) const {
-    std::string out;
-    static const char* d = "0123456789abcdef";
-    for (unsigned char c : cmd->sent.at(i)) {
-      out += d[c >> 4];
-      out += d[c & 15];
-    }
-    return out;
-  }
+  std::string SentHex(std::size_t i) const { return qvx_testing::HexDigits(cmd->sent.at(i)); }
 };
 
 TEST_F(Options, ChannelAndRoleRequestsGoOutByteExactOnlyForTheOwnUser) {
@@ -867,7 +807,7 @@ TEST_F(Options, SdpAnswerTakesBothIceSetsOrLeaves) {
 
   a->sess_status = 4;
   a->OnMCSSDPAnswer("a=ice-ufrag:u\r\na=ice-pwd:p\r\n");
-  EXPECT_EQ(Count("BuildDataTpt"), 1);
+  EXPECT_EQ(Count("CMmClientSession::BuildDataTpt, sess_type: 4"), 1);
   EXPECT_TRUE(sinkA.Has("OnSDPAnswer a=ice-ufrag:u\r\na=ice-pwd:p\r\n"));
 }
 

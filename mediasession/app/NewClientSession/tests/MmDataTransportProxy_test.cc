@@ -30,15 +30,7 @@ using proxy_testing::Manager;
 using proxy_testing::TestProxy;
 using proxy_testing::Wire;
 
-std::string Hx(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
+std::string Hx(const std::string& s) { return qvx_testing::HexDigits(s); }
 
 class ProxyTest : public ::testing::Test {
  protected:

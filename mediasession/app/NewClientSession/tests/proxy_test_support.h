@@ -118,14 +118,14 @@ class Manager final : public _NEWCS_::CMmClientSessionManager {
 
 class TestProxy final : public CMmDataTransportProxy {
  public:
-  TestProxy(_NEWCS_::CMmClientSessionManager* m, std::uint32_t appType)
-      : CMmDataTransportProxy(nullptr, m, 8, appType, 0), m_pMgr(m), m_app(appType) {}
+  TestProxy(_NEWCS_::CMmClientSessionManager* m, std::uint32_t appType, std::uint8_t sessType = 8)
+      : CMmDataTransportProxy(nullptr, m, sessType, appType, 0), m_pMgr(m), m_app(appType), m_sess(sessType) {}
   ~TestProxy() override { Disconnect(0); }
   std::vector<FakeConn*> made;
 
  protected:
   CMmDataTransport* NewDataTransport() override {
-    auto* c = new FakeConn(nullptr, m_pMgr, 8, m_app, 0);
+    auto* c = new FakeConn(nullptr, m_pMgr, m_sess, m_app, 0);
     made.push_back(c);
     return c;
   }
@@ -133,6 +133,7 @@ class TestProxy final : public CMmDataTransportProxy {
  private:
   _NEWCS_::CMmClientSessionManager* m_pMgr;
   std::uint32_t m_app;
+  std::uint8_t m_sess;
 };
 
 }  // namespace proxy_testing

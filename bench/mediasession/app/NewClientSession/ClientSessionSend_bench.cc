@@ -1,0 +1,95 @@
+// One media packet through a ready client session's send path (the PDU it
+// builds, the proxy, the data connection with or without the CRC trailer)
+// down to a transport that drops it, beside one copy of the packet and one
+// AES block. The "allocs" counter is allocations per packet.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/mediasession/alloc_count.h"
+#include "bench/mediasession/app/NewClientSession/null_transport.h"
+#include "mediasession/app/NewClientSession/MmClientSession.h"
+#include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
+#include "mediasession/app/NewClientSession/tests/session_test_support.h"
+#include "outside/util/cm_message_block.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_adapter_trace.h"
+
+namespace {
+
+using bench_testing::NullTransport;
+
+class Manager final : public _NEWCS_::CMmClientSessionManager {
+ public:
+  _NEWCS_::CMmDataTransportProxy* NewDataTpt(std::uint8_t aSessType, std::uint32_t aAppType, std::uint32_t) override {
+    proxy = new proxy_testing::TestProxy(this, aAppType, aSessType);
+    return proxy;
+  }
+  proxy_testing::TestProxy* proxy = nullptr;
+};
+
+// Args: packet bytes, CRC trailer on.
+void BM_SessionSendDataNew(benchmark::State& state) {
+  const auto size = static_cast<unsigned int>(state.range(0));
+  const bool crc = state.range(1) != 0;
+  set_external_trace_mask(-1);
+  CmAttachCurrentThread();
+  session_testing::Sink sink;
+  NullTransport wire;
+  {
+    Manager manager;
+    IMmClientSession* out = nullptr;
+    manager.AddSession(4, &sink, out);
+    auto* s = static_cast<_NEWCS_::CMmClientSession*>(out);
+    signed char created = 0;
+    s->m_pCmdTransport = manager.m_TptManager.GetCmdTpt(4, "192.0.2.1", 1270, &manager, created, 0);
+    s->m_pszMCSAddr = "192.0.2.1";
+    s->m_wMCSPort = 1270;
+    s->sess_status = 4;
+    s->BuildDataTpt();
+    manager.proxy->made.at(0)->OnConnectIndication(0, &wire, nullptr);
+    manager.proxy->OnMcsStunBindRespNew(0, manager.proxy->made[0]);
+    if (crc) {
+      s->NegotiateCRCInfo();
+      s->OnMCSDataCRCAnswer(1, CCmString(24, 'k'), CCmString(16, 'i'));
+    }
+    if (s->sess_status != 7) state.SkipWithError("not ready");
+    std::vector<std::uint8_t> packet(size, 0x80);
+    const long before = BenchAllocCount();
+    for (auto _ : state) {
+      if (s->SendDataNew(CMmSID(5), 1, 200, 0, 0, size, packet.data(), 0, 0, 0) != 0)
+        state.SkipWithError("send failed");
+    }
+    state.counters["allocs"] =
+        static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations());
+    for (auto* x : std::vector<_NEWCS_::CMmClientSession*>(manager.m_Sessions.begin(), manager.m_Sessions.end()))
+      manager.RemoveSession(x);
+    manager.m_TptManager.ClearTptPairs();
+  }
+  CmDetachCurrentThread();
+}
+BENCHMARK(BM_SessionSendDataNew)->Args({200, 0})->Args({200, 1})->Args({1200, 0})->Args({1200, 1});
+
+// The floor a send is measured against: one copy of the packet and one AES
+// block, as the CRC trailer costs.
+void BM_MemcpyAndAesBlock(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::vector<std::uint8_t> packet(size, 0x80), copy(size + 64);
+  unsigned char key[16] = {1}, iv[16] = {2}, block[16] = {3}, sealed[32];
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv);
+  for (auto _ : state) {
+    std::memcpy(copy.data(), packet.data(), size);
+    benchmark::DoNotOptimize(copy.data());
+    int n = 0;
+    EVP_EncryptUpdate(ctx, sealed, &n, block, sizeof block);
+    benchmark::DoNotOptimize(sealed);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+}
+BENCHMARK(BM_MemcpyAndAesBlock)->Arg(200)->Arg(1200);
+
+}  // namespace
