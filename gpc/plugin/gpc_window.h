@@ -13,7 +13,7 @@
 #include "gpc/common/npapi/npapi.h"
 #include "gpc/plugin/gpc_download.h"
 #include "gpc/plugin/gpc_ext_mgr.h"
-#include "gpc/plugin/site_check.h"
+#include "gpc/common/site_check.h"
 #include "platform/base/run_loop.h"
 
 struct CFrameTarget {

@@ -17,7 +17,7 @@
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/tests/test_folders.h"
