@@ -209,7 +209,10 @@ void CGpcWindow::OnTimer() {
     m_loadRequest = false;
     InitExtension();
   }
-  if (m_gpcHeartbeat) m_gpcHeartbeat(GetGpcCookie(), m_extHandle);
+  if (m_gpcHeartbeat) {
+    ++m_heartbeats;
+    m_gpcHeartbeat(GetGpcCookie(), m_extHandle);
+  }
   if (m_reentrance > 0) return;
   ++m_reentrance;
   CheckFileDownloading();

@@ -477,4 +477,66 @@ TEST_F(GpcExtensionLoadTest, ASignedPackageOverHttpsIsFetchedCheckedUnpackedAndR
   ResetGpcDeploymentForTesting();
 }
 
+// The same way with the extension itself: the plug-in's own
+// kqgpcext64.bundle, packed and signed here, is fetched, unpacked into
+// "Tandor Folder", given the host table (its start record 1001 reaches the
+// logging address through the table) and beaten on every step.
+TEST_F(GpcExtensionLoadTest, TheRealExtensionPackedAndSignedIsFetchedUnpackedAndRun) {
+  const std::string built = std::string(getenv("QVX_APP_DIR")) + "/Tandor64.bundle/Frameworks/kqgpcext64.bundle";
+  ASSERT_TRUE(fs::exists(built + "/kqgpcext64.so"));
+  std::vector<Entry> entries;
+  for (const auto& item : fs::recursive_directory_iterator(built)) {
+    if (!item.is_regular_file()) continue;
+    entries.push_back({"kqgpcext64.bundle/" + fs::relative(item.path(), built).string(), Read(item.path())});
+  }
+  const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
+  Write7z(pack, entries);
+  const std::string body = Read(pack);
+  const std::string hash = Sha256OfFile(pack);
+  const std::string chain = Chain({});
+  const std::string sig = Sign(hash);
+
+  net_testing::TestPki pki;
+  platform::net::ResetTrustForTesting();
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  platform::net::SetProxy("");
+  setenv("no_proxy", "*", 1);
+  GpcDeploymentSettings().trusted_domains[0] = "localhost";
+  {
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
+    auto w = std::make_unique<CGpcWindow>(&npp_);
+    std::vector<const char*> n = {"GpcProductVersion", "MeetingID",   "SessionID",         "LoggingURL",
+                                  "GpcUrlRoot",        "GpcUnpackVersion", "GpcExtVersion", "GpcCompressMethod",
+                                  "GpcExtHash",        "GpcHashMethod",    "GpcCertification", "GpcExtSignature"};
+    std::vector<const char*> v = {"1.2",        "m1",     "s1",         "https://localhost/log",
+                                  root.c_str(), "1",      "1,0,0",      "7zip",
+                                  hash.c_str(), "sha256", chain.c_str(), sig.c_str()};
+    ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
+    std::string page = "https://localhost/join";
+    w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
+    ASSERT_FALSE(w->IsStopped());
+    for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
+      platform::RunLoop::Current().RunUntilIdle();
+      Steps(1);
+    }
+    ASSERT_TRUE(w->IsExtensionRunning());
+    EXPECT_EQ(Read(installed_ + "/kqgpcext64.so"), Read(built + "/kqgpcext64.so"));
+    EXPECT_TRUE(Shows(*w, 1001));
+    const uint32_t beats = w->HeartbeatCount();
+    Steps(3);
+    EXPECT_EQ(w->HeartbeatCount(), beats + 3);
+    EXPECT_FALSE(w->IsStopped());
+    w.reset();
+  }
+  platform::net::ResetHttpForTesting();
+  platform::net::ResetProxyForTesting();
+  platform::net::ResetTrustForTesting();
+  ResetGpcDeploymentForTesting();
+}
+
 }  // namespace
