@@ -163,6 +163,20 @@ TEST_F(QlkHostRunTest, ALaunchRequestStartsThePlayerTellsItReOnlineAndAcksOnce) 
   EXPECT_EQ(PlayerLog(3), (std::vector<std::string>{"args 0", "reol true", "reol true"}));
 }
 
+TEST_F(QlkHostRunTest, DownloadOnlyInstallsStartsNothingAndAcks) {
+  Start();
+  Send(Launch(",\"gpcdownloadonly\":\"True\",\"sznexturl\":\"https://localhost/next\""));
+  std::vector<std::string> lines = Answers(1);
+  ASSERT_EQ(lines.size(), 1u) << read_;
+  QLKMessage ack = Parse(lines[0]);
+  ASSERT_EQ(ack.messageType(), std::string("launch_meeting_ack")) << lines[0];
+  EXPECT_EQ(service_->requested, (std::vector<std::string>{"/root/gpcmac.ini", "/root/pkgs/player.7z"}));
+  EXPECT_TRUE(std::filesystem::exists(env_.TandorFolder() +
+                                      "/T33/Session Replay Player.app/Contents/MacOS/Session Replay Player"));
+  EXPECT_TRUE(e2e::Lines(log_).empty());
+  EXPECT_FALSE(QLKUtil::runningApp(env_.TandorFolder() + "/T33/Session Replay Player.app").has_value());
+}
+
 // Without the approved site the same request is refused before anything
 // is fetched or started.
 TEST_F(QlkHostRunTest, WithoutTheApprovedSiteTheRootIsRefusedWith2005) {
