@@ -9,6 +9,7 @@
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/casl_helper.h"
 #include "gpc/pluginext/gpc_bridge.h"
+#include "gpc/pluginext/gpc_installation_mgr.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ std::string GpcExtensionLanguage(const CGpcExtension& extension) {
 }
 
 CGpcExtension::CGpcExtension(void* cookie) : m_pGpcCookie(cookie) {
+  m_installationMgr = std::make_unique<GpcInstallationMgr>(this);
   m_bridge = std::make_unique<GPCBridge>(this);
   MacDebugTrace("CGpcExtension::CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
 }
@@ -79,8 +81,8 @@ void CGpcExtension::InitInstance(const tagGPCInterface* table) {
 }
 
 int32_t CGpcExtension::ExitInstance() {
-  // Installation manager, progress window and main component are not
-  // built yet; nothing of theirs is left to clean up.
+  m_installationMgr->Cleanup();
+  // The progress window and the main component are not built yet.
   ExitComponent();
   return 0;
 }
@@ -204,4 +206,57 @@ void CGpcExtension::Heartbeat() {
     SetComponantAsFrontProcess();
   }
   // The installation steps wait for the installation manager.
+}
+
+int GpcMessageForInstallResult(int32_t result) {
+  switch (result) {
+    case 0: case -4: case -100: return 0;
+    case -1: case -5: return 15;
+    case -2: case -3: return 7;
+    case -7: return 7001;
+    case -8: return 23;
+    case -30: return 7009;
+    case -31: return 7010;
+    case -32: return 7011;
+    default:
+      if (result <= -10 && result >= -16) return 7002 + (-10 - result);
+      return -1;
+  }
+}
+
+void GpcExtensionGetFileCallback(void* /*cookie*/, void* item, int32_t kind, const void* data) {
+  auto* target = static_cast<CItem*>(item);
+  if (!target || !target->m_pExtension) return;
+  target->m_pExtension->HandleGetFileCallback(target, kind, data);
+}
+
+void CGpcExtension::HandleGetFileCallback(CItem* item, int32_t kind, const void* data) {
+  if (kind == 1) {
+    m_installationMgr->UpdateDownloadProgress(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
+    return;
+  }
+  if (!data) {
+    if (!m_bStopped) {
+      ShowMessage(6, item->m_strUrl.c_str());
+      Stop();
+    }
+    return;
+  }
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,message = GPC_GFN_DONE,Begin");
+  bool reboot = false;
+  const int32_t result =
+      m_installationMgr->DoItemInstallation(item, static_cast<const char*>(data), reboot, 0);
+  if ((result == 0 || result == -4) && reboot) m_bExtensionChanged = true;
+  if (result == -100 && !m_bMainComponentReady) Stop();
+  const int message = GpcMessageForInstallResult(result);
+  if (message < 0) MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "FALSE", __FILE__, __LINE__);
+  if (message > 0) {
+    ShowMessage(message, item->m_strFileName.c_str());
+    // A background component that fails once the main one was reached
+    // does not stop the extension.
+    if (!m_bMainComponentReady) Stop();
+  }
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,DoItemInstall: %d, IGNORE: %d", result, 0);
+  if (m_bMainComponentReady) m_installationMgr->DoItemAction(item);
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,message = GPC_GFN_DONE,End");
 }

@@ -17,7 +17,9 @@
 
 #include "gpc/common/gpc_interface.h"
 
+class CItem;
 class GPCBridge;
+class GpcInstallationMgr;
 
 inline constexpr char kGpcExtensionIdentifier[] = "com.tandor.kqgpcext64";
 // Process names the heartbeat watches: the player, and the other player
@@ -49,6 +51,10 @@ class CGpcExtension {
   void SetTandorAppLaunched(bool launched);
   void CheckCompatability();
 
+  // A package download's progress (kind 1) or end (kind 0, data the local
+  // file or null), and the message its installation result raises.
+  void HandleGetFileCallback(CItem* item, int32_t kind, const void* data);
+
   // Error log and messages.
   bool WriteErrorLog(int32_t code, const char* text = nullptr);
   bool WriteErrorLogForReportDownloadTime();
@@ -67,6 +73,7 @@ class CGpcExtension {
   // What the host gave.
   void* m_pGpcCookie;
   const tagGPCInterface* m_pGPCInterface = nullptr;
+  std::unique_ptr<GpcInstallationMgr> m_installationMgr;
   std::unique_ptr<GPCBridge> m_bridge;
 
   // The flow's flags.
@@ -102,6 +109,13 @@ class CGpcExtension {
   bool IsMainComponantRunning(const std::string& install_path) const;
   void SetComponantAsFrontProcess();
 };
+
+// The message an installation result raises: 0 none, -1 a result no
+// installation gives.
+int GpcMessageForInstallResult(int32_t result);
+
+// The host's file callback for packages: forwards to the item's extension.
+void GpcExtensionGetFileCallback(void* cookie, void* item, int32_t kind, const void* data);
 
 // The language description of the page's gpclocalsetting.
 std::string GpcExtensionLanguage(const CGpcExtension& extension);

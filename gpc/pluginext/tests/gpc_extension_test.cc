@@ -14,6 +14,7 @@
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/gpc_bridge.h"
+#include "gpc/pluginext/tests/fake_host.h"
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/paths.h"
@@ -34,58 +35,6 @@ uint8_t GpcHandleEvent(void* cookie, void* event, uint8_t flag, void* handle);
 }
 
 namespace {
-
-// A host that keeps the page's parameters and records what the extension
-// asks of it. The cookie is the host itself.
-struct FakeHost {
-  struct Location {
-    std::string frame;  // "(none)" for a fetch request
-    std::string url;
-  };
-  std::map<std::string, std::string> params;
-  std::vector<Location> locations;
-  std::vector<std::string> messages;
-
-  static FakeHost& Of(void* cookie) { return *static_cast<FakeHost*>(cookie); }
-  static const char* GetParam(void* cookie, const char* name) {
-    FakeHost& host = Of(cookie);
-    for (const auto& [key, value] : host.params)
-      if (strcasecmp(key.c_str(), name) == 0) return value.c_str();
-    return nullptr;
-  }
-  static int32_t SetParam(void* cookie, const char* name, const char* value) {
-    Of(cookie).params[name] = value ? value : "";
-    return 0;
-  }
-  static int32_t ChangeLocation(void* cookie, const char* frame, const char* url) {
-    Of(cookie).locations.push_back({frame ? frame : "(none)", url ? url : ""});
-    return 0;
-  }
-  static int32_t ShowMessage(void* cookie, const char* text) {
-    Of(cookie).messages.push_back(text ? text : "");
-    return 0;
-  }
-  static tagGPCInterface Table() {
-    tagGPCInterface t{};
-    t.GpcGetParam = &GetParam;
-    t.GpcSetParam = &SetParam;
-    t.GpcChangeLocation = &ChangeLocation;
-    t.GpcShowMessage = &ShowMessage;
-    return t;
-  }
-  std::vector<std::string> Fetches() const {
-    std::vector<std::string> out;
-    for (const auto& l : locations)
-      if (l.frame == "(none)") out.push_back(l.url);
-    return out;
-  }
-  std::vector<Location> Navigations() const {
-    std::vector<Location> out;
-    for (const auto& l : locations)
-      if (l.frame != "(none)") out.push_back(l);
-    return out;
-  }
-};
 
 // Every trace line posted while it lives.
 class TraceLines {
