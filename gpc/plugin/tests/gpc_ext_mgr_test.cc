@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,56 @@ class GpcExtensionLoadTest : public GpcExtMgrTest {
     const char* v = w.GetParameter(name);
     return v ? v : "";
   }
+  // Serves the package at pack over HTTPS on loopback to an instance with
+  // the page's parameters and its digest, chain and signature, steps until
+  // the extension runs, and hands the running instance to check.
+  void RunFromLoopback(const std::string& pack, std::vector<const char*> names, std::vector<const char*> values,
+                       const std::function<void(CGpcWindow&, const std::string& asked)>& check) {
+    const std::string body = Read(pack);
+    const std::string hash = Sha256OfFile(pack);
+    const std::string chain = Chain({});
+    const std::string sig = Sign(hash);
+    net_testing::TestPki pki;
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    platform::net::SetProxy("");
+    setenv("no_proxy", "*", 1);
+    GpcDeploymentSettings().trusted_domains[0] = "localhost";
+    {
+      net_testing::TlsServer server(*pki.valid);
+      std::string asked;
+      server.reply = [&](const std::string& got) {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+        asked = got.substr(0, got.find("\r\n"));
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      };
+      const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
+      auto w = std::make_unique<CGpcWindow>(&npp_);
+      std::vector<const char*> n = {"GpcProductVersion", "MeetingID",         "GpcUrlRoot", "GpcUnpackVersion",
+                                    "GpcExtVersion",     "GpcCompressMethod", "GpcExtHash", "GpcHashMethod",
+                                    "GpcCertification",  "GpcExtSignature"};
+      std::vector<const char*> v = {"1.2",  "m1",         root.c_str(), "1",           "1,0,0",
+                                    "7zip", hash.c_str(), "sha256",     chain.c_str(), sig.c_str()};
+      n.insert(n.end(), names.begin(), names.end());
+      v.insert(v.end(), values.begin(), values.end());
+      ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
+      std::string page = "https://localhost/join";
+      w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
+      ASSERT_FALSE(w->IsStopped());
+      for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
+        platform::RunLoop::Current().RunUntilIdle();
+        Steps(1);
+      }
+      ASSERT_TRUE(w->IsExtensionRunning());
+      EXPECT_EQ(asked, "GET /client/kqgpcext64.bundle.7z HTTP/1.1");
+      check(*w, asked);
+      w.reset();
+    }
+    platform::net::ResetHttpForTesting();
+    platform::net::ResetProxyForTesting();
+    platform::net::ResetTrustForTesting();
+    ResetGpcDeploymentForTesting();
+  }
   std::string plugin_;
 };
 
@@ -429,52 +480,12 @@ TEST_F(GpcExtensionLoadTest, ASignedPackageOverHttpsIsFetchedCheckedUnpackedAndR
   const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
   Write7z(pack, {{"kqgpcext64.bundle/Info.plist", Read(staged + "/Info.plist")},
                  {"kqgpcext64.bundle/kqgpcext64.so", Read(staged + "/kqgpcext64.so")}});
-  const std::string body = Read(pack);
-  const std::string hash = Sha256OfFile(pack);
-  const std::string chain = Chain({});
-  const std::string sig = Sign(hash);
-
-  net_testing::TestPki pki;
-  platform::net::ResetTrustForTesting();
-  platform::net::SetExtraTrustAnchorFile(pki.caFile);
-  platform::net::SetProxy("");
-  setenv("no_proxy", "*", 1);
-  GpcDeploymentSettings().trusted_domains[0] = "localhost";
-  {
-    net_testing::TlsServer server(*pki.valid);
-    std::string asked;
-    server.reply = [&](const std::string& got) {
-      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
-      asked = got.substr(0, got.find("\r\n"));
-      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    };
-    const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
-    auto w = std::make_unique<CGpcWindow>(&npp_);
-    std::vector<const char*> n = {"GpcProductVersion", "MeetingID",         "GpcUrlRoot", "GpcUnpackVersion",
-                                  "GpcExtVersion",     "GpcCompressMethod", "GpcExtHash", "GpcHashMethod",
-                                  "GpcCertification",  "GpcExtSignature"};
-    std::vector<const char*> v = {"1.2",  "m1",         root.c_str(), "1",           "1,0,0",
-                                  "7zip", hash.c_str(), "sha256",     chain.c_str(), sig.c_str()};
-    ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
-    std::string page = "https://localhost/join";
-    w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
-    ASSERT_FALSE(w->IsStopped());
-    for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
-      platform::RunLoop::Current().RunUntilIdle();
-      Steps(1);
-    }
-    ASSERT_TRUE(w->IsExtensionRunning());
-    EXPECT_EQ(asked, "GET /client/kqgpcext64.bundle.7z HTTP/1.1");
-    EXPECT_EQ(Param(*w, "test_ext_path"), installed_ + "/kqgpcext64.so");
-    const int beats = std::stoi(Param(*w, "test_ext_beats"));
+  RunFromLoopback(pack, {}, {}, [&](CGpcWindow& w, const std::string&) {
+    EXPECT_EQ(Param(w, "test_ext_path"), installed_ + "/kqgpcext64.so");
+    const int beats = std::stoi(Param(w, "test_ext_beats"));
     Steps(2);
-    EXPECT_EQ(Param(*w, "test_ext_beats"), std::to_string(beats + 2));
-    w.reset();
-  }
-  platform::net::ResetHttpForTesting();
-  platform::net::ResetProxyForTesting();
-  platform::net::ResetTrustForTesting();
-  ResetGpcDeploymentForTesting();
+    EXPECT_EQ(Param(w, "test_ext_beats"), std::to_string(beats + 2));
+  });
 }
 
 // The same way with the extension itself: the plug-in's own
@@ -491,52 +502,15 @@ TEST_F(GpcExtensionLoadTest, TheRealExtensionPackedAndSignedIsFetchedUnpackedAnd
   }
   const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
   Write7z(pack, entries);
-  const std::string body = Read(pack);
-  const std::string hash = Sha256OfFile(pack);
-  const std::string chain = Chain({});
-  const std::string sig = Sign(hash);
-
-  net_testing::TestPki pki;
-  platform::net::ResetTrustForTesting();
-  platform::net::SetExtraTrustAnchorFile(pki.caFile);
-  platform::net::SetProxy("");
-  setenv("no_proxy", "*", 1);
-  GpcDeploymentSettings().trusted_domains[0] = "localhost";
-  {
-    net_testing::TlsServer server(*pki.valid);
-    server.reply = [&](const std::string& got) {
-      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
-      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    };
-    const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
-    auto w = std::make_unique<CGpcWindow>(&npp_);
-    std::vector<const char*> n = {"GpcProductVersion", "MeetingID",   "SessionID",         "LoggingURL",
-                                  "GpcUrlRoot",        "GpcUnpackVersion", "GpcExtVersion", "GpcCompressMethod",
-                                  "GpcExtHash",        "GpcHashMethod",    "GpcCertification", "GpcExtSignature"};
-    std::vector<const char*> v = {"1.2",        "m1",     "s1",         "https://localhost/log",
-                                  root.c_str(), "1",      "1,0,0",      "7zip",
-                                  hash.c_str(), "sha256", chain.c_str(), sig.c_str()};
-    ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
-    std::string page = "https://localhost/join";
-    w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
-    ASSERT_FALSE(w->IsStopped());
-    for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
-      platform::RunLoop::Current().RunUntilIdle();
-      Steps(1);
-    }
-    ASSERT_TRUE(w->IsExtensionRunning());
-    EXPECT_EQ(Read(installed_ + "/kqgpcext64.so"), Read(built + "/kqgpcext64.so"));
-    EXPECT_TRUE(Shows(*w, 1001));
-    const uint32_t beats = w->HeartbeatCount();
-    Steps(3);
-    EXPECT_EQ(w->HeartbeatCount(), beats + 3);
-    EXPECT_FALSE(w->IsStopped());
-    w.reset();
-  }
-  platform::net::ResetHttpForTesting();
-  platform::net::ResetProxyForTesting();
-  platform::net::ResetTrustForTesting();
-  ResetGpcDeploymentForTesting();
+  RunFromLoopback(pack, {"SessionID", "LoggingURL"}, {"s1", "https://localhost/log"},
+                  [&](CGpcWindow& w, const std::string&) {
+                    EXPECT_EQ(Read(installed_ + "/kqgpcext64.so"), Read(built + "/kqgpcext64.so"));
+                    EXPECT_TRUE(Shows(w, 1001));
+                    const uint32_t beats = w.HeartbeatCount();
+                    Steps(3);
+                    EXPECT_EQ(w.HeartbeatCount(), beats + 3);
+                    EXPECT_FALSE(w.IsStopped());
+                  });
 }
 
 }  // namespace
