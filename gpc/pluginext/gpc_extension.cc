@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "gpc/common/gpc_time_reporter.h"
@@ -60,8 +62,8 @@ void CGpcExtension::InitInstance(const tagGPCInterface* table) {
   CheckCompatability();
 
   const std::string language = GpcExtensionLanguage(*this);
-  std::string install_folder = GetApplicationSupportDirectory() + "/Tandor Folder";
-  if (product && GpcIsProductVersionFolderName(product)) install_folder += std::string("/") + product;
+  std::string install_folder;
+  GetDefInstallDir(install_folder);
 
   auto consent = std::make_unique<CaslHelper>(language);
   consent->setInstallDirectory(install_folder);
@@ -74,9 +76,10 @@ void CGpcExtension::InitInstance(const tagGPCInterface* table) {
   }
   consent.reset();
 
-  // The progress window and the component manifest come next; until they
-  // are built the flow ends here.
-  MacInfoTrace("CGpcExtension::InitInstance(),no progress window, no manifest download");
+  // Without the progress window the manager reports progress itself, and
+  // there is no saved manifest to start from.
+  m_installationMgr->m_bUseFuzzyWindow = false;
+  AsyncDownloadIniFileUrl();
   MacInfoTrace("CGpcExtension::InitInstance(),end");
 }
 
@@ -205,7 +208,37 @@ void CGpcExtension::Heartbeat() {
       Navigate(next, true);
     SetComponantAsFrontProcess();
   }
-  // The installation steps wait for the installation manager.
+  if (!m_bInstallMgrReady || m_bStopped) return;
+  const char* component = GetParam("GpcComponentName");
+  if (!m_bMainComponentReady) {
+    if (m_installationMgr->IsMainComponentReadyToInstall(component)) {
+      MacInfoTrace("Main component is ready to be loaded");
+      m_bMainComponentReady = true;
+      m_installationMgr->DoActionsForMainComponent(component);
+    }
+    if (!m_bMainComponentReady) return;
+  }
+  if (m_bDownloadDone || !m_installationMgr->IsDone()) return;
+  MacInfoTrace("Download is done");
+  m_bDownloadDone = true;
+  MacInfoTrace("Suppress installation:notify download completion");
+  const char* product = GetParam("GpcProductVersion");
+  const char* meeting = GetParam("MeetingID");
+  if (product && meeting)
+    gpctimereporter::appendTimeStamp_meetingid_key(product, meeting, tmr_gpc_extension_finish_update_file);
+  m_installationMgr->DoActionsForBackgroundComponent(component);
+  const char* download_only = GetParam("GpcDownloadOnly");
+  if (download_only && strcasecmp(download_only, "TRUE") == 0) {
+    MacInfoTrace("Prepare to go the next URL");
+    if (const char* next = GetParam("szNextUrl")) {
+      std::string url = next;
+      url += url.find('?') != std::string::npos ? "&" : "?";
+      url += m_bExtensionChanged ? "ExtensionChanged=1" : "ExtensionChanged=0";
+      Navigate(url.c_str(), false);
+    }
+    return;
+  }
+  InitComponent();
 }
 
 int GpcMessageForInstallResult(int32_t result) {

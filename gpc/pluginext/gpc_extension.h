@@ -51,6 +51,23 @@ class CGpcExtension {
   void SetTandorAppLaunched(bool launched);
   void CheckCompatability();
 
+  // The component manifest.
+  int AsyncDownloadIniFileUrl();
+  bool GetIniFileUrl(std::string& url);
+  static bool IsURLPath(const char* text);
+  void HandleIniFileCallback(int32_t kind, const char* path);
+  void InitInstallationMgr(const char* path);
+  void ParseIniFile(const char* path, bool suppress);
+  void SuppressInstallationMgr();
+  void InitComponent();
+  // The product's folder under "Tandor Folder", made when missing; false
+  // when it cannot be made.
+  bool GetDefInstallDir(std::string& folder);
+  bool GetIniFileNamePValue(std::string& name);
+  std::string GetSavedIniFileName();
+  int SyncDownloadIniFileUrl() { return 0; }
+  int StdDownloadExt() { return 0; }
+
   // A package download's progress (kind 1) or end (kind 0, data the local
   // file or null), and the message its installation result raises.
   void HandleGetFileCallback(CItem* item, int32_t kind, const void* data);
@@ -113,6 +130,9 @@ class CGpcExtension {
 // The message an installation result raises: 0 none, -1 a result no
 // installation gives.
 int GpcMessageForInstallResult(int32_t result);
+
+// The host's file callback for the manifest: forwards to the extension.
+void GetIniFileCallback(void* cookie, void* extension, int32_t kind, const void* data);
 
 // The host's file callback for packages: forwards to the item's extension.
 void GpcExtensionGetFileCallback(void* cookie, void* item, int32_t kind, const void* data);

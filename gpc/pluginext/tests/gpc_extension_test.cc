@@ -80,7 +80,9 @@ class GpcExtensionTest : public ::testing::Test {
     config_.reset();
     fs::remove_all(dir_);
   }
+  // A fresh extension on the page; every page names its service root.
   CGpcExtension& Init() {
+    host_.params.emplace("GpcUrlRoot", "https://www.brantel.com/client/");
     ext_ = std::make_unique<CGpcExtension>(&host_);
     ext_->InitInstance(&table_);
     return *ext_;
@@ -113,6 +115,7 @@ TEST_F(GpcExtensionTest, EntryPointsRefuseMissingHandlesAndDriveTheObject) {
   EXPECT_TRUE(host_.locations.empty());
 
   void* handle = nullptr;
+  host_.params["GpcUrlRoot"] = "https://www.brantel.com/client/";
   ASSERT_EQ(GpcInitInstance(&host_, &table_, &handle), 0);
   ASSERT_NE(handle, nullptr);
   auto* ext = static_cast<CGpcExtension*>(handle);

@@ -414,4 +414,101 @@ TEST_F(InstallationMgrTest, TheMainComponentIsReadyOnceItAndEveryItemBeforeItAre
   EXPECT_EQ(host_.stops, 1);
 }
 
+// The manifest flow of the extension over the same host.
+class ManifestFlowTest : public InstallationMgrTest {
+ protected:
+  void SetUp() override {
+    InstallationMgrTest::SetUp();
+    host_.params["GpcUrlRoot"] = "https://www.brantel.com/client";
+    host_.params["GpcComponentName"] = "main.bundle";
+  }
+  std::string WriteIni(const std::string& text) {
+    const std::string path = (dir_ / ("gpcmac" + std::to_string(++inis_) + ".ini")).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  // Delivers the host's download i: a file, or null for a failure.
+  void Deliver(size_t i, const char* file) {
+    ASSERT_LT(i, host_.files.size());
+    host_.files[i].callback(&host_, host_.files[i].user_data, 0, file);
+  }
+  int inis_ = 0;
+};
+
+TEST_F(ManifestFlowTest, TheManifestUrlAndItsRefusals) {
+  std::string url;
+  ASSERT_TRUE(ext_->GetIniFileUrl(url));
+  EXPECT_EQ(url, "https://www.brantel.com/client/gpcmac.ini?random=0");
+  host_.params["GpcUrlRoot"] = "https://www.brantel.com/client/";
+  ASSERT_TRUE(ext_->GetIniFileUrl(url));
+  EXPECT_EQ(url, "https://www.brantel.com/client/gpcmac.ini?random=0");
+  ext_->AsyncDownloadIniFileUrl();
+  ASSERT_EQ(host_.files.size(), 1u);
+  EXPECT_EQ(host_.files[0].url, url);
+
+  host_.params["GpcUrlRoot"] = "https://www.brantel.com/client/" + std::string(950 - 31, 'a');
+  EXPECT_FALSE(ext_->GetIniFileUrl(url));
+  EXPECT_TRUE(ext_->m_bStopped);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_NE(host_.messages[0].find("Error [2]"), std::string::npos);
+
+  // A failed manifest download: message 5 and a stop.
+  ext_->m_bStopped = false;
+  host_.messages.clear();
+  Deliver(0, nullptr);
+  EXPECT_TRUE(ext_->m_bStopped);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_NE(host_.messages[0].find("Error [5]"), std::string::npos);
+}
+
+TEST_F(ManifestFlowTest, TheActiveSectionIsReadUntilItsFirstMissingLine) {
+  ext_->m_bSuppressInstallation = true;
+  const std::string ini = WriteIni(
+      "[Other]\nCount=1\nFile1=x;u;;1;0;0;;;;0\n"
+      "[TANDOR]\nCount=3\nFile1=\"a.bundle;u;;1;0;0;;;;0\"\nFile3=c.bundle;u;;1;0;0;;;;0\n");
+  ext_->HandleIniFileCallback(0, ini.c_str());
+  ASSERT_EQ(mgr_->Items().size(), 1u);
+  EXPECT_EQ(mgr_->Items().front()->m_strFileName, "a.bundle");
+  EXPECT_EQ(mgr_->Items().front()->m_nState, CItem::kSkipped);
+  EXPECT_TRUE(ext_->m_bInstallMgrReady);
+  EXPECT_TRUE(fs::is_directory(tandor_ + "/T9"));
+
+  // No component lines: the manifest goes, nothing is listed, and the
+  // launch finds no main component (17).
+  mgr_->RemoveAllItem();
+  const std::string empty = WriteIni("[Tandor]\nCount=0\n");
+  ext_->HandleIniFileCallback(0, empty.c_str());
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_TRUE(mgr_->Items().empty());
+  host_.messages.clear();
+  ext_->InitComponent();
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_NE(host_.messages[0].find("Error [17], File [main.bundle]"), std::string::npos);
+}
+
+TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWithTheNextPage) {
+  host_.params["GpcDownloadOnly"] = "true";
+  host_.params["szNextUrl"] = "https://brantel.com/next?x=1";
+  const Package lib = Make("libq.so", {{"libq.so", "q"}}, "", "reboot");
+  const Package main = Make("main.bundle", {{"main.bundle/Info.plist", "m"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + lib.line + "\nFile2=" + main.line + "\n");
+  ext_->HandleIniFileCallback(0, ini.c_str());
+  ASSERT_EQ(host_.files.size(), 2u);
+  EXPECT_EQ(ext_->m_dwDownloadTotal, 40u);
+  ext_->Heartbeat();
+  EXPECT_FALSE(ext_->m_bMainComponentReady);  // both still pending
+  Deliver(0, lib.file.c_str());
+  Deliver(1, main.file.c_str());
+  EXPECT_TRUE(ext_->m_bExtensionChanged);  // the library asks for a restart
+  EXPECT_EQ(fs::read_symlink(tandor_ + "/T9/libq.so"), "libq-1.0.0.0.so");
+  EXPECT_EQ(Read(tandor_ + "/T9/main.bundle/Info.plist"), "m");
+  ext_->Heartbeat();
+  EXPECT_TRUE(ext_->m_bMainComponentReady);
+  EXPECT_TRUE(ext_->m_bDownloadDone);
+  ASSERT_EQ(host_.Navigations().size(), 1u);
+  EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next?x=1&ExtensionChanged=1");
+  EXPECT_EQ(host_.Navigations()[0].frame, "_self");
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 }  // namespace
