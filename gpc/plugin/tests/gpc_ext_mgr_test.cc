@@ -126,6 +126,13 @@ class GpcExtMgrTest : public ::testing::Test {
     std::vector<uint8_t> info = GpcDigestInfoOf(data);
     return TestCa::Base64(TestCa::SignDigestInfo(Ca().signer_key, {info.begin(), info.end()}));
   }
+  // Whether the extension manager asked for a package (a loaded extension
+  // may ask for files of its own).
+  static bool RequestsThePackage(CGpcWindow& w) {
+    for (const auto& item : w.FileItems())
+      if (item->user_data == &w.ExtensionManager()) return true;
+    return false;
+  }
   static bool Shows(const CGpcWindow& w, int message) {
     for (const CFrameTarget& t : w.FrameTargets())
       if (t.url.find("&ErrorCode=" + std::to_string(message) + "&") != std::string::npos) return true;
@@ -288,7 +295,7 @@ TEST_F(GpcExtMgrTest, TheInstalledVersionDecidesTheDownload) {
       EXPECT_EQ(w->FileItems()[0]->url, "https://www.brantel.com/client/kqgpcext64.bundle.7z");
       EXPECT_EQ(w->FileItems()[0]->user_data, &w->ExtensionManager());
     } else {
-      EXPECT_TRUE(w->FileItems().empty());
+      EXPECT_FALSE(RequestsThePackage(*w));
       EXPECT_FALSE(w->UsesOwnExtension());
     }
   }
@@ -300,7 +307,7 @@ TEST_F(GpcExtMgrTest, WithoutAnUnpackVersionThePluginsOwnCopyIsUsed) {
   platform::RunLoop::Current().RunFor(kGpcTimerInterval);
   ASSERT_TRUE(w->IsManagerStarted());
   EXPECT_TRUE(w->UsesOwnExtension());
-  EXPECT_TRUE(w->FileItems().empty());
+  EXPECT_FALSE(RequestsThePackage(*w));
   EXPECT_EQ(w->ExtensionManager().GetExtensionPath(true),
             std::string(getenv("QVX_APP_DIR")) + "/Tandor64.bundle/Frameworks/kqgpcext64.bundle");
 }
