@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "gpc/plugin/gpc_window.h"
-#include "gpc/plugin/site_check.h"
+#include "gpc/common/site_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/common/gpc_trace.h"
 
 namespace {
@@ -28,6 +29,12 @@ bool IsUrlChar(char c) {
 }
 
 }  // namespace
+
+std::vector<IObjectSafetySiteLock::SiteList> rgslTrustedSites() {
+  std::vector<IObjectSafetySiteLock::SiteList> list;
+  for (const std::string& domain : GpcDeploymentSettings().trusted_domains) list.push_back({0, "https", domain});
+  return list;
+}
 
 bool GpcSplitUrl(const std::string& url, std::string* scheme, std::string* host, std::string* path) {
   for (char c : url)

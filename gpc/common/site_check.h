@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct IObjectSafetySiteLock {
   struct SiteList {
@@ -19,6 +20,9 @@ struct IObjectSafetySiteLock {
 // scheme, a byte that may not stand in a URL, or a part of 4096 characters
 // or more. The host is the authority without user information and port.
 bool GpcSplitUrl(const std::string& url, std::string* scheme, std::string* host, std::string* path);
+
+// The list of the deployment's approved sites (GpcDeploymentSettings).
+std::vector<IObjectSafetySiteLock::SiteList> rgslTrustedSites();
 
 class CSiteCheckBase {
  public:

@@ -15,7 +15,7 @@
 #include "gpc/common/gpc_url_encode.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/lib7zip/lib7zip.h"
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_provider.h"
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/np_browser.h"
@@ -209,7 +209,10 @@ void CGpcWindow::OnTimer() {
     m_loadRequest = false;
     InitExtension();
   }
-  if (m_gpcHeartbeat) m_gpcHeartbeat(GetGpcCookie(), m_extHandle);
+  if (m_gpcHeartbeat) {
+    ++m_heartbeats;
+    m_gpcHeartbeat(GetGpcCookie(), m_extHandle);
+  }
   if (m_reentrance > 0) return;
   ++m_reentrance;
   CheckFileDownloading();

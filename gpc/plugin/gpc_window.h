@@ -13,7 +13,7 @@
 #include "gpc/common/npapi/npapi.h"
 #include "gpc/plugin/gpc_download.h"
 #include "gpc/plugin/gpc_ext_mgr.h"
-#include "gpc/plugin/site_check.h"
+#include "gpc/common/site_check.h"
 #include "platform/base/run_loop.h"
 
 struct CFrameTarget {
@@ -113,6 +113,8 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   void InitExtension();
   void ExitExtension();
   bool IsExtensionRunning() const { return m_gpcHeartbeat != nullptr; }
+  // Heartbeats handed to the running extension so far.
+  uint32_t HeartbeatCount() const { return m_heartbeats; }
   // The browser streams of the instance and its extension.
   CGpcProvider& Provider() { return *m_provider; }
 
@@ -167,6 +169,7 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   GpcInitInstanceFn m_gpcInitInstance = nullptr;
   GpcExitInstanceFn m_gpcExitInstance = nullptr;
   GpcHeartbeatFn m_gpcHeartbeat = nullptr;
+  uint32_t m_heartbeats = 0;
   GpcActionNotifyFn m_gpcActionNotify = nullptr;
   GpcSetWindowFn m_gpcSetWindow = nullptr;
   GpcHandleEventFn m_gpcHandleEvent = nullptr;

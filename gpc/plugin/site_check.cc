@@ -1,9 +1,8 @@
-#include "gpc/plugin/site_check.h"
+#include "gpc/common/site_check.h"
 
 #include <string_view>
 
 #include "gpc/common/gpc_trace.h"
-#include "gpc/plugin/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 
 namespace {
@@ -21,12 +20,6 @@ bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-std::vector<IObjectSafetySiteLock::SiteList> rgslTrustedSites() {
-  std::vector<IObjectSafetySiteLock::SiteList> list;
-  for (const std::string& domain : GpcDeploymentSettings().trusted_domains) list.push_back({0, "https", domain});
-  return list;
-}
 
 std::string CGpcWindow::CorrectSchemaofUrlRoot(const char* url) {
   if (!url) return "";

@@ -23,6 +23,7 @@ namespace {
 
 std::mutex g_mu;
 std::string g_extraAnchor;
+std::string g_extraCodeSigningAnchor;
 std::map<std::uint32_t, CertificateInfo> g_refused;
 std::set<std::string> g_offered;   // keys handed out by GetCertificate's records
 std::set<std::string> g_accepted;  // host + fingerprint
@@ -173,6 +174,16 @@ void SetExtraTrustAnchorFile(const std::string& path) {
   g_extraAnchor = path;
 }
 
+void SetExtraCodeSigningAnchorFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_extraCodeSigningAnchor = path;
+}
+
+std::string ExtraCodeSigningAnchorFile() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_extraCodeSigningAnchor;
+}
+
 bool GetCertificate(std::uint32_t code, CertificateInfo& out) {
   std::lock_guard<std::mutex> lock(g_mu);
   auto it = g_refused.find(code);
@@ -193,6 +204,7 @@ void SetActionForCert(const std::string& key, bool accept) {
 void ResetTrustForTesting() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_extraAnchor.clear();
+  g_extraCodeSigningAnchor.clear();
   g_refused.clear();
   g_offered.clear();
   g_accepted.clear();

@@ -27,6 +27,11 @@ enum : std::uint32_t {
 // A PEM file of one more trust anchor (empty: none). Tests point it at
 // their own CA.
 void SetExtraTrustAnchorFile(const std::string& path);
+// A PEM file of one more anchor for code-signing chains (packages and
+// manifests), kept apart from the TLS anchors; empty: none. One setting per
+// process, so the checks inside every loaded bundle see it.
+void SetExtraCodeSigningAnchorFile(const std::string& path);
+std::string ExtraCodeSigningAnchorFile();
 
 struct CertificateInfo {
   std::string host;     // what was being reached

@@ -7,6 +7,7 @@
 #include "gpc/common/verify/crypto_wrapper.h"
 #include "gpc/common/verify/file_digest.h"
 #include "platform/base/file_io.h"
+#include "platform/net/tls_stream.h"
 
 namespace {
 
@@ -80,11 +81,13 @@ bool TrustCertification(x509_st* signer, const std::vector<x509_st*>& intermedia
   CryptoWrapper& c = Crypto();
   if (!signer || !c.VerifyChain || !c.ExpiredError) return false;
   const GpcTrustSettings& s = GpcTrustSettingsShared();
-  int status = c.VerifyChain(signer, intermediates, s.use_system_anchors, s.extra_anchor_file, false);
+  const std::string anchor =
+      s.extra_anchor_file.empty() ? platform::net::ExtraCodeSigningAnchorFile() : s.extra_anchor_file;
+  int status = c.VerifyChain(signer, intermediates, s.use_system_anchors, anchor, false);
   MacInfoTrace("EvaluateCert, SecTrustEvaluate result: %i", status);
   if (status == 0) return true;
   if (status == c.ExpiredError()) {
-    status = c.VerifyChain(signer, intermediates, s.use_system_anchors, s.extra_anchor_file, true);
+    status = c.VerifyChain(signer, intermediates, s.use_system_anchors, anchor, true);
     MacInfoTrace("EvaluateCert, SecTrustEvaluate result: %i", status);
     if (status == 0) return true;
   }

@@ -25,7 +25,8 @@ using GpcCert = std::unique_ptr<x509_st, GpcCertFree>;
 using GpcKey = std::unique_ptr<evp_pkey_st, GpcKeyFree>;
 
 // Where trust comes from: the system's anchors and one more anchor file
-// (PEM) a deployment may name; tests name their own CA here.
+// (PEM) a deployment may name; tests name their own CA here. Without one,
+// the process's code-signing anchor of platform/net counts.
 struct GpcTrustSettings {
   bool use_system_anchors = true;
   std::string extra_anchor_file;

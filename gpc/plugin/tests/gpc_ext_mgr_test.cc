@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/tests/test_folders.h"
@@ -124,6 +125,13 @@ class GpcExtMgrTest : public ::testing::Test {
   std::string Sign(const std::string& data) {
     std::vector<uint8_t> info = GpcDigestInfoOf(data);
     return TestCa::Base64(TestCa::SignDigestInfo(Ca().signer_key, {info.begin(), info.end()}));
+  }
+  // Whether the extension manager asked for a package (a loaded extension
+  // may ask for files of its own).
+  static bool RequestsThePackage(CGpcWindow& w) {
+    for (const auto& item : w.FileItems())
+      if (item->user_data == &w.ExtensionManager()) return true;
+    return false;
   }
   static bool Shows(const CGpcWindow& w, int message) {
     for (const CFrameTarget& t : w.FrameTargets())
@@ -287,7 +295,7 @@ TEST_F(GpcExtMgrTest, TheInstalledVersionDecidesTheDownload) {
       EXPECT_EQ(w->FileItems()[0]->url, "https://www.brantel.com/client/kqgpcext64.bundle.7z");
       EXPECT_EQ(w->FileItems()[0]->user_data, &w->ExtensionManager());
     } else {
-      EXPECT_TRUE(w->FileItems().empty());
+      EXPECT_FALSE(RequestsThePackage(*w));
       EXPECT_FALSE(w->UsesOwnExtension());
     }
   }
@@ -299,7 +307,7 @@ TEST_F(GpcExtMgrTest, WithoutAnUnpackVersionThePluginsOwnCopyIsUsed) {
   platform::RunLoop::Current().RunFor(kGpcTimerInterval);
   ASSERT_TRUE(w->IsManagerStarted());
   EXPECT_TRUE(w->UsesOwnExtension());
-  EXPECT_TRUE(w->FileItems().empty());
+  EXPECT_FALSE(RequestsThePackage(*w));
   EXPECT_EQ(w->ExtensionManager().GetExtensionPath(true),
             std::string(getenv("QVX_APP_DIR")) + "/Tandor64.bundle/Frameworks/kqgpcext64.bundle");
 }
@@ -368,6 +376,56 @@ class GpcExtensionLoadTest : public GpcExtMgrTest {
     const char* v = w.GetParameter(name);
     return v ? v : "";
   }
+  // Serves the package at pack over HTTPS on loopback to an instance with
+  // the page's parameters and its digest, chain and signature, steps until
+  // the extension runs, and hands the running instance to check.
+  void RunFromLoopback(const std::string& pack, std::vector<const char*> names, std::vector<const char*> values,
+                       const std::function<void(CGpcWindow&, const std::string& asked)>& check) {
+    const std::string body = Read(pack);
+    const std::string hash = Sha256OfFile(pack);
+    const std::string chain = Chain({});
+    const std::string sig = Sign(hash);
+    net_testing::TestPki pki;
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    platform::net::SetProxy("");
+    setenv("no_proxy", "*", 1);
+    GpcDeploymentSettings().trusted_domains[0] = "localhost";
+    {
+      net_testing::TlsServer server(*pki.valid);
+      std::string asked;
+      server.reply = [&](const std::string& got) {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+        asked = got.substr(0, got.find("\r\n"));
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      };
+      const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
+      auto w = std::make_unique<CGpcWindow>(&npp_);
+      std::vector<const char*> n = {"GpcProductVersion", "MeetingID",         "GpcUrlRoot", "GpcUnpackVersion",
+                                    "GpcExtVersion",     "GpcCompressMethod", "GpcExtHash", "GpcHashMethod",
+                                    "GpcCertification",  "GpcExtSignature"};
+      std::vector<const char*> v = {"1.2",  "m1",         root.c_str(), "1",           "1,0,0",
+                                    "7zip", hash.c_str(), "sha256",     chain.c_str(), sig.c_str()};
+      n.insert(n.end(), names.begin(), names.end());
+      v.insert(v.end(), values.begin(), values.end());
+      ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
+      std::string page = "https://localhost/join";
+      w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
+      ASSERT_FALSE(w->IsStopped());
+      for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
+        platform::RunLoop::Current().RunUntilIdle();
+        Steps(1);
+      }
+      ASSERT_TRUE(w->IsExtensionRunning());
+      EXPECT_EQ(asked, "GET /client/kqgpcext64.bundle.7z HTTP/1.1");
+      check(*w, asked);
+      w.reset();
+    }
+    platform::net::ResetHttpForTesting();
+    platform::net::ResetProxyForTesting();
+    platform::net::ResetTrustForTesting();
+    ResetGpcDeploymentForTesting();
+  }
   std::string plugin_;
 };
 
@@ -429,52 +487,37 @@ TEST_F(GpcExtensionLoadTest, ASignedPackageOverHttpsIsFetchedCheckedUnpackedAndR
   const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
   Write7z(pack, {{"kqgpcext64.bundle/Info.plist", Read(staged + "/Info.plist")},
                  {"kqgpcext64.bundle/kqgpcext64.so", Read(staged + "/kqgpcext64.so")}});
-  const std::string body = Read(pack);
-  const std::string hash = Sha256OfFile(pack);
-  const std::string chain = Chain({});
-  const std::string sig = Sign(hash);
-
-  net_testing::TestPki pki;
-  platform::net::ResetTrustForTesting();
-  platform::net::SetExtraTrustAnchorFile(pki.caFile);
-  platform::net::SetProxy("");
-  setenv("no_proxy", "*", 1);
-  GpcDeploymentSettings().trusted_domains[0] = "localhost";
-  {
-    net_testing::TlsServer server(*pki.valid);
-    std::string asked;
-    server.reply = [&](const std::string& got) {
-      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
-      asked = got.substr(0, got.find("\r\n"));
-      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    };
-    const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
-    auto w = std::make_unique<CGpcWindow>(&npp_);
-    std::vector<const char*> n = {"GpcProductVersion", "MeetingID",         "GpcUrlRoot", "GpcUnpackVersion",
-                                  "GpcExtVersion",     "GpcCompressMethod", "GpcExtHash", "GpcHashMethod",
-                                  "GpcCertification",  "GpcExtSignature"};
-    std::vector<const char*> v = {"1.2",  "m1",         root.c_str(), "1",           "1,0,0",
-                                  "7zip", hash.c_str(), "sha256",     chain.c_str(), sig.c_str()};
-    ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
-    std::string page = "https://localhost/join";
-    w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
-    ASSERT_FALSE(w->IsStopped());
-    for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
-      platform::RunLoop::Current().RunUntilIdle();
-      Steps(1);
-    }
-    ASSERT_TRUE(w->IsExtensionRunning());
-    EXPECT_EQ(asked, "GET /client/kqgpcext64.bundle.7z HTTP/1.1");
-    EXPECT_EQ(Param(*w, "test_ext_path"), installed_ + "/kqgpcext64.so");
-    const int beats = std::stoi(Param(*w, "test_ext_beats"));
+  RunFromLoopback(pack, {}, {}, [&](CGpcWindow& w, const std::string&) {
+    EXPECT_EQ(Param(w, "test_ext_path"), installed_ + "/kqgpcext64.so");
+    const int beats = std::stoi(Param(w, "test_ext_beats"));
     Steps(2);
-    EXPECT_EQ(Param(*w, "test_ext_beats"), std::to_string(beats + 2));
-    w.reset();
+    EXPECT_EQ(Param(w, "test_ext_beats"), std::to_string(beats + 2));
+  });
+}
+
+// The same way with the extension itself: the plug-in's own
+// kqgpcext64.bundle, packed and signed here, is fetched, unpacked into
+// "Tandor Folder", given the host table (its start record 1001 reaches the
+// logging address through the table) and beaten on every step.
+TEST_F(GpcExtensionLoadTest, TheRealExtensionPackedAndSignedIsFetchedUnpackedAndRun) {
+  const std::string built = std::string(getenv("QVX_APP_DIR")) + "/Tandor64.bundle/Frameworks/kqgpcext64.bundle";
+  ASSERT_TRUE(fs::exists(built + "/kqgpcext64.so"));
+  std::vector<Entry> entries;
+  for (const auto& item : fs::recursive_directory_iterator(built)) {
+    if (!item.is_regular_file()) continue;
+    entries.push_back({"kqgpcext64.bundle/" + fs::relative(item.path(), built).string(), Read(item.path())});
   }
-  platform::net::ResetHttpForTesting();
-  platform::net::ResetProxyForTesting();
-  platform::net::ResetTrustForTesting();
-  ResetGpcDeploymentForTesting();
+  const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
+  Write7z(pack, entries);
+  RunFromLoopback(pack, {"SessionID", "LoggingURL"}, {"s1", "https://localhost/log"},
+                  [&](CGpcWindow& w, const std::string&) {
+                    EXPECT_EQ(Read(installed_ + "/kqgpcext64.so"), Read(built + "/kqgpcext64.so"));
+                    EXPECT_TRUE(Shows(w, 1001));
+                    const uint32_t beats = w.HeartbeatCount();
+                    Steps(3);
+                    EXPECT_EQ(w.HeartbeatCount(), beats + 3);
+                    EXPECT_FALSE(w.IsStopped());
+                  });
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/tests/test_folders.h"
 #include "platform/base/testing/hex_bytes.h"

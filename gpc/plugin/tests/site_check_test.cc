@@ -1,9 +1,9 @@
-#include "gpc/plugin/site_check.h"
+#include "gpc/common/site_check.h"
 
 #include <gtest/gtest.h>
 
 #include "gpc/common/npapi/npapi.h"
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/tests/test_folders.h"
 

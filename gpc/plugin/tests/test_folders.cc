@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/parameter_file.h"

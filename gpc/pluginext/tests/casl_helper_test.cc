@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/modal.h"
@@ -16,21 +17,6 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
 namespace {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class CaslHelperTest : public ::testing::Test {
  protected:

@@ -23,12 +23,20 @@ class PluginInstanceTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    // The pages name the service's real hosts: what the plug-in and its
+    // extension fetch goes to a closed loopback port, never outside.
+    setenv("https_proxy", "http://127.0.0.1:9", 1);
+    setenv("http_proxy", "http://127.0.0.1:9", 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
     platform::paths::ResetForTesting();
     std::string why;
     ASSERT_TRUE(host_.Load(GPC_PLUGIN_BUNDLE, 27, &why)) << why;
   }
   void TearDown() override {
     host_.Unload();
+    unsetenv("https_proxy");
+    unsetenv("http_proxy");
     QVXPageCleanParameters();
     std::filesystem::remove_all(root_);
     platform::paths::ResetForTesting();

@@ -1,4 +1,4 @@
-#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/common/gpc_deployment.h"
 
 GpcDeployment& GpcDeploymentSettings() {
   static GpcDeployment settings;

@@ -1,0 +1,243 @@
+// The component manifest "gpcmac.ini": its address, its download through
+// the host, its active section handed to the installation manager, and the
+// installation steps of the heartbeat.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gpc/common/gpc_time_reporter.h"
+#include "gpc/common/gpc_trace.h"
+#include "gpc/common/gpc_utils.h"
+#include "gpc/pluginext/gpc_extension.h"
+#include "gpc/pluginext/gpc_installation_mgr.h"
+
+namespace {
+
+constexpr size_t kMaxUrlRoot = 950;
+constexpr size_t kMaxIniFileName = 1024;
+constexpr char kDefaultSection[] = "Tandor";
+
+void Stamp(const CGpcExtension& ext, const char* key) {
+  const char* product = ext.GetParam("GpcProductVersion");
+  const char* meeting = ext.GetParam("MeetingID");
+  if (product && meeting) gpctimereporter::appendTimeStamp_meetingid_key(product, meeting, key);
+}
+
+}  // namespace
+
+void GetIniFileCallback(void* /*cookie*/, void* extension, int32_t kind, const void* data) {
+  if (!extension) return;
+  static_cast<CGpcExtension*>(extension)->HandleIniFileCallback(kind, static_cast<const char*>(data));
+}
+
+bool CGpcExtension::IsURLPath(const char* text) {
+  return text && (std::strstr(text, "https://") || std::strstr(text, "http://"));
+}
+
+bool CGpcExtension::GetIniFileUrl(std::string& url) {
+  const char* root = (m_bUpgradeManagement && !m_upgradeManagementURLRoot.empty()) ? m_upgradeManagementURLRoot.c_str()
+                                                                                  : GetParam("GpcUrlRoot");
+  if (!root || std::strlen(root) >= kMaxUrlRoot) {
+    ShowMessage(2);
+    Stop();
+    return false;
+  }
+  url = root;
+  if (url.back() != '/') url += '/';
+  url += "gpcmac.ini?random=0";
+  return true;
+}
+
+int CGpcExtension::AsyncDownloadIniFileUrl() {
+  Stamp(*this, tmr_gpc_extension_start_download_inifile);
+  std::string url;
+  if (GetIniFileUrl(url)) {
+    MacInfoTrace("CGpcExtension::AsyncDownloadIniFileUrl url=%s", url.c_str());
+    if (m_pGPCInterface && m_pGPCInterface->GpcGetFileAtUrl)
+      m_pGPCInterface->GpcGetFileAtUrl(m_pGpcCookie, &GetIniFileCallback, this, url.c_str());
+  }
+  return 1;
+}
+
+bool CGpcExtension::GetDefInstallDir(std::string& folder) {
+  folder = GetApplicationSupportDirectory() + "/Tandor Folder";
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 && !MakeDirectory(folder)) return false;
+  const char* product = GetParam("GpcProductVersion");
+  if (!product) return true;
+  // The version names a folder of ours only when it is a plain name.
+  if (!GpcIsProductVersionFolderName(product)) return false;
+  folder += std::string("/") + product;
+  if (stat(folder.c_str(), &st) != 0 && !MakeDirectory(folder)) return false;
+  return true;
+}
+
+bool CGpcExtension::GetIniFileNamePValue(std::string& name) {
+  const char* value = GetParam("GpcIniFileName");
+  if (!value) return false;
+  if (std::strlen(value) >= kMaxIniFileName) {
+    MacErrorTrace("Error: Invalid value of the parameter 'GpcIniFileName', use default name");
+    return false;
+  }
+  name = value;
+  return true;
+}
+
+std::string CGpcExtension::GetSavedIniFileName() {
+  std::string name;
+  if (!GetIniFileNamePValue(name)) return "gpc.php";
+  return name.substr(0, name.find('?'));
+}
+
+void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
+  if (kind != 0) return;
+  MacInfoTrace("CGpcExtension::HandleIniFileCallback,Begin");
+  // The progress window keeps a copy for the next page once it is built.
+  if (!path) {
+    ShowMessage(5);
+    Stop();
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 1");
+    return;
+  }
+  Stamp(*this, tmr_gpc_extension_finish_download_inifile);
+  InitInstallationMgr(path);
+  const char* component = GetParam("GpcComponentName");
+  if (!component) {
+    ShowMessage(5);
+    Stop();
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 2");
+    return;
+  }
+  CItem* item = m_installationMgr->FindItem(component);
+  std::string install_path;
+  if (!item || !m_installationMgr->GetItemInstallPath(*item, install_path)) {
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+    return;
+  }
+  if (install_path.find("shareplayback.bundle") != std::string::npos ||
+      install_path.find("qvxpfw.bundle") != std::string::npos) {
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 3");
+    return;
+  }
+  // A meeting already running is found through the launcher, which is not
+  // built yet; until then nothing counts as running.
+  MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+}
+
+void CGpcExtension::InitInstallationMgr(const char* path) {
+  MacInfoTrace("CGpcExtension::InitInstallationMgr,Begin");
+  if (!GetParam("GpcComponentName")) {
+    ShowMessage(1);
+    Stop();
+    return;
+  }
+  const char* root = nullptr;
+  if (m_bUpgradeManagement && !m_upgradeManagementURLRoot.empty()) {
+    root = m_upgradeManagementURLRoot.c_str();
+    MacInfoTrace("ZRVN, InitInstallationMgr with m_upgradeManagementURLRoot: %s", root);
+  } else {
+    root = GetParam("GpcUrlRoot");
+    MacInfoTrace("Not support ZRVN, InitInstallationMgr with urlroot from m_pGpcCookie: %s", root ? root : "(null)");
+  }
+  if (!root || std::strlen(root) >= kMaxUrlRoot) {
+    ShowMessage(2);
+    Stop();
+    return;
+  }
+  std::string folder;
+  if (!GetDefInstallDir(folder)) {
+    // No folder of ours to install into: nothing may be installed.
+    ShowMessage(1);
+    Stop();
+    return;
+  }
+  m_installationMgr->m_strUrlRoot = root;
+  m_installationMgr->m_strInstallDir = folder;
+  ParseIniFile(path, m_bSuppressInstallation);
+  m_bInstallMgrReady = true;
+  MacInfoTrace("CGpcExtension::InitInstallationMgr,End");
+}
+
+void CGpcExtension::ParseIniFile(const char* path, bool suppress) {
+  Stamp(*this, tmr_gpc_extension_parse_inifile);
+  WriteErrorLog(1002);
+  const char* active = GetParam("GpcActiveIniSection");
+  const std::string section = active ? active : kDefaultSection;
+  MacInfoTrace("CGpcExtension::ParseIniFile,kqgpcext64: regular sec [%s]", section.c_str());
+  const int32_t count = KQGetPrivateProfileInt(section.c_str(), "Count", 0, path);
+  if (count < 1) {
+    MacInfoTrace("CGpcExtension::ParseIniFile,Invalid INI file format(0 files in Ini)");
+    if (RemoveFile(path))
+      MacInfoTrace("CGpcExtension::ParseIniFile RemoveFile: remove file[%s] success!", path);
+    else
+      MacWarnTrace("CGpcExtension::ParseIniFile RemoveFile: remove file[%s] failed, please do it manually!", path);
+  } else {
+    MacInfoTrace("CGpcExtension::ParseIniFile,There are %d files in the file list", count);
+    for (int32_t i = 1; i <= count; ++i) {
+      char line[2048] = {};
+      const std::string key = "File" + std::to_string(i);
+      const size_t length = KQGetPrivateProfileString(section.c_str(), key.c_str(), "", line, sizeof line, path);
+      if (length <= 1) {
+        if (i != count) MacInfoTrace("Invalid INI file format i =%d,cCount = %d", i, count);
+        break;
+      }
+      m_installationMgr->ParseItem(line);
+    }
+  }
+  Stamp(*this, tmr_gpc_extension_finish_parse_inifile);
+  if (suppress) {
+    m_installationMgr->SuppressInstallation();
+  } else {
+    Stamp(*this, tmr_gpc_extension_start_prepareinstall);
+    m_installationMgr->PrepareInstallation(false);
+    Stamp(*this, tmr_gpc_extension_finish_prepareinstall);
+  }
+  m_dwDownloadTotal = m_installationMgr->m_ulTotalSize;
+  m_dwDownloadTicks = GetTickCount();
+  if (m_installationMgr->m_nUpdateCount > 0) Stamp(*this, tmr_gpc_extension_start_update_file);
+}
+
+void CGpcExtension::SuppressInstallationMgr() {
+  const char* component = GetParam("GpcComponentName");
+  if (!component) {
+    ShowMessage(1);
+    Stop();
+    return;
+  }
+  std::string folder;
+  if (!GetDefInstallDir(folder)) {
+    ShowMessage(1);
+    Stop();
+    return;
+  }
+  m_installationMgr->m_strInstallDir = folder;
+  MacInfoTrace("Suppress installation:init installation manager");
+  auto item = std::make_unique<CItem>(this);
+  item->m_strFileName = component;
+  item->m_nState = CItem::kSkipped;
+  m_installationMgr->AddItem(std::move(item));
+  m_bInstallMgrReady = true;
+}
+
+void CGpcExtension::InitComponent() {
+  MacInfoTrace("CGpcExtension::InitComponent,Begin,Init the main component...");
+  const char* component = GetParam("GpcComponentName");
+  CItem* item = m_installationMgr->FindItem(component);
+  if (!item) {
+    ShowMessage(17, component ? component : "");
+    return;
+  }
+  Stamp(*this, tmr_gpc_extension_try_launch_app);
+  WriteErrorLog(990);
+  if (m_dwDownloadTotal != 0) {
+    m_dwDownloadTicks = CalcSequenceDistance(m_dwDownloadTicks, GetTickCount());
+    const std::string name = component;
+    if (name.find("qvxpfw.bundle") == std::string::npos && name.find("shareplayback.bundle") == std::string::npos &&
+        name.find("SHAREPLAYBACK.BUNDLE") == std::string::npos)
+      WriteErrorLogForReportDownloadTime();
+  }
+  // The launcher of the main component is not built yet.
+  MacInfoTrace("CGpcExtension::InitComponent,load main component result=%d", 0);
+  MacInfoTrace("CGpcExtension::InitComponent,End");
+}

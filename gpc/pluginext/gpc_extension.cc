@@ -1,0 +1,295 @@
+#include "gpc/pluginext/gpc_extension.h"
+
+#include <sys/stat.h>
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "gpc/common/gpc_time_reporter.h"
+#include "gpc/common/gpc_trace.h"
+#include "gpc/common/gpc_utils.h"
+#include "gpc/pluginext/casl_helper.h"
+#include "gpc/pluginext/gpc_bridge.h"
+#include "gpc/pluginext/gpc_installation_mgr.h"
+
+namespace {
+
+// "dHJ1ZQ==" is "true" in Base64: the page waits for the meeting
+// application's own notice.
+constexpr char kPageWaitingTrue[] = "dHJ1ZQ==";
+constexpr uint32_t kLaunchWait = 200;
+constexpr uint32_t kLaunchWaitForNotice = 300000;
+
+bool Present(const char* value) { return value != nullptr && *value != '\0'; }
+
+}  // namespace
+
+std::string GpcExtensionLanguage(const CGpcExtension& extension) {
+  return localizedExtNameFromLanguageID(extension.GetParam("gpclocalsetting"));
+}
+
+CGpcExtension::CGpcExtension(void* cookie) : m_pGpcCookie(cookie) {
+  m_installationMgr = std::make_unique<GpcInstallationMgr>(this);
+  m_bridge = std::make_unique<GPCBridge>(this);
+  MacDebugTrace("CGpcExtension::CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
+}
+
+CGpcExtension::~CGpcExtension() {
+  m_bridge.reset();
+  MacDebugTrace("CGpcExtension::~CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
+}
+
+const char* CGpcExtension::GetParam(const char* name) const {
+  if (!m_pGPCInterface || !m_pGPCInterface->GpcGetParam) return nullptr;
+  const char* value = m_pGPCInterface->GpcGetParam(m_pGpcCookie, name);
+  return Present(value) ? value : nullptr;
+}
+
+void CGpcExtension::InitInstance(const tagGPCInterface* table) {
+  MacInfoTrace("CGpcExtension::InitInstance(),begin");
+  m_pGPCInterface = table;
+
+  const char* product = GetParam("GpcProductVersion");
+  const char* meeting = GetParam("MeetingID");
+  if (product && meeting) {
+    m_strProductVersion = product;
+    m_strMeetingId = meeting;
+    gpctimereporter::appendTimeStamp_meetingid_key(product, meeting, tmr_gpc_extension_init_instance);
+  }
+  WriteErrorLog(1001);
+  if (safe_strcasecmp(GetParam("GpcSuppressInstallation"), "True") == 0) m_bSuppressInstallation = true;
+  CheckCompatability();
+
+  const std::string language = GpcExtensionLanguage(*this);
+  std::string install_folder;
+  GetDefInstallDir(install_folder);
+
+  auto consent = std::make_unique<CaslHelper>(language);
+  consent->setInstallDirectory(install_folder);
+  if (consent->checkAndShowAlert()) {
+    MacErrorTrace("Canada region's user declined the service agreement.");
+    if (const char* next = GetParam("szNextUrl")) Navigate(next, true);
+    Stop();
+    consent.reset();
+    return;
+  }
+  consent.reset();
+
+  // Without the progress window the manager reports progress itself, and
+  // there is no saved manifest to start from.
+  m_installationMgr->m_bUseFuzzyWindow = false;
+  AsyncDownloadIniFileUrl();
+  MacInfoTrace("CGpcExtension::InitInstance(),end");
+}
+
+int32_t CGpcExtension::ExitInstance() {
+  m_installationMgr->Cleanup();
+  // The progress window and the main component are not built yet.
+  ExitComponent();
+  return 0;
+}
+
+void CGpcExtension::ExitComponent() {}
+
+void CGpcExtension::Stop() { m_bStopped = true; }
+
+int32_t CGpcExtension::SetWindow(void* /*window*/) { return 0; }
+
+bool CGpcExtension::HandleEvent(void* /*event*/, uint8_t /*flag*/) { return false; }
+
+void CGpcExtension::HandleActionNotify(uint32_t /*action*/, uint32_t /*parameter*/) {}
+
+void CGpcExtension::Navigate(const char* url, bool own_frame) {
+  if (!m_pGPCInterface || !m_pGPCInterface->GpcChangeLocation || !Present(url)) return;
+  const char* frame = own_frame ? GetParam("szFrameName") : nullptr;
+  m_pGPCInterface->GpcChangeLocation(m_pGpcCookie, frame ? frame : "_self", url);
+}
+
+void CGpcExtension::FetchRequest(const std::string& url) {
+  if (m_pGPCInterface && m_pGPCInterface->GpcChangeLocation)
+    m_pGPCInterface->GpcChangeLocation(m_pGpcCookie, nullptr, url.c_str());
+}
+
+void CGpcExtension::ChangeLocationToNextUrl() {
+  if (!m_pGPCInterface) return;
+  if (const char* next = GetParam("szNextUrl")) Navigate(next, true);
+}
+
+void CGpcExtension::SetTandorAppLaunched(bool launched) {
+  MacInfoTrace("CGpcExtension::SetTandorAppLaunched,bTandorAppLaunched=%d", launched ? 1 : 0);
+  m_bTandorAppLaunched = launched;
+  m_dwAppLaunchTick = launched ? GetTickCount() : 0;
+}
+
+void CGpcExtension::SetQVXPlayerLaunched(bool launched) {
+  MacInfoTrace("CGpcExtension::SetQVXPlayerLaunched,bQVXPlayerLaunched=%d", launched ? 1 : 0);
+  m_bQVXPlayerLaunched = launched;
+  m_dwPlayerLaunchTick = launched ? GetTickCount() : 0;
+}
+
+void CGpcExtension::SetTandorPlayerLaunched(bool launched) {
+  MacInfoTrace("CGpcExtension::SetTandorPlayerLaunched,bTandorPlayerLaunched=%d", launched ? 1 : 0);
+  m_bTandorPlayerLaunched = launched;
+  m_dwOtherPlayerLaunchTick = launched ? GetTickCount() : 0;
+}
+
+void CGpcExtension::CheckCompatability() {
+  MacInfoTrace("ZRVN (Brantel Tandor Upgrade Management), begin");
+  m_bUpgradeManagement = false;
+  m_upgradeManagementURLRoot.clear();
+  const char* management = GetParam("GpcUpgradeManagement");
+  if (!management) {
+    MacInfoTrace("ZRVN, GpcUpgradeManagement no value, or value not as 'True': %s", "(null)");
+  } else if (safe_strcasecmp(management, "true") != 0) {
+    MacInfoTrace("ZRVN, docshow param 'GpcUpgradeManagement' is not true: %s", management);
+  } else {
+    MacInfoTrace("ZRVN, GpcUpgradeManagement is true");
+    // The upgrade helper that would check the compatible clients is not
+    // built yet, so the service's own root stays in use.
+    MacInfoTrace("ZRVN, no upgrade helper, GpcUrlRoot stays in use");
+  }
+  MacInfoTrace("ZRVN (Brantel Tandor Upgrade Management), end. m_bUpgradeManagement: %i", m_bUpgradeManagement ? 1 : 0);
+}
+
+bool CGpcExtension::IsMainComponantRunning(const std::string& /*install_path*/) const {
+  // Without the component table no install path names a running
+  // application.
+  return false;
+}
+
+void CGpcExtension::SetComponantAsFrontProcess() { MacInfoTrace("CPluginView::SetComponantAsFrontProcess"); }
+
+void CGpcExtension::SuperviseLaunchedPlayer(bool* flag, uint32_t* tick, uint32_t wait, const char* process_name,
+                                            void (CGpcExtension::*clear)(bool)) {
+  if (!*flag || CalcSequenceDistance(*tick, GetTickCount()) <= wait) return;
+  const char* home = GetParam("szHomePage");
+  if (GetPIDForProcessName(process_name) < 0) {
+    (this->*clear)(false);
+    if (home) Navigate(home, false);
+    return;
+  }
+  if (home) Navigate(home, true);
+  SetComponantAsFrontProcess();
+}
+
+void CGpcExtension::Heartbeat() {
+  uint32_t wait = kLaunchWait;
+  const char* page_waiting = GetParam("tndpagewaiting_value");
+  if (page_waiting && std::strcmp(page_waiting, kPageWaitingTrue) == 0) {
+    wait = kLaunchWaitForNotice;
+    if (m_bridge->launchFlag()) {
+      wait = 0;
+      MacInfoTrace("Meeting launched and join complete");
+    }
+  }
+
+  SuperviseLaunchedPlayer(&m_bTandorPlayerLaunched, &m_dwOtherPlayerLaunchTick, wait, kGpcOtherPlayerProcessName,
+                          &CGpcExtension::SetTandorPlayerLaunched);
+  SuperviseLaunchedPlayer(&m_bQVXPlayerLaunched, &m_dwPlayerLaunchTick, wait, kGpcPlayerProcessName,
+                          &CGpcExtension::SetQVXPlayerLaunched);
+
+  if (m_bTandorAppLaunched &&
+      (m_dwAppLaunchTick == 0 || CalcSequenceDistance(m_dwAppLaunchTick, GetTickCount()) > wait)) {
+    const char* component = GetParam("GpcComponentName");
+    // The installation manager that knows the component's install path is
+    // not built yet.
+    const std::string install_path;
+    SetTandorAppLaunched(false);
+    const bool running = component && IsMainComponantRunning(install_path);
+    if (!running && !m_bridge->launchFlag()) {
+      ShowMessage(18, "");
+      return;
+    }
+    const std::optional<std::string>& jump = m_bridge->jumpURL();
+    if (jump && !jump->empty())
+      Navigate(jump->c_str(), true);
+    else if (const char* next = GetParam("szNextUrl"))
+      Navigate(next, true);
+    SetComponantAsFrontProcess();
+  }
+  if (!m_bInstallMgrReady || m_bStopped) return;
+  const char* component = GetParam("GpcComponentName");
+  if (!m_bMainComponentReady) {
+    if (m_installationMgr->IsMainComponentReadyToInstall(component)) {
+      MacInfoTrace("Main component is ready to be loaded");
+      m_bMainComponentReady = true;
+      m_installationMgr->DoActionsForMainComponent(component);
+    }
+    if (!m_bMainComponentReady) return;
+  }
+  if (m_bDownloadDone || !m_installationMgr->IsDone()) return;
+  MacInfoTrace("Download is done");
+  m_bDownloadDone = true;
+  MacInfoTrace("Suppress installation:notify download completion");
+  const char* product = GetParam("GpcProductVersion");
+  const char* meeting = GetParam("MeetingID");
+  if (product && meeting)
+    gpctimereporter::appendTimeStamp_meetingid_key(product, meeting, tmr_gpc_extension_finish_update_file);
+  m_installationMgr->DoActionsForBackgroundComponent(component);
+  const char* download_only = GetParam("GpcDownloadOnly");
+  if (download_only && strcasecmp(download_only, "TRUE") == 0) {
+    MacInfoTrace("Prepare to go the next URL");
+    if (const char* next = GetParam("szNextUrl")) {
+      std::string url = next;
+      url += url.find('?') != std::string::npos ? "&" : "?";
+      url += m_bExtensionChanged ? "ExtensionChanged=1" : "ExtensionChanged=0";
+      Navigate(url.c_str(), false);
+    }
+    return;
+  }
+  InitComponent();
+}
+
+int GpcMessageForInstallResult(int32_t result) {
+  switch (result) {
+    case 0: case -4: case -100: return 0;
+    case -1: case -5: return 15;
+    case -2: case -3: return 7;
+    case -7: return 7001;
+    case -8: return 23;
+    case -30: return 7009;
+    case -31: return 7010;
+    case -32: return 7011;
+    default:
+      if (result <= -10 && result >= -16) return 7002 + (-10 - result);
+      return -1;
+  }
+}
+
+void GpcExtensionGetFileCallback(void* /*cookie*/, void* item, int32_t kind, const void* data) {
+  auto* target = static_cast<CItem*>(item);
+  if (!target || !target->m_pExtension) return;
+  target->m_pExtension->HandleGetFileCallback(target, kind, data);
+}
+
+void CGpcExtension::HandleGetFileCallback(CItem* item, int32_t kind, const void* data) {
+  if (kind == 1) {
+    m_installationMgr->UpdateDownloadProgress(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
+    return;
+  }
+  if (!data) {
+    if (!m_bStopped) {
+      ShowMessage(6, item->m_strUrl.c_str());
+      Stop();
+    }
+    return;
+  }
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,message = GPC_GFN_DONE,Begin");
+  bool reboot = false;
+  const int32_t result =
+      m_installationMgr->DoItemInstallation(item, static_cast<const char*>(data), reboot, 0);
+  if ((result == 0 || result == -4) && reboot) m_bExtensionChanged = true;
+  if (result == -100 && !m_bMainComponentReady) Stop();
+  const int message = GpcMessageForInstallResult(result);
+  if (message < 0) MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "FALSE", __FILE__, __LINE__);
+  if (message > 0) {
+    ShowMessage(message, item->m_strFileName.c_str());
+    // A background component that fails once the main one was reached
+    // does not stop the extension.
+    if (!m_bMainComponentReady) Stop();
+  }
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,DoItemInstall: %d, IGNORE: %d", result, 0);
+  if (m_bMainComponentReady) m_installationMgr->DoItemAction(item);
+  MacInfoTrace("CGpcExtension::HandleGetFileCallback,message = GPC_GFN_DONE,End");
+}

@@ -1,0 +1,3 @@
+#include "gpc/common/gpc_trace.h"
+
+extern const char kGpcTraceModule[] = "GPCExtension";
