@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSession.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "outside/quorvan/cm_channel_manager.h"
@@ -197,7 +198,7 @@ class TunnelServer {
   }
   ~TunnelServer() {
     for (auto& c : m_conns) {
-      platform::RunLoop::Current().RemoveFdSource(c.src);
+      if (c.src != 0) platform::RunLoop::Current().RemoveFdSource(c.src);
       ::close(c.fd);
     }
     platform::RunLoop::Current().RemoveFdSource(m_src);
@@ -208,10 +209,26 @@ class TunnelServer {
       if (c.read.rfind(aStart, 0) == 0) return c.read;
     return std::string();
   }
-  // Sends bytes on the GET connection.
-  void SendOnGet(const std::string& aBytes) {
+  // Sends bytes on every GET connection, or on the nth one (from 0).
+  void SendOnGet(const std::string& aBytes, int aNth = -1) {
+    int n = 0;
     for (const auto& c : m_conns)
-      if (c.read.rfind("GET ", 0) == 0) (void)::send(c.fd, aBytes.data(), aBytes.size(), MSG_NOSIGNAL);
+      if (c.read.rfind("GET ", 0) == 0 && (aNth < 0 || n++ == aNth))
+        (void)::send(c.fd, aBytes.data(), aBytes.size(), MSG_NOSIGNAL);
+  }
+  const std::string* NthGet(int aNth) const {
+    int n = 0;
+    for (const auto& c : m_conns)
+      if (c.read.rfind("GET ", 0) == 0 && n++ == aNth) return &c.read;
+    return nullptr;
+  }
+  std::string ReadGet(int aNth) const { return NthGet(aNth) != nullptr ? *NthGet(aNth) : std::string(); }
+  // The client closed the nth GET connection.
+  bool GetClosed(int aNth) const {
+    int n = 0;
+    for (const auto& c : m_conns)
+      if (c.read.rfind("GET ", 0) == 0 && n++ == aNth) return c.closed;
+    return false;
   }
   unsigned short port = 0;
 
@@ -220,6 +237,7 @@ class TunnelServer {
     int fd;
     platform::RunLoop::SourceId src;
     std::string read;
+    bool closed = false;
   };
   void Accept() {
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
@@ -230,6 +248,11 @@ class TunnelServer {
       char buf[4096];
       ssize_t n;
       while ((n = ::read(m_conns[i].fd, buf, sizeof buf)) > 0) m_conns[i].read.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 && !m_conns[i].closed) {
+        m_conns[i].closed = true;
+        platform::RunLoop::Current().RemoveFdSource(m_conns[i].src);
+        m_conns[i].src = 0;
+      }
     });
   }
   int m_fd;
@@ -351,6 +374,70 @@ TEST_F(StreamingWssTunnel, ThroughTheGatewayBothHalvesCarryTheRedirectionHeaders
     EXPECT_NE(server.Read("GET ").find("Accept: application/x-rtsp-tunnelled, */*\r\n" + spa), std::string::npos)
         << server.Read("GET ");
     c->Disconnect();
+    c->ReleaseReference();
+  }
+}
+
+// A confirmed tunnel asked to rebuild opens a second GET with the same
+// request, and only a first message of four bytes or more whose third byte
+// is 0 replaces the GET half; anything else, or no answer within 3 s,
+// closes the new GET and leaves the old one carrying the server's bytes.
+TEST_F(StreamingWssTunnel, ARebuildReplacesTheGetHalfOnlyWhenTheServerAccepts) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string answer;  // empty: none
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"four bytes, third 0", ok + std::string("\x05\x06\x00\x07", 4), true},
+      {"three bytes, third 0", ok + std::string("\x05\x06\x00", 3), false},
+      {"four bytes, third 1", ok + std::string("\x05\x06\x01\x00", 4), false},
+      {"status 503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy", false},
+      {"no answer", "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    traces.Clear();
+    SessionRig rig;
+    const unsigned char ticket[] = "AB+/cd==";
+    ASSERT_EQ(rig.session->GetRTSPClient()->InitRTSPClientMsg("127.0.0.1:554", ticket, 8), 0u);
+    TunnelServer server;
+    CWSSConnector* c = NewConnector(rig.session);
+    Open(c, server);
+    server.SendOnGet(ok + std::string("\x01\x02\x00\x07", 4));
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 0"); }));
+
+    ASSERT_EQ(c->Rebuild(), 0);
+    EXPECT_TRUE(c->IsRebuilding());
+    ASSERT_TRUE(PumpUntil([&] { return server.ReadGet(1).find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(server.ReadGet(1), server.ReadGet(0));  // the same URL, id and headers
+    // One rebuild at a time; the running one goes on.
+    EXPECT_EQ(c->Rebuild(), 10001);
+    EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild, One Rebuild Processing, "));
+
+    if (k.answer.empty())
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(3100));
+    else
+      server.SendOnGet(k.answer, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsRebuilding(); }));
+    PumpIdle();
+    EXPECT_EQ(traces.Count("CDataChannelRebuild::~CDataChannelRebuild"), 1);
+    EXPECT_FALSE(traces.Has("m_pRebuildEngine"));
+    EXPECT_EQ(server.GetClosed(0), k.replaced);
+    EXPECT_EQ(server.GetClosed(1), !k.replaced);
+    EXPECT_FALSE(traces.Has("CSession::OnConnect(),conf id = 0,result = 10001"));
+
+    // The server's bytes now come on the GET that stayed, and reach the
+    // session (a partial answer waits in its RTSP client).
+    server.SendOnGet("RTSP/1.0 200 OK\r\n", k.replaced ? 1 : 0);
+    ASSERT_TRUE(PumpUntil([&] { return rig.session->GetRTSPClient()->GetBufferedLength() != 0; }));
+    // And the rebuild may run again.
+    if (!k.replaced) {
+      EXPECT_EQ(c->Rebuild(), 0);
+    }
+    c->Disconnect();
+    EXPECT_FALSE(c->IsRebuilding());
     c->ReleaseReference();
   }
 }
