@@ -17,9 +17,12 @@
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "outside/quorvan/cm_channel_manager.h"
 #include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_thread_manager.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
 
 namespace {
 
@@ -64,6 +67,16 @@ struct Listener {
   }
   int fd = -1;
   unsigned short port = 0;
+};
+
+// Ends and releases a connector on every way out of a test, before the
+// session it reports to goes.
+struct HeldConnector {
+  ~HeldConnector() {
+    c->Disconnect();
+    c->ReleaseReference();
+  }
+  CWSSConnector* c;
 };
 
 CWSSConnector* NewConnector(CSession* aSession) {
@@ -404,6 +417,7 @@ TEST_F(StreamingWssTunnel, ARebuildReplacesTheGetHalfOnlyWhenTheServerAccepts) {
     ASSERT_EQ(rig.session->GetRTSPClient()->InitRTSPClientMsg("127.0.0.1:554", ticket, 8), 0u);
     TunnelServer server;
     CWSSConnector* c = NewConnector(rig.session);
+    HeldConnector held{c};
     Open(c, server);
     server.SendOnGet(ok + std::string("\x01\x02\x00\x07", 4));
     ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 0"); }));
@@ -438,8 +452,60 @@ TEST_F(StreamingWssTunnel, ARebuildReplacesTheGetHalfOnlyWhenTheServerAccepts) {
     }
     c->Disconnect();
     EXPECT_FALSE(c->IsRebuilding());
-    c->ReleaseReference();
   }
+}
+
+// The TLS rung is the same tunnel over TLS to port 443, checked against the
+// test CA: there a third byte of 0 confirms as an SSL connection, and a 1
+// ends the ladder with 10001.
+TEST_F(StreamingWssTunnel, ARefusalOnTheHttpRungMovesToTlsOn443WhereTheThirdByteDecidesForTheLastTime) {
+  net_testing::TestPki pki;
+  platform::net::ResetTrustForTesting();
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  for (const char answer : {'\x00', '\x01'}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    traces.Clear();
+    net_testing::TlsServer tls(*pki.valid);
+    SetSocketRedirectForTesting("127.0.0.1", 443, "127.0.0.1", tls.port);
+    SessionRig rig;
+    TunnelServer http;
+    CWSSConnector* c = NewConnector(rig.session);
+    HeldConnector held{c};
+    c->SwitchConnectType();  // TCP tried
+    c->SwitchConnectType();  // HTTP tried: the tunnel below is the HTTP rung
+    Open(c, http);
+    const std::string id = c->GetTunnelId();
+    http.SendOnGet(std::string("HTTP/1.1 200 OK\r\n\r\n\x05\x06\x01\x00", 23));
+
+    ASSERT_TRUE(PumpUntil([&] { return !tls.read().empty(); }));
+    EXPECT_EQ(tls.read().rfind("POST /SmpDsBhgRl HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0), 0u) << tls.read();
+    EXPECT_NE(tls.read().find("\r\n\r\n" + id + "\r\n"), std::string::npos);
+    // Both halves up again (two on each rung), then the GET's 0.5 s.
+    ASSERT_TRUE(PumpUntil([&] { return traces.Count("CWSSConnector::OnConnect(),result = 0,") == 4; }));
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(600));
+    ASSERT_TRUE(PumpUntil([&] {
+      return tls.conns.size() == 2 && tls.conns[1]->read.find("\r\n\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(tls.conns[1]->read.rfind("GET /SmpDsBhgRl" + id + " HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0), 0u);
+    tls.Send(std::string("HTTP/1.1 200 OK\r\n\r\n\x05\x06", 21) + answer + "\x07");
+    const std::string result = answer == 0 ? "0" : "10001";
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = " + result); }));
+    EXPECT_EQ(traces.Count("CSession::OnConnect(),conf id = 0,result = "), 1);
+    if (answer == 0) {
+      std::uint32_t type = 0;
+      c->GetConnectorType(type);
+      EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_SSL));
+      unsigned char request[] = "T1BUSU9OUw==";
+      const std::size_t before = tls.read().size();
+      ASSERT_EQ(c->SendData(request, 13), 0);
+      ASSERT_TRUE(PumpUntil([&] { return tls.read().size() == before + 13; }));
+      EXPECT_EQ(tls.read().substr(before), std::string("T1BUSU9OUw==\0", 13));
+    } else {
+      EXPECT_EQ(c->GetTransport(), nullptr);  // both halves gone
+    }
+    ResetSocketRedirectsForTesting();
+  }
+  platform::net::ResetTrustForTesting();
 }
 
 }  // namespace
