@@ -30,6 +30,16 @@ class RunLoopTest : public ::testing::Test {
   ManualClock clock_;
 };
 
+TEST_F(RunLoopTest, TheCoarseTimeIsExactOnAnInstalledClockAndCloseBehindTheSystemsOtherwise) {
+  clock_.Set(std::chrono::seconds(45) + std::chrono::nanoseconds(7));
+  EXPECT_EQ(loop().CoarseNow(), loop().Now());
+  loop().SetClock(nullptr);
+  const Duration coarse = loop().CoarseNow();
+  const Duration fine = loop().Now();
+  EXPECT_LE(coarse, fine);
+  EXPECT_LT(fine - coarse, std::chrono::seconds(1));
+}
+
 TEST_F(RunLoopTest, RepeatingTimerFiresOncePerPeriodWithoutDrift) {
   std::vector<Duration> fired;
   loop().AddTimer(200ms, 200ms, [&] { fired.push_back(now()); });
