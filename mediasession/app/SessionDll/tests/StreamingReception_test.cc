@@ -779,6 +779,21 @@ struct UdpPeer {
   sockaddr_in from{};
 };
 
+// Two RTP datagrams from the server's audio port reach the sink as sent,
+// after one connection indication for UDP.
+void ExpectRtpFromThePeerReachesTheSinkUnchanged(UdpPeer& aAudio, BytesSink& aSink) {
+  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
+  aAudio.Send(a);
+  aAudio.Send(b);
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return aSink.packets.size() == 2; }));
+  EXPECT_EQ(aSink.packets[0], a);
+  EXPECT_EQ(aSink.packets[1], b);
+  int connections = 0;
+  for (const auto& c : aSink.Calls()) connections += c.what == "connection";
+  EXPECT_EQ(connections, 1);
+  EXPECT_TRUE(aSink.Has("connection", 0));
+}
+
 TEST_F(StreamingReception, OverUdpTheAcceptorAnnouncesItselfAndRtpReachesTheSinkUnchanged) {
   UdpPeer audio;
   Exchange x;
@@ -797,16 +812,7 @@ TEST_F(StreamingReception, OverUdpTheAcceptorAnnouncesItselfAndRtpReachesTheSink
   EXPECT_EQ(type, CSession::CMRGT_UDP);
   EXPECT_TRUE(traces.Has("CRTCPConnector::Connect(),addr = 127.0.0.1,port = " + std::to_string(audio.port + 1) +
                          ",type = 37"));
-  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
-  audio.Send(a);
-  audio.Send(b);
-  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return x.sink.packets.size() == 2; }));
-  EXPECT_EQ(x.sink.packets[0], a);
-  EXPECT_EQ(x.sink.packets[1], b);
-  int connections = 0;
-  for (const auto& c : x.sink.Calls()) connections += c.what == "connection";
-  EXPECT_EQ(connections, 1);
-  EXPECT_TRUE(x.sink.Has("connection", 0));
+  ExpectRtpFromThePeerReachesTheSinkUnchanged(audio, x.sink);
 }
 
 TEST_F(StreamingReception, TheAcceptorOpensNothingForTheRtspConnectionTypes) {
@@ -985,16 +991,7 @@ TEST_F(StreamingReception, EndToEndTheManagerNamesTheServerAndRtpOverUdpReachesT
   EXPECT_EQ(rtcpHello, Bytes("64 00000000 00001267"));
   rig.session->GetAcceptor()->GetAcceptorType(type);
   EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_UDP));
-  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
-  audio.Send(a);
-  audio.Send(b);
-  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return rig.sink.packets.size() == 2; }));
-  EXPECT_EQ(rig.sink.packets[0], a);
-  EXPECT_EQ(rig.sink.packets[1], b);
-  int connections = 0;
-  for (const auto& c : rig.sink.Calls()) connections += c.what == "connection";
-  EXPECT_EQ(connections, 1);
-  EXPECT_TRUE(rig.sink.Has("connection", 0));
+  ExpectRtpFromThePeerReachesTheSinkUnchanged(audio, rig.sink);
   EXPECT_EQ(rig.sink.Summary(), "join:0 connection:0 data:15 data:600 ");
 }
 
