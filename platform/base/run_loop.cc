@@ -419,13 +419,6 @@ void RunLoop::SetClock(Clock* clock) {
 
 Duration RunLoop::Now() const { return impl_->Now(); }
 
-Duration RunLoop::CoarseNow() const {
-  if (impl_->clock) return impl_->clock->Now();
-  timespec ts{};
-  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return impl_->Now();
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
-
 void RunLoop::SetWaiter(RunLoopWaiter* waiter) {
   impl_->waiter = waiter ? waiter : &g_poll_waiter;
 }

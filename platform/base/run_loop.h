@@ -98,10 +98,6 @@ class RunLoop {
   // The clock installed now; null for the system's.
   Clock* clock() const;
   Duration Now() const;
-  // Now() to within the system's coarse tick (a few milliseconds, never
-  // ahead of Now()) at a fraction of its cost: for stamps taken per packet
-  // against time-outs of seconds. Exact on an installed clock.
-  Duration CoarseNow() const;
   // Null restores the default ppoll() waiter. The waiter is borrowed.
   void SetWaiter(RunLoopWaiter* waiter);
 

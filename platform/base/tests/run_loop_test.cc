@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/coarse_time.h"
+
 namespace platform {
 namespace {
 
@@ -32,9 +34,9 @@ class RunLoopTest : public ::testing::Test {
 
 TEST_F(RunLoopTest, TheCoarseTimeIsExactOnAnInstalledClockAndCloseBehindTheSystemsOtherwise) {
   clock_.Set(std::chrono::seconds(45) + std::chrono::nanoseconds(7));
-  EXPECT_EQ(loop().CoarseNow(), loop().Now());
+  EXPECT_EQ(CoarseNow(loop()), loop().Now());
   loop().SetClock(nullptr);
-  const Duration coarse = loop().CoarseNow();
+  const Duration coarse = CoarseNow(loop());
   const Duration fine = loop().Now();
   EXPECT_LE(coarse, fine);
   EXPECT_LT(fine - coarse, std::chrono::seconds(1));
