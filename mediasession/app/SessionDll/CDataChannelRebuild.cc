@@ -77,9 +77,10 @@ void CDataChannelRebuild::OnConnect(CmResult aResult, ICmChannel* aChannel, long
     return;
   }
   if (aResult != 0) {
-    if (CSession::IsSSLCertification(static_cast<long>(aResult)))
-      MS_ERROR_TRACE("CDataChannelRebuild::OnConnect(), can't handle in rebuild, aReason=" << aResult << ", errId="
-                                                                                          << aErrId << " this=" << this);
+    if (CSession::IsSSLCertification(static_cast<long>(aResult))) {
+      MS_ERROR_TRACE("CDataChannelRebuild::OnConnect(), can't handle in rebuild, aReason="
+                     << aResult << ", errId=" << aErrId << " this=" << this);
+    }
     MS_WARNING_TRACE("CDataChannelRebuild::OnConnect, Failed, " << aResult << " this=" << this);
     Report(0, nullptr);
     return;

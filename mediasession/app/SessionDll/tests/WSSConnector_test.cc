@@ -386,6 +386,13 @@ TEST_F(StreamingWssTunnel, ThroughTheGatewayBothHalvesCarryTheRedirectionHeaders
         << server.Read("POST ");
     EXPECT_NE(server.Read("GET ").find("Accept: application/x-rtsp-tunnelled, */*\r\n" + spa), std::string::npos)
         << server.Read("GET ");
+    // A rebuild repeats the GET with the same gateway headers.
+    server.SendOnGet(std::string("HTTP/1.1 200 OK\r\n\r\n\x01\x02\x00\x07", 23));
+    const std::string confirmed = "CSession::OnConnect(),conf id = " + std::to_string(conf) + ",result = 0";
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has(confirmed); }));
+    ASSERT_EQ(c->Rebuild(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.ReadGet(1).find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(server.ReadGet(1), server.ReadGet(0));
     c->Disconnect();
     c->ReleaseReference();
   }
