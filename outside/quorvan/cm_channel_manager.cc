@@ -124,12 +124,19 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     }
     m_opened = true;
     m_sink = aSink;
+    m_dataSink = aSink;
     CCmTimeValue timeout(kConnectTimeoutSeconds, 0);
     m_connector->AsycConnect(this, peer, &timeout, nullptr);
     return 0;
   }
 
-  CmResult OpenWithSink(ICmTransportSink*) override { return 30000001; }
+  // Once connected, answer bytes and the end go to another sink; the
+  // connect result has gone to the channel sink already.
+  CmResult OpenWithSink(ICmTransportSink* aSink) override {
+    if (!m_up || m_transport == nullptr) return 30000001;
+    m_dataSink = aSink;
+    return 0;
+  }
 
   // A head that waited leaves with the first block. A GET has no body. A
   // POST sends each block as one chunk of its body, or as it is when the
@@ -176,6 +183,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
       return 0;
     }
     m_sink = nullptr;
+    m_dataSink = nullptr;
     Close();
     return 0;
   }
@@ -217,9 +225,9 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     const std::string bytes = aData.FlattenChained();
     std::string body;
     const auto state = m_reader.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), body);
-    if (!body.empty() && m_sink != nullptr) {
+    if (!body.empty() && m_dataSink != nullptr) {
       CCmMessageBlock block(reinterpret_cast<const std::uint8_t*>(body.data()), static_cast<std::uint32_t>(body.size()));
-      m_sink->OnReceive(block, this, nullptr);
+      m_dataSink->OnReceive(block, this, nullptr);
     }
     if (m_transport == nullptr) return;  // closed from the sink
     if (state == CCmHttpResponseReader::State::kDone)
@@ -259,13 +267,15 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   // channel was reported up, a failure is its connect result.
   void Fail(CmResult aReason) {
     ICmChannelSink* sink = m_sink;
+    ICmTransportSink* dataSink = m_dataSink;
     m_sink = nullptr;
+    m_dataSink = nullptr;
     Close();
-    if (sink == nullptr) return;
-    if (m_up)
-      sink->OnDisconnect(aReason, this);
-    else
+    if (m_up) {
+      if (dataSink != nullptr) dataSink->OnDisconnect(aReason, this);
+    } else if (sink != nullptr) {
       sink->OnConnect(aReason != 0 ? aReason : CM_ERROR_NETWORK_SOCKET_CLOSE, this, -1);
+    }
   }
 
   void Close() {
@@ -289,6 +299,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   CCmString m_method = "GET";
   std::vector<std::pair<CCmString, CCmString>> m_headers;
   ICmChannelSink* m_sink = nullptr;
+  ICmTransportSink* m_dataSink = nullptr;  // the channel sink unless OpenWithSink moved it
   ICmConnector* m_connector = nullptr;
   ICmTransport* m_transport = nullptr;
   CCmHttpResponseReader m_reader;

@@ -12,6 +12,8 @@
 // certificate the code is the certificate's and id is what GetCertificate
 // takes, else id is -1. An answer that breaks off, does not parse or
 // passes the reader's limits is OnDisconnect with a failure code.
+// OpenWithSink on a connected channel sends its answer and its end to
+// another sink from then on.
 // A channel of kind 0 or 4 whose method was not set before it connected
 // sends its head with its first SendData instead (an empty block for a
 // GET); a POST that sets its own Content-length then streams each block

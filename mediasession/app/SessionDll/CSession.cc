@@ -19,6 +19,7 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
+#include "platform/base/coarse_time.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -421,7 +422,7 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   }
   if (aId == m_pListenTimer) {
     const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
-    const platform::Duration quiet = platform::RunLoop::Current().Now() - m_listenLast;
+    const platform::Duration quiet = platform::CoarseNow(platform::RunLoop::Current()) - m_listenLast;
     if (m_bListenArmed && quiet < timeout) {
       const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
       m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
@@ -846,7 +847,8 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
 // when it comes due early, moves on to the time-out after the last packet.
 // So no packet allocates.
 void CSession::ArmListenTimer() {
-  m_listenLast = platform::RunLoop::Current().Now();
+  // Stamped per packet: the coarse clock is exact enough for 45 s.
+  m_listenLast = platform::CoarseNow(platform::RunLoop::Current());
   if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
 }
 
@@ -960,9 +962,16 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         aBlock.AdvanceTopLevelReadPtr(n);
         break;
       }
+      aBlock.AdvanceTopLevelReadPtr(frame);
+      if (channel == 0) {
+        // A whole media frame is handed on where it lies; only frames cut
+        // across blocks are put together in the buffer.
+        ResetReassembly();
+        OnDeliveryData(const_cast<unsigned char*>(in) + kHeaderLen, length);
+        continue;
+      }
       std::memcpy(m_pRecvBuf, in, frame);
       m_dwWriteLen = frame;
-      aBlock.AdvanceTopLevelReadPtr(frame);
     } else if (m_dwRemainLen == kFrameIncomplete) {
       if (m_dwWriteLen >= kHeaderLen) {
         MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");

@@ -86,7 +86,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   int GetWssAddr(CCmMessageBlock* aBody, char*& aHost, std::uint16_t& aPort);
 
   // Every block received on the streaming-server connection: RTSP answers
-  // and interleaved frames, reassembled in the one receive buffer.
+  // and interleaved frames; a media frame whole in the block is handed on
+  // where it lies, one cut across blocks is reassembled in the one receive
+  // buffer. The sink's pointer is good for its call only.
   void OnRecvDataEx(CCmMessageBlock& aBlock);
   // Every datagram of the acceptor's UDP connection.
   void OnReceiveAudioDataUDP(CCmMessageBlock* aBlock);

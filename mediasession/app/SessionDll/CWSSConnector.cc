@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "mediasession/app/SessionDll/CDataChannelRebuild.h"
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSession.h"
 #include "mediasession/common/Mediaconfticket/MediaConfEncrypt.h"
@@ -155,6 +156,7 @@ int CWSSConnector::Reset() {
   DropChannel(m_pHttpPostChannel);
   DropChannel(m_pHttpGetChannel);
   m_getTimer.Cancel(false);
+  EndRebuild(1);
   m_bTcpTried = m_bHttpTried = m_bSslTried = false;
   m_bPostHeader = m_bGetHeader = false;
   m_bDirectPost = false;
@@ -327,8 +329,10 @@ int CWSSConnector::HTTPConnect(const char* aAddress, const unsigned short& aPort
   return 0;
 }
 
+bool CWSSConnector::IsSpa() const { return m_pSession != nullptr && m_pSession->IsSpa(); }
+
 void CWSSConnector::SetSpaHeaders(ICmChannelHttpClient* aChannel) {
-  if (m_pSession == nullptr || !m_pSession->IsSpa()) return;
+  if (!IsSpa()) return;
   aChannel->SetRequestHeader("TND-Redirection-Address", std::string("http://") + m_pSession->GetWssAddrPort());
   aChannel->SetRequestHeader("TND-Redirection-Option", "0");
   aChannel->SetRequestHeader("TND-Location-ID", m_pSession->GetConfId() > 999999 ? CCmString("0")
@@ -423,14 +427,19 @@ void CWSSConnector::OnConnect(CmResult aResult, ICmChannel* aChannel, long aErrI
   ReportConnect(kFailure);
 }
 
+void CWSSConnector::SetGetRequest(ICmChannelHttpClient* aChannel) {
+  if (aChannel == nullptr) return;
+  aChannel->SetRequestMethod("GET");
+  aChannel->SetRequestHeader("Expires", kExpires);
+  aChannel->SetRequestHeader("Pragma", "no-cache");
+  aChannel->SetRequestHeader("Accept", kAccept);
+  SetSpaHeaders(aChannel);
+}
+
 void CWSSConnector::OnTimer(CCmTimerWrapperID* aId) {
   if (aId != &m_getTimer || !m_bPostHeader || m_bGetHeader || !m_pHttpGetChannel) return;
   ICmChannelHttpClient* get = m_pHttpGetChannel.Get();
-  get->SetRequestMethod("GET");
-  get->SetRequestHeader("Expires", kExpires);
-  get->SetRequestHeader("Pragma", "no-cache");
-  get->SetRequestHeader("Accept", kAccept);
-  SetSpaHeaders(get);
+  SetGetRequest(get);
   SetFlag(get, CM_OPT_TRANSPORT_TUNNEL_312);
   CCmMessageBlock empty(0u);
   const CmResult cmResult = get->SendData(empty, nullptr);
@@ -518,9 +527,45 @@ int CWSSConnector::Rebuild() {
                                                                            << " this=" << this);
     return kFailure;
   }
-  // The GET half is not rebuilt yet: the tunnel keeps its first GET.
-  MS_WARNING_TRACE("CWSSConnector::Rebuild, Not Supported" << " this=" << this);
-  return kFailure;
+  if (m_pRebuildEngine != nullptr) {
+    MS_WARNING_TRACE("CWSSConnector::Rebuild, One Rebuild Processing, " << static_cast<void*>(m_pRebuildEngine)
+                                                                        << " this=" << this);
+    return kFailure;
+  }
+  CCmComAutoPtr<CWSSConnector> self(this);
+  m_pRebuildEngine = new CDataChannelRebuild(this);
+  // A failed start has reported, and the rebuild is gone, when this returns.
+  return m_pRebuildEngine->Connect();
+}
+
+void CWSSConnector::EndRebuild(signed char aDisconnectChannel) {
+  CDataChannelRebuild* rebuild = m_pRebuildEngine;
+  if (rebuild == nullptr) return;
+  m_pRebuildEngine = nullptr;
+  rebuild->Disconnect(aDisconnectChannel);
+  delete rebuild;
+}
+
+void CWSSConnector::OnRebuild(unsigned aResult, ICmChannelHttpClient* aChannel) {
+  if (m_pRebuildEngine == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pRebuildEngine");
+    return;
+  }
+  if (aResult == 1 && aChannel != nullptr) {
+    // Its answer must come here before the rebuild goes; a channel that
+    // cannot move is dropped and the old GET stays.
+    CCmComAutoPtr<ICmChannelHttpClient> channel(aChannel);
+    const CmResult cmResult = aChannel->OpenWithSink(this);
+    if (cmResult == 0) {
+      DropChannel(m_pHttpGetChannel);
+      m_pHttpGetChannel = aChannel;
+      EndRebuild(0);
+      return;
+    }
+    MS_ERROR_TRACE("CWSSConnector::OnRebuild, OpenWithSink Failed, " << cmResult << " this=" << this);
+  }
+  if (aResult == 1 && aChannel == nullptr) MS_ERROR_TRACE("CWSSConnector::OnRebuild, Channel Null" << " this=" << this);
+  EndRebuild(1);
 }
 
 char* CWSSConnector::RtspStrChr(char* aStart, unsigned aLength, char aChar) {

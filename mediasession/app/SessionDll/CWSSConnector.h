@@ -19,6 +19,7 @@
 
 class CSession;
 class CRTSPClient;
+class CDataChannelRebuild;
 class CMediaConfEncrypt;
 
 class QVX_EXPORT CWSSConnector : public ICmAcceptorConnectorSink,
@@ -53,7 +54,15 @@ class QVX_EXPORT CWSSConnector : public ICmAcceptorConnectorSink,
   int SendData(unsigned char* aData, const unsigned& aLength);
   int Disconnect();
   int Reset();
+  // Replaces the GET half of a confirmed tunnel; the POST half stays.
   int Rebuild();
+  void OnRebuild(unsigned aResult, ICmChannelHttpClient* aChannel);
+  bool IsRebuilding() const { return m_pRebuildEngine != nullptr; }
+  // What a rebuild repeats: the GET URL and the GET request's method and
+  // headers (with the gateway's in SPA mode).
+  CCmHttpUrl* GetGetUrl() const { return m_pGetUrl.Get(); }
+  void SetGetRequest(ICmChannelHttpClient* aChannel);
+  bool IsSpa() const;
   static char* RtspStrChr(char* aStart, unsigned aLength, char aChar);
   // The server's answer in its first tunnel message is the message's third
   // byte: gathers pieces in aPending until three bytes have come, then
@@ -85,6 +94,7 @@ class QVX_EXPORT CWSSConnector : public ICmAcceptorConnectorSink,
   int CreateChannel(CCmComAutoPtr<ICmChannelHttpClient>& aChannel, CCmHttpUrl* aUrl, std::uint32_t aFlag);
   void DropChannel(CCmComAutoPtr<ICmChannelHttpClient>& aChannel);
   void ReportConnect(CmResult aResult);
+  void EndRebuild(signed char aDisconnectChannel);
 
   CSession* m_pSession;
   CRTSPClient* m_pRTSPClient = nullptr;
@@ -108,6 +118,7 @@ class QVX_EXPORT CWSSConnector : public ICmAcceptorConnectorSink,
   CCmTimerWrapperID m_getTimer;
   bool m_bDirectPost = false;
   CMediaConfEncrypt* m_pBase64;
+  CDataChannelRebuild* m_pRebuildEngine = nullptr;
   // The first tunnel bytes while fewer than three have come.
   std::string m_confirmBytes;
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,13 +81,15 @@ class BytesSink : public streaming_testing::RecordingSink {
 };
 
 struct Rig {
-  Rig() {
+  // Scripted: the session's own road answers at once, over TCP; else its
+  // connectors really connect.
+  explicit Rig(bool aScripted = true) {
     session = new CSession(nullptr);
     proxy = new CABSessionThreadProxy(CCmThreadManager::Instance()->GetThread(CCmThreadManager::TT_MAIN), session,
                                       &sink);
     session->SetSink(proxy.Get());
     session->SetRandomSeedForTesting(7);
-    // The session's own road: the connector answers at once, over TCP.
+    if (!aScripted) return;
     session->GetWssConnector()->SetConnectResultForTesting(0);
     session->GetWssConnector()->SetConnectorTypeForTesting(CSession::CMRGT_TCP);
   }
@@ -741,16 +744,24 @@ TEST_F(StreamingReception, AfterARedirectTheRetryReturnsToTheFirstManager) {
 
 // The streaming server's audio port on loopback.
 struct UdpPeer {
-  UdpPeer() {
+  // On a free port, or on aPort (check ok).
+  explicit UdpPeer(std::uint16_t aPort = 0) {
     fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    a.sin_port = htons(aPort);
+    ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
   }
+  static std::unique_ptr<UdpPeer> At(std::uint16_t aPort) {
+    auto peer = std::make_unique<UdpPeer>(aPort);
+    if (!peer->ok) peer.reset();
+    return peer;
+  }
+  bool ok = false;
   ~UdpPeer() { ::close(fd); }
   bool Receive(std::string& aOut) {
     char buf[2048];
@@ -767,6 +778,21 @@ struct UdpPeer {
   std::uint16_t port;
   sockaddr_in from{};
 };
+
+// Two RTP datagrams from the server's audio port reach the sink as sent,
+// after one connection indication for UDP.
+void ExpectRtpFromThePeerReachesTheSinkUnchanged(UdpPeer& aAudio, BytesSink& aSink) {
+  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
+  aAudio.Send(a);
+  aAudio.Send(b);
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return aSink.packets.size() == 2; }));
+  EXPECT_EQ(aSink.packets[0], a);
+  EXPECT_EQ(aSink.packets[1], b);
+  int connections = 0;
+  for (const auto& c : aSink.Calls()) connections += c.what == "connection";
+  EXPECT_EQ(connections, 1);
+  EXPECT_TRUE(aSink.Has("connection", 0));
+}
 
 TEST_F(StreamingReception, OverUdpTheAcceptorAnnouncesItselfAndRtpReachesTheSinkUnchanged) {
   UdpPeer audio;
@@ -786,16 +812,7 @@ TEST_F(StreamingReception, OverUdpTheAcceptorAnnouncesItselfAndRtpReachesTheSink
   EXPECT_EQ(type, CSession::CMRGT_UDP);
   EXPECT_TRUE(traces.Has("CRTCPConnector::Connect(),addr = 127.0.0.1,port = " + std::to_string(audio.port + 1) +
                          ",type = 37"));
-  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
-  audio.Send(a);
-  audio.Send(b);
-  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return x.sink.packets.size() == 2; }));
-  EXPECT_EQ(x.sink.packets[0], a);
-  EXPECT_EQ(x.sink.packets[1], b);
-  int connections = 0;
-  for (const auto& c : x.sink.Calls()) connections += c.what == "connection";
-  EXPECT_EQ(connections, 1);
-  EXPECT_TRUE(x.sink.Has("connection", 0));
+  ExpectRtpFromThePeerReachesTheSinkUnchanged(audio, x.sink);
 }
 
 TEST_F(StreamingReception, TheAcceptorOpensNothingForTheRtspConnectionTypes) {
@@ -909,6 +926,73 @@ TEST_F(StreamingReception, OverLoopbackTcpTheServerHearsEachRequestInTurnAndTheJ
   std::uint32_t type = 0;
   rig.session->GetWssConnector()->GetConnectorType(type);
   EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_TCP));
+}
+
+// Two free neighbouring UDP ports on loopback: the server's audio port and
+// its RTCP port.
+struct UdpPair {
+  UdpPair() {
+    for (int i = 0; i < 50 && !rtcp; ++i) {
+      audio = std::make_unique<UdpPeer>();
+      rtcp = UdpPeer::At(static_cast<std::uint16_t>(audio->port + 1));
+    }
+  }
+  std::unique_ptr<UdpPeer> audio, rtcp;
+};
+
+// Everything over loopback with the real connectors: the manager's HTTP
+// answer names the streaming server, the RTSP exchange runs over TCP, the
+// acceptor announces itself on the server's audio port and RTP comes back
+// over UDP.
+TEST_F(StreamingReception, EndToEndTheManagerNamesTheServerAndRtpOverUdpReachesTheSinkUnchanged) {
+  UdpPair udp;
+  ASSERT_TRUE(udp.rtcp);
+  UdpPeer& audio = *udp.audio;
+  const std::string setupOk = "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\n"
+                              "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=" +
+                              std::to_string(audio.port) + "-" + std::to_string(audio.port + 1) + "\r\n\r\n";
+  RtspServer server({kOptionsOk, kDescribeOk, setupOk, kPlayOk});
+  const std::string named = "rtsp://127.0.0.1:" + std::to_string(server.port) + "/a";
+  streaming_testing::PlainHttpServer manager;
+  manager.reply = [&](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(named.size()) + "\r\n\r\n" + named;
+  };
+  Rig rig(false);
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, manager.port), 0);
+
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return server.requests.size() >= 4; }));
+  EXPECT_EQ(manager.read.rfind("GET /tndsa.smi?ticket=AB%2B%2Fcd==&version=50594304 HTTP/1.1\r\n", 0), 0u)
+      << manager.read;
+  const std::string url = "rtsp://127.0.0.1/AB+/cd== RTSP/1.0\r\n";
+  const std::vector<std::string> expected = {
+      "OPTIONS * RTSP/1.0\r\nCSeq: 1\r\n\r\n",
+      "DESCRIBE " + url +
+          "CSeq: 2\r\nRequiredVersion: 50594304\r\nClientVersion: 1769472\r\nFeatures: 0\r\nConfIdVer: 0\r\n"
+          "Accept: application/sdp\r\nContent-Type: application/sdp\r\nContent-Length: 18\r\n\r\n"
+          "v=0\r\ns=Tandor_AB\r\n",
+      "SETUP " + url +
+          "CSeq: 3\r\nTransport: RTP/AVP;unicast;destination=127.0.0.1;client_port=2000-2001;mode=\"PLAY\"\r\n\r\n",
+      "PLAY " + url + "CSeq: 4\r\nSession: 4711\r\n\r\n",
+  };
+  EXPECT_EQ(server.requests, expected);
+  EXPECT_TRUE(rig.sink.Has("join", 0));
+  std::uint32_t type = 0;
+  rig.session->GetWssConnector()->GetConnectorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_TCP));
+  // The acceptor's first datagram: 0x64, four zero bytes, the session id;
+  // the RTCP connector sends the same to the audio port plus 1.
+  std::string hello, rtcpHello;
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return audio.Receive(hello); }));
+  EXPECT_EQ(hello, Bytes("64 00000000 00001267"));
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return udp.rtcp->Receive(rtcpHello); }));
+  EXPECT_EQ(rtcpHello, Bytes("64 00000000 00001267"));
+  rig.session->GetAcceptor()->GetAcceptorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_UDP));
+  ExpectRtpFromThePeerReachesTheSinkUnchanged(audio, rig.sink);
+  EXPECT_EQ(rig.sink.Summary(), "join:0 connection:0 data:15 data:600 ");
 }
 
 }  // namespace

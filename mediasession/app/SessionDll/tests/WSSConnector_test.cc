@@ -12,13 +12,17 @@
 #include <cstring>
 #include <string>
 
+#include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSession.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "outside/quorvan/cm_channel_manager.h"
 #include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_thread_manager.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
 
 namespace {
 
@@ -63,6 +67,16 @@ struct Listener {
   }
   int fd = -1;
   unsigned short port = 0;
+};
+
+// Ends and releases a connector on every way out of a test, before the
+// session it reports to goes.
+struct HeldConnector {
+  ~HeldConnector() {
+    c->Disconnect();
+    c->ReleaseReference();
+  }
+  CWSSConnector* c;
 };
 
 CWSSConnector* NewConnector(CSession* aSession) {
@@ -197,7 +211,7 @@ class TunnelServer {
   }
   ~TunnelServer() {
     for (auto& c : m_conns) {
-      platform::RunLoop::Current().RemoveFdSource(c.src);
+      if (c.src != 0) platform::RunLoop::Current().RemoveFdSource(c.src);
       ::close(c.fd);
     }
     platform::RunLoop::Current().RemoveFdSource(m_src);
@@ -208,10 +222,26 @@ class TunnelServer {
       if (c.read.rfind(aStart, 0) == 0) return c.read;
     return std::string();
   }
-  // Sends bytes on the GET connection.
-  void SendOnGet(const std::string& aBytes) {
+  // Sends bytes on every GET connection, or on the nth one (from 0).
+  void SendOnGet(const std::string& aBytes, int aNth = -1) {
+    int n = 0;
     for (const auto& c : m_conns)
-      if (c.read.rfind("GET ", 0) == 0) (void)::send(c.fd, aBytes.data(), aBytes.size(), MSG_NOSIGNAL);
+      if (c.read.rfind("GET ", 0) == 0 && (aNth < 0 || n++ == aNth))
+        (void)::send(c.fd, aBytes.data(), aBytes.size(), MSG_NOSIGNAL);
+  }
+  const std::string* NthGet(int aNth) const {
+    int n = 0;
+    for (const auto& c : m_conns)
+      if (c.read.rfind("GET ", 0) == 0 && n++ == aNth) return &c.read;
+    return nullptr;
+  }
+  std::string ReadGet(int aNth) const { return NthGet(aNth) != nullptr ? *NthGet(aNth) : std::string(); }
+  // The client closed the nth GET connection.
+  bool GetClosed(int aNth) const {
+    int n = 0;
+    for (const auto& c : m_conns)
+      if (c.read.rfind("GET ", 0) == 0 && n++ == aNth) return c.closed;
+    return false;
   }
   unsigned short port = 0;
 
@@ -220,6 +250,7 @@ class TunnelServer {
     int fd;
     platform::RunLoop::SourceId src;
     std::string read;
+    bool closed = false;
   };
   void Accept() {
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
@@ -230,6 +261,11 @@ class TunnelServer {
       char buf[4096];
       ssize_t n;
       while ((n = ::read(m_conns[i].fd, buf, sizeof buf)) > 0) m_conns[i].read.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 && !m_conns[i].closed) {
+        m_conns[i].closed = true;
+        platform::RunLoop::Current().RemoveFdSource(m_conns[i].src);
+        m_conns[i].src = 0;
+      }
     });
   }
   int m_fd;
@@ -350,9 +386,133 @@ TEST_F(StreamingWssTunnel, ThroughTheGatewayBothHalvesCarryTheRedirectionHeaders
         << server.Read("POST ");
     EXPECT_NE(server.Read("GET ").find("Accept: application/x-rtsp-tunnelled, */*\r\n" + spa), std::string::npos)
         << server.Read("GET ");
+    // A rebuild repeats the GET with the same gateway headers.
+    server.SendOnGet(std::string("HTTP/1.1 200 OK\r\n\r\n\x01\x02\x00\x07", 23));
+    const std::string confirmed = "CSession::OnConnect(),conf id = " + std::to_string(conf) + ",result = 0";
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has(confirmed); }));
+    ASSERT_EQ(c->Rebuild(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.ReadGet(1).find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(server.ReadGet(1), server.ReadGet(0));
     c->Disconnect();
     c->ReleaseReference();
   }
+}
+
+// A confirmed tunnel asked to rebuild opens a second GET with the same
+// request, and only a first message of four bytes or more whose third byte
+// is 0 replaces the GET half; anything else, or no answer within 3 s,
+// closes the new GET and leaves the old one carrying the server's bytes.
+TEST_F(StreamingWssTunnel, ARebuildReplacesTheGetHalfOnlyWhenTheServerAccepts) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string answer;  // empty: none
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"four bytes, third 0", ok + std::string("\x05\x06\x00\x07", 4), true},
+      {"three bytes, third 0", ok + std::string("\x05\x06\x00", 3), false},
+      {"four bytes, third 1", ok + std::string("\x05\x06\x01\x00", 4), false},
+      {"status 503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy", false},
+      {"no answer", "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    traces.Clear();
+    SessionRig rig;
+    const unsigned char ticket[] = "AB+/cd==";
+    ASSERT_EQ(rig.session->GetRTSPClient()->InitRTSPClientMsg("127.0.0.1:554", ticket, 8), 0u);
+    TunnelServer server;
+    CWSSConnector* c = NewConnector(rig.session);
+    HeldConnector held{c};
+    Open(c, server);
+    server.SendOnGet(ok + std::string("\x01\x02\x00\x07", 4));
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 0"); }));
+
+    ASSERT_EQ(c->Rebuild(), 0);
+    EXPECT_TRUE(c->IsRebuilding());
+    ASSERT_TRUE(PumpUntil([&] { return server.ReadGet(1).find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(server.ReadGet(1), server.ReadGet(0));  // the same URL, id and headers
+    // One rebuild at a time; the running one goes on.
+    EXPECT_EQ(c->Rebuild(), 10001);
+    EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild, One Rebuild Processing, "));
+
+    if (k.answer.empty())
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(3100));
+    else
+      server.SendOnGet(k.answer, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsRebuilding(); }));
+    PumpIdle();
+    EXPECT_EQ(traces.Count("CDataChannelRebuild::~CDataChannelRebuild"), 1);
+    EXPECT_FALSE(traces.Has("m_pRebuildEngine"));
+    EXPECT_EQ(server.GetClosed(0), k.replaced);
+    EXPECT_EQ(server.GetClosed(1), !k.replaced);
+    EXPECT_FALSE(traces.Has("CSession::OnConnect(),conf id = 0,result = 10001"));
+
+    // The server's bytes now come on the GET that stayed, and reach the
+    // session (a partial answer waits in its RTSP client).
+    server.SendOnGet("RTSP/1.0 200 OK\r\n", k.replaced ? 1 : 0);
+    ASSERT_TRUE(PumpUntil([&] { return rig.session->GetRTSPClient()->GetBufferedLength() != 0; }));
+    // And the rebuild may run again.
+    if (!k.replaced) {
+      EXPECT_EQ(c->Rebuild(), 0);
+    }
+    c->Disconnect();
+    EXPECT_FALSE(c->IsRebuilding());
+  }
+}
+
+// The TLS rung is the same tunnel over TLS to port 443, checked against the
+// test CA: there a third byte of 0 confirms as an SSL connection, and a 1
+// ends the ladder with 10001.
+TEST_F(StreamingWssTunnel, ARefusalOnTheHttpRungMovesToTlsOn443WhereTheThirdByteDecidesForTheLastTime) {
+  net_testing::TestPki pki;
+  platform::net::ResetTrustForTesting();
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  for (const char answer : {'\x00', '\x01'}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    traces.Clear();
+    net_testing::TlsServer tls(*pki.valid);
+    SetSocketRedirectForTesting("127.0.0.1", 443, "127.0.0.1", tls.port);
+    SessionRig rig;
+    TunnelServer http;
+    CWSSConnector* c = NewConnector(rig.session);
+    HeldConnector held{c};
+    c->SwitchConnectType();  // TCP tried
+    c->SwitchConnectType();  // HTTP tried: the tunnel below is the HTTP rung
+    Open(c, http);
+    const std::string id = c->GetTunnelId();
+    http.SendOnGet(std::string("HTTP/1.1 200 OK\r\n\r\n\x05\x06\x01\x00", 23));
+
+    ASSERT_TRUE(PumpUntil([&] { return !tls.read().empty(); }));
+    EXPECT_EQ(tls.read().rfind("POST /SmpDsBhgRl HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0), 0u) << tls.read();
+    EXPECT_NE(tls.read().find("\r\n\r\n" + id + "\r\n"), std::string::npos);
+    // Both halves up again (two on each rung), then the GET's 0.5 s.
+    ASSERT_TRUE(PumpUntil([&] { return traces.Count("CWSSConnector::OnConnect(),result = 0,") == 4; }));
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(600));
+    ASSERT_TRUE(PumpUntil([&] {
+      return tls.conns.size() == 2 && tls.conns[1]->read.find("\r\n\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(tls.conns[1]->read.rfind("GET /SmpDsBhgRl" + id + " HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0), 0u);
+    tls.Send(std::string("HTTP/1.1 200 OK\r\n\r\n\x05\x06", 21) + answer + "\x07");
+    const std::string result = answer == 0 ? "0" : "10001";
+    ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = " + result); }));
+    EXPECT_EQ(traces.Count("CSession::OnConnect(),conf id = 0,result = "), 1);
+    if (answer == 0) {
+      std::uint32_t type = 0;
+      c->GetConnectorType(type);
+      EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_SSL));
+      unsigned char request[] = "T1BUSU9OUw==";
+      const std::size_t before = tls.read().size();
+      ASSERT_EQ(c->SendData(request, 13), 0);
+      ASSERT_TRUE(PumpUntil([&] { return tls.read().size() == before + 13; }));
+      EXPECT_EQ(tls.read().substr(before), std::string("T1BUSU9OUw==\0", 13));
+    } else {
+      EXPECT_EQ(c->GetTransport(), nullptr);  // both halves gone
+    }
+    ResetSocketRedirectsForTesting();
+  }
+  platform::net::ResetTrustForTesting();
 }
 
 }  // namespace

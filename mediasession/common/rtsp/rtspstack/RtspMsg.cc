@@ -35,7 +35,7 @@ void RtspMsg::CopyFrom(const RtspMsg& o) {
   m_body = o.m_body;
   m_bHasBody = o.m_bHasBody;
   m_parseState = o.m_parseState;
-  m_pending = o.m_pending;
+  m_pendingLen = o.m_pendingLen;
   m_bBadMsg = o.m_bBadMsg;
   m_iContentLength = o.m_iContentLength;
   m_strSession = o.m_strSession;

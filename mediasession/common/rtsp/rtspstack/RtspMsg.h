@@ -75,7 +75,9 @@ class QVX_EXPORT RtspMsg : public CCmReferenceControlT<CCmMutexNullSingleThread>
   std::string m_body;
   bool m_bHasBody = false;
   std::int32_t m_parseState = kStartLine;
-  std::string m_pending;
+  // The bytes at the end of m_headers that begin a header line not ended
+  // yet.
+  std::uint32_t m_pendingLen = 0;
   bool m_bBadMsg = false;
 
  protected:

@@ -12,6 +12,13 @@ bool NextLine(CharDataParser& aParser, CharData& aLine) {
   return whole && !(aParser.AtEnd() && aLine.GetData()[aLine.GetLength() - 1] == '\r');
 }
 
+// Bytes that cannot end a line (no CR, no LF).
+bool NoLineEnd(const char* aData, unsigned aLength) {
+  for (unsigned i = 0; i < aLength; ++i)
+    if (aData[i] == '\r' || aData[i] == '\n') return false;
+  return true;
+}
+
 }  // namespace
 
 bool RtspMsgParser::CreateRtspMsg(const char* aData, unsigned aLength, RtspMsg*& aMsg) {
@@ -56,6 +63,25 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
     if (aOut->m_bBadMsg) return;
   }
   RtspMsg* m = aOut;
+  // Bytes inside a line of a message under way only lengthen that line:
+  // what a cut between two bytes of a line costs, without the line search.
+  if (aMsg != nullptr && aLength > 0 && NoLineEnd(aData, aLength)) {
+    const bool startLine = m->m_parseState <= RtspMsg::kStartLine;
+    if (startLine || m->m_parseState == RtspMsg::kHeaders) {
+      std::string& text = startLine ? m->m_startLine : m->m_headers;
+      const bool held = startLine ? !text.empty() : m->m_pendingLen != 0;
+      if (!held || text.back() != '\r') {
+        text.append(aData, aLength);
+        if (!startLine) m->m_pendingLen += aLength;
+        aConsumed = aLength;
+        return;
+      }
+    }
+  }
+  ParseOn(aData, aLength, aConsumed, m);
+}
+
+void RtspMsgParser::ParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* m) {
   CharDataParser p(aData, aData + aLength);
 
   if (m->m_parseState <= RtspMsg::kStartLine) {
@@ -80,8 +106,11 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
 
   if (m->m_parseState == RtspMsg::kHeaders) {
     const char* headerStart = p.GetCurrent();
-    auto flush = [&] { m->m_headers.append(headerStart, static_cast<std::size_t>(p.GetCurrent() - headerStart)); };
-    std::size_t lineOffset = m->m_headers.size() - m->m_pending.size();
+    auto flush = [&] {
+      m->m_headers.append(headerStart, static_cast<std::size_t>(p.GetCurrent() - headerStart));
+      headerStart = p.GetCurrent();
+    };
+    std::size_t lineOffset = m->m_headers.size() - m->m_pendingLen;
     for (;;) {
       if (aConsumed >= aLength) {
         flush();
@@ -91,7 +120,7 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
       }
       CharData piece;
       bool whole;
-      if (!m->m_pending.empty() && m->m_pending.back() == '\r') {
+      if (m->m_pendingLen != 0 && m->m_headers.back() == '\r') {
         // The CR that ended the earlier bytes: with this LF, or alone.
         if (*p.GetCurrent() == '\n')
           p.GetThruLength(&piece, 1);
@@ -102,22 +131,21 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
         whole = NextLine(p, piece);
       }
       if (!whole) {
-        m->m_pending.append(piece.GetData(), static_cast<std::size_t>(piece.GetLength()));
+        m->m_pendingLen += static_cast<std::uint32_t>(piece.GetLength());
         aConsumed += static_cast<unsigned>(piece.GetLength());
         flush();
         return;
       }
       aConsumed += static_cast<unsigned>(piece.GetLength());
-      std::string joined;
       CharData line = piece;
-      if (!m->m_pending.empty()) {
-        joined = m->m_pending;
-        joined.append(piece.GetData(), static_cast<std::size_t>(piece.GetLength()));
-        line = CharData(joined.data(), static_cast<int>(joined.size()));
+      if (m->m_pendingLen != 0) {
+        // The line began in earlier bytes: read it whole where it is kept.
+        flush();
+        line = CharData(m->m_headers.data() + lineOffset, static_cast<int>(m->m_headers.size() - lineOffset));
       }
       if (line.IsEmptyLine()) {
         flush();
-        m->m_pending.clear();
+        m->m_pendingLen = 0;
         m->m_parseState = RtspMsg::kBody;
         break;
       }
@@ -139,7 +167,7 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
         if (type == RTSP_CONTENT_LENGTH_HDR) m->m_iContentLength = 0;
       }
       lineOffset += static_cast<std::size_t>(line.GetLength());
-      m->m_pending.clear();
+      m->m_pendingLen = 0;
     }
   }
 

@@ -16,4 +16,9 @@ class QVX_EXPORT RtspMsgParser {
   // aOut: aMsg with a reference added, or a new message; the caller
   // releases it whatever its state.
   static void PreParse(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut);
+
+ private:
+  // Everything past the bytes that only lengthen a line, kept apart so the
+  // short path stays small.
+  static void ParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg);
 };
