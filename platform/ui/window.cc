@@ -25,6 +25,7 @@ const char* const kWindowDidMoveNotification = "NSWindowDidMoveNotification";
 const char* const kWindowWillMoveNotification = "NSWindowWillMoveNotification";
 const char* const kWindowWillMiniaturizeNotification = "NSWindowWillMiniaturizeNotification";
 const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+const char* const kWindowWillCloseNotification = "NSWindowWillCloseNotification";
 
 namespace {
 uint64_t g_input_events = 0;
@@ -84,6 +85,7 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 }
 
 Window::~Window() {
+  PostAbout(this, kWindowWillCloseNotification);
   if (parent_ != nullptr) parent_->RemoveChildWindow(this);
   for (Window* child : std::vector<Window*>(children_)) RemoveChildWindow(child);
   ImageCursors::SetShown(*this, nullptr);

@@ -40,6 +40,8 @@ extern const char* const kWindowDidMoveNotification;
 extern const char* const kWindowWillMoveNotification;
 extern const char* const kWindowWillMiniaturizeNotification;
 extern const char* const kWindowDidDeminiaturizeNotification;
+// Posted as a window goes, while its views are still there.
+extern const char* const kWindowWillCloseNotification;
 
 // Window-level keys and the level each stands for.
 enum WindowLevelKey {

@@ -74,6 +74,33 @@ TEST(WindowNotifications, EachChangePostsOnceWithTheWindow) {
   platform::RunLoop::ResetForTesting();
 }
 
+// Closing is heard once, with the window, while its content view is still
+// there for the observer to look at.
+TEST(WindowNotifications, ClosingPostsOnceWhileTheViewsAreThere) {
+  platform::RunLoop::ResetForTesting();
+  auto window = platform::ui::Window::Create({400, 300});
+  const void* w = window.get();
+  platform::ui::View child(Rect(0, 0, 10, 10));
+  window->content_view().AddSubview(&child);
+  std::vector<const void*> heard;
+  bool had_content = false;
+  {
+    platform::ScopedObserver closing(platform::NotificationCenter::Default(),
+                                     platform::ui::kWindowWillCloseNotification,
+                                     [&](const platform::Notification& n) {
+                                       heard.push_back(n.object);
+                                       had_content = child.window() == n.object;
+                                     });
+    window->SetSize({500, 300});
+    EXPECT_TRUE(heard.empty());
+    window.reset();
+  }
+  EXPECT_EQ(heard, std::vector<const void*>{w});
+  EXPECT_TRUE(had_content);
+  EXPECT_EQ(child.window(), nullptr);
+  platform::RunLoop::ResetForTesting();
+}
+
 // A window made smaller forgets what was waiting to be drawn outside it:
 // the area left to draw is always one a pass can finish.
 TEST(WindowSize, ShrinkingClipsTheAreaWaitingToBeDrawn) {
