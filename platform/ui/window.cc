@@ -11,6 +11,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/input_events.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
@@ -463,6 +464,15 @@ void Window::DispatchMouseEvent(const MouseEvent& e) {
           break;
         }
         if (forget_count_ != forgets) break;  // the chain may be gone
+        // A secondary press no view took shows the first context menu up
+        // the chain.
+        if (e.button == MouseEvent::Button::kSecondary) {
+          if (std::shared_ptr<Menu> menu = v->MenuForEvent(e)) {
+            menu->PopUpContextMenu(v, e);
+            break;
+          }
+          if (forget_count_ != forgets) break;
+        }
       }
       return;
     }

@@ -524,6 +524,17 @@ TEST_F(ParentViewTest, TheMenuIsTheSuperviewsMenu) {
   EXPECT_EQ(parent->MenuForEvent(right), host->menu);
   VlxMacOpenGLRenderViewParent alone(Rect(0, 0, 10, 10));
   EXPECT_EQ(alone.MenuForEvent(right), nullptr);
+  // A right click on the video shows that menu.
+  std::vector<const platform::ui::Menu*> shown;
+  platform::ui::Menu::SetContextHandlerForTesting([&](platform::ui::Menu& m) {
+    shown.push_back(&m);
+    return platform::ui::Menu::Choice{};
+  });
+  right.type = platform::ui::MouseEvent::Type::kDown;
+  right.location = {400, 225};
+  window_->DispatchMouseEvent(right);
+  EXPECT_EQ(shown, std::vector<const platform::ui::Menu*>{host->menu.get()});
+  platform::ui::Menu::ResetForTesting();
 }
 
 TEST_F(ParentViewTest, TheDestructorCancelsTheTimer) {
