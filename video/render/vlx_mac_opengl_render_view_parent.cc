@@ -253,6 +253,8 @@ int VlxMacOpenGLRenderViewParent::reRender() {
 
 void VlxMacOpenGLRenderViewParent::cleanUp() {
   m_observers.clear();
+  RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = 0;
   m_ReorderView = nullptr;
   stopTimer();
   recoverBackGroundWithNormalDraw();
@@ -542,6 +544,7 @@ std::shared_ptr<platform::ui::Menu> VlxMacOpenGLRenderViewParent::MenuForEvent(
 void VlxMacOpenGLRenderViewParent::FrameChanged(const Rect&) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   RaiseCountdown();
+  if (window() != nullptr && m_MouseTrackArea != 0) ReplaceTrackingArea();
   // The full-screen view draws at this view's place.
   if (InFullScreen()) VlxFullScreenView()->parentPlacementChanged();
 }
@@ -559,6 +562,7 @@ void VlxMacOpenGLRenderViewParent::WindowChanged() {
       setShadowWinDelegate();
     m_preParentWindow = w;
   }
+  ReplaceTrackingArea();
   if (!m_NeedReshowWhileResized) {
     for (View* up = superview(); up; up = up->superview())
       if (dynamic_cast<VlxAncestorUIEventTarget*>(up)) {
@@ -580,6 +584,12 @@ void VlxMacOpenGLRenderViewParent::LiveResizeDidEnd() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   m_isInResizing = kTransitionPasses;
   switchNormalDrawToOpenGLDraw();
+}
+
+void VlxMacOpenGLRenderViewParent::ReplaceTrackingArea() {
+  if (m_MouseTrackArea != 0) RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = AddTrackingArea(VisibleRect(), platform::ui::TrackingArea::kEnteredAndExited |
+                                                        platform::ui::TrackingArea::kMouseMoved);
 }
 
 void VlxMacOpenGLRenderViewParent::RaiseCountdown() {

@@ -508,6 +508,24 @@ TEST_F(ParentViewTest, AColourGivenBeforeTheDrawingViewExistsReachesIt) {
   EXPECT_EQ(bar.r, 0);
 }
 
+// In a window the parent watches its visible rectangle for the mouse, the
+// area follows its frame, and clean-up takes it away.
+TEST_F(ParentViewTest, ATrackingAreaCoversTheVisibleRectangleUntilCleanUp) {
+  VlxMacOpenGLRenderViewParent alone(Rect(0, 0, 10, 10));
+  EXPECT_TRUE(alone.tracking_areas().empty());
+  platform::ui::View* host = Add<platform::ui::View>(window_->content_view(), Rect(0, 0, 800, 450));
+  auto* parent = Add(*host, Rect(600, 300, 400, 300));  // partly outside the host
+  ASSERT_EQ(parent->tracking_areas().size(), 1u);
+  const platform::ui::TrackingArea area = parent->tracking_areas()[0];
+  EXPECT_EQ(area.rect, Rect(0, 0, 200, 150));
+  EXPECT_EQ(area.options, platform::ui::TrackingArea::kEnteredAndExited | platform::ui::TrackingArea::kMouseMoved);
+  parent->SetFrame(Rect(0, 0, 320, 180));
+  ASSERT_EQ(parent->tracking_areas().size(), 1u);
+  EXPECT_EQ(parent->tracking_areas()[0].rect, Rect(0, 0, 320, 180));
+  parent->cleanUp();
+  EXPECT_TRUE(parent->tracking_areas().empty());
+}
+
 TEST_F(ParentViewTest, TheMenuIsTheSuperviewsMenu) {
   class WithMenu : public platform::ui::View {
    public:
