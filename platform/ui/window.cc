@@ -235,12 +235,17 @@ void Window::SetTitle(const std::string& title) {
   backend_->SetTitle(title);
 }
 
-void Window::AddChildWindow(Window* child) {
-  if (child == nullptr || child == this || child->parent_ == this) return;
+void Window::AddChildWindow(Window* child, ChildOrder order) {
+  if (child == nullptr || child == this) return;
+  if (child->parent_ == this && child->child_order_ == order) return;
   if (child->parent_ != nullptr) child->parent_->RemoveChildWindow(child);
   child->parent_ = this;
+  child->child_order_ = order;
   children_.push_back(child);
-  child->backend_->SetParent(backend_.get());
+  if (order == ChildOrder::kAbove)
+    child->backend_->SetParent(backend_.get());
+  else
+    child->backend_->SetParentBelow(backend_.get());
 }
 
 void Window::RemoveChildWindow(Window* child) {
@@ -248,7 +253,11 @@ void Window::RemoveChildWindow(Window* child) {
   if (it == children_.end()) return;
   children_.erase(it);
   child->parent_ = nullptr;
-  child->backend_->SetParent(nullptr);
+  if (child->child_order_ == ChildOrder::kAbove)
+    child->backend_->SetParent(nullptr);
+  else
+    child->backend_->SetParentBelow(nullptr);
+  child->child_order_ = ChildOrder::kAbove;
 }
 
 void Window::Show() {

@@ -272,10 +272,14 @@ void VlxMacOpenGLRenderViewParent::cleanUp() {
     drawing->setHidden(true);
     (void)drawing->view().RemoveFromSuperview();  // the full-screen view is kept elsewhere
   }
-  if (m_delegateWindow4FullScreen) {
-    m_delegateWindow4FullScreen->window().Hide();
-    m_delegateWindow4FullScreen = nullptr;
-  }
+  if (m_delegateWindow4FullScreen) LeaveFullScreenWindow();
+}
+
+void VlxMacOpenGLRenderViewParent::LeaveFullScreenWindow() {
+  platform::ui::Window& full = m_delegateWindow4FullScreen->window();
+  if (platform::ui::Window* up = full.parent_window()) up->RemoveChildWindow(&full);
+  full.Hide();
+  m_delegateWindow4FullScreen = nullptr;
 }
 
 void VlxMacOpenGLRenderViewParent::refresh() {
@@ -396,6 +400,11 @@ void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
   if (enter) {
     full_window->window().SetScreenFrame(own ? platform::ui::Screen::MainFrame() : Rect());
     full_window->window().Show();
+    // Just below the application's window, which keeps its controls above.
+    if (own) {
+      full_window->window().SetLevel(own->level());
+      own->AddChildWindow(&full_window->window(), platform::ui::Window::ChildOrder::kBelow);
+    }
     m_delegateWindow4FullScreen = full_window;
     std::unique_ptr<VlxMacOpenGLRenderView> old;
     VlxDrawingView* previous;
@@ -420,8 +429,7 @@ void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
     if (full_view->superview() != &full_window->window().content_view())
       full_window->window().content_view().AddSubview(static_cast<platform::ui::View*>(full_view));
   } else if (m_delegateWindow4FullScreen) {
-    m_delegateWindow4FullScreen->window().Hide();
-    m_delegateWindow4FullScreen = nullptr;  // the drawing view stays the full-screen one
+    LeaveFullScreenWindow();  // the drawing view stays the full-screen one
   }
   refresh();
 }

@@ -446,6 +446,10 @@ TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicW
   EXPECT_TRUE(magic.borderless());
   EXPECT_TRUE(magic.IsVisible());
   EXPECT_EQ(magic.screen_frame(), platform::ui::Screen::MainFrame());
+  // Kept just under the application's window, at its level.
+  EXPECT_EQ(magic.parent_window(), window_.get());
+  EXPECT_EQ(magic.child_order(), platform::ui::Window::ChildOrder::kBelow);
+  EXPECT_EQ(magic.level(), window_->level());
   EXPECT_TRUE(VlxFullScreenView()->display_link_running());
   Color grey = Color::FromRgba8(50, 50, 50);
   parent->setRenderBackgroundColor(&grey);
@@ -481,6 +485,8 @@ TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicW
 
   parent->cleanUp();
   EXPECT_FALSE(magic.IsVisible());
+  EXPECT_EQ(magic.parent_window(), nullptr);
+  EXPECT_TRUE(window_->child_windows().empty());
   EXPECT_EQ(VlxFullScreenView()->superview(), nullptr);
   EXPECT_FALSE(VlxFullScreenView()->display_link_running());
 }
