@@ -118,6 +118,7 @@ class GtkWindowBackend : public WindowBackend {
   void Show() override {
     gtk_widget_show_all(top_);
     gtk_widget_grab_focus(area_);
+    RestackBelow();
   }
   void Hide() override { gtk_widget_hide(top_); }
   void SetTitle(const std::string& title) override {
@@ -141,6 +142,10 @@ class GtkWindowBackend : public WindowBackend {
   void SetParent(WindowBackend* parent) override {
     auto* gtk_parent = dynamic_cast<GtkWindowBackend*>(parent);
     gtk_window_set_transient_for(GTK_WINDOW(top_), gtk_parent ? GTK_WINDOW(gtk_parent->top_) : nullptr);
+  }
+  void SetParentBelow(WindowBackend* parent) override {
+    below_ = dynamic_cast<GtkWindowBackend*>(parent);
+    RestackBelow();
   }
   void SetAlpha(double alpha) override { gtk_widget_set_opacity(top_, alpha); }
   void SetNonActivating(bool on) override {
@@ -368,6 +373,14 @@ class GtkWindowBackend : public WindowBackend {
 
   Window& window_;
   GtkWidget* top_ = nullptr;
+  GtkWindowBackend* below_ = nullptr;  // the window this one is kept under
+
+  void RestackBelow() {
+    if (below_ == nullptr) return;
+    GdkWindow* own = gtk_widget_get_window(top_);
+    GdkWindow* above = gtk_widget_get_window(below_->top_);
+    if (own != nullptr && above != nullptr) gdk_window_restack(own, above, FALSE);
+  }
   GtkWidget* area_ = nullptr;
   guint last_button_ = 0;
   guint32 last_press_time_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/input_events.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
@@ -25,6 +26,7 @@ const char* const kWindowDidMoveNotification = "NSWindowDidMoveNotification";
 const char* const kWindowWillMoveNotification = "NSWindowWillMoveNotification";
 const char* const kWindowWillMiniaturizeNotification = "NSWindowWillMiniaturizeNotification";
 const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+const char* const kWindowWillCloseNotification = "NSWindowWillCloseNotification";
 
 namespace {
 uint64_t g_input_events = 0;
@@ -84,6 +86,7 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 }
 
 Window::~Window() {
+  PostAbout(this, kWindowWillCloseNotification);
   if (parent_ != nullptr) parent_->RemoveChildWindow(this);
   for (Window* child : std::vector<Window*>(children_)) RemoveChildWindow(child);
   ImageCursors::SetShown(*this, nullptr);
@@ -232,12 +235,17 @@ void Window::SetTitle(const std::string& title) {
   backend_->SetTitle(title);
 }
 
-void Window::AddChildWindow(Window* child) {
-  if (child == nullptr || child == this || child->parent_ == this) return;
+void Window::AddChildWindow(Window* child, ChildOrder order) {
+  if (child == nullptr || child == this) return;
+  if (child->parent_ == this && child->child_order_ == order) return;
   if (child->parent_ != nullptr) child->parent_->RemoveChildWindow(child);
   child->parent_ = this;
+  child->child_order_ = order;
   children_.push_back(child);
-  child->backend_->SetParent(backend_.get());
+  if (order == ChildOrder::kAbove)
+    child->backend_->SetParent(backend_.get());
+  else
+    child->backend_->SetParentBelow(backend_.get());
 }
 
 void Window::RemoveChildWindow(Window* child) {
@@ -245,7 +253,11 @@ void Window::RemoveChildWindow(Window* child) {
   if (it == children_.end()) return;
   children_.erase(it);
   child->parent_ = nullptr;
-  child->backend_->SetParent(nullptr);
+  if (child->child_order_ == ChildOrder::kAbove)
+    child->backend_->SetParent(nullptr);
+  else
+    child->backend_->SetParentBelow(nullptr);
+  child->child_order_ = ChildOrder::kAbove;
 }
 
 void Window::Show() {
@@ -461,6 +473,15 @@ void Window::DispatchMouseEvent(const MouseEvent& e) {
           break;
         }
         if (forget_count_ != forgets) break;  // the chain may be gone
+        // A secondary press no view took shows the first context menu up
+        // the chain.
+        if (e.button == MouseEvent::Button::kSecondary) {
+          if (std::shared_ptr<Menu> menu = v->MenuForEvent(e)) {
+            menu->PopUpContextMenu(v, e);
+            break;
+          }
+          if (forget_count_ != forgets) break;
+        }
       }
       return;
     }

@@ -40,6 +40,8 @@ extern const char* const kWindowDidMoveNotification;
 extern const char* const kWindowWillMoveNotification;
 extern const char* const kWindowWillMiniaturizeNotification;
 extern const char* const kWindowDidDeminiaturizeNotification;
+// Posted as a window goes, while its views are still there.
+extern const char* const kWindowWillCloseNotification;
 
 // Window-level keys and the level each stands for.
 enum WindowLevelKey {
@@ -195,8 +197,11 @@ class Window {
   void SetLevel(int level);
   Window* parent_window() const { return parent_; }
   const std::vector<Window*>& child_windows() const { return children_; }
-  // Adds child (borrowed) above this window; it leaves its old parent.
-  void AddChildWindow(Window* child);
+  // Adds child (borrowed) above this window, or kept just below it (a
+  // backdrop that moves with it); it leaves its old parent.
+  enum class ChildOrder { kAbove, kBelow };
+  void AddChildWindow(Window* child, ChildOrder order = ChildOrder::kAbove);
+  ChildOrder child_order() const { return child_order_; }
   void RemoveChildWindow(Window* child);
   // A window that never takes the keyboard.
   bool CanBecomeKey() const { return can_become_key_; }
@@ -280,6 +285,7 @@ class Window {
   double alpha_value_ = 1;
   int level_ = kNormalLevel;
   Window* parent_ = nullptr;
+  ChildOrder child_order_ = ChildOrder::kAbove;
   std::vector<Window*> children_;
   bool can_become_key_ = true;
   bool has_shadow_ = true;

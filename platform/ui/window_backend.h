@@ -45,6 +45,8 @@ class WindowBackend {
   virtual void SetLevel(int level) { (void)level; }
   // Kept on top of parent and moved with it by the system (null: none).
   virtual void SetParent(WindowBackend* parent) { (void)parent; }
+  // Kept just below parent (null: none); its moves follow the parent's.
+  virtual void SetParentBelow(WindowBackend* parent) { (void)parent; }
   virtual void SetAlpha(double alpha) { (void)alpha; }
   // Takes no keyboard focus when clicked or shown.
   virtual void SetNonActivating(bool on) { (void)on; }

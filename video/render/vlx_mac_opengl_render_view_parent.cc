@@ -253,6 +253,8 @@ int VlxMacOpenGLRenderViewParent::reRender() {
 
 void VlxMacOpenGLRenderViewParent::cleanUp() {
   m_observers.clear();
+  RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = 0;
   m_ReorderView = nullptr;
   stopTimer();
   recoverBackGroundWithNormalDraw();
@@ -270,10 +272,14 @@ void VlxMacOpenGLRenderViewParent::cleanUp() {
     drawing->setHidden(true);
     (void)drawing->view().RemoveFromSuperview();  // the full-screen view is kept elsewhere
   }
-  if (m_delegateWindow4FullScreen) {
-    m_delegateWindow4FullScreen->window().Hide();
-    m_delegateWindow4FullScreen = nullptr;
-  }
+  if (m_delegateWindow4FullScreen) LeaveFullScreenWindow();
+}
+
+void VlxMacOpenGLRenderViewParent::LeaveFullScreenWindow() {
+  platform::ui::Window& full = m_delegateWindow4FullScreen->window();
+  if (platform::ui::Window* up = full.parent_window()) up->RemoveChildWindow(&full);
+  full.Hide();
+  m_delegateWindow4FullScreen = nullptr;
 }
 
 void VlxMacOpenGLRenderViewParent::refresh() {
@@ -394,6 +400,11 @@ void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
   if (enter) {
     full_window->window().SetScreenFrame(own ? platform::ui::Screen::MainFrame() : Rect());
     full_window->window().Show();
+    // Just below the application's window, which keeps its controls above.
+    if (own) {
+      full_window->window().SetLevel(own->level());
+      own->AddChildWindow(&full_window->window(), platform::ui::Window::ChildOrder::kBelow);
+    }
     m_delegateWindow4FullScreen = full_window;
     std::unique_ptr<VlxMacOpenGLRenderView> old;
     VlxDrawingView* previous;
@@ -418,8 +429,7 @@ void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
     if (full_view->superview() != &full_window->window().content_view())
       full_window->window().content_view().AddSubview(static_cast<platform::ui::View*>(full_view));
   } else if (m_delegateWindow4FullScreen) {
-    m_delegateWindow4FullScreen->window().Hide();
-    m_delegateWindow4FullScreen = nullptr;  // the drawing view stays the full-screen one
+    LeaveFullScreenWindow();  // the drawing view stays the full-screen one
   }
   refresh();
 }
@@ -542,6 +552,7 @@ std::shared_ptr<platform::ui::Menu> VlxMacOpenGLRenderViewParent::MenuForEvent(
 void VlxMacOpenGLRenderViewParent::FrameChanged(const Rect&) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   RaiseCountdown();
+  if (window() != nullptr && m_MouseTrackArea != 0) ReplaceTrackingArea();
   // The full-screen view draws at this view's place.
   if (InFullScreen()) VlxFullScreenView()->parentPlacementChanged();
 }
@@ -559,6 +570,7 @@ void VlxMacOpenGLRenderViewParent::WindowChanged() {
       setShadowWinDelegate();
     m_preParentWindow = w;
   }
+  ReplaceTrackingArea();
   if (!m_NeedReshowWhileResized) {
     for (View* up = superview(); up; up = up->superview())
       if (dynamic_cast<VlxAncestorUIEventTarget*>(up)) {
@@ -580,6 +592,12 @@ void VlxMacOpenGLRenderViewParent::LiveResizeDidEnd() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   m_isInResizing = kTransitionPasses;
   switchNormalDrawToOpenGLDraw();
+}
+
+void VlxMacOpenGLRenderViewParent::ReplaceTrackingArea() {
+  if (m_MouseTrackArea != 0) RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = AddTrackingArea(VisibleRect(), platform::ui::TrackingArea::kEnteredAndExited |
+                                                        platform::ui::TrackingArea::kMouseMoved);
 }
 
 void VlxMacOpenGLRenderViewParent::RaiseCountdown() {

@@ -169,6 +169,9 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   std::atomic<bool> m_drawingHidden = false;
   const platform::ui::Window* m_preParentWindow = nullptr;  // compared only
   bool m_needsResetShadowDelegate = false;
+  int m_MouseTrackArea = 0;  // over the visible rectangle while in a window
+  void ReplaceTrackingArea();
+  void LeaveFullScreenWindow();
   std::atomic<int64_t> m_tickcount = 0;
   platform::ScopedTimer m_NSTimer;
   const platform::ui::View* m_ReorderView = nullptr;  // looked up in the tree before use

@@ -125,6 +125,8 @@ int VlxMacPureOpenGLRenderView::reRender() {
 }
 
 void VlxMacPureOpenGLRenderView::cleanUp() {
+  RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = 0;
   pauseMultiThreadDrawing(true);
   deleteCVDisplayLink();
   clearFrame();
@@ -343,7 +345,14 @@ void VlxMacPureOpenGLRenderView::WindowWillChange(platform::ui::Window* new_wind
   deleteCVDisplayLink();
 }
 
+void VlxMacPureOpenGLRenderView::ReplaceTrackingArea() {
+  if (m_MouseTrackArea != 0) RemoveTrackingArea(m_MouseTrackArea);
+  m_MouseTrackArea = AddTrackingArea(VisibleRect(), platform::ui::TrackingArea::kEnteredAndExited |
+                                                        platform::ui::TrackingArea::kMouseMoved);
+}
+
 void VlxMacPureOpenGLRenderView::WindowChanged() {
+  ReplaceTrackingArea();
   platform::ui::Window* w = window();
   m_canDraw = w != nullptr && !IsHiddenOrHasHiddenAncestor();
   if (!w) return;
@@ -357,6 +366,7 @@ void VlxMacPureOpenGLRenderView::WindowChanged() {
 void VlxMacPureOpenGLRenderView::FrameChanged(const Rect&) {
   std::lock_guard<std::mutex> lock(m_placementLock);
   m_size = bounds().size;
+  if (window() != nullptr && m_MouseTrackArea != 0) ReplaceTrackingArea();
 }
 
 PureOpenGLViewMagicWindow::PureOpenGLViewMagicWindow(const Rect& content)

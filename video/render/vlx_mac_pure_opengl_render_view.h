@@ -118,6 +118,8 @@ class VlxMacPureOpenGLRenderView : public platform::ui::OpenGLView, public VlxDr
   uint64_t m_tickcount2 = 0;  // display-link thread only
 
   platform::ui::View* m_parentView = nullptr;  // main thread
+  int m_MouseTrackArea = 0;  // over the visible rectangle; its moves are posted
+  void ReplaceTrackingArea();
   mutable std::mutex m_placementLock;          // guards the two below
   platform::gfx::Rect m_parentPlace;           // published by the main thread
   platform::gfx::Rect m_ViewPortRect;          // as last drawn

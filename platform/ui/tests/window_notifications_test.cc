@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,8 @@
 
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -71,6 +75,87 @@ TEST(WindowNotifications, EachChangePostsOnceWithTheWindow) {
   }
   EXPECT_FALSE(window->IsMiniaturized());
   window.reset();
+  platform::RunLoop::ResetForTesting();
+}
+
+// Closing is heard once, with the window, while its content view is still
+// there for the observer to look at.
+TEST(WindowNotifications, ClosingPostsOnceWhileTheViewsAreThere) {
+  platform::RunLoop::ResetForTesting();
+  auto window = platform::ui::Window::Create({400, 300});
+  const void* w = window.get();
+  platform::ui::View child(Rect(0, 0, 10, 10));
+  window->content_view().AddSubview(&child);
+  std::vector<const void*> heard;
+  bool had_content = false;
+  {
+    platform::ScopedObserver closing(platform::NotificationCenter::Default(),
+                                     platform::ui::kWindowWillCloseNotification,
+                                     [&](const platform::Notification& n) {
+                                       heard.push_back(n.object);
+                                       had_content = child.window() == n.object;
+                                     });
+    window->SetSize({500, 300});
+    EXPECT_TRUE(heard.empty());
+    window.reset();
+  }
+  EXPECT_EQ(heard, std::vector<const void*>{w});
+  EXPECT_TRUE(had_content);
+  EXPECT_EQ(child.window(), nullptr);
+  platform::RunLoop::ResetForTesting();
+}
+
+// A secondary press shows the first context menu up the chain from the view
+// under it, unless a view on the way takes the press itself.
+TEST(WindowContextMenu, ASecondaryPressNoViewTakesShowsTheFirstMenuUpTheChain) {
+  using platform::ui::MouseEvent;
+  struct Press : platform::ui::View {
+    using View::View;
+    bool takes = false;
+    std::shared_ptr<platform::ui::Menu> menu;
+    bool MouseDown(const MouseEvent&) override { return takes; }
+    std::shared_ptr<platform::ui::Menu> MenuForEvent(const MouseEvent&) override { return menu; }
+  };
+  struct Case {
+    const char* what;
+    MouseEvent::Button button;
+    bool inner_takes, inner_menu, outer_menu;
+    int want_inner, want_outer;  // times each menu was shown
+  } cases[] = {
+      {"inner menu", MouseEvent::Button::kSecondary, false, true, true, 1, 0},
+      {"outer menu up the chain", MouseEvent::Button::kSecondary, false, false, true, 0, 1},
+      {"primary press", MouseEvent::Button::kPrimary, false, true, true, 0, 0},
+      {"inner view takes it", MouseEvent::Button::kSecondary, true, true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    platform::RunLoop::ResetForTesting();
+    platform::ui::Menu::ResetForTesting();
+    std::vector<const platform::ui::Menu*> shown;
+    platform::ui::Menu::SetContextHandlerForTesting([&](platform::ui::Menu& m) {
+      shown.push_back(&m);
+      return platform::ui::Menu::Choice{};
+    });
+    auto window = platform::ui::Window::Create({200, 100});
+    Press outer(Rect(0, 0, 200, 100)), inner(Rect(10, 10, 50, 50));
+    window->content_view().AddSubview(&outer);
+    outer.AddSubview(&inner);
+    inner.takes = c.inner_takes;
+    if (c.inner_menu) inner.menu = std::make_shared<platform::ui::Menu>();
+    if (c.outer_menu) outer.menu = std::make_shared<platform::ui::Menu>();
+    MouseEvent down;
+    down.type = MouseEvent::Type::kDown;
+    down.button = c.button;
+    down.location = {20, 20};
+    window->DispatchMouseEvent(down);
+    const auto times = [&](const std::shared_ptr<platform::ui::Menu>& m) {
+      return int(std::count(shown.begin(), shown.end(), m.get()));
+    };
+    EXPECT_EQ(times(inner.menu), c.want_inner) << c.what;
+    EXPECT_EQ(times(outer.menu), c.want_outer) << c.what;
+    EXPECT_EQ(shown.size(), size_t(c.want_inner + c.want_outer)) << c.what;
+    window.reset();
+  }
+  platform::ui::Menu::ResetForTesting();
   platform::RunLoop::ResetForTesting();
 }
 

@@ -33,6 +33,26 @@ TEST(WindowStackingTest, ChildWindowsFollowTheirParentAndLeaveWhenEitherGoes) {
   EXPECT_TRUE(parent->child_windows().empty());
 }
 
+TEST(WindowStackingTest, AChildKeptBelowMovesWithItsParentAndForgetsItsOrderWhenItLeaves) {
+  using Order = platform::ui::Window::ChildOrder;
+  auto parent = Offscreen();
+  auto child = Offscreen();
+  parent->SetScreenFrame(platform::gfx::Rect(100, 100, 200, 100));
+  child->SetScreenFrame(platform::gfx::Rect(100, 100, 200, 100));
+  parent->AddChildWindow(child.get(), Order::kBelow);
+  EXPECT_EQ(child->parent_window(), parent.get());
+  EXPECT_EQ(child->child_order(), Order::kBelow);
+  parent->SetScreenFrame(platform::gfx::Rect(130, 90, 200, 100));
+  EXPECT_EQ(child->screen_frame(), platform::gfx::Rect(130, 90, 200, 100));
+  parent->AddChildWindow(child.get());  // the same parent, now above
+  EXPECT_EQ(child->child_order(), Order::kAbove);
+  ASSERT_EQ(parent->child_windows().size(), 1u);
+  parent->AddChildWindow(child.get(), Order::kBelow);
+  parent->RemoveChildWindow(child.get());
+  EXPECT_EQ(child->parent_window(), nullptr);
+  EXPECT_EQ(child->child_order(), Order::kAbove);
+}
+
 TEST(WindowStackingTest, KeptSettings) {
   auto w = Offscreen();
   EXPECT_EQ(w->level(), Window::kNormalLevel);

@@ -446,6 +446,10 @@ TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicW
   EXPECT_TRUE(magic.borderless());
   EXPECT_TRUE(magic.IsVisible());
   EXPECT_EQ(magic.screen_frame(), platform::ui::Screen::MainFrame());
+  // Kept just under the application's window, at its level.
+  EXPECT_EQ(magic.parent_window(), window_.get());
+  EXPECT_EQ(magic.child_order(), platform::ui::Window::ChildOrder::kBelow);
+  EXPECT_EQ(magic.level(), window_->level());
   EXPECT_TRUE(VlxFullScreenView()->display_link_running());
   Color grey = Color::FromRgba8(50, 50, 50);
   parent->setRenderBackgroundColor(&grey);
@@ -481,6 +485,8 @@ TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicW
 
   parent->cleanUp();
   EXPECT_FALSE(magic.IsVisible());
+  EXPECT_EQ(magic.parent_window(), nullptr);
+  EXPECT_TRUE(window_->child_windows().empty());
   EXPECT_EQ(VlxFullScreenView()->superview(), nullptr);
   EXPECT_FALSE(VlxFullScreenView()->display_link_running());
 }
@@ -508,6 +514,24 @@ TEST_F(ParentViewTest, AColourGivenBeforeTheDrawingViewExistsReachesIt) {
   EXPECT_EQ(bar.r, 0);
 }
 
+// In a window the parent watches its visible rectangle for the mouse, the
+// area follows its frame, and clean-up takes it away.
+TEST_F(ParentViewTest, ATrackingAreaCoversTheVisibleRectangleUntilCleanUp) {
+  VlxMacOpenGLRenderViewParent alone(Rect(0, 0, 10, 10));
+  EXPECT_TRUE(alone.tracking_areas().empty());
+  platform::ui::View* host = Add<platform::ui::View>(window_->content_view(), Rect(0, 0, 800, 450));
+  auto* parent = Add(*host, Rect(600, 300, 400, 300));  // partly outside the host
+  ASSERT_EQ(parent->tracking_areas().size(), 1u);
+  const platform::ui::TrackingArea area = parent->tracking_areas()[0];
+  EXPECT_EQ(area.rect, Rect(0, 0, 200, 150));
+  EXPECT_EQ(area.options, platform::ui::TrackingArea::kEnteredAndExited | platform::ui::TrackingArea::kMouseMoved);
+  parent->SetFrame(Rect(0, 0, 320, 180));
+  ASSERT_EQ(parent->tracking_areas().size(), 1u);
+  EXPECT_EQ(parent->tracking_areas()[0].rect, Rect(0, 0, 320, 180));
+  parent->cleanUp();
+  EXPECT_TRUE(parent->tracking_areas().empty());
+}
+
 TEST_F(ParentViewTest, TheMenuIsTheSuperviewsMenu) {
   class WithMenu : public platform::ui::View {
    public:
@@ -524,6 +548,17 @@ TEST_F(ParentViewTest, TheMenuIsTheSuperviewsMenu) {
   EXPECT_EQ(parent->MenuForEvent(right), host->menu);
   VlxMacOpenGLRenderViewParent alone(Rect(0, 0, 10, 10));
   EXPECT_EQ(alone.MenuForEvent(right), nullptr);
+  // A right click on the video shows that menu.
+  std::vector<const platform::ui::Menu*> shown;
+  platform::ui::Menu::SetContextHandlerForTesting([&](platform::ui::Menu& m) {
+    shown.push_back(&m);
+    return platform::ui::Menu::Choice{};
+  });
+  right.type = platform::ui::MouseEvent::Type::kDown;
+  right.location = {400, 225};
+  window_->DispatchMouseEvent(right);
+  EXPECT_EQ(shown, std::vector<const platform::ui::Menu*>{host->menu.get()});
+  platform::ui::Menu::ResetForTesting();
 }
 
 TEST_F(ParentViewTest, TheDestructorCancelsTheTimer) {

@@ -200,6 +200,24 @@ TEST_F(FullScreenViewTest, MouseEventsArePosted) {
   EXPECT_EQ(moved.objects, (std::vector<const void*>{&e}));
 }
 
+// The view watches its visible rectangle, so moves the magic window sees
+// over it are posted; after clean-up it watches nothing.
+TEST_F(FullScreenViewTest, MovesOverTheViewReachThePostThroughItsTrackingArea) {
+  ASSERT_EQ(view_->tracking_areas().size(), 1u);
+  EXPECT_EQ(view_->tracking_areas()[0].rect, view_->VisibleRect());
+  Heard moved("kSVCOpenGLViewFullSceenMouseMovedNotification");
+  platform::ui::MouseEvent e;
+  e.type = platform::ui::MouseEvent::Type::kMoved;
+  e.location = {400, 200};
+  magic_->window().DispatchMouseEvent(e);
+  EXPECT_EQ(moved.objects.size(), 1u);
+  view_->SetFrame(Rect(0, 0, 400, 225));
+  ASSERT_EQ(view_->tracking_areas().size(), 1u);
+  EXPECT_EQ(view_->tracking_areas()[0].rect, Rect(0, 0, 400, 225));
+  view_->cleanUp();
+  EXPECT_TRUE(view_->tracking_areas().empty());
+}
+
 TEST_F(FullScreenViewTest, TheMenuComesFromTheParentsSuperview) {
   platform::ui::MouseEvent right;
   right.type = platform::ui::MouseEvent::Type::kDown;
