@@ -5,8 +5,10 @@
 
 #include "video/capture/vlx_capture.h"
 
+extern "C" {
 QVX_EXPORT int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
                                            IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine);
 QVX_EXPORT int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum);
 QVX_EXPORT int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* pSink,
                                                     IYwUnknown** ppVideoCapDevicesNotifier);
+}
