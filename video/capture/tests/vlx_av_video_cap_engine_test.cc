@@ -274,6 +274,38 @@ TEST_F(CaptureEngine, AWideCameraIsCroppedCentredThenShrunk) {
   engine->RemoveVideoDeliverer(&deliverer);
 }
 
+TEST_F(CaptureEngine, AnI420CameraIsConvertedToTheAskedLayout) {
+  // A compressed camera, which libv4l2 offers as I420.
+  source.Unplug("cam-1");
+  source.Plug({"cam-1", "Compressed", {{kFourCcI420, 320, 240, 1, 30}}});
+  ASSERT_NE(Make({VlxYUY2, 320, 240, 30, 0}), nullptr);
+  vlx_test::FakeDeliverer deliverer(VLX_S_OK, true);
+  engine->AppendVideoDeliverer(&deliverer);
+  ASSERT_EQ(engine->Start(true), 0);
+  // Y is the column (mod 256) and the chroma planes are 90 and 200.
+  std::vector<uint8_t> frame(320 * 240 + 2 * 160 * 120);
+  for (size_t y = 0; y < 240; ++y)
+    for (size_t x = 0; x < 320; ++x) frame[y * 320 + x] = uint8_t(16 + x / 2);
+  std::memset(frame.data() + 320 * 240, 90, 160 * 120);
+  std::memset(frame.data() + 320 * 240 + 160 * 120, 200, 160 * 120);
+  ASSERT_TRUE(source.Push({frame.data(), frame.size(), kFourCcI420, 320, 240, 320}));
+  ASSERT_EQ(deliverer.delivered, 1);
+  unsigned char* data = nullptr;
+  deliverer.kept.load()->GetDataPointer(&data);
+  // Row 100, pixels 40 and 41: Y0 Cb Y1 Cr.
+  const unsigned char* p = data + 100 * 640 + 40 * 2;
+  EXPECT_EQ(p[0], 16 + 20);
+  EXPECT_EQ(p[1], 90);
+  EXPECT_EQ(p[2], 16 + 20);
+  EXPECT_EQ(p[3], 200);
+  // Shorter than its chroma planes: dropped.
+  ASSERT_TRUE(source.Push({frame.data(), 320 * 240 + 160 * 120, kFourCcI420, 320, 240, 320}));
+  EXPECT_EQ(deliverer.delivered, 1);
+  deliverer.DropKept();
+  engine->Stop();
+  engine->RemoveVideoDeliverer(&deliverer);
+}
+
 TEST_F(CaptureEngine, FramesShortOfTheirFormatAreDropped) {
   ASSERT_NE(Make({VlxYUY2, 640, 480, 30, 0}), nullptr);
   vlx_test::FakeDeliverer deliverer(VLX_S_OK, false);
