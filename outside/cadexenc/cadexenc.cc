@@ -33,7 +33,8 @@ bool Build(ISVCEncoder* encoder, const SVCEncodingParam* record, Setup& s) {
   const int temporal = r.t_layer_num;
   if (spatial < 1 || spatial > 4 || temporal < 1 || temporal > 4) return false;
   if (r.iPicWidth <= 0 || r.iPicHeight <= 0 || r.iPicWidth > kMaxSide || r.iPicHeight > kMaxSide) return false;
-  if (!(r.frame_rate > 0.0f) || r.frame_rate > 60.0f) return false;
+  // The rate control's clock runs at the frame rate: at least one a second.
+  if (!(r.frame_rate >= 1.0f && r.frame_rate <= 60.0f)) return false;
   VpPictureDesc probe{};
   probe.iColorFormat = r.iColorFormat;
   const cadex::Kind kind = cadex::Read(probe).kind;
@@ -67,7 +68,7 @@ bool Build(ISVCEncoder* encoder, const SVCEncodingParam* record, Setup& s) {
     const int h = in.iHeight;
     const float fps = in.fFrameRate;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || in.iBitRate <= 0) return false;
-    if (!(fps > 0.0f) || fps > r.frame_rate) return false;
+    if (!(fps >= 0.1f) || fps > r.frame_rate) return false;
     SSpatialLayerConfig& out = p.sSpatialLayers[i];
     out.iVideoWidth = w;
     out.iVideoHeight = h;

@@ -5,7 +5,6 @@
 #include "video/SvcClientEngine/vlx_encode_controller.h"
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_mac_audio_player.h"
-#include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/SvcClientEngine/vlx_performance_auditor.h"
 #include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/SvcClientEngine/vlx_video_cropper.h"
@@ -105,25 +104,6 @@ bool Present(const void* p, const char* text) {
   return false;
 }
 }  // namespace
-
-int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
-                                IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine) {
-  if (!Present(ppCapEngine, "(ppCapEngine)")) return VLX_E_INVALIDARG;
-  return CreateVideoCapEngine(device, format, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator,
-                              ppCapEngine);
-}
-
-int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum) {
-  if (!Present(ppCapEnum, "(ppCapEnum)")) return VLX_E_INVALIDARG;
-  return CreateEnumVideoCapDevice(ppCapEnum);
-}
-
-int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* pSink,
-                                         IYwUnknown** ppVideoCapDevicesNotifier) {
-  if (!Present(pSink, "(pSink)") || !Present(ppVideoCapDevicesNotifier, "(ppVideoCapDevicesNotifier)"))
-    return VLX_E_INVALIDARG;
-  return CreateVideoCapDevicesNotifier(pSink, ppVideoCapDevicesNotifier);
-}
 
 int32_t VlxCreateEncodeController(IVlxEncodeController** ppEncodeController, int type) {
   if (!Present(ppEncodeController, "(ppEncodeController)")) return VLX_E_INVALIDARG;

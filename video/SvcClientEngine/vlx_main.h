@@ -13,10 +13,6 @@ class IVlxVideoDeliverer;
 class IVlxEngine;
 class IVlxTraceSink;
 class IVlxVideoRenderer;
-class IVlxVideoCapDevice;
-class IVlxVideoCapEngine;
-class IVlxEnumVideoCapDevice;
-class IVlxVideoCapDeviceNotifierSink;
 class IVlxEncodeController;
 class IVlxPerformanceAuditor;
 class IVlxStaticPerformanceController;
@@ -47,15 +43,9 @@ QVX_EXPORT int32_t VlxCreateEngine(IVlxEngine** ppEngine);
 // bundle again. 0.
 QVX_EXPORT int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink);
 
-// The capture and control factories (the renderer's is the render
-// views' own): each tests its pointer
-// arguments (VLX_E_INVALIDARG, nothing created) and hands over; a null
-// allocator is replaced by the shared one.
-QVX_EXPORT int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
-                                           IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine);
-QVX_EXPORT int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum);
-QVX_EXPORT int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* pSink,
-                                                    IYwUnknown** ppVideoCapDevicesNotifier);
+// The control factories (the renderer's is the render views' own, the
+// capture ones the capture library's): each tests its pointer arguments
+// (VLX_E_INVALIDARG, nothing created) and hands over.
 // VLX_E_CREATE when no controller of that type could be made.
 QVX_EXPORT int32_t VlxCreateEncodeController(IVlxEncodeController** ppEncodeController, int type);
 QVX_EXPORT int32_t VlxCreatePerformanceAuditor(IVlxPerformanceAuditor** ppVlxPerformanceAuditor);

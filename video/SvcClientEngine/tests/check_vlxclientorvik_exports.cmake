@@ -16,6 +16,13 @@ foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCr
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
 endforeach()
+# The capture library's capability keys and settings flag.
+foreach(name kVlxAVVideoCapabilityFormatKey kVlxAVVideoCapabilityWidthKey kVlxAVVideoCapabilityHeightKey
+             kVlxAVVideoCapabilityMinFPSKey kVlxAVVideoCapabilityMaxFPSKey g_inSettingFlag)
+  if(NOT out MATCHES " [BDR] ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
 if(NOT out MATCHES " [BD] g_pVlxVideoSampleAllocator\n")
   message(FATAL_ERROR "${LIBRARY} does not export g_pVlxVideoSampleAllocator:\n${out}")
 endif()

@@ -17,7 +17,6 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_encode_controller.h"
 #include "video/SvcClientEngine/vlx_main.h"
-#include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/SvcClientEngine/vlx_performance_auditor.h"
 #include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/common/rtp_extend.h"
@@ -400,34 +399,10 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
     int32_t result;
     std::vector<std::string> asserts;  // in order; nothing else
   };
-  int someView = 0;
-  auto* sink = reinterpret_cast<IVlxVideoCapDeviceNotifierSink*>(&someView);
-  IYwUnknown* notifier = nullptr;
-  IVlxEnumVideoCapDevice* devices = nullptr;
-  IVlxVideoCapEngine* capture = nullptr;
   IVlxEncodeController* encode = nullptr;
   IVlxPerformanceAuditor* auditor = nullptr;
   IVlxStaticPerformanceController* performance = nullptr;
   const Case cases[] = {
-      {"notifier, both null",
-       [&] { return VlxCreateVideoCapDevicesNotifier(nullptr, nullptr); },
-       VLX_E_INVALIDARG,
-       {"(pSink)"}},
-      {"notifier, no out",
-       [&] { return VlxCreateVideoCapDevicesNotifier(sink, nullptr); },
-       VLX_E_INVALIDARG,
-       {"(ppVideoCapDevicesNotifier)"}},
-      {"notifier, not yet built", [&] { return VlxCreateVideoCapDevicesNotifier(sink, &notifier); }, VLX_E_FAIL, {}},
-      {"capture engine",
-       [&] { return VlxCreateVideoCapEngine(nullptr, nullptr, nullptr, nullptr); },
-       VLX_E_INVALIDARG,
-       {"(ppCapEngine)"}},
-      {"capture engine, not yet built",
-       [&] { return VlxCreateVideoCapEngine(nullptr, nullptr, nullptr, &capture); },
-       VLX_E_FAIL,
-       {}},
-      {"devices", [&] { return VlxCreateEnumVideoCapDevice(nullptr); }, VLX_E_INVALIDARG, {"(ppCapEnum)"}},
-      {"devices, not yet built", [&] { return VlxCreateEnumVideoCapDevice(&devices); }, VLX_E_FAIL, {}},
       {"encode controller",
        [&] { return VlxCreateEncodeController(nullptr, 0); },
        VLX_E_INVALIDARG,
