@@ -491,6 +491,10 @@ bool GtkIntegrationRunning() { return g_gtk_running; }
 
 bool StartGtkIntegration() {
   if (!g_gtk_initialised) {
+    // X11 first: popups need absolute placement and the pointer outside
+    // events, which Wayland does not give; a Wayland desktop runs us
+    // through XWayland.
+    gdk_set_allowed_backends("x11,wayland");
     if (!gtk_init_check(nullptr, nullptr)) return false;
     g_gtk_initialised = true;
   }
