@@ -9,7 +9,6 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/styled_text.h"
 #include "widgetkit/c_gradient.h"
-#include "widgetkit/country_source_data.h"
 #include "widgetkit/tnd_drawing.h"
 #include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_meeting_additions.h"
@@ -33,10 +32,7 @@ std::string WithNumber(const std::string& key, int n) {
   return format;
 }
 
-ViewImage::Ptr Picture(const std::string& name) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  return image->IsValid() ? image : nullptr;
-}
+ViewImage::Ptr Picture(const std::string& name) { return widgetkit::LibraryViewImageNamed(name + ".png"); }
 
 platform::gfx::Font TitleFont() {
   platform::gfx::Font f = platform::gfx::UserInterfaceFont(15);

@@ -10,6 +10,7 @@
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window_system.h"
+#include "widgetkit/tests/widgetkit_test_util.h"
 
 namespace {
 
@@ -28,21 +29,10 @@ class Owner : public TndBlebNotifyDelegate {
 // The visible screen (0, 0, 1440, 878); titles 7.5 points a character.
 class TndBlebManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    RunLoop::ResetForTesting();
-    RunLoop::Current().SetClock(&clock_);
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    Screen::SetFrameForTesting(Rect(0, 0, 1440, 878));
-    Screen::SetVisibleFrameForTesting(Rect(0, 0, 1440, 878));
-  }
+  void SetUp() override { Screen::SetVisibleFrameForTesting(Rect(0, 0, 1440, 878)); }
   void TearDown() override {
     TndBlebManager::ResetForTesting();
     RunLoop::Current().RunFor(std::chrono::milliseconds(1));
-    RunLoop::ResetForTesting();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-    Screen::SetFrameForTesting(Rect());
-    Screen::SetVisibleFrameForTesting(Rect());
   }
   TndBlebManager& m() { return TndBlebManager::sharedManager(); }
   TndBlebMeetingStartController* Pop(int minutes = 5) {
@@ -54,8 +44,7 @@ class TndBlebManagerTest : public ::testing::Test {
     e.location = at;
     c->window().DispatchMouseEvent(e);
   }
-  platform::ManualClock clock_;
-  platform::gfx::FixedTextMeasurer fixed_;
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1440, 878)};
   int data_ = 0;
 };
 
