@@ -5,7 +5,7 @@
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_layout.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_meeting_additions.h"
 #include "widgetkit/tnd_rovanta_menu.h"
 
@@ -80,9 +80,8 @@ bool RovantaCheckboxButtonCell::isHighlighted() const {
 }
 
 ViewImage::Ptr RovantaCheckboxButtonCell::pngImageWithFileName(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return nullptr;
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  return image->IsValid() ? image : nullptr;
+  if (name.empty()) return nullptr;
+  return widgetkit::LibraryViewImageNamed(name + ".png");
 }
 
 void RovantaCheckboxButtonCell::setDefaultImages() {

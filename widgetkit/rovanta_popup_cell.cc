@@ -1,7 +1,7 @@
 #include "widgetkit/rovanta_popup_cell.h"
 
 #include "platform/ui/current_context.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_drawing.h"
 #include "widgetkit/tnd_meeting_additions.h"
 
@@ -13,9 +13,8 @@ namespace {
 
 // Upright in the flipped button.
 ViewImage::Ptr Flipped(const std::string& name) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  if (!image->IsValid()) return nullptr;
-  image->SetFlipped(true);
+  ViewImage::Ptr image = widgetkit::LibraryViewImageNamed(name + ".png");
+  if (image) image->SetFlipped(true);
   return image;
 }
 

@@ -6,8 +6,8 @@
 
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/window.h"
-#include "widgetkit/country_source_data.h"
 #include "widgetkit/cu_segment_view.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_meeting_additions.h"
 #include "widgetkit/tnd_rovanta_menu.h"
 
@@ -22,11 +22,7 @@ constexpr double kHeight = 48, kTitleBand = 18, kPitch = 64;
 
 Color RGB(uint32_t rgb) { return TndMeetingAdditions::colorWithRGB_alpha(rgb, 1.0f); }
 
-Image Named(const std::string& name) {
-  if (name.empty()) return nullptr;
-  Image i = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name);
-  return i->IsValid() ? i : nullptr;
-}
+Image Named(const std::string& name) { return widgetkit::LibraryViewImageNamed(name); }
 
 std::unique_ptr<RovantaSegmentButton> Make(const Rect& frame, const std::string& title, Image normal,
                                            Image normal_press, Image normal_enter, Image open, Image open_press,

@@ -3,16 +3,14 @@
 #include <chrono>
 #include <string>
 
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 
 using platform::gfx::Rect;
 using platform::ui::ViewImage;
 
 namespace {
 
-ViewImage::Ptr Picture(const std::string& name) {
-  return ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-}
+ViewImage::Ptr Picture(const std::string& name) { return widgetkit::LibraryViewImageNamed(name + ".png"); }
 
 }  // namespace
 

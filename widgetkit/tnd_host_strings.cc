@@ -1,5 +1,7 @@
 #include "widgetkit/tnd_host_strings.h"
 
+#include "platform/ui/view_image.h"
+
 #include "platform/base/bundle.h"
 #include "widgetkit/country_source_data.h"
 
@@ -59,6 +61,12 @@ void SetHostImageForTesting(const std::string& name, std::optional<platform::gfx
 std::optional<platform::gfx::Image> LibraryImageNamed(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
   return platform::gfx::Image::FromPngFile(CountrySourceData::ResourceFolder() + "/" + name);
+}
+
+std::shared_ptr<platform::ui::ViewImage> LibraryViewImageNamed(const std::string& file) {
+  if (file.empty() || file.find('/') != std::string::npos) return nullptr;
+  auto image = platform::ui::ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + file);
+  return image->IsValid() ? image : nullptr;
 }
 
 platform::NotificationCenter& LocalNotificationCenter() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,9 @@
 
 namespace platform {
 class Bundle;
+namespace ui {
+class ViewImage;
+}
 }
 
 namespace widgetkit {
@@ -35,6 +39,10 @@ QVX_EXPORT void SetHostImageForTesting(const std::string& name, std::optional<pl
 // A picture of the library's resource folder by file name; nullopt when it
 // is missing or unreadable.
 QVX_EXPORT std::optional<platform::gfx::Image> LibraryImageNamed(const std::string& name);
+
+// The same as a view picture read when first drawn (file names with their
+// ending: "close_default.png"); null when it is missing or unreadable.
+QVX_EXPORT std::shared_ptr<platform::ui::ViewImage> LibraryViewImageNamed(const std::string& file);
 
 // The process-local centre: delivers at once on the posting thread.
 QVX_EXPORT platform::NotificationCenter& LocalNotificationCenter();

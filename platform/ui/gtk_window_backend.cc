@@ -115,6 +115,31 @@ class GtkWindowBackend : public WindowBackend {
 
   GtkWidget* area() const { return area_; }
 
+  // A native widget over the drawing: the first one puts an overlay
+  // between the window and its drawing area, with a fixed layer on top.
+  void PlaceChild(GtkWidget* child, const gfx::Rect& r) {
+    if (!fixed_) {
+      g_object_ref(area_);
+      gtk_container_remove(GTK_CONTAINER(top_), area_);
+      GtkWidget* overlay = gtk_overlay_new();
+      gtk_container_add(GTK_CONTAINER(overlay), area_);
+      g_object_unref(area_);
+      fixed_ = gtk_fixed_new();
+      gtk_overlay_add_overlay(GTK_OVERLAY(overlay), fixed_);
+      // Where there is no child, the drawing area keeps the pointer.
+      gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), fixed_, TRUE);
+      gtk_container_add(GTK_CONTAINER(top_), overlay);
+      gtk_widget_show_all(overlay);
+    }
+    if (gtk_widget_get_parent(child) != fixed_) gtk_fixed_put(GTK_FIXED(fixed_), child, int(r.x()), int(r.y()));
+    else gtk_fixed_move(GTK_FIXED(fixed_), child, int(r.x()), int(r.y()));
+    gtk_widget_set_size_request(child, int(r.width()), int(r.height()));
+    gtk_widget_show(child);
+  }
+  void RemoveChild(GtkWidget* child) {
+    if (fixed_ && gtk_widget_get_parent(child) == fixed_) gtk_container_remove(GTK_CONTAINER(fixed_), child);
+  }
+
   void Show() override {
     gtk_widget_show_all(top_);
     gtk_widget_grab_focus(area_);
@@ -382,6 +407,7 @@ class GtkWindowBackend : public WindowBackend {
     if (own != nullptr && above != nullptr) gdk_window_restack(own, above, FALSE);
   }
   GtkWidget* area_ = nullptr;
+  GtkWidget* fixed_ = nullptr;  // the layer of native children, once there is one
   guint last_button_ = 0;
   guint32 last_press_time_ = 0;
   gfx::Point last_press_;
@@ -399,6 +425,17 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
                                                       const std::string& title) {
   if (!g_gtk_running) return nullptr;
   return std::make_unique<GtkWindowBackend>(window, size, title);
+}
+
+bool GtkPlaceChildWidget(WindowBackend& backend, GtkWidget* widget, const gfx::Rect& rect) {
+  auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
+  if (!gtk || !widget) return false;
+  gtk->PlaceChild(widget, rect);
+  return true;
+}
+
+void GtkRemoveChildWidget(WindowBackend& backend, GtkWidget* widget) {
+  if (auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend); gtk && widget) gtk->RemoveChild(widget);
 }
 
 GdkWindow* GtkBackendGdkWindow(WindowBackend& backend) {
@@ -504,6 +541,10 @@ bool GtkIntegrationRunning() { return g_gtk_running; }
 
 bool StartGtkIntegration() {
   if (!g_gtk_initialised) {
+    // X11 first: popups need absolute placement and the pointer outside
+    // events, which Wayland does not give; a Wayland desktop runs us
+    // through XWayland.
+    gdk_set_allowed_backends("x11,wayland");
     if (!gtk_init_check(nullptr, nullptr)) return false;
     g_gtk_initialised = true;
   }

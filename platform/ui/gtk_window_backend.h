@@ -13,6 +13,7 @@
 #include "platform/ui/window_backend.h"
 
 typedef struct _GdkWindow GdkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace platform::ui {
 
@@ -25,6 +26,11 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
 struct ImageCursor;
 // Shows the image as the window's cursor (a GTK backend only).
 void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor);
+// Puts a native widget (a web view) over the window's drawing at rect
+// (window points), or moves it there; false for another backend. The
+// window holds a reference while it shows it.
+bool GtkPlaceChildWidget(WindowBackend& backend, GtkWidget* widget, const gfx::Rect& rect);
+void GtkRemoveChildWidget(WindowBackend& backend, GtkWidget* widget);
 // The GDK window a GTK backend draws into (null for another backend or
 // before it is shown).
 GdkWindow* GtkBackendGdkWindow(WindowBackend& backend);

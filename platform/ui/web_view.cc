@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/base/run_loop.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
 
 namespace platform::ui {
 
@@ -55,9 +57,28 @@ std::optional<std::string> FakeWebPage::CallScript(const std::string& object, co
   return std::nullopt;
 }
 
-WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page)
-    : View(frame), page_(page ? std::move(page) : std::make_unique<FakeWebPage>()) {}
+namespace {
 
-WebView::~WebView() = default;
+WebView::EngineFactory& GtkFactory() {
+  static auto* factory = new WebView::EngineFactory();
+  return *factory;
+}
+
+}  // namespace
+
+void WebView::SetGtkEngineFactory(EngineFactory factory) { GtkFactory() = std::move(factory); }
+
+WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page) : View(frame), page_(std::move(page)) {
+  if (!page_ && WindowSystem::Current() == WindowBackendKind::kGtk && GtkFactory()) page_ = GtkFactory()();
+  if (!page_) page_ = std::make_unique<FakeWebPage>();
+}
+
+WebView::~WebView() { page_->Attach(nullptr, {}); }
+
+void WebView::WindowChanged() { page_->Attach(window(), window() ? ConvertRectToWindow(bounds()) : gfx::Rect()); }
+
+void WebView::FrameChanged(const gfx::Rect&) {
+  if (window()) page_->Attach(window(), ConvertRectToWindow(bounds()));
+}
 
 }  // namespace platform::ui

@@ -18,6 +18,8 @@
 
 namespace platform::ui {
 
+class Window;
+
 class WebPage {
  public:
   // What the page asks and tells its owner; empty ones refuse or ignore.
@@ -43,6 +45,9 @@ class WebPage {
   virtual void AddUserScript(const std::string& source) = 0;
   virtual void AddUserStyleSheet(const std::string& css) = 0;
   virtual void AddScriptMessageHandler(const std::string& name) = 0;
+  // The view showing the page is in window at rect (window points), or
+  // in none (null); engines that draw natively follow it.
+  virtual void Attach(Window* window, const gfx::Rect& rect) { (void)window, (void)rect; }
 };
 
 // The offscreen engine. A test finishes or fails loads, sets what the
@@ -88,10 +93,18 @@ class FakeWebPage : public WebPage {
 
 class WebView : public View {
  public:
-  // Null: the engine of the current backend.
+  using EngineFactory = std::function<std::unique_ptr<WebPage>()>;
+  // Null: the engine of the current backend (the fake one offscreen, or
+  // without a registered engine).
   explicit WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page = nullptr);
   ~WebView() override;
   WebPage& page() { return *page_; }
+  // The engine new web views get while GTK runs; null forgets it.
+  static void SetGtkEngineFactory(EngineFactory factory);
+
+ protected:
+  void WindowChanged() override;
+  void FrameChanged(const gfx::Rect& old_frame) override;
 
  private:
   std::unique_ptr<WebPage> page_;

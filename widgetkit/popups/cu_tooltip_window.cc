@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/screen.h"
-#include "widgetkit/country_source_data.h"
+#include "platform/ui/view_image.h"
 #include "widgetkit/tnd_host_strings.h"
 
 using platform::gfx::Rect;
@@ -11,10 +11,7 @@ using platform::ui::ViewImage;
 
 namespace {
 
-ViewImage::Ptr Picture(const std::string& name) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  return image->IsValid() ? image : nullptr;
-}
+ViewImage::Ptr Picture(const std::string& name) { return widgetkit::LibraryViewImageNamed(name + ".png"); }
 
 // Left cap at its width, stretched middle, right cap, over a row from y
 // of height h; the source is the cap's whole size.

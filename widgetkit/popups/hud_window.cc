@@ -4,7 +4,7 @@
 
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/screen.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 
 using platform::gfx::Rect;
 using platform::gfx::Size;
@@ -14,10 +14,7 @@ using platform::ui::ViewImage;
 
 namespace {
 
-ViewImage::Ptr Piece(const std::string& file) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + file);
-  return image->IsValid() ? image : nullptr;
-}
+ViewImage::Ptr Piece(const std::string& file) { return widgetkit::LibraryViewImageNamed(file); }
 
 }  // namespace
 

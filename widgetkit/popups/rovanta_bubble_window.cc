@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/screen.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/popups/rovanta_shadow_window.h"
 #include "widgetkit/tnd_meeting_additions.h"
 
@@ -16,9 +16,7 @@ using platform::ui::ViewImage;
 
 namespace {
 
-ViewImage::Ptr File(const std::string& file) {
-  return ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + file);
-}
+ViewImage::Ptr File(const std::string& file) { return widgetkit::LibraryViewImageNamed(file); }
 
 }  // namespace
 
@@ -32,8 +30,7 @@ void RovantaBubbleView::CloseButton::Draw(platform::gfx::Context& ctx, const Rec
 RovantaBubbleView::RovantaBubbleView(std::unique_ptr<View> content, Point a, std::function<void()> close_callback)
     : close_callback_(std::move(close_callback)) {
   SetFlipped(false);
-  ViewImage::Ptr frame = File("bg_shadow_dialog_witharrow.png");
-  if (frame->IsValid()) origin_image_ = frame;
+  origin_image_ = File("bg_shadow_dialog_witharrow.png");
   const Size c = content ? content->frame().size : Size{};
   const double tw = c.width + 44, th = c.height + 63;
   // The place uses the asked size even when the minimum wins.
@@ -46,7 +43,7 @@ RovantaBubbleView::RovantaBubbleView(std::unique_ptr<View> content, Point a, std
   const char* const files[] = {"close_default.png", "bubble_close_hover.png", "bubble_close_pressed.png"};
   for (size_t i = 0; i < 3; ++i) {
     ViewImage::Ptr image = File(files[i]);
-    close_images_[i] = image->IsValid() ? image : ViewImage::WithSize({0, 0});
+    close_images_[i] = image ? image : ViewImage::WithSize({0, 0});
   }
   const Rect b = bounds();
   const Rect button(b.width() - 26, b.height() - 26 - anchor_height_, 12, 12);

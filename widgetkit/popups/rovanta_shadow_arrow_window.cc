@@ -2,7 +2,7 @@
 
 #include "platform/ui/current_context.h"
 #include "platform/ui/screen.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_meeting_additions.h"
 #include "widgetkit/tnd_meeting_geometry.h"
 
@@ -15,10 +15,7 @@ using TitleBar = RovantaShadowWindowTitleBar;
 
 namespace {
 
-ViewImage::Ptr Picture(const std::string& name) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  return image->IsValid() ? image : nullptr;
-}
+ViewImage::Ptr Picture(const std::string& name) { return widgetkit::LibraryViewImageNamed(name + ".png"); }
 
 std::unique_ptr<View> ArrowContent(const Rect& client, int direction) {
   auto view = std::make_unique<RovantaShadowArrowContentView>(

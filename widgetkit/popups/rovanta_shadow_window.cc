@@ -6,7 +6,7 @@
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/screen.h"
-#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 #include "widgetkit/tnd_meeting_additions.h"
 #include "widgetkit/tnd_meeting_geometry.h"
 
@@ -24,10 +24,7 @@ const char* const kRovantaShadowWindowShadowMaskChangedNotification =
 
 namespace {
 
-ViewImage::Ptr LibraryPicture(const std::string& name) {
-  ViewImage::Ptr image = ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
-  return image->IsValid() ? image : nullptr;
-}
+ViewImage::Ptr LibraryPicture(const std::string& name) { return widgetkit::LibraryViewImageNamed(name + ".png"); }
 
 double PictureWidth(const std::string& name) {
   ViewImage::Ptr image = LibraryPicture(name);

@@ -12,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/window.h"
 #include "platform/ui/current_context.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view_image.h"
+#include "platform/ui/window_system.h"
 #include "widgetkit/country_source_data.h"
 
 namespace widgetkit_testing {
@@ -58,6 +61,32 @@ inline Pixel ImageAt(const platform::ui::ViewImage& image, int x, int y) {
   const platform::gfx::Image& px = image.pixels();
   return px.PixelAt(x, px.height() - 1 - y);
 }
+
+// The offscreen world a popup test runs in while it lives: a fresh window
+// system, the run loop on a manual clock, text measured advance_em of its
+// size a character (lines as high as the size), and a screen of the
+// test's own size (its visible part the same unless set); all put back
+// when it goes.
+class PopupWorld {
+ public:
+  explicit PopupWorld(const platform::gfx::Rect& screen, double advance_em = 0.5) : measurer(advance_em) {
+    platform::ui::WindowSystem::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock);
+    platform::gfx::TextMeasurer::SetCurrent(&measurer);
+    platform::ui::Screen::SetFrameForTesting(screen);
+  }
+  ~PopupWorld() {
+    platform::RunLoop::ResetForTesting();
+    platform::gfx::TextMeasurer::SetCurrent(nullptr);
+    platform::ui::Screen::SetFrameForTesting(platform::gfx::Rect());
+    platform::ui::Screen::SetVisibleFrameForTesting(platform::gfx::Rect());
+  }
+  PopupWorld(const PopupWorld&) = delete;
+  PopupWorld& operator=(const PopupWorld&) = delete;
+  platform::ManualClock clock;
+  platform::gfx::FixedTextMeasurer measurer;
+};
 
 // A private folder that stands for the library's pictures while it lives;
 // Put writes a w x h picture of one colour into it as NAME.png.

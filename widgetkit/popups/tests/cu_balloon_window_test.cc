@@ -10,6 +10,7 @@
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window_system.h"
+#include "widgetkit/tests/widgetkit_test_util.h"
 
 namespace {
 
@@ -22,21 +23,8 @@ using platform::ui::Screen;
 // Text 6 points a character at 12 (lines 12 high) on a 1280 x 1024 screen.
 class CUBalloonWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    RunLoop::ResetForTesting();
-    RunLoop::Current().SetClock(&clock_);
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
-  }
-  void TearDown() override {
-    CUBalloonWindow::ResetForTesting();
-    RunLoop::ResetForTesting();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-    Screen::SetFrameForTesting(Rect());
-  }
-  platform::ManualClock clock_;
-  platform::gfx::FixedTextMeasurer fixed_;
+  void TearDown() override { CUBalloonWindow::ResetForTesting(); }
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
 };
 
 TEST_F(CUBalloonWindowTest, ItSizesToItsTextAndHangsFromThePoint) {

@@ -21,14 +21,12 @@ using platform::ui::Screen;
 class CUTooltipWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
     for (const char* n : {"tip_title_left", "tip_title_center", "tip_title_right"})
       ASSERT_TRUE(art_.Put(n, 8, 26, widgetkit_testing::kBlue));
     for (const char* n : {"tip_bk_left", "tip_bk_center", "tip_bk_right"})
       ASSERT_TRUE(art_.Put(n, 8, 10, widgetkit_testing::kWhite));
   }
-  void TearDown() override { Screen::SetFrameForTesting(Rect()); }
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
   widgetkit_testing::ScopedResourceFolder art_;
 };
 

@@ -32,9 +32,6 @@ class RefusingDelegate : public HUDWindowDelegate {
 class HUDWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
     for (const char* corner : {"HUDWindow_Left_Top_Angle", "HUDWindow_Right_Top_Angle", "HUDWindow_Left_Bottom_Angle",
                                "HUDWindow_Right_Bottom_Angle"})
       ASSERT_TRUE(art_.Put(corner, 10, 10, widgetkit_testing::kRed));
@@ -42,11 +39,7 @@ class HUDWindowTest : public ::testing::Test {
     ASSERT_TRUE(art_.Put("HUDWindow_10M10_Cell", 4, 4, widgetkit_testing::kGreen));
     ASSERT_TRUE(art_.Put("HUDWindow_Close", 12, 12, widgetkit_testing::kWhite));
   }
-  void TearDown() override {
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-    Screen::SetFrameForTesting(Rect());
-  }
-  platform::gfx::FixedTextMeasurer fixed_;
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
   widgetkit_testing::ScopedResourceFolder art_;
 };
 

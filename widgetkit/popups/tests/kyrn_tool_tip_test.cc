@@ -10,6 +10,7 @@
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window_system.h"
+#include "widgetkit/tests/widgetkit_test_util.h"
 
 namespace {
 
@@ -21,20 +22,8 @@ using platform::ui::Screen;
 // Text 5.5 points a character at 11 (lines 11 high); the screen 1280 x 1024.
 class KYRNToolTipTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    RunLoop::ResetForTesting();
-    RunLoop::Current().SetClock(&clock_);
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
-    Screen::SetPointerLocation({10, 10});
-  }
-  void TearDown() override {
-    KYRNToolTip::release();
-    RunLoop::ResetForTesting();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-    Screen::SetFrameForTesting(Rect());
-  }
+  void SetUp() override { Screen::SetPointerLocation({10, 10}); }
+  void TearDown() override { KYRNToolTip::release(); }
   // Runs until the tip has gone, by 10 ms steps; how long it took.
   std::chrono::milliseconds UntilHidden(std::chrono::milliseconds limit) {
     std::chrono::milliseconds t{0};
@@ -44,8 +33,7 @@ class KYRNToolTipTest : public ::testing::Test {
     }
     return t;
   }
-  platform::ManualClock clock_;
-  platform::gfx::FixedTextMeasurer fixed_;
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
 };
 
 TEST_F(KYRNToolTipTest, FourHundredPointsStayOnOneLineAndTheTipHangsBelowThePoint) {

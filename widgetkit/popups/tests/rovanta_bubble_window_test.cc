@@ -39,8 +39,6 @@ platform::gfx::Image BubblePicture() {
 class RovantaBubbleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
     ASSERT_TRUE(BubblePicture().WritePngFile(art_.path() + "/bg_shadow_dialog_witharrow.png"));
     ASSERT_TRUE(art_.Put("close_default", 12, 12, kWhite));
     ASSERT_TRUE(art_.Put("bubble_close_hover", 12, 12, kEdge));
@@ -48,10 +46,7 @@ class RovantaBubbleWindowTest : public ::testing::Test {
     parent_ = platform::ui::Window::Create({400, 300});
     parent_->Show();
   }
-  void TearDown() override {
-    parent_.reset();
-    Screen::SetFrameForTesting(Rect());
-  }
+  void TearDown() override { parent_.reset(); }
   static std::unique_ptr<View> Content(double w, double h) { return std::make_unique<View>(Rect(0, 0, w, h)); }
   void Click(RovantaBubbleWindow& b, Point at) {
     platform::ui::MouseEvent e;
@@ -61,6 +56,7 @@ class RovantaBubbleWindowTest : public ::testing::Test {
     e.type = platform::ui::MouseEvent::Type::kUp;
     b.window().DispatchMouseEvent(e);
   }
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
   widgetkit_testing::ScopedResourceFolder art_;
   std::unique_ptr<platform::ui::Window> parent_;
 };

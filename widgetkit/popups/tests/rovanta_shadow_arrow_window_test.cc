@@ -19,8 +19,6 @@ using platform::ui::View;
 class RovantaShadowArrowWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
     // Arrows 10 x 20, the background 50 x 50.
     ASSERT_TRUE(art_.Put("rvshadow_dialog_bg_left_arrow", 10, 20, widgetkit_testing::kRed));
     ASSERT_TRUE(art_.Put("rvshadow_dialog_bg_right_arrow", 10, 20, widgetkit_testing::kBlue));
@@ -29,11 +27,9 @@ class RovantaShadowArrowWindowTest : public ::testing::Test {
     host_->SetScreenFrame(Rect(0, 100, 800, 400));
     host_->Show();
   }
-  void TearDown() override {
-    host_.reset();
-    Screen::SetFrameForTesting(Rect());
-  }
+  void TearDown() override { host_.reset(); }
   View* HostView(const Rect& frame) { return host_->content_view().AddSubview(std::make_unique<View>(frame)); }
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
   widgetkit_testing::ScopedResourceFolder art_;
   std::unique_ptr<platform::ui::Window> host_;
 };

@@ -69,9 +69,6 @@ class FollowerView : public View, public RovantaShadowWindowFollower {
 class RovantaShadowWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::WindowSystem::ResetForTesting();
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    Screen::SetFrameForTesting(Rect(0, 0, 1280, 1024));
     Screen::SetVisibleFrameForTesting(Rect(0, 24, 1280, 1000));
     ASSERT_TRUE(art_.Put("close_default", 16, 16, kWhite));
     ASSERT_TRUE(FramePicture().WritePngFile(art_.path() + "/bg_audio_dialog_witharrow.png"));
@@ -79,12 +76,7 @@ class RovantaShadowWindowTest : public ::testing::Test {
     host_->SetScreenFrame(Rect(100, 100, 600, 400));
     host_->Show();
   }
-  void TearDown() override {
-    host_.reset();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-    Screen::SetFrameForTesting(Rect());
-    Screen::SetVisibleFrameForTesting(Rect());
-  }
+  void TearDown() override { host_.reset(); }
   template <typename T>
   T* HostView(const Rect& frame) {
     return static_cast<T*>(host_->content_view().AddSubview(std::make_unique<T>(frame)));
@@ -96,7 +88,7 @@ class RovantaShadowWindowTest : public ::testing::Test {
     f();
     return n;
   }
-  platform::gfx::FixedTextMeasurer fixed_;
+  widgetkit_testing::PopupWorld world_{Rect(0, 0, 1280, 1024)};
   widgetkit_testing::ScopedResourceFolder art_;
   std::unique_ptr<platform::ui::Window> host_;
 };
