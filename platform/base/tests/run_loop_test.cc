@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/coarse_time.h"
+
 namespace platform {
 namespace {
 
@@ -29,6 +31,16 @@ class RunLoopTest : public ::testing::Test {
 
   ManualClock clock_;
 };
+
+TEST_F(RunLoopTest, TheCoarseTimeIsExactOnAnInstalledClockAndCloseBehindTheSystemsOtherwise) {
+  clock_.Set(std::chrono::seconds(45) + std::chrono::nanoseconds(7));
+  EXPECT_EQ(CoarseNow(loop()), loop().Now());
+  loop().SetClock(nullptr);
+  const Duration coarse = CoarseNow(loop());
+  const Duration fine = loop().Now();
+  EXPECT_LE(coarse, fine);
+  EXPECT_LT(fine - coarse, std::chrono::seconds(1));
+}
 
 TEST_F(RunLoopTest, RepeatingTimerFiresOncePerPeriodWithoutDrift) {
   std::vector<Duration> fired;
