@@ -2,6 +2,7 @@
 
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmSessionThreadProxy.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/quorvan/cm_proxy.h"
 #include "outside/quorvan/cm_thread_manager.h"
@@ -29,8 +30,15 @@ int MMCreateClientSession(unsigned char aSessType, IMmClientSessionSink* aSink, 
     return 30000005;
   }
   if (aSplit != 0) {
-    MS_ERROR_TRACE("Global::MMCreateClientSessionEx, Create Error");
-    return 30000001;
+    auto* proxy = new _NEWCS_::CMmSessionThreadProxy(aSessType, aSink);
+    if (!proxy->IsStarted()) {
+      delete proxy;
+      MS_ERROR_TRACE("Global::MMCreateClientSessionEx, Create Error");
+      return 30000001;
+    }
+    proxy->AddReference();
+    *aOut = proxy;
+    return 0;
   }
   if (pManager == nullptr) pManager = new _NEWCS_::CMmClientSessionManager();
   pManager->AddSession(aSessType, aSink, *aOut);

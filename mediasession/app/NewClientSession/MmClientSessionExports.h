@@ -6,11 +6,14 @@
 
 extern "C" {
 // Split 0: a session of the direct mode, in the process's direct-mode
-// manager (made by the first create). Split non-zero: 30000001, no object.
+// manager (made by the first create). Split non-zero: a started thread
+// proxy with one reference for the caller; 30000001 and no object when it
+// cannot start (off the main thread, say).
 QVX_EXPORT int MMCreateClientSession(unsigned char aSessType, IMmClientSessionSink* aSink,
                                      IMmClientSession** aOut, signed char aSplit);
 // Deletes the session and clears the caller's pointer; the manager goes
-// with its last session.
+// with its last session. A proxy is stopped and the caller's reference
+// dropped.
 QVX_EXPORT int MMDestroyClientSession(unsigned char aSessType, IMmClientSession** aSession);
 QVX_EXPORT int MmStartSSR();
 QVX_EXPORT int MmStopSSR();

@@ -10,9 +10,8 @@
 
 #include "bench/mediasession/alloc_count.h"
 #include "bench/mediasession/app/NewClientSession/null_transport.h"
+#include "bench/mediasession/app/NewClientSession/ready_session.h"
 #include "mediasession/app/NewClientSession/MmClientSession.h"
-#include "mediasession/app/NewClientSession/MmClientSessionManager.h"
-#include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
 #include "mediasession/app/NewClientSession/tests/session_test_support.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
@@ -21,15 +20,6 @@
 namespace {
 
 using bench_testing::NullTransport;
-
-class Manager final : public _NEWCS_::CMmClientSessionManager {
- public:
-  _NEWCS_::CMmDataTransportProxy* NewDataTpt(std::uint8_t aSessType, std::uint32_t aAppType, std::uint32_t) override {
-    proxy = new proxy_testing::TestProxy(this, aAppType, aSessType);
-    return proxy;
-  }
-  proxy_testing::TestProxy* proxy = nullptr;
-};
 
 // Args: packet bytes, CRC trailer on.
 void BM_SessionSendDataNew(benchmark::State& state) {
@@ -40,23 +30,11 @@ void BM_SessionSendDataNew(benchmark::State& state) {
   session_testing::Sink sink;
   NullTransport wire;
   {
-    Manager manager;
+    bench_testing::ReadyManager manager;
     IMmClientSession* out = nullptr;
     manager.AddSession(4, &sink, out);
     auto* s = static_cast<_NEWCS_::CMmClientSession*>(out);
-    signed char created = 0;
-    s->m_pCmdTransport = manager.m_TptManager.GetCmdTpt(4, "192.0.2.1", 1270, &manager, created, 0);
-    s->m_pszMCSAddr = "192.0.2.1";
-    s->m_wMCSPort = 1270;
-    s->sess_status = 4;
-    s->BuildDataTpt();
-    manager.proxy->made.at(0)->OnConnectIndication(0, &wire, nullptr);
-    manager.proxy->OnMcsStunBindRespNew(0, manager.proxy->made[0]);
-    if (crc) {
-      s->NegotiateCRCInfo();
-      s->OnMCSDataCRCAnswer(1, CCmString(24, 'k'), CCmString(16, 'i'));
-    }
-    if (s->sess_status != 7) state.SkipWithError("not ready");
+    if (!bench_testing::MakeReady(manager, s, &wire, crc)) state.SkipWithError("not ready");
     std::vector<std::uint8_t> packet(size, 0x80);
     const long before = BenchAllocCount();
     for (auto _ : state) {
@@ -65,9 +43,7 @@ void BM_SessionSendDataNew(benchmark::State& state) {
     }
     state.counters["allocs"] =
         static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations());
-    for (auto* x : std::vector<_NEWCS_::CMmClientSession*>(manager.m_Sessions.begin(), manager.m_Sessions.end()))
-      manager.RemoveSession(x);
-    manager.m_TptManager.ClearTptPairs();
+    manager.Clear();
   }
   CmDetachCurrentThread();
 }

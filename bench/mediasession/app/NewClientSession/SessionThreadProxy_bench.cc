@@ -1,0 +1,149 @@
+// The session thread proxy's two costs: a session status relayed across
+// the forward thread to the application's sink on the main thread, beside
+// an empty event posted to the main queue; and a 1,200-byte media send
+// queued to the send thread and run there on a ready session, beside the
+// same send made directly. Both cross threads in batches, so the figures
+// are per item of a batch.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "bench/mediasession/app/NewClientSession/null_transport.h"
+#include "bench/mediasession/app/NewClientSession/ready_session.h"
+#include "mediasession/app/NewClientSession/MmClientSessionExports.h"
+#include "mediasession/app/NewClientSession/MmSessionThreadProxy.h"
+#include "mediasession/app/NewClientSession/tests/session_test_support.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_thread_manager.h"
+#include "outside/util/cm_event.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_adapter_trace.h"
+#include "platform/base/run_loop.h"
+
+namespace {
+
+constexpr int kBatch = 64;
+constexpr int kTask = 2000, kSend = 2006;
+
+class FnEvent final : public ICmEvent {
+ public:
+  explicit FnEvent(std::function<void()> f) : m_f(std::move(f)) {}
+  int OnEventFire() override {
+    m_f();
+    return 0;
+  }
+  std::function<void()> m_f;
+};
+
+// Runs fn on a library thread and waits for it.
+void OnThread(int id, std::function<void()> fn) {
+  CCmThreadManager::Instance()->GetThread(id)->GetEventQueue()->SendEvent(new FnEvent(std::move(fn)));
+}
+
+void PumpUntil(const std::function<bool()>& done) {
+  while (!done()) platform::RunLoop::Current().RunUntilIdle();
+}
+
+class StatusSink final : public session_testing::Sink {
+ public:
+  void OnSessionStatus(CMmSID, unsigned int) override { ++count; }
+  int count = 0;
+};
+
+void BM_EmptyMainEvent(benchmark::State& state) {
+  CmAttachCurrentThreadWithEventQueue();
+  ICmEventQueue* main = CCmThreadManager::Instance()->GetThread(CCmThreadManager::TT_MAIN)->GetEventQueue();
+  int ran = 0;
+  for (auto _ : state) {
+    const int target = ran + kBatch;
+    for (int i = 0; i < kBatch; ++i) main->PostEvent(new FnEvent([&ran] { ++ran; }), 1);
+    PumpUntil([&] { return ran == target; });
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  CmDetachCurrentThread();
+}
+BENCHMARK(BM_EmptyMainEvent)->UseRealTime();
+
+void BM_RelayedSessionStatus(benchmark::State& state) {
+  set_external_trace_mask(-1);
+  CmAttachCurrentThreadWithEventQueue();
+  StatusSink sink;
+  IMmClientSession* p = nullptr;
+  if (MMCreateClientSession(8, &sink, &p, 1) != 0) state.SkipWithError("no proxy");
+  auto* face = static_cast<IMmClientSessionSink*>(static_cast<_NEWCS_::CMmSessionThreadProxy*>(p));
+  for (auto _ : state) {
+    const int target = sink.count + kBatch;
+    for (int i = 0; i < kBatch; ++i) face->OnSessionStatus(CMmSID(1), 55005);
+    PumpUntil([&] { return sink.count == target; });
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  MMDestroyClientSession(8, &p);
+  platform::RunLoop::Current().RunUntilIdle();
+  CmDetachCurrentThread();
+}
+BENCHMARK(BM_RelayedSessionStatus)->UseRealTime();
+
+constexpr unsigned int kPacket = 1200;
+
+void BM_DirectSend(benchmark::State& state) {
+  set_external_trace_mask(-1);
+  CmAttachCurrentThread();
+  session_testing::Sink sink;
+  bench_testing::NullTransport wire;
+  {
+    bench_testing::ReadyManager manager;
+    IMmClientSession* out = nullptr;
+    manager.AddSession(4, &sink, out);
+    auto* s = static_cast<_NEWCS_::CMmClientSession*>(out);
+    if (!bench_testing::MakeReady(manager, s, &wire, false)) state.SkipWithError("not ready");
+    std::vector<std::uint8_t> packet(kPacket, 0x80);
+    for (auto _ : state) {
+      for (int i = 0; i < kBatch; ++i)
+        if (s->SendDataNew(CMmSID(5), 1, 200, 0, 0, kPacket, packet.data(), 0, 0, 0) != 0)
+          state.SkipWithError("send failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    manager.Clear();
+  }
+  CmDetachCurrentThread();
+}
+BENCHMARK(BM_DirectSend)->UseRealTime();
+
+// The proxy's manager is ours, made on the task thread before the proxy
+// starts its session there.
+void BM_ProxiedSend(benchmark::State& state) {
+  set_external_trace_mask(-1);
+  CmAttachCurrentThreadWithEventQueue();
+  session_testing::Sink sink;
+  bench_testing::NullTransport wire;
+  ACmThread* task = nullptr;
+  CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask);
+  auto* manager = new bench_testing::ReadyManager();
+  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
+  IMmClientSession* p = nullptr;
+  if (MMCreateClientSession(4, &sink, &p, 1) != 0) state.SkipWithError("no proxy");
+  auto* proxy = static_cast<_NEWCS_::CMmSessionThreadProxy*>(p);
+  bool ready = false;
+  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, proxy->SessionForTesting(), &wire, false); });
+  if (!ready) state.SkipWithError("not ready");
+  std::vector<std::uint8_t> packet(kPacket, 0x80);
+  int failed = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i)
+      failed += p->SendDataNew(CMmSID(5), 1, 200, 0, 0, kPacket, packet.data(), 0, 0, 0) != 0 ? 1 : 0;
+    // The batch counts once the send thread has run it.
+    OnThread(kSend, [] {});
+  }
+  if (failed != 0) state.SkipWithError("send failed");
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  // The manager goes with the proxy's session, the last of it.
+  MMDestroyClientSession(4, &p);
+  platform::RunLoop::Current().RunUntilIdle();
+  CmDetachCurrentThread();
+}
+BENCHMARK(BM_ProxiedSend)->UseRealTime();
+
+}  // namespace

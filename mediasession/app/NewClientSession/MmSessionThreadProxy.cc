@@ -1,0 +1,910 @@
+#include "mediasession/app/NewClientSession/MmSessionThreadProxy.h"
+
+#include <poll.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mediasession/app/NewClientSession/MmClientSession.h"
+#include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmDataTransport.h"
+#include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
+#include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "mediasession/common/ms_trace.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_thread_manager.h"
+#include "outside/util/cm_event.h"
+#include "outside/util/cm_event_queue.h"
+#include "platform/base/run_loop.h"
+
+namespace _NEWCS_ {
+
+CMmClientSessionManager* s_pSessManager = nullptr;
+
+namespace {
+
+constexpr int kTaskThreadId = 2000;
+constexpr int kForwardThreadId = 2002;
+constexpr int kSendThreadId = 2006;
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes CopyOf(const void* aData, unsigned int aLen) {
+  const auto* p = static_cast<const unsigned char*>(aData);
+  return p != nullptr && aLen != 0 ? Bytes(p, p + aLen) : Bytes();
+}
+unsigned char* DataOf(Bytes& aBytes) { return aBytes.empty() ? nullptr : aBytes.data(); }
+unsigned int LenOf(const Bytes& aBytes) { return static_cast<unsigned int>(aBytes.size()); }
+
+// The lock of the proxied sessions. The task thread holds it whenever it
+// is not waiting in its loop, so its events, timers and socket indications
+// all run under it; the send thread takes it for each send.
+std::mutex s_SessLock;
+
+// The task thread's hold on the lock; a thread that ends holding it lets go.
+struct TaskThreadHold {
+  bool held = false;
+  bool installed = false;
+  ~TaskThreadHold() {
+    if (held) s_SessLock.unlock();
+  }
+};
+thread_local TaskThreadHold t_Hold;
+
+// The task loop's wait: the lock is free while the loop waits.
+class CTaskLoopWaiter final : public platform::RunLoopWaiter {
+ public:
+  int Wait(std::span<pollfd> fds, platform::Duration timeout) override {
+    if (t_Hold.held) {
+      t_Hold.held = false;
+      s_SessLock.unlock();
+    }
+    timespec ts{};
+    timespec* limit = nullptr;
+    if (timeout >= platform::Duration::zero()) {
+      auto secs = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+      ts.tv_sec = static_cast<time_t>(secs.count());
+      ts.tv_nsec = static_cast<long>((timeout - secs).count());
+      limit = &ts;
+    }
+    const int n = ppoll(fds.data(), fds.size(), limit, nullptr);
+    s_SessLock.lock();
+    t_Hold.held = true;
+    return n < 0 ? 0 : n;
+  }
+};
+thread_local CTaskLoopWaiter t_Waiter;
+
+// Called by the first event every task thread runs.
+void HoldOnTaskThread() {
+  if (t_Hold.installed) return;
+  s_SessLock.lock();
+  t_Hold.held = true;
+  t_Hold.installed = true;
+  platform::RunLoop::Current().SetWaiter(&t_Waiter);
+}
+
+// The proxy, held plainly or with a reference.
+template <bool kCounted>
+class ProxyRef {
+ public:
+  explicit ProxyRef(CMmSessionThreadProxy* p) : m_p(p) {
+    if (kCounted && m_p != nullptr) m_p->AddReference();
+  }
+  ~ProxyRef() {
+    if (kCounted && m_p != nullptr) m_p->ReleaseReference();
+  }
+  ProxyRef(const ProxyRef&) = delete;
+  ProxyRef& operator=(const ProxyRef&) = delete;
+  CMmSessionThreadProxy* Get() const { return m_p; }
+
+ private:
+  CMmSessionThreadProxy* m_p;
+};
+
+// An event of the application's direction: the call runs on the session
+// with the event's own copies.
+template <unsigned kType, bool kCounted>
+class TSessCallEvent final : public ICmEvent {
+ public:
+  using Call = std::function<int(IMmClientSession&)>;
+  TSessCallEvent(CMmSessionThreadProxy* aProxy, Call aCall)
+      : ICmEvent(kType), m_pProxy(aProxy), m_Call(std::move(aCall)) {}
+  int OnEventFire() override {
+    MS_ASSERT_PTR_RETURN(m_pProxy.Get(), 30000005);
+    return m_pProxy.Get()->WithSess(m_Call);
+  }
+
+ private:
+  ProxyRef<kCounted> m_pProxy;
+  Call m_Call;
+};
+
+using JoinSessEvent = TSessCallEvent<10003, false>;
+using LeaveSessEvent = TSessCallEvent<10004, false>;
+using JoinChannEvent = TSessCallEvent<10005, false>;
+using LeaveChannEvent = TSessCallEvent<10006, false>;
+using SendCommandEvent = TSessCallEvent<10008, false>;
+using ChangeRoleEvent = TSessCallEvent<10009, false>;
+using SetOptEvent = TSessCallEvent<10010, false>;
+using SetRevedInfoOpt = TSessCallEvent<0, false>;
+using RebuildEvent = TSessCallEvent<10011, false>;
+using SendSDPOfferEvent = TSessCallEvent<10013, false>;
+using SetServerTypeEvent = TSessCallEvent<10118, false>;
+using ClearQosParaEvent = TSessCallEvent<0, false>;
+using SetQosOptionEvent = TSessCallEvent<0, false>;
+
+// A data send: the result is kept for the application's next send.
+template <unsigned kType>
+class TSendEvent final : public ICmEvent {
+ public:
+  using Call = std::function<int(IMmClientSession&)>;
+  TSendEvent(CMmSessionThreadProxy* aProxy, Call aCall)
+      : ICmEvent(kType), m_pProxy(aProxy), m_Call(std::move(aCall)) {}
+  int OnEventFire() override {
+    CMmSessionThreadProxy* p = m_pProxy.Get();
+    MS_ASSERT_PTR_RETURN(p, 30000005);
+    const int r = p->WithSess(m_Call);
+    p->SetLastSendResult(r);
+    return r;
+  }
+
+ private:
+  ProxyRef<true> m_pProxy;
+  Call m_Call;
+};
+using SendDataEvent = TSendEvent<10007>;
+using SendDataQOREvent = TSendEvent<10014>;
+
+class StartSessEvent final : public ICmEvent {
+ public:
+  StartSessEvent(CMmSessionThreadProxy* aProxy, unsigned char aType)
+      : ICmEvent(10001), m_pProxy(aProxy), m_cType(aType) {}
+  int OnEventFire() override {
+    HoldOnTaskThread();
+    m_pProxy->SessionLaunch_u(m_cType);
+    return 0;
+  }
+
+ private:
+  CMmSessionThreadProxy* m_pProxy;
+  unsigned char m_cType;
+};
+
+class CloseSessEvent final : public ICmEvent {
+ public:
+  explicit CloseSessEvent(CMmSessionThreadProxy* aProxy) : ICmEvent(10002), m_pProxy(aProxy) {}
+  int OnEventFire() override {
+    m_pProxy->SessionClose_u();
+    return 0;
+  }
+
+ private:
+  CMmSessionThreadProxy* m_pProxy;
+};
+
+class ClossSessEvtAnother final : public ICmEvent {
+ public:
+  explicit ClossSessEvtAnother(CMmSessionThreadProxy* aProxy) : ICmEvent(10002), m_pProxy(aProxy) {}
+  int OnEventFire() override {
+    MS_ASSERT_PTR_RETURN(m_pProxy.Get(), 30000001);
+    m_pProxy.Get()->MarkForwardStopped();
+    return 0;
+  }
+
+ private:
+  ProxyRef<true> m_pProxy;
+};
+
+// A callback on its way to the application: first across the forward
+// thread, then, as a second event with copies of the copies, to the main
+// thread, where the main-thread half runs.
+template <unsigned kType>
+class TRelayEvent final : public ICmEvent {
+ public:
+  using Call = std::function<void(CMmSessionThreadProxy&)>;
+  TRelayEvent(CMmSessionThreadProxy* aProxy, bool aFirstHop, const char* aMainTag, Call aCall)
+      : ICmEvent(kType), m_pProxy(aProxy), m_bFirstHop(aFirstHop), m_pMainTag(aMainTag), m_Call(std::move(aCall)) {}
+  int OnEventFire() override {
+    CMmSessionThreadProxy* p = m_pProxy.Get();
+    MS_ASSERT_PTR_RETURN(p, 30000001);
+    if (!m_bFirstHop) {
+      m_Call(*p);
+      return 0;
+    }
+    if (p->ForwardStopped()) {
+      MS_WARNING_TRACE("CMmSessionThreadProxy, " << m_pMainTag << ", Stoped");
+      return 30000001;
+    }
+    p->DoMain(new TRelayEvent(p, false, m_pMainTag, m_Call), m_pMainTag);
+    return 0;
+  }
+
+ private:
+  ProxyRef<true> m_pProxy;
+  bool m_bFirstHop;
+  const char* m_pMainTag;
+  Call m_Call;
+};
+
+class RecvCasDataEvt final : public ICmEvent {
+ public:
+  RecvCasDataEvt(CMmSessionThreadProxy* aProxy, CMmSID aId, unsigned char a, unsigned char b, unsigned short v,
+                 Bytes aData)
+      : ICmEvent(10012), m_pProxy(aProxy), m_Id(aId), m_b1(a), m_b2(b), m_w(v), m_Data(std::move(aData)) {}
+  int OnEventFire() override {
+    IMmClientSessionSink* _p = m_pProxy.Get() != nullptr ? m_pProxy.Get()->Sink() : nullptr;
+    MS_ASSERT_PTR_RETURN(_p, 30000005);
+    _p->OnReceiveData(m_Id, m_b1, m_b2, m_w, LenOf(m_Data), DataOf(m_Data));
+    return 0;
+  }
+
+ private:
+  ProxyRef<true> m_pProxy;
+  CMmSID m_Id;
+  unsigned char m_b1, m_b2;
+  unsigned short m_w;
+  Bytes m_Data;
+};
+
+// The offer as traced: the ICE password's value left out.
+std::string OfferForTrace(const std::string& aOffer) {
+  static const std::string kKey = "a=ice-pwd:";
+  std::string out = aOffer;
+  for (size_t at = out.find(kKey); at != std::string::npos; at = out.find(kKey, at)) {
+    at += kKey.size();
+    const size_t end = out.find_first_of("\r\n", at);
+    out.replace(at, (end == std::string::npos ? out.size() : end) - at, "***");
+  }
+  return out;
+}
+
+}  // namespace
+
+// Construction, start and stop --------------------------------------------
+
+ACmThread* CMmSessionThreadProxy::FindOrCreate(int aId, const char* aName, const char* aFailed, const char* aMade,
+                                               const char* aNull) {
+  CCmThreadManager* threads = CCmThreadManager::Instance();
+  ACmThread* t = threads->GetThread(aId);
+  if (t != nullptr) return t;
+  const int r = threads->CreateUserTaskThread(aName, t, 1, 1, aId);
+  if (r != 0) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, " << aFailed << r);
+    return nullptr;
+  }
+  MS_INFO_TRACE("CMmSessionThreadProxy, " << aMade << static_cast<const void*>(t));
+  if (t == nullptr) MS_ERROR_TRACE("CMmSessionThreadProxy, " << aNull);
+  return t;
+}
+
+CMmSessionThreadProxy::CMmSessionThreadProxy(unsigned char aSessType, IMmClientSessionSink* aSink)
+    : m_pSink(aSink), m_cSessType(aSessType) {
+  CCmConnectionManager::Instance();
+  CCmThreadManager* threads = CCmThreadManager::Instance();
+  m_pMainThread = threads->GetThread(CCmThreadManager::TT_CURRENT);
+  if (m_pMainThread == nullptr) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, pMainThread: NULL");
+    return;
+  }
+  if (m_pMainThread != threads->GetThread(CCmThreadManager::TT_MAIN)) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pMainThread == CCmThreadManager::Instance()->GetThread(TT_MAIN)");
+    return;
+  }
+  m_pTaskThread = FindOrCreate(kTaskThreadId, "NewClientSession_task", "Create Failed: ", "Create Task Thread: ",
+                               "pTaskThread: NULL");
+  if (m_pTaskThread == nullptr) return;
+  m_pForwardThread = FindOrCreate(kForwardThreadId, "NewClientSession_command", "Create Another Thread Failed: ",
+                                  "Create Another Thread: ", "Another Thread: Null");
+  if (m_pForwardThread == nullptr) return;
+  m_pSendThread = FindOrCreate(kSendThreadId, "NewClientSession_send", "Create Another Thread Failed: ",
+                               "Create Another Thread: ", "Another Thread: Null");
+  if (m_pSendThread == nullptr) return;
+  const int r = Post(m_pTaskThread, new StartSessEvent(this, m_cSessType));
+  if (r != 0) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, Post Event Failed: " << r);
+    return;
+  }
+  m_bStarted = true;
+  m_nLastSendResult = 0;
+}
+
+CMmSessionThreadProxy::~CMmSessionThreadProxy() { MS_INFO_TRACE("CMmSessionThreadProxy::~CMmSessionThreadProxy"); }
+
+void CMmSessionThreadProxy::SessionLaunch_u(unsigned char aType) {
+  if (s_pSessManager == nullptr) s_pSessManager = new CMmClientSessionManager();
+  s_pSessManager->AddSess(aType, static_cast<IMmClientSessionSink*>(this), m_pSess);
+}
+
+void CMmSessionThreadProxy::SessionClose_u() {
+  if (s_pSessManager == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "s_pSessManager");
+    return;
+  }
+  if (m_pSess == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pSess");
+    return;
+  }
+  s_pSessManager->RemoveSess(m_pSess);
+  if (s_pSessManager->GetSessionCount() == 0) {
+    delete s_pSessManager;
+    s_pSessManager = nullptr;
+  }
+}
+
+void CMmSessionThreadProxy::Stop() {
+  m_bLeaved.store(kStopped, std::memory_order_release);
+  auto* mark = new ClossSessEvtAnother(this);
+  if (m_pForwardThread == nullptr) {
+    mark->OnDestorySelf();
+    MS_ERROR_TRACE("CMmSessionThreadProxy, ForwardThread: Null");
+  } else if (const int r = Post(m_pForwardThread, mark); r != 0) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, Post Event Failed: " << r);
+  }
+  auto* close = new CloseSessEvent(this);
+  ICmEventQueue* queue = m_pTaskThread != nullptr ? m_pTaskThread->GetEventQueue() : nullptr;
+  int r = 30000005;
+  if (queue == nullptr)
+    close->OnDestorySelf();
+  else
+    r = queue->SendEvent(close);
+  if (r != 0) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, Send Event Failed: " << r);
+    return;
+  }
+  m_pSink.store(nullptr, std::memory_order_release);
+  MS_INFO_TRACE("CMmSessionThreadProxy, Stoped");
+}
+
+// Dispatch ------------------------------------------------------------------
+
+int CMmSessionThreadProxy::Post(ACmThread* aThread, ICmEvent* aEvent) {
+  ICmEventQueue* queue = aThread != nullptr ? aThread->GetEventQueue() : nullptr;
+  if (queue == nullptr) {
+    aEvent->OnDestorySelf();
+    return 30000005;
+  }
+  return queue->PostEvent(aEvent, 1);
+}
+
+int CMmSessionThreadProxy::DoTask(ICmEvent* aEvent, const char* aTag) {
+  if (aEvent == nullptr) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoTask, Null, " << aTag << " this=" << this);
+    return 30000005;
+  }
+  if (m_pTaskThread == nullptr) {
+    aEvent->OnDestorySelf();
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoTask, TaskThread: NULL, " << aTag << " this=" << this);
+    return 30000005;
+  }
+  const int r = Post(m_pTaskThread, aEvent);
+  if (r != 0) MS_ERROR_TRACE("CMmSessionThreadProxy, DoTask, " << aTag << ", res: " << r << " this=" << this);
+  return r;
+}
+
+int CMmSessionThreadProxy::DoSend(ICmEvent* aEvent, const char* aTag) {
+  if (aEvent == nullptr) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoSend, Null, " << aTag << " this=" << this);
+    return 30000005;
+  }
+  if (m_pSendThread == nullptr) {
+    aEvent->OnDestorySelf();
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoSend, TaskThread: NULL, " << aTag << " this=" << this);
+    return 30000005;
+  }
+  const int r = Post(m_pSendThread, aEvent);
+  if (r != 0) MS_ERROR_TRACE("CMmSessionThreadProxy, DoSend, " << aTag << ", res: " << r << " this=" << this);
+  return r;
+}
+
+void CMmSessionThreadProxy::DoForward(ICmEvent* aEvent, const char* aTag) {
+  if (aEvent == nullptr || m_pForwardThread == nullptr) {
+    if (aEvent != nullptr) aEvent->OnDestorySelf();
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoForward, Null, " << aTag << " this=" << this);
+    return;
+  }
+  if (const int r = Post(m_pForwardThread, aEvent); r != 0)
+    MS_ERROR_TRACE("DoForward, " << aTag << ", res: " << r << " this=" << this);
+}
+
+void CMmSessionThreadProxy::DoMain(ICmEvent* aEvent, const char* aTag) {
+  if (aEvent == nullptr) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy, Null, " << aTag << " this=" << this);
+    return;
+  }
+  if (m_pMainThread == nullptr) {
+    aEvent->OnDestorySelf();
+    MS_ERROR_TRACE("CMmSessionThreadProxy, DoMain, Null, " << aTag << " this=" << this);
+    return;
+  }
+  if (const int r = Post(m_pMainThread, aEvent); r != 0)
+    MS_ERROR_TRACE("CMmSessionThreadProxy, " << aTag << ", res: " << r << " this=" << this);
+}
+
+template <class F>
+int CMmSessionThreadProxy::WithSess(F&& aCall) {
+  // The task thread holds the lock already; anyone else takes it.
+  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
+  if (!t_Hold.held) lock.lock();
+  CMmClientSession* _p = m_pSess;
+  MS_ASSERT_PTR_RETURN(_p, 30000005);
+  return aCall(static_cast<IMmClientSession&>(*_p));
+}
+
+CMmClientSession* CMmSessionThreadProxy::SessionForTesting() {
+  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
+  if (!t_Hold.held) lock.lock();
+  return m_pSess;
+}
+
+CMmClientSessionManager* CMmSessionThreadProxy::SessManagerForTesting() {
+  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
+  if (!t_Hold.held) lock.lock();
+  return s_pSessManager;
+}
+
+void CMmSessionThreadProxy::ResetForTesting() {
+  std::lock_guard<std::mutex> lock(s_SessLock);
+  if (s_pSessManager != nullptr) {
+    for (CMmClientSession* s : std::list<CMmClientSession*>(s_pSessManager->Sessions())) s_pSessManager->RemoveSession(s);
+    delete s_pSessManager;
+  }
+  s_pSessManager = nullptr;
+}
+
+// Calls into the session ------------------------------------------------------
+
+int CMmSessionThreadProxy::JoinSession(char* pszAddr, unsigned short port, unsigned char encrypt_type,
+                                       unsigned char* lpTicket, unsigned int ticketLen, unsigned char* aLocation,
+                                       unsigned int aLocationLen, unsigned char* aRandom, unsigned int aRandomLen,
+                                       unsigned int aMeetingKey, unsigned int aSiteId, unsigned long long aConfId) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::JoinSession");
+  // A new join undoes a leave, not a stop.
+  std::uint8_t left = kLeftSession;
+  m_bLeaved.compare_exchange_strong(left, kNotLeft);
+  std::string addr = pszAddr != nullptr ? pszAddr : "";
+  return DoTask(new JoinSessEvent(this,
+                                  [addr, port, encrypt_type, t = CopyOf(lpTicket, ticketLen),
+                                   l = CopyOf(aLocation, aLocationLen), r = CopyOf(aRandom, aRandomLen), aMeetingKey,
+                                   aSiteId, aConfId](IMmClientSession& s) mutable {
+                                    return s.JoinSession(addr.data(), port, encrypt_type, DataOf(t), LenOf(t),
+                                                         DataOf(l), LenOf(l), DataOf(r), LenOf(r), aMeetingKey,
+                                                         aSiteId, aConfId);
+                                  }),
+                "JoinSessEvent");
+}
+
+int CMmSessionThreadProxy::JoinBoSession(char* pszAddr, unsigned short port, unsigned char encrypt_type,
+                                         unsigned char* lpTicket, unsigned int ticketLen, unsigned char* aLocation,
+                                         unsigned int aLocationLen, signed char aBoKind, unsigned short wSequence,
+                                         unsigned char* aRandom, unsigned int aRandomLen, unsigned int aMeetingKey,
+                                         unsigned int aSiteId, unsigned long long aConfId) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::JoinBoSession");
+  std::uint8_t left = kLeftSession;
+  m_bLeaved.compare_exchange_strong(left, kNotLeft);
+  std::string addr = pszAddr != nullptr ? pszAddr : "";
+  return DoTask(new JoinSessEvent(this,
+                                  [addr, port, encrypt_type, t = CopyOf(lpTicket, ticketLen),
+                                   l = CopyOf(aLocation, aLocationLen), aBoKind, wSequence,
+                                   r = CopyOf(aRandom, aRandomLen), aMeetingKey, aSiteId,
+                                   aConfId](IMmClientSession& s) mutable {
+                                    return s.JoinBoSession(addr.data(), port, encrypt_type, DataOf(t), LenOf(t),
+                                                           DataOf(l), LenOf(l), aBoKind, wSequence, DataOf(r),
+                                                           LenOf(r), aMeetingKey, aSiteId, aConfId);
+                                  }),
+                "JoinBoSessEvent");
+}
+
+int CMmSessionThreadProxy::LeaveSession(CMmSID aSessionId, unsigned int aReason) {
+  std::uint8_t none = kNotLeft;
+  m_bLeaved.compare_exchange_strong(none, kLeftSession);
+  MS_INFO_TRACE("CMmSessionThreadProxy::LeaveSession");
+  return DoTask(new LeaveSessEvent(
+                    this, [aSessionId, aReason](IMmClientSession& s) { return s.LeaveSession(aSessionId, aReason); }),
+                "LeaveSessEvent");
+}
+
+int CMmSessionThreadProxy::JoinChannel(CMmSID a, CMmSID b, signed char c) {
+  return DoTask(new JoinChannEvent(this, [a, b, c](IMmClientSession& s) { return s.JoinChannel(a, b, c); }),
+                "JoinChannEvt");
+}
+
+int CMmSessionThreadProxy::LeaveChannel(CMmSID a, CMmSID b, unsigned int c) {
+  return DoTask(new LeaveChannEvent(this, [a, b, c](IMmClientSession& s) { return s.LeaveChannel(a, b, c); }),
+                "LeaveChannEvt");
+}
+
+int CMmSessionThreadProxy::SendStopped(const char* aWhat) {
+  MS_ERROR_TRACE("CMmSessionThreadProxy::" << aWhat << ", Stopped");
+  return 30000001;
+}
+
+int CMmSessionThreadProxy::SendData(CMmSID id, unsigned char a, unsigned char b, unsigned char c, unsigned short d,
+                                    unsigned int aLength, unsigned char* aData, unsigned short e, unsigned short f) {
+  if (IsLeaved()) return SendStopped("SendData");
+  const int r = DoSend(new SendDataEvent(this,
+                                         [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
+                                           return s.SendData(id, a, b, c, d, LenOf(bytes), DataOf(bytes), e, f);
+                                         }),
+                       "SendDataEvt");
+  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+}
+
+int CMmSessionThreadProxy::SendDataNew(CMmSID id, unsigned char a, unsigned char b, unsigned char c, unsigned short d,
+                                       unsigned int aLength, unsigned char* aData, unsigned short e, unsigned short f,
+                                       unsigned int g) {
+  if (IsLeaved()) return SendStopped("SendDataNew");
+  const int r = DoSend(new SendDataEvent(this,
+                                         [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
+                                           return s.SendDataNew(id, a, b, c, d, LenOf(bytes), DataOf(bytes), e, f, g);
+                                         }),
+                       "SendDataEvt");
+  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+}
+
+int CMmSessionThreadProxy::SendData(unsigned int aLength, unsigned char* aData, unsigned char aFlag) {
+  MS_ASSERT_PTR_RETURN(aData, 30000005);
+  MS_ASSERT_RETURN(aLength > 0, 30000005);
+  if (IsLeaved()) return SendStopped("SendDataQOR");
+  const int r = DoSend(new SendDataQOREvent(this,
+                                            [aFlag, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
+                                              return s.SendData(LenOf(bytes), DataOf(bytes), aFlag);
+                                            }),
+                       "SendDataQOREvt");
+  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+}
+
+int CMmSessionThreadProxy::SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) {
+  return 0;
+}
+
+int CMmSessionThreadProxy::SendCommand(CMmSID id, unsigned char a, unsigned int aLength, unsigned char* aData,
+                                       unsigned short w) {
+  return DoTask(new SendCommandEvent(this,
+                                     [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
+                                       return s.SendCommand(id, a, LenOf(bytes), DataOf(bytes), w);
+                                     }),
+                "SendCommEvt");
+}
+
+int CMmSessionThreadProxy::SendPlayCommand(CMmSID id, unsigned char a, unsigned int aLength, unsigned char* aData,
+                                           unsigned short w) {
+  return DoTask(new SendCommandEvent(this,
+                                     [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
+                                       return s.SendPlayCommand(id, a, LenOf(bytes), DataOf(bytes), w);
+                                     }),
+                "SendPlayCommEvt");
+}
+
+int CMmSessionThreadProxy::ClearQosParam(unsigned int a, const CMmSID& id) {
+  return DoTask(new ClearQosParaEvent(this, [a, id](IMmClientSession& s) { return s.ClearQosParam(a, id); }),
+                "ClearQosEvt");
+}
+
+int CMmSessionThreadProxy::SetQosOption(unsigned int a, unsigned int b, void* aContent, unsigned int aLength) {
+  return DoTask(new SetQosOptionEvent(this,
+                                      [a, b, m_opt_content = CopyOf(aContent, aLength)](IMmClientSession& s) mutable {
+                                        MS_ASSERT_RETURN(!(m_opt_content.empty()), 30000001);
+                                        return s.SetQosOption(a, b, m_opt_content.data(), LenOf(m_opt_content));
+                                      }),
+                "SetQosOpt");
+}
+
+int CMmSessionThreadProxy::ChangeRole(CMmSID id, unsigned int aRole) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::ChangeRole");
+  return DoTask(new ChangeRoleEvent(this, [id, aRole](IMmClientSession& s) { return s.ChangeRole(id, aRole); }),
+                "ChangeRoleEvt");
+}
+
+int CMmSessionThreadProxy::GetOptValLen(unsigned int aOption, void* aValue, unsigned int& aLength) {
+  if (aValue == nullptr) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy::GetOptValLen, pData: NULL, Opt: " << aOption);
+    return 30000005;
+  }
+  switch (aOption) {
+    case 3: case 4: case 10: case 15: case 22: case 23: case 24: case 29:
+      aLength = 4;
+      return 0;
+    case 11: case 16: case 18: case 19:
+      aLength = static_cast<unsigned int>(std::strlen(static_cast<const char*>(aValue))) + 1;
+      return 0;
+    case 14: case 36: case 42:
+      aLength = 1;
+      return 0;
+    default:
+      MS_ERROR_TRACE("CMmSessionThreadProxy::GetOptValLen, Error, Opt: " << aOption);
+      return 30000001;
+  }
+}
+
+int CMmSessionThreadProxy::SetOpt(unsigned int aOption, void* aValue) {
+  if (aValue == nullptr) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::SetOpt, lpVal: 0, Opt: " << aOption);
+    return 30000001;
+  }
+  if (aOption == MM_SESS_OPT_RESERVED_INFO) {
+    StMmRevedInfo info = *static_cast<const StMmRevedInfo*>(aValue);
+    return DoTask(new SetRevedInfoOpt(this, [info](IMmClientSession& s) mutable { return s.SetOpt(25, &info); }),
+                  "SetOptEvt");
+  }
+  unsigned int len = 0;
+  Bytes m_pData;
+  if (GetOptValLen(aOption, aValue, len) == 0) m_pData = CopyOf(aValue, len);
+  return DoTask(new SetOptEvent(this,
+                                [aOption, m_pData = std::move(m_pData)](IMmClientSession& s) mutable {
+                                  MS_ASSERT_RETURN(!(m_pData.empty()), 30000001);
+                                  return s.SetOpt(aOption, m_pData.data());
+                                }),
+                "SetOptEvt");
+}
+
+int CMmSessionThreadProxy::GetOpt(unsigned int aOption, void*& aValue) {
+  if (aOption != MM_SESS_OPT_CERTIFICATION) {
+    MS_ERROR_TRACE("CMmSessionThreadProxy::GetOpt, Not Supported, Opt: " << aOption);
+    return 30000001;
+  }
+  void* pCerKey = aValue;
+  MS_ASSERT_PTR_RETURN(pCerKey, 0);
+  std::lock_guard<std::mutex> lock(m_CerKeyLock);
+  const size_t n = std::min<size_t>(m_strCerKey.size(), MM_SESS_OPT_TEXT_BUFFER_SIZE - 1);
+  std::memcpy(pCerKey, m_strCerKey.data(), n);
+  static_cast<char*>(pCerKey)[n] = 0;
+  MS_INFO_TRACE("CMmSessionThreadProxy::GetOpt, Opt: " << aOption << ", dwLen=" << n);
+  return static_cast<int>(n);
+}
+
+int CMmSessionThreadProxy::RebuildDataTpt(const MmStRebuildInfo& aInfo) {
+  return DoTask(new RebuildEvent(this, [aInfo](IMmClientSession& s) { return s.RebuildDataTpt(aInfo); }),
+                "RebuildTpt");
+}
+
+int CMmSessionThreadProxy::GetTicketVersion(unsigned char* aTicket, unsigned int aLength, unsigned char& aVersion) {
+  return CMediaConfTicketFormat::GetVersion(aTicket, aLength, aVersion);
+}
+
+int CMmSessionThreadProxy::CreateIV(unsigned char* aSeed, unsigned int aSeedLen, unsigned int a, unsigned int b,
+                                    unsigned int c, unsigned char* aOut, unsigned int& aOutLen) {
+  return CNewMultMediaEncrypt::CreateIV(aSeed, aSeedLen, a, b, c, aOut, aOutLen);
+}
+
+void CMmSessionThreadProxy::SetServerType(long aType) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::SetServerType " << aType);
+  DoTask(new SetServerTypeEvent(this,
+                                [aType](IMmClientSession& s) {
+                                  s.SetServerType(aType);
+                                  return 0;
+                                }),
+         "SetServerTypeEvent");
+}
+
+std::uint32_t CMmSessionThreadProxy::GetServerVer() {
+  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
+  if (!t_Hold.held) lock.lock();
+  return m_pSess != nullptr ? m_pSess->GetServerVer() : 0;
+}
+
+int CMmSessionThreadProxy::SendSDPOffer(const char* pszSDPOffer) {
+  MS_ASSERT_PTR_RETURN(pszSDPOffer, 30000005);
+  std::string offer = pszSDPOffer;
+  MS_INFO_TRACE("CMmSessionThreadProxy::SendSDPOffer(), strSDP=" << OfferForTrace(offer).c_str());
+  return DoTask(new SendSDPOfferEvent(this, [offer](IMmClientSession& s) { return s.SendSDPOffer(offer.c_str()); }),
+                "SendSDPOfferEvt");
+}
+
+// Callbacks to the application ----------------------------------------------
+
+IMmClientSessionSink* CMmSessionThreadProxy::SinkForMain(const char* aName) {
+  IMmClientSessionSink* sink = Sink();
+  if (sink == nullptr) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::" << aName << ", m_pSink: Null");
+    return nullptr;
+  }
+  if (IsLeaved()) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::" << aName << ", Leaved");
+    return nullptr;
+  }
+  return sink;
+}
+
+void CMmSessionThreadProxy::Relay(ICmEvent* aFirstHop, const char* aTag) { DoForward(aFirstHop, aTag); }
+
+// One relayed callback: dropped once the application left; else the copies
+// in Captures travel both hops and the main-thread half calls the sink.
+#define MM_RELAY(Type, Name, ForwardTag, MainTag, Captures, Call)                              \
+  do {                                                                                         \
+    if (IsLeaved()) {                                                                          \
+      MS_WARNING_TRACE("CMmSessionThreadProxy::" Name ", Leaved");                            \
+      return;                                                                                  \
+    }                                                                                          \
+    Relay(new TRelayEvent<Type>(this, true, MainTag,                                           \
+                                [Captures](CMmSessionThreadProxy& p) mutable {                 \
+                                  if (IMmClientSessionSink* sink = p.SinkForMain(Name "_m")) { \
+                                    sink->Call;                                                \
+                                  }                                                            \
+                                }),                                                            \
+          ForwardTag);                                                                         \
+  } while (0)
+#define MM_CAP(...) __VA_ARGS__
+
+void CMmSessionThreadProxy::OnSessionJoin(int a, int b, CMmSID c, CMmSID d) {
+  MM_RELAY(10100, "OnSessionJoin", "OnSessJoinEvt", "OnSessJoinEvt", MM_CAP(a, b, c, d), OnSessionJoin(a, b, c, d));
+}
+
+void CMmSessionThreadProxy::OnSessionLeave(int a, int b, CMmSID c) {
+  MM_RELAY(10101, "OnSessionLeave", "OnSessLeaveEvt", "OnSessLeaveEvt", MM_CAP(a, b, c), OnSessionLeave(a, b, c));
+}
+
+void CMmSessionThreadProxy::OnRosterChanged(unsigned char a, const CMmRosterInfo* aInfo, unsigned int aCount) {
+  std::vector<CMmRosterInfo> copy;
+  if (aInfo != nullptr) copy.assign(aInfo, aInfo + aCount);
+  MM_RELAY(10102, "OnRosterChanged", "OnRosterChangeEvt", "OnRosterChannedEvt", MM_CAP(a, copy),
+           OnRosterChanged(a, copy.empty() ? nullptr : copy.data(), static_cast<unsigned int>(copy.size())));
+}
+
+void CMmSessionThreadProxy::OnChannelJoinConfirm(int r, CMmSID id) {
+  MM_RELAY(10103, "OnChannelRes", "OnChanJoinEvt", "OnChanNotifyEvent", MM_CAP(r, id), OnChannelJoinConfirm(r, id));
+}
+
+void CMmSessionThreadProxy::OnChannelLeaveNotify(int r, CMmSID id) {
+  MM_RELAY(10103, "OnChannelRes", "OnChanLeaveEvt", "OnChanNotifyEvent", MM_CAP(r, id), OnChannelLeaveNotify(r, id));
+}
+
+void CMmSessionThreadProxy::OnChannelChanged(unsigned char a, CMmSID id, CMmChannelInfo* aInfo, unsigned int aCount) {
+  std::vector<CMmChannelInfo> copy;
+  if (aInfo != nullptr) copy.assign(aInfo, aInfo + aCount);
+  MM_RELAY(10105, "OnChannelChanged", "OnChannChangedEvt", "OnChannChangedEvt", MM_CAP(a, id, copy),
+           OnChannelChanged(a, id, copy.empty() ? nullptr : copy.data(), static_cast<unsigned int>(copy.size())));
+}
+
+void CMmSessionThreadProxy::OnChannelSubscribe(CMmSID id, signed char a) {
+  MM_RELAY(10104, "OnChannelSubscribe", "OnChanSubEvt", "OnChannSubEvt", MM_CAP(id, a), OnChannelSubscribe(id, a));
+}
+
+void CMmSessionThreadProxy::OnReceiveCommand(CMmSID id, unsigned int aLength, unsigned char* aData) {
+  if (IsLeaved()) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::OnRecvCommd, Leaved");
+    return;
+  }
+  if (aData == nullptr) return;
+  if (aLength != 0 && aData[0] == 251) {
+    if (IMmClientSessionSink* sink = Sink()) sink->OnReceiveCommand(id, aLength, aData);
+    return;
+  }
+  Bytes copy = CopyOf(aData, aLength);
+  MM_RELAY(10106, "OnReceiveCommand", "OnRecvCmdEvt", "OnRecvCmdEvt", MM_CAP(id, copy),
+           OnReceiveCommand(id, LenOf(copy), DataOf(copy)));
+}
+
+void CMmSessionThreadProxy::OnSessionStatus(CMmSID id, unsigned int s) {
+  MM_RELAY(10107, "OnSessionStatus", "OnSessStatusEvt", "OnSessStatus", MM_CAP(id, s), OnSessionStatus(id, s));
+}
+
+void CMmSessionThreadProxy::OnMcsEncryptInfo(MmSessionEncryptInfoEx* aInfo) {
+  if (aInfo == nullptr) return;
+  MmSessionEncryptInfoEx copy = *aInfo;
+  MM_RELAY(10119, "OnMcsEncryptInfo", "OnMcsEncryptInfoEvt", "OnMcsEncryptInfoNotifyEvent", MM_CAP(copy),
+           OnMcsEncryptInfo(&copy));
+}
+
+void CMmSessionThreadProxy::OnPerfRept(const StPerfRept* aRept) {
+  if (aRept == nullptr) return;
+  StPerfRept copy = *aRept;
+  MM_RELAY(10109, "OnPerfRept", "OnPerfReptEvt", "OnPerfReptEvt", MM_CAP(copy), OnPerfRept(&copy));
+}
+
+void CMmSessionThreadProxy::OnBandwidthAdjust(StRecvStatus* aStatus) {
+  if (aStatus == nullptr) return;
+  StRecvStatus copy = *aStatus;
+  MM_RELAY(10111, "OnBandwidthAdjust", "OnRecvStatus", "OnRecvStatsEvt", MM_CAP(copy), OnBandwidthAdjust(&copy));
+}
+
+void CMmSessionThreadProxy::OnNotifyDataTransptType(unsigned char t) {
+  MM_RELAY(10110, "OnNotifyDataTransptType", "NotifyTptType", "OnNotifyTypeEvt", MM_CAP(t),
+           OnNotifyDataTransptType(t));
+}
+
+void CMmSessionThreadProxy::OnUplinkNetFeedBack(const UpLinkNetFeedBackInfo& aInfo) {
+  UpLinkNetFeedBackInfo copy = aInfo;
+  MM_RELAY(10114, "OnUplinkNetFeedBack", "OnUplinkNetFeedBack", "OnUplinkNetFeedBack", MM_CAP(copy),
+           OnUplinkNetFeedBack(copy));
+}
+
+void CMmSessionThreadProxy::OnRebuildResult(CMmSID id, int r) {
+  MM_RELAY(10114, "OnRebuildResult", "OnRebuildResult", "OnRebuildResEvt", MM_CAP(id, r), OnRebuildResult(id, r));
+}
+
+void CMmSessionThreadProxy::OnDownlinkStatusRept(const MmDownLinkNetStatusForSvc& aStatus, unsigned char b,
+                                                 unsigned int v) {
+  MmDownLinkNetStatusForSvc copy = aStatus;
+  MM_RELAY(10115, "OnDownlinkStatusRept", "OnDownlinkStatusRept", "OnDownLinkNetStatusRept", MM_CAP(copy, b, v),
+           OnDownlinkStatusRept(copy, b, v));
+}
+
+void CMmSessionThreadProxy::OnDownLinkStatusEx(unsigned int a, unsigned int b, unsigned int c) {
+  MM_RELAY(10113, "OnDownLinkStatusEx", "OnDwnLinkStatusEx", "OnDownLinkStatusEvtEx", MM_CAP(a, b, c),
+           OnDownLinkStatusEx(a, b, c));
+}
+
+void CMmSessionThreadProxy::OnSendDataNew(unsigned int v) {
+  MM_RELAY(10116, "OnSendDataNew", "OnSendDataNew", "OnSendEvent", MM_CAP(v), OnSendDataNew(v));
+}
+
+void CMmSessionThreadProxy::OnDataConnInfo(const MmStConnInfo& aInfo, unsigned int v) {
+  MmStConnInfo copy = aInfo;
+  MM_RELAY(10117, "OnDataConnInfo", "OnDataConnInfo", "OnDataConnInfo", MM_CAP(copy, v), OnDataConnInfo(copy, v));
+}
+
+void CMmSessionThreadProxy::OnSDPAnswer(const char* aAnswer) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::OnSDPAnswer");
+  if (IsLeaved()) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::OnSDPAnswer, Leaved");
+    return;
+  }
+  Relay(new TRelayEvent<10120>(this, true, "OnSDPAnswerEvent",
+                               [copy = std::string(aAnswer != nullptr ? aAnswer : "")](CMmSessionThreadProxy& p) {
+                                 if (IMmClientSessionSink* sink = p.SinkForMain("OnSDPAnswer_m")) {
+                                   MS_INFO_TRACE("CMmSessionThreadProxy::OnSDPAnswer_m");
+                                   sink->OnSDPAnswer(copy.c_str());
+                                 }
+                               }),
+        "OnSDPAnswerEvent");
+}
+
+void CMmSessionThreadProxy::OnSecurityCertification(signed char bMCC, CCmString aText) {
+  // The key text is not traced.
+  MS_INFO_TRACE("CMmSessionThreadProxy::OnSecurityCertification, bMCC=" << static_cast<int>(bMCC));
+  if (IsLeaved()) {
+    MS_WARNING_TRACE("CMmSessionThreadProxy::OnSecurityCertification, Leaved");
+    return;
+  }
+  Relay(new TRelayEvent<10121>(this, true, "OnSecurityCertificationEvt",
+                               [bMCC, aText](CMmSessionThreadProxy& p) { p.OnSecurityCertification_m(bMCC, aText); }),
+        "OnSecurityCertificationEvt");
+}
+
+void CMmSessionThreadProxy::OnSecurityCertification_m(signed char bMCC, const CCmString& aText) {
+  MS_INFO_TRACE("CMmSessionThreadProxy::OnSecurityCertification_m, bMCC=" << static_cast<int>(bMCC));
+  std::lock_guard<std::mutex> lock(m_CerKeyLock);
+  m_strCerKey = aText;
+}
+
+int CMmSessionThreadProxy::GetUserInfo(unsigned char*& aData, unsigned int& aLength) {
+  IMmClientSessionSink* m_pSink = Sink();
+  MS_ASSERT_PTR_RETURN(m_pSink, 30000005);
+  return m_pSink->GetUserInfo(aData, aLength);
+}
+
+// Direct deliveries: on the session's thread, the session's own buffer.
+void CMmSessionThreadProxy::OnReceiveData(CMmSID id, unsigned char a, unsigned char b, unsigned short w,
+                                          unsigned int aLength, unsigned char* aData) {
+  if (IMmClientSessionSink* sink = SinkForMain("OnReceiveData")) sink->OnReceiveData(id, a, b, w, aLength, aData);
+}
+
+void CMmSessionThreadProxy::OnReceiveVideoData(CMmSID a, CMmSID b, unsigned char c, unsigned char d, unsigned short e,
+                                               unsigned int f, unsigned char* g, unsigned int h) {
+  if (IMmClientSessionSink* sink = SinkForMain("OnReceiveVideoData")) sink->OnReceiveVideoData(a, b, c, d, e, f, g, h);
+}
+
+void CMmSessionThreadProxy::OnReceiveRTCPData(unsigned short aLength, unsigned char* aData, unsigned char f) {
+  if (IMmClientSessionSink* sink = SinkForMain("OnReceiveRTCPData")) sink->OnReceiveRTCPData(aLength, aData, f);
+}
+
+void CMmSessionThreadProxy::OnReceiveRTPData(unsigned short aLength, unsigned char* aData, unsigned char f) {
+  if (IMmClientSessionSink* sink = SinkForMain("OnReceiveRTPData")) sink->OnReceiveRTPData(aLength, aData, f);
+}
+
+void CMmSessionThreadProxy::OnRecvData(CMmSID id, unsigned char a, unsigned char b, unsigned short w,
+                                       unsigned int aLength, unsigned char* aData, signed char bCas) {
+  IMmClientSessionSink* sink = SinkForMain("OnRecvData");
+  if (sink == nullptr) return;
+  if (bCas == 0) {
+    sink->OnReceiveData(id, a, b, w, aLength, aData);
+    return;
+  }
+  DoTask(new RecvCasDataEvt(this, id, a, b, w, CopyOf(aData, aLength)), "CasDataTask");
+}
+
+}  // namespace _NEWCS_

@@ -1,0 +1,419 @@
+// The session thread proxy: create and destroy through the exports, calls
+// queued to the task thread, callbacks relayed to the main thread in
+// order, direct deliveries, options, data sends and their results, leave
+// and stop, and sends racing the session's life on the task thread.
+#include "mediasession/app/NewClientSession/MmSessionThreadProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mediasession/app/NewClientSession/MmClientSession.h"
+#include "mediasession/app/NewClientSession/MmClientSessionExports.h"
+#include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/tests/session_test_support.h"
+#include "mediasession/app/SessionDll/tests/streaming_test_support.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_thread_manager.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_testing.h"
+#include "platform/base/run_loop.h"
+
+namespace {
+
+using _NEWCS_::CMmClientSession;
+using _NEWCS_::CMmSessionThreadProxy;
+using streaming_testing::DrainThread;
+using streaming_testing::PumpIdle;
+using streaming_testing::PumpUntil;
+using streaming_testing::TraceLines;
+
+constexpr int kTask = 2000, kForward = 2002, kSend = 2006;
+
+// Records callbacks with the thread they arrived on.
+class ThreadSink : public session_testing::Sink {
+ public:
+  void OnSessionJoin(int r, int reason, CMmSID sid, CMmSID uid) override {
+    Note();
+    session_testing::Sink::OnSessionJoin(r, reason, sid, uid);
+  }
+  void OnSessionStatus(CMmSID id, unsigned int s) override {
+    Note();
+    session_testing::Sink::OnSessionStatus(id, s);
+  }
+  void OnRosterChanged(unsigned char, const CMmRosterInfo* r, unsigned int n) override {
+    Note();
+    roster = r;
+    for (unsigned int i = 0; i < n; ++i) rosterTexts.push_back(r[i].m_strText);
+    calls.push_back("OnRosterChanged " + std::to_string(n));
+  }
+  void OnReceiveCommand(CMmSID, unsigned int n, unsigned char* d) override {
+    Note();
+    calls.push_back("OnReceiveCommand " + std::string(reinterpret_cast<char*>(d), n));
+  }
+  void OnReceiveData(CMmSID id, unsigned char a, unsigned char b, unsigned short v, unsigned int n,
+                     unsigned char* d) override {
+    Note();
+    session_testing::Sink::OnReceiveData(id, a, b, v, n, d);
+  }
+  void Note() { threads.push_back(std::this_thread::get_id()); }
+  std::vector<std::thread::id> threads;
+  const CMmRosterInfo* roster = nullptr;
+  std::vector<std::string> rosterTexts;
+};
+
+// Runs fn on the task thread, as the session would call the proxy, and
+// waits for it.
+class FnEvent : public ICmEvent {
+ public:
+  explicit FnEvent(std::function<void()> f) : m_f(std::move(f)) {}
+  int OnEventFire() override {
+    m_f();
+    return 0;
+  }
+  std::function<void()> m_f;
+};
+void OnThread(int id, std::function<void()> fn) {
+  ACmThread* t = CCmThreadManager::Instance()->GetThread(id);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->GetEventQueue()->SendEvent(new FnEvent(std::move(fn))), 0);
+}
+
+class SessionProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    traces.Install();
+    ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), 0);
+  }
+  void TearDown() override {
+    for (IMmClientSession*& p : proxies)
+      if (p != nullptr) MMDestroyClientSession(0, &p);
+    Settle();
+    CCmThreadManager::ResetForTesting();
+    CMmSessionThreadProxy::ResetForTesting();
+    PumpIdle();
+    _NEWCS_::MmClientSessionResetForTesting();
+    CmDetachCurrentThread();
+    CCmConnectionManager::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    util_reset_for_testing();
+  }
+  // Everything queued on the library's threads and then the main thread
+  // has run.
+  static void Settle() {
+    DrainThread(kTask);
+    DrainThread(kSend);
+    DrainThread(kForward);
+    PumpIdle();
+  }
+  IMmClientSession* Create(unsigned char type, IMmClientSessionSink* sink) {
+    IMmClientSession* p = nullptr;
+    EXPECT_EQ(MMCreateClientSession(type, sink, &p, 1), 0);
+    proxies.push_back(p);
+    return p;
+  }
+  static CMmSessionThreadProxy* Proxy(IMmClientSession* p) { return static_cast<CMmSessionThreadProxy*>(p); }
+  int Count(const std::string& needle) {
+    int n = 0;
+    for (const auto& l : traces.Lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  TraceLines traces;
+  std::vector<IMmClientSession*> proxies;
+};
+
+TEST_F(SessionProxy, CreatedOnTheMainThreadStartsASessionOnTheTaskThread) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetSplitedTag(), 1);
+  DrainThread(kTask);
+  CMmClientSession* s = Proxy(p)->SessionForTesting();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_bySessionType, 8);
+  EXPECT_NE(CCmThreadManager::Instance()->GetThread(kTask), nullptr);
+  EXPECT_NE(CCmThreadManager::Instance()->GetThread(kForward), nullptr);
+  EXPECT_NE(CCmThreadManager::Instance()->GetThread(kSend), nullptr);
+
+  // A second proxy finds the threads and shares the manager.
+  ACmThread* task = CCmThreadManager::Instance()->GetThread(kTask);
+  const int made = Count("Create Task Thread") + Count("Create Another Thread: ");
+  IMmClientSession* q = Create(4, &sink);
+  DrainThread(kTask);
+  EXPECT_EQ(Count("Create Task Thread") + Count("Create Another Thread: "), made);
+  EXPECT_EQ(CCmThreadManager::Instance()->GetThread(kTask), task);
+  EXPECT_EQ(CMmSessionThreadProxy::SessManagerForTesting()->GetSessionCount(), 2u);
+
+  // The last close deletes the manager.
+  ASSERT_EQ(MMDestroyClientSession(8, &proxies[0]), 0);
+  EXPECT_NE(CMmSessionThreadProxy::SessManagerForTesting(), nullptr);
+  ASSERT_EQ(MMDestroyClientSession(4, &proxies[1]), 0);
+  EXPECT_EQ(q, q);
+  EXPECT_EQ(proxies[1], nullptr);
+  EXPECT_EQ(CMmSessionThreadProxy::SessManagerForTesting(), nullptr);
+}
+
+TEST_F(SessionProxy, CreatedOffTheMainThreadIsRefusedAndCounted) {
+  ThreadSink sink;
+  const int before = _NEWCS_::MmCreateCountForTesting();
+  int result = 0;
+  IMmClientSession* marker = reinterpret_cast<IMmClientSession*>(0x1);
+  IMmClientSession* out = marker;
+  std::thread([&] { result = MMCreateClientSession(8, &sink, &out, 1); }).join();
+  EXPECT_EQ(result, 30000001);
+  EXPECT_EQ(out, marker);
+  EXPECT_EQ(_NEWCS_::MmCreateCountForTesting(), before + 1);
+  EXPECT_EQ(Count("Global::MMCreateClientSessionEx, Create Error"), 1);
+}
+
+TEST_F(SessionProxy, CallbacksReachTheMainThreadAsCopiesInTheSessionsOrder) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  unsigned char ticket[] = "T";
+  EXPECT_EQ(p->JoinSession(const_cast<char*>("127.0.0.1"), 1, 0, ticket, 1, nullptr, 0, nullptr, 0, 1, 2, 3), 0);
+  // The join returned at once; the session's report of its refused
+  // connection comes later, on the main thread.
+  EXPECT_TRUE(sink.calls.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !sink.calls.empty(); }));
+  EXPECT_EQ(sink.calls[0].rfind("OnSessionJoin ", 0), 0u) << sink.calls[0];
+  EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+  EXPECT_GE(Count("CMmClientSession::JoinSession"), 1);
+  Settle();
+  sink.calls.clear();
+  sink.threads.clear();
+
+  std::thread::id task;
+  std::vector<CMmRosterInfo> roster(2);
+  roster[0].m_strText = "ann";
+  roster[1].m_strText = "bob";
+  OnThread(kTask, [&] {
+    task = std::this_thread::get_id();
+    auto* face = static_cast<IMmClientSessionSink*>(Proxy(p));
+    face->OnSessionJoin(0, 0, CMmSID(7), CMmSID(9));
+    face->OnRosterChanged(1, roster.data(), 2);
+    face->OnSessionStatus(CMmSID(7), 55005);
+    unsigned char relayed[] = "xyz";
+    face->OnReceiveCommand(CMmSID(7), 3, relayed);
+    relayed[0] = 'Q';  // the relay carries its own copy
+    unsigned char direct[] = "\xfb" "ab";
+    face->OnReceiveCommand(CMmSID(7), 3, direct);
+  });
+  roster.clear();  // the session's own copy is gone
+  ASSERT_TRUE(PumpUntil([&] { return sink.calls.size() >= 5; }));
+  Settle();
+  // The 251 command comes at once, on the task thread; the rest in order on
+  // the main thread.
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"OnReceiveCommand \xfb" "ab", "OnSessionJoin 0 0 7 9",
+                                                  "OnRosterChanged 2", "55005", "OnReceiveCommand xyz"}));
+  EXPECT_EQ(sink.rosterTexts, (std::vector<std::string>{"ann", "bob"}));
+  ASSERT_EQ(sink.threads.size(), 5u);
+  EXPECT_EQ(sink.threads[0], task);
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(sink.threads[i], std::this_thread::get_id());
+
+  // Media data is delivered directly, on the session's thread.
+  OnThread(kTask, [&] {
+    unsigned char d[] = "md";
+    static_cast<IMmClientSessionSink*>(Proxy(p))->OnReceiveData(CMmSID(7), 1, 2, 3, 2, d);
+  });
+  EXPECT_EQ(sink.calls.back(), "OnReceiveData 7 1 2 3 md");
+  EXPECT_EQ(sink.threads.back(), task);
+}
+
+TEST_F(SessionProxy, OptionsCopyTheirValueByTheTable) {
+  struct Row {
+    unsigned int option;
+    int result;
+    unsigned int length;
+  };
+  const char text[] = "abc";
+  for (const Row& r : {Row{11, 0, 4}, Row{3, 0, 4}, Row{36, 0, 1}, Row{42, 0, 1}, Row{16, 0, 4}, Row{5, 30000001, 0},
+                       Row{41, 30000001, 0}}) {
+    unsigned int len = 0;
+    EXPECT_EQ(CMmSessionThreadProxy::GetOptValLen(r.option, const_cast<char*>(text), len), r.result) << r.option;
+    EXPECT_EQ(len, r.length) << r.option;
+  }
+  unsigned int len = 0;
+  EXPECT_EQ(CMmSessionThreadProxy::GetOptValLen(3, nullptr, len), 30000005);
+
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  char hint[] = "abc";
+  std::uint32_t mode = 2;
+  unsigned char fjordel = 1;
+  StMmRevedInfo info;
+  info.m_dwValue1 = 5;
+  info.m_strText1 = "r1";
+  std::uint32_t five = 9;
+  EXPECT_EQ(p->SetOpt(11, hint), 0);
+  EXPECT_EQ(p->SetOpt(3, &mode), 0);
+  EXPECT_EQ(p->SetOpt(36, &fjordel), 0);
+  EXPECT_EQ(p->SetOpt(25, &info), 0);
+  EXPECT_EQ(p->SetOpt(5, &five), 0);
+  EXPECT_EQ(p->SetOpt(3, nullptr), 30000001);
+  // The caller's buffers may change at once.
+  hint[0] = 'z';
+  mode = 7;
+  info.m_strText1 = "changed";
+  DrainThread(kTask);
+  CMmClientSession* s = Proxy(p)->SessionForTesting();
+  ASSERT_NE(s, nullptr);
+  OnThread(kTask, [&] {
+    EXPECT_EQ(s->m_strMcsHint, "abc");
+    EXPECT_EQ(s->m_dwConnectMode, 2u);
+    EXPECT_EQ(s->m_byFjordel, 1);
+    EXPECT_EQ(s->m_ResvInfo.m_dwValue1, 5u);
+    EXPECT_EQ(s->m_ResvInfo.m_strText1, "r1");
+  });
+  // Option 5 never reached the session.
+  EXPECT_EQ(Count("!(m_pData.empty())"), 1);
+  EXPECT_EQ(Count("CMmClientSession::SetOpt(), Unknow option type"), 0);
+  EXPECT_EQ(Count("CMmSessionThreadProxy::SetOpt, lpVal: 0, Opt: 3"), 1);
+}
+
+TEST_F(SessionProxy, CertificateTextIsStoredAndReadBackBounded) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  char buffer[MM_SESS_OPT_TEXT_BUFFER_SIZE + 8];
+  std::memset(buffer, 'x', sizeof buffer);
+  void* out = buffer;
+  EXPECT_EQ(p->GetOpt(42, out), 0);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(p->GetOpt(41, out), 30000001);
+
+  const std::string key(2000, 'k');
+  OnThread(kTask, [&] { static_cast<IMmClientSessionSink*>(Proxy(p))->OnSecurityCertification(1, key); });
+  ASSERT_TRUE(PumpUntil([&] {
+    void* o = buffer;
+    return p->GetOpt(42, o) > 0;
+  }));
+  EXPECT_EQ(p->GetOpt(42, out), static_cast<int>(MM_SESS_OPT_TEXT_BUFFER_SIZE - 1));
+  EXPECT_EQ(buffer[MM_SESS_OPT_TEXT_BUFFER_SIZE - 1], 0);
+  EXPECT_EQ(buffer[MM_SESS_OPT_TEXT_BUFFER_SIZE], 'x');
+  EXPECT_TRUE(sink.calls.empty());
+  EXPECT_EQ(Count(key.substr(0, 16)), 0);  // the key text is never traced
+}
+
+TEST_F(SessionProxy, SdpOfferTraceLeavesOutTheIcePassword) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  EXPECT_EQ(p->SendSDPOffer(nullptr), 30000005);
+  EXPECT_EQ(p->SendSDPOffer("v=0\r\na=ice-ufrag:u1\r\na=ice-pwd:s3cretpw\r\nm=x"), 0);
+  EXPECT_EQ(Count("s3cretpw"), 0);
+  EXPECT_EQ(Count("a=ice-pwd:***"), 1);
+  EXPECT_EQ(Count("a=ice-ufrag:u1"), 1);
+}
+
+TEST_F(SessionProxy, DataSendsReturnThePreviousResultAndStopAfterLeaving) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  DrainThread(kTask);  // sends have their own thread: let the session start first
+  unsigned char d[] = "payload";
+  EXPECT_EQ(p->SendData(7, d, 1), 0);
+  DrainThread(kSend);
+  // The session is not joined: its refusal comes back with the next send.
+  EXPECT_EQ(p->SendData(7, d, 1), CM_RESULT_FAILURE);
+  EXPECT_EQ(p->SendData(0, d, 1), 30000005);
+  EXPECT_EQ(p->SendData(7, nullptr, 1), 30000005);
+  EXPECT_EQ(p->SendRTCPData(CMmSID(1), 1, 0, 0, d), 0);
+
+  EXPECT_EQ(p->LeaveSession(CMmSID(0), 0), 0);
+  EXPECT_EQ(p->SendData(7, d, 1), 30000001);
+  EXPECT_EQ(p->SendData(CMmSID(1), 0, 0, 0, 0, 7, d, 0, 0), 30000001);
+  EXPECT_EQ(p->SendDataNew(CMmSID(1), 0, 0, 0, 0, 7, d, 0, 0, 0), 30000001);
+  EXPECT_EQ(Count("CMmSessionThreadProxy::SendDataQOR, Stopped"), 1);
+  std::uint32_t mode = 1;
+  EXPECT_EQ(p->SetOpt(3, &mode), 0);
+  EXPECT_EQ(p->JoinChannel(CMmSID(1), CMmSID(2), 0), 0);
+  // Callbacks are dropped while left.
+  OnThread(kTask, [&] { static_cast<IMmClientSessionSink*>(Proxy(p))->OnSessionStatus(CMmSID(1), 1); });
+  Settle();
+  EXPECT_TRUE(sink.calls.empty());
+
+  // A new join lets data and callbacks flow again.
+  unsigned char ticket[] = "T";
+  EXPECT_EQ(p->JoinSession(const_cast<char*>("127.0.0.1"), 1, 0, ticket, 1, nullptr, 0, nullptr, 0, 1, 2, 3), 0);
+  p->SendData(7, d, 1);
+  EXPECT_EQ(Count("CMmSessionThreadProxy::SendDataQOR, Stopped"), 1);
+  OnThread(kTask, [&] { static_cast<IMmClientSessionSink*>(Proxy(p))->OnSessionStatus(CMmSID(1), 2); });
+  ASSERT_TRUE(PumpUntil([&] { return sink.Has("2"); }));
+
+  // After Stop nothing reaches the sink, and a join does not undo it.
+  auto* proxy = Proxy(p);
+  proxy->AddReference();
+  p->Stop();
+  EXPECT_EQ(proxy->SessionForTesting(), nullptr);
+  EXPECT_EQ(p->JoinSession(const_cast<char*>("127.0.0.1"), 1, 0, ticket, 1, nullptr, 0, nullptr, 0, 1, 2, 3), 0);
+  EXPECT_EQ(p->SendData(7, d, 1), 30000001);
+  static_cast<IMmClientSessionSink*>(proxy)->OnSessionStatus(CMmSID(1), 3);
+  Settle();
+  EXPECT_FALSE(sink.Has("3"));
+  // A call that fires without a session ends without touching one.
+  EXPECT_EQ(p->ChangeRole(CMmSID(1), 1), 0);
+  DrainThread(kTask);
+  EXPECT_GE(Count("_p"), 1);
+  proxy->ReleaseReference();
+}
+
+TEST_F(SessionProxy, StopWaitsForEverythingQueuedBeforeIt) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  std::atomic<int> ran{0};
+  ACmThread* task = CCmThreadManager::Instance()->GetThread(kTask);
+  for (int i = 0; i < 50; ++i) task->GetEventQueue()->PostEvent(new FnEvent([&] { ++ran; }), 1);
+  p->Stop();
+  EXPECT_EQ(ran.load(), 50);
+  EXPECT_EQ(Proxy(p)->Sink(), nullptr);
+  EXPECT_EQ(Count("CMmSessionThreadProxy, Stoped"), 1);
+}
+
+TEST_F(SessionProxy, StopOnTheTaskThreadDoesNotDeadlock) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  OnThread(kTask, [&] { p->Stop(); });
+  EXPECT_EQ(Proxy(p)->SessionForTesting(), nullptr);
+  EXPECT_EQ(CMmSessionThreadProxy::SessManagerForTesting(), nullptr);
+}
+
+// Sends from an application thread while the task thread joins, leaves,
+// rebuilds and finally closes the session; ASan and TSan watch the session.
+TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  auto* proxy = Proxy(p);
+  proxy->AddReference();  // the sender's own
+  std::atomic<bool> go{false};
+  std::atomic<int> sent{0};
+  std::thread sender([&] {
+    unsigned char d[1200] = {};
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 10000; ++i) {
+      proxy->SendData(sizeof d, d, 1);
+      proxy->SendDataNew(CMmSID(1), 0, 2, 0, 0, 100, d, 0, 0, 0);
+      ++sent;
+    }
+  });
+  go = true;
+  unsigned char ticket[] = "T";
+  MmStRebuildInfo rebuild;
+  while (sent.load() < 5000) {
+    p->JoinSession(const_cast<char*>("127.0.0.1"), 1, 0, ticket, 1, nullptr, 0, nullptr, 0, 1, 2, 3);
+    p->RebuildDataTpt(rebuild);
+    p->LeaveSession(CMmSID(0), 0);
+    DrainThread(kTask);
+    PumpIdle();
+  }
+  ASSERT_EQ(MMDestroyClientSession(8, &proxies[0]), 0);
+  sender.join();
+  EXPECT_EQ(sent.load(), 10000);
+  Settle();
+  EXPECT_EQ(proxy->SessionForTesting(), nullptr);
+  proxy->ReleaseReference();
+}
+
+}  // namespace
