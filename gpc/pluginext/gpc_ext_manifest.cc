@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gpc/common/gpc_time_reporter.h"
@@ -11,6 +12,7 @@
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/gpc_extension.h"
 #include "gpc/pluginext/gpc_installation_mgr.h"
+#include "gpc/pluginext/gpc_plugin_view.h"
 
 namespace {
 
@@ -120,9 +122,17 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 3");
     return;
   }
-  // A meeting already running is found through the launcher, which is not
-  // built yet; until then nothing counts as running.
-  MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+  if (!m_pluginView->IsMainComponantRunning(install_path)) {
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+    return;
+  }
+  // A meeting is already in progress. The "Too Many Meetings" alert is not
+  // built yet: every product type gets message 24.
+  if (const char* type = GetParam("ParmProductType_Value"); type && std::strtol(type, nullptr, 10) == 1)
+    WriteErrorLog(24);
+  ShowMessage(24);
+  Stop();
+  MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 4");
 }
 
 void CGpcExtension::InitInstallationMgr(const char* path) {
@@ -237,7 +247,12 @@ void CGpcExtension::InitComponent() {
         name.find("SHAREPLAYBACK.BUNDLE") == std::string::npos)
       WriteErrorLogForReportDownloadTime();
   }
-  // The launcher of the main component is not built yet.
-  MacInfoTrace("CGpcExtension::InitComponent,load main component result=%d", 0);
+  std::string install_path;
+  m_installationMgr->GetItemInstallPath(*item, install_path);
+  const bool launched = m_pluginView->LoadMainComponant(install_path);
+  MacInfoTrace("CGpcExtension::InitComponent,load main component result=%d", launched ? 1 : 0);
+  if (launched) Stamp(*this, tmr_gpc_extension_success_launch_app);
+  if (m_pGPCInterface && m_pGPCInterface->GpcGetPluginNativeWindow)
+    m_pluginView->SetWindow(m_pGPCInterface->GpcGetPluginNativeWindow(m_pGpcCookie));
   MacInfoTrace("CGpcExtension::InitComponent,End");
 }
