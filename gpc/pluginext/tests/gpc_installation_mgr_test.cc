@@ -3,7 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "gpc/pluginext/gpc_extension.h"
+#include "gpc/pluginext/gpc_plugin_view.h"
 #include "gpc/pluginext/tests/fake_host.h"
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
@@ -509,6 +513,59 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
   EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next?x=1&ExtensionChanged=1");
   EXPECT_EQ(host_.Navigations()[0].frame, "_self");
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// A whole page: the manifest asked for at the start, its packages fetched
+// and installed into the product's folder, and the player started there
+// with its pid kept; a download-only page starts nothing.
+TEST_F(ManifestFlowTest, APageInstallsItsPackagesAndStartsThePlayerInTheProductFolder) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0) GTEST_SKIP() << "no session bus; run under dbus-run-session";
+  sd_bus_flush_close_unref(bus);
+  const std::string name = "gpcf" + std::to_string(getpid());
+  GpcLaunchSettingsShared().player_executable = name;
+  const std::string log = (dir_ / "player.log").string();
+  ScopedEnv log_env("QLK_FAKE_PLAYER_LOG", log.c_str());
+  ScopedEnv name_env("QLK_FAKE_PLAYER_NAME", ("Flow Player " + std::to_string(getpid())).c_str());
+  CPluginView::SetWaitForTesting([](int) { platform::RunLoop::Current().RunFor(std::chrono::milliseconds(20)); });
+
+  const Package player = Make(name, {{name, Read(GPC_FAKE_PLAYER)}});
+  const Package main = Make("qvxpfw.bundle", {{"qvxpfw.bundle/Info.plist", "framework"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + player.line + "\nFile2=" + main.line + "\n");
+  host_.params["GpcComponentName"] = "qvxpfw.bundle";
+  for (bool download_only : {true, false}) {
+    SCOPED_TRACE(download_only);
+    fs::remove_all(tandor_);
+    host_.files.clear();
+    if (download_only) host_.params["GpcDownloadOnly"] = "TRUE";
+    else host_.params.erase("GpcDownloadOnly");
+    ext_ = std::make_unique<CGpcExtension>(&host_);
+    mgr_ = ext_->m_installationMgr.get();
+    ext_->InitInstance(&table_);
+    ASSERT_EQ(host_.files.size(), 1u);
+    EXPECT_EQ(host_.files[0].url, "https://www.brantel.com/client/gpcmac.ini?random=0");
+    Deliver(0, ini.c_str());
+    ASSERT_EQ(host_.files.size(), 3u);
+    Deliver(1, player.file.c_str());
+    Deliver(2, main.file.c_str());
+    ASSERT_TRUE(fs::exists(tandor_ + "/T9/" + name));
+    fs::permissions(tandor_ + "/T9/" + name, fs::perms::owner_all);
+    ext_->Heartbeat();
+    EXPECT_TRUE(ext_->m_bDownloadDone);
+    if (download_only) {
+      EXPECT_EQ(ext_->m_nMeetingProcessId, -1);
+      EXPECT_LT(GetPIDForProcessName(name.c_str()), 0);
+      continue;
+    }
+    ASSERT_GT(ext_->m_nMeetingProcessId, 0);
+    EXPECT_EQ(GetPIDForProcessName(name.c_str()), ext_->m_nMeetingProcessId);
+    EXPECT_TRUE(ext_->m_bQVXPlayerLaunched);
+    EXPECT_TRUE(host_.messages.empty());
+    kill(ext_->m_nMeetingProcessId, SIGTERM);
+    waitpid(ext_->m_nMeetingProcessId, nullptr, 0);
+  }
+  CPluginView::SetWaitForTesting(nullptr);
+  ResetGpcLaunchSettingsForTesting();
 }
 
 }  // namespace
