@@ -28,6 +28,12 @@ void Stamp(const CGpcExtension& ext, const char* key) {
 
 }  // namespace
 
+bool CGpcExtension::StopWithMessage(int number) {
+  ShowMessage(number);
+  Stop();
+  return false;
+}
+
 void GetIniFileCallback(void* /*cookie*/, void* extension, int32_t kind, const void* data) {
   if (!extension) return;
   static_cast<CGpcExtension*>(extension)->HandleIniFileCallback(kind, static_cast<const char*>(data));
@@ -40,11 +46,7 @@ bool CGpcExtension::IsURLPath(const char* text) {
 bool CGpcExtension::GetIniFileUrl(std::string& url) {
   const char* root = (m_bUpgradeManagement && !m_upgradeManagementURLRoot.empty()) ? m_upgradeManagementURLRoot.c_str()
                                                                                   : GetParam("GpcUrlRoot");
-  if (!root || std::strlen(root) >= kMaxUrlRoot) {
-    ShowMessage(2);
-    Stop();
-    return false;
-  }
+  if (!root || std::strlen(root) >= kMaxUrlRoot) return StopWithMessage(2);
   url = root;
   if (url.back() != '/') url += '/';
   url += "gpcmac.ini?random=0";
@@ -97,8 +99,7 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   MacInfoTrace("CGpcExtension::HandleIniFileCallback,Begin");
   // The progress window keeps a copy for the next page once it is built.
   if (!path) {
-    ShowMessage(5);
-    Stop();
+    StopWithMessage(5);
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 1");
     return;
   }
@@ -106,8 +107,7 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   InitInstallationMgr(path);
   const char* component = GetParam("GpcComponentName");
   if (!component) {
-    ShowMessage(5);
-    Stop();
+    StopWithMessage(5);
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 2");
     return;
   }
@@ -130,16 +130,14 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   // built yet: every product type gets message 24.
   if (const char* type = GetParam("ParmProductType_Value"); type && std::strtol(type, nullptr, 10) == 1)
     WriteErrorLog(24);
-  ShowMessage(24);
-  Stop();
+  StopWithMessage(24);
   MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 4");
 }
 
 void CGpcExtension::InitInstallationMgr(const char* path) {
   MacInfoTrace("CGpcExtension::InitInstallationMgr,Begin");
   if (!GetParam("GpcComponentName")) {
-    ShowMessage(1);
-    Stop();
+    StopWithMessage(1);
     return;
   }
   const char* root = nullptr;
@@ -150,16 +148,14 @@ void CGpcExtension::InitInstallationMgr(const char* path) {
     root = GetParam("GpcUrlRoot");
     MacInfoTrace("Not support ZRVN, InitInstallationMgr with urlroot from m_pGpcCookie: %s", root ? root : "(null)");
   }
+  std::string folder;
   if (!root || std::strlen(root) >= kMaxUrlRoot) {
-    ShowMessage(2);
-    Stop();
+    StopWithMessage(2);
     return;
   }
-  std::string folder;
+  // No folder of ours to install into: nothing may be installed.
   if (!GetDefInstallDir(folder)) {
-    // No folder of ours to install into: nothing may be installed.
-    ShowMessage(1);
-    Stop();
+    StopWithMessage(1);
     return;
   }
   m_installationMgr->m_strUrlRoot = root;
@@ -210,15 +206,9 @@ void CGpcExtension::ParseIniFile(const char* path, bool suppress) {
 
 void CGpcExtension::SuppressInstallationMgr() {
   const char* component = GetParam("GpcComponentName");
-  if (!component) {
-    ShowMessage(1);
-    Stop();
-    return;
-  }
   std::string folder;
-  if (!GetDefInstallDir(folder)) {
-    ShowMessage(1);
-    Stop();
+  if (!component || !GetDefInstallDir(folder)) {
+    StopWithMessage(1);
     return;
   }
   m_installationMgr->m_strInstallDir = folder;

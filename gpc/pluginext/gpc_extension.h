@@ -113,6 +113,8 @@ class CGpcExtension {
   uint32_t m_dwDownloadTicks = 0;
 
  private:
+  // Shows the message and stops; false.
+  bool StopWithMessage(int number);
   // Frame szFrameName, else "_self".
   void Navigate(const char* url, bool own_frame);
   void FetchRequest(const std::string& url);

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <systemd/sd-bus.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/ipc/testing/session_bus.h"
 
 namespace fs = std::filesystem;
 
@@ -519,9 +519,7 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
 // and installed into the product's folder, and the player started there
 // with its pid kept; a download-only page starts nothing.
 TEST_F(ManifestFlowTest, APageInstallsItsPackagesAndStartsThePlayerInTheProductFolder) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) GTEST_SKIP() << "no session bus; run under dbus-run-session";
-  sd_bus_flush_close_unref(bus);
+  if (!ipc_testing::SessionBusAvailable()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
   const std::string name = "gpcf" + std::to_string(getpid());
   GpcLaunchSettingsShared().player_executable = name;
   const std::string log = (dir_ / "player.log").string();

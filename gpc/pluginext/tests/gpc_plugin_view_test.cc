@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,17 +18,11 @@
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/run_loop.h"
 #include "platform/ipc/notifications.h"
+#include "platform/ipc/testing/session_bus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SessionBusAvailable() {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return false;
-  sd_bus_flush_close_unref(bus);
-  return true;
-}
 
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path);
@@ -57,7 +50,7 @@ TEST(PluginViewTableTest, TheInstallPathSelectsTheApplication) {
 class PluginViewLaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!SessionBusAvailable()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
+    if (!ipc_testing::SessionBusAvailable()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
     std::string pattern = (fs::temp_directory_path() / "gpcview_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
