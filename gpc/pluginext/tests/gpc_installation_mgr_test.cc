@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gpc/common/gpc_utils.h"
+#include "gpc/common/tests/write_7z.h"
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
@@ -33,27 +34,7 @@ TestCa& Ca() {
   return *ca;
 }
 
-struct Entry {
-  std::string name, body;
-};
-
-void Write7z(const std::string& path, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_open_filename(a, path.c_str());
-  for (const Entry& e : entries) {
-    archive_entry* en = archive_entry_new();
-    archive_entry_set_pathname(en, e.name.c_str());
-    archive_entry_set_filetype(en, AE_IFREG);
-    archive_entry_set_perm(en, 0644);
-    archive_entry_set_size(en, static_cast<la_int64_t>(e.body.size()));
-    archive_write_header(a, en);
-    archive_write_data(a, e.body.data(), e.body.size());
-    archive_entry_free(en);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-}
+using Entry = SevenZipEntry;
 
 // The host's unpacking, as the plug-in does it: libarchive's secure
 // extraction into the destination.
