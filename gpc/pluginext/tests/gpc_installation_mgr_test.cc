@@ -227,11 +227,14 @@ TEST_F(InstallationMgrTest, NamesAndTargetsThatLeaveTheFolderAreRefusedWithMessa
     }
     EXPECT_EQ(ext_->m_bStopped, c.refused);
   }
-  // A refused item is never requested.
+  // A refused item is never requested, and stays refused when the page
+  // suppresses installation.
   mgr_->RemoveAllItem();
   mgr_->ParseItem("../evil;u;;1;0;0;;;;0");
   mgr_->PrepareInstallation(false);
   EXPECT_TRUE(host_.files.empty());
+  mgr_->SuppressInstallation();
+  EXPECT_EQ(mgr_->Items().front()->m_nState, CItem::kFailed);
   EXPECT_FALSE(fs::exists(GetApplicationSupportDirectory() + "/evil"));
 }
 
