@@ -1,8 +1,13 @@
 #include "gpc/pluginext/gpc_plugin_view.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_utils.h"
@@ -50,6 +55,68 @@ GpcLaunchSettings& GpcLaunchSettingsShared() {
 }
 
 void ResetGpcLaunchSettingsForTesting() { GpcLaunchSettingsShared() = GpcLaunchSettings{}; }
+
+int convert_to_symlink(const char* path) {
+  if (!path) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "name", __FILE__, __LINE__);
+    return -1;
+  }
+  FILE* file = std::fopen(path, "r");
+  if (!file) return -1;
+  char line[1023] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  line[std::strcspn(line, "\r\n")] = '\0';
+  if (!read || line[0] == '\0') return -1;
+  // Framework links stay inside their framework.
+  const std::string target = line;
+  if (target.front() == '/' || target == ".." || target.rfind("../", 0) == 0 ||
+      target.find("/../") != std::string::npos || (target.size() >= 3 && target.compare(target.size() - 3, 3, "/..") == 0))
+    return -1;
+  if (const int result = unlink(path); result != 0) return result;
+  return symlink(line, path);
+}
+
+void makeOneFrameworkLink(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.empty()) return;
+  const size_t at = name.find(".framework");
+  if (at == std::string::npos) return;
+  const std::string base = name.substr(0, at);
+  if (!isDir(folder.c_str())) return;
+  std::vector<std::string> entries;
+  if (!FSGetDirectoryItems(folder, entries)) return;
+  for (const std::string& entry : entries) {
+    if (entry == "." || entry == "..") continue;
+    const std::string path = folder + "/" + entry;
+    if (isDir(path.c_str())) {
+      if (strcasecmp(entry.c_str(), "Versions") == 0) makeOneFrameworkLink(path, name);
+      continue;
+    }
+    const bool named = entry == base || strcasecmp(entry.c_str(), "Resources") == 0 ||
+                       strcasecmp(entry.c_str(), "Current") == 0;
+    if (named && !isLink(path.c_str())) convert_to_symlink(path.c_str());
+  }
+}
+
+void makeFrameworkLinks(const std::string& executable) {
+  // Only an application bundle's executable has the folder holding the
+  // application four levels up; a plain program (the launcher in the
+  // install folder) has no framework links of its own.
+  if (executable.empty() || executable.find(".app/Contents/MacOS/") == std::string::npos) return;
+  std::string folder = executable;
+  for (int i = 0; i < 4; ++i) {
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return;
+    folder.resize(slash);
+  }
+  std::vector<std::string> entries;
+  if (!FSGetDirectoryItems(folder, entries)) return;
+  for (const std::string& entry : entries) {
+    if (entry == "." || entry == "..") continue;
+    const std::string path = folder + "/" + entry;
+    if (isDir(path.c_str()) && path.find(".framework") != std::string::npos) makeOneFrameworkLink(path, entry);
+  }
+}
 
 void CPluginView::SetWaitForTesting(std::function<void(int ms)> wait) { Wait() = std::move(wait); }
 
@@ -103,6 +170,9 @@ bool CPluginView::LoadMainComponant(const std::string& install_path) {
   const bool was_running = GetPIDForProcessName(name.c_str()) >= 0;
   if (!was_running) {
     MacInfoTrace("CPluginView::LoadMainComponant,%s is not Running", name.c_str());
+    MacInfoTrace("CPluginView::LoadMainComponant,Create framework links before launch, folder = %s",
+                 executable.c_str());
+    makeFrameworkLinks(executable);
     // No progress window yet, so the process gets no arguments.
     const pid_t pid = platform::SpawnApplication(executable, {});
     if (pid > 0) {

@@ -33,6 +33,17 @@ void ResetGpcLaunchSettingsForTesting();
 // The process name of an executable path: its file name.
 std::string GpcProcessNameOf(const std::string& executable);
 
+// Framework links inside the install folder, which an unpacked package may
+// hold as plain files whose first line names the target: the framework's
+// top-level executable, "Resources" and "Versions/Current" become symbolic
+// links again before a launch.
+void makeFrameworkLinks(const std::string& executable);
+void makeOneFrameworkLink(const std::string& folder, const std::string& name);
+// Replaces the file by a symbolic link to the text of its first line; -1
+// when it cannot be read, is empty, or names a target outside its folder
+// (absolute, or with "..").
+int convert_to_symlink(const char* path);
+
 class CPluginView {
  public:
   explicit CPluginView(CGpcExtension* extension) : m_extension(extension) {}

@@ -136,3 +136,44 @@ TEST_F(PluginViewLaunchTest, TheOtherPlayerNeedsItsRecordAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameworkLinksTest, LinkFilesInsideTheApplicationsFolderBecomeLinks) {
+  std::string pattern = (fs::temp_directory_path() / "gpclinks_XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  const fs::path fw = root / "Kit.framework";
+  fs::create_directories(fw / "Versions" / "A");
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  write(fw / "Versions" / "Current", "A\n");
+  write(fw / "Kit", "Versions/Current/Kit");
+  write(fw / "Resources", "Versions/Current/Resources");
+  write(fw / "Other", "A");                 // not a link name: left alone
+  write(fw / "Versions" / "A" / "Kit", "");  // the real file
+  fs::create_directory_symlink("A", root / "already");
+  const fs::path evil = root / "Evil.framework";
+  fs::create_directories(evil);
+  write(evil / "Evil", "/etc/passwd");
+  write(evil / "Resources", "../../outside");
+
+  makeFrameworkLinks((root / "P.app/Contents/MacOS/P").string());
+  EXPECT_EQ(fs::read_symlink(fw / "Versions" / "Current"), "A");
+  EXPECT_EQ(fs::read_symlink(fw / "Kit"), "Versions/Current/Kit");
+  EXPECT_EQ(fs::read_symlink(fw / "Resources"), "Versions/Current/Resources");
+  EXPECT_FALSE(fs::is_symlink(fw / "Other"));
+  // Targets outside the framework are never made.
+  EXPECT_FALSE(fs::is_symlink(evil / "Evil"));
+  EXPECT_FALSE(fs::is_symlink(evil / "Resources"));
+  EXPECT_EQ(convert_to_symlink(nullptr), -1);
+
+  // A plain program's folder is not walked.
+  const fs::path plain = root / "Plain.framework";
+  fs::create_directories(plain);
+  write(plain / "Plain", "x");
+  makeFrameworkLinks((root / "a" / "b" / "c" / "qvxplayer").string());
+  EXPECT_FALSE(fs::is_symlink(plain / "Plain"));
+  fs::remove_all(root);
+}
+
+}  // namespace
