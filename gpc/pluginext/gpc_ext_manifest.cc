@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gpc/common/gpc_time_reporter.h"
@@ -11,6 +12,7 @@
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/gpc_extension.h"
 #include "gpc/pluginext/gpc_installation_mgr.h"
+#include "gpc/pluginext/gpc_plugin_view.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ void Stamp(const CGpcExtension& ext, const char* key) {
 
 }  // namespace
 
+bool CGpcExtension::StopWithMessage(int number) {
+  ShowMessage(number);
+  Stop();
+  return false;
+}
+
 void GetIniFileCallback(void* /*cookie*/, void* extension, int32_t kind, const void* data) {
   if (!extension) return;
   static_cast<CGpcExtension*>(extension)->HandleIniFileCallback(kind, static_cast<const char*>(data));
@@ -38,11 +46,7 @@ bool CGpcExtension::IsURLPath(const char* text) {
 bool CGpcExtension::GetIniFileUrl(std::string& url) {
   const char* root = (m_bUpgradeManagement && !m_upgradeManagementURLRoot.empty()) ? m_upgradeManagementURLRoot.c_str()
                                                                                   : GetParam("GpcUrlRoot");
-  if (!root || std::strlen(root) >= kMaxUrlRoot) {
-    ShowMessage(2);
-    Stop();
-    return false;
-  }
+  if (!root || std::strlen(root) >= kMaxUrlRoot) return StopWithMessage(2);
   url = root;
   if (url.back() != '/') url += '/';
   url += "gpcmac.ini?random=0";
@@ -95,8 +99,7 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   MacInfoTrace("CGpcExtension::HandleIniFileCallback,Begin");
   // The progress window keeps a copy for the next page once it is built.
   if (!path) {
-    ShowMessage(5);
-    Stop();
+    StopWithMessage(5);
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 1");
     return;
   }
@@ -104,8 +107,7 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   InitInstallationMgr(path);
   const char* component = GetParam("GpcComponentName");
   if (!component) {
-    ShowMessage(5);
-    Stop();
+    StopWithMessage(5);
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 2");
     return;
   }
@@ -120,16 +122,22 @@ void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 3");
     return;
   }
-  // A meeting already running is found through the launcher, which is not
-  // built yet; until then nothing counts as running.
-  MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+  if (!m_pluginView->IsMainComponantRunning(install_path)) {
+    MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 5");
+    return;
+  }
+  // A meeting is already in progress. The "Too Many Meetings" alert is not
+  // built yet: every product type gets message 24.
+  if (const char* type = GetParam("ParmProductType_Value"); type && std::strtol(type, nullptr, 10) == 1)
+    WriteErrorLog(24);
+  StopWithMessage(24);
+  MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 4");
 }
 
 void CGpcExtension::InitInstallationMgr(const char* path) {
   MacInfoTrace("CGpcExtension::InitInstallationMgr,Begin");
   if (!GetParam("GpcComponentName")) {
-    ShowMessage(1);
-    Stop();
+    StopWithMessage(1);
     return;
   }
   const char* root = nullptr;
@@ -140,16 +148,14 @@ void CGpcExtension::InitInstallationMgr(const char* path) {
     root = GetParam("GpcUrlRoot");
     MacInfoTrace("Not support ZRVN, InitInstallationMgr with urlroot from m_pGpcCookie: %s", root ? root : "(null)");
   }
+  std::string folder;
   if (!root || std::strlen(root) >= kMaxUrlRoot) {
-    ShowMessage(2);
-    Stop();
+    StopWithMessage(2);
     return;
   }
-  std::string folder;
+  // No folder of ours to install into: nothing may be installed.
   if (!GetDefInstallDir(folder)) {
-    // No folder of ours to install into: nothing may be installed.
-    ShowMessage(1);
-    Stop();
+    StopWithMessage(1);
     return;
   }
   m_installationMgr->m_strUrlRoot = root;
@@ -200,15 +206,9 @@ void CGpcExtension::ParseIniFile(const char* path, bool suppress) {
 
 void CGpcExtension::SuppressInstallationMgr() {
   const char* component = GetParam("GpcComponentName");
-  if (!component) {
-    ShowMessage(1);
-    Stop();
-    return;
-  }
   std::string folder;
-  if (!GetDefInstallDir(folder)) {
-    ShowMessage(1);
-    Stop();
+  if (!component || !GetDefInstallDir(folder)) {
+    StopWithMessage(1);
     return;
   }
   m_installationMgr->m_strInstallDir = folder;
@@ -237,7 +237,12 @@ void CGpcExtension::InitComponent() {
         name.find("SHAREPLAYBACK.BUNDLE") == std::string::npos)
       WriteErrorLogForReportDownloadTime();
   }
-  // The launcher of the main component is not built yet.
-  MacInfoTrace("CGpcExtension::InitComponent,load main component result=%d", 0);
+  std::string install_path;
+  m_installationMgr->GetItemInstallPath(*item, install_path);
+  const bool launched = m_pluginView->LoadMainComponant(install_path);
+  MacInfoTrace("CGpcExtension::InitComponent,load main component result=%d", launched ? 1 : 0);
+  if (launched) Stamp(*this, tmr_gpc_extension_success_launch_app);
+  if (m_pGPCInterface && m_pGPCInterface->GpcGetPluginNativeWindow)
+    m_pluginView->SetWindow(m_pGPCInterface->GpcGetPluginNativeWindow(m_pGpcCookie));
   MacInfoTrace("CGpcExtension::InitComponent,End");
 }

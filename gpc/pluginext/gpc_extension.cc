@@ -12,6 +12,7 @@
 #include "gpc/pluginext/casl_helper.h"
 #include "gpc/pluginext/gpc_bridge.h"
 #include "gpc/pluginext/gpc_installation_mgr.h"
+#include "gpc/pluginext/gpc_plugin_view.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string GpcExtensionLanguage(const CGpcExtension& extension) {
 
 CGpcExtension::CGpcExtension(void* cookie) : m_pGpcCookie(cookie) {
   m_installationMgr = std::make_unique<GpcInstallationMgr>(this);
+  m_pluginView = std::make_unique<CPluginView>(this);
   m_bridge = std::make_unique<GPCBridge>(this);
   MacDebugTrace("CGpcExtension::CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
 }
@@ -85,18 +87,20 @@ void CGpcExtension::InitInstance(const tagGPCInterface* table) {
 
 int32_t CGpcExtension::ExitInstance() {
   m_installationMgr->Cleanup();
-  // The progress window and the main component are not built yet.
-  ExitComponent();
-  return 0;
+  // The progress window is not built yet.
+  return m_pluginView->UnloadMainComponant();
 }
 
-void CGpcExtension::ExitComponent() {}
+void CGpcExtension::ExitComponent() { m_pluginView->UnloadMainComponant(); }
 
 void CGpcExtension::Stop() { m_bStopped = true; }
 
-int32_t CGpcExtension::SetWindow(void* /*window*/) { return 0; }
+int32_t CGpcExtension::SetWindow(void* window) {
+  m_pluginView->SetWindow(window);
+  return 0;
+}
 
-bool CGpcExtension::HandleEvent(void* /*event*/, uint8_t /*flag*/) { return false; }
+bool CGpcExtension::HandleEvent(void* event, uint8_t flag) { return m_pluginView->Handle_Event(event, flag) != 0; }
 
 void CGpcExtension::HandleActionNotify(uint32_t /*action*/, uint32_t /*parameter*/) {}
 
@@ -152,14 +156,6 @@ void CGpcExtension::CheckCompatability() {
   MacInfoTrace("ZRVN (Brantel Tandor Upgrade Management), end. m_bUpgradeManagement: %i", m_bUpgradeManagement ? 1 : 0);
 }
 
-bool CGpcExtension::IsMainComponantRunning(const std::string& /*install_path*/) const {
-  // Without the component table no install path names a running
-  // application.
-  return false;
-}
-
-void CGpcExtension::SetComponantAsFrontProcess() { MacInfoTrace("CPluginView::SetComponantAsFrontProcess"); }
-
 void CGpcExtension::SuperviseLaunchedPlayer(bool* flag, uint32_t* tick, uint32_t wait, const char* process_name,
                                             void (CGpcExtension::*clear)(bool)) {
   if (!*flag || CalcSequenceDistance(*tick, GetTickCount()) <= wait) return;
@@ -170,7 +166,7 @@ void CGpcExtension::SuperviseLaunchedPlayer(bool* flag, uint32_t* tick, uint32_t
     return;
   }
   if (home) Navigate(home, true);
-  SetComponantAsFrontProcess();
+  m_pluginView->SetComponantAsFrontProcess();
 }
 
 void CGpcExtension::Heartbeat() {
@@ -184,19 +180,20 @@ void CGpcExtension::Heartbeat() {
     }
   }
 
-  SuperviseLaunchedPlayer(&m_bTandorPlayerLaunched, &m_dwOtherPlayerLaunchTick, wait, kGpcOtherPlayerProcessName,
+  const GpcLaunchSettings& launch = GpcLaunchSettingsShared();
+  SuperviseLaunchedPlayer(&m_bTandorPlayerLaunched, &m_dwOtherPlayerLaunchTick, wait,
+                          GpcProcessNameOf(launch.other_player_executable).c_str(),
                           &CGpcExtension::SetTandorPlayerLaunched);
-  SuperviseLaunchedPlayer(&m_bQVXPlayerLaunched, &m_dwPlayerLaunchTick, wait, kGpcPlayerProcessName,
-                          &CGpcExtension::SetQVXPlayerLaunched);
+  SuperviseLaunchedPlayer(&m_bQVXPlayerLaunched, &m_dwPlayerLaunchTick, wait,
+                          GpcProcessNameOf(launch.player_executable).c_str(), &CGpcExtension::SetQVXPlayerLaunched);
 
   if (m_bTandorAppLaunched &&
       (m_dwAppLaunchTick == 0 || CalcSequenceDistance(m_dwAppLaunchTick, GetTickCount()) > wait)) {
     const char* component = GetParam("GpcComponentName");
-    // The installation manager that knows the component's install path is
-    // not built yet.
-    const std::string install_path;
+    std::string install_path;
+    if (CItem* item = m_installationMgr->FindItem(component)) m_installationMgr->GetItemInstallPath(*item, install_path);
     SetTandorAppLaunched(false);
-    const bool running = component && IsMainComponantRunning(install_path);
+    const bool running = component && m_pluginView->IsMainComponantRunning(install_path);
     if (!running && !m_bridge->launchFlag()) {
       ShowMessage(18, "");
       return;
@@ -206,7 +203,7 @@ void CGpcExtension::Heartbeat() {
       Navigate(jump->c_str(), true);
     else if (const char* next = GetParam("szNextUrl"))
       Navigate(next, true);
-    SetComponantAsFrontProcess();
+    m_pluginView->SetComponantAsFrontProcess();
   }
   if (!m_bInstallMgrReady || m_bStopped) return;
   const char* component = GetParam("GpcComponentName");

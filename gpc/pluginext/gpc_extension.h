@@ -5,9 +5,8 @@
 // application until the page moves on. It reports through error-log
 // requests and numbered messages on the service's error page.
 //
-// The progress window, manifest, installation and launch steps are not
-// here yet: where the flow reaches them it only traces. Main thread only;
-// nothing is locked.
+// The progress window and the upgrade helper are not here yet: where the
+// flow reaches them it only traces. Main thread only; nothing is locked.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +19,9 @@
 class CItem;
 class GPCBridge;
 class GpcInstallationMgr;
+class CPluginView;
 
 inline constexpr char kGpcExtensionIdentifier[] = "com.tandor.kqgpcext64";
-// Process names the heartbeat watches: the player, and the other player
-// (a setting of this deployment).
-inline constexpr char kGpcPlayerProcessName[] = "Session Replay Player";
-inline constexpr char kGpcOtherPlayerProcessName[] = "SharePlayback";
 
 class CGpcExtension {
  public:
@@ -91,6 +87,7 @@ class CGpcExtension {
   void* m_pGpcCookie;
   const tagGPCInterface* m_pGPCInterface = nullptr;
   std::unique_ptr<GpcInstallationMgr> m_installationMgr;
+  std::unique_ptr<CPluginView> m_pluginView;
   std::unique_ptr<GPCBridge> m_bridge;
 
   // The flow's flags.
@@ -116,6 +113,8 @@ class CGpcExtension {
   uint32_t m_dwDownloadTicks = 0;
 
  private:
+  // Shows the message and stops; false.
+  bool StopWithMessage(int number);
   // Frame szFrameName, else "_self".
   void Navigate(const char* url, bool own_frame);
   void FetchRequest(const std::string& url);
@@ -123,8 +122,6 @@ class CGpcExtension {
   // page to the home page and the player to the front.
   void SuperviseLaunchedPlayer(bool* flag, uint32_t* tick, uint32_t wait, const char* process_name,
                                void (CGpcExtension::*clear)(bool));
-  bool IsMainComponantRunning(const std::string& install_path) const;
-  void SetComponantAsFrontProcess();
 };
 
 // The message an installation result raises: 0 none, -1 a result no

@@ -232,8 +232,9 @@ CItem* GpcInstallationMgr::FindItem(const char* name) const {
 void GpcInstallationMgr::RemoveAllItem() { m_items.clear(); }
 
 void GpcInstallationMgr::SuppressInstallation() {
+  // A refused item stays refused.
   for (const auto& item : m_items)
-    if (item) item->m_nState = CItem::kSkipped;
+    if (item && item->m_nState != CItem::kFailed) item->m_nState = CItem::kSkipped;
 }
 
 bool GpcInstallationMgr::GetItemUrlPath(const CItem& item, std::string& out) const {

@@ -5,7 +5,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <systemd/sd-bus.h>
 
 #include <fstream>
 #include <map>
@@ -17,6 +16,7 @@
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "outside/tndrsecurity/tndr_security.h"
+#include "platform/ipc/testing/session_bus.h"
 #include "platform/net/testing/test_pki.h"
 
 namespace e2e {
@@ -54,12 +54,7 @@ inline TestCa& Ca() {
   return *ca;
 }
 
-inline bool SessionBusAvailable() {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return false;
-  sd_bus_flush_close_unref(bus);
-  return true;
-}
+using ipc_testing::SessionBusAvailable;
 
 inline std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gpc/common/gpc_utils.h"
+#include "gpc/common/tests/write_7z.h"
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
@@ -38,28 +39,7 @@ TestCa& Ca() {
 
 NPError AcceptUrl(NPP, const char*, const char*, void*) { return NPERR_NO_ERROR; }
 
-struct Entry {
-  std::string name;
-  std::string body;
-};
-
-void Write7z(const std::string& path, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
-  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-  for (const Entry& e : entries) {
-    archive_entry* en = archive_entry_new();
-    archive_entry_set_pathname(en, e.name.c_str());
-    archive_entry_set_filetype(en, AE_IFREG);
-    archive_entry_set_perm(en, 0644);
-    archive_entry_set_size(en, static_cast<la_int64_t>(e.body.size()));
-    ASSERT_EQ(archive_write_header(a, en), ARCHIVE_OK);
-    archive_write_data(a, e.body.data(), e.body.size());
-    archive_entry_free(en);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-}
+using Entry = SevenZipEntry;
 
 std::string InfoPlist(const std::string& version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

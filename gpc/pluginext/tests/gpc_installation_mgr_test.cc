@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,14 +13,17 @@
 #include <vector>
 
 #include "gpc/common/gpc_utils.h"
+#include "gpc/common/tests/write_7z.h"
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "gpc/pluginext/gpc_extension.h"
+#include "gpc/pluginext/gpc_plugin_view.h"
 #include "gpc/pluginext/tests/fake_host.h"
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/ipc/testing/session_bus.h"
 
 namespace fs = std::filesystem;
 
@@ -29,27 +34,7 @@ TestCa& Ca() {
   return *ca;
 }
 
-struct Entry {
-  std::string name, body;
-};
-
-void Write7z(const std::string& path, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_open_filename(a, path.c_str());
-  for (const Entry& e : entries) {
-    archive_entry* en = archive_entry_new();
-    archive_entry_set_pathname(en, e.name.c_str());
-    archive_entry_set_filetype(en, AE_IFREG);
-    archive_entry_set_perm(en, 0644);
-    archive_entry_set_size(en, static_cast<la_int64_t>(e.body.size()));
-    archive_write_header(a, en);
-    archive_write_data(a, e.body.data(), e.body.size());
-    archive_entry_free(en);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-}
+using Entry = SevenZipEntry;
 
 // The host's unpacking, as the plug-in does it: libarchive's secure
 // extraction into the destination.
@@ -242,11 +227,14 @@ TEST_F(InstallationMgrTest, NamesAndTargetsThatLeaveTheFolderAreRefusedWithMessa
     }
     EXPECT_EQ(ext_->m_bStopped, c.refused);
   }
-  // A refused item is never requested.
+  // A refused item is never requested, and stays refused when the page
+  // suppresses installation.
   mgr_->RemoveAllItem();
   mgr_->ParseItem("../evil;u;;1;0;0;;;;0");
   mgr_->PrepareInstallation(false);
   EXPECT_TRUE(host_.files.empty());
+  mgr_->SuppressInstallation();
+  EXPECT_EQ(mgr_->Items().front()->m_nState, CItem::kFailed);
   EXPECT_FALSE(fs::exists(GetApplicationSupportDirectory() + "/evil"));
 }
 
@@ -509,6 +497,57 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
   EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next?x=1&ExtensionChanged=1");
   EXPECT_EQ(host_.Navigations()[0].frame, "_self");
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// A whole page: the manifest asked for at the start, its packages fetched
+// and installed into the product's folder, and the player started there
+// with its pid kept; a download-only page starts nothing.
+TEST_F(ManifestFlowTest, APageInstallsItsPackagesAndStartsThePlayerInTheProductFolder) {
+  if (!ipc_testing::SessionBusAvailable()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
+  const std::string name = "gpcf" + std::to_string(getpid());
+  GpcLaunchSettingsShared().player_executable = name;
+  const std::string log = (dir_ / "player.log").string();
+  ScopedEnv log_env("QLK_FAKE_PLAYER_LOG", log.c_str());
+  ScopedEnv name_env("QLK_FAKE_PLAYER_NAME", ("Flow Player " + std::to_string(getpid())).c_str());
+  CPluginView::SetWaitForTesting([](int) { platform::RunLoop::Current().RunFor(std::chrono::milliseconds(20)); });
+
+  const Package player = Make(name, {{name, Read(GPC_FAKE_PLAYER)}});
+  const Package main = Make("qvxpfw.bundle", {{"qvxpfw.bundle/Info.plist", "framework"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + player.line + "\nFile2=" + main.line + "\n");
+  host_.params["GpcComponentName"] = "qvxpfw.bundle";
+  for (bool download_only : {true, false}) {
+    SCOPED_TRACE(download_only);
+    fs::remove_all(tandor_);
+    host_.files.clear();
+    if (download_only) host_.params["GpcDownloadOnly"] = "TRUE";
+    else host_.params.erase("GpcDownloadOnly");
+    ext_ = std::make_unique<CGpcExtension>(&host_);
+    mgr_ = ext_->m_installationMgr.get();
+    ext_->InitInstance(&table_);
+    ASSERT_EQ(host_.files.size(), 1u);
+    EXPECT_EQ(host_.files[0].url, "https://www.brantel.com/client/gpcmac.ini?random=0");
+    Deliver(0, ini.c_str());
+    ASSERT_EQ(host_.files.size(), 3u);
+    Deliver(1, player.file.c_str());
+    Deliver(2, main.file.c_str());
+    ASSERT_TRUE(fs::exists(tandor_ + "/T9/" + name));
+    fs::permissions(tandor_ + "/T9/" + name, fs::perms::owner_all);
+    ext_->Heartbeat();
+    EXPECT_TRUE(ext_->m_bDownloadDone);
+    if (download_only) {
+      EXPECT_EQ(ext_->m_nMeetingProcessId, -1);
+      EXPECT_LT(GetPIDForProcessName(name.c_str()), 0);
+      continue;
+    }
+    ASSERT_GT(ext_->m_nMeetingProcessId, 0);
+    EXPECT_EQ(GetPIDForProcessName(name.c_str()), ext_->m_nMeetingProcessId);
+    EXPECT_TRUE(ext_->m_bQVXPlayerLaunched);
+    EXPECT_TRUE(host_.messages.empty());
+    kill(ext_->m_nMeetingProcessId, SIGTERM);
+    waitpid(ext_->m_nMeetingProcessId, nullptr, 0);
+  }
+  CPluginView::SetWaitForTesting(nullptr);
+  ResetGpcLaunchSettingsForTesting();
 }
 
 }  // namespace
