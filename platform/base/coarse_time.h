@@ -4,10 +4,18 @@
 // clock, so tests on a ManualClock see the same times as Now().
 #pragma once
 
+#include <time.h>
+
 #include "platform/base/run_loop.h"
 
 namespace platform {
 
-Duration CoarseNow(const RunLoop& loop);
+// Inline: callers stamp with it per packet.
+inline Duration CoarseNow(const RunLoop& loop) {
+  if (const Clock* clock = loop.clock()) return clock->Now();
+  timespec ts{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return loop.Now();
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 }  // namespace platform
