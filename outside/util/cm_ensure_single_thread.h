@@ -11,17 +11,28 @@
 
 class CCmEnsureSingleThread {
  public:
-  CCmEnsureSingleThread() : m_ThreadIdOpen(pthread_self()) {}
+  CCmEnsureSingleThread() : m_ThreadIdOpen(CurrentThread()) {}
 
   void EnsureSingleThread() const {
-    if (!pthread_equal(m_ThreadIdOpen, pthread_self()))
+    if (m_ThreadIdOpen != CurrentThread())
       cm_assertion_failed(__FILE__, __LINE__, "pthread_equal(m_ThreadIdOpen, pthread_self())");
   }
   // Makes the calling thread the owner.
-  void Reset2CurrentThreadId() { m_ThreadIdOpen = pthread_self(); }
+  void Reset2CurrentThreadId() { m_ThreadIdOpen = CurrentThread(); }
 
  private:
-  pthread_t m_ThreadIdOpen;
+  // The calling thread's identity. Checks run on every reference change of
+  // the objects that carry one, so where the compiler can read the thread
+  // pointer (one live thread each) that replaces a call into libc.
+  static const void* CurrentThread() {
+#if defined(__has_builtin) && __has_builtin(__builtin_thread_pointer)
+    return __builtin_thread_pointer();
+#else
+    return reinterpret_cast<const void*>(pthread_self());
+#endif
+  }
+
+  const void* m_ThreadIdOpen;
 };
 
 class CCmMutexNullSingleThread {

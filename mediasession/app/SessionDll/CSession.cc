@@ -147,6 +147,7 @@ int CSession::Initialize(unsigned char* aTicket, unsigned int aTicketLen, unsign
   // Made on the factory's thread, driven from here on.
   m_pSsmConnector->m_Est.Reset2CurrentThreadId();
   m_pRtcpConnector->m_Est.Reset2CurrentThreadId();
+  m_pLoop = &platform::RunLoop::Current();
   Disconnect();
   m_dwReConn = 0;
   if (aTicket == nullptr || aTicketLen == 0) {
@@ -422,7 +423,7 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   }
   if (aId == m_pListenTimer) {
     const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
-    const platform::Duration quiet = platform::CoarseNow(platform::RunLoop::Current()) - m_listenLast;
+    const platform::Duration quiet = platform::CoarseNow(*m_pLoop) - m_listenLast;
     if (m_bListenArmed && quiet < timeout) {
       const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
       m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
@@ -848,7 +849,7 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
 // So no packet allocates.
 void CSession::ArmListenTimer() {
   // Stamped per packet: the coarse clock is exact enough for 45 s.
-  m_listenLast = platform::CoarseNow(platform::RunLoop::Current());
+  m_listenLast = platform::CoarseNow(*m_pLoop);
   if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
 }
 

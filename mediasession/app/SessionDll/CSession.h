@@ -153,6 +153,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   CCmTimerWrapperID* m_pListenTimer = nullptr;
   bool m_bListenArmed = false;
   platform::Duration m_listenLast{};
+  // The loop of the thread that drives the session (set in Initialize),
+  // whose clock stamps received media.
+  platform::RunLoop* m_pLoop = &platform::RunLoop::Current();
   CCmConnectionManager* m_pConnMgr = nullptr;
   CCmChannelManager* m_pChannelMgr = nullptr;
   unsigned char* m_pRecvBuf = nullptr;

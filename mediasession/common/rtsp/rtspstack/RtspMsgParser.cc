@@ -12,13 +12,6 @@ bool NextLine(CharDataParser& aParser, CharData& aLine) {
   return whole && !(aParser.AtEnd() && aLine.GetData()[aLine.GetLength() - 1] == '\r');
 }
 
-// Bytes that cannot end a line (no CR, no LF).
-bool NoLineEnd(const char* aData, unsigned aLength) {
-  for (unsigned i = 0; i < aLength; ++i)
-    if (aData[i] == '\r' || aData[i] == '\n') return false;
-  return true;
-}
-
 }  // namespace
 
 bool RtspMsgParser::CreateRtspMsg(const char* aData, unsigned aLength, RtspMsg*& aMsg) {
@@ -52,7 +45,7 @@ bool RtspMsgParser::CreateRtspMsg(const char* aData, unsigned aLength, RtspMsg*&
   return true;
 }
 
-void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut) {
+void RtspMsgParser::PreParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut) {
   aConsumed = 0;
   if (aData == nullptr) aLength = 0;
   if (aMsg != nullptr) {
@@ -62,23 +55,7 @@ void RtspMsgParser::PreParse(const char* aData, unsigned aLength, unsigned& aCon
     CreateRtspMsg(aData, aLength, aOut);
     if (aOut->m_bBadMsg) return;
   }
-  RtspMsg* m = aOut;
-  // Bytes inside a line of a message under way only lengthen that line:
-  // what a cut between two bytes of a line costs, without the line search.
-  if (aMsg != nullptr && aLength > 0 && NoLineEnd(aData, aLength)) {
-    const bool startLine = m->m_parseState <= RtspMsg::kStartLine;
-    if (startLine || m->m_parseState == RtspMsg::kHeaders) {
-      std::string& text = startLine ? m->m_startLine : m->m_headers;
-      const bool held = startLine ? !text.empty() : m->m_pendingLen != 0;
-      if (!held || text.back() != '\r') {
-        text.append(aData, aLength);
-        if (!startLine) m->m_pendingLen += aLength;
-        aConsumed = aLength;
-        return;
-      }
-    }
-  }
-  ParseOn(aData, aLength, aConsumed, m);
+  ParseOn(aData, aLength, aConsumed, aOut);
 }
 
 void RtspMsgParser::ParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* m) {

@@ -5,6 +5,8 @@
 // went in, so a following message's bytes stay with the caller.
 #pragma once
 
+#include <string>
+
 #include "mediasession/common/rtsp/rtspstack/RtspMsg.h"
 #include "platform/base/export.h"
 
@@ -14,11 +16,35 @@ class QVX_EXPORT RtspMsgParser {
   // bad-message flag when the first word is neither "RTSP" nor a method.
   static bool CreateRtspMsg(const char* aData, unsigned aLength, RtspMsg*& aMsg);
   // aOut: aMsg with a reference added, or a new message; the caller
-  // releases it whatever its state.
-  static void PreParse(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut);
+  // releases it whatever its state. Inline, as a feed of a few bytes
+  // inside a line costs little more than the call itself.
+  static void PreParse(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut) {
+    if (aMsg != nullptr && aData != nullptr && aLength > 0 && LengthenLine(aData, aLength, *aMsg)) {
+      aMsg->AddReference();
+      aOut = aMsg;
+      aConsumed = aLength;
+      return;
+    }
+    PreParseOn(aData, aLength, aConsumed, aMsg, aOut);
+  }
 
  private:
-  // Everything past the bytes that only lengthen a line, kept apart so the
-  // short path stays small.
+  // Bytes inside a start or header line under way, with no CR or LF, only
+  // lengthen that line (unless it holds a CR whose LF may be next): false,
+  // and the message untouched, when they do more.
+  static bool LengthenLine(const char* aData, unsigned aLength, RtspMsg& aMsg) {
+    const bool startLine = aMsg.m_parseState <= RtspMsg::kStartLine;
+    if (!startLine && aMsg.m_parseState != RtspMsg::kHeaders) return false;
+    std::string& text = startLine ? aMsg.m_startLine : aMsg.m_headers;
+    const bool held = startLine ? !text.empty() : aMsg.m_pendingLen != 0;
+    if (held && text.back() == '\r') return false;
+    for (unsigned i = 0; i < aLength; ++i)
+      if (aData[i] == '\r' || aData[i] == '\n') return false;
+    text.append(aData, aLength);
+    if (!startLine) aMsg.m_pendingLen += aLength;
+    return true;
+  }
+  // Everything else: a new message, line ends, the body.
+  static void PreParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg, RtspMsg*& aOut);
   static void ParseOn(const char* aData, unsigned aLength, unsigned& aConsumed, RtspMsg* aMsg);
 };
