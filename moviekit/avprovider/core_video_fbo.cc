@@ -5,7 +5,12 @@
 
 #include "moviekit/av_timer_proxy.h"
 #include "moviekit/avprovider/av_stream_keys.h"
+#include "moviekit/util/image_scale_resize.h"
 #include "moviekit/util/tnd_log.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/current_context.h"
+#include "platform/ui/view_image.h"
 
 namespace {
 int Trunc(double v) { return v > 0 ? int(v) : 0; }
@@ -155,6 +160,40 @@ bool CoreVideoFBO::deliverLatestImageAgain() {
   }
   lock.unlockWithCondition(1);
   return ok;
+}
+
+void CoreVideoFBO::drawLatestImage(const platform::gfx::Rect& rect) {
+  platform::gfx::Context* ctx = platform::ui::CurrentContext();
+  if (ctx == nullptr) return;
+  const int w = Trunc(myOutSize.width);
+  const int h = Trunc(myOutSize.height);
+  platform::gfx::Image pixels;
+  myImageReadyCondition->lock();
+  const _RGBBuffer* newest = newestDeliveredBuffer();
+  const size_t row_bytes = platform::media::Rgb24RowBytes(w);
+  if (newest != nullptr && w > 0 && h > 0 && row_bytes * size_t(h) <= kBufferBytes) {
+    pixels = platform::gfx::Image(w, h);
+    std::span<uint8_t> out = pixels.pixels();
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = newest->mRGBBuffer + row_bytes * size_t(y);
+      uint8_t* dst = out.data() + pixels.stride() * size_t(y);
+      for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0xFF;
+      }
+    }
+  }
+  myImageReadyCondition->unlock();
+  ctx->SetFillColor(platform::gfx::Color{0, 0, 0, 1});
+  ctx->FillRect(rect);
+  if (pixels.empty()) return;
+  platform::ui::ViewImage::Ptr image = platform::ui::ViewImage::FromImage(pixels);
+  image->SetFlipped(true);
+  const platform::gfx::Rect target = ImageScaleResize::getScaleResize(myOutSize, rect);
+  image->SetSize(target.size);
+  image->DrawAtPoint(target.origin, {}, platform::ui::ViewImage::Operation::kCopy, 1.0);
 }
 
 int32_t CoreVideoFBO::invalidImageBufferCount() {

@@ -19,6 +19,7 @@
 #include "moviekit/player/qt_video_player_delegate.h"
 #include "platform/base/export.h"
 #include "platform/base/notification_center.h"
+#include "platform/gfx/rect.h"
 #include "platform/gfx/size.h"
 #include "platform/media/movie.h"
 #include "platform/media/picture_scaler.h"
@@ -61,6 +62,11 @@ class QVX_EXPORT CoreVideoFBO : public CSAVOperationDelegate {
   uint32_t getReadyBufferCount();
   // How many slots hold data now.
   int allocatedBufferCount();
+
+  // Draws the newest delivered picture, fitted into rect, into the current
+  // context (black when there is none); the picture is marked flipped, so
+  // it stands upright in a flipped view. Nothing without a current context.
+  void drawLatestImage(const platform::gfx::Rect& rect);
 
   void cancelDeliverImageThread();
   void operationComplete_ret(CSAVOperation* operation, const std::any* ret) override;

@@ -15,6 +15,8 @@
 #include "moviekit/player/movie_statics.h"
 #include "moviekit/util/tnd_log.h"
 #include "platform/base/notification_center.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/ui/current_context.h"
 #include "platform/media/picture_scaler.h"
 
 namespace {
@@ -283,6 +285,40 @@ TEST_F(CoreVideoFBOTest, CancelTwiceAndCaptureAfterItDeliverNothingMore) {
   fbo.renderCoreImageToFBO_moviePlaying_curTime(&p, false, 6);
   EXPECT_TRUE(listener_.Stamps().empty());
   EXPECT_EQ(fbo.invalidImageBufferCount(), 2);
+}
+
+// The newest delivered picture, drawn into a flipped (top-left) context as
+// a flipped view hands it: upright, fitted to the rectangle, black around.
+TEST_F(CoreVideoFBOTest, DrawLatestImageFitsTheNewestDeliveredPictureUprightOnBlack) {
+  using platform::gfx::BitmapContext;
+  using Pixel = platform::gfx::Image::Pixel;
+  CoreVideoFBO& fbo = Make({32, 24});
+  BitmapContext ctx(64, 64, BitmapContext::Origin::kTopLeft);
+  {
+    platform::ui::ScopedCurrentContext current(&ctx);
+    fbo.drawLatestImage({0, 0, 64, 64});
+  }
+  const Pixel black{0, 0, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  EXPECT_EQ(ctx.ToImage().PixelAt(32, 32), black);
+  const MoviePicture old = Picture(32, 24, 0xFF00FF00, 0xFF00FF00);
+  fbo.renderCoreImageToFBO_moviePlaying_curTime(&old, false, 1);
+  const MoviePicture p = Picture(32, 24, 0xFFFF0000, 0xFF0000FF);
+  fbo.renderCoreImageToFBO_moviePlaying_curTime(&p, false, 2);
+  ASSERT_TRUE(listener_.WaitCount(2));
+  // Once the pool is idle again the second picture counts as delivered.
+  EXPECT_EQ(fbo.invalidImageBufferCount(), 0);
+  {
+    platform::ui::ScopedCurrentContext current(&ctx);
+    fbo.drawLatestImage({0, 0, 64, 64});
+  }
+  // 4:3 in a square: 64 x 48, 8 points of black above and below.
+  const platform::gfx::Image got = ctx.ToImage();
+  EXPECT_EQ(got.PixelAt(32, 3), black);
+  EXPECT_EQ(got.PixelAt(32, 12), red);
+  EXPECT_EQ(got.PixelAt(2, 28), red);
+  EXPECT_EQ(got.PixelAt(32, 52), blue);
+  EXPECT_EQ(got.PixelAt(61, 52), blue);
+  EXPECT_EQ(got.PixelAt(32, 60), black);
 }
 
 }  // namespace
