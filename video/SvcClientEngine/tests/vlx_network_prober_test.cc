@@ -368,4 +368,77 @@ TEST_F(ProberReceiverTest, RequestsOfImpossibleSizesAreRefused) {
   EXPECT_EQ(static_cast<CNetworkProber*>(p_)->ReceiverStateForTesting(), CNetworkProber::WAITING_NEW_PROBE);
 }
 
+// The sending side, answered by hand-written packets.
+class ProberSenderTest : public ProberReceiverTest {
+ protected:
+  // Steps the clock 10 ms at a time until the prober sent a packet of type.
+  bool StepUntilSent(int type, size_t count = 1) {
+    for (int i = 0; i < 1000; ++i) {
+      size_t n = 0;
+      for (const Sent& s : out_.Sent_()) n += Type(s.bytes) == type;
+      if (n >= count) return true;
+      CCmClockCondition::WaitForTimedWaitersForTesting(1);
+      clock_.Advance(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  Bytes Masked(Bytes b) {
+    b[2] = b[3] = 0;
+    std::memset(b.data() + 48, 0, 8);
+    return b;
+  }
+  ResultSink sink_;
+};
+
+TEST_F(ProberSenderTest, WritesItsRequestTrainsAndEndNoticeAndReadsTheAnswers) {
+  p_->SetNetworkProberSink(&sink_);
+  ASSERT_EQ(p_->StartNetworkProbe(PROBE_AVAILABLE_BANDWIDTH | PROBE_RTT, 8, 16, 1000), 0);
+  // PROBE_REQUEST of the capability stage: 2 trains, 16 packets, 1000
+  // octets, flags 1, and the prober's own authentication.
+  EXPECT_EQ(Last(), Hex(std::string(kHeader).replace(6, 5, "00 00") +
+                        "00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 10 00 00 00 E8 03 00 00 "
+                        "00 00 00 00 00 00 00 00 01 00 00 00" + kNoAuth));
+  // Accepted by a receiver of authentication A1..A8.
+  In("80 A3 00 01 00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 00 00 00 00 "
+     "00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 A1 A2 A3 A4 A5 A6 A7 A8");
+  ASSERT_TRUE(StepUntilSent(ProbeBlock::PROBE_END));
+  std::vector<Bytes> data;
+  for (const Sent& s : out_.Sent_())
+    if (Type(s.bytes) == ProbeBlock::PROBE_DATA) data.push_back(Masked(s.bytes));
+  ASSERT_EQ(data.size(), 32u);
+  // PROBE_DATA: train 1, packet 2, 1000 octets, flags 1, unpaced; the
+  // send time at 28 is the process clock's.
+  Bytes d = data[16 + 2];
+  ASSERT_EQ(d.size(), 12u + 1000u);
+  ProbeBlock b;
+  std::memcpy(b.bytes, d.data() + 12, ProbeBlock::kSize);
+  EXPECT_GT(b.Double(28), 1e9);
+  std::memset(d.data() + 12 + 28, 0, 8);
+  EXPECT_EQ(Bytes(d.begin(), d.begin() + 56),
+            Hex("80 A3 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 00 01 00 02 00 "
+                "E8 03 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+  EXPECT_TRUE(std::all_of(d.begin() + 56, d.end(), [](unsigned char c) { return c == 0; }));
+  // PROBE_END: 1 and the stage's flags twice.
+  EXPECT_EQ(Last(), Hex("80 A3 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 "
+                        "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"));
+  // A result from another receiver is ignored; the bound one ends the
+  // probe: a capability of 300 kbit/s is below the smallest check point.
+  const std::string result =
+      "80 A3 00 01 00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 2C 01 00 00 FF FF FF FF "
+      "FF FF FF FF 00 00 00 00 00 00 00 00 01 00 00 00 ";
+  In(result + "B1 B2 B3 B4 B5 B6 B7 B8");
+  CCmClockCondition::WaitForTimedWaitersForTesting(1);
+  clock_.Advance(std::chrono::milliseconds(10));
+  CCmClockCondition::WaitForTimedWaitersForTesting(1);
+  EXPECT_EQ(sink_.Count(), 0u);
+  In(result + "A1 A2 A3 A4 A5 A6 A7 A8");
+  for (int i = 0; i < 10 && sink_.Count() == 0; ++i) {
+    CCmClockCondition::WaitForTimedWaitersForTesting(1);
+    clock_.Advance(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(sink_.Count(), 1u);
+  EXPECT_EQ(sink_.results[0], (std::vector<int>{300, 0, -1, -1}));
+  EXPECT_EQ(static_cast<CNetworkProber*>(p_)->SenderStateForTesting(), CNetworkProber::SENDER_IDLE);
+}
+
 }  // namespace
