@@ -10,6 +10,7 @@
 // our own components).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Given to the decoder's initialise operation and to the VHD controller.
@@ -90,8 +91,72 @@ class ICadexVp {
   virtual int32_t Process(int32_t method, VpPictureDesc* src, VpPictureDesc* dst) = 0;
 };
 
-struct SVCEncodingParam;
-struct FrameBSInfo;
+// One spatial layer of the encoder's parameter record (172 packed bytes).
+#pragma pack(push, 1)
+struct SVCSpatialLayerParam {
+  int32_t iWidth;
+  int32_t iHeight;
+  float fFrameRate;
+  int32_t iBitRate;     // bits per second
+  int32_t iReserved16;
+  int32_t iSliceMode;   // 0 one slice, 1 several
+  uint8_t uReserved24[140];
+  int32_t iSliceCount;  // written only for several slices
+  int32_t iReserved168;
+};
+
+// The encoder's parameter record: 747 packed little-endian bytes, up to
+// four spatial layers, lowest first.
+struct SVCEncodingParam {
+  int32_t iPicWidth;
+  int32_t iPicHeight;
+  int32_t iReserved8;
+  int32_t bit_rate;     // sum of the layers' bit rates
+  int32_t t_layer_num;  // 1 to 3
+  int32_t spatial_num;  // 1 to 4
+  int32_t iReserved24;
+  float frame_rate;
+  int32_t iColorFormat;
+  int32_t iIntraPeriod;
+  uint8_t uReserved40;
+  uint8_t uFlag41;
+  uint8_t uFlag42;
+  uint8_t denoise;
+  uint8_t background_detection;
+  uint8_t adaptive_quant;
+  uint8_t uCrop;
+  uint8_t rc_mode;
+  uint8_t padding;
+  uint8_t uReserved49;
+  uint8_t enable_long_term_reference;
+  int32_t ltr_mark_period;
+  int32_t iReserved55;
+  SVCSpatialLayerParam sSpatialLayers[4];
+};
+static_assert(sizeof(SVCSpatialLayerParam) == 172, "a layer record is 172 packed bytes");
+static_assert(sizeof(SVCEncodingParam) == 747, "the encoder reads 747 packed bytes");
+
+// One coded layer of an encoded picture: its NAL units back to back, each
+// beginning with a start code. The native pointer makes the record larger
+// than 525 bytes on 64-bit hosts.
+struct FrameBSLayerInfo {
+  uint32_t uiReserved0;
+  uint8_t uiLayerKind;  // 1: a layer that carries picture data
+  int32_t iNalCount;
+  int32_t iNalLengthInByte[128];
+  unsigned char* pBsBuf;
+};
+
+// The encoder's output for one picture: up to 128 layers.
+struct FrameBSInfo {
+  uint32_t uiReserved0;
+  uint8_t uiReserved4;
+  int32_t iLayerNum;
+  FrameBSLayerInfo sLayerInfo[128];
+};
+#pragma pack(pop)
+static_assert(offsetof(FrameBSLayerInfo, pBsBuf) == 521, "the layer's bytes follow 128 NAL lengths");
+static_assert(offsetof(FrameBSInfo, sLayerInfo) == 9, "layer records start at byte 9");
 
 class ICadexEncoder {
  public:

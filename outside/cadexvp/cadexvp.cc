@@ -1,6 +1,5 @@
-// The processing object over libyuv. Mind libyuv's names: its "RAW" is
-// R,G,B in memory (our code 1) and its "RGB24" is B,G,R (our code 5).
-// I420 to RGB is our own routine, for accurate blue.
+// The processing object over libyuv (the layouts of the colour codes are
+// outside/cadex's). I420 to RGB is our own routine, for accurate blue.
 #include "outside/cadexvp/cadexvp.h"
 
 #include <libyuv.h>
@@ -9,80 +8,19 @@
 #include <new>
 #include <vector>
 
+#include "outside/cadex/cadex_picture.h"
 #include "outside/cadex/svc_codec_api.h"
 #include "outside/cadexvp/rgb_from_i420.h"
 #include "platform/base/export.h"
 
 namespace {
 
-constexpr uint32_t kReversedRows = 0x80000000u;
-
-enum class Kind { kRgb, kBgr, kYuy2, kI420, kYv12, kBad };
-
-struct Picture {
-  Kind kind = Kind::kBad;
-  bool reversed = false;
-  uint8_t* plane[3] = {};
-  int stride[3] = {};
-};
-
-Picture Read(const VpPictureDesc& d) {
-  Picture p;
-  const auto code = static_cast<uint32_t>(d.iColorFormat);
-  const uint32_t base = code & ~kReversedRows;
-  p.reversed = (code & kReversedRows) != 0;
-  switch (base) {
-    case 1:
-      p.kind = Kind::kRgb;
-      break;
-    case 5:
-      p.kind = Kind::kBgr;
-      break;
-    case 20:
-      p.kind = Kind::kYuy2;
-      break;
-    case 23:
-      p.kind = Kind::kI420;
-      break;
-    case 24:
-      p.kind = Kind::kYv12;
-      break;
-    default:
-      return p;
-  }
-  // Only the RGB layouts have a reversed form.
-  if (p.reversed && p.kind != Kind::kRgb && p.kind != Kind::kBgr) p.kind = Kind::kBad;
-  for (int i = 0; i < 3; ++i) {
-    p.plane[i] = d.pPlane[i];
-    p.stride[i] = d.iStride[i];
-  }
-  // I420 order: Y, U, V.
-  if (p.kind == Kind::kYv12) {
-    std::swap(p.plane[1], p.plane[2]);
-    std::swap(p.stride[1], p.stride[2]);
-  }
-  return p;
-}
-
-bool Planar(Kind k) { return k == Kind::kI420 || k == Kind::kYv12; }
-bool Rgb(Kind k) { return k == Kind::kRgb || k == Kind::kBgr; }
-
-// Into I420 planes (y, u, v) from a packed picture; a reversed source is
-// read bottom up.
-int ToI420(const Picture& s, uint8_t* y, int sy, uint8_t* u, int su, uint8_t* v, int sv, int w, int h) {
-  const int rows = s.reversed ? -h : h;
-  switch (s.kind) {
-    case Kind::kRgb:
-      return libyuv::RAWToI420(s.plane[0], s.stride[0], y, sy, u, su, v, sv, w, rows);
-    case Kind::kBgr:
-      return libyuv::RGB24ToI420(s.plane[0], s.stride[0], y, sy, u, su, v, sv, w, rows);
-    case Kind::kYuy2:
-      return libyuv::YUY2ToI420(s.plane[0], s.stride[0], y, sy, u, su, v, sv, w, h);
-    default:
-      return libyuv::I420Copy(s.plane[0], s.stride[0], s.plane[1], s.stride[1], s.plane[2], s.stride[2], y, sy, u,
-                              su, v, sv, w, h);
-  }
-}
+using cadex::Kind;
+using cadex::Picture;
+using cadex::Planar;
+using cadex::Read;
+using cadex::Rgb;
+using cadex::ToI420;
 
 // From I420 planes into the destination; a reversed destination is
 // written bottom up. Throws std::bad_alloc when the RGB rows cannot grow.

@@ -10,21 +10,12 @@
 
 #include "video/SvcClientEngine/vlx_audio_listen_channel.h"
 #include "video/SvcClientEngine/vlx_audio_source_channel.h"
+#include "video/SvcClientEngine/vlx_encode_control_types.h"
 #include "video/SvcClientEngine/vlx_engine.h"
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_sample.h"
 #include "video/common/vlx_unknown.h"
-
-// The uplink report a source channel hands its congestion policy.
-struct tagUpLinkNetStat {
-  uint32_t lossRate;   // 1/1000
-  uint32_t rtt;        // ms
-  uint32_t jitter;     // ms
-  uint32_t recvRate;   // bit/s
-  uint32_t rate;       // bit/s; 0 for none
-  uint32_t congestion;
-};
 
 // The operations the engine calls on its source channels.
 class IVlxVideoSourceChannel : public IYwUnknown {

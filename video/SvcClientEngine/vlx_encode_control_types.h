@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-struct tagPaddingStat;
-struct tagVideoSourceInfo;
-struct tagVlxEncodeParam;
 struct video_frame_struct_;
-class IVlxEncodeUpdateParamSink;
 
 // The send filter's verdict on one outgoing packet.
 enum VlxFilterType : int32_t {
@@ -31,6 +27,40 @@ enum VlxCaptureType : int32_t {
   VlxCaptureType_Small = 1,
   VlxCaptureType_Medium = 2,
   VlxCaptureType_Large = 3,
+};
+
+// The uplink report a source channel hands its congestion policy and the
+// encode controller, which reads the estimate and the congestion status.
+struct tagUpLinkNetStat {
+  uint32_t lossRate;    // 1/1000
+  uint32_t rtt;         // ms
+  uint32_t jitter;      // ms
+  uint32_t recvRate;    // bit/s
+  uint32_t rate;        // bit/s; 0 for none
+  uint32_t congestion;  // bit 8: jump to what the network carries; bit 256: padding
+};
+static_assert(sizeof(tagUpLinkNetStat) == 24);
+
+// Whether the sender pads the uplink, and with how much.
+struct tagPaddingStat {
+  uint8_t bPadding;
+  uint32_t dwPaddingBandwidth;  // bit/s
+};
+
+// A shared video or screen source; nType is always 2.
+struct tagVideoSourceInfo {
+  int32_t nType;
+  int32_t nWidth;
+  int32_t nHeight;
+  float fFrameRate;
+};
+
+// What one receiver asks of the local video.
+struct video_subscription_struct_ {
+  int32_t width;
+  int32_t height;
+  float frame_rate;
+  uint32_t reserved;
 };
 
 // One window report or loss report of a send filter (filter 1) or of the
@@ -70,6 +100,23 @@ struct tagSvcEncodeParam {
   uint8_t bMultipleSlices;
 };
 static_assert(sizeof(tagSvcEncodeParam) == 104);
+
+// The current choice of the encode controller, as the encoder takes it.
+struct tagVlxEncodeParam {
+  int32_t nCodecType;  // always 1
+  int32_t eCaptureVideoType;  // VlxVideoType of the camera format
+  int32_t nDenoiseType;       // 1 for an HD camera format
+  tagSvcEncodeParam svc;
+};
+
+// Asks the source channel to fetch the encode configuration again.
+class IVlxEncodeUpdateParamSink {
+ public:
+  virtual int32_t OnEncodeParamModified() = 0;
+
+ protected:
+  ~IVlxEncodeUpdateParamSink() = default;
+};
 
 class IVlxEncodeControllerForEngine {
  public:

@@ -17,6 +17,8 @@ class CFrameRateMonitor {
   bool TimeToDeliver(unsigned long now, float fTargetFps);
 
   float CurrentFps() const { return m_fFps; }
+  // The encoder sets the rate it expects before the first measurement.
+  void SetCurrentFps(float fps) { m_fFps = fps; }
   uint32_t NextDeliverTime() const { return m_dwNextDeliver; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_colorspace_converter.h"
+#include "video/SvcClientEngine/vlx_encode_controller.h"
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_mac_audio_player.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"

@@ -12,4 +12,3 @@ int CreateVideoCapEngine(IVlxVideoCapDevice*, video_frame_struct_*, IVlxVideoSam
 }
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out) { return NotYet(out); }
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink*, IYwUnknown** out) { return NotYet(out); }
-IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType) { return nullptr; }

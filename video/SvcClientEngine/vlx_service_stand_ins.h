@@ -1,4 +1,4 @@
-// Stand-ins for the rendering, capture and encode-control services that
+// Stand-ins for the rendering and capture services that
 // share the engine library, until their own code exists: each factory
 // checks its out-pointer as the real one will and then answers
 // VLX_E_FAIL.
@@ -12,16 +12,11 @@ class IVlxVideoCapDevice;
 class IVlxVideoCapEngine;
 class IVlxEnumVideoCapDevice;
 class IVlxVideoCapDeviceNotifierSink;
-class IVlxEncodeController;
 class IVlxPerformanceAuditor;
 class IVlxStaticPerformanceController;
-
-typedef int VlxEncodeControllerType;
 
 // VLX_E_INVALIDARG for a null out, else VLX_E_FAIL.
 int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format, IVlxVideoSampleAllocator* allocator,
                          IVlxVideoCapEngine** out);
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* sink, IYwUnknown** out);
-// Null: no encode controller can be made yet.
-IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType type);

@@ -10,6 +10,8 @@
 //     makes the Create functions give no object.
 //   QvxFakeCodecLog(): the calls so far, one per line.
 //   QvxFakeCodecReset(): forgets log and script.
+//   QvxFakeEncoderSetOutput(info): what the encoder's encode and pause
+//     operations write.
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -129,9 +131,64 @@ class FakeVp final : public ICadexVp {
   }
 };
 
+// The encoder: initialise and option 2 log the whole parameter record in
+// hex; encode and pause copy the output record a test set with
+// QvxFakeEncoderSetOutput ("encoder.3" scripts the frame type, 3 unless
+// set; "encoder.6" the pause result).
+FrameBSInfo g_encoderOutput{};
+
+class FakeEncoder final : public ICadexEncoder {
+ public:
+  int32_t Initialize(SVCEncodingParam* param, int32_t reserved) override {
+    return Call("encoder.0", " " + std::to_string(reserved) + " " +
+                                 (param ? Hex(param, sizeof *param) : std::string("null")));
+  }
+  int32_t Placeholder1() override { return Call("encoder.1"); }
+  int32_t Uninitialize() override { return Call("encoder.2"); }
+  int32_t EncodeFrame(const unsigned char* picture, FrameBSInfo* info) override {
+    Call("encoder.3", " " + Hex(picture, 4));
+    Output(info);
+    return Value("encoder.3", 3);
+  }
+  int32_t Placeholder4() override { return Call("encoder.4"); }
+  int32_t Placeholder5() override { return Call("encoder.5"); }
+  int32_t PauseFrame(const unsigned char* picture, FrameBSInfo* info) override {
+    const int32_t rv = Call("encoder.6", " " + Hex(picture, 4));
+    Output(info);
+    return rv;
+  }
+  int32_t ForceIntraFrame(int32_t enable) override { return Call("encoder.7", " " + std::to_string(enable)); }
+  int32_t SetOption(int32_t id, void* value) override {
+    return Call("encoder.8", " " + std::to_string(id) +
+                                 (id == 2 && value ? " " + Hex(value, sizeof(SVCEncodingParam)) : std::string()));
+  }
+
+ private:
+  static void Output(FrameBSInfo* info) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (info != nullptr) *info = g_encoderOutput;
+  }
+};
+
 }  // namespace
 
 extern "C" {
+
+QVX_EXPORT void QvxFakeEncoderSetOutput(const FrameBSInfo* info) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_encoderOutput = info != nullptr ? *info : FrameBSInfo{};
+}
+
+QVX_EXPORT int32_t CreateSVCEncoder(void** out) {
+  const int32_t rv = Call("CreateSVCEncoder");
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ICadexEncoder*>(new FakeEncoder());
+  return rv;
+}
+
+QVX_EXPORT int32_t DestroySVCEncoder(void* encoder) {
+  delete static_cast<FakeEncoder*>(static_cast<ICadexEncoder*>(encoder));
+  return Call("DestroySVCEncoder");
+}
 
 QVX_EXPORT void QvxFakeCodecSet(const char* key, int32_t value) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -149,6 +206,7 @@ QVX_EXPORT void QvxFakeCodecReset() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_script.clear();
   g_log.clear();
+  g_encoderOutput = FrameBSInfo{};
 }
 
 QVX_EXPORT int32_t CreateSVCVHDController(void** out, int32_t reserved) {

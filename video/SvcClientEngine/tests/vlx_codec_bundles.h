@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "outside/cadex/svc_codec_api.h"
 #include "platform/base/bundle.h"
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/common/vlx_module.h"
@@ -30,6 +31,10 @@ class FakeCodec {
   }
   void Script(const char* key, int32_t value) {
     if (bundle_) bundle_->GetFunctionAs<void (*)(const char*, int32_t)>("QvxFakeCodecSet")(key, value);
+  }
+  // What the fake encoder's encode and pause operations write next.
+  void SetEncoderOutput(const FrameBSInfo* info) {
+    if (bundle_) bundle_->GetFunctionAs<void (*)(const FrameBSInfo*)>("QvxFakeEncoderSetOutput")(info);
   }
 
  private:
@@ -74,6 +79,7 @@ class CodecFolder {
   void Probe(const std::string& bundlePath) { probe_ = std::make_unique<FakeCodec>(bundlePath); }
   std::string Log() { return probe_->Log(); }
   void Script(const char* key, int32_t value) { probe_->Script(key, value); }
+  void SetEncoderOutput(const FrameBSInfo* info) { probe_->SetEncoderOutput(info); }
 
  private:
   std::string root_;

@@ -15,6 +15,7 @@
 #include "platform/base/testing/hex_bytes.h"
 #include "video/SvcClientEngine/tests/vlx_codec_bundles.h"
 #include "video/SvcClientEngine/vlx_codec_module.h"
+#include "video/SvcClientEngine/vlx_encode_controller.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/SvcClientEngine/vlx_performance_auditor.h"
@@ -404,7 +405,7 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
   IYwUnknown* notifier = nullptr;
   IVlxEnumVideoCapDevice* devices = nullptr;
   IVlxVideoCapEngine* capture = nullptr;
-  IVlxEncodeController* encode = reinterpret_cast<IVlxEncodeController*>(&someView);
+  IVlxEncodeController* encode = nullptr;
   IVlxPerformanceAuditor* auditor = nullptr;
   IVlxStaticPerformanceController* performance = nullptr;
   const Case cases[] = {
@@ -431,7 +432,7 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
        [&] { return VlxCreateEncodeController(nullptr, 0); },
        VLX_E_INVALIDARG,
        {"(ppEncodeController)"}},
-      {"encode controller, none made", [&] { return VlxCreateEncodeController(&encode, 0); }, VLX_E_CREATE, {}},
+      {"encode controller, made", [&] { return VlxCreateEncodeController(&encode, 0); }, VLX_S_OK, {}},
       {"auditor",
        [&] { return VlxCreatePerformanceAuditor(nullptr); },
        VLX_E_INVALIDARG,
@@ -457,7 +458,8 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
     }
     EXPECT_EQ(asserts, c.asserts) << c.name;
   }
-  EXPECT_EQ(encode, nullptr);
+  ASSERT_NE(encode, nullptr);
+  EXPECT_EQ(encode->Release(), 0);
   ASSERT_NE(performance, nullptr);
   EXPECT_EQ(performance->Release(), 0);
   ASSERT_NE(auditor, nullptr);
