@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-struct SVCEncodingParam {
-  unsigned char bytes[747];
-};
-static_assert(sizeof(SVCEncodingParam) == 747);
+#include "outside/cadex/svc_codec_api.h"
 
 namespace svc_encoding_param {
+
+inline unsigned char* Bytes(SVCEncodingParam& p) { return reinterpret_cast<unsigned char*>(&p); }
 
 constexpr int kSize = 747;
 constexpr int kMaxSpatialLayers = 4;

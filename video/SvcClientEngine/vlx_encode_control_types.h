@@ -41,11 +41,9 @@ struct tagUpLinkNetStat {
 };
 static_assert(sizeof(tagUpLinkNetStat) == 24);
 
-// Whether the sender pads the uplink, and with how much.
-struct tagPaddingStat {
-  uint8_t bPadding;
-  uint32_t dwPaddingBandwidth;  // bit/s
-};
+// The source channel's padding request; declared with the send controller,
+// which pads up to its target.
+struct tagPaddingStat;
 
 // A shared video or screen source; nType is always 2.
 struct tagVideoSourceInfo {

@@ -10,6 +10,7 @@
 #include "video/SvcClientEngine/vlx_encode_param_generator.h"
 #include "video/SvcClientEngine/vlx_fec_control.h"
 #include "video/SvcClientEngine/vlx_filter_stat.h"
+#include "video/SvcClientEngine/vlx_send_controller.h"
 #include "video/common/vlx_clock.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
@@ -622,7 +623,7 @@ int32_t CVlxEncodeController::SetPaddingStat(tagPaddingStat* stat) {
   }
   Guard guard(m_mutex);
   m_bPadding = stat->bPadding != 0;
-  m_dwPaddingBandwidth = stat->dwPaddingBandwidth;
+  m_dwPaddingBandwidth = stat->dwTargetBandwidth;
   if (m_bPadding) xUpdateAvailableUplink();
   return VLX_S_OK;
 }

@@ -31,6 +31,41 @@ void DefaultSlots(SubscribeParam* slots) {
   }
 }
 
+// The ids of a prefix or slice extension unit; false, with the trace, for
+// a unit too short to hold them or ids outside the tables.
+bool ReadSvcIds(const unsigned char* nal, int len, int& d, int& q, int& t) {
+  if (len < 4) {
+    VLX_ASSERT_TRACE(kModule, "(len > 3)");
+    return false;
+  }
+  d = CSvcNAL::GetSpatialId(nal);
+  q = CSvcNAL::GetQualityId(nal);
+  t = CSvcNAL::GetTemporalId(nal);
+  if (d > 7) {
+    VLX_ASSERT_TRACE(kModule, "(m_CurrDependencyID<8)");
+    return false;
+  }
+  if (q > 7) {
+    VLX_ASSERT_TRACE(kModule, "(m_CurrQualityLevel<8)");
+    return false;
+  }
+  if (t > 4) {
+    VLX_ASSERT_TRACE(kModule, "(m_CurrTemporalLevel<5)");
+    return false;
+  }
+  return true;
+}
+
+// One to four entries; false, with the trace and the slots untouched, else.
+bool CopySubscriptions(int count, const SubscribeParam* list, SubscribeParam* slots) {
+  if (count < 1 || count > 4 || list == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(subnumber>0 && subnumber<=4)");
+    return false;
+  }
+  std::memcpy(slots, list, sizeof(SubscribeParam) * static_cast<size_t>(count));
+  return true;
+}
+
 }  // namespace
 
 // Parameter mode.
@@ -77,11 +112,7 @@ int CVlxPriorityGeneratorFromParam::SetEncodeParam(const void* p) {
 }
 
 int CVlxPriorityGeneratorFromParam::SetSubscribeParamList(int count, const SubscribeParam* list) {
-  if (count < 1 || count > 4 || list == nullptr) {
-    VLX_ASSERT_TRACE(kModule, "(subnumber>0 && subnumber<=4)");
-    return 1;
-  }
-  std::memcpy(m_SubscribeParam, list, sizeof(SubscribeParam) * static_cast<size_t>(count));
+  if (!CopySubscriptions(count, list, m_SubscribeParam)) return 1;
   m_SubscribeNumber = count;
   m_bSubscribeSet = true;
   return VLX_S_OK;
@@ -99,24 +130,9 @@ int CVlxPriorityGeneratorFromParam::InputReceivedNal(const unsigned char* nal, i
     return VLX_S_OK;
   }
   if (type != 14 && type != 20) return VLX_S_OK;
-  if (len < 4) {
-    VLX_ASSERT_TRACE(kModule, "(len > 3)");
-    return VLX_E_INVALIDARG;
-  }
-  const int d = CSvcNAL::GetSpatialId(nal), q = CSvcNAL::GetQualityId(nal), t = CSvcNAL::GetTemporalId(nal);
+  int d = 0, q = 0, t = 0;
   // Ids outside the tables are not taken as the current ones.
-  if (d > 7) {
-    VLX_ASSERT_TRACE(kModule, "(m_CurrDependencyID<8)");
-    return VLX_E_INVALIDARG;
-  }
-  if (q > 7) {
-    VLX_ASSERT_TRACE(kModule, "(m_CurrQualityLevel<8)");
-    return VLX_E_INVALIDARG;
-  }
-  if (t > 4) {
-    VLX_ASSERT_TRACE(kModule, "(m_CurrTemporalLevel<5)");
-    return VLX_E_INVALIDARG;
-  }
+  if (!ReadSvcIds(nal, len, d, q, t)) return VLX_E_INVALIDARG;
   m_CurrDependencyID = d;
   m_CurrQualityLevel = q;
   m_CurrTemporalLevel = t;
@@ -182,11 +198,7 @@ void CVlxPriorityGeneratorFromSSEI::xReset() {
 }
 
 int CVlxPriorityGeneratorFromSSEI::SetSubscribeParamList(int count, const SubscribeParam* list) {
-  if (count < 1 || count > 4 || list == nullptr) {
-    VLX_ASSERT_TRACE(kModule, "(subnumber>0 && subnumber<=4)");
-    return 1;
-  }
-  std::memcpy(m_SubscribeParam, list, sizeof(SubscribeParam) * static_cast<size_t>(count));
+  if (!CopySubscriptions(count, list, m_SubscribeParam)) return 1;
   m_SubscribeNumber = count;
   m_bSubscribeSet = true;
   return VLX_S_OK;
@@ -205,23 +217,8 @@ int CVlxPriorityGeneratorFromSSEI::InputReceivedNal(const unsigned char* nal, in
     return VLX_S_OK;
   }
   if (type == 14 || type == 20) {
-    if (len < 4) {
-      VLX_ASSERT_TRACE(kModule, "(len > 3)");
-      return 1;
-    }
-    const int d = CSvcNAL::GetSpatialId(nal), q = CSvcNAL::GetQualityId(nal), t = CSvcNAL::GetTemporalId(nal);
-    if (d > 7) {
-      VLX_ASSERT_TRACE(kModule, "(m_CurrDependencyID<8)");
-      return 1;
-    }
-    if (q > 7) {
-      VLX_ASSERT_TRACE(kModule, "(m_CurrQualityLevel<8)");
-      return 1;
-    }
-    if (t > 4) {
-      VLX_ASSERT_TRACE(kModule, "(m_CurrTemporalLevel<5)");
-      return 1;
-    }
+    int d = 0, q = 0, t = 0;
+    if (!ReadSvcIds(nal, len, d, q, t)) return 1;
     m_CurrDependencyID = d;
     m_CurrQualityLevel = q;
     m_CurrTemporalLevel = t;

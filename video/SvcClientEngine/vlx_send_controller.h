@@ -23,11 +23,14 @@
 #include "video/common/vlx_mutex.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
+// The source channel's padding request: with padding on, the controller
+// fills the link up to the target with copies of sent packets.
 struct tagPaddingStat {
   bool bPadding;
-  int32_t nPaddingState;
+  int32_t nPaddingState;        // 1 while padding, 3 otherwise; not read here
   uint32_t dwTargetBandwidth;  // bit/s
 };
+static_assert(sizeof(tagPaddingStat) == 12);
 
 class IVlxSendingControlSink {
  public:

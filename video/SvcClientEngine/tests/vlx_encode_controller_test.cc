@@ -14,6 +14,7 @@
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
 #include "video/SvcClientEngine/vlx_encode_param_generator.h"
 #include "video/SvcClientEngine/vlx_fec_control.h"
+#include "video/SvcClientEngine/vlx_send_controller.h"
 #include "video/common/vlx_clock.h"
 #include "video/common/vlx_result.h"
 
@@ -383,7 +384,7 @@ TEST_F(EncodeControllerTest, TheLevelDropsStraightToWhatTheNetworkCarriesUnlessP
   for (bool padding : {false, true}) {
     ControllerPtr ctl = MakeController();
     if (padding) {
-      tagPaddingStat pad{1, 100000};
+      tagPaddingStat pad{true, 1, 100000};
       ASSERT_EQ(ctl->SetPaddingStat(&pad), VLX_S_OK);
     }
     tagUpLinkNetStat s = Uplink(600000, padding ? 256 : 0);

@@ -83,7 +83,7 @@ TEST_F(SendAdaptorTest, TheBucketDrainsAtTheRate) {
 TEST_F(SendAdaptorTest, ThreeLevelsOfOneLayerGiveTheirRows) {
   SVCEncodingParam p = vlx_send_test::EncodingParam(3, {30.0f}, 30.0f);
   const int32_t bitRate = 500000;
-  std::memcpy(p.bytes + 71, &bitRate, 4);
+  std::memcpy(svc_encoding_param::Bytes(p) + 71, &bitRate, 4);
   adaptor_.SetEncoderParameter(p);
   EXPECT_EQ(Thresholds(adaptor_), (std::vector<int>{157200, 144624, 132048, 119472, 106896, 94320, 84888, 75456,
                                                     66024, 56592, 47160, 37728, 28296, 18864, 9432}));
@@ -100,7 +100,7 @@ TEST_F(SendAdaptorTest, AnEncoderRecordBeyondFourLayersOrLevelsStaysInsideIt) {
   SVCEncodingParam p = vlx_send_test::EncodingParam(4, {30.0f, 30.0f, 30.0f, 30.0f}, 30.0f, 9);
   for (int i = 0; i < 4; ++i) {
     const int32_t bitRate = 100000;
-    std::memcpy(p.bytes + 71 + 172 * i, &bitRate, 4);
+    std::memcpy(svc_encoding_param::Bytes(p) + 71 + 172 * i, &bitRate, 4);
   }
   vlx_test::TraceLines trace;
   adaptor_.SetEncoderParameter(p);

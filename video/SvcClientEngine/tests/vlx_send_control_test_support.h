@@ -38,13 +38,13 @@ inline CVlxRtpPacket PriorityPacket(int size, int priority, unsigned short seq =
 // Consecutive packets, as a packer hands them over.
 class PacketSet {
  public:
-  struct Spec {
+  struct Shape {
     int size, priority;
   };
-  PacketSet(std::initializer_list<Spec> specs) : n_(specs.size()) {
+  PacketSet(std::initializer_list<Shape> shapes) : n_(shapes.size()) {
     raw_ = static_cast<CVlxRtpPacket*>(::operator new(sizeof(CVlxRtpPacket) * n_));
     size_t i = 0;
-    for (const Spec& s : specs) {
+    for (const Shape& s : shapes) {
       new (&raw_[i]) CVlxRtpPacket(1600);
       raw_[i] = PriorityPacket(s.size, s.priority, static_cast<unsigned short>(i + 1));
       ++i;

@@ -25,8 +25,8 @@ class SendControllerTest : public vlx_test::ManualTime {
     CMmVlxSendController::SetManualTickForTesting(false);
     ManualTime::TearDown();
   }
-  VlxFilterType Queue(std::initializer_list<vlx_send_test::PacketSet::Spec> specs, unsigned long time = 1000) {
-    vlx_send_test::PacketSet set(specs);
+  VlxFilterType Queue(std::initializer_list<vlx_send_test::PacketSet::Shape> shapes, unsigned long time = 1000) {
+    vlx_send_test::PacketSet set(shapes);
     VlxFilterType t = VLX_PACKET_NOUSE;
     c_.QueueData(time, set.data(), set.size(), t);
     return t;

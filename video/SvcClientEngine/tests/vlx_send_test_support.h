@@ -27,10 +27,10 @@ inline SVCEncodingParam EncodingParam(int temporalLevels, const std::vector<floa
                                       int layerCount = -1) {
   SVCEncodingParam p{};
   const int layers = layerCount < 0 ? static_cast<int>(layerRates.size()) : layerCount;
-  std::memcpy(p.bytes + 16, &temporalLevels, 4);
-  std::memcpy(p.bytes + 20, &layers, 4);
-  std::memcpy(p.bytes + 28, &streamRate, 4);
-  for (size_t i = 0; i < layerRates.size() && i < 4; ++i) std::memcpy(p.bytes + 67 + 172 * i, &layerRates[i], 4);
+  std::memcpy(svc_encoding_param::Bytes(p) + 16, &temporalLevels, 4);
+  std::memcpy(svc_encoding_param::Bytes(p) + 20, &layers, 4);
+  std::memcpy(svc_encoding_param::Bytes(p) + 28, &streamRate, 4);
+  for (size_t i = 0; i < layerRates.size() && i < 4; ++i) std::memcpy(svc_encoding_param::Bytes(p) + 67 + 172 * i, &layerRates[i], 4);
   return p;
 }
 
