@@ -57,6 +57,11 @@ class ScriptedV4l2Device : public V4l2Io {
     std::lock_guard<std::mutex> lock(mutex_);
     return opens_;
   }
+  // The last frame interval asked for; 0/0 when none was.
+  v4l2_fract timeperframe() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeperframe_;
+  }
   v4l2_pix_format set_format() {
     std::lock_guard<std::mutex> lock(mutex_);
     return pix_;
@@ -132,7 +137,9 @@ class ScriptedV4l2Device : public V4l2Io {
         pix_ = f->fmt.pix;
         return 0;
       }
-      case VIDIOC_S_PARM: return 0;
+      case VIDIOC_S_PARM:
+        timeperframe_ = static_cast<v4l2_streamparm*>(arg)->parm.capture.timeperframe;
+        return 0;
       case VIDIOC_REQBUFS: {
         auto* r = static_cast<v4l2_requestbuffers*>(arg);
         if (busy) return Fail(EBUSY);
@@ -203,6 +210,7 @@ class ScriptedV4l2Device : public V4l2Io {
   std::deque<uint32_t> queued_;
   std::vector<std::vector<uint8_t>> buffers_;
   v4l2_pix_format pix_{};
+  v4l2_fract timeperframe_{};
   bool gone_ = false;
   bool streaming_ = false;
   int opens_ = 0;
