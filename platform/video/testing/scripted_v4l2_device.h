@@ -7,6 +7,7 @@
 #include <linux/videodev2.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -100,8 +101,9 @@ class ScriptedV4l2Device : public V4l2Io {
       case VIDIOC_QUERYCAP: {
         auto* c = static_cast<v4l2_capability*>(arg);
         *c = {};
-        std::strncpy(reinterpret_cast<char*>(c->card), card.c_str(), sizeof c->card);
-        std::strncpy(reinterpret_cast<char*>(c->bus_info), bus_info.c_str(), sizeof c->bus_info);
+        // Unterminated when the text fills the field, as drivers may do.
+        std::memcpy(c->card, card.data(), std::min(card.size(), sizeof c->card));
+        std::memcpy(c->bus_info, bus_info.data(), std::min(bus_info.size(), sizeof c->bus_info));
         c->capabilities = caps;
         return 0;
       }
