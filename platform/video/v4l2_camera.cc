@@ -20,6 +20,8 @@ namespace platform::video {
 
 namespace {
 
+constexpr float kMaxFps = 1000;
+
 class LibV4l2 : public V4l2Io {
  public:
   int Open(const char* path, int flags) override { return v4l2_open(path, flags); }
@@ -119,11 +121,13 @@ class V4l2Stream : public CameraStream {
     frame_.bytes_per_row = std::max(fmt.fmt.pix.bytesperline, min_row);
     needed_ = NeededBytes(mode.fourcc, mode.width, mode.height, frame_.bytes_per_row);
 
-    if (fps > 0) {
+    // Rates come from the driver's own answers: bound them before they
+    // become a fraction.
+    if (fps > 0 && fps <= kMaxFps) {
       v4l2_streamparm parm{};
       parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       parm.parm.capture.timeperframe.numerator = 1000;
-      parm.parm.capture.timeperframe.denominator = uint32_t(fps * 1000.f + 0.5f);
+      parm.parm.capture.timeperframe.denominator = uint32_t(double(fps) * 1000.0 + 0.5);
       io_.Ioctl(fd_, VIDIOC_S_PARM, &parm);  // a fixed-rate camera keeps its own
     }
 

@@ -1,11 +1,11 @@
 // Writes the V4L2 fuzz target's seeds: the replies of the scripted test
 // device, recorded call by call while the shared driver run probes and
 // streams it.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz/platform/video/v4l2_reply_tape.h"
+#include "platform/base/file_io.h"
 #include "platform/video/testing/scripted_v4l2_device.h"
 
 namespace {
@@ -45,13 +45,6 @@ class Recorder : public platform::video::V4l2Io {
   int frames_out_ = 0;
 };
 
-void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
     device.QueueFrame(std::vector<uint8_t>(s.used, 0x33), s.used);
     Recorder recorder(device);
     v4l2_fuzz::Drive(recorder);
-    Save(dir + "/seed" + std::to_string(n++), recorder.tape);
+    if (!platform::WriteFileAtomically(dir + "/seed" + std::to_string(n++), recorder.tape, 0644)) return 1;
   }
   return 0;
 }

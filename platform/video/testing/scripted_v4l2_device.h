@@ -7,6 +7,7 @@
 #include <linux/videodev2.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -57,6 +58,11 @@ class ScriptedV4l2Device : public V4l2Io {
     std::lock_guard<std::mutex> lock(mutex_);
     return opens_;
   }
+  // The last frame interval asked for; 0/0 when none was.
+  v4l2_fract timeperframe() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeperframe_;
+  }
   v4l2_pix_format set_format() {
     std::lock_guard<std::mutex> lock(mutex_);
     return pix_;
@@ -95,8 +101,9 @@ class ScriptedV4l2Device : public V4l2Io {
       case VIDIOC_QUERYCAP: {
         auto* c = static_cast<v4l2_capability*>(arg);
         *c = {};
-        std::strncpy(reinterpret_cast<char*>(c->card), card.c_str(), sizeof c->card);
-        std::strncpy(reinterpret_cast<char*>(c->bus_info), bus_info.c_str(), sizeof c->bus_info);
+        // Unterminated when the text fills the field, as drivers may do.
+        std::memcpy(c->card, card.data(), std::min(card.size(), sizeof c->card));
+        std::memcpy(c->bus_info, bus_info.data(), std::min(bus_info.size(), sizeof c->bus_info));
         c->capabilities = caps;
         return 0;
       }
@@ -132,7 +139,9 @@ class ScriptedV4l2Device : public V4l2Io {
         pix_ = f->fmt.pix;
         return 0;
       }
-      case VIDIOC_S_PARM: return 0;
+      case VIDIOC_S_PARM:
+        timeperframe_ = static_cast<v4l2_streamparm*>(arg)->parm.capture.timeperframe;
+        return 0;
       case VIDIOC_REQBUFS: {
         auto* r = static_cast<v4l2_requestbuffers*>(arg);
         if (busy) return Fail(EBUSY);
@@ -203,6 +212,7 @@ class ScriptedV4l2Device : public V4l2Io {
   std::deque<uint32_t> queued_;
   std::vector<std::vector<uint8_t>> buffers_;
   v4l2_pix_format pix_{};
+  v4l2_fract timeperframe_{};
   bool gone_ = false;
   bool streaming_ = false;
   int opens_ = 0;

@@ -171,6 +171,24 @@ TEST(V4l2Camera, ARefusedSizeOrABusyDeviceDoesNotStart) {
   EXPECT_EQ(error, OpenError::kGone);
 }
 
+// A rate no camera has (a driver's interval of 1/4e12 s, found by the fuzz
+// target) is not passed on; the stream starts at the camera's own rate.
+TEST(V4l2Camera, AnImpossibleRateIsNotSet) {
+  ScriptedV4l2Device device;
+  device.formats = {Yuyv({{4, 2, {30}}})};
+  auto source = SourceOver(device);
+  auto stream = source.Open(source.List().at(0).id, nullptr);
+  ASSERT_NE(stream, nullptr);
+  Frames frames;
+  EXPECT_TRUE(stream->Start({kFourCcYuyv, 4, 2, 0, 0}, 4.21108e12f, frames.OnFrame(), frames.OnEnd()));
+  EXPECT_EQ(device.timeperframe().denominator, 0u);
+  stream->Stop();
+  EXPECT_TRUE(stream->Start({kFourCcYuyv, 4, 2, 0, 0}, 15, frames.OnFrame(), frames.OnEnd()));
+  EXPECT_EQ(device.timeperframe().numerator, 1000u);
+  EXPECT_EQ(device.timeperframe().denominator, 15000u);
+  stream->Stop();
+}
+
 // A real camera, when the machine has one: it lists with modes and gives
 // a frame of the size it streams.
 TEST(V4l2Camera, RealCameraWhenPresent) {

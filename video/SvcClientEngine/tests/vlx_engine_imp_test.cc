@@ -24,30 +24,12 @@
 #include "video/common/vlx_trace.h"
 #include "video/common/vlx_trace_testing.h"
 #include "video/rtp/vlx_rtp_packet.h"
+#include "video/common/tests/vlx_trace_lines.h"
 
 using qvx_testing::Hex;
 using namespace std::chrono_literals;
 
 namespace {
-
-class TraceLines {
- public:
-  TraceLines() {
-    vlx_set_trace_capture_for_testing([this](unsigned long, std::string_view l) {
-      std::lock_guard<std::mutex> lock(mu);
-      lines.emplace_back(l);
-    });
-  }
-  ~TraceLines() { vlx_set_trace_capture_for_testing(nullptr); }
-  bool Has(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mu);
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::mutex mu;
-  std::vector<std::string> lines;
-};
 
 class RecordingTransport : public IVlxTransportSink {
  public:

@@ -14,31 +14,13 @@
 #include "video/common/tests/rtp_monitor_packets.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace_testing.h"
+#include "video/common/tests/vlx_trace_lines.h"
 
 using qvx_testing::Hex;
 using namespace vlx_monitor_testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-class TraceLines {
- public:
-  TraceLines() {
-    vlx_set_trace_capture_for_testing([this](unsigned long, std::string_view l) {
-      std::lock_guard<std::mutex> lock(mu);
-      lines.emplace_back(l);
-    });
-  }
-  ~TraceLines() { vlx_set_trace_capture_for_testing(nullptr); }
-  bool Has(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mu);
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::mutex mu;
-  std::vector<std::string> lines;
-};
 
 class RecordingSink : public IVlxRtpMonitorManagerSink {
  public:
