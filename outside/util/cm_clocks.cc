@@ -34,8 +34,9 @@ long long timer_policy::max_time_value() { return std::numeric_limits<long long>
 long long tick_policy::now() { return ProcessMicros(); }
 long long tick_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
 
-long long low_tick_policy::now() {
-  long long ms = (ProcessMicros() / 1000) % kLowTickWrapMs;
+long long low_tick_policy::now() { return of(ProcessMicros()); }
+long long low_tick_policy::of(long long aMicros) {
+  long long ms = (aMicros / 1000) % kLowTickWrapMs;
   if (ms < 0) ms += kLowTickWrapMs;
   return ms * 1000;
 }

@@ -8,4 +8,6 @@
 struct QVX_EXPORT low_tick_policy {
   static long long now();
   static long long max_time_value();
+  // The tick of a time on the process clock's scale, in microseconds.
+  static long long of(long long aMicros);
 };

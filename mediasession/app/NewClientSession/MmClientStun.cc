@@ -4,6 +4,7 @@
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/low_tick_policy.h"
+#include "platform/base/coarse_time.h"
 
 namespace _NEWCS_ {
 
@@ -17,7 +18,7 @@ CCmTimeValue Ms(std::int32_t ms) { return CCmTimeValue(ms / 1000, (ms % 1000) * 
 }  // namespace
 
 CMmClientStun::CMmClientStun(IClientStunMessage* aOwner, std::uint8_t aSessionType)
-    : m_pSink(aOwner), m_StunMessage(1), m_bySessionType(aSessionType) {
+    : m_pSink(aOwner), m_StunMessage(1), m_bySessionType(aSessionType), m_pLoop(&platform::RunLoop::Current()) {
   m_llLastRecv = m_llLastSend = m_llLastReconnect = low_tick_policy::now();
   m_Reassembler.SetSink(this);
 }
@@ -35,7 +36,12 @@ long CMmClientStun::SecondsSince(long long aStamp) const {
 
 void CMmClientStun::NoteReceived() { m_llLastRecv = low_tick_policy::now(); }
 
-void CMmClientStun::NoteSent() { m_llLastSend.store(low_tick_policy::now(), std::memory_order_relaxed); }
+// Per packet: the coarse time of the loop the connection was made on is
+// close enough for keep-alives counted in seconds, and far cheaper.
+void CMmClientStun::NoteSent() {
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(platform::CoarseNow(*m_pLoop)).count();
+  m_llLastSend.store(low_tick_policy::of(now), std::memory_order_relaxed);
+}
 
 CmResult CMmClientStun::Initialize(const CCmString& aPwd, const CCmString& aUfrag, const CCmString& aPeerPwd,
                                    const CCmString& aPeerUfrag, signed char bUdp) {

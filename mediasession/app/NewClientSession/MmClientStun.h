@@ -18,6 +18,7 @@
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_timer_wrapper_id.h"
 #include "platform/base/export.h"
+#include "platform/base/run_loop.h"
 
 class CCmStunDetectionConnector;
 
@@ -110,6 +111,7 @@ class QVX_EXPORT CMmClientStun : public CCmTimerWrapperIDSink,
   std::uint32_t m_dwForcedType = 0;
   CRawTcpDataProcessor m_Reassembler;
   std::uint8_t m_bySessionType;
+  const platform::RunLoop* m_pLoop;  // the loop the connection was made on
   bool m_bUdp = false;
   bool m_bStunReceived = false;
 };

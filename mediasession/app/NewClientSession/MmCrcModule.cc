@@ -12,6 +12,9 @@ struct CMmCrcModule::Side {
   // Run changes the cipher's working state; each side is run by one
   // thread only (sending or receiving), the object is otherwise fixed.
   mutable evpwrap::AesCipher cipher;
+  // The sending side's trailer is one block: CBC of it is ECB of the block
+  // XOR the IV, which needs no set-up per packet.
+  mutable evpwrap::AesCipher block;
   std::uint8_t iv[kMmCrcIvSize];
 };
 
@@ -36,9 +39,9 @@ std::shared_ptr<const CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString
     return nullptr;
   }
   auto side = std::make_shared<Side>();
-  if (!side->cipher.Init(evpwrap::AesMode::kCbc, encrypt, reinterpret_cast<const std::uint8_t*>(key.data()),
-                         key.size()))
-    return nullptr;
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+  if (!side->cipher.Init(evpwrap::AesMode::kCbc, encrypt, k, key.size())) return nullptr;
+  if (encrypt && !side->block.Init(evpwrap::AesMode::kEcb, true, k, key.size())) return nullptr;
   std::memcpy(side->iv, iv.data(), kMmCrcIvSize);
   return side;
 }
@@ -72,8 +75,10 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
   const std::uint32_t len = message->GetTopLevelLength();
   const std::uint16_t crc = CrcOf(message->m_pReadPtr, len);
   std::uint8_t block[kMmCrcTrailerSize] = {static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  static_assert(kMmCrcTrailerSize == 16 && kMmCrcIvSize >= 16, "the trailer is one AES block");
+  for (std::uint32_t i = 0; i < kMmCrcTrailerSize; ++i) block[i] ^= side->iv[i];
   std::uint8_t trailer[kMmCrcTrailerSize];
-  if (!side->cipher.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
+  if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
     MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
     return;
   }

@@ -400,19 +400,32 @@ CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   const bool framed = conntype != 1 && m_bConnected;
   const std::uint32_t head = framed ? 2 : 0;
   const std::uint32_t len = aMsg->GetChainedLength();
-  if (!m_pCrcModule && !m_bSending && len <= kMmMaxFramedPacket) {
+  if (!m_bSending && len <= kMmMaxFramedPacket) {
+    // The connection's own block, with room for the frame length, the
+    // largest packet and its trailer, so neither the copy nor the trailer
+    // allocates.
     if (!m_pSendBlock) {
-      m_pSendBlock = std::make_unique<CCmMessageBlock>(kMmMaxFramedPacket + 2);
+      m_pSendBlock = std::make_unique<CCmMessageBlock>(2 + kMmMaxFramedPacket + kMmCrcTrailerSize);
       m_pSendStart = m_pSendBlock->m_pWritePtr;
     }
     CCmMessageBlock& out = *m_pSendBlock;
-    out.m_pReadPtr = out.m_pWritePtr = m_pSendStart;
-    if (framed) {
-      CMmStunBindOperator::RtpOverTcpFormat(m_pSendStart, len + 2);
-      out.m_pWritePtr += 2;
-    }
+    out.m_pReadPtr = out.m_pWritePtr = m_pSendStart + head;
     for (const CCmMessageBlock* b = aMsg; b != nullptr; b = b->GetNext())
       out.Write(b->m_pReadPtr, b->GetTopLevelLength());
+    if (m_pCrcModule) {
+      // The trailer fits behind the packet, so the block stays this one.
+      CCmMessageBlock* sealed = &out;
+      m_pCrcModule->GenerateCrcCipher(sealed);
+    }
+    const std::uint32_t n = out.GetTopLevelLength();
+    if (framed) {
+      if (n > kMmMaxFramedPacket) {
+        MS_ERROR_TRACE("CMmDataTransport::Send, too long for a frame, len=" << n);
+        return CM_RESULT_FAILURE;
+      }
+      CMmStunBindOperator::RtpOverTcpFormat(m_pSendStart, n + 2);
+      out.m_pReadPtr = m_pSendStart;
+    }
     m_bSending = true;
     const CmResult rv = m_pTransport->SendData(out, nullptr);
     m_bSending = false;

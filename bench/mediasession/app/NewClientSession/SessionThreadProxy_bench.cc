@@ -16,6 +16,7 @@
 #include "mediasession/app/NewClientSession/MmClientSessionExports.h"
 #include "mediasession/app/NewClientSession/MmSessionThreadProxy.h"
 #include "mediasession/app/NewClientSession/tests/session_test_support.h"
+#include "mediasession/app/NewClientSession/tests/thread_event_support.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_thread_manager.h"
 #include "outside/util/cm_event.h"
@@ -28,20 +29,8 @@ namespace {
 constexpr int kBatch = 64;
 constexpr int kTask = 2000, kSend = 2006;
 
-class FnEvent final : public ICmEvent {
- public:
-  explicit FnEvent(std::function<void()> f) : m_f(std::move(f)) {}
-  int OnEventFire() override {
-    m_f();
-    return 0;
-  }
-  std::function<void()> m_f;
-};
-
-// Runs fn on a library thread and waits for it.
-void OnThread(int id, std::function<void()> fn) {
-  CCmThreadManager::Instance()->GetThread(id)->GetEventQueue()->SendEvent(new FnEvent(std::move(fn)));
-}
+using thread_testing::FnEvent;
+using thread_testing::OnThread;
 
 void PumpUntil(const std::function<bool()>& done) {
   while (!done()) platform::RunLoop::Current().RunUntilIdle();

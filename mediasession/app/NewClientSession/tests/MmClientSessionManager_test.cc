@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mediasession/app/NewClientSession/MmClientSession.h"
@@ -159,9 +160,11 @@ TEST_F(Sessions, ExportFailures) {
   EXPECT_EQ(MMDestroyClientSession(4, nullptr), 30000005);
   EXPECT_EQ(_NEWCS_::MmCreateCountForTesting(), -2);  // still counted
   EXPECT_EQ(Count("Assert failed: pClientSession"), 2);
-  // A split create is not available yet: no object, the count still moves.
+  // A split create off the main thread makes nothing; the count still moves.
   IMmClientSession* out = reinterpret_cast<IMmClientSession*>(0x1);
-  EXPECT_EQ(MMCreateClientSession(4, nullptr, &out, 1), 30000001);
+  int split = 0;
+  std::thread([&] { split = MMCreateClientSession(4, nullptr, &out, 1); }).join();
+  EXPECT_EQ(split, 30000001);
   EXPECT_EQ(out, reinterpret_cast<IMmClientSession*>(0x1));
   EXPECT_EQ(_NEWCS_::MmCreateCountForTesting(), -1);
   EXPECT_EQ(_NEWCS_::MmDirectSessionManagerForTesting(), nullptr);

@@ -17,6 +17,7 @@
 #include "mediasession/app/NewClientSession/MmClientSessionExports.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 #include "mediasession/app/NewClientSession/tests/session_test_support.h"
+#include "mediasession/app/NewClientSession/tests/thread_event_support.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_thread_manager.h"
@@ -67,22 +68,10 @@ class ThreadSink : public session_testing::Sink {
   std::vector<std::string> rosterTexts;
 };
 
-// Runs fn on the task thread, as the session would call the proxy, and
-// waits for it.
-class FnEvent : public ICmEvent {
- public:
-  explicit FnEvent(std::function<void()> f) : m_f(std::move(f)) {}
-  int OnEventFire() override {
-    m_f();
-    return 0;
-  }
-  std::function<void()> m_f;
-};
-void OnThread(int id, std::function<void()> fn) {
-  ACmThread* t = CCmThreadManager::Instance()->GetThread(id);
-  ASSERT_NE(t, nullptr);
-  ASSERT_EQ(t->GetEventQueue()->SendEvent(new FnEvent(std::move(fn))), 0);
-}
+// Runs fn on a library thread, as the session would call the proxy there,
+// and waits for it.
+void OnThread(int id, std::function<void()> fn) { ASSERT_EQ(thread_testing::OnThread(id, std::move(fn)), 0); }
+using thread_testing::FnEvent;
 
 class SessionProxy : public ::testing::Test {
  protected:

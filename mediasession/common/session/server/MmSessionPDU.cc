@@ -66,6 +66,24 @@ struct BigEndian {
   }
 };
 
+// Big-endian fields of a header to write in one piece.
+struct BigEndianOut {
+  std::uint8_t* p;
+  void U8(std::uint8_t v) { *p++ = v; }
+  void U16(std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
+    p += 2;
+  }
+  void U32(std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+    p += 4;
+  }
+};
+
 // The payload to send: the borrowed pointer when set, else the string.
 void WriteCountedPayload(CMmByteStream& s, const std::uint8_t* p, std::uint16_t len, const CCmString& data) {
   if (p != nullptr) {
@@ -713,19 +731,28 @@ std::uint32_t CMmAppDataSvcEngine::GetLength() const {
 }
 
 CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
-  CMmByteStream s(mb);
-  s << m_byType << m_byDataType << m_wFlag;
-  m_SourceID.Encode(s);
-  m_TargetID.Encode(s);
-  s << m_byDataKind;
-  m_SessionID.Encode(s);
-  if (m_byDataType == 1) {
-    m_FeedInfo.Encode(s);
-    s << m_byFlowType;
-  } else if (m_byDataType != 0) {
+  if (m_byDataType > 1) {
     MS_ERROR_TRACE("CMmAppDataSvcEngine, Encode, Data Type Errror, " << static_cast<unsigned>(m_byDataType));
     return CM_RESULT_FAILURE;
   }
+  // Media data, per packet: the fixed fields go in one write.
+  std::uint8_t head[25];
+  BigEndianOut w{head};
+  w.U8(m_byType);
+  w.U8(m_byDataType);
+  w.U16(m_wFlag);
+  w.U32(m_SourceID.m_dwSessionID);
+  w.U32(m_TargetID.m_dwSessionID);
+  w.U8(m_byDataKind);
+  w.U32(m_SessionID.m_dwSessionID);
+  if (m_byDataType == 1) {
+    w.U16(m_FeedInfo.m_wFeedType);
+    w.U32(m_FeedInfo.m_dwFeedID);
+    w.U8(m_FeedInfo.m_byFeedFlag);
+    w.U8(m_byFlowType);
+  }
+  CMmByteStream s(mb);
+  s.Write(head, static_cast<std::uint32_t>(w.p - head));
   WriteCountedPayload(s, m_pData, m_wDataLen, m_recved_data);
   return MmStreamResult(s.IsGood());
 }

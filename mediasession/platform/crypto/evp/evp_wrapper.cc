@@ -25,6 +25,14 @@ const EVP_MD* MdOf(Digest d) {
 
 const EVP_CIPHER* CipherOf(AesMode mode, std::size_t key_len) {
   const bool cbc = mode == AesMode::kCbc;
+  if (mode == AesMode::kEcb) {
+    switch (key_len) {
+      case 16: return EVP_aes_128_ecb();
+      case 24: return EVP_aes_192_ecb();
+      case 32: return EVP_aes_256_ecb();
+      default: return nullptr;
+    }
+  }
   switch (key_len) {
     case 16: return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ofb();
     case 24: return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ofb();
@@ -113,7 +121,13 @@ bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t 
                     std::uint8_t* out) {
   auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
   if (!ready_ || !iv || !out || (!in && len != 0) || len > INT_MAX) return false;
-  if (mode_ == AesMode::kCbc && len % kAesBlock != 0) return false;
+  if (mode_ != AesMode::kOfb && len % kAesBlock != 0) return false;
+  if (mode_ == AesMode::kEcb) {
+    // No chain and no padding: every block comes out of the update.
+    int n = 0;
+    return len == 0 || (EVP_CipherUpdate(ctx, out, &n, in, static_cast<int>(len)) == 1 &&
+                        static_cast<std::size_t>(n) == len);
+  }
   // A new IV restarts the chain and keeps the key schedule.
   if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
   int n = 0;

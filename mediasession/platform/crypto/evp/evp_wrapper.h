@@ -37,7 +37,7 @@ void RandomAdd(const void* data, std::size_t len, double entropy);
 // Drops whatever errors OpenSSL has queued on this thread.
 void ClearErrors();
 
-enum class AesMode { kCbc, kOfb };
+enum class AesMode { kCbc, kOfb, kEcb };
 
 // True for 16, 24 and 32 bytes.
 bool AesKeyLengthValid(std::size_t key_len);
@@ -45,6 +45,8 @@ bool AesKeyLengthValid(std::size_t key_len);
 // One AES key in one mode and direction, set up once and run many times,
 // each run starting afresh from the IV it is given. CBC runs take whole
 // blocks and add no padding; OFB runs take any length and undo themselves.
+// ECB runs take whole blocks, ignore the IV and set nothing up again, for
+// callers that chain a single block themselves.
 class AesCipher {
  public:
   AesCipher();

@@ -95,6 +95,8 @@ TEST(EvpWrapper, AesMatchesSp80038a) {
        "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"},
       {evpwrap::AesMode::kOfb, "2b7e151628aed2a6abf7158809cf4f3c",
        "3b3fd92eb72dad20333449f8e83cfb4a7789508d16918f03f53c52dac54ed825"},
+      {evpwrap::AesMode::kEcb, "2b7e151628aed2a6abf7158809cf4f3c",
+       "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"},
   };
   for (const auto& c : cases) {
     const Bytes key = Hex(c.key);
@@ -121,6 +123,18 @@ TEST(EvpWrapper, ReusedCipherRestartsFromEachIv) {
     ASSERT_TRUE(c.Run(iv.data(), plain.data(), plain.size(), out.data()));
     EXPECT_EQ(out, Hex("7649abac8119b246cee98e9b12e9197d"));
   }
+  // ECB keeps no chain: one block XOR the IV gives the CBC block, run after run.
+  evpwrap::AesCipher e;
+  ASSERT_TRUE(e.Init(evpwrap::AesMode::kEcb, true, key.data(), key.size()));
+  Bytes mixed(16);
+  for (int i = 0; i < 16; ++i) mixed[i] = plain[i] ^ iv[i];
+  for (int i = 0; i < 3; ++i) {
+    Bytes out(16);
+    ASSERT_TRUE(e.Run(iv.data(), mixed.data(), mixed.size(), out.data()));
+    EXPECT_EQ(out, Hex("7649abac8119b246cee98e9b12e9197d"));
+  }
+  Bytes partial(16);
+  EXPECT_FALSE(e.Run(iv.data(), mixed.data(), 15, partial.data()));
 }
 
 TEST(EvpWrapper, AesRefusesBadKeysAndPartialCbcBlocks) {
