@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -18,9 +20,12 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/file_io.h"
+#include "platform/base/paths.h"
 
 namespace qvxrec {
 namespace {
@@ -175,6 +180,101 @@ TEST_F(DocPresenterTest, NothingIsDrawnBeforeADocumentIsShared) {
   EXPECT_EQ(error, "no document is shared yet");
   EXPECT_FALSE(lonely.ShowPointer({0, 0}, kBlue, &error));
   EXPECT_EQ(error, "no document is shared yet");
+}
+
+// The sample presentation's media page: a movie and a sound clip, both
+// carried in the document. Turned to, each object opens its file through
+// the embedded-media bundle and publishes it as the presenter's client
+// does: its file information and block ids as node records of the page,
+// and the file's bytes, block by block, in the data file.
+class DocPresenterMediaTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kMediaPage = 9;
+  void SetUp() override { platform::paths::SetApplicationFolderForTesting(QVXREC_APP_DIR); }
+  void TearDown() override { platform::paths::SetApplicationFolderForTesting(""); }
+
+  // The page's media objects by object id.
+  static std::map<unsigned long, CPDNodeHMF*> MediaObjects(CPDWbPage* page) {
+    std::map<unsigned long, CPDNodeHMF*> out;
+    for (unsigned short i = 0; page != nullptr && i < page->GetObjectTableCount(); ++i) {
+      CPDObjectTable* t = page->GetObjectTableAt(i);
+      for (unsigned long k = 0; t != nullptr && k < t->GetItemCount(); ++k) {
+        if (auto* n = dynamic_cast<CPDNodeHMF*>(t->GetItemAt(k)->pObject)) out[n->GetNodeID()] = n;
+      }
+    }
+    return out;
+  }
+
+  // The data file's blocks by cache id: each cache record is version (2),
+  // size of the rest (4), session, cache id, reserved, length (4 each), then
+  // the block.
+  static std::map<uint32_t, std::vector<uint8_t>> Blocks(const std::vector<uint8_t>& data) {
+    std::map<uint32_t, std::vector<uint8_t>> out;
+    auto le32 = [&](size_t at) {
+      return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+             uint32_t(data[at + 3]) << 24;
+    };
+    for (size_t p = 0; p + 22 <= data.size();) {
+      const uint32_t rest = le32(p + 2), id = le32(p + 10), length = le32(p + 18);
+      if (p + 22 + length > data.size() || rest != 20 + length) {
+        ADD_FAILURE() << "cache record at " << p << " does not fit";
+        break;
+      }
+      out[id].assign(data.begin() + long(p + 22), data.begin() + long(p + 22 + length));
+      p += 2 + rest;
+    }
+    return out;
+  }
+};
+
+TEST_F(DocPresenterMediaTest, ObjectsTurnedToPublishTheFilesTheirDocumentCarries) {
+  DocPresenter presenter;
+  std::string error;
+  ASSERT_TRUE(presenter.Share(QVXREC_SAMPLE_PRESENTATION, 0x20001, &error)) << error;
+  presenter.PlayUntil(1000);
+  ASSERT_TRUE(presenter.TurnTo(kMediaPage, &error)) << error;
+  // The files go out on the session's clock, a block of 64000 bytes each
+  // 50 ms: 20 s is ample for the sample's few megabytes.
+  presenter.PlayUntil(21000);
+
+  const std::map<unsigned long, CPDNodeHMF*> objects = MediaObjects(presenter.document()->GetCurrentPage());
+  ASSERT_EQ(objects.size(), 2u);
+  std::map<unsigned long, int> infos;
+  std::map<unsigned long, std::pair<uint32_t, uint32_t>> ids;
+  for (const auto& r : presenter.engine().IndexRecords()) {
+    std::vector<uint8_t> bytes = r.bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    const CQVXPayLoad& p = index.m_oPayLoad;
+    if (p.m_nPageID != kMediaPage || objects.count(p.m_nObjID) == 0) continue;
+    if (p.m_nEventType == 43) ++infos[p.m_nObjID];
+    // The ids of a file whose blocks have all gone: first and end.
+    if (p.m_nEventType == 42 && p.m_nParam1 != 0xFFFFFFFF) ids[p.m_nObjID] = {p.m_nParam1, p.m_nParam2};
+  }
+  const std::map<uint32_t, std::vector<uint8_t>> blocks = Blocks(presenter.engine().CacheData());
+  for (const auto& [id, node] : objects) {
+    SCOPED_TRACE("object " + std::to_string(id));
+    EXPECT_GE(infos[id], 1);
+    ASSERT_NE(node->GetLocalFile(), nullptr);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(platform::ReadFile(PDUTF16String(node->GetLocalFile()).toUTF8(), uint64_t(64) << 20, file));
+    ASSERT_EQ(ids.count(id), 1u);
+    // Each block: its offset in the file (32-bit, network order), then
+    // its bytes; together they are the file.
+    std::vector<uint8_t> rebuilt;
+    for (uint32_t b = ids[id].first; b < ids[id].second; ++b) {
+      auto it = blocks.find(b);
+      ASSERT_NE(it, blocks.end()) << "block " << b;
+      ASSERT_GE(it->second.size(), 4u);
+      const uint32_t at = uint32_t(it->second[0]) << 24 | uint32_t(it->second[1]) << 16 |
+                          uint32_t(it->second[2]) << 8 | it->second[3];
+      EXPECT_EQ(at, rebuilt.size());
+      rebuilt.insert(rebuilt.end(), it->second.begin() + 4, it->second.end());
+    }
+    EXPECT_EQ(rebuilt.size(), file.size());
+    EXPECT_TRUE(rebuilt == file);
+  }
 }
 
 }  // namespace
