@@ -38,8 +38,11 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/base/encoding.h"
+#include "platform/base/process_clock.h"
 #include "platform/gfx/point.h"
 #include "platform/ui/view.h"
+#include "embedded/inlayplayer/sync_records.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/pdui/pd_media_types.h"
 
 namespace qvxrec {
@@ -303,7 +306,10 @@ DocPresenter::~DocPresenter() {
   if (root_ != nullptr && PDGetRootNode() == root_.get()) PDSetRootNode(nullptr);
   root_.reset();
   // The main loop goes back to the clock it had before the session's.
-  if (clock_ != nullptr) platform::RunLoop::Main().SetClock(callers_clock_);
+  if (clock_ != nullptr) {
+    platform::RunLoop::Main().SetClock(callers_clock_);
+    platform::SetProcessClock(callers_process_clock_);
+  }
 }
 
 CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
@@ -389,6 +395,9 @@ void DocPresenter::UseSessionClock() {
   clock_->Set(std::chrono::milliseconds(now_));
   callers_clock_ = platform::RunLoop::Main().clock();
   platform::RunLoop::Main().SetClock(clock_.get());
+  // The media objects' players read the process clock from their threads.
+  callers_process_clock_ = &platform::ProcessClock();
+  platform::SetProcessClock(clock_.get());
 }
 
 void DocPresenter::ShowOnScreen(CPDWbPage* page) {
@@ -462,6 +471,38 @@ void DocPresenter::PlayUntil(uint32_t ms) {
     now_ = ms;
   }
   engine_.SetTime(ms);
+}
+
+bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error) {
+  if (!Ready(error)) return false;
+  CPDWbPage* page = doc_->GetCurrentPage();
+  CPDNodeHMF* node = nullptr;
+  for (unsigned short i = 0; page != nullptr && node == nullptr && i < page->GetObjectTableCount(); ++i) {
+    CPDObjectTable* table = page->GetObjectTableAt(i);
+    for (unsigned long k = 0; table != nullptr && node == nullptr && k < table->GetItemCount(); ++k) {
+      auto* n = dynamic_cast<CPDNodeHMF*>(table->GetItemAt(k)->pObject);
+      if (n != nullptr && n->GetNodeID() == objectId) node = n;
+    }
+  }
+  const std::string which = "media object " + std::to_string(objectId);
+  if (node == nullptr) {
+    return Fail(error, "page " + std::to_string(doc_->GetCurrentPagePos()) + " has no " + which);
+  }
+  IHMFObjectBase* object = node->GetHMFObject();
+  void* runtime = nullptr;
+  if (object == nullptr || object->GetHMFInterface(HMF_IID_OBJECT_RUNTIME, &runtime) != 0 || runtime == nullptr) {
+    return Fail(error, which + " is not running");
+  }
+  // The strip's buttons set the player's scene; the presenter's own scene
+  // command does the same through the object, which then tells everybody.
+  tagVideoStatus state;
+  state.nStatus = static_cast<int32_t>(scene);
+  state.pos = CVideoPos(ms);
+  std::vector<uint8_t> record = CSceneRecord::BuildScene(state);
+  static_cast<IHMFObjectRuntime*>(runtime)->OnCommandData(record.data(), static_cast<unsigned long>(record.size()),
+                                                          kUser, 0);
+  view_->Crack(0);
+  return true;
 }
 
 bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error) {

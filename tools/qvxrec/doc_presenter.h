@@ -90,6 +90,15 @@ class DocPresenter {
   // the sequence the shape there triggers.
   bool AnimationStep(std::string* error);
   bool Press(Point at, std::string* error);
+  // The presenter's controls of media object objectId of the current
+  // page, as its player's strip gives them: play or pause at ms of the
+  // clip (-1: where it stands), seek to ms, stop. The object's player
+  // obeys and the object sends the scene to everybody, which the view
+  // records. False (error set) without such an object or when it is not
+  // running.
+  enum class MediaScene { kStop = 2, kPause = 3, kPlay = 4, kSeek = 6 };
+  bool Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error);
+
   // The session plays on to ms in steps of 30 ms of its clock, each step
   // at its own time on the engine: the main loop runs its due timers and
   // tasks, and the current page's animation ticks. A session that shows an
@@ -120,6 +129,7 @@ class DocPresenter {
   // goes back to the caller's clock after.
   std::unique_ptr<platform::ManualClock> clock_;
   platform::Clock* callers_clock_ = nullptr;  // the main loop's before clock_
+  const platform::Clock* callers_process_clock_ = nullptr;  // the process's before clock_
   uint32_t now_ = 0;
   std::unique_ptr<PageScreen> screen_;
   // The page canvas the embedded objects' views sit in, and the runtime's

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -275,6 +276,72 @@ TEST_F(DocPresenterMediaTest, ObjectsTurnedToPublishTheFilesTheirDocumentCarries
     EXPECT_EQ(rebuilt.size(), file.size());
     EXPECT_TRUE(rebuilt == file);
   }
+}
+
+// The scene each command record of an object carries (its status and
+// position), found by the scene record's head: length 40, command 10.
+struct Scene {
+  uint32_t time;
+  int32_t status, position;
+};
+
+TEST_F(DocPresenterMediaTest, ThePresentersControlsAreRecordedAsTheScenesTheObjectSends) {
+  DocPresenter presenter;
+  std::string error;
+  ASSERT_TRUE(presenter.Share(QVXREC_SAMPLE_PRESENTATION, 0x20001, &error)) << error;
+  ASSERT_TRUE(presenter.TurnTo(kMediaPage, &error)) << error;
+  presenter.PlayUntil(1000);
+  const size_t before = presenter.engine().IndexRecords().size();
+  constexpr uint32_t kMovie = 1;
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPlay, 0, &error)) << error;
+  presenter.PlayUntil(3000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPause, -1, &error)) << error;
+  presenter.PlayUntil(4000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPlay, -1, &error)) << error;
+  presenter.PlayUntil(5000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kSeek, 12000, &error)) << error;
+  presenter.PlayUntil(6000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPause, -1, &error)) << error;
+  presenter.PlayUntil(7000);
+
+  std::vector<Scene> scenes;
+  const auto& records = presenter.engine().IndexRecords();
+  const std::vector<uint8_t> head = {0x28, 0, 0, 0, 0x0A, 0, 0, 0};
+  for (size_t i = before; i < records.size(); ++i) {
+    std::vector<uint8_t> bytes = records[i].bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    index.m_oPayLoad.m_oData.SetOwner(1);
+    if (index.m_oPayLoad.m_nEventType != 44 || index.m_oPayLoad.m_nObjID != kMovie) continue;
+    const uint8_t* data = index.m_oPayLoad.m_oData.GetMem();
+    const std::vector<uint8_t> pdu(data, data + index.m_oPayLoad.m_oData.GetSize());
+    auto at = std::search(pdu.begin(), pdu.end(), head.begin(), head.end());
+    ASSERT_LE(at + 40, pdu.end());
+    auto field = [&](int k) {
+      const auto p = at + 8 + 4 * k;
+      return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    };
+    scenes.push_back({records[i].time, field(0), field(3)});
+  }
+  // Playing from the start at 1 s, paused two seconds into the clip at
+  // 3 s, and the seek to 12 s at 4 s, the movie staying paused.
+  // Played from the start at 1 s, paused two seconds into the clip at 3 s,
+  // played on at 4 s; the seek at 5 s moves the movie, which the next
+  // scene, the pause at 6 s, carries (the object sends no scene of its
+  // own for a seek).
+  ASSERT_EQ(scenes.size(), 4u);
+  const std::vector<std::pair<uint32_t, int32_t>> want = {{1000, 4}, {3000, 3}, {4000, 4}, {6000, 3}};
+  const std::vector<int32_t> positions = {0, 2000, 2000, 13000};
+  for (size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE("scene " + std::to_string(k));
+    EXPECT_EQ(scenes[k].time, want[k].first);
+    EXPECT_EQ(scenes[k].status, want[k].second);
+    EXPECT_NEAR(scenes[k].position, positions[k], 40);
+  }
+
+  EXPECT_FALSE(presenter.Media(7, DocPresenter::MediaScene::kPlay, 0, &error));
+  EXPECT_EQ(error, "page 9 has no media object 7");
 }
 
 }  // namespace

@@ -455,6 +455,11 @@ TEST(DocSession, BadLinesNameThemselves) {
       {"at 0 6 doc_build step=2", "step= needs group="},
       {"at 0 6 doc_step", "no document is shared yet"},
       {"at 0 6 doc_press", "at=X:Y is missing"},
+      {"at 0 6 doc_media object=1 scene=rewind", "scene=rewind is not play, pause, seek or stop"},
+      {"at 0 6 doc_media scene=play", "object= is missing"},
+      {"at 0 6 doc_media object=1 scene=seek", "a seek needs at="},
+      {"at 0 6 doc_media object=1 scene=play at=2147483648", "at=2147483648 is out of range"},
+      {"at 0 6 doc_media object=1 scene=play", "no document is shared yet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
