@@ -368,6 +368,9 @@ bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
                                         std::max(1, (frame.bottom - frame.top) / 15)));
   doc_->SetCurrentPage(loaded);
   doc_->ChangeCurrentPage(static_cast<int>(page), 0);
+  // What the page's objects asked for at once (their files' ids) is
+  // granted, and their files announced, with the turn.
+  if (clock_ != nullptr) platform::RunLoop::Main().RunUntilIdle();
   view_->Crack(0);
   ShowOnScreen(doc_->GetCurrentPage());
   return true;

@@ -249,14 +249,16 @@ TEST_F(DocPresenterMediaTest, ObjectsTurnedToPublishTheFilesTheirDocumentCarries
     ASSERT_TRUE(index.SerializeFrom(ar));
     const CQVXPayLoad& p = index.m_oPayLoad;
     if (p.m_nPageID != kMediaPage || objects.count(p.m_nObjID) == 0) continue;
-    if (p.m_nEventType == 43) ++infos[p.m_nObjID];
+    // The object's own question for files and, with the turn, its file's
+    // information: the playback hands the object what was there then.
+    if (p.m_nEventType == 43 && r.time == 1000) ++infos[p.m_nObjID];
     // The ids of a file whose blocks have all gone: first and end.
     if (p.m_nEventType == 42 && p.m_nParam1 != 0xFFFFFFFF) ids[p.m_nObjID] = {p.m_nParam1, p.m_nParam2};
   }
   const std::map<uint32_t, std::vector<uint8_t>> blocks = Blocks(presenter.engine().CacheData());
   for (const auto& [id, node] : objects) {
     SCOPED_TRACE("object " + std::to_string(id));
-    EXPECT_GE(infos[id], 1);
+    EXPECT_EQ(infos[id], 2);
     ASSERT_NE(node->GetLocalFile(), nullptr);
     std::vector<uint8_t> file;
     ASSERT_TRUE(platform::ReadFile(PDUTF16String(node->GetLocalFile()).toUTF8(), uint64_t(64) << 20, file));
