@@ -1,6 +1,6 @@
 #include "embedded/inlayplayer/sync_records.h"
 
-#include "embedded/inlayplayer/inlay_helpers.h"
+#include "documentshare/HMF-SDK/HMFBase/hmf_stream.h"
 
 uint32_t ReadLE32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -99,7 +99,7 @@ bool CWebCommand::address(std::u16string& out) const {
   if (command_ != kNavigate || payload_.size() % 2 != 0) return false;
   const size_t units = payload_.size() / 2;
   std::vector<unsigned short> text(units);
-  SwapTwoByte(text.data(), payload_.data(), units);
+  MacSwapTwoByte(text.data(), payload_.data(), units);
   size_t n = 0;
   while (n < units && text[n] != 0) ++n;
   if (n == units || n > kMaxAddress) return false;

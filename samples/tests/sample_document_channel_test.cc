@@ -29,6 +29,7 @@ struct Line {
   uint32_t time;
   std::string word;
   int page;  // the page shown once the line has played
+  std::string scene;  // a media line's scene=
 };
 
 // The document channel's lines of the script, in time order.
@@ -42,10 +43,12 @@ std::vector<Line> ScriptLines() {
     if (!(words >> at) || at != "at" || !(words >> ms >> channel >> word) || channel != kDocument) continue;
     if (word.rfind("doc_", 0) != 0) continue;
     int page = -1;
+    std::string scene;
     for (std::string w; words >> w;) {
       if (w.rfind("page=", 0) == 0) page = std::stoi(w.substr(5));
+      if (w.rfind("scene=", 0) == 0) scene = w.substr(6);
     }
-    lines.push_back({ms, word, page});
+    lines.push_back({ms, word, page, scene});
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.time < b.time; });
   int shown = -1;
@@ -112,6 +115,9 @@ TEST(SampleDocumentChannel, EachPresenterLineIsRecordedAtItsTimeOnItsPage) {
   uint32_t next_step = 0;
   for (const Line& l : lines) {
     SCOPED_TRACE(l.word + " at " + std::to_string(l.time));
+    // A media object sends no scene of its own for a seek: the next play
+    // or pause carries the position.
+    if (l.word == "doc_media" && l.scene == "seek") continue;
     const std::vector<const Recorded*> here = at(l);
     ASSERT_FALSE(here.empty());
     auto has = [&](int type, int event, bool on_page) {
@@ -148,6 +154,12 @@ TEST(SampleDocumentChannel, EachPresenterLineIsRecordedAtItsTimeOnItsPage) {
       ++next_step;
     } else if (l.word == "doc_zoom") {
       EXPECT_TRUE(has(PD_PDU_TYPE_VIEW, -1, false));
+    } else if (l.word == "doc_media") {
+      // The scene the object then plays, sent to everybody as a command
+      // of its page.
+      EXPECT_TRUE(std::any_of(here.begin(), here.end(), [&](const Recorded* r) {
+        return r->event == 44 && r->page == static_cast<uint32_t>(l.page);
+      }));
     }
   }
   EXPECT_EQ(next_step, 3u) << "the three first-level items of the bulleted list";

@@ -220,6 +220,9 @@ Shown ShownAt(uint32_t t) {
     } else if (l.word == "doc_step" || l.word == "doc_press") {
       ++s.animation[s.page];
       continue;
+    } else if (l.word == "doc_media") {
+      // The movie and the sound clip play in their objects: no mark.
+      continue;
     } else if (l.word == "doc_pen" || l.word == "doc_highlight") {
       const bool pen = l.word == "doc_pen";
       m.kind = pen ? Mark::Kind::kPen : Mark::Kind::kHighlighter;

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_palette.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
@@ -21,6 +25,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
@@ -33,7 +38,12 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/base/encoding.h"
+#include "platform/base/process_clock.h"
 #include "platform/gfx/point.h"
+#include "platform/ui/view.h"
+#include "embedded/inlayplayer/sync_records.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/pdui/pd_media_types.h"
 
 namespace qvxrec {
 namespace {
@@ -56,6 +66,13 @@ constexpr unsigned long kServerUser = 1;
 constexpr unsigned long kChannel = 0x600;
 // The host's command that starts recording.
 constexpr unsigned long kStartRecording = 0;
+
+// The root of the object tree the session's documents join, so that an
+// embedded object's path starts with its document's id.
+class TreeRoot : public CPDNodeBase {
+ public:
+  TreeRoot() : CPDNodeBase(nullptr) {}
+};
 
 // The command target of the view: the viewer takes the session's commands.
 class Target : public CPDObject {
@@ -107,6 +124,7 @@ void RegisterDocumentObjects() {
     RegisterShapeObjects();
     PDPageRegisterStandins();
     RegisterLargeObject();
+    RegisterNodeHMFObjects();
   });
 }
 
@@ -195,10 +213,56 @@ class DocPresenter::PageScreen : public PDViewer {
   View view_;
 };
 
+// The viewer's answers to the embedded objects: their views go into the
+// session's page canvas, every object is shown, and a media type is
+// played when the player's decoders open it.
+class DocPresenter::CommApp final : public CPDCommApp {
+ public:
+  CommApp(CDvApp& app, platform::ui::View& canvas) : app_(app), canvas_(canvas) {}
+
+  CDvAppContext* GetAppContext() override { return &app_.GetAppContext(); }
+  bool GetHost() override { return app_.GetHost(); }
+  bool GetActiveDocID(unsigned long& id) override {
+    CPDDoc* doc = app_.GetActiveDocument();
+    if (doc == nullptr) return false;
+    id = doc->GetDocID();
+    return true;
+  }
+  void* GetValidWbHWnd() override { return &canvas_; }
+  bool IsSupportHMF() override { return true; }
+  void NotifyUIZoomState() override {}
+  bool IsSupportShareContentCentered() override { return false; }
+  void GetPageOrigin(double& x, double& y) override { x = y = 0; }
+  CDvViewRect GetClientRect(void*) override {
+    const platform::gfx::Rect frame = canvas_.frame();
+    CDvViewRect out;
+    out.right = static_cast<int16_t>(std::clamp<double>(frame.size.width, 0, INT16_MAX));
+    out.bottom = static_cast<int16_t>(std::clamp<double>(frame.size.height, 0, INT16_MAX));
+    return out;
+  }
+  int GetSupportMediaFormat(const char* ext) override { return ::GetSupportMediaFormat(ext); }
+  // Nothing is filtered and no alert has anyone to see it: an object
+  // whose file does not open stays unpublished.
+  bool IsNeedFilterMediaFormat(const char*) override { return false; }
+  void ShowWMAAlert(int) override {}
+
+ private:
+  CDvApp& app_;
+  platform::ui::View& canvas_;
+};
+
 DocPresenter::DocPresenter()
     : app_(std::make_unique<CDvApp>()), target_(std::make_unique<Target>()) {
   RegisterDocumentObjects();
   view_ = std::make_unique<CDvRemoteView>(*app_);
+  if (PDGetRootNode() == nullptr) {
+    root_ = std::make_unique<TreeRoot>();
+    PDSetRootNode(root_.get());
+  }
+  canvas_ = std::make_unique<platform::ui::View>();
+  comm_ = std::make_unique<CommApp>(*app_, *canvas_);
+  CPDComm::SetApp(comm_.get());
+  CPDComm::SetRemoteView(view_.get());
   app_->SetPresenter(true);
   view_->SetCmdTarget(target_.get());
   view_->SetArmEngine(&engine_);
@@ -233,10 +297,19 @@ DocPresenter::~DocPresenter() {
   CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
   if (doc_ != nullptr) app_->GetWbView()->RemoveDoc(doc_.get());
   doc_.reset();
+  if (CPDComm::GetApp() == comm_.get()) CPDComm::SetApp(nullptr);
+  if (CPDComm::GetRemoteView() == view_.get()) CPDComm::SetRemoteView(nullptr);
   view_->SetArmEngine(nullptr);
   view_.reset();
+  comm_.reset();
+  canvas_.reset();
+  if (root_ != nullptr && PDGetRootNode() == root_.get()) PDSetRootNode(nullptr);
+  root_.reset();
   // The main loop goes back to the clock it had before the session's.
-  if (clock_ != nullptr) platform::RunLoop::Main().SetClock(callers_clock_);
+  if (clock_ != nullptr) {
+    platform::RunLoop::Main().SetClock(callers_clock_);
+    platform::SetProcessClock(callers_process_clock_);
+  }
 }
 
 CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
@@ -259,6 +332,11 @@ bool DocPresenter::Share(const std::string& path, uint32_t docId, std::string* e
   doc->SetOpenedByMe(1);
   doc->SetPresenter(1);
   doc_ = std::move(doc);
+  // Embedded objects send their files on the main loop's timers, which
+  // run on the session's clock from the share on.
+  if (CPDDocumentHeader* header = doc_->GetPDDocumentHeader(); header != nullptr && header->GetHMFObjectFlag()) {
+    UseSessionClock();
+  }
   app_->AddDocument(doc_.get());
   doc_->AddView(view_.get());
   view_->SetMasterDoc(doc_.get());
@@ -284,8 +362,15 @@ bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
   CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
   if (loaded == nullptr) return Fail(error, "page " + std::to_string(page) + " does not load");
   screen_.reset();
+  // The page canvas the page's objects stand in, a pixel for 15 twips.
+  const tagUPDRect16 frame = loaded->GetPageFrame();
+  canvas_->SetFrame(platform::gfx::Rect(0, 0, std::max(1, (frame.right - frame.left) / 15),
+                                        std::max(1, (frame.bottom - frame.top) / 15)));
   doc_->SetCurrentPage(loaded);
   doc_->ChangeCurrentPage(static_cast<int>(page), 0);
+  // What the page's objects asked for at once (their files' ids) is
+  // granted, and their files announced, with the turn.
+  if (clock_ != nullptr) platform::RunLoop::Main().RunUntilIdle();
   view_->Crack(0);
   ShowOnScreen(doc_->GetCurrentPage());
   return true;
@@ -307,17 +392,23 @@ bool DocPresenter::NextBuildStep(std::string* error) {
   return true;
 }
 
+void DocPresenter::UseSessionClock() {
+  if (clock_ != nullptr) return;
+  clock_ = std::make_unique<platform::ManualClock>();
+  clock_->Set(std::chrono::milliseconds(now_));
+  callers_clock_ = platform::RunLoop::Main().clock();
+  platform::RunLoop::Main().SetClock(clock_.get());
+  // The media objects' players read the process clock from their threads.
+  callers_process_clock_ = &platform::ProcessClock();
+  platform::SetProcessClock(clock_.get());
+}
+
 void DocPresenter::ShowOnScreen(CPDWbPage* page) {
   screen_.reset();
   if (page == nullptr || page->GetTimeLineFlag() == 0 || page->GetPageTimeLine() == nullptr) return;
-  if (clock_ == nullptr) {
-    // From the first animated page on, the session's time is the main
-    // loop's clock, which the animations follow.
-    clock_ = std::make_unique<platform::ManualClock>();
-    clock_->Set(std::chrono::milliseconds(now_));
-    callers_clock_ = platform::RunLoop::Main().clock();
-    platform::RunLoop::Main().SetClock(clock_.get());
-  }
+  // From the first animated page on, the session's time is the main
+  // loop's clock, which the animations follow.
+  UseSessionClock();
   screen_ = std::make_unique<PageScreen>(*doc_, page);
 }
 
@@ -365,20 +456,56 @@ void DocPresenter::PlayUntil(uint32_t ms) {
     engine_.SetTime(ms);
     return;
   }
+  // The main loop runs each step on the session's clock: what its timers
+  // and posted tasks send (an object's file, block by block) is recorded
+  // at the step's time.
+  platform::RunLoop& loop = platform::RunLoop::Main();
   while (now_ + kTick <= ms) {
     now_ += kTick;
-    clock_->Advance(std::chrono::milliseconds(kTick));
-    if (screen_ != nullptr) {
-      engine_.SetTime(now_);
-      screen_->Tick();
-      view_->Crack(0);
-    }
+    engine_.SetTime(now_);
+    loop.RunFor(std::chrono::milliseconds(kTick));
+    if (screen_ != nullptr) screen_->Tick();
+    view_->Crack(0);
   }
   if (now_ < ms) {
-    clock_->Advance(std::chrono::milliseconds(ms - now_));
+    engine_.SetTime(ms);
+    loop.RunFor(std::chrono::milliseconds(ms - now_));
+    view_->Crack(0);
     now_ = ms;
   }
   engine_.SetTime(ms);
+}
+
+bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error) {
+  if (!Ready(error)) return false;
+  CPDWbPage* page = doc_->GetCurrentPage();
+  CPDNodeHMF* node = nullptr;
+  for (unsigned short i = 0; page != nullptr && node == nullptr && i < page->GetObjectTableCount(); ++i) {
+    CPDObjectTable* table = page->GetObjectTableAt(i);
+    for (unsigned long k = 0; table != nullptr && node == nullptr && k < table->GetItemCount(); ++k) {
+      auto* n = dynamic_cast<CPDNodeHMF*>(table->GetItemAt(k)->pObject);
+      if (n != nullptr && n->GetNodeID() == objectId) node = n;
+    }
+  }
+  const std::string which = "media object " + std::to_string(objectId);
+  if (node == nullptr) {
+    return Fail(error, "page " + std::to_string(doc_->GetCurrentPagePos()) + " has no " + which);
+  }
+  IHMFObjectBase* object = node->GetHMFObject();
+  void* runtime = nullptr;
+  if (object == nullptr || object->GetHMFInterface(HMF_IID_OBJECT_RUNTIME, &runtime) != 0 || runtime == nullptr) {
+    return Fail(error, which + " is not running");
+  }
+  // The strip's buttons set the player's scene; the presenter's own scene
+  // command does the same through the object, which then tells everybody.
+  tagVideoStatus state;
+  state.nStatus = static_cast<int32_t>(scene);
+  state.pos = CVideoPos(ms);
+  std::vector<uint8_t> record = CSceneRecord::BuildScene(state);
+  static_cast<IHMFObjectRuntime*>(runtime)->OnCommandData(record.data(), static_cast<unsigned long>(record.size()),
+                                                          kUser, 0);
+  view_->Crack(0);
+  return true;
 }
 
 bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error) {

@@ -12,6 +12,13 @@
 // points are given here in page twips and land on the view's pixel grid
 // (the nearest pixel at the view's zoom; 15 twips a pixel at zoom 1).
 //
+// Embedded media objects (movies, sound clips) run as on the presenter's
+// machine: the session links the embedded-object runtime to its viewer
+// and gives the objects a page canvas of their own, so an object the
+// presenter turns to loads its bundle, opens the file its document
+// carries and publishes it to the recording. The runtime's links are
+// process-wide: one presenter at a time.
+//
 // Every call into the viewer is in this class (doc_presenter.cc), so that
 // it can move onto the viewer object once that does these things itself.
 // Times are set by the caller on the engine before each action.
@@ -28,9 +35,13 @@
 class CDvApp;
 class CDvRemoteView;
 class CPDDocument;
+class CPDNodeBase;
 class CPDObject;
 class CPDQvxRecord;
 class CPDWbPage;
+namespace platform::ui {
+class View;
+}
 
 namespace qvxrec {
 
@@ -79,11 +90,21 @@ class DocPresenter {
   // the sequence the shape there triggers.
   bool AnimationStep(std::string* error);
   bool Press(Point at, std::string* error);
-  // The current page's animation plays on to ms: its timer ticks every
-  // 30 ms of the session's clock, each tick at its own time on the engine.
-  // A session that shows an animated page runs the main run loop on its
-  // own clock and leaves it on the system's: a caller with a clock of its
-  // own sets it again after the session.
+  // The presenter's controls of media object objectId of the current
+  // page, as its player's strip gives them: play or pause at ms of the
+  // clip (-1: where it stands), seek to ms, stop. The object's player
+  // obeys and the object sends the scene to everybody, which the view
+  // records. False (error set) without such an object or when it is not
+  // running.
+  enum class MediaScene { kStop = 2, kPause = 3, kPlay = 4, kSeek = 6 };
+  bool Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error);
+
+  // The session plays on to ms in steps of 30 ms of its clock, each step
+  // at its own time on the engine: the main loop runs its due timers and
+  // tasks, and the current page's animation ticks. A session that shows an
+  // animated page or shares a document with embedded objects runs the
+  // main run loop on its own clock and leaves it on the system's: a caller
+  // with a clock of its own sets it again after the session.
   void PlayUntil(uint32_t ms);
 
  private:
@@ -94,6 +115,10 @@ class DocPresenter {
   class PageScreen;
   CPDWbPage* AnimatedPage(std::string* error) const;
   void ShowOnScreen(CPDWbPage* page);
+  // The main loop goes onto the session's clock (once).
+  void UseSessionClock();
+  // What the embedded-object runtime asks of the viewer.
+  class CommApp;
 
   DocRecordingEngine engine_;
   std::unique_ptr<CDvApp> app_;
@@ -104,8 +129,16 @@ class DocPresenter {
   // goes back to the caller's clock after.
   std::unique_ptr<platform::ManualClock> clock_;
   platform::Clock* callers_clock_ = nullptr;  // the main loop's before clock_
+  const platform::Clock* callers_process_clock_ = nullptr;  // the process's before clock_
   uint32_t now_ = 0;
   std::unique_ptr<PageScreen> screen_;
+  // The page canvas the embedded objects' views sit in, and the runtime's
+  // link to this session (set for the session's life).
+  std::unique_ptr<platform::ui::View> canvas_;
+  std::unique_ptr<CommApp> comm_;
+  // The object tree's root while the session has made it (none when the
+  // process has one already).
+  std::unique_ptr<CPDNodeBase> root_;
 };
 
 }  // namespace qvxrec

@@ -7,6 +7,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "platform/base/run_loop.h"
 #include "player/channels/common/qvx_pdu.h"
 
 namespace qvxrec {
@@ -63,6 +64,16 @@ int DocRecordingEngine::ApeSendData(unsigned long, unsigned long, short, unsigne
 int DocRecordingEngine::AllocHandle(unsigned long* id) {
   if (id == nullptr) return 1;
   *id = next_entity_++;
+  return 0;
+}
+
+int DocRecordingEngine::AllocHandle(unsigned long apeHandle, unsigned long count, IArmAllocHandleSink* sink) {
+  if (sink == nullptr || count == 0 || count > std::numeric_limits<uint32_t>::max() - next_entity_) return 1;
+  const unsigned long first = next_entity_;
+  next_entity_ += count;
+  // The sink learns of the run only once its request is on record.
+  platform::RunLoop::Current().PostTask(
+      [sink, apeHandle, count, first] { sink->AllocHandleConfirm(apeHandle, count, 0, first); });
   return 0;
 }
 

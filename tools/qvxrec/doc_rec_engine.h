@@ -5,7 +5,8 @@
 // marker) becomes one index record at the script's current time, and every
 // shared-data block announced with the 128 marker goes into the recording's
 // data file as one cache record, with its entry in the cache index.
-// Everything else the session sends is taken and dropped.
+// Ids are handed out one by one or in runs. Everything else the session
+// sends is taken and dropped.
 //
 // Assumes the blocks it is handed live in the process's memory-block table
 // (CPDDataBlock handles). Main thread only.
@@ -77,7 +78,9 @@ class DocRecordingEngine : public CArmNodeControllerBase {
   int ApeRequestSharedData(unsigned long, unsigned long, IArmSharedDataSink*) override { return 1; }
   int ApeRequestSharedDataFirst(unsigned long, unsigned long) override { return 1; }
   int GetNodeRecord(unsigned long, ARMNodeRecord**) override { return 1; }
-  int AllocHandle(unsigned long, unsigned long, IArmAllocHandleSink*) override { return 1; }
+  // A run of count ids, confirmed to sink from the calling thread's run
+  // loop as the conference service confirms it: after the call returns.
+  int AllocHandle(unsigned long apeHandle, unsigned long count, IArmAllocHandleSink* sink) override;
   // No cipher: the session is recorded in the clear.
   int Encrypt(unsigned long, unsigned long, unsigned char*, unsigned long*, unsigned char**, int) override { return 1; }
   int Decrypt(unsigned long, unsigned long, unsigned char*, unsigned long*, unsigned char**, int) override { return 1; }

@@ -1,6 +1,8 @@
 #include "tools/qvxrec/doc_session.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/base/encoding.h"
 #include "tools/qvxrec/doc_presenter.h"
@@ -69,6 +71,24 @@ bool Play(DocPresenter& p, const SessionLine& l, const std::string& base_dir, st
     const uint32_t doc = n("doc", kDefaultDoc);
     if (!n.ok) return false;
     return p.Share(path, doc, error);
+  }
+  if (l.word == "doc_media") {
+    static const std::pair<const char*, DocPresenter::MediaScene> kScenes[] = {
+        {"play", DocPresenter::MediaScene::kPlay},
+        {"pause", DocPresenter::MediaScene::kPause},
+        {"seek", DocPresenter::MediaScene::kSeek},
+        {"stop", DocPresenter::MediaScene::kStop}};
+    const std::string name = Value(a, "scene");
+    const auto* found = std::find_if(std::begin(kScenes), std::end(kScenes),
+                                     [&](const auto& k) { return name == k.first; });
+    if (found == std::end(kScenes)) return Fail(error, "scene=" + name + " is not play, pause, seek or stop");
+    if (!a.Has("object")) return Fail(error, "object= is missing");
+    if (found->second == DocPresenter::MediaScene::kSeek && !a.Has("at")) return Fail(error, "a seek needs at=");
+    const uint32_t object = n("object", 0);
+    const uint32_t at = a.Has("at") ? n("at", 0) : 0;
+    if (!n.ok) return false;
+    if (at > 0x7FFFFFFF) return Fail(error, "at=" + std::to_string(at) + " is out of range");
+    return p.Media(object, found->second, a.Has("at") ? static_cast<int32_t>(at) : -1, error);
   }
   if (l.word == "doc_page") {
     if (!a.Has("page")) return Fail(error, "page= is missing");
@@ -162,6 +182,8 @@ const std::map<std::string, SessionWord>& DocSessionWords() {
       {"doc_zoom", {"percent", "zoom the current page to percent="}},
       {"doc_step", {"", "the next step of the current page's animation"}},
       {"doc_press", {"at", "a press at= X:Y on the page: the sequence its shape triggers plays"}},
+      {"doc_media", {"object scene at", "the presenter plays, pauses, seeks or stops media object= of the page "
+                                        "(scene=play|pause|seek|stop, at= ms of the clip)"}},
   };
   return words;
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -18,9 +21,12 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/file_io.h"
+#include "platform/base/paths.h"
 
 namespace qvxrec {
 namespace {
@@ -175,6 +181,169 @@ TEST_F(DocPresenterTest, NothingIsDrawnBeforeADocumentIsShared) {
   EXPECT_EQ(error, "no document is shared yet");
   EXPECT_FALSE(lonely.ShowPointer({0, 0}, kBlue, &error));
   EXPECT_EQ(error, "no document is shared yet");
+}
+
+// The sample presentation's media page: a movie and a sound clip, both
+// carried in the document. Turned to, each object opens its file through
+// the embedded-media bundle and publishes it as the presenter's client
+// does: its file information and block ids as node records of the page,
+// and the file's bytes, block by block, in the data file.
+class DocPresenterMediaTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kMediaPage = 9;
+  void SetUp() override { platform::paths::SetApplicationFolderForTesting(QVXREC_APP_DIR); }
+  void TearDown() override { platform::paths::SetApplicationFolderForTesting(""); }
+
+  // The page's media objects by object id.
+  static std::map<unsigned long, CPDNodeHMF*> MediaObjects(CPDWbPage* page) {
+    std::map<unsigned long, CPDNodeHMF*> out;
+    for (unsigned short i = 0; page != nullptr && i < page->GetObjectTableCount(); ++i) {
+      CPDObjectTable* t = page->GetObjectTableAt(i);
+      for (unsigned long k = 0; t != nullptr && k < t->GetItemCount(); ++k) {
+        if (auto* n = dynamic_cast<CPDNodeHMF*>(t->GetItemAt(k)->pObject)) out[n->GetNodeID()] = n;
+      }
+    }
+    return out;
+  }
+
+  // The data file's blocks by cache id: each cache record is version (2),
+  // size of the rest (4), session, cache id, reserved, length (4 each), then
+  // the block.
+  static std::map<uint32_t, std::vector<uint8_t>> Blocks(const std::vector<uint8_t>& data) {
+    std::map<uint32_t, std::vector<uint8_t>> out;
+    auto le32 = [&](size_t at) {
+      return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+             uint32_t(data[at + 3]) << 24;
+    };
+    for (size_t p = 0; p + 22 <= data.size();) {
+      const uint32_t rest = le32(p + 2), id = le32(p + 10), length = le32(p + 18);
+      if (p + 22 + length > data.size() || rest != 20 + length) {
+        ADD_FAILURE() << "cache record at " << p << " does not fit";
+        break;
+      }
+      out[id].assign(data.begin() + long(p + 22), data.begin() + long(p + 22 + length));
+      p += 2 + rest;
+    }
+    return out;
+  }
+};
+
+TEST_F(DocPresenterMediaTest, ObjectsTurnedToPublishTheFilesTheirDocumentCarries) {
+  DocPresenter presenter;
+  std::string error;
+  ASSERT_TRUE(presenter.Share(QVXREC_SAMPLE_PRESENTATION, 0x20001, &error)) << error;
+  presenter.PlayUntil(1000);
+  ASSERT_TRUE(presenter.TurnTo(kMediaPage, &error)) << error;
+  // The files go out on the session's clock, a block of 64000 bytes each
+  // 50 ms: 20 s is ample for the sample's few megabytes.
+  presenter.PlayUntil(21000);
+
+  const std::map<unsigned long, CPDNodeHMF*> objects = MediaObjects(presenter.document()->GetCurrentPage());
+  ASSERT_EQ(objects.size(), 2u);
+  std::map<unsigned long, int> infos;
+  std::map<unsigned long, std::pair<uint32_t, uint32_t>> ids;
+  for (const auto& r : presenter.engine().IndexRecords()) {
+    std::vector<uint8_t> bytes = r.bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    const CQVXPayLoad& p = index.m_oPayLoad;
+    if (p.m_nPageID != kMediaPage || objects.count(p.m_nObjID) == 0) continue;
+    // The object's own question for files and, with the turn, its file's
+    // information: the playback hands the object what was there then.
+    if (p.m_nEventType == 43 && r.time == 1000) ++infos[p.m_nObjID];
+    // The ids of a file whose blocks have all gone: first and end.
+    if (p.m_nEventType == 42 && p.m_nParam1 != 0xFFFFFFFF) ids[p.m_nObjID] = {p.m_nParam1, p.m_nParam2};
+  }
+  const std::map<uint32_t, std::vector<uint8_t>> blocks = Blocks(presenter.engine().CacheData());
+  for (const auto& [id, node] : objects) {
+    SCOPED_TRACE("object " + std::to_string(id));
+    EXPECT_EQ(infos[id], 2);
+    ASSERT_NE(node->GetLocalFile(), nullptr);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(platform::ReadFile(PDUTF16String(node->GetLocalFile()).toUTF8(), uint64_t(64) << 20, file));
+    ASSERT_EQ(ids.count(id), 1u);
+    // Each block: its offset in the file (32-bit, network order), then
+    // its bytes; together they are the file.
+    std::vector<uint8_t> rebuilt;
+    for (uint32_t b = ids[id].first; b < ids[id].second; ++b) {
+      auto it = blocks.find(b);
+      ASSERT_NE(it, blocks.end()) << "block " << b;
+      ASSERT_GE(it->second.size(), 4u);
+      const uint32_t at = uint32_t(it->second[0]) << 24 | uint32_t(it->second[1]) << 16 |
+                          uint32_t(it->second[2]) << 8 | it->second[3];
+      EXPECT_EQ(at, rebuilt.size());
+      rebuilt.insert(rebuilt.end(), it->second.begin() + 4, it->second.end());
+    }
+    EXPECT_EQ(rebuilt.size(), file.size());
+    EXPECT_TRUE(rebuilt == file);
+  }
+}
+
+// The scene each command record of an object carries (its status and
+// position), found by the scene record's head: length 40, command 10.
+struct Scene {
+  uint32_t time;
+  int32_t status, position;
+};
+
+TEST_F(DocPresenterMediaTest, ThePresentersControlsAreRecordedAsTheScenesTheObjectSends) {
+  DocPresenter presenter;
+  std::string error;
+  ASSERT_TRUE(presenter.Share(QVXREC_SAMPLE_PRESENTATION, 0x20001, &error)) << error;
+  ASSERT_TRUE(presenter.TurnTo(kMediaPage, &error)) << error;
+  presenter.PlayUntil(1000);
+  const size_t before = presenter.engine().IndexRecords().size();
+  constexpr uint32_t kMovie = 1;
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPlay, 0, &error)) << error;
+  presenter.PlayUntil(3000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPause, -1, &error)) << error;
+  presenter.PlayUntil(4000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPlay, -1, &error)) << error;
+  presenter.PlayUntil(5000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kSeek, 12000, &error)) << error;
+  presenter.PlayUntil(6000);
+  ASSERT_TRUE(presenter.Media(kMovie, DocPresenter::MediaScene::kPause, -1, &error)) << error;
+  presenter.PlayUntil(7000);
+
+  std::vector<Scene> scenes;
+  const auto& records = presenter.engine().IndexRecords();
+  const std::vector<uint8_t> head = {0x28, 0, 0, 0, 0x0A, 0, 0, 0};
+  for (size_t i = before; i < records.size(); ++i) {
+    std::vector<uint8_t> bytes = records[i].bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    index.m_oPayLoad.m_oData.SetOwner(1);
+    if (index.m_oPayLoad.m_nEventType != 44 || index.m_oPayLoad.m_nObjID != kMovie) continue;
+    const uint8_t* data = index.m_oPayLoad.m_oData.GetMem();
+    const std::vector<uint8_t> pdu(data, data + index.m_oPayLoad.m_oData.GetSize());
+    auto at = std::search(pdu.begin(), pdu.end(), head.begin(), head.end());
+    ASSERT_LE(at + 40, pdu.end());
+    auto field = [&](int k) {
+      const auto p = at + 8 + 4 * k;
+      return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    };
+    scenes.push_back({records[i].time, field(0), field(3)});
+  }
+  // Playing from the start at 1 s, paused two seconds into the clip at
+  // 3 s, and the seek to 12 s at 4 s, the movie staying paused.
+  // Played from the start at 1 s, paused two seconds into the clip at 3 s,
+  // played on at 4 s; the seek at 5 s moves the movie, which the next
+  // scene, the pause at 6 s, carries (the object sends no scene of its
+  // own for a seek).
+  ASSERT_EQ(scenes.size(), 4u);
+  const std::vector<std::pair<uint32_t, int32_t>> want = {{1000, 4}, {3000, 3}, {4000, 4}, {6000, 3}};
+  const std::vector<int32_t> positions = {0, 2000, 2000, 13000};
+  for (size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE("scene " + std::to_string(k));
+    EXPECT_EQ(scenes[k].time, want[k].first);
+    EXPECT_EQ(scenes[k].status, want[k].second);
+    EXPECT_NEAR(scenes[k].position, positions[k], 40);
+  }
+
+  EXPECT_FALSE(presenter.Media(7, DocPresenter::MediaScene::kPlay, 0, &error));
+  EXPECT_EQ(error, "page 9 has no media object 7");
 }
 
 }  // namespace

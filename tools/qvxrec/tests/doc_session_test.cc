@@ -141,6 +141,29 @@ TEST(DocRecordingEngine, AnnouncedBlocksGoToTheCacheWithTheirIndexEntries) {
   EXPECT_FALSE(e.WriteInto(rec, 7, 10, &error));  // no such channel
 }
 
+TEST(DocRecordingEngine, RunsOfIdsAreConfirmedFromTheRunLoopAfterTheCall) {
+  struct Sink : IArmAllocHandleSink {
+    int AllocHandleConfirm(unsigned long handle, unsigned long count, short result, unsigned long first) override {
+      confirmed.push_back({handle, count, static_cast<unsigned long>(result), first});
+      return 0;
+    }
+    int AllocNameHandleConfirm(unsigned long, unsigned long, NameHandle*, short, unsigned long) override { return 0; }
+    std::vector<std::vector<unsigned long>> confirmed;
+  } sink;
+  DocRecordingEngine e;
+  EXPECT_NE(e.AllocHandle(DocRecordingEngine::kApeHandle, 0, &sink), 0);
+  EXPECT_NE(e.AllocHandle(DocRecordingEngine::kApeHandle, 2, nullptr), 0);
+  ASSERT_EQ(e.AllocHandle(DocRecordingEngine::kApeHandle, 3, &sink), 0);
+  EXPECT_TRUE(sink.confirmed.empty());  // the caller records its request first
+  platform::RunLoop::Current().RunUntilIdle();
+  using Row = std::vector<unsigned long>;
+  EXPECT_EQ(sink.confirmed, (std::vector<Row>{{DocRecordingEngine::kApeHandle, 3, 0, DocRecordingEngine::kFirstEntity}}));
+  // Single ids carry on after the run.
+  unsigned long id = 0;
+  ASSERT_EQ(e.AllocHandle(&id), 0);
+  EXPECT_EQ(id, DocRecordingEngine::kFirstEntity + 3);
+}
+
 // A stored document of four pages, each with a shape group.
 void SaveDocument(const std::wstring& path) {
   CPDDocument d;
@@ -432,6 +455,11 @@ TEST(DocSession, BadLinesNameThemselves) {
       {"at 0 6 doc_build step=2", "step= needs group="},
       {"at 0 6 doc_step", "no document is shared yet"},
       {"at 0 6 doc_press", "at=X:Y is missing"},
+      {"at 0 6 doc_media object=1 scene=rewind", "scene=rewind is not play, pause, seek or stop"},
+      {"at 0 6 doc_media scene=play", "object= is missing"},
+      {"at 0 6 doc_media object=1 scene=seek", "a seek needs at="},
+      {"at 0 6 doc_media object=1 scene=play at=2147483648", "at=2147483648 is out of range"},
+      {"at 0 6 doc_media object=1 scene=play", "no document is shared yet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
