@@ -63,7 +63,7 @@ class PlayerWindow {
   // One channel's place in the layout.
   struct Slot {
     bool main = false;
-    double share = 1;  // of the side column's height
+    double share = 1;  // of the side column's height; 0 takes no place
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates
