@@ -647,9 +647,14 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   return out;
 }
 
-std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window) {
+std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window,
+                                               const std::vector<bool>& shown) {
   std::vector<Slot> slots;
-  for (const PluginPolicy& p : policies) slots.push_back({p.main_area, p.main_area || p.panel ? p.panel_share : 0.0});
+  for (size_t i = 0; i < policies.size(); ++i) {
+    const PluginPolicy& p = policies[i];
+    const bool placed = p.main_area ? !p.placed_when_shown || (i < shown.size() && shown[i]) : p.panel;
+    slots.push_back({p.main_area, placed ? p.panel_share : 0.0});
+  }
   const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};
   const Layout l = LayOut(slots, area, std::nullopt, false);
   std::vector<Rect> out;
