@@ -24,13 +24,16 @@ int CKqAsPlayerCtrl::HandleAsPDU(const uint8_t* data, uint32_t length, const uin
                                  int) {
   uint8_t changed = 0;
   SharePlaybackHandleData(data, length, extra, extraLength, &changed);
-  if (changed != 0 && m_pView) {
-    if (m_pView->IsHidden()) {
-      m_pView->SetHidden(false);
-      m_pView->SetNeedsDisplay();
-    }
-    m_pView->OnOffScreenUpdated();
+  if (m_pView == nullptr) return 0;
+  // Shown once a record is played onto a screen: records replayed after a
+  // jump change nothing on view, but they rebuild the screen.
+  int width = 0, height = 0;
+  if (m_pView->IsHidden() &&
+      (changed != 0 || (SharePlaybackGetOffScreenData(&width, &height) != nullptr && width > 0 && height > 0))) {
+    m_pView->SetHidden(false);
+    m_pView->SetNeedsDisplay();
   }
+  if (changed != 0) m_pView->OnOffScreenUpdated();
   return 0;
 }
 

@@ -179,15 +179,15 @@ TEST_F(ViewTest, RedrawsAtMostOncePerTimerPeriod) {
   EXPECT_FALSE(window->NeedsDisplay());
 }
 
-// Hidden until a record changes the screen, and again after a clear (a
-// jump) until the next one: the window gives a hidden view no place.
-TEST_F(ViewTest, ShownOnlyFromTheFirstChangedScreenUntilAClear) {
-  fake.MakeImage(40, 20, kRed, kBlue);
+// Hidden until a record is played onto a screen, and again after a clear
+// (a jump) until the next one: the window gives a hidden view no place.
+// Records replayed after a jump change nothing on view but show it.
+TEST_F(ViewTest, ShownOnlyFromTheFirstPlayedScreenUntilAClear) {
   EXPECT_TRUE(ctrl.GetView()->IsHidden());
   fake.changed = 0;
   ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
-  EXPECT_TRUE(ctrl.GetView()->IsHidden());
-  fake.changed = 2;
+  EXPECT_TRUE(ctrl.GetView()->IsHidden()) << "no screen yet";
+  fake.MakeImage(40, 20, kRed, kBlue);
   ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
   EXPECT_FALSE(ctrl.GetView()->IsHidden());
   EXPECT_EQ(At(10, 10), kRed);
@@ -195,6 +195,7 @@ TEST_F(ViewTest, ShownOnlyFromTheFirstChangedScreenUntilAClear) {
   EXPECT_EQ(fake.clears, 1);
   EXPECT_EQ(fake.image.bits.Row(5)[5], Bitmap32::kOpaque | kBackground);
   EXPECT_TRUE(ctrl.GetView()->IsHidden());
+  fake.changed = 2;
   ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
   EXPECT_FALSE(ctrl.GetView()->IsHidden());
   EXPECT_EQ(At(10, 10), kBackground);
