@@ -226,6 +226,8 @@ void Framework::OpenDocument(std::string path) {
   config.output_folder = options.output_folder;
   config.headless = options.headless;
   config.until_ms = options.until_ms;
+  if (options.window_size)
+    config.window_size = {double(options.window_size->first), double(options.window_size->second)};
   if (!config.headless) {
     if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
       config.backend = *backend;

@@ -56,6 +56,24 @@ bool ParseFolder(const std::string& v, Options& o) {
   return true;
 }
 
+// WIDTHxHEIGHT, each side within the bounds (a window too large to draw
+// is refused rather than tried).
+bool ParseWindowSize(const std::string& v, Options& o) {
+  const size_t x = v.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= v.size() || v.size() > 11) return false;
+  uint32_t side[2] = {0, 0};
+  const std::string parts[2] = {v.substr(0, x), v.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    for (char c : parts[i]) {
+      if (c < '0' || c > '9') return false;
+      side[i] = side[i] * 10 + uint32_t(c - '0');
+    }
+    if (side[i] < Options::kMinWindowSide || side[i] > Options::kMaxWindowSide) return false;
+  }
+  o.window_size = std::pair{side[0], side[1]};
+  return true;
+}
+
 constexpr Options::Spec kOptions[] = {
     {"--headless", nullptr, "QVXPFW_HEADLESS",
      "no window on screen: play as fast as the run loop allows (the clock jumps from timer to timer) "
@@ -76,6 +94,8 @@ constexpr Options::Spec kOptions[] = {
        uint32_t ms = 0;
        return ParseSeconds(v, ms) && (o.until_ms = ms, true);
      }},
+    {"--window", "WIDTHxHEIGHT", "QVXPFW_WINDOW",
+     "the window's size in pixels, each side from 200 to 8192 (default 1280x800)", ParseWindowSize},
     {"--help", nullptr, nullptr, "print this help and exit (also -h)", nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };

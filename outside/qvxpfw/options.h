@@ -24,6 +24,9 @@ struct Options {
   std::string audio_file;
   // Where a headless play ends instead of at the end of the recording.
   std::optional<uint32_t> until_ms;
+  // The window's size in pixels; unset: the player's own.
+  std::optional<std::pair<uint32_t, uint32_t>> window_size;
+  static constexpr uint32_t kMinWindowSide = 200, kMaxWindowSide = 8192;
 
   // The file a snapshot at that play time is written to.
   static std::string SnapshotPath(const std::string& folder, uint32_t ms);

@@ -82,10 +82,16 @@ class PlayerWindow::PanelView : public platform::ui::View {
   }
   bool main() const { return policy_.main_area; }
   double share() const { return policy_.panel_share; }
-  // Whether it takes a place: a main view always; a side panel when its
-  // plug-in put something in it, or when it has a note to show.
+  // Whether it takes a place: a main view always, or while its plug-in
+  // shows a view in it when it asks so; a side panel when its plug-in put
+  // something in it, or when it has a note to show.
   bool Placed() const {
-    if (policy_.main_area) return true;
+    if (policy_.main_area) {
+      if (!policy_.placed_when_shown || !note_.empty()) return true;
+      for (const platform::ui::View* v : body_->subviews())
+        if (!v->IsHidden()) return true;
+      return false;
+    }
     if (!policy_.panel) return false;
     return !body_->subviews().empty() || !note_.empty();
   }
@@ -559,7 +565,7 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   std::vector<size_t> mains, sides;
   for (size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].main) {
-      mains.push_back(i);
+      if (slots[i].share > 0) mains.push_back(i);
     } else if (slots[i].share > 0) {
       sides.push_back(i);
     }
@@ -641,9 +647,14 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   return out;
 }
 
-std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window) {
+std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window,
+                                               const std::vector<bool>& shown) {
   std::vector<Slot> slots;
-  for (const PluginPolicy& p : policies) slots.push_back({p.main_area, p.main_area || p.panel ? p.panel_share : 0.0});
+  for (size_t i = 0; i < policies.size(); ++i) {
+    const PluginPolicy& p = policies[i];
+    const bool placed = p.main_area ? !p.placed_when_shown || (i < shown.size() && shown[i]) : p.panel;
+    slots.push_back({p.main_area, placed ? p.panel_share : 0.0});
+  }
   const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};
   const Layout l = LayOut(slots, area, std::nullopt, false);
   std::vector<Rect> out;

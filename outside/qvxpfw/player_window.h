@@ -63,7 +63,7 @@ class PlayerWindow {
   // One channel's place in the layout.
   struct Slot {
     bool main = false;
-    double share = 1;  // of the side column's height
+    double share = 1;  // of the side column's height; 0 takes no place
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates
@@ -82,9 +82,11 @@ class PlayerWindow {
 
   // Each channel's panel in window coordinates in a window of that size, as
   // a play lays them out before any scroll or drag (for those who measure
-  // snapshots); empty for a channel that takes no place.
+  // snapshots); empty for a channel that takes no place. A main view placed
+  // only while shown takes a place when shown says so (by index).
   static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
-                                                         platform::gfx::Size window);
+                                                         platform::gfx::Size window,
+                                                         const std::vector<bool>& shown = {});
 
   struct Callbacks {
     std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys neither a channel nor the window took

@@ -49,7 +49,11 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxqa", TextChannel("Questions")},
     {"qvxpoll", TextChannel("Polls")},
     {"qvxpd", DocumentChannel()},
-    {"qvxas", MediaChannel("Shared screen", 0)},
+    {"qvxas", [] {
+       PluginPolicy p = MediaChannel("Shared screen", 0);
+       p.placed_when_shown = true;
+       return p;
+     }()},
     {"qvxvideo", MediaChannel("Video", 0)},
     {"qvxmstream", MediaChannel("Media", 0)},
     {"qvxaudio", [] {

@@ -60,6 +60,9 @@ struct PluginPolicy {
   // False: its view takes no place in the window (a plug-in with nothing
   // to show there).
   bool panel = true;
+  // A main view that takes a place only while its plug-in shows a view in
+  // it (the shared screen, hidden while nothing is shared).
+  bool placed_when_shown = false;
   // It takes delivered records in on a timer of its own, this often (ms),
   // and shows them by play time; 0: at once.
   uint32_t intake_ms = 0;

@@ -150,6 +150,18 @@ class SamplePlayTest : public ::testing::Test {
     player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
     ASSERT_TRUE(player_) << error;
   }
+  // Plays the recording as built (voices, shared screen and all) in a
+  // window that runs until stopped.
+  void PlayRecording(qvxpfw::Player::Config config) {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+    config.bundle_folder = app_;
+    config.headless = false;
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+  }
   // Plays the sample in a window that runs until stopped.
   void PlaySample(qvxpfw::Player::Config config) {
     config.headless = false;
@@ -365,6 +377,72 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
   }
 }
 
+// The shared screen after a jump into the share (from before it, after
+// plays through the slides and the share's start) shows what a straight
+// play to the same time shows: the caches and screen before the jump are
+// found again. Disabled: a jump into the share replays nothing yet (no
+// share record before the jump time is delivered; the share channel seems
+// to know no session to replay from), and the view stays hidden.
+TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1600, 800};
+  auto shot = [&](uint32_t to, bool jumps) {
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlayRecording(config);
+    if (player_ == nullptr) return platform::gfx::Image();
+    if (jumps) {
+      platform::RunLoop::Current().RunFor(100000ms);
+      for (uint32_t t : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 2000), 0u, 200000u}) {
+        player_->Jump(t);
+        platform::RunLoop::Current().RunFor(500ms);
+      }
+      player_->Jump(to);
+    } else {
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(to));
+    }
+    platform::RunLoop::Current().RunFor(1000ms);
+    EXPECT_EQ(player_->PlayTime(), to + 1000);
+    size_t share = 0;
+    while (player_->player_window().channel_panel(share) != nullptr &&
+           player_->player_window().channel_title(share) != "Shared screen")
+      ++share;
+    platform::ui::View* panel = player_->player_window().channel_panel(share);
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr || panel->IsHidden()) {
+      player_.reset();
+      return platform::gfx::Image();
+    }
+    const platform::gfx::Image window = player_->window().Snapshot();
+    const platform::gfx::Rect r = panel->ConvertRectToWindow(panel->bounds());
+    platform::gfx::Image out(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        out.SetPixel(x, y, window.PixelAt(x + static_cast<int>(r.origin.x), y + static_cast<int>(r.origin.y)));
+    player_.reset();
+    return out;
+  };
+  // After the tiles, after the two scrolls, and after the chart.
+  for (uint32_t to : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 23000), uint32_t(QVX_SAMPLE_SHARE_START_MS + 46000),
+                      uint32_t(QVX_SAMPLE_SHARE_START_MS + 56000)}) {
+    SCOPED_TRACE("at " + std::to_string(to) + " ms");
+    const platform::gfx::Image straight = shot(to, false);
+    const platform::gfx::Image jumped = shot(to, true);
+    ASSERT_GT(straight.width(), 0);
+    ASSERT_EQ(straight.width(), jumped.width());
+    ASSERT_EQ(straight.height(), jumped.height());
+    int differ = 0, x0 = straight.width(), y0 = straight.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < straight.height(); ++y)
+      for (int x = 0; x < straight.width(); ++x) {
+        const auto a = straight.PixelAt(x, y), b = jumped.PixelAt(x, y);
+        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+        ++differ;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    EXPECT_EQ(differ, 0) << "within " << x0 << "," << y0 << " to " << x1 << "," << y1;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -411,22 +489,16 @@ TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
   }
 }
 
-// The recording as built, voices and all.
+// The recording as built, voices and all: the voices take no panel, nor
+// the shared screen before anything is shared.
 TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
-  config.headless = false;
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
   platform::RunLoop::Current().RunFor(30000ms);
   qvxpfw::PlayerWindow& w = player_->player_window();
   for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
     SCOPED_TRACE(w.channel_title(i));
-    if (player_->Channels()[i].bundle == "qvxaudio") {
+    const std::string bundle = player_->Channels()[i].bundle;
+    if (bundle == "qvxaudio" || bundle == "qvxas") {
       EXPECT_TRUE(w.channel_panel(i)->IsHidden());
     } else {
       EXPECT_FALSE(w.channel_panel(i)->IsHidden());

@@ -247,6 +247,74 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   }
 }
 
+// After the slides the presenter shares an application. In a window where
+// the share view shows the shared desktop at scale 1, the snapshots inside
+// the share show the reference screen qvxshare drew directly, pixel for
+// pixel (the scene sends no pointer shape, so none is drawn over it);
+// before the share the document has the main area alone.
+TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocument) {
+  constexpr int kShareWidth = 1280, kShareHeight = 800;
+  // Two main columns of 1285 pixels (a share body 1284 wide) beside a side
+  // column of 1104; the body's height is the desktop's.
+  constexpr double kWindowWidth = 3680, kWindowHeight = kShareHeight + qvxpfw::PlayerWindow::kMenuBarHeight +
+                                                        qvxpfw::PlayerWindow::kControlBarHeight +
+                                                        qvxpfw::PlayerWindow::kTitleHeight;
+  constexpr int kStops[] = {QVX_SAMPLE_SHARE_FIRST_MS, QVX_SAMPLE_SHARE_SECOND_MS};
+  constexpr int kBefore = QVX_SAMPLE_SHARE_START_MS - 5000;
+  const std::string times = std::to_string(kBefore / 1000) + "," + std::to_string(kStops[0] / 1000) + "," +
+                            std::to_string(kStops[1] / 1000);
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times,
+                           {"QVXPFW_WINDOW=" + std::to_string(int(kWindowWidth)) + "x" +
+                            std::to_string(int(kWindowHeight))});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t share = 0;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) {
+    if (c.bundle == "qvxas") share = policies.size();
+    policies.push_back(qvxpfw::PolicyFor(c.bundle));
+  }
+  ASSERT_EQ(recording.channels()[share].bundle, "qvxas");
+  const platform::gfx::Size window{kWindowWidth, kWindowHeight};
+  std::vector<bool> shown(policies.size(), false);
+  const platform::gfx::Rect document_alone = qvxpfw::PlayerWindow::PanelsInWindow(policies, window)[0];
+  EXPECT_TRUE(qvxpfw::PlayerWindow::PanelsInWindow(policies, window)[share].IsEmpty());
+  shown[share] = true;
+  const std::vector<platform::gfx::Rect> beside = qvxpfw::PlayerWindow::PanelsInWindow(policies, window, shown);
+  EXPECT_EQ(beside[0].size.width * 2, document_alone.size.width);
+  const int left = int(beside[share].origin.x), top = int(beside[share].origin.y + qvxpfw::PlayerWindow::kTitleHeight);
+  ASSERT_GE(beside[share].size.width - 1, kShareWidth);
+
+  // Before the share: no share panel; the document's page reaches over
+  // where it will be.
+  auto before = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-" + std::to_string(kBefore) + "ms.png");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(PixelsNear(*before, platform::gfx::Rect(left, top, kShareWidth, kShareHeight), 0x007F7F, 4), 0);
+  EXPECT_EQ(PixelsNear(*before, platform::gfx::Rect(left, top, kShareWidth, kShareHeight), 0x2E5A88, 4), 0);
+
+  for (const int ms : kStops) {
+    SCOPED_TRACE(ms);
+    auto shot = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png");
+    auto reference = platform::gfx::Image::FromPngFile(std::string(QVX_SAMPLE_SHARE_REFERENCES) +
+                                                       "/share-reference-" + std::to_string(ms) + "ms.png");
+    ASSERT_TRUE(shot && reference);
+    ASSERT_EQ(reference->width(), kShareWidth);
+    ASSERT_EQ(reference->height(), kShareHeight);
+    int differ = 0;
+    for (int y = 0; y < kShareHeight; ++y) {
+      for (int x = 0; x < kShareWidth; ++x) {
+        const auto a = shot->PixelAt(left + x, top + y), b = reference->PixelAt(x, y);
+        differ += a.r == b.r && a.g == b.g && a.b == b.b ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   ASSERT_GT(sample.size(), 100u);

@@ -43,7 +43,8 @@ ShareStep Photo(uint32_t at, int x, int y, int side, int seed) {
 }
 
 // A chart-like screen area sent as blocks: bars on a ruled ground, in
-// colours of the 6 x 6 x 6 cube the lossless mode keeps exactly.
+// colours of the 6 x 6 x 6 cube, which the reduced-colour mode keeps as
+// they are (white it would turn into its nearest keep colour, 0xF8F8F8).
 ShareStep Blocks(uint32_t at, int x, int y, int w, int h) {
   ShareStep s;
   s.kind = ShareStep::Kind::kBlocks;

@@ -106,6 +106,11 @@ struct ViewTest : ::testing::Test {
     g_fake = nullptr;
   }
   uint32_t At(int x, int y) { return Rgb(window->Snapshot().PixelAt(x, y)); }
+  // The decoder's image, and a record that changed it: the view shows.
+  void Share(int w, int h, uint32_t left, uint32_t right) {
+    fake.MakeImage(w, h, left, right);
+    ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  }
 
   FakeDecoder fake;
   platform::ManualClock clock;
@@ -114,7 +119,7 @@ struct ViewTest : ::testing::Test {
 };
 
 TEST_F(ViewTest, WideImageFillsTheWidthAtTheTop) {
-  fake.MakeImage(40, 20, kRed, kBlue);
+  Share(40, 20, kRed, kBlue);
   EXPECT_EQ(At(10, 10), kRed);
   EXPECT_EQ(At(90, 49), kBlue);
   EXPECT_EQ(At(10, 50), kBackground);
@@ -122,7 +127,7 @@ TEST_F(ViewTest, WideImageFillsTheWidthAtTheTop) {
 }
 
 TEST_F(ViewTest, TallImageFillsTheHeightAtTheLeft) {
-  fake.MakeImage(20, 40, kRed, kBlue);
+  Share(20, 40, kRed, kBlue);
   EXPECT_EQ(At(10, 90), kRed);
   EXPECT_EQ(At(49, 10), kBlue);
   EXPECT_EQ(At(50, 10), kBackground);
@@ -130,7 +135,7 @@ TEST_F(ViewTest, TallImageFillsTheHeightAtTheLeft) {
 }
 
 TEST_F(ViewTest, PointerIsOredThenNotXored) {
-  fake.MakeImage(40, 20, kRed, kBlue);
+  Share(40, 20, kRed, kBlue);
   // Black/black, black/white; white/white, white/black.
   const int first[4] = {0, 0, 1, 1}, second[4] = {0, 1, 1, 0};
   fake.MakePointer(4, 4, first, second);  // at (10, 10) in the view
@@ -142,7 +147,7 @@ TEST_F(ViewTest, PointerIsOredThenNotXored) {
 }
 
 TEST_F(ViewTest, NoPointerPositionDrawsOnlyTheImage) {
-  fake.MakeImage(40, 20, kRed, kBlue);
+  Share(40, 20, kRed, kBlue);
   const int black[4] = {0, 0, 0, 0};
   for (uint32_t pos : {0xFFFF0004u, 0x0004FFFFu, 0xFFFFFFFFu}) {
     fake.MakePointer(4, 4, black, black);
@@ -152,13 +157,13 @@ TEST_F(ViewTest, NoPointerPositionDrawsOnlyTheImage) {
 }
 
 TEST_F(ViewTest, RedrawsAtMostOncePerTimerPeriod) {
-  fake.MakeImage(40, 20, kRed, kBlue);
+  Share(40, 20, kRed, kBlue);
   auto& loop = platform::RunLoop::Main();
   loop.RunFor(std::chrono::milliseconds(300));
   window->DisplayIfNeeded();
   ASSERT_FALSE(window->NeedsDisplay());
   for (int i = 0; i < 5; ++i) ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
-  EXPECT_EQ(fake.records, 5);
+  EXPECT_EQ(fake.records, 6);
   EXPECT_FALSE(window->NeedsDisplay());  // records never draw directly
   loop.RunFor(std::chrono::milliseconds(299));
   EXPECT_FALSE(window->NeedsDisplay());
@@ -174,15 +179,30 @@ TEST_F(ViewTest, RedrawsAtMostOncePerTimerPeriod) {
   EXPECT_FALSE(window->NeedsDisplay());
 }
 
-TEST_F(ViewTest, ClearScreenErasesTheImageToTheBackground) {
+// Hidden until a record is played onto a screen, and again after a clear
+// (a jump) until the next one: the window gives a hidden view no place.
+// Records replayed after a jump change nothing on view but show it.
+TEST_F(ViewTest, ShownOnlyFromTheFirstPlayedScreenUntilAClear) {
+  EXPECT_TRUE(ctrl.GetView()->IsHidden());
+  fake.changed = 0;
+  ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  EXPECT_TRUE(ctrl.GetView()->IsHidden()) << "no screen yet";
   fake.MakeImage(40, 20, kRed, kBlue);
+  ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  EXPECT_FALSE(ctrl.GetView()->IsHidden());
+  EXPECT_EQ(At(10, 10), kRed);
   ctrl.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 100);
   EXPECT_EQ(fake.clears, 1);
   EXPECT_EQ(fake.image.bits.Row(5)[5], Bitmap32::kOpaque | kBackground);
+  EXPECT_TRUE(ctrl.GetView()->IsHidden());
+  fake.changed = 2;
+  ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  EXPECT_FALSE(ctrl.GetView()->IsHidden());
   EXPECT_EQ(At(10, 10), kBackground);
 }
 
-TEST(QvxasExports, WithoutTheBundleOnlyTheBackgroundShows) {
+// Without the bundle no record changes the screen: the view stays hidden.
+TEST(QvxasExports, WithoutTheBundleNothingIsShown) {
   SetSharePlaybackLookupForTesting([](const char*) -> void* { return nullptr; });
   auto window = platform::ui::Window::Create({60, 40});
   void* instance = QVXNewInstance(reinterpret_cast<uintptr_t>(&window->content_view()));
@@ -199,8 +219,8 @@ TEST(QvxasExports, WithoutTheBundleOnlyTheBackgroundShows) {
   const auto bytes = QVXPduToBytes(raw);
   EXPECT_EQ(sink->OnDataIndication(3, 0, QVX_PSE_SEND_CC_RAW_DATA, uint32_t(bytes.size()), bytes.data()), 0);
   EXPECT_EQ(ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 0), 1);
-  const Image shot = window->Snapshot();
-  for (auto [x, y] : {std::pair{0, 0}, {30, 20}, {59, 39}}) EXPECT_EQ(Rgb(shot.PixelAt(x, y)), kBackground);
+  ASSERT_EQ(window->content_view().subviews().size(), 1u);
+  EXPECT_TRUE(window->content_view().subviews()[0]->IsHidden());
   QVXDeleteInstance(instance);
   EXPECT_EQ(QVXInitCCInterface(3, instance, &host, nullptr, &sink, &ctl), 1);
   SetSharePlaybackLookupForTesting(nullptr);

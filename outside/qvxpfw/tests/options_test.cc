@@ -57,6 +57,19 @@ TEST(Options, UntilIsAPlayTimeInSeconds) {
   EXPECT_FALSE(Options::Parse(Env({{"QVXPFW_UNTIL", "soon"}}), o, &error));
 }
 
+TEST(Options, TheWindowSizeIsTwoSidesWithinBounds) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Options::Parse(Env({{"QVXPFW_WINDOW", "3000x920"}}), o, &error)) << error;
+  EXPECT_EQ(o.window_size, (std::pair<uint32_t, uint32_t>{3000, 920}));
+  for (const char* bad : {"3000", "x920", "3000x", "3000x92", "9000x900", "-300x900", "300x900x2", "3e3x900",
+                          "99999999999x900"}) {
+    Options b;
+    EXPECT_FALSE(Options::Parse(Env({{"QVXPFW_WINDOW", bad}}), b, &error)) << bad;
+    EXPECT_FALSE(b.window_size.has_value()) << bad;
+  }
+}
+
 // Outputs are renamed over what is at their paths: only a regular file
 // other than the recording may be there.
 TEST(Options, OutputsThatMustNotBeReplacedAreRefused) {
@@ -129,7 +142,7 @@ TEST(Options, BadValuesNameTheVariable) {
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   const std::string help = Options::Help("qvxplayer");
   EXPECT_EQ(help.rfind("Usage: qvxplayer [OPTION]... RECORDING...\n", 0), 0u);
-  ASSERT_EQ(Options::Table().size(), 7u);
+  ASSERT_EQ(Options::Table().size(), 8u);
   for (const Options::Spec& s : Options::Table()) {
     EXPECT_NE(help.find(std::string("  ") + s.flag), std::string::npos) << s.flag;
     if (s.variable != nullptr) {

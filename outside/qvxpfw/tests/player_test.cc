@@ -582,6 +582,44 @@ TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 600, 768));
 }
 
+// The shared screen takes a column of the main area only while its view
+// shows: hidden, the document has the area alone.
+TEST(PlayerWindowLayout, AMainViewShownOnlyWhileSharingTakesAColumnOnlyThen) {
+  using platform::gfx::Rect;
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
+  PluginPolicy document;
+  document.main_area = true;
+  PluginPolicy share = document;
+  share.placed_when_shown = true;
+  w.AddChannel(document, "document")->AddSubview(std::make_unique<platform::ui::View>());
+  platform::ui::View* screen = w.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>());
+  screen->SetHidden(true);
+  w.AddChannel(PluginPolicy{}, "side")->AddSubview(std::make_unique<platform::ui::View>());
+  w.ShowTime(0, 1000);
+  EXPECT_EQ(w.main_area()->frame(), Rect(0, PlayerWindow::kMenuBarHeight, 694, 368));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 694, 368));
+  EXPECT_TRUE(w.channel_panel(1)->IsHidden());
+  EXPECT_EQ(w.channel_panel(2)->frame(), Rect(0, 0, 300, 368));
+  screen->SetHidden(false);
+  w.ShowTime(20, 1000);
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 347, 368));
+  EXPECT_FALSE(w.channel_panel(1)->IsHidden());
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(347, 0, 347, 368));
+  EXPECT_EQ(w.channel_panel(2)->frame(), Rect(0, 0, 300, 368));
+  screen->SetHidden(true);
+  w.ShowTime(40, 1000);
+  EXPECT_TRUE(w.channel_panel(1)->IsHidden());
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 694, 368));
+  // Alone in the window, a hidden share leaves the area empty, and a note
+  // on it (a failure) gives it its place back.
+  PlayerWindow alone(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
+  alone.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>())->SetHidden(true);
+  alone.ShowTime(0, 1000);
+  EXPECT_TRUE(alone.channel_panel(0)->IsHidden());
+  alone.SetChannelNote(0, "failed");
+  EXPECT_EQ(alone.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
+}
+
 // A click on the seek bar, delivered through the window as a backend does,
 // jumps to the time under it; a click beside the track does nothing.
 TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
