@@ -380,9 +380,10 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
 // The shared screen after a jump into the share (from before it, after
 // plays through the slides and the share's start) shows what a straight
 // play to the same time shows: the caches and screen before the jump are
-// found again. Disabled: a jump into the share replays nothing yet (no
-// share record before the jump time is delivered; the share channel seems
-// to know no session to replay from), and the view stays hidden.
+// found again. Disabled: the host hands the share its earlier records
+// before the jump command, and the jump then clears the screen they built
+// and hides the view; the channel itself fetches nothing, as the
+// recording holds no session table nor key-frame index for the share.
 TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
   qvxpfw::Player::Config config;
   config.window_size = {1600, 800};
@@ -422,9 +423,10 @@ TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
     player_.reset();
     return out;
   };
-  // After the tiles, after the two scrolls, and after the chart.
+  // After the tiles, after the two scrolls, and in the chart (its last
+  // bar lands at 355 s, and the recording ends soon after).
   for (uint32_t to : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 23000), uint32_t(QVX_SAMPLE_SHARE_START_MS + 46000),
-                      uint32_t(QVX_SAMPLE_SHARE_START_MS + 56000)}) {
+                      uint32_t(QVX_SAMPLE_SHARE_START_MS + 54000)}) {
     SCOPED_TRACE("at " + std::to_string(to) + " ms");
     const platform::gfx::Image straight = shot(to, false);
     const platform::gfx::Image jumped = shot(to, true);
