@@ -19,6 +19,22 @@ namespace {
 
 constexpr char kNoTable[] = "nil != m_pGPCInterface";
 
+// The framework keeps one manager per process and deletes it at the first
+// destroy, and its helper keeps the delegate it was made with: it serves one
+// wrapper at a time, and a second page meanwhile reports its own progress.
+GpcFuzzyWindowMgrWrapper* g_managerHolder = nullptr;
+
+GpcFuzzyWindowFactory& Factory() {
+  static GpcFuzzyWindowFactory factory;
+  return factory;
+}
+IGpcFuzzyWindowManager* CreateManager(IGpcFuzzyWindowDelegate* delegate) {
+  return Factory().create ? Factory().create(delegate) : createGpcFuzzyWindow(delegate);
+}
+void DestroyManager(IGpcFuzzyWindowManager* manager) {
+  if (Factory().destroy) Factory().destroy(manager); else destroyGpcFuzzyWindow(manager);
+}
+
 // Decoded bytes up to the first zero byte.
 std::string CutAtZero(const std::vector<uint8_t>& bytes) {
   auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
@@ -26,6 +42,8 @@ std::string CutAtZero(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+void SetGpcFuzzyWindowFactoryForTesting(GpcFuzzyWindowFactory factory) { Factory() = factory; }
 
 GpcFuzzyWindowSettings& GpcFuzzyWindowSettingsShared() {
   static GpcFuzzyWindowSettings settings;
@@ -185,14 +203,21 @@ GpcFuzzyWindowMgrWrapper::GpcFuzzyWindowMgrWrapper() {
 
 GpcFuzzyWindowMgrWrapper::~GpcFuzzyWindowMgrWrapper() {
   MacInfoTrace("GpcFuzzyWindowMgrWrapper::~GpcFuzzyWindowMgrWrapper");
-  if (m_pFuzzyWindowManager) destroyGpcFuzzyWindow(m_pFuzzyWindowManager);
+  if (m_pFuzzyWindowManager) DestroyManager(m_pFuzzyWindowManager);
   m_pFuzzyWindowManager = nullptr;
+  if (g_managerHolder == this) g_managerHolder = nullptr;
 }
 
 void GpcFuzzyWindowMgrWrapper::initWithParam(const tagFuzzyWindowInstallionParam& param) {
   MacInfoTrace("GpcFuzzyWindowMgrWrapper::initWithParam");
   GpcFuzzyWindowDelegate::initWithParam(param);
-  m_pFuzzyWindowManager = createGpcFuzzyWindow(this);
+  if (g_managerHolder && g_managerHolder != this) {
+    MacWarnTrace("GpcFuzzyWindowMgrWrapper::initWithParam, the progress window serves another page");
+    m_bUsingFuzzyWindow = false;
+    return;
+  }
+  g_managerHolder = this;
+  m_pFuzzyWindowManager = CreateManager(this);
 }
 
 void GpcFuzzyWindowMgrWrapper::start() {

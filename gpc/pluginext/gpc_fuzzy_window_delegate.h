@@ -75,6 +75,14 @@ class GpcFuzzyWindowDelegate : public IGpcFuzzyWindowDelegate {
   std::string ExtensionFolder() const;
 };
 
+// Where the wrapper takes the manager from: the window framework's two
+// exports unless a test puts its own in.
+struct GpcFuzzyWindowFactory {
+  IGpcFuzzyWindowManager* (*create)(IGpcFuzzyWindowDelegate* delegate) = nullptr;
+  void (*destroy)(IGpcFuzzyWindowManager* manager) = nullptr;
+};
+void SetGpcFuzzyWindowFactoryForTesting(GpcFuzzyWindowFactory factory);  // {} restores the framework's
+
 class GpcFuzzyWindowMgrWrapper : public GpcFuzzyWindowDelegate {
  public:
   GpcFuzzyWindowMgrWrapper();

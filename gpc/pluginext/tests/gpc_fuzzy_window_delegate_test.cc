@@ -180,4 +180,25 @@ TEST_F(FuzzyWindowDelegateTest, TheWrapperSavesTheManifestCopyThatTheNextPageSta
   EXPECT_EQ(next.getSavedGpcIniPath(), saved);
 }
 
+TEST_F(FuzzyWindowDelegateTest, OnlyOnePageAtATimeHoldsTheProcessWideManager) {
+  host_.params["gpcloadingmeetingfastflag"] = "1";
+  host_.params["GpcComponentName"] = "qvxpfw.bundle";
+  GpcLaunchSettingsShared().player_executable = "no-such-player-process";
+  auto first = std::make_unique<GpcFuzzyWindowMgrWrapper>();
+  first->initWithParam(Param());
+  ASSERT_TRUE(first->hasManager());
+  EXPECT_TRUE(first->isUsingFuzzyWindow());
+  // The second page would lose its manager when the first goes: it shows
+  // its own download window instead.
+  GpcFuzzyWindowMgrWrapper second;
+  second.initWithParam(Param());
+  EXPECT_FALSE(second.hasManager());
+  EXPECT_FALSE(second.isUsingFuzzyWindow());
+  first.reset();
+  GpcFuzzyWindowMgrWrapper third;
+  third.initWithParam(Param());
+  EXPECT_TRUE(third.hasManager());
+  EXPECT_TRUE(third.isUsingFuzzyWindow());
+}
+
 }  // namespace

@@ -499,6 +499,104 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
   EXPECT_TRUE(host_.messages.empty());
 }
 
+// A stand-in for the window framework's manager that keeps what reaches it.
+struct RecordingWindowManager : IGpcFuzzyWindowManager {
+  int starts = 0, stops = 0, notices = 0;
+  uint32_t total = 0, received = 0;
+  bool need_update = true, delay = false, cancel = false;
+  std::string saved_path, saved_from;
+  void start() override { ++starts; }
+  void stop() override { ++stops; }
+  void noticeDownloadSuccess() override { ++notices; }
+  bool isReady() override { return true; }
+  bool isNeedUpdateGpcIni() override { return need_update; }
+  std::string getSavedGpcIniPath() override { return saved_path; }
+  void saveGpcIniFile(const char* path) override { saved_from = path ? path : ""; }
+  void setTotalDownloadSize(uint32_t bytes) override { total = bytes; }
+  void updateDownloadedSize(uint32_t bytes) override { received += bytes; }
+  bool getShouldDelayLoadMeetingFlag() override { return delay; }
+  bool getShouldCancelLoadMeetingFlag() override { return cancel; }
+
+  static RecordingWindowManager*& Current() {
+    static RecordingWindowManager* current = nullptr;
+    return current;
+  }
+  static IGpcFuzzyWindowManager* Create(IGpcFuzzyWindowDelegate*) { return Current(); }
+  static void Destroy(IGpcFuzzyWindowManager*) {}
+};
+
+// A fast-join page under the progress window: the sizes reach it, its delay
+// holds the page and its cancel ends it; a saved manifest copy is taken
+// without a download.
+TEST_F(ManifestFlowTest, TheProgressWindowGetsTheSizesAndItsDelayAndCancelAct) {
+  RecordingWindowManager window;
+  RecordingWindowManager::Current() = &window;
+  SetGpcFuzzyWindowFactoryForTesting({&RecordingWindowManager::Create, &RecordingWindowManager::Destroy});
+  // The extension goes before the window it points at, also on a failed
+  // assertion.
+  struct Restore {
+    std::unique_ptr<CGpcExtension>& ext;
+    ~Restore() {
+      ext.reset();
+      SetGpcFuzzyWindowFactoryForTesting({});
+      RecordingWindowManager::Current() = nullptr;
+    }
+  } restore{ext_};
+  host_.params["gpcloadingmeetingfastflag"] = "1";
+  host_.params["GpcDownloadOnly"] = "TRUE";
+  host_.params["szNextUrl"] = "https://brantel.com/next";
+  const Package lib = Make("libq.so", {{"libq.so", "q"}});
+  const Package main = Make("main.bundle", {{"main.bundle/Info.plist", "m"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + lib.line + "\nFile2=" + main.line + "\n");
+
+  ext_ = std::make_unique<CGpcExtension>(&host_);
+  mgr_ = ext_->m_installationMgr.get();
+  ext_->InitInstance(&table_);
+  EXPECT_EQ(window.starts, 1);
+  EXPECT_TRUE(mgr_->m_bUseFuzzyWindow);
+  ASSERT_EQ(host_.files.size(), 1u);  // the manifest
+  Deliver(0, ini.c_str());
+  EXPECT_EQ(window.saved_from, ini);
+  ASSERT_EQ(host_.files.size(), 3u);
+  EXPECT_EQ(window.total, 40u);
+  host_.files[1].callback(&host_, host_.files[1].user_data, 1, reinterpret_cast<const void*>(uintptr_t{7}));
+  host_.files[2].callback(&host_, host_.files[2].user_data, 1, reinterpret_cast<const void*>(uintptr_t{5}));
+  EXPECT_EQ(window.received, 12u);
+  Deliver(1, lib.file.c_str());
+  Deliver(2, main.file.c_str());
+
+  window.delay = true;
+  ext_->Heartbeat();
+  EXPECT_FALSE(ext_->m_bMainComponentReady);
+  EXPECT_FALSE(ext_->m_bDownloadDone);
+  window.delay = false;
+  ext_->Heartbeat();
+  EXPECT_TRUE(ext_->m_bDownloadDone);
+  EXPECT_EQ(window.notices, 1);
+
+  window.cancel = true;
+  host_.locations.clear();
+  ext_->Heartbeat();
+  EXPECT_TRUE(ext_->m_bStopped);
+  EXPECT_GE(window.stops, 1);
+  EXPECT_EQ(host_.stops, 1);
+  ASSERT_EQ(host_.Navigations().size(), 1u);
+  EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next");
+
+  // The next page of the same client takes the saved copy at once.
+  window = RecordingWindowManager{};
+  window.need_update = false;
+  window.saved_path = WriteIni("[Tandor]\nCount=1\nFile1=" + lib.line + "\n");
+  host_.files.clear();
+  ext_ = std::make_unique<CGpcExtension>(&host_);
+  mgr_ = ext_->m_installationMgr.get();
+  ext_->InitInstance(&table_);
+  EXPECT_TRUE(host_.files.empty());  // no manifest asked for, the library is in place
+  ASSERT_EQ(mgr_->Items().size(), 1u);
+  EXPECT_EQ(mgr_->Items().front()->m_strFileName, "libq.so");
+  EXPECT_TRUE(fs::exists(window.saved_path));
+}
+
 // A whole page: the manifest asked for at the start, its packages fetched
 // and installed into the product's folder, and the player started there
 // with its pid kept; a download-only page starts nothing.
