@@ -420,6 +420,14 @@ class ManifestFlowTest : public InstallationMgrTest {
     ASSERT_LT(i, host_.files.size());
     host_.files[i].callback(&host_, host_.files[i].user_data, 0, file);
   }
+  // A fresh extension on the same page.
+  void ResetFlow() {
+    host_.files.clear();
+    host_.stops = 0;
+    ext_ = std::make_unique<CGpcExtension>(&host_);
+    ext_->m_pGPCInterface = &table_;
+    mgr_ = ext_->m_installationMgr.get();
+  }
   int inis_ = 0;
 };
 
@@ -497,6 +505,53 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
   EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next?x=1&ExtensionChanged=1");
   EXPECT_EQ(host_.Navigations()[0].frame, "_self");
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// Without the progress window the manager shows its own download window
+// from the first installed package: byte progress moves its bar, Stop
+// cancels the page, and it goes once all is done.
+TEST_F(ManifestFlowTest, WithoutTheProgressWindowTheDownloadWindowShowsProgressAndStops) {
+  host_.params["GpcProgressBarTitle"] = "Tandor setup";
+  const Package lib = Make("libq.so", {{"libq.so", "q"}});
+  const Package main = Make("main.bundle", {{"main.bundle/Info.plist", "m"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + lib.line + "\nFile2=" + main.line + "\n");
+  ext_->HandleIniFileCallback(0, ini.c_str());
+  ASSERT_EQ(host_.files.size(), 2u);
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
+  Deliver(0, lib.file.c_str());
+  CDownloadWindow* window = mgr_->downloadWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->window().IsVisible());
+  EXPECT_EQ(window->window().title(), "Tandor setup");
+  const uint32_t half = mgr_->m_ulTotalSize / 2;
+  mgr_->UpdateDownloadProgress(half);
+  EXPECT_EQ(window->progressBar().value(), 50);
+
+  // The half-filled bar, as the offscreen window draws it.
+  const platform::gfx::Image shot = window->window().Snapshot();
+  ASSERT_FALSE(shot.empty());
+  if (auto png = shot.EncodePng()) {
+    std::ofstream out(dir_.parent_path() / "download_window.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+  }
+  const double scale = shot.width() / window->window().screen_frame().width();
+  const int y = static_cast<int>(30 * scale);
+  EXPECT_NE(shot.PixelAt(static_cast<int>(60 * scale), y), shot.PixelAt(static_cast<int>(340 * scale), y));
+
+  window->stopButton().PerformClick();
+  EXPECT_TRUE(ext_->m_bStopped);
+  EXPECT_EQ(host_.stops, 1);
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
+
+  // Suppressed by the page: no window at all.
+  ResetFlow();
+  host_.params["GpcSuppressProgressBar"] = "TRUE";
+  fs::remove_all(tandor_);
+  const std::string again = WriteIni("[Tandor]\nCount=1\nFile1=" + lib.line + "\n");
+  ext_->HandleIniFileCallback(0, again.c_str());
+  ASSERT_EQ(host_.files.size(), 1u);
+  Deliver(0, lib.file.c_str());
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
 }
 
 // A stand-in for the window framework's manager that keeps what reaches it.
