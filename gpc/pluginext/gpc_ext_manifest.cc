@@ -97,7 +97,8 @@ std::string CGpcExtension::GetSavedIniFileName() {
 void CGpcExtension::HandleIniFileCallback(int32_t kind, const char* path) {
   if (kind != 0) return;
   MacInfoTrace("CGpcExtension::HandleIniFileCallback,Begin");
-  // The progress window keeps a copy for the next page once it is built.
+  // The progress window keeps a copy for the next page.
+  m_fuzzyWindow->saveGpcIniFile(path);
   if (!path) {
     StopWithMessage(5);
     MacInfoTrace("CGpcExtension::HandleIniFileCallback,End 1");
@@ -199,6 +200,7 @@ void CGpcExtension::ParseIniFile(const char* path, bool suppress) {
     m_installationMgr->PrepareInstallation(false);
     Stamp(*this, tmr_gpc_extension_finish_prepareinstall);
   }
+  if (m_fuzzyWindow->isUsingFuzzyWindow()) m_fuzzyWindow->setTotalDownloadSize(m_installationMgr->m_ulTotalSize);
   m_dwDownloadTotal = m_installationMgr->m_ulTotalSize;
   m_dwDownloadTicks = GetTickCount();
   if (m_installationMgr->m_nUpdateCount > 0) Stamp(*this, tmr_gpc_extension_start_update_file);

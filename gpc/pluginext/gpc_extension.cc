@@ -34,10 +34,12 @@ CGpcExtension::CGpcExtension(void* cookie) : m_pGpcCookie(cookie) {
   m_installationMgr = std::make_unique<GpcInstallationMgr>(this);
   m_pluginView = std::make_unique<CPluginView>(this);
   m_bridge = std::make_unique<GPCBridge>(this);
+  m_fuzzyWindow = std::make_unique<GpcFuzzyWindowMgrWrapper>();
   MacDebugTrace("CGpcExtension::CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
 }
 
 CGpcExtension::~CGpcExtension() {
+  m_fuzzyWindow.reset();
   m_bridge.reset();
   MacDebugTrace("CGpcExtension::~CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
 }
@@ -78,22 +80,35 @@ void CGpcExtension::InitInstance(const tagGPCInterface* table) {
   }
   consent.reset();
 
-  // Without the progress window the manager reports progress itself, and
-  // there is no saved manifest to start from.
-  m_installationMgr->m_bUseFuzzyWindow = false;
-  AsyncDownloadIniFileUrl();
+  m_fuzzyWindow->initWithParam({m_pGPCInterface, m_pGpcCookie, this, m_pluginView.get()});
+  if (m_fuzzyWindow->isUsingFuzzyWindow()) {
+    m_fuzzyWindow->start();
+    m_installationMgr->m_bUseFuzzyWindow = true;
+  } else {
+    // The manager then shows its own download window.
+    m_installationMgr->m_bUseFuzzyWindow = false;
+  }
+  if (m_fuzzyWindow->isNeedUpdateGpcIni()) {
+    AsyncDownloadIniFileUrl();
+  } else {
+    const std::string saved = m_fuzzyWindow->getSavedGpcIniPath();
+    HandleIniFileCallback(0, saved.c_str());
+  }
   MacInfoTrace("CGpcExtension::InitInstance(),end");
 }
 
 int32_t CGpcExtension::ExitInstance() {
   m_installationMgr->Cleanup();
-  // The progress window is not built yet.
+  m_fuzzyWindow->stop();
   return m_pluginView->UnloadMainComponant();
 }
 
 void CGpcExtension::ExitComponent() { m_pluginView->UnloadMainComponant(); }
 
-void CGpcExtension::Stop() { m_bStopped = true; }
+void CGpcExtension::Stop() {
+  if (m_fuzzyWindow->isUsingFuzzyWindow()) m_fuzzyWindow->stop();
+  m_bStopped = true;
+}
 
 int32_t CGpcExtension::SetWindow(void* window) {
   m_pluginView->SetWindow(window);
@@ -180,6 +195,18 @@ void CGpcExtension::Heartbeat() {
     }
   }
 
+  if (m_fuzzyWindow->getShouldCancelLoadMeetingFlag()) {
+    MacInfoTrace("CGpcExtension::Heartbeat, cancel load meeting");
+    m_installationMgr->Cancel();
+    ChangeLocationToNextUrl();
+    Stop();
+    return;
+  }
+  if (m_fuzzyWindow->getShouldDelayLoadMeetingFlag()) {
+    MacInfoTrace("CGpcExtension::Heartbeat, delay load meeting");
+    return;
+  }
+
   const GpcLaunchSettings& launch = GpcLaunchSettingsShared();
   SuperviseLaunchedPlayer(&m_bTandorPlayerLaunched, &m_dwOtherPlayerLaunchTick, wait,
                           GpcProcessNameOf(launch.other_player_executable).c_str(),
@@ -187,7 +214,8 @@ void CGpcExtension::Heartbeat() {
   SuperviseLaunchedPlayer(&m_bQVXPlayerLaunched, &m_dwPlayerLaunchTick, wait,
                           GpcProcessNameOf(launch.player_executable).c_str(), &CGpcExtension::SetQVXPlayerLaunched);
 
-  if (m_bTandorAppLaunched &&
+  const bool window_not_ready = m_fuzzyWindow->isUsingFuzzyWindow() && !m_fuzzyWindow->isReady();
+  if (m_bTandorAppLaunched && !window_not_ready &&
       (m_dwAppLaunchTick == 0 || CalcSequenceDistance(m_dwAppLaunchTick, GetTickCount()) > wait)) {
     const char* component = GetParam("GpcComponentName");
     std::string install_path;
@@ -216,6 +244,7 @@ void CGpcExtension::Heartbeat() {
     if (!m_bMainComponentReady) return;
   }
   if (m_bDownloadDone || !m_installationMgr->IsDone()) return;
+  if (m_fuzzyWindow->isUsingFuzzyWindow()) m_fuzzyWindow->noticeDownloadSuccess();
   MacInfoTrace("Download is done");
   m_bDownloadDone = true;
   MacInfoTrace("Suppress installation:notify download completion");
@@ -262,7 +291,9 @@ void GpcExtensionGetFileCallback(void* /*cookie*/, void* item, int32_t kind, con
 
 void CGpcExtension::HandleGetFileCallback(CItem* item, int32_t kind, const void* data) {
   if (kind == 1) {
-    m_installationMgr->UpdateDownloadProgress(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
+    const auto bytes = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    m_installationMgr->UpdateDownloadProgress(bytes);
+    if (m_fuzzyWindow->isUsingFuzzyWindow()) m_fuzzyWindow->updateDownloadedSize(bytes);
     return;
   }
   if (!data) {

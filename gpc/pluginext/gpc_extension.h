@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gpc/common/gpc_interface.h"
+#include "gpc/pluginext/gpc_fuzzy_window_delegate.h"
 
 class CItem;
 class GPCBridge;
@@ -89,6 +90,8 @@ class CGpcExtension {
   std::unique_ptr<GpcInstallationMgr> m_installationMgr;
   std::unique_ptr<CPluginView> m_pluginView;
   std::unique_ptr<GPCBridge> m_bridge;
+  // The progress window; it points at the view, so it goes first.
+  std::unique_ptr<GpcFuzzyWindowMgrWrapper> m_fuzzyWindow;
 
   // The flow's flags.
   bool m_bInstallMgrReady = false;

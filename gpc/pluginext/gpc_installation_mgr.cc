@@ -13,7 +13,9 @@
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/common/verify/file_digest.h"
+#include "gpc/pluginext/gpc_download_window.h"
 #include "gpc/pluginext/gpc_extension.h"
+#include "platform/ui/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +135,10 @@ bool CItem::NeedUpdate(const std::string& local_path, std::string* local_version
   return true;
 }
 
-GpcInstallationMgr::~GpcInstallationMgr() { Cleanup(); }
+GpcInstallationMgr::~GpcInstallationMgr() {
+  Cleanup();
+  m_pEndedWindow.reset();
+}
 
 bool GpcInstallationMgr::ParseInstructions(const char* text) {
   if (!text) {
@@ -550,9 +555,10 @@ int32_t GpcInstallationMgr::DoItemInstallation(CItem* item, const char* file, bo
     item->m_nState = CItem::kFailed;
     return -3;
   }
-  if (!m_bDownloadLogged) {
+  if (isNeedDownload() && !m_bDownloadLogged) {
     m_pExtension->WriteErrorLog(1003);
     m_bDownloadLogged = true;
+    if (!m_bUseFuzzyWindow) InitialDownloadWindow();
   }
   fs::create_directories(directory);
   const int32_t error = Unpack(*item, file, directory);
@@ -569,7 +575,7 @@ int32_t GpcInstallationMgr::DoItemInstallation(CItem* item, const char* file, bo
     }
     return ResultOfUnpackError(error);
   }
-  ++m_nInstalledCount;
+  if (m_bUseFuzzyWindow) ++m_nInstalledCount; else InitDownloadWindowProgress();
   item->m_nState = CItem::kCurrent;
   reboot_needed = EqualsNoCase(item->m_strFailureCtrl, "reboot");
   return 0;
@@ -579,6 +585,59 @@ void GpcInstallationMgr::UpdateDownloadProgress(uint32_t bytes) {
   m_ulDownloadedSize += bytes;
   const uint32_t elapsed = CalcSequenceDistance(m_ulStartTick, GetTickCount());
   m_ulBytesPerSecond = m_ulDownloadedSize / (elapsed < 1000 ? 1 : elapsed / 1000);
+  if (m_pDownloadWindow && m_ulTotalSize != 0 && !m_bUseFuzzyWindow) {
+    const auto percent = static_cast<uint32_t>(double(m_ulDownloadedSize) / double(m_ulTotalSize) * 100);
+    MacInfoTrace("GpcInstallationMgr::UpdateDownloadProgress total size = %d, current size = %d, pecent = %d",
+                 m_ulTotalSize, m_ulDownloadedSize, percent);
+    m_pDownloadWindow->setProgressValue(percent);
+  }
+}
+
+bool GpcInstallationMgr::isNeedDownload() const {
+  if (m_nUpdateCount == 0 || m_nInstalledCount != 0 || m_pDownloadWindow) return false;
+  const char* suppress = m_pExtension ? m_pExtension->GetParam("GpcSuppressProgressBar") : nullptr;
+  return !(suppress && strcasecmp(suppress, "True") == 0);
+}
+
+void GpcInstallationMgr::InitialDownloadWindow() {
+  m_pEndedWindow.reset();
+  m_pDownloadWindow = std::make_unique<CDownloadWindow>(this);
+  m_pDownloadWindow->windowDidLoad();
+  m_pDownloadWindow->setLanguageID(m_pExtension ? m_pExtension->GetParam("gpclocalsetting") : nullptr);
+  platform::ui::Window& window = m_pDownloadWindow->window();
+  const platform::gfx::Rect screen = platform::ui::Screen::MainVisibleFrame();
+  const platform::gfx::Size size = window.screen_frame().size;
+  window.SetScreenFrame({screen.x() + (screen.width() - size.width) / 2,
+                         screen.y() + (screen.height() - size.height) / 2, size.width, size.height});
+  window.Show();
+  window.SetLevel(platform::ui::WindowLevelForKey(platform::ui::kFloatingWindowLevelKey));
+  // Bringing the browser to the front is the window system's call here.
+  if (const char* title = m_pExtension ? m_pExtension->GetParam("GpcProgressBarTitle") : nullptr)
+    m_pDownloadWindow->setWindowTitle(title);
+}
+
+void GpcInstallationMgr::InitDownloadWindowProgress() {
+  ++m_nInstalledCount;
+  if (m_pDownloadWindow && m_ulTotalSize == 0 && m_nUpdateCount != 0)
+    m_pDownloadWindow->setProgressValue(m_nInstalledCount * 100 / m_nUpdateCount);
+}
+
+void GpcInstallationMgr::UpdateDownloadWindowProgress() {
+  if (!m_pDownloadWindow || m_ulTotalSize == 0) return;
+  m_pDownloadWindow->setProgressValue(
+      static_cast<uint32_t>(double(m_ulDownloadedSize) / double(m_ulTotalSize) * 100));
+}
+
+void GpcInstallationMgr::EndDownloadProgressShowing() const {
+  MacInfoTrace("GpcInstallationMgr::EndDownloadProgressShowing");
+  if (!m_pDownloadWindow) return;
+  m_pDownloadWindow->window().Hide();
+  m_pEndedWindow = std::move(m_pDownloadWindow);
+}
+
+void GpcInstallationMgr::DestoryDownloadWindow() {
+  if (m_pDownloadWindow) m_pDownloadWindow->window().Hide();
+  m_pDownloadWindow.reset();
 }
 
 uint32_t GpcInstallationMgr::CalcEstimatedTimeLeft() const {
@@ -611,6 +670,7 @@ bool GpcInstallationMgr::IsDone() const {
       return false;
     }
   }
+  EndDownloadProgressShowing();
   return true;
 }
 
@@ -618,6 +678,7 @@ void GpcInstallationMgr::Cancel() {
   MacInfoTrace("GpcInstallationMgr::Cancel");
   if (!m_pExtension) return;
   m_pExtension->Stop();
+  EndDownloadProgressShowing();
   if (m_pExtension->m_pGPCInterface && m_pExtension->m_pGPCInterface->GpcStopDownload)
     m_pExtension->m_pGPCInterface->GpcStopDownload(m_pExtension->m_pGpcCookie);
   m_pExtension->WriteErrorLog(901);
@@ -626,5 +687,6 @@ void GpcInstallationMgr::Cancel() {
 
 void GpcInstallationMgr::Cleanup() {
   RemoveAllItem();
+  if (!m_bUseFuzzyWindow) DestoryDownloadWindow();
   m_pRsaKey.reset();
 }

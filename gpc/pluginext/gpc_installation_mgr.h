@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "gpc/pluginext/gpc_download_window.h"
 #include "gpc/common/verify/certificate_util.h"
 
 class CGpcExtension;
+
 
 class CItem {
  public:
@@ -90,6 +92,15 @@ class GpcInstallationMgr {
   void Cancel();
   void Cleanup();
 
+  // The manager's own download window, while packages arrive.
+  bool isNeedDownload() const;
+  void InitialDownloadWindow();
+  void InitDownloadWindowProgress();
+  void UpdateDownloadWindowProgress();
+  void EndDownloadProgressShowing() const;
+  void DestoryDownloadWindow();
+  CDownloadWindow* downloadWindow() const { return m_pDownloadWindow.get(); }
+
   bool m_bDownloadLogged = false;
   CGpcExtension* m_pExtension;
   bool m_bUseFuzzyWindow = false;
@@ -111,6 +122,10 @@ class GpcInstallationMgr {
 
   std::list<std::unique_ptr<CItem>> m_items;
   GpcKey m_pRsaKey;
+  // A window that ended from inside its own Stop action lives on, hidden,
+  // until the next window or the clean-up.
+  mutable std::unique_ptr<CDownloadWindow> m_pDownloadWindow;
+  mutable std::unique_ptr<CDownloadWindow> m_pEndedWindow;
 };
 
 // The longest install path taken; a longer one is refused, never cut.

@@ -173,8 +173,11 @@ bool CPluginView::LoadMainComponant(const std::string& install_path) {
     MacInfoTrace("CPluginView::LoadMainComponant,Create framework links before launch, folder = %s",
                  executable.c_str());
     makeFrameworkLinks(executable);
-    // No progress window yet, so the process gets no arguments.
-    const pid_t pid = platform::SpawnApplication(executable, {});
+    // A player started under the progress window is told so.
+    std::vector<std::string> arguments;
+    if (m_extension->m_fuzzyWindow && m_extension->m_fuzzyWindow->isUsingFuzzyWindow())
+      arguments.push_back("-LaunchByGPC");
+    const pid_t pid = platform::SpawnApplication(executable, arguments);
     if (pid > 0) {
       m_extension->m_nMeetingProcessId = static_cast<int32_t>(pid);
       for (int i = 0; i < kLookUps && !found; ++i) {

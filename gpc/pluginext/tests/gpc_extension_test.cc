@@ -16,6 +16,7 @@
 #include "gpc/pluginext/gpc_bridge.h"
 #include "gpc/pluginext/tests/fake_host.h"
 #include "gpc/pluginext/tests/scoped_env.h"
+#include "gpc/pluginext/tests/trace_lines.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
@@ -35,25 +36,6 @@ uint8_t GpcHandleEvent(void* cookie, void* event, uint8_t flag, void* handle);
 }
 
 namespace {
-
-// Every trace line posted while it lives.
-class TraceLines {
- public:
-  TraceLines()
-      : observer_(platform::NotificationCenter::Default(), kGpcTraceNotificationName,
-                  [this](const platform::Notification& n) {
-                    lines_.push_back(n.Get<std::string>(kGpcTraceContentKey, ""));
-                  }) {}
-  bool Has(const std::string& text) const {
-    for (const auto& line : lines_)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  std::vector<std::string> lines_;
-  platform::ScopedObserver observer_;
-};
 
 class GpcExtensionTest : public ::testing::Test {
  protected:

@@ -420,6 +420,14 @@ class ManifestFlowTest : public InstallationMgrTest {
     ASSERT_LT(i, host_.files.size());
     host_.files[i].callback(&host_, host_.files[i].user_data, 0, file);
   }
+  // A fresh extension on the same page.
+  void ResetFlow() {
+    host_.files.clear();
+    host_.stops = 0;
+    ext_ = std::make_unique<CGpcExtension>(&host_);
+    ext_->m_pGPCInterface = &table_;
+    mgr_ = ext_->m_installationMgr.get();
+  }
   int inis_ = 0;
 };
 
@@ -497,6 +505,151 @@ TEST_F(ManifestFlowTest, PackagesInstallThenTheHeartbeatFinishesDownloadOnlyWith
   EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next?x=1&ExtensionChanged=1");
   EXPECT_EQ(host_.Navigations()[0].frame, "_self");
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// Without the progress window the manager shows its own download window
+// from the first installed package: byte progress moves its bar, Stop
+// cancels the page, and it goes once all is done.
+TEST_F(ManifestFlowTest, WithoutTheProgressWindowTheDownloadWindowShowsProgressAndStops) {
+  host_.params["GpcProgressBarTitle"] = "Tandor setup";
+  const Package lib = Make("libq.so", {{"libq.so", "q"}});
+  const Package main = Make("main.bundle", {{"main.bundle/Info.plist", "m"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + lib.line + "\nFile2=" + main.line + "\n");
+  ext_->HandleIniFileCallback(0, ini.c_str());
+  ASSERT_EQ(host_.files.size(), 2u);
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
+  Deliver(0, lib.file.c_str());
+  CDownloadWindow* window = mgr_->downloadWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->window().IsVisible());
+  EXPECT_EQ(window->window().title(), "Tandor setup");
+  const uint32_t half = mgr_->m_ulTotalSize / 2;
+  mgr_->UpdateDownloadProgress(half);
+  EXPECT_EQ(window->progressBar().value(), 50);
+
+  // The half-filled bar, as the offscreen window draws it.
+  const platform::gfx::Image shot = window->window().Snapshot();
+  ASSERT_FALSE(shot.empty());
+  if (auto png = shot.EncodePng()) {
+    std::ofstream out(dir_.parent_path() / "download_window.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+  }
+  const double scale = shot.width() / window->window().screen_frame().width();
+  const int y = static_cast<int>(30 * scale);
+  EXPECT_NE(shot.PixelAt(static_cast<int>(60 * scale), y), shot.PixelAt(static_cast<int>(340 * scale), y));
+
+  window->stopButton().PerformClick();
+  EXPECT_TRUE(ext_->m_bStopped);
+  EXPECT_EQ(host_.stops, 1);
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
+
+  // Suppressed by the page: no window at all.
+  ResetFlow();
+  host_.params["GpcSuppressProgressBar"] = "TRUE";
+  fs::remove_all(tandor_);
+  const std::string again = WriteIni("[Tandor]\nCount=1\nFile1=" + lib.line + "\n");
+  ext_->HandleIniFileCallback(0, again.c_str());
+  ASSERT_EQ(host_.files.size(), 1u);
+  Deliver(0, lib.file.c_str());
+  EXPECT_EQ(mgr_->downloadWindow(), nullptr);
+}
+
+// A stand-in for the window framework's manager that keeps what reaches it.
+struct RecordingWindowManager : IGpcFuzzyWindowManager {
+  int starts = 0, stops = 0, notices = 0;
+  uint32_t total = 0, received = 0;
+  bool need_update = true, delay = false, cancel = false;
+  std::string saved_path, saved_from;
+  void start() override { ++starts; }
+  void stop() override { ++stops; }
+  void noticeDownloadSuccess() override { ++notices; }
+  bool isReady() override { return true; }
+  bool isNeedUpdateGpcIni() override { return need_update; }
+  std::string getSavedGpcIniPath() override { return saved_path; }
+  void saveGpcIniFile(const char* path) override { saved_from = path ? path : ""; }
+  void setTotalDownloadSize(uint32_t bytes) override { total = bytes; }
+  void updateDownloadedSize(uint32_t bytes) override { received += bytes; }
+  bool getShouldDelayLoadMeetingFlag() override { return delay; }
+  bool getShouldCancelLoadMeetingFlag() override { return cancel; }
+
+  static RecordingWindowManager*& Current() {
+    static RecordingWindowManager* current = nullptr;
+    return current;
+  }
+  static IGpcFuzzyWindowManager* Create(IGpcFuzzyWindowDelegate*) { return Current(); }
+  static void Destroy(IGpcFuzzyWindowManager*) {}
+};
+
+// A fast-join page under the progress window: the sizes reach it, its delay
+// holds the page and its cancel ends it; a saved manifest copy is taken
+// without a download.
+TEST_F(ManifestFlowTest, TheProgressWindowGetsTheSizesAndItsDelayAndCancelAct) {
+  RecordingWindowManager window;
+  RecordingWindowManager::Current() = &window;
+  SetGpcFuzzyWindowFactoryForTesting({&RecordingWindowManager::Create, &RecordingWindowManager::Destroy});
+  // The extension goes before the window it points at, also on a failed
+  // assertion.
+  struct Restore {
+    std::unique_ptr<CGpcExtension>& ext;
+    ~Restore() {
+      ext.reset();
+      SetGpcFuzzyWindowFactoryForTesting({});
+      RecordingWindowManager::Current() = nullptr;
+    }
+  } restore{ext_};
+  host_.params["gpcloadingmeetingfastflag"] = "1";
+  host_.params["GpcDownloadOnly"] = "TRUE";
+  host_.params["szNextUrl"] = "https://brantel.com/next";
+  const Package lib = Make("libq.so", {{"libq.so", "q"}});
+  const Package main = Make("main.bundle", {{"main.bundle/Info.plist", "m"}});
+  const std::string ini = WriteIni("[Tandor]\nCount=2\nFile1=" + lib.line + "\nFile2=" + main.line + "\n");
+
+  ext_ = std::make_unique<CGpcExtension>(&host_);
+  mgr_ = ext_->m_installationMgr.get();
+  ext_->InitInstance(&table_);
+  EXPECT_EQ(window.starts, 1);
+  EXPECT_TRUE(mgr_->m_bUseFuzzyWindow);
+  ASSERT_EQ(host_.files.size(), 1u);  // the manifest
+  Deliver(0, ini.c_str());
+  EXPECT_EQ(window.saved_from, ini);
+  ASSERT_EQ(host_.files.size(), 3u);
+  EXPECT_EQ(window.total, 40u);
+  host_.files[1].callback(&host_, host_.files[1].user_data, 1, reinterpret_cast<const void*>(uintptr_t{7}));
+  host_.files[2].callback(&host_, host_.files[2].user_data, 1, reinterpret_cast<const void*>(uintptr_t{5}));
+  EXPECT_EQ(window.received, 12u);
+  Deliver(1, lib.file.c_str());
+  Deliver(2, main.file.c_str());
+
+  window.delay = true;
+  ext_->Heartbeat();
+  EXPECT_FALSE(ext_->m_bMainComponentReady);
+  EXPECT_FALSE(ext_->m_bDownloadDone);
+  window.delay = false;
+  ext_->Heartbeat();
+  EXPECT_TRUE(ext_->m_bDownloadDone);
+  EXPECT_EQ(window.notices, 1);
+
+  window.cancel = true;
+  host_.locations.clear();
+  ext_->Heartbeat();
+  EXPECT_TRUE(ext_->m_bStopped);
+  EXPECT_GE(window.stops, 1);
+  EXPECT_EQ(host_.stops, 1);
+  ASSERT_EQ(host_.Navigations().size(), 1u);
+  EXPECT_EQ(host_.Navigations()[0].url, "https://brantel.com/next");
+
+  // The next page of the same client takes the saved copy at once.
+  window = RecordingWindowManager{};
+  window.need_update = false;
+  window.saved_path = WriteIni("[Tandor]\nCount=1\nFile1=" + lib.line + "\n");
+  host_.files.clear();
+  ext_ = std::make_unique<CGpcExtension>(&host_);
+  mgr_ = ext_->m_installationMgr.get();
+  ext_->InitInstance(&table_);
+  EXPECT_TRUE(host_.files.empty());  // no manifest asked for, the library is in place
+  ASSERT_EQ(mgr_->Items().size(), 1u);
+  EXPECT_EQ(mgr_->Items().front()->m_strFileName, "libq.so");
+  EXPECT_TRUE(fs::exists(window.saved_path));
 }
 
 // A whole page: the manifest asked for at the start, its packages fetched
