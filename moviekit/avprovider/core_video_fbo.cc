@@ -117,6 +117,10 @@ void CoreVideoFBO::threadEntryToDeliverImages() {
     }
     lock.unlockWithCondition(0);
   }
+  // A stop that came before this thread first looked leaves a hand-over
+  // unanswered: answer it, or the canceller waits for it for ever.
+  lock.lock();
+  lock.unlockWithCondition(0);
   TNDNSInfo2(kMovieKitModule, "Thread -(void) threadEntryToDeliverImages exit, self = %p", static_cast<void*>(this));
 }
 

@@ -188,9 +188,12 @@ uint32_t QTAudioDataProvider::mergeMultiChanel_AudioBufferList_frameCount(uint32
   if (is_float) {
     auto* left = static_cast<float*>(l.mData);
     auto* right = static_cast<float*>(r.mData);
-    for (uint32_t i = 0; i < frames; ++i) {
-      const float a = std::clamp(left[i], -1.0f, 1.0f);
-      const float b = std::clamp(right[i], -1.0f, 1.0f);
+    for (size_t i = 0; i < frames; ++i) {
+      // min and max in this order are the processor's own, so the loop
+      // vectorises; a not-a-number sample becomes full scale, not an
+      // undefined conversion.
+      const float a = std::max(-1.0f, std::min(1.0f, left[i]));
+      const float b = std::max(-1.0f, std::min(1.0f, right[i]));
       out[2 * i] = int16_t(a * 32767);
       out[2 * i + 1] = int16_t(b * 32767);
       left[i] = a * factor;
@@ -199,7 +202,7 @@ uint32_t QTAudioDataProvider::mergeMultiChanel_AudioBufferList_frameCount(uint32
   } else {
     auto* left = static_cast<int16_t*>(l.mData);
     auto* right = static_cast<int16_t*>(r.mData);
-    for (uint32_t i = 0; i < frames; ++i) {
+    for (size_t i = 0; i < frames; ++i) {
       out[2 * i] = left[i];
       out[2 * i + 1] = right[i];
       left[i] = int16_t(float(left[i]) * factor);
@@ -246,15 +249,18 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
   AudioBufferList& in = const_cast<AudioBufferList&>(in_const);
   if (myStreamReceiver.load() != nullptr && myAudioDataReadyCondition) {
     moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
-    cond.lock();
-    const uint32_t stamp = uint32_t(int32_t(time_ms));
+    // Converted and copied before the queue is taken, so the deliverer
+    // never waits on the conversion nor this thread on the deliverer.
     const uint32_t bytes = mergeMultiChanel_AudioBufferList_frameCount(in.mNumberBuffers, &in, frames);
+    Entry entry;
     if (bytes != 0) {
       const auto* src = static_cast<const uint8_t*>(myShortPCMBuffer.mData);
-      Entry entry;
       entry.data.assign(src, src + bytes);
       entry.frames = frames;
-      entry.time_stamp = stamp;
+      entry.time_stamp = uint32_t(int32_t(time_ms));
+    }
+    cond.lock();
+    if (bytes != 0) {
       // Bounded: a stalled listener costs the oldest sound, not memory.
       if (myAudioQueue.size() >= kAudioQueueCap) {
         myAudioQueue.pop_front();

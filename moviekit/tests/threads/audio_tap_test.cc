@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -151,6 +152,23 @@ class AudioTapTest : public ::testing::Test {
   std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
+
+// A slice long enough for the vector loop, with a sample that is not a
+// number: it goes out, and plays locally, as full scale.
+TEST_F(AudioTapTest, ANotANumberSampleIsFullScale) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> local =
+      Slice({0.5f, -1.0f, nan, 2.0f, 0.25f, -0.5f, 1.0f, -4.0f, 0.0f}, {nan, 0, 0, 0, 0, 0, 0, 0, 0}, 7);
+  ASSERT_TRUE(receiver_.WaitCount(1));
+  std::lock_guard<std::mutex> lock(receiver_.mutex_);
+  const std::vector<int16_t> left_right = {16383, 32767, -32767, 0, 32767, 0,  32767, 0,  8191,
+                                           0,     -16383, 0,     32767, 0, -32767, 0, 0, 0};
+  EXPECT_EQ(receiver_.samples[0], left_right);
+  EXPECT_EQ(local[2], 0.5f);
+  EXPECT_EQ(local[9], 0.5f);
+}
 
 TEST_F(AudioTapTest, FloatSlicesGoOutAtFullLevelWhileTheLocalOutputFollowsTheVolume) {
   QTAudioDataProvider& p = Make();
