@@ -328,10 +328,18 @@ void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limi
 // real pictures; corrupt streams go through 64-bit sums.
 void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* limit, uint8_t* out,
                     size_t stride) {
-  int worst = 0;
+  int worst = 0, ac = 0;
   for (int i = 0; i < 64; ++i) {
     const int v = coef[i] * entries[i];
     worst |= v < 0 ? -v : v;
+    ac |= i ? coef[i] : 0;
+  }
+  if (!ac) {
+    // Most blocks of a photo carry only DC: both passes reduce to one value.
+    const int32_t dc = int32_t(coef[0]) * entries[0] * (1 << kPass1Bits);
+    const uint8_t v = limit[256 + 128 + (Descale(dc, kPass1Bits + 3) & 1023)];
+    for (int r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
+    return;
   }
   if (worst < 1024)
     InverseDct<int32_t>(coef, entries, limit, out, stride);

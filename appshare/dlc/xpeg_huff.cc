@@ -128,7 +128,9 @@ void encode_one_block(HuffEncoder& e, const int16_t* coef, int lastDc, const Huf
 }
 
 void BitReader::xpeg_fill_bit_buffer(int needed) {
-  while (bits <= 24) {
+  // Filled to 49..56 bits, so most blocks need one refill or none; bits
+  // above `bits` are stale and every read masks them off.
+  while (bits <= 48) {
     if (marker || pos >= size) break;
     uint8_t c = data[pos++];
     if (c == 0xFF) {
@@ -146,11 +148,11 @@ void BitReader::xpeg_fill_bit_buffer(int needed) {
     buffer = (buffer << 8) | c;
     bits += 8;
   }
+  // Past a marker or the end, the stream reads as zero bits.
   if (bits < needed) {
-    buffer <<= 25 - bits;
-    bits = 25;
+    buffer <<= 56 - bits;
+    bits = 56;
   }
-  buffer &= (uint64_t(1) << bits) - 1;
 }
 
 int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
