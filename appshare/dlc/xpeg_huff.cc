@@ -155,14 +155,10 @@ void BitReader::xpeg_fill_bit_buffer(int needed) {
   }
 }
 
-int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
-  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
-  const int look = int(r.buffer >> (r.bits - 8)) & 0xFF;
-  const int nb = t.lookNbits[look];
-  if (nb) {
-    r.bits -= nb;
-    return t.lookSym[look];
-  }
+namespace {
+
+// Codes longer than the lookahead, read a bit at a time.
+[[gnu::noinline]] int DecodeLongCode(BitReader& r, const HuffDecTable& t) {
   int len = 1;
   int32_t code = int32_t(r.GetBits(1));
   while (len <= 16 && code > t.maxcode[len]) {
@@ -174,6 +170,22 @@ int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
   return idx >= 0 && idx < 256 ? t.huffval[idx] : 0;
 }
 
+// Kept inline in the block loop: most symbols resolve from the lookahead.
+inline int HuffDecode(BitReader& r, const HuffDecTable& t) {
+  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
+  const int look = int(r.buffer >> (r.bits - 8)) & 0xFF;
+  const int nb = t.lookNbits[look];
+  if (nb) {
+    r.bits -= nb;
+    return t.lookSym[look];
+  }
+  return DecodeLongCode(r, t);
+}
+
+}  // namespace
+
+int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) { return HuffDecode(r, t); }
+
 namespace {
 
 inline int Extend(uint32_t v, int s) {
@@ -184,14 +196,14 @@ inline int Extend(uint32_t v, int s) {
 
 int decode_one_block(BitReader& r, int lastDc, const HuffDecTable& dc, const HuffDecTable& ac,
                      int16_t* coef) {
-  int s = xpeg_huff_decode(r, dc);
+  int s = HuffDecode(r, dc);
   int diff = 0;
   if (s) diff = Extend(r.GetBits(s), s);
   // Kept in 16 bits as the coefficient is; corrupt data may wrap it.
   const int value = int16_t(uint16_t(uint32_t(lastDc) + uint32_t(diff)));
   coef[0] = int16_t(value);
   for (int k = 1; k < 64; ++k) {
-    const int rs = xpeg_huff_decode(r, ac);
+    const int rs = HuffDecode(r, ac);
     const int run = rs >> 4;
     s = rs & 15;
     if (s) {
