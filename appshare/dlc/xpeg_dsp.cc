@@ -219,7 +219,9 @@ void do_forward_dct(const uint8_t* samples, size_t stride, const uint16_t* divis
 
 namespace {
 
-template <typename Acc>
+// With Low, every coefficient outside the top-left 4x4 is zero and the
+// terms it would add are dropped at compile time.
+template <typename Acc, bool Low>
 void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limitTable,
                 uint8_t* out, size_t stride) {
   Acc ws[64];
@@ -228,24 +230,29 @@ void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limi
     const int16_t* in = coef + c;
     const uint8_t* q = entries + c;
     Acc* w = ws + c;
-    if (!in[8] && !in[16] && !in[24] && !in[32] && !in[40] && !in[48] && !in[56]) {
-      const Acc dc = Acc(in[0]) * q[0] * (1 << kPass1Bits);
+    auto In = [&](int i) { return Low && i >= 32 ? Acc(0) : Acc(in[i]) * q[i]; };
+    if (Low && c >= 4) {
+      for (int i = 0; i < 8; ++i) w[i * 8] = 0;
+      continue;
+    }
+    if (!In(8) && !In(16) && !In(24) && !In(32) && !In(40) && !In(48) && !In(56)) {
+      const Acc dc = In(0) * (1 << kPass1Bits);
       for (int i = 0; i < 8; ++i) w[i * 8] = dc;
       continue;
     }
-    Acc z2 = Acc(in[16]) * q[16], z3 = Acc(in[48]) * q[48];
+    Acc z2 = In(16), z3 = In(48);
     Acc z1 = (z2 + z3) * FIX_0_541196100;
     Acc tmp2 = z1 - z3 * FIX_1_847759065;
     Acc tmp3 = z1 + z2 * FIX_0_765366865;
-    z2 = Acc(in[0]) * q[0];
-    z3 = Acc(in[32]) * q[32];
+    z2 = In(0);
+    z3 = In(32);
     Acc tmp0 = (z2 + z3) * (1 << kConstBits), tmp1 = (z2 - z3) * (1 << kConstBits);
     const Acc tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
     const Acc tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    tmp0 = Acc(in[56]) * q[56];
-    tmp1 = Acc(in[40]) * q[40];
-    tmp2 = Acc(in[24]) * q[24];
-    tmp3 = Acc(in[8]) * q[8];
+    tmp0 = In(56);
+    tmp1 = In(40);
+    tmp2 = In(24);
+    tmp3 = In(8);
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
@@ -276,20 +283,21 @@ void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limi
   for (int r = 0; r < 8; ++r) {
     const Acc* w = ws + r * 8;
     uint8_t* o = out + size_t(r) * stride;
-    if (!w[1] && !w[2] && !w[3] && !w[4] && !w[5] && !w[6] && !w[7]) {
+    auto W = [&](int j) { return Low && j >= 4 ? Acc(0) : w[j]; };
+    if (!w[1] && !w[2] && !w[3] && !W(4) && !W(5) && !W(6) && !W(7)) {
       const uint8_t v = limit[Descale(w[0], kPass1Bits + 3) & 1023];
       std::memset(o, v, 8);
       continue;
     }
-    Acc z2 = w[2], z3 = w[6];
+    Acc z2 = w[2], z3 = W(6);
     Acc z1 = (z2 + z3) * FIX_0_541196100;
     Acc tmp2 = z1 - z3 * FIX_1_847759065;
     Acc tmp3 = z1 + z2 * FIX_0_765366865;
-    Acc tmp0 = (w[0] + w[4]) * (1 << kConstBits), tmp1 = (w[0] - w[4]) * (1 << kConstBits);
+    Acc tmp0 = (w[0] + W(4)) * (1 << kConstBits), tmp1 = (w[0] - W(4)) * (1 << kConstBits);
     const Acc tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
     const Acc tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    tmp0 = w[7];
-    tmp1 = w[5];
+    tmp0 = W(7);
+    tmp1 = W(5);
     tmp2 = w[3];
     tmp3 = w[1];
     z1 = tmp0 + tmp3;
@@ -328,15 +336,32 @@ void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limi
 // real pictures; corrupt streams go through 64-bit sums.
 void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* limit, uint8_t* out,
                     size_t stride) {
+  // Separate plain loops, so each one vectorises.
   int worst = 0;
   for (int i = 0; i < 64; ++i) {
     const int v = coef[i] * entries[i];
     worst |= v < 0 ? -v : v;
   }
-  if (worst < 1024)
-    InverseDct<int32_t>(coef, entries, limit, out, stride);
+  int high = 0;
+  for (int i = 32; i < 64; ++i) high |= coef[i];
+  for (int r = 0; r < 4; ++r)
+    for (int i = 4; i < 8; ++i) high |= coef[8 * r + i];
+  int ac = high;
+  for (int r = 0; r < 4; ++r)
+    for (int i = r ? 0 : 1; i < 4; ++i) ac |= coef[8 * r + i];
+  if (!ac) {
+    // Most blocks of a photo carry only DC: both passes reduce to one value.
+    const int32_t dc = int32_t(coef[0]) * entries[0] * (1 << kPass1Bits);
+    const uint8_t v = limit[256 + 128 + (Descale(dc, kPass1Bits + 3) & 1023)];
+    for (int r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
+    return;
+  }
+  if (worst >= 1024)
+    InverseDct<int64_t, false>(coef, entries, limit, out, stride);
+  else if (high)
+    InverseDct<int32_t, false>(coef, entries, limit, out, stride);
   else
-    InverseDct<int64_t>(coef, entries, limit, out, stride);
+    InverseDct<int32_t, true>(coef, entries, limit, out, stride);
 }
 
 }  // namespace xpeg

@@ -128,7 +128,9 @@ void encode_one_block(HuffEncoder& e, const int16_t* coef, int lastDc, const Huf
 }
 
 void BitReader::xpeg_fill_bit_buffer(int needed) {
-  while (bits <= 24) {
+  // Filled to 49..56 bits, so most blocks need one refill or none; bits
+  // above `bits` are stale and every read masks them off.
+  while (bits <= 48) {
     if (marker || pos >= size) break;
     uint8_t c = data[pos++];
     if (c == 0xFF) {
@@ -146,21 +148,17 @@ void BitReader::xpeg_fill_bit_buffer(int needed) {
     buffer = (buffer << 8) | c;
     bits += 8;
   }
+  // Past a marker or the end, the stream reads as zero bits.
   if (bits < needed) {
-    buffer <<= 25 - bits;
-    bits = 25;
+    buffer <<= 56 - bits;
+    bits = 56;
   }
-  buffer &= (uint64_t(1) << bits) - 1;
 }
 
-int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
-  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
-  const int look = int(r.buffer >> (r.bits - 8)) & 0xFF;
-  const int nb = t.lookNbits[look];
-  if (nb) {
-    r.bits -= nb;
-    return t.lookSym[look];
-  }
+namespace {
+
+// Codes longer than the lookahead, read a bit at a time.
+[[gnu::noinline]] int DecodeLongCode(BitReader& r, const HuffDecTable& t) {
   int len = 1;
   int32_t code = int32_t(r.GetBits(1));
   while (len <= 16 && code > t.maxcode[len]) {
@@ -172,6 +170,22 @@ int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
   return idx >= 0 && idx < 256 ? t.huffval[idx] : 0;
 }
 
+// Kept inline in the block loop: most symbols resolve from the lookahead.
+inline int HuffDecode(BitReader& r, const HuffDecTable& t) {
+  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
+  const int look = int(r.buffer >> (r.bits - 8)) & 0xFF;
+  const int nb = t.lookNbits[look];
+  if (nb) {
+    r.bits -= nb;
+    return t.lookSym[look];
+  }
+  return DecodeLongCode(r, t);
+}
+
+}  // namespace
+
+int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) { return HuffDecode(r, t); }
+
 namespace {
 
 inline int Extend(uint32_t v, int s) {
@@ -182,14 +196,14 @@ inline int Extend(uint32_t v, int s) {
 
 int decode_one_block(BitReader& r, int lastDc, const HuffDecTable& dc, const HuffDecTable& ac,
                      int16_t* coef) {
-  int s = xpeg_huff_decode(r, dc);
+  int s = HuffDecode(r, dc);
   int diff = 0;
   if (s) diff = Extend(r.GetBits(s), s);
   // Kept in 16 bits as the coefficient is; corrupt data may wrap it.
   const int value = int16_t(uint16_t(uint32_t(lastDc) + uint32_t(diff)));
   coef[0] = int16_t(value);
   for (int k = 1; k < 64; ++k) {
-    const int rs = xpeg_huff_decode(r, ac);
+    const int rs = HuffDecode(r, ac);
     const int run = rs >> 4;
     s = rs & 15;
     if (s) {

@@ -2,6 +2,8 @@
 // integer DCT pair on whole 8x8 blocks, lane-parallel after a transpose.
 // Each transform output is an exact integer combination of its inputs, so
 // the blocks match the scalar path wherever no 16-bit lane saturates.
+#include <algorithm>
+
 #include "appshare/dlc/xpeg_internal.h"
 
 #if defined(__SSE2__)
@@ -129,6 +131,19 @@ void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisor
 void ff_idct_sse2(const int16_t* coef, const uint8_t* entries, uint8_t* out, size_t stride) {
   __m128i r[8];
   const __m128i zero = _mm_setzero_si128();
+  // A block with only DC comes out flat: its value is what the two passes
+  // make of the DC lane alone, with the same 16-bit wrap and saturation.
+  __m128i any = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef)), 2);
+  for (int i = 1; i < 8; ++i)
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
+    const int dq = int16_t(uint16_t(uint32_t(coef[0]) * entries[0]));
+    const int first = std::clamp(dq * 4, -32768, 32767);
+    const int v = std::clamp(((first + 16) >> 5) + 128, 0, 255);
+    const __m128i px = _mm_set1_epi8(char(v));
+    for (int i = 0; i < 8; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * stride), px);
+    return;
+  }
   for (int i = 0; i < 8; ++i) {
     const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + 8 * i)), zero);
     r[i] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)), q);

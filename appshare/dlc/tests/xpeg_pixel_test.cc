@@ -178,6 +178,38 @@ TEST(XpegPixels, TransformsMatchTheDefinition) {
   }
 }
 
+// The T.81 inverse DCT in floating point, level shift included.
+double Idct(const int16_t* coef, int x, int y) {
+  double sum = 0;
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 8; ++u)
+      sum += (u ? 1 : M_SQRT1_2) * (v ? 1 : M_SQRT1_2) * coef[v * 8 + u] *
+             std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+  return sum / 4 + 128;
+}
+
+// Sparse blocks (only DC, only the low 4x4, one outer coefficient) take
+// shorter paths through the inverse transform; each must still be the DCT.
+TEST(XpegPixels, SparseBlocksInvertLikeTheDefinition) {
+  std::mt19937 rng(11);
+  uint8_t ones[64];
+  std::memset(ones, 1, sizeof ones);
+  ColorTables t;
+  BuildYccTables(t);
+  for (int round = 0; round < 300; ++round) {
+    int16_t coef[64] = {};
+    const int kind = round % 3;
+    coef[0] = int16_t(int(rng() % 801) - 400);
+    if (kind >= 1)
+      for (int n = 0; n < 5; ++n) coef[(rng() % 4) * 8 + rng() % 4] = int16_t(int(rng() % 121) - 60);
+    if (kind == 2) coef[rng() % 2 ? 8 * (4 + rng() % 4) + rng() % 8 : 8 * (rng() % 4) + 4 + rng() % 4] = 30;
+    uint8_t out[64];
+    do_inverse_dct(coef, ones, t.limit, out, 8);
+    for (int i = 0; i < 64; ++i)
+      ASSERT_NEAR(out[i], std::clamp(Idct(coef, i % 8, i / 8), 0.0, 255.0), 1.0) << round << " " << i;
+  }
+}
+
 TEST(XpegPixels, QuantisationRoundsHalfAwayFromZero) {
   uint8_t s[64];
   std::memset(s, 128 + 3, sizeof s);  // T.81 DC 24

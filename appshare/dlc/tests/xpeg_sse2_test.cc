@@ -108,6 +108,28 @@ TEST_F(XpegSse2, TransformsAgreeWithTheScalarPath) {
   }
 }
 
+// Blocks that carry only DC take a shortcut on both paths; away from 16-bit
+// saturation and the range limit they must give the scalar value exactly.
+TEST_F(XpegSse2, DcOnlyBlocksAgreeWithTheScalarPath) {
+  ColorTables t;
+  BuildYccTables(t);
+  for (int entry : {1, 2, 16, 99, 255}) {
+    uint8_t e[64];
+    std::memset(e, 40, sizeof e);
+    e[0] = uint8_t(entry);
+    for (int dc = -2047; dc <= 2047; ++dc) {
+      if (std::abs(dc * entry) > 4000) continue;  // both paths clamp, neither wraps
+      alignas(16) int16_t a[64] = {};
+      a[0] = int16_t(dc);
+      uint8_t x[64], y[64];
+      do_inverse_dct(a, e, t.limit, x, 8);
+      ff_idct_sse2(a, e, y, 8);
+      ASSERT_EQ(0, std::memcmp(x, y, sizeof x)) << dc << "x" << entry;
+      for (uint8_t v : y) ASSERT_EQ(v, y[0]) << dc << "x" << entry;
+    }
+  }
+}
+
 TEST_F(XpegSse2, UpsamplingAgreesWithTheScalarPath) {
   for (int w : {1, 2, 9, 10, 11, 17, 18, 64, 100, 960}) {
     const Bytes near = Noise(size_t(w) + 16, uint32_t(w)), far = Noise(size_t(w) + 16, uint32_t(w) + 1);
