@@ -24,7 +24,7 @@ constexpr int32_t kDecoderOutputFormat = 5;  // three bytes per pixel
 }  // namespace
 
 CMmVideoPlay::CMmVideoPlay()
-    : m_display(kDisplayCapacity, 0), m_decode(kDecodeCapacity, 0), m_alive(std::make_shared<CMmVideoPlay*>(this)) {}
+    : m_display(kDisplayCapacity, 0), m_alive(std::make_shared<CMmVideoPlay*>(this)) {}
 
 CMmVideoPlay::~CMmVideoPlay() {
   m_timer = platform::ScopedTimer();
@@ -162,17 +162,31 @@ void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
   m_bHidden = hidden;
   std::lock_guard<std::mutex> lock(m_decoderLock);
   if (m_pDecoder == nullptr) return;
-  int32_t capacity = static_cast<int32_t>(m_decode.size());
+  // The picture is decoded straight into a queue buffer.
+  std::unique_ptr<CBufferInfo> picture = TakeSpare();
+  if (picture->pixels.size() < kDecodeCapacity) picture->pixels.resize(kDecodeCapacity);
+  int32_t capacity = static_cast<int32_t>(kDecodeCapacity);
   int32_t outWidth = 0, outHeight = 0, unused = 0;
   const int32_t result = m_pDecoder->DecodeFrameToBuffer(packet.get_payload_ptr(), packet.get_payload_size(),
-                                                         m_decode.data(), 0, &capacity, &outWidth, &outHeight,
-                                                         &unused);
+                                                         picture->pixels.data(), 0, &capacity, &outWidth,
+                                                         &outHeight, &unused);
+  const bool made = result == 0 && outWidth > 0 && outHeight > 0 && capacity > 0 &&
+                    static_cast<uint32_t>(capacity) <= kDecodeCapacity;
+  if (made && !m_bHidden) {
+    picture->hidden = false;
+    picture->length = static_cast<size_t>(capacity);
+    picture->width = static_cast<uint32_t>(outWidth);
+    picture->height = static_cast<uint32_t>(outHeight);
+    Queue(std::move(picture));
+  } else {
+    std::lock_guard<std::mutex> spareLock(m_queueLock);
+    if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
+  }
   if (result != 0) {
     VV_WARN("CMmVideoPlay::ShowIncomingFrame Decode slice failed"
             << ", DataType = " << type << ", Ret = " << result);
     return;
   }
-  if (outWidth > 0 && outHeight > 0) AddFrameData(m_decode.data(), capacity, outWidth, outHeight);
   if (sizeChanged) {
     VV_INFO("CMmVideoPlay::ShowIncomingFrame Alter frame size, Width = " << width << ", Height = " << height);
     m_dwExtWidth = width;
@@ -188,19 +202,29 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
     return 1;
   }
   if (m_bHidden) return 0;
-  std::unique_ptr<CBufferInfo> info;
+  std::unique_ptr<CBufferInfo> info = TakeSpare();
+  info->hidden = false;
+  info->pixels.assign(bytes, bytes + length);
+  info->length = static_cast<size_t>(length);
+  info->width = static_cast<uint32_t>(width);
+  info->height = static_cast<uint32_t>(height);
+  Queue(std::move(info));
+  return 0;
+}
+
+std::unique_ptr<CBufferInfo> CMmVideoPlay::TakeSpare() {
   {
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (!m_spare.empty()) {
-      info = std::move(m_spare.back());
+      std::unique_ptr<CBufferInfo> info = std::move(m_spare.back());
       m_spare.pop_back();
+      return info;
     }
   }
-  if (info == nullptr) info = std::make_unique<CBufferInfo>();
-  info->hidden = false;
-  info->pixels.assign(bytes, bytes + length);
-  info->width = static_cast<uint32_t>(width);
-  info->height = static_cast<uint32_t>(height);
+  return std::make_unique<CBufferInfo>();
+}
+
+void CMmVideoPlay::Queue(std::unique_ptr<CBufferInfo> info) {
   {
     std::lock_guard<std::mutex> lock(m_queueLock);
     AdjustDataBufferLength();
@@ -219,7 +243,6 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
       play->m_timer = platform::ScopedTimer(*play->m_pLoop, interval, interval, [play] { play->VideoPlayBack(); });
     });
   }
-  return 0;
 }
 
 void CMmVideoPlay::AdjustDataBufferLength() {
@@ -234,13 +257,13 @@ size_t CMmVideoPlay::QueuedFrames() {
   return m_queue.size();
 }
 
-void CMmVideoPlay::Show(const unsigned char* bytes, uint32_t length, uint32_t width, uint32_t height) {
-  if (m_display.size() < length) m_display.resize(length + 100);
-  std::memcpy(m_display.data(), bytes, length);
-  m_dwDisplayWidth = width;
-  m_dwDisplayHeight = height;
+void CMmVideoPlay::Show(CBufferInfo& picture) {
+  const uint32_t length = static_cast<uint32_t>(std::min(picture.length, picture.pixels.size()));
+  m_display.swap(picture.pixels);
+  m_dwDisplayWidth = picture.width;
+  m_dwDisplayHeight = picture.height;
   m_dwDisplaySize = length;
-  if (m_pView != nullptr) m_pView->DisplayView(m_display.data(), length, width, height);
+  if (m_pView != nullptr) m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
 }
 
 void CMmVideoPlay::VideoPlayBack() {
@@ -253,7 +276,7 @@ void CMmVideoPlay::VideoPlayBack() {
       m_queue.pop_front();
     }
     if (m_bPlayReady && !picture->hidden && m_pView != nullptr) {
-      Show(picture->pixels.data(), static_cast<uint32_t>(picture->pixels.size()), picture->width, picture->height);
+      Show(*picture);
     }
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
@@ -280,6 +303,7 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
   if (!m_bPlayReady || m_pView == nullptr) return 0;
   auto picture = std::make_unique<CBufferInfo>();
   picture->pixels.assign(bytes, bytes + length);
+  picture->length = static_cast<size_t>(length);
   for (size_t i = 0; i + 2 < picture->pixels.size(); i += 3) std::swap(picture->pixels[i], picture->pixels[i + 2]);
   picture->width = format->width;
   picture->height = format->height;
@@ -303,7 +327,7 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
         next = std::move(play->m_pendingRender);
       }
       if (next != nullptr && play->m_pView != nullptr) {
-        play->Show(next->pixels.data(), static_cast<uint32_t>(next->pixels.size()), next->width, next->height);
+        play->Show(*next);
       }
     });
   }

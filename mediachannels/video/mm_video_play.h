@@ -28,7 +28,8 @@ class Bundle;
 // One decoded picture, three bytes per pixel.
 struct CBufferInfo {
   bool hidden = false;
-  std::vector<unsigned char> pixels;
+  std::vector<unsigned char> pixels;  // the picture is its first length bytes
+  size_t length = 0;
   uint32_t width = 0;
   uint32_t height = 0;
 };
@@ -79,8 +80,13 @@ class CMmVideoPlay : public IMMVideoCtlSink {
 
  private:
   void AdjustDataBufferLength();
-  // Main thread: copies the picture into the display buffer and hands it to the view.
-  void Show(const unsigned char* bytes, uint32_t length, uint32_t width, uint32_t height);
+  // Main thread: the picture's buffer becomes the display buffer (its old
+  // one goes back to the picture) and is handed to the view.
+  void Show(CBufferInfo& picture);
+  // A drawn picture's buffer to reuse, or a new one.
+  std::unique_ptr<CBufferInfo> TakeSpare();
+  // Queues a filled picture and arms the playback timer.
+  void Queue(std::unique_ptr<CBufferInfo> picture);
   void LoadDecoder();
   void ReleaseDecoder();
 
@@ -103,7 +109,6 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   platform::Bundle* m_pDecoderBundle = nullptr;
   ICadexDecoder* m_pDecoder = nullptr;
   bool m_bDecoderBorrowed = false;
-  std::vector<unsigned char> m_decode;
   // Runs only while pictures wait: armed on the main loop when one is
   // queued, cancelled by a tick that finds the queue empty.
   platform::ScopedTimer m_timer;

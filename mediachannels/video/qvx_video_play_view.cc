@@ -65,15 +65,21 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
     event.SetParameter(kParamVideoSize, kTypeHISize, size, sizeof size);
     WindowEventTarget().Send(event);
   }
-  m_picture = {};
   const uint64_t needed = uint64_t{width} * height * 3;
   if (pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
       height <= platform::gfx::Image::kMaxSide) {
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    m_words.resize(size_t{width} * height);
-    if (libyuv::RGB24ToARGB(pixels, w * 3, reinterpret_cast<uint8_t*>(m_words.data()), w * 4, w, h) == 0) {
-      m_picture = platform::gfx::RetainedImage::FromWords(m_words.data(), w, h, width);
+    // Each picture is converted straight into the drawn image's pixels,
+    // kept while the size holds.
+    if (!m_picture.Reset(w, h, true) ||
+        libyuv::RGB24ToARGB(pixels, w * 3, m_picture.data(), static_cast<int>(m_picture.stride()), w, h) != 0) {
+      m_shown = false;
+    } else {
+      m_picture.MarkDirty();
+      m_shown = true;
     }
+  } else {
+    m_shown = false;
   }
   SetNeedsDisplay();
   return 0;
@@ -131,10 +137,10 @@ void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_pixels == nullptr || IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
-  if (!m_picture.empty()) {
+  if (m_shown) {
     platform::gfx::ImageDraw how;
     how.smooth = false;  // no interpolation
-    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture,
+    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture.image(),
                       how);
   }
   DrawNameTag(context, local);

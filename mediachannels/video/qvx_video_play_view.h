@@ -11,7 +11,7 @@
 
 #include "outside/kqppx/base_view.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/retained.h"
+#include "platform/gfx/native_image.h"
 
 namespace platform::gfx {
 class Context;
@@ -60,7 +60,8 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_lastWidth = 0, m_lastHeight = 0;
   std::string m_userName;
   PPx::EventHandlerRef m_drawHandler = 0;
-  // The picture in native words, converted once per DisplayView.
-  std::vector<uint32_t> m_words;
-  platform::gfx::RetainedImage m_picture;
+  // The picture in native words, converted once per DisplayView; drawn
+  // only while the last picture could be converted.
+  platform::gfx::NativeImage m_picture;
+  bool m_shown = false;
 };

@@ -4,13 +4,14 @@
 
 namespace platform::gfx {
 
-bool NativeImage::Reset(int width, int height) {
+bool NativeImage::Reset(int width, int height, bool opaque) {
   if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return false;
-  if (!image_.empty() && width == image_.width() && height == image_.height()) return true;
+  if (!image_.empty() && width == image_.width() && height == image_.height() && opaque == opaque_) return true;
   // New pixels only on a change of size: a stream of pictures reuses them.
-  RetainedImage fresh = RetainedImage::Blank(width, height);
+  RetainedImage fresh = opaque ? RetainedImage::Opaque(width, height) : RetainedImage::Blank(width, height);
   if (fresh.empty()) return false;
   image_ = std::move(fresh);
+  opaque_ = opaque;
   return true;
 }
 

@@ -19,8 +19,10 @@ class NativeImage {
  public:
   // New pixels (transparent) only when the size changes; false, keeping
   // the old picture, for sides outside 1..Image::kMaxSide or when no
-  // memory could be had.
-  bool Reset(int width, int height);
+  // memory could be had. Opaque pixels (black) ignore the alpha written
+  // and are drawn as a copy, without blending; a change of it is a change
+  // of pixels too.
+  bool Reset(int width, int height, bool opaque = false);
 
   int width() const { return image_.width(); }
   int height() const { return image_.height(); }
@@ -39,6 +41,7 @@ class NativeImage {
 
  private:
   RetainedImage image_;
+  bool opaque_ = false;
 };
 
 }  // namespace platform::gfx

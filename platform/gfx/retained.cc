@@ -54,10 +54,15 @@ RetainedImage::RetainedImage(Image&& image) {
   height_ = h;
 }
 
-RetainedImage RetainedImage::Blank(int width, int height) {
+RetainedImage RetainedImage::Blank(int width, int height) { return NewSurface(width, height, false); }
+
+RetainedImage RetainedImage::Opaque(int width, int height) { return NewSurface(width, height, true); }
+
+RetainedImage RetainedImage::NewSurface(int width, int height, bool opaque) {
   RetainedImage r;
   if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return r;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_t* s =
+      cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return r;

@@ -40,6 +40,9 @@ class RetainedImage {
   // Transparent, without copying anything in; empty for sides outside
   // 1..Image::kMaxSide.
   static RetainedImage Blank(int width, int height);
+  // Like Blank but opaque (black): the alpha of what is written is ignored
+  // and drawing copies instead of blending.
+  static RetainedImage Opaque(int width, int height);
   // The pixels of a bitmap context without a copy, for drawing an
   // off-screen right away: what the context draws later shows through.
   static RetainedImage ViewOf(const BitmapContext& bitmap);
@@ -52,6 +55,7 @@ class RetainedImage {
   const Impl* impl() const { return impl_.get(); }
 
  private:
+  static RetainedImage NewSurface(int width, int height, bool opaque);
   std::shared_ptr<const Impl> impl_;
   int width_ = 0;
   int height_ = 0;

@@ -23,7 +23,8 @@ bool PictureConverter::Convert(PictureFormat format, std::span<const uint8_t> da
                                int height) {
   const size_t needed = NeededLength(format, width, height);
   if (needed == 0 || data.size() < needed) return false;
-  if (!image_.Reset(width, height)) return false;
+  // Both conversions fill every pixel opaque: drawn as a copy.
+  if (!image_.Reset(width, height, true)) return false;
   const int src_stride = int(RowBytes(format, width));
   const int dst_stride = int(image_.stride());
   // The converter's "RAW" is R,G,B in memory, which is what arrives here.

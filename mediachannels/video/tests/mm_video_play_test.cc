@@ -242,6 +242,28 @@ TEST_F(WithViewTest, TheViewDrawsOnlyWhatThePictureHolds) {
   EXPECT_EQ(after.ToImage().PixelAt(32, 24).a, 0);
 }
 
+// Queue buffers, the display buffer and the drawn image are reused from
+// picture to picture: each draw shows its own picture, and one waiting in
+// the queue does not show through before its tick.
+TEST_F(WithViewTest, ReusedBuffersDrawEachPictureAsItCame) {
+  play.SetPlayReady(true);
+  for (const uint8_t value : {50, 90, 130}) {
+    const Bytes p = Picture(value);
+    ASSERT_EQ(play.AddFrameData(p.data(), static_cast<int>(p.size()), 4, 2), 0);
+    play.VideoPlayBack();
+    platform::gfx::BitmapContext context(64, 48);
+    play.View()->DoControlDraw(context);
+    EXPECT_EQ(context.ToImage().PixelAt(32, 24), (platform::gfx::Image::Pixel{value, value, value, 255}));
+    EXPECT_EQ(play.DisplayBuffer()[23], value);
+  }
+  const Bytes waiting = Picture(7);
+  ASSERT_EQ(play.AddFrameData(waiting.data(), static_cast<int>(waiting.size()), 4, 2), 0);
+  EXPECT_EQ(play.DisplayBuffer()[0], 130);
+  platform::gfx::BitmapContext context(64, 48);
+  play.View()->DoControlDraw(context);
+  EXPECT_EQ(context.ToImage().PixelAt(32, 24).g, 130);
+}
+
 TEST_F(WithViewTest, EnginePicturesAreSwappedAndDrawnOnTheMainLoop) {
   Bytes rgb = {1, 2, 3, 4, 5, 6};
   video_frame_struct_ format{7, 2, 1, 0, 0};

@@ -37,6 +37,24 @@ TEST(NativeImage, WordsWrittenInPlaceAreDrawnAsTheyStand) {
   EXPECT_EQ(bitmap.ToImage().PixelAt(0, 0), (Image::Pixel{0, 0xFF, 0, 0xFF}));
 }
 
+TEST(NativeImage, OpaquePixelsIgnoreTheirAlphaAndCoverWhatIsUnder) {
+  NativeImage image;
+  ASSERT_TRUE(image.Reset(2, 1, true));
+  Fill(image, 0x00112233u);  // alpha 0: still drawn as red 0x11, green 0x22, blue 0x33
+  BitmapContext bitmap(2, 1, BitmapContext::Origin::kTopLeft);
+  bitmap.SetFillColor(Color{0, 0, 1, 1});
+  bitmap.FillRect(Rect(0, 0, 2, 1));
+  ImageDraw exact;
+  exact.smooth = false;
+  bitmap.DrawImage(Rect(0, 0, 2, 1), image.image(), exact);
+  EXPECT_EQ(bitmap.ToImage().PixelAt(1, 0), (Image::Pixel{0x11, 0x22, 0x33, 0xFF}));
+  // Back to blending: new, transparent pixels.
+  ASSERT_TRUE(image.Reset(2, 1, false));
+  BitmapContext clear(2, 1, BitmapContext::Origin::kTopLeft);
+  clear.DrawImage(Rect(0, 0, 2, 1), image.image(), exact);
+  EXPECT_EQ(clear.ToImage().PixelAt(0, 0).a, 0);
+}
+
 TEST(NativeImage, BadSidesKeepThePicture) {
   NativeImage image;
   EXPECT_FALSE(image.Reset(0, 2));
