@@ -60,6 +60,14 @@ uint64_t DataSize(GWorldPtr world) {
   return world ? uint64_t(world->bits.width()) * uint64_t(world->bits.height()) * 4 : 0;
 }
 
+uint64_t g_savedAreaBytes = kMaxSavedAreaBytes;
+
+uint64_t SavedBytes() {
+  uint64_t sum = 0;
+  for (int i = 0; i < gsspSize; ++i) sum += DataSize(gssp[i].savedWorld);
+  return sum;
+}
+
 void RemoveSaved(int index) {
   for (int i = index; i + 1 < gsspSize; ++i) gssp[i] = gssp[i + 1];
   --gsspSize;
@@ -88,7 +96,10 @@ void Erase(GWorldPtr world) {
 
 }  // namespace
 
+void SetSavedAreaBytesForTesting(uint64_t bytes) { g_savedAreaBytes = bytes; }
+
 int SharePlayBackX_Init() {
+  g_savedAreaBytes = kMaxSavedAreaBytes;
   gsspSize = 0;
   gMemDCSize = 0;
   rcRestoreFrom = Rect{};
@@ -114,7 +125,8 @@ int ShadowDesktopSave(int32_t action, uint32_t saveID, const Rect& rect) {
       Trace(2, "TS_DTSA_DesktopSave, gsspSize=" + size);
       const int w = rect.right - rect.left, h = rect.bottom - rect.top;
       if (!SideOk(w) || !SideOk(h)) return 0;
-      if (gsspSize >= kMaxSavedAreas) {
+      const uint64_t need = uint64_t(w) * uint64_t(h) * 4;
+      while (gsspSize > 0 && (gsspSize >= kMaxSavedAreas || SavedBytes() + need > g_savedAreaBytes)) {
         Trace(2, "TS_DTSA_DesktopSave, DisposeGWorld(" + Ptr(gssp[0].savedWorld) + ")");
         DisposeGWorld(gssp[0].savedWorld);
         RemoveSaved(0);

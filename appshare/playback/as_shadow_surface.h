@@ -13,6 +13,11 @@ constexpr int kMaxSavedAreas = 100;
 constexpr int kMaxMemorySurfaces = 100;
 // Surfaces and saved areas with a side above this (or none) are refused.
 constexpr int kMaxSurfaceSide = 8192;
+// The saved areas' pixels together: a new save lets the oldest go first,
+// as the count limit does, so a stream of large saves cannot exhaust memory.
+constexpr uint64_t kMaxSavedAreaBytes = uint64_t(512) << 20;
+// Another limit for tests; SharePlayBackX_Init puts the real one back.
+void SetSavedAreaBytesForTesting(uint64_t bytes);
 
 struct DesktopSaveEntry {
   uint32_t saveID = 0;

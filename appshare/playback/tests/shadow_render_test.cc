@@ -457,6 +457,25 @@ TEST_F(SavedAreaTest, AHundredAndFirstSaveDropsTheOldest) {
   EXPECT_EQ(Count(kCyan), 4);
 }
 
+// Saved areas also share a byte budget: a save that would pass it lets the
+// oldest areas go first, so large saves cannot pile up without bound.
+TEST_F(SavedAreaTest, ASaveBeyondTheByteBudgetDropsTheOldestFirst) {
+  SetSavedAreaBytesForTesting(3 * 4 * 4 * 4);  // three 4 x 4 areas
+  for (uint32_t id = 1; id <= 3; ++id) Save(0, id, 0, 0, 4, 4);
+  EXPECT_EQ(gsspSize, 3);
+  Save(0, 4, 0, 0, 8, 4);  // two areas' worth: the two oldest go
+  ASSERT_EQ(gsspSize, 2);
+  EXPECT_EQ(gssp[0].saveID, 3u);
+  EXPECT_EQ(gssp[1].saveID, 4u);
+  Save(0, 5, 0, 0, 16, 12);  // more than the whole budget: everything goes, it is kept alone
+  ASSERT_EQ(gsspSize, 1);
+  EXPECT_EQ(gssp[0].saveID, 5u);
+  SharePlayBackX_Close();
+  EXPECT_EQ(SharePlayBackX_Init(), 1);
+  for (uint32_t id = 1; id <= 4; ++id) Save(0, id, 0, 0, 4, 4);
+  EXPECT_EQ(gsspSize, 4);  // the real budget again
+}
+
 TEST_F(SavedAreaTest, FreeRemovesEveryEqualEntry) {
   Save(0, 5, 0, 0, 2, 2);
   Save(0, 6, 0, 0, 2, 2);
