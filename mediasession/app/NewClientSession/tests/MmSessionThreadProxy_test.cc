@@ -293,9 +293,10 @@ TEST_F(SessionProxy, SdpOfferTraceLeavesOutTheIcePassword) {
   IMmClientSession* p = Create(8, &sink);
   EXPECT_EQ(p->SendSDPOffer(nullptr), 30000005);
   EXPECT_EQ(p->SendSDPOffer("v=0\r\na=ice-ufrag:u1\r\na=ice-pwd:s3cretpw\r\nm=x"), 0);
+  DrainThread(kTask);  // the session traces the offer too, on its own thread
   EXPECT_EQ(Count("s3cretpw"), 0);
-  EXPECT_EQ(Count("a=ice-pwd:***"), 1);
-  EXPECT_EQ(Count("a=ice-ufrag:u1"), 1);
+  EXPECT_EQ(Count("a=ice-pwd:***"), 1);  // the proxy's form; the session's drops the value
+  EXPECT_EQ(Count("a=ice-ufrag:u1"), 2);
 }
 
 TEST_F(SessionProxy, DataSendsReturnThePreviousResultAndStopAfterLeaving) {
