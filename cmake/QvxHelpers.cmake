@@ -43,9 +43,12 @@ macro(qvx_setup)
     add_link_options(-fsanitize=address,undefined)
   endif()
   # The test builds keep line tables only (enough for sanitizer reports and
-  # backtraces): with full debug info the three test builds outgrow the disk
-  # of a test machine.
+  # backtraces), compressed: with full debug info the three test builds
+  # outgrow the disk of a test machine, and several working trees at once
+  # outgrow it even with line tables alone.
   if(QVX_SANITIZE OR QVX_TSAN OR QVX_FUZZ)
+    add_compile_options(-gz)
+    add_link_options(-gz)
     foreach(lang C CXX)
       foreach(cfg DEBUG RELWITHDEBINFO)
         string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_${cfg} "${CMAKE_${lang}_FLAGS_${cfg}}")
@@ -282,11 +285,14 @@ endfunction()
 # A libFuzzer target. Its ctest entry runs it over its seed corpus once, and
 # for a few thousand mutations, so the target never rots. A SEED_TOOL
 # target, when given, is run first with the corpus folder as its argument.
+# ALLOC_MAY_FAIL: the code under test checks its allocations (an outside
+# library sizing buffers from its input), so a failed one is its answer:
+# one over 1 GiB fails instead of stopping the run.
 function(qvx_fuzz name)
   if(NOT QVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "CORPUS;SEED_TOOL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "ALLOC_MAY_FAIL" "CORPUS;SEED_TOOL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _qvx_executable_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
@@ -304,8 +310,12 @@ function(qvx_fuzz name)
     add_dependencies(${name} ${A_SEED_TOOL})
     string(APPEND cmds "'$<TARGET_FILE:${A_SEED_TOOL}>' '${corpus}' && ")
   endif()
+  set(env "")
+  if(A_ALLOC_MAY_FAIL)
+    set(env "ASAN_OPTIONS=\"$ASAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=1024\" ")
+  endif()
   add_test(NAME fuzz.${name}
-    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${cmds}'$<TARGET_FILE:${name}>' -runs=4000 -max_total_time=20 '${corpus}'")
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${cmds}${env}'$<TARGET_FILE:${name}>' -runs=4000 -max_total_time=20 '${corpus}'")
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 
