@@ -31,6 +31,8 @@
 #include "documentshare/dvsrc/dv_share_file_info.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
@@ -101,7 +103,7 @@ class GraphicContext;
 struct PDPixelImage;
 class IQVXPlaySink;
 
-class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
+class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public PDDocHost {
  public:
   CDvApp();
   ~CDvApp() override;
@@ -109,32 +111,19 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   CDvApp& operator=(const CDvApp&) = delete;
 
   // What text drawing reads of the active document.
-  struct ActiveDoc {
-    bool present = false;
-    int originalVersion = 0;  // 100 and more: documents of the newer presentation format
-    int headerVersion = 0;    // 9 and below: advances written by older writers
-    CPDDoc* document = nullptr;  // the document shown, with its font space
-  };
+  using ActiveDoc = PDActiveDoc;
 
-  static const std::wstring& GetActiveDocOriginalType() { return ActiveType(); }
-  static void SetActiveDocOriginalType(std::wstring type) { ActiveType() = std::move(type); }
-  static const ActiveDoc& GetActiveDoc() { return Active(); }
-  static void SetActiveDoc(ActiveDoc doc) { Active() = doc; }
+  static const std::wstring& GetActiveDocOriginalType() { return PDGetActiveDocOriginalType(); }
+  static void SetActiveDocOriginalType(std::wstring type) { PDSetActiveDocOriginalType(std::move(type)); }
+  static const ActiveDoc& GetActiveDoc() { return PDGetActiveDoc(); }
+  static void SetActiveDoc(ActiveDoc doc) { PDSetActiveDoc(doc); }
   // Makes the document active, with the page view's drawing held while it
   // changes; a disabled document is refused silently.
   void SetActiveDoc(CPDDoc* doc);
   // The cursors asked for, by id, in order.
-  void SetCursor(int cursor) { Cursors().push_back(cursor); }
-  static std::vector<int>& Cursors() {
-    static std::vector<int> cursors;
-    return cursors;
-  }
+  void SetCursor(int cursor) { PDRequestCursor(cursor); }
   // Back to no active document (for tests).
-  static void Reset() {
-    ActiveType().clear();
-    Active() = ActiveDoc{};
-    Cursors().clear();
-  }
+  static void Reset() { PDResetActiveDoc(); }
 
   // The shared documents, in tab order. A document the viewer made
   // (CreateDocument) is owned by it; one added from outside stays the
@@ -1168,12 +1157,5 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   CPDArrayBase<int, 16> m_aAgendaDocs;
   // ---- annotation tool input; quick-start sharing ----
 
-  static std::wstring& ActiveType() {
-    static std::wstring type;
-    return type;
-  }
-  static ActiveDoc& Active() {
-    static ActiveDoc doc;
-    return doc;
-  }
+  static ActiveDoc& Active() { return PDActiveDocState(); }
 };

@@ -37,13 +37,6 @@ constexpr int kModalMediaAlert = 5;
 // The course-material record keeps a path of at most this many bytes.
 constexpr size_t kCourseMaterialPathBytes = 1023;
 
-bool EqualsNoCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (std::towupper(static_cast<wint_t>(*a)) != std::towupper(static_cast<wint_t>(*b))) return false;
-  }
-  return *a == *b;
-}
-
 // The fields by which a file received before the meeting is known as the
 // document announced.
 bool SameAnnouncedHeader(const CPDDocumentHeader& a, const CPDDocumentHeader& b) {
@@ -97,14 +90,7 @@ void CDvApp::SetCFWDocStatus(int status, unsigned long docId) {
   SendUiMessage(1516, static_cast<long>(docId), status, nullptr);
 }
 
-bool CDvApp::IsPowerPoint2007File(const wchar_t* type) {
-  if (type == nullptr) return false;
-  if (*type == L'.') ++type;
-  for (const wchar_t* ext : {L"PPTX", L"PPSX", L"PPTM", L"PPSM", L"POTX"}) {
-    if (EqualsNoCase(type, ext)) return true;
-  }
-  return false;
-}
+bool CDvApp::IsPowerPoint2007File(const wchar_t* type) { return PDIsPowerPoint2007File(type); }
 
 int CDvApp::PreOpenDocument(const wchar_t* path) {
   if (path == nullptr) return 0;

@@ -10,7 +10,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
-#include "documentshare/dvsrc/dv_doc_page_record.h"
+#include "documentshare/zpdf/pdcore/pd_doc_page_record.h"
 #include "documentshare/dvsrc/dv_pdu_text.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"

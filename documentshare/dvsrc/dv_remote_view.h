@@ -26,6 +26,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
@@ -47,7 +48,8 @@ class CDvRemoteView : public CPDView,
                       public IArmNodeControllerSink,
                       public IArmConferenceSink,
                       public IArmApeSink,
-                      public IArmSharedDataSink {
+                      public IArmSharedDataSink,
+                      public PDRemoteEndpoint {
  public:
   // Commands sent to the command target.
   static constexpr int kCmdSessionAttached = 10307;  // value: this user's id

@@ -7,6 +7,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"

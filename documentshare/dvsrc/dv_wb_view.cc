@@ -52,7 +52,7 @@ CPDIDObject* CDvWbView::CDvWbViewContext::OnDrawFinish(CPDIDObject* object) {
   object->SetPDDocument(doc);
   if (auto* annotation = dynamic_cast<CPDAnnotation*>(object)) annotation->SetNodeID(doc->GetUserId());
   if (object->GetObjectType() == kTextAnnotation) {
-    CDvRemoteView* remote = doc->GetRemoteView();
+    auto* remote = dynamic_cast<CDvRemoteView*>(doc->GetRemoteView());
     if (remote != nullptr && remote->GetOutputLockCount() != 0) {
       delete object;
       return nullptr;

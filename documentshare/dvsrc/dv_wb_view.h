@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 #include "platform/base/run_loop.h"
@@ -60,7 +61,7 @@ class CDvDrawingContext : public CPDObject {
   }
 };
 
-class CDvWbView : public CPDView {
+class CDvWbView : public CPDView, public PDBoardView {
  public:
   // The drawing context handed to annotation tools: the view and the
   // document the drawing belongs to.

@@ -335,7 +335,7 @@ long CDvWbView::OnAnimEventReceive(unsigned long page, unsigned char event, cons
   const auto* context = static_cast<const CPDAnimContext*>(data);
   // The document hands on only what the presenting node sent.
   CPDDocument* owner = MasterDocument();
-  CDvRemoteView* remote = owner != nullptr ? owner->GetRemoteView() : nullptr;
+  auto* remote = owner != nullptr ? dynamic_cast<CDvRemoteView*>(owner->GetRemoteView()) : nullptr;
   const unsigned long sender = remote != nullptr ? remote->GetPresenterID() : 0;
   if (page == focus->GetPageNo()) return focus->OnAnimEventReceive(event, context, length, sender) ? 1 : 0;
   if (length == 1) return 0;

@@ -1,6 +1,7 @@
 #include "documentshare/pdui/pd_comm_app_link.h"
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
@@ -10,6 +11,14 @@
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 
 namespace {
+
+// The root of the object tree: documents join it when they are made and
+// leave it when they go, so node commands reach their pages and objects.
+// It lives for the process, as documents may outlive the link.
+CPDNodeBase& TreeRoot() {
+  static CPDNodeBase* root = new CPDNodeBase(nullptr);
+  return *root;
+}
 
 class CommAppLink final : public CPDCommApp {
  public:
@@ -66,8 +75,10 @@ std::shared_ptr<void> PDLinkCommApp(CPDMod& mod) {
   CDvRemoteView* view = app.GetRemoteView();
   CPDComm::SetApp(link);
   CPDComm::SetRemoteView(view);
+  if (PDGetRootNode() == nullptr) PDSetRootNode(&TreeRoot());
   return std::shared_ptr<void>(link, [view](void* p) {
     auto* mine = static_cast<CommAppLink*>(p);
+    if (PDGetRootNode() == &TreeRoot() && TreeRoot().GetChildCount() == 0) PDSetRootNode(nullptr);
     if (CPDComm::GetApp() == mine) CPDComm::SetApp(nullptr);
     if (CPDComm::GetRemoteView() == view) CPDComm::SetRemoteView(nullptr);
     delete mine;

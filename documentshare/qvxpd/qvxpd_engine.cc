@@ -5,7 +5,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 #include "documentshare/zpdf/pdmac/pd_engine_setup.h"
 
@@ -15,7 +15,7 @@ void RegisterEngine() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Received annotations are made by their kind.
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     // A shared document's pages: every kind they hold, and their drawing.
     PDRegisterPageEngine();
     // The recorded presenter's click builds step the page shown.

@@ -34,13 +34,16 @@ refused=(
   "documentshare/kqutil documentshare/zpdf/pdcore/pd_object.h"
   "documentshare/zpdf/pdmac documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdcore documentshare/dvsrc/dv_palette.h"
+  "documentshare/zpdf/pdcore documentshare/dvsrc/dv_app.h"
+  "documentshare/zpdf/pdcore documentshare/dvsrc/dv_remote_view.h"
   "documentshare/dvsrc documentshare/qvxpd/qvxpd_dll.h"
 )
 allowed=(
   "outside/qvxpfw platform/base/export.h"
   "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
   "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
-  "documentshare/zpdf/pdcore documentshare/dvsrc/dv_app.h"
+  "documentshare/zpdf/pdcore documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+  "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
   "documentshare/qvxpd documentshare/dvsrc/dv_app.h"
   "mediachannels/audio audio/codec/tnd_ae_codec.h"
   "platform/base/tests player/qvx_play/qvx_player.h"

@@ -11,8 +11,8 @@
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
@@ -47,7 +47,7 @@ class QuietApp : public CDvApp {
 
 struct Meeting {
   Meeting() : view(app) {
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     doc.SetDocID(kDoc);
     // The pages are in the page file, as in a meeting being replayed.
     for (unsigned long p = 0; p < kPages; ++p) {

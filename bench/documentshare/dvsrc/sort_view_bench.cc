@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -56,7 +56,7 @@ struct Scene {
   explicit Scene(bool cached) {
     RegisterFormatObjects();
     RegisterShapeObjects();
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     DvSetApp(&app);
     // The page's header in the page file; the page itself stays current.
     CPDWbPage* stored = doc.NewPage();

@@ -11,16 +11,16 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/pdf.h"
 
@@ -69,7 +69,7 @@ std::vector<uint8_t> MakePdf(const std::vector<std::pair<double, double>>& sizes
 class DvAppImportTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     RegisterShapeObjects();
   }
   void SetUp() override {

@@ -12,7 +12,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"

@@ -11,12 +11,12 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
@@ -313,7 +313,7 @@ class DvAppClearTest : public ::testing::Test {
   void SetUp() override {
     CDvApp::Reset();
     CDvSessionCtrlContext::ResetForTesting();
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     CDvSessionCtrlContext::m_dwClientFlags = 0x10000;  // annotation tools
     app.view = &view;
     remote.SetUserId(kMe);

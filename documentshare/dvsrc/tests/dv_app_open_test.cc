@@ -16,10 +16,10 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "platform/base/encoding.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/encoding.h"
 #include "platform/gfx/pdf.h"
 
 namespace {
@@ -74,7 +74,7 @@ class DvAppOpenTest : public ::testing::Test {
   }
 
   static void SetUpTestSuite() {
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     RegisterShapeObjects();
   }
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_fake.h"
 #include "platform/base/run_loop.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/tests/dv_app_ui_fake.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -44,7 +44,7 @@ void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream
 
 class DvAppSaveTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() { PDPageRegisterKinds(); }
   void SetUp() override {
     CDvApp::Reset();
     // The documents' own temporary files live in the base; the saves go

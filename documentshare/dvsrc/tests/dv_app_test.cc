@@ -14,7 +14,7 @@
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"

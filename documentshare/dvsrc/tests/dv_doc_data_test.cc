@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/dvsrc/dv_page_context.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pd_page_context.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"

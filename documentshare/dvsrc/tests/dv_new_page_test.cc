@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -57,7 +57,7 @@ class HandleEngine : public FakeEngine {
 
 class DvNewPageTest : public DvViewTest {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() { PDPageRegisterKinds(); }
   void SetUp() override {
     DvViewTest::SetUp();
     Connect(&handles);
@@ -355,7 +355,7 @@ TEST_F(DvNewPageTest, APageWhoseHeaderCannotBeLoadedSendsNothing) {
 }
 
 TEST_F(DvNewPageTest, AnnotationsOverTheRecordLimitAreRecordedObjectByObject) {
-  PDAnnotRegisterStandins();
+  PDAnnotRegisterKinds();
   CPDAnnotationPage::ResetCountersForTesting();
   AddPage();
   recorder().SetMode(CPDQvxRecord::kModeWholeDocuments);

@@ -11,8 +11,8 @@
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
@@ -375,7 +375,7 @@ TEST_F(DvQvxHooksTest, AnnotationPageIsRecordedObjectByObject) {
   keeper.SetRecording(true);
   EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 0), 0);  // no annotations yet
   EXPECT_EQ(view->QVX2OnAnnotPage(nullptr, 0), 0);
-  PDAnnotRegisterStandins();
+  PDAnnotRegisterKinds();
   CPDAnnotationPage::ResetCountersForTesting();
   doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 1));
   EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 1), 0);  // blank

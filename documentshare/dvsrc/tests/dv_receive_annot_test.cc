@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
@@ -75,7 +75,7 @@ B Pointer(CPDDocument& doc, unsigned char action, unsigned long page, unsigned l
 
 class DvReceiveAnnotTest : public DvViewTest {
  protected:
-  static void SetUpTestSuite() { PDAnnotRegisterStandins(); }
+  static void SetUpTestSuite() { PDAnnotRegisterKinds(); }
   void SetUp() override {
     DvViewTest::SetUp();
     CDvSessionCtrlContext::ResetForTesting();

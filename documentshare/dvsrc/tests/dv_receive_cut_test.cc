@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -41,7 +41,7 @@ B Write(CPDNetworkPDU& pdu, const std::function<void(CPDMemArchive&)>& tail = nu
 
 class DvReceiveCutTest : public DvViewTest {
  protected:
-  static void SetUpTestSuite() { PDAnnotRegisterStandins(); }
+  static void SetUpTestSuite() { PDAnnotRegisterKinds(); }
   void SetUp() override {
     DvViewTest::SetUp();
     CDvSessionCtrlContext::ResetForTesting();

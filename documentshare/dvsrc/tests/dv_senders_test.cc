@@ -13,16 +13,16 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -626,7 +626,7 @@ TEST_F(DvPageSendersTest, ViewportSyncCarriesWhatItsFitModeNeedsThenTheRotation)
 namespace {
 
 TEST_F(DvPageSendersTest, AnObjectTheDocumentAddsIsSentAndRecordedAtItsPriority) {
-  PDAnnotRegisterStandins();
+  PDAnnotRegisterKinds();
   doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 5));
   auto* line = new CPDAnnotLine();
   line->SetNodeID(9);

@@ -13,7 +13,7 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -50,7 +50,7 @@ class SortApp : public CDvApp {
 
 class DvWbSortViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() { PDPageRegisterKinds(); }
   void SetUp() override {
     DvSetApp(&app);
     DvSetZoomFactor(1.0);

@@ -17,7 +17,7 @@
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"

@@ -680,7 +680,17 @@ uint32_t CPDPduMgr::GetLastPduTime() const {
   return m_vecPdus.empty() || m_vecPdus.back() == nullptr ? 0 : U32(m_vecPdus.back()->GetTime());
 }
 
+void CPDPduMgr::PlayNodeInfo(uint32_t t, IQVXDocView& view) {
+  for (; m_nNodeInfoCursor < m_vecNodeInfoPdus.size(); ++m_nNodeInfoCursor) {
+    const CPDPduIntp& r = *m_vecNodeInfoPdus[m_nNodeInfoCursor];
+    if (U32(r.GetTime()) > t) break;
+    if (CPDPduHmfBase* node = GetNodeByPath(U32(r.GetDocID()), U32(r.GetPageID()), U32(r.GetObjectID())))
+      node->OnNodeInfoDue(t, view);
+  }
+}
+
 bool CPDPduMgr::ClearAll() {
+  m_nNodeInfoCursor = 0;
   m_vecDocs.clear();
   for (CPDPduIntp* r : m_vecPdus) delete r;
   for (CPDPduIntp* r : m_vecNodeInfoPdus) delete r;

@@ -191,6 +191,10 @@ class CPDPduMgr {
   uint32_t GetFirstPduTime() const;
   uint32_t GetLastPduTime() const;
   bool ClearAll();
+  // Hands the node information records recorded up to t, not handed yet,
+  // to their nodes: a file is announced block by block after its object
+  // was made, and the live object follows.
+  void PlayNodeInfo(uint32_t t, IQVXDocView& view);
   // Position in the key records of the last one at or before t, or their
   // end; with a level, among the document (1) or page (2) records only.
   size_t FindKeyPdu(uint32_t t) const;
@@ -209,6 +213,7 @@ class CPDPduMgr {
   // Node information records: owned here, used by their nodes (a record
   // that reaches no node is freed all the same).
   std::vector<CPDPduIntp*> m_vecNodeInfoPdus;
+  size_t m_nNodeInfoCursor = 0;
   IPDPduMgrOwner& m_rOwner;
   unsigned char m_nCapture = 0;
 };

@@ -184,13 +184,13 @@ CPDPduHmfObj::~CPDPduHmfObj() = default;
 
 bool CPDPduHmfObj::Initialize(IQVXDocView& view) {
   CPDPduHmfBase::Initialize(view);
-  m_bReady = m_bBlocked = m_bSignalled = false;
+  m_bReady = m_bBlocked = m_bSignalled = m_bFileInfoAsked = m_bFileIdsAsked = false;
   m_nLastTime = 0;
   return true;
 }
 
 bool CPDPduHmfObj::Unitialize(IQVXDocView& view) {
-  m_bReady = m_bBlocked = m_bSignalled = false;
+  m_bReady = m_bBlocked = m_bSignalled = m_bFileInfoAsked = m_bFileIdsAsked = false;
   m_nLastTime = 0;
   Stop(view);
   return CPDPduHmfBase::Unitialize(view);
@@ -214,6 +214,21 @@ bool CPDPduHmfObj::ReplayCommands(uint32_t t, IQVXDocView& view, bool replayOwn)
     Play(*r, view);
   }
   return found;
+}
+
+void CPDPduHmfObj::ReplayNewFileRecords(uint32_t t, IQVXDocView& view) {
+  CPDPduTarget target(view);
+  auto replay = [&](const std::vector<CPDPduIntp*>& records) {
+    for (CPDPduIntp* r : records)
+      if (r->GetDirty() == 1 && U32(r->GetTime()) <= t) r->Interpret(&target);
+  };
+  if (m_bFileInfoAsked) replay(GetFileInfoPdus());
+  if (m_bFileIdsAsked) replay(GetFileIdPdus());
+}
+
+void CPDPduHmfObj::OnNodeInfoDue(uint32_t t, IQVXDocView& view) {
+  if (U32(view.QVX_GetActiveDocID()) != GetDocID() || !GetPage().IsActive(t, view)) return;
+  ReplayNewFileRecords(t, view);
 }
 
 bool CPDPduHmfObj::JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage) {
@@ -342,6 +357,9 @@ bool CPDPduHmfObj::PreDispatchUserData(NodeCmdType type, short priority, uint32_
   }
   CPDPduHmfBase::PreDispatchUserData(type, priority, sender, room, opt, view);
   if (opt != PD_USERDATA_ASK_ALL) return true;
+  // What is recorded from now on follows as play passes it.
+  if (room == PD_PUBROOM_FILEINFO) m_bFileInfoAsked = true;
+  if (room == PD_PUBROOM_FILEDATAIDS) m_bFileIdsAsked = true;
   if (room == PD_PUBROOM_FILEINFO) {
     if (U32(view.QVX_GetActiveDocID()) == GetDocID() && !m_bSignalled && !m_bBlocked && IsNeedWait()) {
       m_bBlocked = true;

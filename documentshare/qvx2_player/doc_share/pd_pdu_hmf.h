@@ -60,6 +60,8 @@ class CPDPduHmfBase {
                                    UserDataOpt opt, IQVXDocView& view);
   virtual bool DispatchCommData(const CPDCommDisp* disp, short priority, uint32_t sender, IQVXDocView& view);
   virtual ~CPDPduHmfBase();
+  // Play reached t, past node information records of this node.
+  virtual void OnNodeInfoDue(uint32_t, IQVXDocView&) {}
 
   uint32_t GetDocID() const { return m_nDocID; }
   uint32_t GetPageID() const { return m_nPageID; }
@@ -132,6 +134,7 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   bool PreDispatchUserData(NodeCmdType type, short priority, uint32_t sender, uint32_t room, UserDataOpt opt,
                            IQVXDocView& view) override;
   bool DispatchCommData(const CPDCommDisp* disp, short priority, uint32_t sender, IQVXDocView& view) override;
+  void OnNodeInfoDue(uint32_t t, IQVXDocView& view) override;
   // The bytes live as long as the PDU being dispatched.
   virtual bool OnCommandData(const unsigned char* data, unsigned long length, uint32_t sender, uint32_t reserved,
                              IQVXDocView& view) = 0;
@@ -155,6 +158,10 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   bool ReplayCommands(uint32_t t, IQVXDocView& view, bool replayOwn);
   // Jump; for the first page of a document without a page switch, JumpEx.
   bool JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage);
+  // The file information and block ids recorded up to t that the live
+  // object has not had since it asked for them all: a file is announced as
+  // its blocks go out, after the object was made.
+  void ReplayNewFileRecords(uint32_t t, IQVXDocView& view);
   // Synchronize with the recorder's two differences when asked.
   bool SynchronizeImpl(uint32_t t, IQVXDocView& view, unsigned char active, bool blockThroughPage,
                        bool replayOwn);
@@ -164,5 +171,8 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   bool m_bReady = false;
   bool m_bBlocked = false;
   bool m_bSignalled = false;
+  // The live object asked for every file-information or block-id record.
+  bool m_bFileInfoAsked = false;
+  bool m_bFileIdsAsked = false;
   uint32_t m_nLastTime = 0;
 };

@@ -246,6 +246,7 @@ void CPDQvxPlayer::OnTimer() {
     return;
   }
 
+  m_oPduMgr.PlayNodeInfo(m_nTargetTime, *m_pView);
   CPDPduTarget target(*m_pView);
   int32_t lastPlayed = m_nLastPlayTime;
   uint32_t first = static_cast<uint32_t>(m_nLastPlayTime);

@@ -6,12 +6,15 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdanimate.h"
+#include "documentshare/zpdf/mppt/pdppt_step_hook.h"
+#include "documentshare/zpdf/mppt/pdpptpy.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace {
@@ -333,7 +336,8 @@ unsigned char RenderPDShapePicture(void* target, CPDShapePicture* picture, tagPD
   DeviceUnits units(gc);
   const int32_t kind = pic.picture.dataKind;
   if (version < 100 && kind == kPptDib) {
-    pptstandin::WindowsPlayPicture(gc, pic, owned.fill, l, s);
+    pdpptwin::WindowsPlayPicture(gc, &pic, devPosition, devSize, &owned.fill, &l, &s, transparency, radians,
+                                 &devCentre, 0, Flag(flipH), Flag(flipV));
     return 1;
   }
   if (version < 100 && (kind == kPptJpeg || kind == kPptImageFile || kind == kPptGif)) {
@@ -347,13 +351,17 @@ unsigned char RenderPDShapePicture(void* target, CPDShapePicture* picture, tagPD
   return 1;
 }
 
-unsigned char RenderPDShapeMedia(void* target, CPDShapeMedia* media, tagPDPoint, tagPDSize,
+unsigned char RenderPDShapeMedia(void* target, CPDShapeMedia* media, tagPDPoint position, tagPDSize size,
                                  CPDFillFormat* fill, CPDStrokeLineFormat* line, CPDShadowFormat* shadow,
                                  CPDDocument* doc, CPDWbPage* page) {
   GraphicContext* gc = ContextOf(target);
   if (gc == nullptr || doc == nullptr || media == nullptr) return 0;
-  // The media painter draws nothing: position and size are not converted.
   const bool extended = Extended(line);
+  tagPOINT devPosition{};
+  PDPointsLPtoDP(gc, &position, 1, &devPosition);
+  tagSIZE devSize = PDSize32LPtoDP(gc, &size);
+  if (devSize.cx == 0) devSize.cx = 1;
+  if (devSize.cy == 0) devSize.cy = 1;
   const tagPDShapeMedia* rec = media->GetPDShapeMediaStru();
   if (rec == nullptr) return 0;
   tagPDPptShapeMedia m{};
@@ -369,10 +377,10 @@ unsigned char RenderPDShapeMedia(void* target, CPDShapeMedia* media, tagPDPoint,
   DeviceUnits units(gc, true);
   if (extended) {
     tagPDPptLineFormatEx l = RenderPDLineFormatEx(gc, line, doc);
-    pptstandin::WindowsPlayMediaEx(gc, m, owned.fill, l, s);
+    pdpptwin::WindowsPlayMediaEx(gc, &m, devPosition, devSize, &owned.fill, &l, &s);
   } else {
     tagPDPptLineFormat l = RenderPDLineFormat(gc, line, doc);
-    pptstandin::WindowsPlayMedia(gc, m, owned.fill, l, s);
+    pdpptwin::WindowsPlayMedia(gc, &m, devPosition, devSize, &owned.fill, &l, &s);
   }
   return 1;
 }
@@ -380,10 +388,9 @@ unsigned char RenderPDShapeMedia(void* target, CPDShapeMedia* media, tagPDPoint,
 int CPDPptTextBox::Shadow() {
   platform::gfx::Context* ctx = m_pGC != nullptr ? m_pGC->GetCurrentGC() : nullptr;
   if (ctx != nullptr) ctx->Save();
-  const int result =
-      pptstandin::TextBoxShadow(m_pTextBox, &m_pGC, nullptr, static_cast<CPDWbPage*>(m_pPage));
+  if (m_pTextBox != nullptr) m_pTextBox->Shadow(&m_pGC, nullptr, static_cast<CPDWbPage*>(m_pPage));
   if (ctx != nullptr) ctx->Restore();
-  return result;
+  return m_pTextBox != nullptr ? m_pTextBox->GetParagraphCount() : 0;
 }
 
 bool IPDPPT::TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page, void* extra) {
@@ -397,7 +404,7 @@ std::unique_ptr<pdtransit::Transition> IPDPPT::StartTransitSlide(void* oldTarget
 }
 
 bool IPDPPT::AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b) {
-  pptstandin::AnimateShapeGroup(group, effect, a, page, b);
+  pptsteps::NoteStep(group, effect, a, page);
   return ::AnimateShapeGroup(group, effect, a, page, b) == 1;
 }
 

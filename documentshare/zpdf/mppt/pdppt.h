@@ -12,7 +12,9 @@
 #include <optional>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_play.h"
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 
 class CPDDocument;

@@ -162,26 +162,4 @@ int WindowsPlayRectangleEx(GraphicContext* gc, Rect rect, float rotation, tagPOI
                               threeD);
 }
 
-int WindowsPlayPicture(GraphicContext*, tagPDPptShapePicture*, tagPOINT, tagSIZE, tagPDPptFillFormat*,
-                       tagPDPptLineFormat*, tagPDPptShadowFormat*, float, float, tagPOINT*, unsigned char,
-                       unsigned char, unsigned char) {
-  return 1;
-}
-int WindowsPlayPictureEx(GraphicContext*, tagPDPptShapePicture*, tagPOINT, tagSIZE, tagPDPptFillFormat*,
-                         tagPDPptLineFormatEx*, tagPDPptShadowFormat*, float, float, tagPOINT*) {
-  return 1;
-}
-int WindowsPlayMedia(GraphicContext*, tagPDPptShapeMedia*, tagPOINT, tagSIZE, tagPDPptFillFormat*,
-                     tagPDPptLineFormat*, tagPDPptShadowFormat*) {
-  return 1;
-}
-int WindowsPlayMediaEx(GraphicContext*, tagPDPptShapeMedia*, tagPOINT, tagSIZE, tagPDPptFillFormat*,
-                       tagPDPptLineFormatEx*, tagPDPptShadowFormat*) {
-  return 1;
-}
-int WindowsPlayPNG(GraphicContext*, tagPDPptShapePicture*, tagPOINT, tagSIZE, float, float, tagPOINT*,
-                   unsigned char, unsigned char, unsigned char) {
-  return 1;
-}
-
 }  // namespace pdpptwin

@@ -5,9 +5,10 @@
 
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_encrypted_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 
 uint32_t CPDAnnotationPage::s_dwAnnotationObjectIndex = 0;
 uint32_t CPDAnnotationPage::s_dwPointerObjectIndex = 0;
@@ -243,7 +244,7 @@ void CPDAnnotationPage::ErasePointerAt(size_t index, bool notify) {
     tagNS_OBJDELETE record{static_cast<int>(m_dwPageNo), p, static_cast<uint32_t>(m_pDocument->GetDocID())};
     if (notify) {
       m_pDocument->NotifyViews(nullptr, kNotifyObjectDeleted, reinterpret_cast<unsigned long>(&record));
-    } else if (auto* view = dynamic_cast<CDvWbView*>(m_pDocument->GetWbView())) {
+    } else if (auto* view = dynamic_cast<PDBoardView*>(m_pDocument->GetWbView())) {
       view->OnObjectDelete(&record);
     }
   }

@@ -83,7 +83,7 @@ int CPDDoc::SendGlobalCallbackMessage(int kind, int message, long value1, long v
   return 1;
 }
 
-CPDDoc::CPDDoc(CDvApp* app) : m_pApp(app) {
+CPDDoc::CPDDoc(PDDocHost* app) : m_pApp(app) {
   ++s_dwDocIndex;
   m_nDocID = static_cast<int32_t>(s_dwDocIndex);
 }

@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 class CPDView;
-class CDvApp;
+class PDDocHost;
 class CPDUnrecogManager;
 
 class CPDDocManager {
@@ -56,7 +56,7 @@ class CPDException : public CPDObject {
 
 class CPDDoc : public CPDObject {
  public:
-  explicit CPDDoc(CDvApp* app);
+  explicit CPDDoc(PDDocHost* app);
   CPDDoc(const CPDDoc&) = delete;
   CPDDoc& operator=(const CPDDoc&) = delete;
   ~CPDDoc() override;
@@ -98,7 +98,7 @@ class CPDDoc : public CPDObject {
 
   // Created on first use; null only when it cannot be made.
   CPDUnrecogManager* GetUnrecogManager();
-  CDvApp* GetApp() const { return m_pApp; }
+  PDDocHost* GetApp() const { return m_pApp; }
 
   // Receiver of SendGlobalCallbackDocState (the viewer's global callback:
   // kind, message, document id, state bits, data); none by default.
@@ -116,7 +116,7 @@ class CPDDoc : public CPDObject {
   CPDView* m_pExcludeView = nullptr;
   CPDDocManager m_oDocManager;
   std::unique_ptr<CPDUnrecogManager> m_pUnrecogManager;
-  CDvApp* m_pApp = nullptr;
+  PDDocHost* m_pApp = nullptr;
 
   static uint32_t s_dwDocIndex;
 };

@@ -14,10 +14,11 @@
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -52,7 +53,7 @@ void DeleteStackEntries(CPDStack<tagPDObjStackItem*, 10>& stack) {
 
 }  // namespace
 
-CPDDocument::CPDDocument(CDvApp* app) : CPDNodeBase(PDGetRootNode()), CPDDoc(app) {
+CPDDocument::CPDDocument(PDDocHost* app) : CPDNodeBase(PDGetRootNode()), CPDDoc(app) {
   SetRosterState(3);
   SetDocZoomFactor(1.0);
   m_pHeader = new (std::nothrow) CPDDocumentHeader();
@@ -183,7 +184,7 @@ unsigned long CPDDocument::GetPageCount() const {
 void CPDDocument::SetRosterState(long state) {
   if (state == m_nRosterState) return;
   m_nRosterState = state;
-  if (CDvRemoteView* view = GetRemoteView()) view->SetRosterState(state);
+  if (PDRemoteEndpoint* view = GetRemoteView()) view->SetRosterState(state);
 }
 
 CPDWbPage* CPDDocument::GetCurrentPage() { return m_pCurrentPage; }
@@ -214,15 +215,15 @@ long CPDDocument::GetCurrentPageNo() {
   return m_pCurrentPage->GetPageNo();
 }
 
-CDvRemoteView* CPDDocument::GetRemoteView() {
+CPDView* CPDDocument::GetRemoteViewAsView() {
   for (int i = 0; i < GetViewCount(); ++i) {
     CPDView* view = GetView(i);
-    if (view != nullptr && view->GetViewType() == 4) {
-      if (auto* remote = dynamic_cast<CDvRemoteView*>(view)) return remote;
-    }
+    if (view != nullptr && view->GetViewType() == 4 && dynamic_cast<PDRemoteEndpoint*>(view) != nullptr) return view;
   }
   return nullptr;
 }
+
+PDRemoteEndpoint* CPDDocument::GetRemoteView() { return dynamic_cast<PDRemoteEndpoint*>(GetRemoteViewAsView()); }
 
 // ---- zoom and page offset items -----------------------------------------------
 

@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
-#include "documentshare/zpdf/pdcore/pd_document_standins.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_stack.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 
 class CPDAnnotationPage;
 class CPDObjectTable;
@@ -37,7 +37,7 @@ class CPDWbPageHeader;
 class CPDDocumentHeader;
 class CPDDataBlock;
 class CPDFileArchive;
-class CDvRemoteView;
+class PDRemoteEndpoint;
 class CPDAnimContext;
 class CPDIDObject;
 struct Rect;
@@ -166,7 +166,7 @@ struct tagPDBackgroundPage {
 
 class CPDDocument : public CPDNodeBase, public CPDDoc {
  public:
-  explicit CPDDocument(CDvApp* app = nullptr);
+  explicit CPDDocument(PDDocHost* app = nullptr);
   ~CPDDocument() override;
   CPDDocument(const CPDDocument&) = delete;
   CPDDocument& operator=(const CPDDocument&) = delete;
@@ -254,7 +254,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // never deleted here.
   void DetachPage(const CPDWbPage* page);
   long GetCurrentPageNo();
-  CDvRemoteView* GetRemoteView();
+  // The meeting's remote view among the views, as its endpoint or as a view.
+  PDRemoteEndpoint* GetRemoteView();
+  CPDView* GetRemoteViewAsView();
 
   // ---- navigation (pd_document_nav.cc) ------------------------------------
   bool IsPresentation() const { return m_nAppType == 1; }
@@ -488,12 +490,12 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool QvxIsDocCaptured() const;
   void QvxSetDocRecordedFlag(unsigned char on);
   void QvxSetDocCapturedFlag(unsigned char on);
-  bool QvxRecordDocHeader(unsigned long docID, CDvRemoteView* endpoint, unsigned char flag);
-  bool QvxRecordLargeObject(CDvRemoteView* endpoint);
+  bool QvxRecordDocHeader(unsigned long docID, PDRemoteEndpoint* endpoint, unsigned char flag);
+  bool QvxRecordLargeObject(PDRemoteEndpoint* endpoint);
   // pageRef: {document id, page number}.
-  bool QvxRecordPage(const uint32_t* pageRef, CDvRemoteView* endpoint, unsigned char flag);
-  bool QvxRecordDocument(CDvRemoteView* endpoint, unsigned char flag);
-  bool QvxRecordDocument(CDvRemoteView* endpoint, unsigned long page, unsigned char flag);
+  bool QvxRecordPage(const uint32_t* pageRef, PDRemoteEndpoint* endpoint, unsigned char flag);
+  bool QvxRecordDocument(PDRemoteEndpoint* endpoint, unsigned char flag);
+  bool QvxRecordDocument(PDRemoteEndpoint* endpoint, unsigned long page, unsigned char flag);
   // Applies a received recording flag word: header, page, the pages from
   // `from` up to `to` (exclusive) or the whole document. The range is
   // walked only over pages the document has. The number of pages marked.

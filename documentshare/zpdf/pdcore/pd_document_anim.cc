@@ -10,9 +10,11 @@
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -241,7 +243,7 @@ void CPDDocument::HandleAnimatingStep(long page) {
   // page is first drawn.
   if (std::find(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p) == m_pendingAnimPages.end()) return;
   CPDAnimContext* context = GetAnimContext(p);
-  if (auto* wb = dynamic_cast<CDvWbView*>(view); wb != nullptr && context != nullptr) {
+  if (auto* wb = dynamic_cast<PDBoardView*>(view); wb != nullptr && context != nullptr) {
     wb->OnAnimEventReceive(p, kEventApplyContext, context, 1);
   }
 }
@@ -289,7 +291,7 @@ tagPDAnimatingStatus* CPDDocument::GetAnimatingStatus(unsigned long page) {
 }
 
 bool CPDDocument::IsShowAnimationNow() {
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   return (remote == nullptr || remote->IsShowAnimation()) && IsShowAnimation() != 0;
 }
 
@@ -375,7 +377,7 @@ void CPDDocument::OnAnimEventReceive(unsigned long page, unsigned char eventType
     m_pendingAnimPages.erase(std::remove(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p),
                              m_pendingAnimPages.end());
   }
-  auto* wb = dynamic_cast<CDvWbView*>(view);
+  auto* wb = dynamic_cast<PDBoardView*>(view);
   if (wb == nullptr) return;
   m_receivedAnimEventTick = dated;
   wb->OnAnimEventReceive(page, eventType, context, length);
@@ -389,7 +391,7 @@ void CPDDocument::DateNextAnimEvent(unsigned long agoMs) {
 // ---- newcomer synchronisation ----------------------------------------------------
 
 void CPDDocument::SendAnimationEvent(const tagPDAnimationEventPDU& record) {
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   if (remote == nullptr) return;
   CPDAnimationEventPDU pdu(record);
   CPDMemArchive ar;
@@ -416,7 +418,7 @@ void CPDDocument::SendSyncCurrentPduToRemote() {
 }
 
 void CPDDocument::SyncCurrentXPAnimationToRemote() {
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   if (remote == nullptr || m_bAnimSync == 0) return;
   for (const auto& c : m_animContexts) {
     const auto page = static_cast<unsigned long>(c->GetPageNumber());
@@ -482,7 +484,7 @@ void CPDDocument::QvxSetDocCapturedFlag(unsigned char on) {
   }
 }
 
-bool CPDDocument::QvxRecordDocHeader(unsigned long /*docID*/, CDvRemoteView* endpoint, unsigned char flag) {
+bool CPDDocument::QvxRecordDocHeader(unsigned long /*docID*/, PDRemoteEndpoint* endpoint, unsigned char flag) {
   if (QvxIsDocHeaderRecorded()) return true;
   if (endpoint == nullptr) return false;
   endpoint->QVX2OnNewDocument(this, flag);
@@ -491,13 +493,13 @@ bool CPDDocument::QvxRecordDocHeader(unsigned long /*docID*/, CDvRemoteView* end
   return true;
 }
 
-bool CPDDocument::QvxRecordLargeObject(CDvRemoteView* endpoint) {
+bool CPDDocument::QvxRecordLargeObject(PDRemoteEndpoint* endpoint) {
   // The large-object information is published by the document's sharing
   // of large objects, which is not built yet.
   return endpoint != nullptr;
 }
 
-bool CPDDocument::QvxRecordPage(const uint32_t* pageRef, CDvRemoteView* endpoint, unsigned char flag) {
+bool CPDDocument::QvxRecordPage(const uint32_t* pageRef, PDRemoteEndpoint* endpoint, unsigned char flag) {
   if (pageRef == nullptr) return true;
   const unsigned long page = pageRef[1];
   if (QvxIsPageRecorded(page)) return true;
@@ -513,7 +515,7 @@ bool CPDDocument::QvxRecordPage(const uint32_t* pageRef, CDvRemoteView* endpoint
   return true;
 }
 
-bool CPDDocument::QvxRecordDocument(CDvRemoteView* endpoint, unsigned char flag) {
+bool CPDDocument::QvxRecordDocument(PDRemoteEndpoint* endpoint, unsigned char flag) {
   if (QvxIsDocRecorded()) return true;
   if (!QvxIsDocHeaderRecorded()) QvxRecordDocHeader(GetDocID(), endpoint, flag);
   // Only pages the document knows can be recorded; the page count alone
@@ -525,7 +527,7 @@ bool CPDDocument::QvxRecordDocument(CDvRemoteView* endpoint, unsigned char flag)
   return true;
 }
 
-bool CPDDocument::QvxRecordDocument(CDvRemoteView* endpoint, unsigned long page, unsigned char flag) {
+bool CPDDocument::QvxRecordDocument(PDRemoteEndpoint* endpoint, unsigned long page, unsigned char flag) {
   if (QvxIsDocRecorded()) return true;
   if (!QvxIsDocHeaderRecorded()) QvxRecordDocHeader(GetDocID(), endpoint, flag);
   const uint32_t ref[2] = {static_cast<uint32_t>(GetDocID()), static_cast<uint32_t>(page)};

@@ -23,14 +23,15 @@
 #include <new>
 #include <string>
 
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "platform/base/file_io.h"
@@ -49,7 +50,7 @@ bool IsPresentationType(const wchar_t* type) {
   if (type == nullptr) return false;
   std::wstring upper;
   for (const wchar_t* c = type; *c != 0; ++c) upper.push_back(static_cast<wchar_t>(std::towupper(*c)));
-  return upper == L"PPT" || CDvApp::IsPowerPoint2007File(type);
+  return upper == L"PPT" || PDIsPowerPoint2007File(type);
 }
 
 bool CopyBytes(CPDArchive& from, CPDArchive& to, unsigned long n) {
@@ -468,7 +469,7 @@ bool CPDDocument::LoadSections(CPDArchive& ar, long size) {
   SetPDDocumentHeader(header.release());
 
   const bool presentation = IsPresentationType(m_pHeader->GetOriginalDocType().c_str());
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   OnSetAppType(presentation ? 1 : 2);
   HandleSetAppType(presentation ? 1 : 2);
   m_oZoom.SetFitToWindow(presentation || (app != nullptr && app->IsRovanta()) ? 1 : 2);
@@ -668,7 +669,7 @@ bool CPDDocument::LoadAnnotationPages(CPDArchive& ar, long size) {
 
 int CPDDocument::HandleSetAppType(int type) {
   m_nAppType = type;
-  if (CDvApp* app = GetApp()) app->OnCommand(10327, static_cast<unsigned long>(type));
+  if (PDDocHost* app = GetApp()) app->OnCommand(10327, static_cast<unsigned long>(type));
   return 0;
 }
 
@@ -676,7 +677,7 @@ void CPDDocument::NewDocument(unsigned long docId) {
   m_nCurrentPagePos = 0;
   m_nFocusPagePos = 0;
   m_nLastFocusPage = -1;
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   CPDView* board = remote != nullptr && remote->IsRecording() ? GetWbView() : nullptr;
   // While recording, the page view hears it last and whether or not it is
   // the view set aside, so that the recording starts from its state.
@@ -698,7 +699,7 @@ bool CPDDocument::OpenFile(const wchar_t* path) {
   const bool hmf = name.size() >= 4 && std::towlower(name[name.size() - 4]) == L'.' &&
                    std::towlower(name[name.size() - 3]) == L'h' && std::towlower(name[name.size() - 2]) == L'm' &&
                    std::towlower(name[name.size() - 1]) == L'f';
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   if (!hmf) {
     // Pictures and PDF pages are imported by the viewer into the document
     // started anew.

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <new>
 
-#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
@@ -181,12 +182,12 @@ void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
   SynchronizeFocusWithCurrent();
   // The viewer lays the page out again, which also has the page view
   // redrawn: nothing else tells it that the page moved.
-  if (CDvApp* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
+  if (PDDocHost* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
   if (playSteps != 0) HandleAnimatingStep(page);
   if (IsPresenter()) NotifyViews(nullptr, kNotifyCurrentChanged, static_cast<unsigned long>(page));
   m_oZoom.SetOrgX(0);
   m_oZoom.SetOrgY(0);
-  if (CDvApp* app = GetApp()) app->OnCurrentPageChanged(*this);
+  if (PDDocHost* app = GetApp()) app->OnCurrentPageChanged(*this);
   OnPageActive();
 }
 
@@ -208,7 +209,7 @@ void CPDDocument::OnPageActive() {
   if (item != nullptr) item->bActivated = 1;
   CPDNodeBase* node = FindChildNode(static_cast<unsigned long>(number));
   if (item != nullptr) item->bHasNode = node != nullptr ? 1 : 0;
-  if (node != nullptr && CDvApp::GetActiveDoc().document == static_cast<CPDDoc*>(this)) node->OnActive();
+  if (node != nullptr && PDGetActiveDoc().document == static_cast<CPDDoc*>(this)) node->OnActive();
 }
 
 void CPDDocument::OnPageInactive(CPDWbPage* page) {
@@ -221,7 +222,7 @@ void CPDDocument::ChangeFocusPage(int page) {
   m_nFocusPagePos = page;
   SynchronizeCurrentWithFocus();
   SynchronizeZoomCurrentWithFocus(page);
-  if (CDvApp* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
+  if (PDDocHost* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
 }
 
 void CPDDocument::SynchronizeCurrentWithFocus() {
@@ -414,7 +415,7 @@ bool CPDDocument::QsSetFrameSize(const tagPDRect* rect) {
 }
 
 void CPDDocument::OnWbViewChange() {
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   OnSetParent(app != nullptr ? reinterpret_cast<uintptr_t>(app->GetValidWbHWnd()) : 0);
   OnSize();
 }

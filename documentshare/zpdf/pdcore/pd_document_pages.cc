@@ -8,15 +8,17 @@
 #include <memory>
 #include <new>
 
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_doc_page_record.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/pd_doc_page_record.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
@@ -67,7 +69,7 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
   // A load from within that step leaves the page to the load that started it.
   if (page->GetInPageInactive() != 0) return page;
 
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   auto fetch = [&] {
     if (thumbnail == 0 && remote != nullptr) remote->RequestDocDataFirst(GetDocID(), static_cast<unsigned long>(n));
   };
@@ -104,7 +106,7 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
 // The viewer shows how much of the page shown is there: all of it once read,
 // unless embedded objects of someone else's document still arrive.
 void CPDDocument::NotifyPageDownload(CPDWbPage& page) {
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   if (app == nullptr || app->IsInfoDoc(this)) return;
   const long n = page.GetPageNo();
   uint32_t percent = 0;
@@ -116,13 +118,13 @@ void CPDDocument::NotifyPageDownload(CPDWbPage& page) {
 }
 
 void CPDDocument::TellViewerPageDownload(long page, uint32_t percent) {
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   if (app == nullptr) return;
   tagDvDocPageRecord record;
   record.dwDocID = static_cast<uint32_t>(GetDocID());
   record.wPage = static_cast<uint16_t>(page);
   record.dwPercent = percent;
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   app->NotifyChangeDocPage(remote != nullptr ? static_cast<int>(remote->GetNodeID()) : 0, &record);
 }
 

@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
@@ -574,7 +575,7 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
         applied = true;
         PDDebugInfo(L"UpdateSharedDataBlock,Countpages = %d,PageNo=%d",
                     static_cast<int>(m_pageItems.size()), static_cast<int>(item->wPageNo));
-        if (CDvApp* app = GetApp()) app->OnCommand(kCmdPageArrived, static_cast<unsigned long>(i));
+        if (PDDocHost* app = GetApp()) app->OnCommand(kCmdPageArrived, static_cast<unsigned long>(i));
         if (item->pPageHeader != nullptr) {
           SetPageRotationDegreeByPageID(item->wPageNo, item->pPageHeader->GetDocumentRotationDegree());
         }
@@ -584,7 +585,7 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
     }
   }
   // A build step that came before its page could be drawn is played now.
-  if (CDvApp::GetActiveDoc().document == static_cast<CPDDoc*>(this) &&
+  if (PDGetActiveDoc().document == static_cast<CPDDoc*>(this) &&
       GetSharingObjectTableCount() == m_blockItems.size() && IsFocusPageReady()) {
     HandleAnimatingStep(m_nFocusPagePos);
   }
@@ -602,7 +603,7 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
     m_oRuntimeFont.FFSetupFont();
   }
   // In playback the current page's picture is drawn again with what came.
-  if (CDvRemoteView* remote = GetRemoteView(); remote != nullptr && remote->QvxGetPlayingMode()) {
+  if (PDRemoteEndpoint* remote = GetRemoteView(); remote != nullptr && remote->QvxGetPlayingMode()) {
     if (CPDWbPage* current = GetCurrentPage()) {
       if ((applied && BelongToCurrentPage(entity)) || GetCurrentPageNo() == static_cast<long>(tablePage)) {
         current->InvalidSnapShot(0);
@@ -700,7 +701,7 @@ bool CPDDocument::AppendPageRecord(long page, const wchar_t* caller,
 }
 
 long CPDDocument::ClearCommSharedData() {
-  CDvRemoteView* view = GetRemoteView();
+  PDRemoteEndpoint* view = GetRemoteView();
   if (view == nullptr) return 0;
   auto clear = [&](unsigned long entity) {
     if (!IsOpenedByMe()) view->CancelRequestSharedData(entity);
@@ -712,7 +713,7 @@ long CPDDocument::ClearCommSharedData() {
 }
 
 long CPDDocument::ClearAllCommSharedData() {
-  CDvRemoteView* view = GetRemoteView();
+  PDRemoteEndpoint* view = GetRemoteView();
   if (view == nullptr) return 0;
   long result = 0;
   if (!IsOpenedByMe()) result = view->CancelAllRequestSharedDatas(GetDocID());

@@ -5,12 +5,15 @@
 #include <memory>
 #include <new>
 
-#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
+#include "documentshare/zpdf/pdcore/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -124,7 +127,7 @@ void CPDDocument::ApplyStackEntry(bool undo) {
       const unsigned short now = current >= 0 ? GetPageRotationDegreeByPageID(static_cast<unsigned long>(current)) : 0;
       const unsigned short before = now == 0xFFFF ? 0 : now;
       if (IsPresenter()) {
-        if (CDvRemoteView* remote = GetRemoteView()) remote->OnPageRotation(GetDocID(), static_cast<unsigned long>(page), stored, before);
+        if (PDRemoteEndpoint* remote = GetRemoteView()) remote->OnPageRotation(GetDocID(), static_cast<unsigned long>(page), stored, before);
       }
       SetPageRotationDegreeByPageID(static_cast<unsigned short>(page), stored);
       object->SetObjectID(before);
@@ -169,7 +172,7 @@ bool CPDDocument::RemoveObject(int page, CPDIDObject* object) {
     annotations->DeleteAnnotationObjectByID(id, node);
   }
   record.pObject = nullptr;
-  if (auto* view = dynamic_cast<CDvWbView*>(wb)) view->OnObjectDelete(&record);
+  if (auto* view = dynamic_cast<PDBoardView*>(wb)) view->OnObjectDelete(&record);
   return true;
 }
 
@@ -286,7 +289,7 @@ bool CPDDocument::ClearAllAnnotations(long page) {
   annotations->DeleteAllPointers();
   annotations->ClearAllAnnotationTable();
   // The session endpoint, named as sender, is not told.
-  if (held) NotifyViews(GetRemoteView(), kNotifyPageCleared, static_cast<unsigned long>(page));
+  if (held) NotifyViews(GetRemoteViewAsView(), kNotifyPageCleared, static_cast<unsigned long>(page));
   return true;
 }
 
@@ -333,7 +336,7 @@ bool CPDDocument::CanSwitchPage(unsigned char forward) {
 }
 
 unsigned long CPDDocument::GetUserId() {
-  CDvRemoteView* remote = GetRemoteView();
+  PDRemoteEndpoint* remote = GetRemoteView();
   return remote != nullptr ? remote->GetUserId() : 0;
 }
 
@@ -389,7 +392,7 @@ void CPDDocument::UpdateHMFDataDownloadRate(CPDNodeBase* node) {
   if (item->wDownloadLevel == level) return;
   item->wDownloadLevel = level;
   // Only the page shown of the document shown has a progress on screen.
-  CDvApp* app = GetApp();
+  PDDocHost* app = GetApp();
   if (app != nullptr && app->GetActiveDocument() == this &&
       static_cast<long>(node->GetNodeID()) == GetCurrentPageNo()) {
     TellViewerPageDownload(static_cast<long>(node->GetNodeID()), 25u * level);

@@ -1,7 +1,8 @@
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_format_standins.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
 
 namespace {
 

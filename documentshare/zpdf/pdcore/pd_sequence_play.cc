@@ -5,7 +5,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -294,7 +295,7 @@ void CPDSequence::ResetAnimating(unsigned char bResetChild) {
   m_nFinishedCount = 0;
   CPDWbPage* page = GetOwnPage();
   CPDDocument* doc = page != nullptr ? page->GetPDDocument() : m_pDocument;
-  CDvRemoteView* remote = doc != nullptr ? doc->GetRemoteView() : nullptr;
+  PDRemoteEndpoint* remote = doc != nullptr ? doc->GetRemoteView() : nullptr;
   if (remote != nullptr && remote->QvxGetPlayingMode()) m_nNextToClickEffectIndex = -1;
   if (bResetChild != 0) {
     for (CPDEffect* e : m_aEffects) {

@@ -2,7 +2,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
@@ -111,7 +111,7 @@ void CPDShapeEffect::OnShapeEffect(void* group, tagPDShapeEfectType type, unsign
     default: break;
   }
   CPDDocument* doc = m_pPage->GetPDDocument();
-  const CDvApp::ActiveDoc& active = CDvApp::GetActiveDoc();
+  const PDActiveDoc& active = PDGetActiveDoc();
   if (doc != nullptr && PDGlobal::GetApp() != nullptr && active.document != nullptr) {
     if (active.document->GetDocID() == doc->GetDocID()) {
       if (m_pPage->GetCurrentSnapShot() != 0) Draw();

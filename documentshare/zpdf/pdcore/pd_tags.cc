@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
@@ -144,7 +144,7 @@ bool CPDTagsContainer::OnNamedAction(unsigned long name, unsigned long value, un
 
 bool CPDTagsContainer::ShowHandCursor(unsigned char show) {
   if (m_pDispatch == nullptr || show == 0) return false;
-  m_pDispatch->SetCursor(kHandCursor);
+  PDRequestCursor(kHandCursor);
   return true;
 }
 

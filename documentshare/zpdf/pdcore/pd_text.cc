@@ -19,7 +19,6 @@
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"

@@ -27,7 +27,7 @@
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 
 class CPDWbPage;
-class CDvWbView;
+class CPDView;
 class GraphicContext;
 
 struct tagPDTimeLine {
@@ -112,11 +112,11 @@ class CPDTimeLine : public CPDIDObject {
   static constexpr unsigned long kTimerID = 200001;
   static constexpr unsigned long kTimerPeriodMs = 30;
   // The current view of the page's document when it is a page view.
-  CDvWbView* GetDvWbView() const;
+  CPDView* GetDvWbView() const;
   unsigned char CreateTimer();
   void DestroyTimer();
   unsigned long GetTimerID() const { return m_nTimerID; }
-  CDvWbView* GetTimerView() const { return m_pTimerView; }
+  CPDView* GetTimerView() const { return m_pTimerView; }
   // One tick: auto, monitor, animate, Animate, Determine, with one tick
   // count for the first three.
   int OnTimer(tagPDRect* rect);
@@ -279,7 +279,7 @@ class CPDTimeLine : public CPDIDObject {
   std::unique_ptr<CPDAnimContext> m_pAnimContext;
   int32_t m_nAutoAnimationState = -10;
   unsigned long m_nTimerID = 0;
-  CDvWbView* m_pTimerView = nullptr;
+  CPDView* m_pTimerView = nullptr;
   uint32_t m_dwFrozenTick = 0;
   uint32_t m_nClockLag = 0;
   unsigned long m_dwAdvanceRemaining = 0;

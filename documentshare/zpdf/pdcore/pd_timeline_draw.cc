@@ -11,10 +11,10 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/gfx/bitmap_context.h"
 
@@ -95,7 +95,7 @@ class CacheImageLoan {
 
 void CPDTimeLine::PrepareAnimation() {
   if (m_bAnimationPrepared) return;
-  CDvWbView* view = GetDvWbView();
+  CPDView* view = GetDvWbView();
   CPDWbPage* page = GetOwnPage();
   PDViewer* app = PDGetViewer();
   if (view == nullptr || page == nullptr || page->GetPDDocument() == nullptr || app == nullptr) return;
@@ -252,7 +252,7 @@ void CPDTimeLine::DrawAllAnimObjects() {
 
 void CPDTimeLine::DrawAnnotation() {
   CPDWbPage* page = GetOwnPage();
-  CDvWbView* view = GetDvWbView();
+  CPDView* view = GetDvWbView();
   PDViewer* app = PDGetViewer();
   if (m_hOffscreenGC == nullptr || page == nullptr || page->GetPDDocument() == nullptr || view == nullptr ||
       app == nullptr)
@@ -311,7 +311,7 @@ void CPDTimeLine::RebuildBackground(std::vector<void*>*) {
 // ---- copies -------------------------------------------------------------------------
 
 void CPDTimeLine::RenewScreenGC() {
-  CDvWbView* view = GetDvWbView();
+  CPDView* view = GetDvWbView();
   PDViewer* app = PDGetViewer();
   if (view == nullptr || app == nullptr) return;
   if (m_hScreenGC != nullptr && m_hScreenGC->GetCurrentGC() == app->GetScreenPtr(view)) return;
@@ -410,7 +410,7 @@ int CPDTimeLine::SendSnapshot() {
 
 void CPDTimeLine::UpdateSnapshot() {
   CPDWbPage* page = GetOwnPage();
-  CDvWbView* view = GetDvWbView();
+  CPDView* view = GetDvWbView();
   PDViewer* app = PDGetViewer();
   if (page == nullptr || view == nullptr) return;
   page->CreateSnapShot(view);

@@ -7,10 +7,12 @@
 
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
@@ -44,7 +46,7 @@ const wchar_t* EventName(unsigned char type) {
 }
 
 bool IsReplaying(CPDDocument* doc) {
-  CDvRemoteView* remote = doc != nullptr ? doc->GetRemoteView() : nullptr;
+  PDRemoteEndpoint* remote = doc != nullptr ? doc->GetRemoteView() : nullptr;
   return remote != nullptr && remote->QvxGetPlayingMode();
 }
 
@@ -66,16 +68,17 @@ void CPDWbPage::SetAnimContext(const CPDAnimContext* context) {
 
 // ---- timer ----------------------------------------------------------------------
 
-CDvWbView* CPDTimeLine::GetDvWbView() const {
+CPDView* CPDTimeLine::GetDvWbView() const {
   CPDDocument* doc = DocumentOf(*this);
-  return doc != nullptr ? dynamic_cast<CDvWbView*>(doc->GetCurrentView()) : nullptr;
+  CPDView* view = doc != nullptr ? doc->GetCurrentView() : nullptr;
+  return dynamic_cast<PDBoardView*>(view) != nullptr ? view : nullptr;
 }
 
 unsigned char CPDTimeLine::CreateTimer() {
-  CDvWbView* view = GetDvWbView();
+  CPDView* view = GetDvWbView();
   if (view != m_pTimerView) DestroyTimer();
   if (view == nullptr) return 0;
-  const unsigned long answer = view->CreateTimer(kTimerID, kTimerPeriodMs, nullptr);
+  const unsigned long answer = dynamic_cast<PDBoardView*>(view)->CreateTimer(kTimerID, kTimerPeriodMs, nullptr);
   m_nTimerID = answer;
   m_pTimerView = view;
   return static_cast<unsigned char>(answer & 0xFF);
@@ -83,7 +86,7 @@ unsigned char CPDTimeLine::CreateTimer() {
 
 void CPDTimeLine::DestroyTimer() {
   if (m_nTimerID == 0 || m_pTimerView == nullptr) return;
-  m_pTimerView->DeleteTimer(m_nTimerID);
+  if (auto* board = dynamic_cast<PDBoardView*>(m_pTimerView)) board->DeleteTimer(m_nTimerID);
   m_nTimerID = 0;
   m_pTimerView = nullptr;
 }

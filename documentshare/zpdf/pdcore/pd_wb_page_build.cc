@@ -9,7 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {

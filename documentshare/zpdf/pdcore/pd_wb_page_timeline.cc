@@ -9,21 +9,22 @@
 #include <utility>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
-#include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/gfx/bitmap_context.h"
 
@@ -180,7 +181,7 @@ unsigned char CPDWbPage::OnMouseEventXP(void* view, unsigned short kind, unsigne
   if (kind == kKindMove) {
     if (group != nullptr && group->IsInteractiveSequenceTrigger(this) != nullptr) {
       m_nCursorID = kTriggerCursor;
-      if (CDvApp* app = PDGlobal::GetApp()) app->SetCursor(kTriggerCursor);
+      if (PDGlobal::GetApp() != nullptr) PDRequestCursor(kTriggerCursor);
     } else if (m_nCursorID == kTriggerCursor) {
       CPDDoc::SendGlobalCallbackMessage(kViewerCallbackGroup, kDefaultCursorMessage, 0, 0, nullptr);
       m_nCursorID = 0;
@@ -335,7 +336,7 @@ bool CPDWbPage::OnAnimEventReceive(unsigned char kind, const CPDAnimContext* dat
     return false;
   }
   // Only the node presenting now drives the page.
-  CDvRemoteView* remote = doc->GetRemoteView();
+  PDRemoteEndpoint* remote = doc->GetRemoteView();
   const unsigned long presenter = remote != nullptr ? remote->GetPresenterID() : 0;
   if (presenter == 0 || sender != presenter) return false;
   bool carriesContext = false;

@@ -9,7 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -23,7 +23,7 @@ inline void PDRegisterPageEngine() {
   RegisterFormatObjects();
   RegisterShapeObjects();
   RegisterShapeKinds();
-  PDPageRegisterStandins();
+  PDPageRegisterKinds();
   RegisterLargeObject();
   PDInstallPageDrawLookup();
   PDInstallDrawingFront();

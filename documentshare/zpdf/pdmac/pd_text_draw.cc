@@ -12,7 +12,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -128,7 +128,7 @@ int MacDrawTextFFusion(void* context, tagPDPoint& position, tagPDPoint& cellSize
   StateGuard state(*cg);
   DvSetCurrentGC(gc);
 
-  auto* doc = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
+  auto* doc = dynamic_cast<CPDDocument*>(PDGetActiveDoc().document);
   if (doc == nullptr) return 0;
   CPDWbPage* info = doc->GetInfoPage();
   if (info != nullptr && doc->GetCurrentPage() == info) return 0;

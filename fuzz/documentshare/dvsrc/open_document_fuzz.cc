@@ -12,7 +12,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/image/img_codec.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::wstring Write(const char* name, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Folder();
   if (InitImageEngine(0) != 0) std::abort();
-  PDPageRegisterStandins();
+  PDPageRegisterKinds();
   RegisterShapeObjects();
   return 0;
 }

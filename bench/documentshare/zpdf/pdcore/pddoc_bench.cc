@@ -16,7 +16,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
@@ -73,7 +73,7 @@ BENCHMARK(BM_ApplyPageBlocks)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond
 // 1,000 stored tables of 8 objects each; the looked-up object is dropped
 // from its entry before every lookup, so each one reads the file.
 void BM_ColdSharingLookup(benchmark::State& state) {
-  PDPageRegisterStandins();
+  PDPageRegisterKinds();
   const auto table = static_cast<unsigned short>(state.range(0) - 1);
   CPDDocument doc;
   for (unsigned short id = 0; id < 1000; ++id) {

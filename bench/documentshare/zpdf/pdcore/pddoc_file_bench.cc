@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
@@ -30,7 +30,7 @@ struct BenchFile {
 // A 200-page document of a few shape groups per page, saved once.
 const std::string& StoredFile() {
   static const BenchFile file{[] {
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     const std::string p = PDMakeTempFile("bench", ".hmf");
     CPDDocument doc;
     for (int n = 0; n < kPages; ++n) {

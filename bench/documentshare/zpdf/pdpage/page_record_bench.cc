@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct Record {
 
 const Record& PageRecord() {
   static const Record r = [] {
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     CPDDocument doc;
     CPDWbPage page(&doc);
     for (int i = 0; i < kObjects; ++i) {

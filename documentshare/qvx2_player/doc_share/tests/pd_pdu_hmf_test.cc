@@ -117,6 +117,41 @@ TEST(HmfNode, RequestsOfTheLiveObjectReplayTheRecordedRooms) {
   EXPECT_EQ(tree.view.Take(), (std::vector<std::string>{"play 33"}));
 }
 
+// A file is announced block by block after its object was made: what is
+// recorded after the live object asked follows when play passes it, once.
+TEST(HmfNode, FileRecordsAfterTheObjectsRequestFollowAsPlayPassesThem) {
+  NodeTree tree;
+  tree.Add(Info(kFileInfo, 31));
+  tree.Add(Info(kFileIds, 32));  // no blocks yet
+  tree.view.Take();
+  tree.Deliver(RequestPdu(kDoc, 0, kObj, PD_PUBROOM_FILEINFO));
+  tree.Deliver(RequestPdu(kDoc, 0, kObj, PD_PUBROOM_FILEDATAIDS));
+  EXPECT_EQ(tree.view.Take(), (std::vector<std::string>{"play 31", "play 32"}));
+  tree.Add(Info(kFileIds, 50, 10, 14, kObj, 60));
+  tree.Add(Info(kFileIds, 51, 10, 18, kObj, 120));
+  tree.Add(Info(kShareInfo, 52, 1, 77, kObj, 90));  // asked for in its own way
+  tree.mgr.PlayNodeInfo(100, tree.view);
+  EXPECT_EQ(tree.view.Take(), (std::vector<std::string>{"play 50"}));
+  tree.mgr.PlayNodeInfo(200, tree.view);
+  EXPECT_EQ(tree.view.Take(), (std::vector<std::string>{"play 51"}));
+  tree.mgr.PlayNodeInfo(300, tree.view);
+  EXPECT_TRUE(tree.view.Take().empty());
+
+  // Not asked yet, or another document shown: nothing goes; the request
+  // brings it all.
+  NodeTree quiet;
+  quiet.Add(Info(kFileIds, 50, 10, 14, kObj, 60));
+  quiet.view.Take();
+  quiet.mgr.PlayNodeInfo(100, quiet.view);
+  EXPECT_TRUE(quiet.view.Take().empty());
+  quiet.Deliver(RequestPdu(kDoc, 0, kObj, PD_PUBROOM_FILEDATAIDS));
+  EXPECT_EQ(quiet.view.Take(), (std::vector<std::string>{"play 50"}));
+  quiet.Add(Info(kFileIds, 51, 10, 18, kObj, 120));
+  quiet.view.active = kDoc + 1;
+  quiet.mgr.PlayNodeInfo(200, quiet.view);
+  EXPECT_TRUE(quiet.view.Take().empty());
+}
+
 TEST(HmfNode, AFileIdRequestWithoutFileIdsMakesTheNodeReadyAtOnce) {
   NodeTree tree;
   tree.Add(Info(kFileInfo, 31));

@@ -8,7 +8,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/pdppt_step_hook.h"
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/mppt/tests/fake_animation_page.h"
 #include "documentshare/zpdf/mppt/tests/fake_transition_page.h"
@@ -383,11 +383,11 @@ TEST_F(GroupPlacement, ShapeAloneKeepsOneTwip) {
 // tests.
 TEST_F(GroupPlacement, FacadePlaysOnThePage) {
   CPDShapeGroup* g = Group(0, 0, 400, 200);
-  pptstandin::ResetPlayedEffects();
+  pptsteps::ResetPlayedEffects();
   EXPECT_TRUE(IPDPPT::AnimateShapeGroup(g, 0x0D01, &target, page, nullptr));
   EXPECT_EQ(drawn.size(), 3u * 2);
-  ASSERT_EQ(pptstandin::GetPlayedEffects().size(), 1u);
-  EXPECT_EQ(pptstandin::GetPlayedEffects()[0].effect, 0x0D01);
+  ASSERT_EQ(pptsteps::GetPlayedEffects().size(), 1u);
+  EXPECT_EQ(pptsteps::GetPlayedEffects()[0].effect, 0x0D01);
   EXPECT_TRUE(IPDPPT::AnimateShapeGroup(nullptr, 0x0D01, &target, page, nullptr));
   EXPECT_TRUE(IPDPPT::AnimateShapeGroup(g, 0x0D01, &target, nullptr, nullptr));
 }

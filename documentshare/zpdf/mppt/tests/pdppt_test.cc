@@ -27,8 +27,6 @@ class PptEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakeplay::Reset();
-    pptstandin::ResetOldPainterCalls();
-    pptstandin::ResetTextBoxShadowCalls();
     m_doc.SetOriginalDocVersion(100);
   }
   void TearDown() override { DvSetCurrentGC(nullptr); }
@@ -124,7 +122,8 @@ TEST_F(PptEntryTest, AdjustValuesRotationTextAndMapModeAlreadyInPixels) {
   EXPECT_EQ(c.size.cy, 4);
   EXPECT_EQ(c.flipV, 1);
   ASSERT_TRUE(c.text);
-  EXPECT_EQ(pptstandin::TextBoxShadowCalls(), 1);
+  // An empty text box: its shadow had no paragraph to draw.
+  EXPECT_EQ(c.textShadow, 0);
   EXPECT_EQ(m_gc.GetMapMode(), GraphicContext::kMapPixels);
   // The text's shadow runs inside its own saved state.
   EXPECT_EQ(m_ctx.OpsOfKind(platform::gfx::RecordingContext::OpKind::kSave).size(), 1u);
@@ -325,7 +324,6 @@ TEST_F(PptPictureTest, OlderDocumentsDrawEncodedFilesWithNeutralSettings) {
   stored.SetPDShapePictureStru(Stored(static_cast<int32_t>(m_page.AddObject(dib, PDOBJSET_SHAPE_DRAWING, 0))));
   ASSERT_EQ(Picture(stored), 1);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_EQ(pptstandin::GetOldPainterCalls().picture, 1);
   EXPECT_EQ(m_gc.GetMapMode(), GraphicContext::kMapTwips);
 }
 
@@ -377,14 +375,12 @@ TEST_F(PptEntryTest, MediaDrawsNothingAndLeavesTwips) {
   }
   media.SetPDShapeMediaStru({3, 5});
   EXPECT_EQ(RenderPDShapeMedia(&m_target, &media, {}, {}, nullptr, nullptr, nullptr, &m_doc, &m_page), 0);
-  EXPECT_EQ(pptstandin::GetOldPainterCalls().media, 3);
   CPDStrokeLineFormat line;
   tagPDStrokeLineFormat rec{};
   rec.lineStyle = 6;
   line.SetPDStrokeLineFormatStru(rec);
   media.SetPDShapeMediaStru({4, 0});
   EXPECT_EQ(RenderPDShapeMedia(&m_target, &media, {}, {}, nullptr, &line, nullptr, &m_doc, &m_page), 1);
-  EXPECT_EQ(pptstandin::GetOldPainterCalls().mediaEx, 1);
   EXPECT_TRUE(Calls().empty());
 }
 

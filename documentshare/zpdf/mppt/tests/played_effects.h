@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/pdppt_step_hook.h"
 
-namespace pptstandin {
+namespace pptsteps {
 
 struct PlayedEffect {
   CPDShapeGroup* group;
@@ -46,4 +46,4 @@ inline void SetAnimateObserver(AnimateObserver observer) {
   SetAnimateHookForTesting(&played_detail::Hook);
 }
 
-}  // namespace pptstandin
+}  // namespace pptsteps

@@ -12,7 +12,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_fixed.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
@@ -299,7 +299,7 @@ bool CFFSpace::PrepareLayout(int32_t x, int32_t y, const wchar_t* str, uint32_t 
   info.x = x;
   info.y = y;
   info.extent = FFGetTextExtent(str, count, dx);
-  const CDvApp::ActiveDoc& doc = CDvApp::GetActiveDoc();
+  const PDActiveDoc& doc = PDGetActiveDoc();
   if (!doc.present) return false;
   if (dx != nullptr && (!plainRoad || doc.originalVersion < 100) &&
       (doc.headerVersion <= 9 || IsNeedAdjust(m_pCurScaler, str, count, dx))) {
@@ -336,7 +336,7 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
   FFTextOutInfo_tag info;
   std::vector<int32_t> fitted;
   if (!PrepareLayout(x, y, str, count, dx, fitted, info, currentPos, true)) return false;
-  const bool newer = CDvApp::GetActiveDoc().originalVersion >= 100;
+  const bool newer = PDGetActiveDoc().originalVersion >= 100;
   const int32_t dir = m_nYAxis < 0 ? -1 : 1;
   const bool rtl = info.rightToLeft != 0;
 

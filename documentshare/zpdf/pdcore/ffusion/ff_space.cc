@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <numbers>
 
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 
 namespace {
@@ -546,7 +546,7 @@ int CFFSpace::FFSelectFont(FFFontDesc_tag* desc) {
       m_fontInfo.strikeOutPos = static_cast<int32_t>(FFVertScale(info->strikeOutPos, y));
       m_fontInfo.strikeOutThick = static_cast<int32_t>(FFVertScale(info->strikeOutThick, y));
     }
-    const std::wstring& type = CDvApp::GetActiveDocOriginalType();
+    const std::wstring& type = PDGetActiveDocOriginalType();
     if (type.size() == 3 && SameNameNoCase(type.c_str(), L"PPT", 4)) {
       m_fontInfo.underlineThick = m_fontInfo.underlineThick < 2 ? 1 : m_fontInfo.underlineThick / 2;
       m_fontInfo.strikeOutThick = m_fontInfo.strikeOutThick < 2 ? 1 : m_fontInfo.strikeOutThick / 2;

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_list.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 
 // The first description of the list (of CPDFontDesc) with that face name
@@ -18,7 +18,7 @@ inline CPDFontDesc* PDFindFontDesc(CPDObList& list, const std::wstring& faceName
   for (unsigned long pos = list.GetHeadPosition(); pos != 0;) {
     auto* desc = static_cast<CPDFontDesc*>(list.GetNext(pos));
     const tagPDFontDesc& rec = desc->GetPDFontDescStru();
-    const bool sameName = ignoreCase ? mac_wcsicmp(desc->GetFaceName().c_str(), faceName.c_str()) == 0
+    const bool sameName = ignoreCase ? wcscasecmp(desc->GetFaceName().c_str(), faceName.c_str()) == 0
                                      : desc->GetFaceName() == faceName;
     if (sameName && rec.lAttribute == attribute && rec.byAttribute == first && rec.byGlyphIndexMode == second) {
       return desc;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_anim_test_util.h"

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 
@@ -165,7 +165,7 @@ class AnimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CPDObjectFactory::ResetForTesting();
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     CDvSessionCtrlContext::ResetForTesting();
     CDvSessionCtrlContext().SetPresenter(1);
     clock.Set(std::chrono::milliseconds(10000));

@@ -7,17 +7,17 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
-#include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
+#include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ Bytes Contents(CPDMemArchive& ar) { return Bytes(ar.GetBuffer(), ar.GetBuffer() 
 class PDAnnotationPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     CPDAnnotationPage::ResetCountersForTesting();
     remote.SetUserId(kMe);
     doc.AddView(&log);

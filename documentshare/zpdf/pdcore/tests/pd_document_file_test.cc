@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -98,8 +98,8 @@ unsigned short FirstZ(CPDWbPage* page) {
 class PDDocumentFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    PDPageRegisterStandins();
-    PDAnnotRegisterStandins();
+    PDPageRegisterKinds();
+    PDAnnotRegisterKinds();
     RegisterLargeObject();
   }
 

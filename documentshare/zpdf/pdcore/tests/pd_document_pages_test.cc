@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -55,7 +55,7 @@ class InactiveCounter : public CPDNodeBase {
 
 class PDDocumentPagesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() { PDPageRegisterKinds(); }
   PDTempFolderScope tmp;
 };
 

@@ -11,7 +11,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -72,7 +72,7 @@ struct Block {
 
 class PDDocumentTablesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() { PDPageRegisterKinds(); }
   PDTempFolderScope tmp;
 };
 

@@ -6,17 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class PDDocumentUndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CDvSessionCtrlContext::ResetForTesting();
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     remote.SetNodeID(kMe);
     remote.SetUserId(kMe);
     CPDAnnotationPage::ResetCountersForTesting();

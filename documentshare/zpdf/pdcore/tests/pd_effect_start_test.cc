@@ -2,7 +2,7 @@
 // soon as the page's animation starts.
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/tests/pd_anim_test_util.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"

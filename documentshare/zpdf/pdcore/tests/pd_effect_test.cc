@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/tests/pd_anim_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_effect_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
@@ -110,7 +110,7 @@ class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CPDObjectFactory::ResetForTesting();
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     CPDCrypto::ResetForTesting();
   }
   void TearDown() override {

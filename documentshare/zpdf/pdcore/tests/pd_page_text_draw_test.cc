@@ -110,4 +110,18 @@ TEST_F(PageTextDrawTest, ShadowPassTakesTheHandle) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
+TEST_F(PageTextDrawTest, TheRendererDrawsTheShapesTextShadowThroughTheTextBox) {
+  // The painter asks the shape's text for its shadow: the embossed runs'
+  // three passes each come once from the shadow, then once drawn.
+  OneTextShape(0x40);
+  fakeplay::Reset();
+  shape->Draw(&handle, tagPDPoint{0, 0}, page);
+  ASSERT_FALSE(fakeplay::Calls().empty());
+  EXPECT_EQ(fakeplay::Calls().at(0).textShadow, 2);
+  const std::vector<std::wstring> passes{L"one", L"one", L"one", L"two", L"two", L"two"};
+  std::vector<std::wstring> want = passes;
+  want.insert(want.end(), passes.begin(), passes.end());
+  EXPECT_EQ(Texts(), want);
+}
+
 }  // namespace

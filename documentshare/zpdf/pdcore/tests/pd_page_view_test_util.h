@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
@@ -212,8 +211,8 @@ class PageViewTest : public ShapeTest {
     ShapeTest::SetUp();
     page->SetPageFrame(kWidth * 15, kHeight * 15);
     page->GetPDPageHeader()->SetPageSize(100);
-    pptstandin::ResetPlayedEffects();
-    pptstandin::SetAnimateObserver(&EffectFake::Observer);
+    pptsteps::ResetPlayedEffects();
+    pptsteps::SetAnimateObserver(&EffectFake::Observer);
     EffectFake::frame = nullptr;
     PDRegisterPagePlayers();
     viewer = std::make_unique<FakeViewer>(doc, kWidth, kHeight);
@@ -227,7 +226,7 @@ class PageViewTest : public ShapeTest {
     platform::RunLoop::Main().SetClock(nullptr);
     PDSetViewer(nullptr);
     CPDWbPage::SetPlayers(nullptr, nullptr);
-    pptstandin::SetAnimateObserver(nullptr);
+    pptsteps::SetAnimateObserver(nullptr);
     EffectFake::frame = nullptr;
     CDvSessionCtrlContext::ResetForTesting();
     ShapeTest::TearDown();

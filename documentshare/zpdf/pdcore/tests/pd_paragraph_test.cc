@@ -1,14 +1,13 @@
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_frame_test_util.h"
 
 namespace {
@@ -344,11 +343,11 @@ TEST_F(ParagraphTest, HiddenParagraphDrawsOnlyWhileItsGroupAnimates) {
   // drawing, and hidden again after it.
   DuringStep::paragraph = p;
   DuringStep::context = &gc;
-  pptstandin::SetAnimateObserver(&DuringStep::Draw);
+  pptsteps::SetAnimateObserver(&DuringStep::Draw);
   int work = 0;
   WbViewLog view;
   group->Animating(&work, page, &view);
-  pptstandin::SetAnimateObserver(nullptr);
+  pptsteps::SetAnimateObserver(nullptr);
   EXPECT_EQ(TextCalls(recorder).size(), 1u);
   EXPECT_TRUE(p->IsHidden());
   EXPECT_TRUE(a->IsHidden());

@@ -1,11 +1,10 @@
 // Builds, dimming and hiding, mouse actions and tags of shape groups.
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ class ShapeBuildTest : public ShapeTest {
  protected:
   void SetUp() override {
     ShapeTest::SetUp();
-    pptstandin::ResetPlayedEffects();
+    pptsteps::ResetPlayedEffects();
   }
   // A group of one text shape with n paragraphs of one letter each,
   // framed or not.
@@ -39,7 +38,7 @@ class ShapeBuildTest : public ShapeTest {
   }
   std::vector<unsigned short> Played() const {
     std::vector<unsigned short> out;
-    for (const auto& p : pptstandin::GetPlayedEffects()) out.push_back(p.effect);
+    for (const auto& p : pptsteps::GetPlayedEffects()) out.push_back(p.effect);
     return out;
   }
   int ctx = 0;
@@ -96,7 +95,7 @@ TEST_F(ShapeBuildTest, OneStepPlaysEachChildStepThenEnds) {
   // Framed text by paragraph: the first step builds the frame alone.
   CPDShapeGroup* text = TextGroup(true, 3);
   GiveBuild(text, Build(1, 0, 1));
-  pptstandin::ResetPlayedEffects();
+  pptsteps::ResetPlayedEffects();
   text->Animating(&ctx, page, &view);
   EXPECT_EQ(Played().size(), 1u);
   EXPECT_TRUE(text->IsAnimtingShape());
@@ -105,7 +104,7 @@ TEST_F(ShapeBuildTest, OneStepPlaysEachChildStepThenEnds) {
   EXPECT_TRUE(text->IsAnimatingOver());
   EXPECT_EQ(text->GetCurrentAnimatingStep(), 4u);
   // Missing arguments play nothing.
-  pptstandin::ResetPlayedEffects();
+  pptsteps::ResetPlayedEffects();
   text->Animating(nullptr, page, &view);
   text->Animating(&ctx, page, nullptr);
   EXPECT_TRUE(Played().empty());
@@ -121,7 +120,7 @@ TEST_F(ShapeBuildTest, RandomEntryEffectDrawsOncePerStep) {
   EXPECT_EQ(next, 1u);
   EXPECT_EQ(Played(), std::vector<unsigned short>(4, 0x0C02));
   g->ResetAnimating(nullptr);
-  pptstandin::ResetPlayedEffects();
+  pptsteps::ResetPlayedEffects();
   g->Animating(&ctx, page, &view);
   EXPECT_EQ(Played(), std::vector<unsigned short>(4, 0x0302));  // 56 % 55 = 1
 }

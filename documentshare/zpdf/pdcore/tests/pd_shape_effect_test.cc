@@ -2,6 +2,7 @@
 // group, the redraw through its own time line (one animated object and
 // one dirty rectangle while it draws, none after), and the stored colours
 // of text and check boxes.
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
@@ -40,13 +41,13 @@ class ShapeEffectTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    CDvApp::Reset();
+    PDResetActiveDoc();
     PDGlobal::SetApp(&app);
-    CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
+    PDSetActiveDoc(PDActiveDoc{true, 0, 0, &doc});
   }
   void TearDown() override {
     PDGlobal::SetApp(nullptr);
-    CDvApp::Reset();
+    PDResetActiveDoc();
     PageViewTest::TearDown();
   }
   // A group of n painted shapes side by side (shape i at x = 100 i).
@@ -167,7 +168,7 @@ TEST_F(ShapeEffectTest, AnotherActiveDocumentDropsTheSnapshotInsteadOfDrawing) {
   CPDShapeGroup* g = Control(2);
   Shown();
   CPDDocument other;
-  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &other});
+  PDSetActiveDoc(PDActiveDoc{true, 0, 0, &other});
   Notify(g, 7, 1);
   EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{0, 1}));
   EXPECT_EQ(page->GetCurrentSnapShot(), 0u);

@@ -1,3 +1,4 @@
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <cstdlib>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 
@@ -266,16 +267,16 @@ TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
     SCOPED_TRACE(c.code);
     pdshapestandin::ResetForTesting();
     ViewerMessages().clear();
-    CDvApp::Cursors().clear();
+    PDRequestedCursors().clear();
     EXPECT_TRUE(g->Notify(c.code, c.a, c.b, 0));
     EXPECT_EQ(pdshapestandin::GetEffects().size(), c.effects);
     EXPECT_EQ(ViewerMessages(), c.messages);
-    EXPECT_EQ(CDvApp::Cursors().size(), c.cursors);
+    EXPECT_EQ(PDRequestedCursors().size(), c.cursors);
   }
   CPDDoc::SetGlobalCallback(nullptr);
   CPDTagsContainer::SetAllowedNamedActions({});
   PDGlobal::SetApp(nullptr);
-  CDvApp::Reset();
+  PDResetActiveDoc();
   // Without a current page nothing is done.
   CPDShapeGroup alone;
   EXPECT_FALSE(alone.Notify(1, 0, 0, 0));

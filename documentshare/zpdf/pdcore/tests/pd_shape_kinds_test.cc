@@ -1,16 +1,16 @@
 // The preset and point-list shape kinds: their bodies, their refusals, and
 // their drawing through the renderer's facade onto a recording playback.
-#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
-#include "documentshare/zpdf/mppt/tests/played_effects.h"
+#include "documentshare/zpdf/mppt/pdppt_step_hook.h"
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/mppt/tests/played_effects.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
@@ -31,10 +31,10 @@ class ShapeKindsTest : public ShapeTest {
     ShapeTest::SetUp();
     RegisterShapeKinds();
     fakeplay::Reset();
-    pptstandin::ResetPlayedEffects();
+    pptsteps::ResetPlayedEffects();
   }
   void TearDown() override {
-    pptstandin::SetAnimateObserver(nullptr);
+    pptsteps::SetAnimateObserver(nullptr);
     DvSetCurrentGC(nullptr);
     ShapeTest::TearDown();
   }
@@ -241,22 +241,22 @@ TEST_F(ShapeKindsDrawTest, DrawFlagDecidesBodyAndTextBox) {
     std::vector<std::pair<bool, bool>> during;
     seen = &during;
     self = this;
-    pptstandin::SetAnimateObserver([](CPDShapeGroup* group, void*, CPDWbPage*) {
+    pptsteps::SetAnimateObserver([](CPDShapeGroup* group, void*, CPDWbPage*) {
       seen->push_back(self->DrawOnce(group, shape));
     });
     GraphicContext* ctx = nullptr;  // a drawing target, as the page hands it
     WbViewLog view;
     g->Animating(&ctx, page, &view);
-    pptstandin::SetAnimateObserver(nullptr);
+    pptsteps::SetAnimateObserver(nullptr);
     EXPECT_EQ(during, c.during);
     // From the second step on only the text box builds.
     if (c.g != 16 && c.settings && c.frame && c.a != 0) {
       during.clear();
-      pptstandin::SetAnimateObserver([](CPDShapeGroup* group, void*, CPDWbPage*) {
+      pptsteps::SetAnimateObserver([](CPDShapeGroup* group, void*, CPDWbPage*) {
         seen->push_back(self->DrawOnce(group, shape));
       });
       g->Animating(&ctx, page, &view);
-      pptstandin::SetAnimateObserver(nullptr);
+      pptsteps::SetAnimateObserver(nullptr);
       EXPECT_EQ(during, (std::vector<std::pair<bool, bool>>{{false, true}}));
     }
   }
@@ -692,10 +692,9 @@ using namespace pdshapetest;
 
 // A page holding a shape of every kind: the facade's playback sees the
 // preset, point-list and picture shapes in stored order, the media shape
-// reaches its painter, and the general shape draws its objects last.
+// draws nothing, and the general shape draws its objects last.
 TEST_F(GeneralShapeTest, EveryKindOnOnePageDrawsInStoredOrder) {
   doc.SetOriginalDocVersion(99);
-  pptstandin::ResetOldPainterCalls();
   const int16_t xy[4] = {0, 0, 1000, 500};
   auto* boxed = new CPDShapeAutoBoxedShape;
   boxed->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
@@ -745,7 +744,6 @@ TEST_F(GeneralShapeTest, EveryKindOnOnePageDrawsInStoredOrder) {
   for (CPDShapeGroup* g : page->GetShapeGroups()) g->Draw(&target, 0, page);
   using K = fakeplay::Kind;
   EXPECT_EQ(Kinds(), (std::vector<K>{K::kAutoShape, K::kAutoShape, K::kPolyline, K::kFreeform, K::kPicture}));
-  EXPECT_EQ(pptstandin::GetOldPainterCalls().media, 1);
   EXPECT_EQ(probe->draws, 1);
   EXPECT_EQ(probe->playedBefore, 5u);
 }

@@ -1,5 +1,6 @@
 // Quick-start tags: records, the value format, control kinds, the controls'
 // notifications and the named actions that reach the viewer.
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_tag_action.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 
@@ -76,7 +77,7 @@ class TagsTest : public pdshapetest::ShapeTest {
     CPDDoc::SetGlobalCallback(nullptr);
     CPDTagsContainer::SetAllowedNamedActions({});
     PDGlobal::SetApp(nullptr);
-    CDvApp::Reset();
+    PDResetActiveDoc();
     ShapeTest::TearDown();
   }
   uint32_t Text(const std::wstring& t) { return Add(pdobjtest::NewUtf16String(t, &doc)); }
@@ -484,7 +485,7 @@ TEST_F(TagsTest, ContainerToolTipAndCursor) {
   container.SetCmdDispatch(&app);
   EXPECT_FALSE(container.ShowHandCursor(0));
   EXPECT_TRUE(container.ShowHandCursor(1));
-  EXPECT_EQ(CDvApp::Cursors(), std::vector<int>({15511}));
+  EXPECT_EQ(PDRequestedCursors(), std::vector<int>({15511}));
   EXPECT_FALSE(container.ShowToolTip(1, L"", nullptr));
   EXPECT_FALSE(container.ShowToolTip(1, nullptr, nullptr));
   EXPECT_TRUE(container.ShowToolTip(1, L"R\u00e9sum\u00e9", nullptr));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_effect_fixture.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"

@@ -198,10 +198,10 @@ TEST_F(PageBuildTest, ReplayedCommandsFollowThePresenter) {
   EXPECT_EQ(page->GetCurrentAnimatingShapeGroup(), C);
   EXPECT_EQ(Steps(), (std::vector<unsigned long>{1, 1, 1}));
   // C stands at its last step: the next build plays nothing past it.
-  const size_t played = pptstandin::GetPlayedEffects().size();
+  const size_t played = pptsteps::GetPlayedEffects().size();
   EXPECT_EQ(page->OnAnimationAction(&view, 5, C->GetObjectID(), 1), 1);
   EXPECT_EQ(C->GetCurAnimatingStep(), 1u);
-  EXPECT_EQ(pptstandin::GetPlayedEffects().size(), played);
+  EXPECT_EQ(pptsteps::GetPlayedEffects().size(), played);
   EXPECT_EQ(page->GetCurrentAnimatingShapeGroup(), nullptr);
   EXPECT_EQ(page->OnAnimationAction(&view, 7, C->GetObjectID(), 1), 1);
   EXPECT_EQ(page->OnAnimationAction(&view, 2, b, 0), 1);

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
@@ -37,7 +38,7 @@ class PageInputTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    CDvApp::Reset();
+    PDResetActiveDoc();
     PDGlobal::SetApp(&app);
     CPDDoc::SetGlobalCallback(&ViewerReceives);
     Clear();
@@ -46,7 +47,7 @@ class PageInputTest : public PageViewTest {
     CPDDoc::SetGlobalCallback(nullptr);
     CPDTagsContainer::SetAllowedNamedActions({});
     PDGlobal::SetApp(nullptr);
-    CDvApp::Reset();
+    PDResetActiveDoc();
     pdshapestandin::ResetForTesting();
     PageViewTest::TearDown();
   }
@@ -85,12 +86,12 @@ class PageInputTest : public PageViewTest {
   }
   size_t HandCursors() const {
     size_t n = 0;
-    for (int c : CDvApp::Cursors()) n += c == CPDTagsContainer::kHandCursor ? 1 : 0;
+    for (int c : PDRequestedCursors()) n += c == CPDTagsContainer::kHandCursor ? 1 : 0;
     return n;
   }
   void Clear() {
     pdshapestandin::ResetForTesting();
-    CDvApp::Cursors().clear();
+    PDRequestedCursors().clear();
     Viewer().clear();
   }
 

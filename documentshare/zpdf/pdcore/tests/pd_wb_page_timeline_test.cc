@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class PageTimeLineTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    CDvApp::Reset();
+    PDResetActiveDoc();
     PDGlobal::SetApp(&app);
     CPDDoc::SetGlobalCallback(&ViewerReceives);
     Callbacks().clear();
@@ -62,7 +63,7 @@ class PageTimeLineTest : public PageViewTest {
     doc.RemoveView(&remote);
     CPDDoc::SetGlobalCallback(nullptr);
     PDGlobal::SetApp(nullptr);
-    CDvApp::Reset();
+    PDResetActiveDoc();
     PageViewTest::TearDown();
   }
 
@@ -287,7 +288,7 @@ TEST_F(PageTimeLineTest, TriggerCursorFollowsThePointer) {
   page->InitializeShapeGroupXP();
   EXPECT_EQ(page->OnMouseEventXP(&view, 4, 1, {}, 0, trigger), 1);
   EXPECT_EQ(page->GetCursorID(), 15511);
-  EXPECT_EQ(CDvApp::Cursors(), (std::vector<int>{15511}));
+  EXPECT_EQ(PDRequestedCursors(), (std::vector<int>{15511}));
   EXPECT_EQ(page->OnMouseEventXP(&view, 4, 1, {}, 0, plain), 1);
   EXPECT_EQ(page->GetCursorID(), 0);
   EXPECT_EQ(Callbacks(), (std::vector<int>{765281}));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
@@ -68,7 +68,7 @@ TEST_F(TextDrawTest, MissingContextFaceOrCharactersDrawsNothingAndFails) {
   none.pText = nullptr;
   EXPECT_EQ(MacDrawTextFFusion(&handle, at, cell, ref, {}, {}, L"Box", none, 1), 0);
   // No active document, so no font space.
-  CDvApp::Reset();
+  PDResetActiveDoc();
   EXPECT_EQ(MacDrawTextFFusion(&handle, at, cell, ref, {}, {}, L"Box", p, 1), 0);
   EXPECT_TRUE(rec.OpsOfKind(K::kDrawImage).empty());
   EXPECT_TRUE(rec.OpsOfKind(K::kDrawText).empty());

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -18,7 +18,7 @@ namespace pdtextdraw {
 class FaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CDvApp::SetActiveDoc({true, 100, 14, &doc});
+    PDSetActiveDoc({true, 100, 14, &doc});
     PDResetTextPosition();
     box_ = pfr_test::Pfr0BoxNamed("Box");
     ASSERT_FALSE(box_.empty());
@@ -32,7 +32,7 @@ class FaceTest : public ::testing::Test {
     ASSERT_EQ(space()->GetTypefaceCount(), 1u);
   }
   void TearDown() override {
-    CDvApp::Reset();
+    PDResetActiveDoc();
     DvSetCurrentGC(nullptr);
     PDResetTextPosition();
   }

@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tree.Jump(300);
   tree.mgr.Pause(310, tree.view);
   tree.mgr.Resume(320, tree.view);
+  tree.mgr.PlayNodeInfo(330, tree.view);
   node->SeekTo(tree.view);
 #endif
   return 0;

@@ -36,7 +36,7 @@ bool WriteForm(CPDAnnotationPage& layer, CPDArchive& out, int form, unsigned cha
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 18) return 0;
   static const bool registered = [] {
-    PDAnnotRegisterStandins();
+    PDAnnotRegisterKinds();
     return true;
   }();
   (void)registered;

@@ -23,7 +23,7 @@ void Save(const std::string& dir, const std::string& name, unsigned char first, 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
-  PDAnnotRegisterStandins();
+  PDAnnotRegisterKinds();
   PDTestCipher cipher;
   cipher.key = 0;
   CPDCrypto::SetCipher(&cipher);

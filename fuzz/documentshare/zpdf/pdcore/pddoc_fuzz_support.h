@@ -7,14 +7,14 @@
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 
 namespace pddocfuzz {
 
 inline void Setup() {
   static bool done = false;
   if (!done) {
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     RegisterLargeObject();
     done = true;
   }

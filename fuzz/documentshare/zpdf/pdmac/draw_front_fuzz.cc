@@ -9,7 +9,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
@@ -61,7 +61,7 @@ void ActivateDocumentWithFace() {
     if (d->GetFFSpace() != nullptr) d->GetFFSpace()->FFAddFont(2, spec);
     return d;
   }();
-  CDvApp::SetActiveDoc({true, 100, 14, doc});
+  PDSetActiveDoc({true, 100, 14, doc});
 }
 
 void Text(GraphicContext& gc, const uint8_t* data, const uint8_t* rest, size_t restSize, size_t count) {
@@ -99,7 +99,7 @@ void Text(GraphicContext& gc, const uint8_t* data, const uint8_t* rest, size_t r
   const wchar_t* face = (flags & kDrawNoBrush) != 0 ? L"Box" : L"No Such Face";
   MacDrawTextFFusion(&handle, at, cell, reference, {}, {0xFFFF, 0, 0}, face, p,
                      (flags & kDrawScaled) != 0 ? 1 : 0);
-  CDvApp::Reset();
+  PDResetActiveDoc();
 }
 
 }  // namespace

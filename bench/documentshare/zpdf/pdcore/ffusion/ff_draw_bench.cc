@@ -9,7 +9,7 @@
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -29,7 +29,7 @@ std::vector<wchar_t> Text() {
 
 void BM_SpaceTextOut(benchmark::State& state) {
   const int scaled = static_cast<int>(state.range(0));
-  CDvApp::SetActiveDoc({true, 100, 14});
+  PDSetActiveDoc({true, 100, 14});
   const pfr_test::Bytes font = pfr_test::Pfr0Box();
   CFFSpace space(nullptr);
   space.SetYAxisDirection(-1)->FFSetAspectRatio(1.0);
@@ -57,7 +57,7 @@ void BM_SpaceTextOut(benchmark::State& state) {
                                              scaled, 1, 0));
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
-  CDvApp::Reset();
+  PDResetActiveDoc();
 }
 BENCHMARK(BM_SpaceTextOut)->Arg(0)->Arg(1)->ArgName("scaled");
 

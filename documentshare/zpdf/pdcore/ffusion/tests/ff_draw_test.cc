@@ -4,7 +4,7 @@
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/ffusion/tests/ff_test_util.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -41,8 +41,8 @@ Bytes BoxAtTab() {
 // pen, drawn in red on a y-down context.
 class FFDrawTest : public ::testing::Test {
  protected:
-  void SetUp() override { CDvApp::SetActiveDoc({true, 100, 14}); }
-  void TearDown() override { CDvApp::Reset(); }
+  void SetUp() override { PDSetActiveDoc({true, 100, 14}); }
+  void TearDown() override { PDResetActiveDoc(); }
 
   void Select(const Bytes& font, uint16_t style = 0, int16_t escapement = 0, double scale = 1) {
     space_.SetYAxisDirection(-1)->FFSetAspectRatio(1.0);
@@ -163,7 +163,7 @@ TEST_F(FFDrawTest, TabOfANewerDocumentMovesThePenWithoutAGlyph) {
   space_.SetENLARGEFACTOR(100);
   for (int version : {100, 99}) {
     SCOPED_TRACE(version);
-    CDvApp::SetActiveDoc({true, version, 14});
+    PDSetActiveDoc({true, version, 14});
     int32_t dx[] = {6000};
     BitmapContext bitmap(300, 300, BitmapContext::Origin::kTopLeft);
     Draw(bitmap, L"\t", dx);
@@ -276,7 +276,7 @@ TEST_F(FFDrawTest, NothingIsDrawnWithoutWhatTheRoadsNeed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDvApp::SetActiveDoc({c.activeDoc, 100, 14});
+    PDSetActiveDoc({c.activeDoc, 100, 14});
     desc_.xScale = desc_.yScale = c.scale;
     RecordingContext rec;
     EXPECT_FALSE(Draw(rec, c.text));

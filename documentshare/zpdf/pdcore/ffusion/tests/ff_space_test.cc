@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/ffusion/tests/ff_test_util.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 
@@ -30,7 +30,7 @@ class FFSpaceTest : public ::testing::Test {
     ASSERT_NE(AddBytes(space_, pfr_test::Pfr0Box()), 0u);
     ASSERT_EQ(space_.GetTypefaceCount(), 1u);
   }
-  void TearDown() override { CDvApp::SetActiveDocOriginalType(L""); }
+  void TearDown() override { PDSetActiveDocOriginalType(L""); }
   CFFSpace space_{nullptr};
 };
 
@@ -65,7 +65,7 @@ TEST_F(FFSpaceTest, MetricsFollowTheFontAndTheDocumentType) {
   ASSERT_EQ(space_.FFSelectFont(&d), 0);
   const FFLogFontInfo_tag plain = space_.GetLogFontInfo();
   EXPECT_EQ(plain.emHeight, 100);
-  CDvApp::SetActiveDocOriginalType(L"pPt");
+  PDSetActiveDocOriginalType(L"pPt");
   FFFontDesc_tag d2 = Desc(200);
   ASSERT_EQ(space_.FFSelectFont(&d2), 0);
   const FFLogFontInfo_tag ppt = space_.GetLogFontInfo();

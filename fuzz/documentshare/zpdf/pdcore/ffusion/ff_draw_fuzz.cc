@@ -9,7 +9,7 @@
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "platform/gfx/recording_context.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&dx[i], data + 8 + 2 * units + 4 * i, 4);
   }
 
-  CDvApp::SetActiveDoc({true, (flags & 0x20) != 0 ? 100 : 50, (flags & 0x40) != 0 ? 14 : 9});
+  PDSetActiveDoc({true, (flags & 0x20) != 0 ? 100 : 50, (flags & 0x40) != 0 ? 14 : 9});
   CFFSpace space(nullptr);
   space.SetYAxisDirection(-1)->FFSetAspectRatio(1.0);
   FFDELIVERYSPECS_tag spec;
@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tagPDPoint pos{0, 0};
   space.FFTextOut(200, 300, text.data(), static_cast<uint32_t>(units), withDx ? dx.data() : nullptr, pos, &desc,
                   tagPOINT{200, 300}, scaled ? 1 : 0, 1, transparency);
-  CDvApp::Reset();
+  PDResetActiveDoc();
   return 0;
 }

@@ -1,10 +1,10 @@
 // The annotation kinds' registration.
-#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
 
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 
-void PDAnnotRegisterStandins() { PDAnnotRegister(); }
+void PDAnnotRegisterKinds() { PDAnnotRegister(); }

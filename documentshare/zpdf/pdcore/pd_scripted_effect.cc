@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
-// Stand-in for the viewer application's services that a page uses to draw
-// itself, play builds and transitions and move between pages, until the
-// viewer application exists. The page reaches it only through
-// PDGetViewer(); with none installed every service answers "nothing", so a
-// page without a viewer draws nothing off-screen and moves nowhere.
+// The viewer application's services that a page uses to draw itself, play
+// builds and transitions and move between pages. The viewer installs them;
+// the page reaches them only through PDGetViewer(), and with none installed
+// every service answers "nothing", so a page without a viewer draws nothing
+// off-screen and moves nowhere.
 //
 // Contexts are GraphicContext objects the viewer creates and the page hands
 // back to it (ReleaseGC) or deletes (DeleteGC); images are the drawing

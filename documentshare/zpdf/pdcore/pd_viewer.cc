@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 
 #include <cmath>
 

@@ -19,4 +19,4 @@ inline bool PDIsPointer(const CPDObject* object) {
 }
 
 // Registers the annotation kinds with the object factory.
-void PDAnnotRegisterStandins();
+void PDAnnotRegisterKinds();
