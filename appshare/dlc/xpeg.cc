@@ -17,6 +17,13 @@ struct XpegBuffers {
   size_t outCapacity = 0;
   uint8_t* arena = nullptr;
   size_t arenaSize = 0;
+  // Kept across calls; freed when the library that holds them unloads.
+  ~XpegBuffers() {
+    xpeg_free(out);
+    xpeg_free(arena);
+    out = arena = nullptr;
+    outCapacity = arenaSize = 0;
+  }
 };
 XpegBuffers g_xpegBuffers;
 
@@ -83,6 +90,7 @@ struct Codec {
   int cols = 0, rows = 0;  // Y blocks per row and block rows
   Component comp[3];
   uint8_t entries[3][64];
+  alignas(16) int16_t wideEntries[3][64];  // the same, for the SSE2 transform
   uint16_t divisors[3][64];
   const uint8_t* hollow = nullptr;
   bool hasHollow = false;
@@ -90,6 +98,7 @@ struct Codec {
   uint8_t* plane[2][3];    // two sets for the decoder's upsampler
   uint8_t* rowMarks[2];    // per MCU column, six marks of the MCU row
   uint8_t* upsample[4];    // upsampled chroma rows (decoder)
+  int16_t* sums = nullptr;  // chroma column sums (SSE2 decoder)
   ColorTables* colors = nullptr;
   HuffEncTable* enc = nullptr;   // DC luma, AC luma, DC chroma, AC chroma
   HuffDecTable* dec = nullptr;
@@ -118,13 +127,17 @@ bool SetUp(Codec& c, int width, int height, int quality, bool s444) {
   }
   QuantEntries(quality, c.entries);
   for (int t = 0; t < 3; ++t)
-    for (int i = 0; i < 64; ++i) c.divisors[t][i] = uint16_t(c.entries[t][i] * 8);
+    for (int i = 0; i < 64; ++i) {
+      c.divisors[t][i] = uint16_t(c.entries[t][i] * 8);
+      c.wideEntries[t][i] = c.entries[t][i];
+    }
 
   c.pstride = (size_t(width) + 63) & ~size_t(63);
   const size_t planeBytes = c.pstride * 16;
   const size_t marks = Align64(size_t(c.mcuCols) * 6);
   const size_t up = Align64(c.pstride + 32);
-  const size_t need = 6 * planeBytes + 2 * marks + 4 * up + Align64(sizeof(ColorTables)) +
+  const size_t sums = Align64(4 * (size_t((width + 1) / 2) + 16) * sizeof(int16_t));
+  const size_t need = 6 * planeBytes + 2 * marks + 4 * up + sums + Align64(sizeof(ColorTables)) +
                       Align64(4 * sizeof(HuffEncTable)) + Align64(4 * sizeof(HuffDecTable));
   if (need > g_xpegBuffers.arenaSize) {
     void* arena = xpeg_malloc(need);
@@ -140,6 +153,8 @@ bool SetUp(Codec& c, int width, int height, int quality, bool s444) {
   for (int s = 0; s < 2; ++s, p += marks) c.rowMarks[s] = p;
   std::memset(c.rowMarks[0], 1, 2 * marks);
   for (int i = 0; i < 4; ++i, p += up) c.upsample[i] = p;
+  c.sums = reinterpret_cast<int16_t*>(p);
+  p += sums;
   c.colors = reinterpret_cast<ColorTables*>(p);
   p += Align64(sizeof(ColorTables));
   c.enc = reinterpret_cast<HuffEncTable*>(p);
@@ -295,6 +310,23 @@ void decompress_mculine(Codec& c, int mr, BitReader& br, int* lastDc) {
       const int ci = ComponentOf(c, b), tb = c.comp[ci].tbl;
       lastDc[ci] = decode_one_block(br, lastDc[ci], c.dec[2 * tb], c.dec[2 * tb + 1], coef[b]);
     }
+    // An MCU with all six blocks coded and inside the picture.
+    if (!c.hasHollow && 2 * mx + 1 < c.comp[0].wb && 2 * mr + 1 < c.comp[0].hb &&
+        mx < c.comp[1].wb && mr < c.comp[1].hb) {
+      uint8_t* dst[6];
+      for (int b = 0; b < 4; ++b)
+        dst[b] = c.plane[set][0] + size_t(b / 2) * 8 * ps + size_t(2 * mx + b % 2) * 8;
+      dst[4] = c.plane[set][1] + size_t(mx) * 8;
+      dst[5] = c.plane[set][2] + size_t(mx) * 8;
+      for (int b = 0; b < 6; ++b) {
+        const int qt = c.comp[b < 4 ? 0 : b - 3].qt;
+        if (c.simd)
+          ff_idct_sse2(coef[b], c.wideEntries[qt], dst[b], ps);
+        else
+          do_inverse_dct(coef[b], c.entries[qt], c.colors->limit, dst[b], ps);
+      }
+      continue;
+    }
     for (int ci = 0; ci < 3; ++ci) {
       const Component& k = c.comp[ci];
       const int base = FirstBlock(c, ci);
@@ -305,7 +337,7 @@ void decompress_mculine(Codec& c, int mr, BitReader& br, int* lastDc) {
           if (gbc >= k.wb || mark[b]) continue;
           uint8_t* dst = c.plane[set][ci] + size_t(r) * 8 * ps + size_t(gbc) * 8;
           if (c.simd)
-            ff_idct_sse2(coef[b], c.entries[k.qt], dst, ps);
+            ff_idct_sse2(coef[b], c.wideEntries[k.qt], dst, ps);
           else
             do_inverse_dct(coef[b], c.entries[k.qt], c.colors->limit, dst, ps);
         }
@@ -345,34 +377,36 @@ void EmitPair(Codec& c, int k, uint8_t* out) {
   if (yTop >= H) return;
   const int w = (W + 1) / 2;
   const int lastK = (H - 1) / 2;
-  for (int half = 0; half < 2 && yTop + half < H; ++half) {
-    const uint8_t* near[2] = {ChromaRow(c, 1, k), ChromaRow(c, 2, k)};
-    const uint8_t* far[2] = {near[0], near[1]};
-    if (half == 0 && k > 0) {
-      far[0] = ChromaRow(c, 1, k - 1);
-      far[1] = ChromaRow(c, 2, k - 1);
-    }
-    if (half == 1 && k < lastK) {
-      far[0] = ChromaRow(c, 1, k + 1);
-      far[1] = ChromaRow(c, 2, k + 1);
-    }
+  const int count = yTop + 1 < H ? 2 : 1;
+  // Row 2k blends with the chroma row above, row 2k + 1 with the one below;
+  // the edge rows blend with themselves.
+  ChromaRows rows[2];
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* near = ChromaRow(c, 1 + i, k);
+    rows[i] = {near, {k > 0 ? ChromaRow(c, 1 + i, k - 1) : near,
+                      k < lastK ? ChromaRow(c, 1 + i, k + 1) : near}};
+  }
+  const uint8_t* yrow[2];
+  uint8_t* px[2];
+  for (int half = 0; half < count; ++half) {
     const int y = yTop + half;
-    const uint8_t* yrow = c.plane[(y / 16) & 1][0] + size_t(y % 16) * c.pstride;
-    uint8_t* row = out + size_t(H - 1 - y) * 4 * size_t(W);
-    if (!c.simd && w >= 3) {
-      UpsampleToRgb(*c.colors, yrow, near[0], far[0], near[1], far[1], w, W, row);
+    yrow[half] = c.plane[(y / 16) & 1][0] + size_t(y % 16) * c.pstride;
+    px[half] = out + size_t(H - 1 - y) * 4 * size_t(W);
+  }
+  if (c.simd) {
+    UpsampleToRgbSse2(*c.colors, rows[0], rows[1], w, W, count, yrow, px, c.sums);
+    return;
+  }
+  for (int half = 0; half < count; ++half) {
+    if (w >= 3) {
+      UpsampleToRgb(*c.colors, yrow[half], rows[0].near, rows[0].far[half], rows[1].near,
+                    rows[1].far[half], w, W, px[half]);
       continue;
     }
     uint8_t* up[2] = {c.upsample[0], c.upsample[1]};
-    for (int i = 0; i < 2; ++i) {
-      if (c.simd) {
-        do_fancy_upsampling_sse2(near[i], far[i], w, up[i]);
-      } else {
-        for (int s = 0; s < w; ++s) up[i][2 * s] = up[i][2 * s + 1] = near[i][s];
-      }
-    }
-    const int done = c.simd ? yuvtorgbonelinesse2(yrow, up[0], up[1], W, row) : 0;
-    ycc_to_rgb(*c.colors, yrow + done, up[0] + done, up[1] + done, W - done, row + size_t(done) * 4);
+    for (int i = 0; i < 2; ++i)
+      for (int s = 0; s < w; ++s) up[i][2 * s] = up[i][2 * s + 1] = rows[i].near[s];
+    ycc_to_rgb(*c.colors, yrow[half], up[0], up[1], W, px[half]);
   }
 }
 

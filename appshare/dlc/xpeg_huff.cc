@@ -31,6 +31,7 @@ bool xpeg_make_d_derived_tbl(const uint8_t* bits, const uint8_t* vals, bool isDc
     for (int i = 0; i < total; ++i)
       if (vals[i] > 15) return false;
   std::memset(t.lookNbits, 0, sizeof t.lookNbits);
+  std::memset(t.fast, 0, sizeof t.fast);
   int32_t code = 0;
   int p = 0;
   for (int len = 1; len <= 16; ++len) {
@@ -42,6 +43,20 @@ bool xpeg_make_d_derived_tbl(const uint8_t* bits, const uint8_t* vals, bool isDc
           for (int j = 0; j < (1 << shift); ++j) {
             t.lookNbits[(code << shift) + j] = uint8_t(len);
             t.lookSym[(code << shift) + j] = t.huffval[p];
+          }
+        }
+        const int run = t.huffval[p] >> 4, size = t.huffval[p] & 15;
+        if (!isDc && t.huffval[p] == 0 && len <= kFastBits) {
+          const int shift = kFastBits - len;
+          for (int j = 0; j < (1 << shift); ++j) t.fast[(code << shift) + j] = kFastEnd | len;
+        }
+        // DC symbols are sizes alone: size 0 is a difference of 0.
+        if ((isDc || size) && len + size <= kFastBits) {
+          const int shift = kFastBits - len;
+          for (int j = 0; j < (1 << shift); ++j) {
+            const int extra = size ? (j >> (shift - size)) & ((1 << size) - 1) : 0;
+            const int value = !size ? 0 : extra < (1 << (size - 1)) ? extra - (1 << size) + 1 : extra;
+            t.fast[(code << shift) + j] = int32_t(uint32_t(value) << 16) | (run << 8) | (len + size);
           }
         }
       }
@@ -196,13 +211,32 @@ inline int Extend(uint32_t v, int s) {
 
 int decode_one_block(BitReader& r, int lastDc, const HuffDecTable& dc, const HuffDecTable& ac,
                      int16_t* coef) {
-  int s = HuffDecode(r, dc);
-  int diff = 0;
-  if (s) diff = Extend(r.GetBits(s), s);
+  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
+  const int32_t fastDc = dc.fast[int(r.buffer >> (r.bits - kFastBits)) & ((1 << kFastBits) - 1)];
+  int s = 0, diff = 0;
+  if (fastDc) {
+    r.bits -= fastDc & 0xFF;
+    diff = fastDc >> 16;
+  } else {
+    s = HuffDecode(r, dc);
+    if (s) diff = Extend(r.GetBits(s), s);
+  }
   // Kept in 16 bits as the coefficient is; corrupt data may wrap it.
   const int value = int16_t(uint16_t(uint32_t(lastDc) + uint32_t(diff)));
   coef[0] = int16_t(value);
   for (int k = 1; k < 64; ++k) {
+    // A short code with its value bits: one lookup, the same bits consumed.
+    if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
+    const int32_t fast = ac.fast[int(r.buffer >> (r.bits - kFastBits)) & ((1 << kFastBits) - 1)];
+    if (fast) {
+      r.bits -= fast & 0xFF;
+      if (fast & kFastEnd) break;
+      k += (fast >> 8) & 15;
+      const bool last = k >= 63;
+      coef[kNaturalOrder[last ? 63 : k]] = int16_t(fast >> 16);
+      if (last) break;
+      continue;
+    }
     const int rs = HuffDecode(r, ac);
     const int run = rs >> 4;
     s = rs & 15;

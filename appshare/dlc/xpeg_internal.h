@@ -68,8 +68,23 @@ int rgbtoyuvonelinesse2(const uint8_t* px, int n, uint8_t* y, uint8_t* cb, uint8
 int yuvtorgbonelinesse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* px);
 void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisors, int16_t* coef);
 void do_fancy_upsampling_sse2(const uint8_t* near, const uint8_t* far, int w, uint8_t* out);
-// Saturates where the scalar path wraps through its range-limit table.
-void ff_idct_sse2(const int16_t* coef, const uint8_t* entries, uint8_t* out, size_t stride);
+// One chroma row with the rows it blends into output rows 0 (above) and 1
+// (below).
+struct ChromaRows {
+  const uint8_t* near;
+  const uint8_t* far[2];
+};
+// do_fancy_upsampling_sse2 and yuvtorgbonelinesse2 in one pass for the first
+// `count` (1 or 2) output rows of a chroma row, the pixels past the last
+// multiple of 16 by ycc_to_rgb: `width` pixels per row, as the separate
+// calls would write them. The column sums of both rows are shared;
+// `scratch` holds 4 x (w + 16) values.
+void UpsampleToRgbSse2(const ColorTables& t, const ChromaRows& cb, const ChromaRows& cr, int w,
+                       int width, int count, const uint8_t* const y[2], uint8_t* const px[2],
+                       int16_t* scratch);
+// Saturates where the scalar path wraps through its range-limit table. The
+// entries are the quantisation entries widened to 16 bits, 16-byte aligned.
+void ff_idct_sse2(const int16_t* coef, const int16_t* entries, uint8_t* out, size_t stride);
 
 // A growing output stream.
 struct OutStream {
@@ -100,12 +115,21 @@ struct HuffEncoder {
 void encode_one_block(HuffEncoder& e, const int16_t* coef, int lastDc, const HuffEncTable& dc,
                       const HuffEncTable& ac);
 
+// Symbols whose code and value bits fit in this many bits decode in one
+// lookup.
+constexpr int kFastBits = 10;
+constexpr int32_t kFastEnd = 1 << 12;
+
 struct HuffDecTable {
   int32_t maxcode[18];
   int32_t valoffset[17];
   uint8_t lookNbits[256];
   uint8_t lookSym[256];
   uint8_t huffval[256];
+  // By the next kFastBits bits, (value << 16) | (run << 8) | bits used (a DC
+  // table's value is the difference), kFastEnd | bits used for the end of
+  // an AC block, or 0 where the symbol takes the lookup above.
+  int32_t fast[1 << kFastBits];
 };
 // False for a table the decoder refuses.
 bool xpeg_make_d_derived_tbl(const uint8_t* bits, const uint8_t* vals, bool isDc, int number,

@@ -101,6 +101,55 @@ inline void InversePass(__m128i* x) {
   x[4] = Descale<N>(Sub(even3, b0));
 }
 
+// InversePass for rows 4-7 all zero: their terms are dropped, the sums of
+// the rest are the same integers.
+inline Wide Madd2(__m128i a, __m128i b, int16_t ca, int16_t cb) {
+  const __m128i k = Pair(ca, cb);
+  return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), k)};
+}
+// The first pass of such a block: columns 4-7 are zero as well, so only the
+// low half of each product is formed and the high lanes come out zero.
+template <int N>
+inline void InversePassLowFirst(__m128i* x) {
+  const __m128i r = _mm_set1_epi32(1 << (N - 1)), zero = _mm_setzero_si128();
+  auto madd = [](__m128i a, __m128i b, int16_t ca, int16_t cb) {
+    return _mm_madd_epi16(_mm_unpacklo_epi16(a, b), Pair(ca, cb));
+  };
+  auto out = [&](__m128i v) { return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(v, r), N), zero); };
+  const __m128i even0 = madd(x[0], x[2], 8192, 10703), even3 = madd(x[0], x[2], 8192, -10703);
+  const __m128i even1 = madd(x[0], x[2], 8192, 4433), even2 = madd(x[0], x[2], 8192, -4433);
+  const __m128i b0 = madd(x[3], x[1], -6436, 2260), b3 = madd(x[3], x[1], 9633, 11363);
+  const __m128i b1 = madd(x[3], x[1], -11362, 6437), b2 = madd(x[3], x[1], -2259, 9633);
+  x[0] = out(_mm_add_epi32(even0, b3));
+  x[7] = out(_mm_sub_epi32(even0, b3));
+  x[1] = out(_mm_add_epi32(even1, b2));
+  x[6] = out(_mm_sub_epi32(even1, b2));
+  x[2] = out(_mm_add_epi32(even2, b1));
+  x[5] = out(_mm_sub_epi32(even2, b1));
+  x[3] = out(_mm_add_epi32(even3, b0));
+  x[4] = out(_mm_sub_epi32(even3, b0));
+}
+
+template <int N>
+inline void InversePassLow(__m128i* x) {
+  const Wide even0 = Madd2(x[0], x[2], 8192, 10703);
+  const Wide even3 = Madd2(x[0], x[2], 8192, -10703);
+  const Wide even1 = Madd2(x[0], x[2], 8192, 4433);
+  const Wide even2 = Madd2(x[0], x[2], 8192, -4433);
+  const Wide b0 = Madd2(x[3], x[1], -6436, 2260);
+  const Wide b3 = Madd2(x[3], x[1], 9633, 11363);
+  const Wide b1 = Madd2(x[3], x[1], -11362, 6437);
+  const Wide b2 = Madd2(x[3], x[1], -2259, 9633);
+  x[0] = Descale<N>(Add(even0, b3));
+  x[7] = Descale<N>(Sub(even0, b3));
+  x[1] = Descale<N>(Add(even1, b2));
+  x[6] = Descale<N>(Sub(even1, b2));
+  x[2] = Descale<N>(Add(even2, b1));
+  x[5] = Descale<N>(Sub(even2, b1));
+  x[3] = Descale<N>(Add(even3, b0));
+  x[4] = Descale<N>(Sub(even3, b0));
+}
+
 }  // namespace
 
 void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisors, int16_t* coef) {
@@ -128,7 +177,7 @@ void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisor
   }
 }
 
-void ff_idct_sse2(const int16_t* coef, const uint8_t* entries, uint8_t* out, size_t stride) {
+void ff_idct_sse2(const int16_t* coef, const int16_t* entries, uint8_t* out, size_t stride) {
   __m128i r[8];
   const __m128i zero = _mm_setzero_si128();
   // A block with only DC comes out flat: its value is what the two passes
@@ -137,26 +186,53 @@ void ff_idct_sse2(const int16_t* coef, const uint8_t* entries, uint8_t* out, siz
   for (int i = 1; i < 8; ++i)
     any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
-    const int dq = int16_t(uint16_t(uint32_t(coef[0]) * entries[0]));
+    const int dq = int16_t(uint16_t(uint32_t(coef[0]) * uint32_t(entries[0])));
     const int first = std::clamp(dq * 4, -32768, 32767);
     const int v = std::clamp(((first + 16) >> 5) + 128, 0, 255);
     const __m128i px = _mm_set1_epi8(char(v));
     for (int i = 0; i < 8; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * stride), px);
     return;
   }
-  for (int i = 0; i < 8; ++i) {
-    const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + 8 * i)), zero);
-    r[i] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)), q);
+  // Nothing outside the top-left 4x4: the zero rows drop out of both passes
+  // (after the first pass its columns 4-7 are zero, so they are rows 4-7 of
+  // the second).
+  __m128i high = _mm_and_si128(_mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1),
+                               _mm_or_si128(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef)),
+                                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8))),
+                                            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16)),
+                                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 24)))));
+  for (int i = 4; i < 8; ++i)
+    high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)));
+  const bool low = _mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) == 0xFFFF;
+  auto dequantise = [&](int i) {
+    r[i] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * i)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 8 * i)));
+  };
+  for (int i = 0; i < 4; ++i) dequantise(i);
+  if (low) {
+    InversePassLowFirst<11>(r);
+    Transpose(r);
+    InversePassLow<18>(r);
+  } else {
+    for (int i = 4; i < 8; ++i) dequantise(i);
+    InversePass<11>(r);
+    Transpose(r);
+    InversePass<18>(r);
   }
-  InversePass<11>(r);
-  Transpose(r);
-  InversePass<18>(r);
-  Transpose(r);
+  // r[j] is output column j: the columns become bytes first, then rows.
   const __m128i bias = _mm_set1_epi16(128);
-  for (int i = 0; i < 8; i += 2) {
-    const __m128i px = _mm_packus_epi16(_mm_adds_epi16(r[i], bias), _mm_adds_epi16(r[i + 1], bias));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * stride), px);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i + 1) * stride), _mm_srli_si128(px, 8));
+  __m128i p[4];
+  for (int j = 0; j < 4; ++j)
+    p[j] = _mm_packus_epi16(_mm_adds_epi16(r[2 * j], bias), _mm_adds_epi16(r[2 * j + 1], bias));
+  const __m128i u0 = _mm_unpacklo_epi8(p[0], p[1]), u1 = _mm_unpackhi_epi8(p[0], p[1]);
+  const __m128i u2 = _mm_unpacklo_epi8(p[2], p[3]), u3 = _mm_unpackhi_epi8(p[2], p[3]);
+  const __m128i v0 = _mm_unpacklo_epi8(u0, u1), v1 = _mm_unpackhi_epi8(u0, u1);
+  const __m128i v2 = _mm_unpacklo_epi8(u2, u3), v3 = _mm_unpackhi_epi8(u2, u3);
+  const __m128i rows[4] = {_mm_unpacklo_epi32(v0, v2), _mm_unpackhi_epi32(v0, v2),
+                           _mm_unpacklo_epi32(v1, v3), _mm_unpackhi_epi32(v1, v3)};
+  for (int i = 0; i < 4; ++i) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(2 * i) * stride), rows[i]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(2 * i + 1) * stride), _mm_srli_si128(rows[i], 8));
   }
 }
 
@@ -220,40 +296,141 @@ int rgbtoyuvonelinesse2(const uint8_t* px, int n, uint8_t* y, uint8_t* cb, uint8
   return steps * 16;
 }
 
-int yuvtorgbonelinesse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* px) {
-  const int steps = n / 16;
+namespace {
+
+// Sixteen pixels from their Y bytes and 16-bit Cb and Cr samples (pixels
+// 0-7 in the first register of each pair); byte X is written as 0.
+inline void YccToPixels16(__m128i Y, const __m128i* u16, const __m128i* v16, uint8_t* px) {
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128), c32 = _mm_set1_epi16(32);
   const __m128i kR = _mm_set1_epi16(22970), kB = _mm_set1_epi16(29032);
   const __m128i kGb = _mm_set1_epi16(-5638), kGr = _mm_set1_epi16(-11700);
+  __m128i rgb[3][2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i y16 = h ? _mm_unpackhi_epi8(Y, zero) : _mm_unpacklo_epi8(Y, zero);
+    const __m128i yy = _mm_add_epi16(_mm_slli_epi16(y16, 6), c32);
+    const __m128i uu = _mm_slli_epi16(_mm_sub_epi16(u16[h], c128), 8);
+    const __m128i vv = _mm_slli_epi16(_mm_sub_epi16(v16[h], c128), 8);
+    rgb[0][h] = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(uu, kB)), 6);
+    rgb[1][h] = _mm_srai_epi16(
+        _mm_adds_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(uu, kGb)), _mm_mulhi_epi16(vv, kGr)), 6);
+    rgb[2][h] = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(vv, kR)), 6);
+  }
+  const __m128i B = _mm_packus_epi16(rgb[0][0], rgb[0][1]);
+  const __m128i G = _mm_packus_epi16(rgb[1][0], rgb[1][1]);
+  const __m128i R = _mm_packus_epi16(rgb[2][0], rgb[2][1]);
+  const __m128i bgLo = _mm_unpacklo_epi8(B, G), bgHi = _mm_unpackhi_epi8(B, G);
+  const __m128i r0Lo = _mm_unpacklo_epi8(R, zero), r0Hi = _mm_unpackhi_epi8(R, zero);
+  auto* o = reinterpret_cast<__m128i*>(px);
+  _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(bgLo, r0Lo));
+  _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, r0Lo));
+  _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, r0Hi));
+  _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, r0Hi));
+}
+
+inline void Widen16(__m128i v, __m128i* out) {
+  const __m128i zero = _mm_setzero_si128();
+  out[0] = _mm_unpacklo_epi8(v, zero);
+  out[1] = _mm_unpackhi_epi8(v, zero);
+}
+
+// The triangle filter of eight chroma samples from c, as pixels 0-7 and
+// 8-15 of 16-bit lanes; needs samples c - 1 to c + 8.
+inline void Filter8(const uint8_t* near, const uint8_t* far, int c, __m128i* out) {
+  const __m128i zero = _mm_setzero_si128(), c8 = _mm_set1_epi16(8), c7 = _mm_set1_epi16(7);
+  auto load = [&](int at) {
+    const __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + at)), zero);
+    const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + at)), zero);
+    return _mm_add_epi16(_mm_add_epi16(n, _mm_add_epi16(n, n)), f);
+  };
+  const __m128i cur = load(c), prev = load(c - 1), next = load(c + 1);
+  const __m128i cur3 = _mm_add_epi16(cur, _mm_add_epi16(cur, cur));
+  const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, prev), c8), 4);
+  const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, next), c7), 4);
+  out[0] = _mm_unpacklo_epi16(even, odd);
+  out[1] = _mm_unpackhi_epi16(even, odd);
+}
+
+}  // namespace
+
+int yuvtorgbonelinesse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* px) {
+  const int steps = n / 16;
   for (int s = 0; s < steps; ++s, px += 64) {
-    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * s));
-    const __m128i U = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + 16 * s));
-    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + 16 * s));
-    __m128i rgb[3][2];
-    for (int h = 0; h < 2; ++h) {
-      const __m128i y16 = h ? _mm_unpackhi_epi8(Y, zero) : _mm_unpacklo_epi8(Y, zero);
-      const __m128i u16 = h ? _mm_unpackhi_epi8(U, zero) : _mm_unpacklo_epi8(U, zero);
-      const __m128i v16 = h ? _mm_unpackhi_epi8(V, zero) : _mm_unpacklo_epi8(V, zero);
-      const __m128i yy = _mm_add_epi16(_mm_slli_epi16(y16, 6), c32);
-      const __m128i uu = _mm_slli_epi16(_mm_sub_epi16(u16, c128), 8);
-      const __m128i vv = _mm_slli_epi16(_mm_sub_epi16(v16, c128), 8);
-      rgb[0][h] = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(uu, kB)), 6);
-      rgb[1][h] = _mm_srai_epi16(
-          _mm_adds_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(uu, kGb)), _mm_mulhi_epi16(vv, kGr)), 6);
-      rgb[2][h] = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mulhi_epi16(vv, kR)), 6);
-    }
-    const __m128i B = _mm_packus_epi16(rgb[0][0], rgb[0][1]);
-    const __m128i G = _mm_packus_epi16(rgb[1][0], rgb[1][1]);
-    const __m128i R = _mm_packus_epi16(rgb[2][0], rgb[2][1]);
-    const __m128i bgLo = _mm_unpacklo_epi8(B, G), bgHi = _mm_unpackhi_epi8(B, G);
-    const __m128i r0Lo = _mm_unpacklo_epi8(R, zero), r0Hi = _mm_unpackhi_epi8(R, zero);
-    auto* o = reinterpret_cast<__m128i*>(px);
-    _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(bgLo, r0Lo));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, r0Lo));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, r0Hi));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, r0Hi));
+    __m128i u16[2], v16[2];
+    Widen16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + 16 * s)), u16);
+    Widen16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + 16 * s)), v16);
+    YccToPixels16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * s)), u16, v16, px);
   }
   return steps * 16;
+}
+
+namespace {
+
+// Column sums 3 x near + far of one chroma row for each output row, with one
+// sum repeated past each end (index -1 and w).
+void ColumnSums(const ChromaRows& rows, int w, int count, int16_t* const sums[2]) {
+  const __m128i zero = _mm_setzero_si128();
+  int c = 0;
+  for (; c + 8 <= w; c += 8) {
+    const __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.near + c)), zero);
+    const __m128i n3 = _mm_add_epi16(n, _mm_add_epi16(n, n));
+    for (int r = 0; r < count; ++r) {
+      const __m128i f =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.far[r] + c)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums[r] + c), _mm_add_epi16(n3, f));
+    }
+  }
+  for (; c < w; ++c)
+    for (int r = 0; r < count; ++r) sums[r][c] = int16_t(3 * rows.near[c] + rows.far[r][c]);
+  for (int r = 0; r < count; ++r) {
+    sums[r][-1] = sums[r][0];
+    sums[r][w] = sums[r][w - 1];
+  }
+}
+
+// The triangle filter of chroma samples c..c + 7 from their column sums, as
+// pixels 0-7 and 8-15 of 16-bit lanes.
+inline void FilterSums(const int16_t* sums, int c, __m128i* out) {
+  const __m128i c8 = _mm_set1_epi16(8), c7 = _mm_set1_epi16(7);
+  const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c - 1));
+  const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c + 1));
+  const __m128i cur3 = _mm_add_epi16(cur, _mm_add_epi16(cur, cur));
+  const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, prev), c8), 4);
+  const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, next), c7), 4);
+  out[0] = _mm_unpacklo_epi16(even, odd);
+  out[1] = _mm_unpackhi_epi16(even, odd);
+}
+
+}  // namespace
+
+void UpsampleToRgbSse2(const ColorTables& t, const ChromaRows& cb, const ChromaRows& cr, int w,
+                       int width, int count, const uint8_t* const y[2], uint8_t* const px[2],
+                       int16_t* scratch) {
+  const size_t each = size_t(w) + 16;
+  int16_t* const su[2] = {scratch + 1, scratch + each + 1};
+  int16_t* const sv[2] = {scratch + 2 * each + 1, scratch + 3 * each + 1};
+  ColumnSums(cb, w, count, su);
+  ColumnSums(cr, w, count, sv);
+  const int steps = width / 16, done = steps * 16, rest = width - done;
+  for (int r = 0; r < count; ++r) {
+    for (int s = 0; s < steps; ++s) {
+      __m128i u16[2], v16[2];
+      FilterSums(su[r], 8 * s, u16);
+      FilterSums(sv[r], 8 * s, v16);
+      YccToPixels16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y[r] + 16 * s)), u16, v16,
+                    px[r] + size_t(s) * 64);
+    }
+    if (rest > 0) {
+      uint8_t u[16], v[16];
+      for (int i = 0; i < rest; ++i) {
+        const int c = (done + i) >> 1;
+        const bool odd = (done + i) & 1;
+        u[i] = uint8_t((3 * su[r][c] + su[r][odd ? c + 1 : c - 1] + (odd ? 7 : 8)) >> 4);
+        v[i] = uint8_t((3 * sv[r][c] + sv[r][odd ? c + 1 : c - 1] + (odd ? 7 : 8)) >> 4);
+      }
+      ycc_to_rgb(t, y[r] + done, u, v, rest, px[r] + size_t(done) * 4);
+    }
+  }
 }
 
 void do_fancy_upsampling_sse2(const uint8_t* near, const uint8_t* far, int w, uint8_t* out) {
@@ -264,21 +441,12 @@ void do_fancy_upsampling_sse2(const uint8_t* near, const uint8_t* far, int w, ui
   auto col = [&](int c) { return 3 * near[c] + far[c]; };
   out[0] = uint8_t((4 * col(0) + 8) >> 4);
   out[1] = uint8_t((3 * col(0) + col(1) + 7) >> 4);
-  const __m128i zero = _mm_setzero_si128(), c8 = _mm_set1_epi16(8), c7 = _mm_set1_epi16(7);
-  auto load = [&](int c) {
-    const __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + c)), zero);
-    const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + c)), zero);
-    return _mm_add_epi16(_mm_add_epi16(n, _mm_add_epi16(n, n)), f);
-  };
   // Eight samples per step while the one after them is still in the row.
   int c = 1;
   for (; c + 8 <= w - 1; c += 8) {
-    const __m128i cur = load(c), prev = load(c - 1), next = load(c + 1);
-    const __m128i cur3 = _mm_add_epi16(cur, _mm_add_epi16(cur, cur));
-    const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, prev), c8), 4);
-    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(cur3, next), c7), 4);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * c),
-                     _mm_packus_epi16(_mm_unpacklo_epi16(even, odd), _mm_unpackhi_epi16(even, odd)));
+    __m128i v[2];
+    Filter8(near, far, c, v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * c), _mm_packus_epi16(v[0], v[1]));
   }
   for (; c < w - 1; ++c) {
     out[2 * c] = uint8_t((3 * col(c) + col(c - 1) + 8) >> 4);
@@ -298,11 +466,17 @@ bool HaveSse2Paths() { return false; }
 void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisors, int16_t* coef) {
   do_forward_dct(samples, stride, divisors, coef);
 }
-void ff_idct_sse2(const int16_t*, const uint8_t*, uint8_t*, size_t) {}
+void ff_idct_sse2(const int16_t*, const int16_t*, uint8_t*, size_t) {}
 int rgbtoyuvonelinesse2(const uint8_t*, int, uint8_t*, uint8_t*, uint8_t*) { return 0; }
 int yuvtorgbonelinesse2(const uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t*) { return 0; }
 void do_fancy_upsampling_sse2(const uint8_t* near, const uint8_t* far, int w, uint8_t* out) {
   do_fancy_upsampling(near, far, w, out);
+}
+void UpsampleToRgbSse2(const ColorTables& t, const ChromaRows& cb, const ChromaRows& cr, int w,
+                       int width, int count, const uint8_t* const y[2], uint8_t* const px[2],
+                       int16_t*) {
+  for (int r = 0; r < count; ++r)
+    UpsampleToRgb(t, y[r], cb.near, cb.far[r], cr.near, cr.far[r], w, width, px[r]);
 }
 
 }  // namespace xpeg

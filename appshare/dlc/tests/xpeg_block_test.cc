@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,8 @@ TEST(XpegHuffman, DecodesHandWrittenBlocks) {
       {"1110 100000 1010", 0, 32, 0, 0},
       {"00 11111111001 00 1 1010", 0, 0, 17, 1},
       {"00 01 10 1010", 0, 0, 1, 2},  // symbol 0x02 (size 2), bits 10
+      {"00 01 01 1010", 0, 0, 1, -2},  // bits 01: a negative value
+      {"00 1111001 011 1010", 0, 0, 2, -4},  // 0x13: run 1, size 3, ten bits in all
   };
   for (const Case& c : cases) {
     const Bytes data = FromBits(c.bits);
@@ -145,6 +148,100 @@ TEST(XpegHuffman, DecodesHandWrittenBlocks) {
     EXPECT_EQ(coef[0], c.dc);
     for (int k = 1; k < 64; ++k)
       EXPECT_EQ(coef[kNaturalOrder[k]], k == c.zigzag ? c.value : 0) << c.bits << " k=" << k;
+  }
+}
+
+// A block decoded symbol by symbol: the code, then its value bits.
+int DecodeBySymbols(BitReader& r, int lastDc, const HuffDecTable& dc, const HuffDecTable& ac,
+                    int16_t* coef) {
+  auto extend = [](uint32_t v, int s) { return int(v) < (1 << (s - 1)) ? int(v) - (1 << s) + 1 : int(v); };
+  int s = xpeg_huff_decode(r, dc);
+  const int value = int16_t(uint16_t(uint32_t(lastDc) + uint32_t(s ? extend(r.GetBits(s), s) : 0)));
+  coef[0] = int16_t(value);
+  for (int k = 1; k < 64; ++k) {
+    const int rs = xpeg_huff_decode(r, ac);
+    s = rs & 15;
+    if (!s) {
+      if (rs >> 4 != 15) break;
+      k += 15;
+      continue;
+    }
+    k += rs >> 4;
+    const bool last = k >= 63;
+    coef[kNaturalOrder[last ? 63 : k]] = int16_t(extend(r.GetBits(s), s));
+    if (last) break;
+  }
+  return value;
+}
+
+// Short codes with their value bits take one lookup; on any bits, stuffed
+// bytes and markers included, a block must read as it does symbol by symbol.
+TEST(XpegHuffman, BlocksReadAsTheirSymbolsDo) {
+  for (int chroma = 0; chroma < 2; ++chroma) {
+    HuffDecTable dc, ac;
+    ASSERT_TRUE(xpeg_make_d_derived_tbl(chroma ? BITS_DC_CHROMINANCE : BITS_DC_LUMINANCE,
+                                        chroma ? VAL_DC_CHROMINANCE : VAL_DC_LUMINANCE, true, chroma, dc));
+    ASSERT_TRUE(xpeg_make_d_derived_tbl(chroma ? BITS_AC_CHROMINANCE : BITS_AC_LUMINANCE,
+                                        chroma ? VAL_AC_CHROMINANCE : VAL_AC_LUMINANCE, false, chroma, ac));
+    uint32_t seed = 3;
+    for (int stream = 0; stream < 200; ++stream) {
+      Bytes data(64 + stream * 7);
+      for (auto& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        // Half the streams biased towards zero bits, so that blocks end early
+        // and values stay small; the rest uniform, for the long codes.
+        b = uint8_t(stream % 2 ? seed >> 16 : (seed >> 16) & (seed >> 24));
+        if ((seed >> 8) % 97 == 0) b = 0xFF;
+      }
+      BitReader a, b;
+      a.data = b.data = data.data();
+      a.size = b.size = data.size();
+      int lastA = 0, lastB = 0;
+      for (int block = 0; block < 40; ++block) {
+        int16_t ca[64] = {}, cb[64] = {};
+        lastA = decode_one_block(a, lastA, dc, ac, ca);
+        lastB = DecodeBySymbols(b, lastB, dc, ac, cb);
+        ASSERT_EQ(lastA, lastB) << stream << " " << block;
+        ASSERT_EQ(0, std::memcmp(ca, cb, sizeof ca)) << stream << " " << block;
+        ASSERT_EQ(a.pos, b.pos);
+        ASSERT_EQ(a.bits, b.bits);
+        ASSERT_EQ(a.marker, b.marker);
+      }
+    }
+  }
+}
+
+// The reader takes several bytes at a time where none is 0xFF; on stuffed
+// data it must give the payload's bits in order, then zero bits from the
+// marker on.
+TEST(XpegHuffman, TheReaderGivesThePayloadBitsInOrder) {
+  uint32_t seed = 9;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    Bytes payload(size_t(1 + next() % 64));
+    for (auto& b : payload) b = next() % 6 == 0 ? 0xFF : uint8_t(next());
+    Bytes data;
+    for (uint8_t b : payload) {
+      data.push_back(b);
+      if (b == 0xFF) data.push_back(0);
+    }
+    for (int fill = int(next() % 3); fill > 0; --fill) data.push_back(0xFF);
+    if (round % 2) data.insert(data.end(), {0xFF, 0xD9, 0x55, 0x66});
+    auto heap = std::make_unique<uint8_t[]>(data.size());  // exact size, for ASan
+    std::copy(data.begin(), data.end(), heap.get());
+    BitReader r;
+    r.data = heap.get();
+    r.size = data.size();
+    size_t at = 0;  // bit position in the payload
+    while (at < payload.size() * 8 + 40) {
+      const int n = 1 + int(next() % 16);
+      uint32_t want = 0;
+      for (int i = 0; i < n; ++i, ++at) {
+        const int bit = at < payload.size() * 8 ? (payload[at / 8] >> (7 - at % 8)) & 1 : 0;
+        want = (want << 1) | uint32_t(bit);
+      }
+      ASSERT_EQ(r.GetBits(n), want) << "round " << round << " bit " << at;
+    }
   }
 }
 

@@ -26,6 +26,11 @@ class XpegSse2 : public ::testing::Test {
   }
 };
 
+struct WideEntries {
+  alignas(16) int16_t v[64];
+  explicit WideEntries(const uint8_t* e) { std::copy_n(e, 64, v); }
+};
+
 Bytes Noise(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b(n);
@@ -102,7 +107,7 @@ TEST_F(XpegSse2, TransformsAgreeWithTheScalarPath) {
       ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << quality;
       uint8_t x[64], y[64];
       do_inverse_dct(a, e[0], t.limit, x, 8);
-      ff_idct_sse2(a, e[0], y, 8);
+      ff_idct_sse2(a, WideEntries(e[0]).v, y, 8);
       for (int i = 0; i < 64; ++i) ASSERT_EQ(x[i], y[i]) << quality << " " << i;
     }
   }
@@ -123,9 +128,35 @@ TEST_F(XpegSse2, DcOnlyBlocksAgreeWithTheScalarPath) {
       a[0] = int16_t(dc);
       uint8_t x[64], y[64];
       do_inverse_dct(a, e, t.limit, x, 8);
-      ff_idct_sse2(a, e, y, 8);
+      ff_idct_sse2(a, WideEntries(e).v, y, 8);
       ASSERT_EQ(0, std::memcmp(x, y, sizeof x)) << dc << "x" << entry;
       for (uint8_t v : y) ASSERT_EQ(v, y[0]) << dc << "x" << entry;
+    }
+  }
+}
+
+// Blocks with nothing outside the top-left 4x4 take a shorter SSE2 path; one
+// coefficient anywhere outside it must send the block down the full path.
+TEST_F(XpegSse2, SparseBlocksAgreeWithTheScalarPath) {
+  ColorTables t;
+  BuildYccTables(t);
+  uint8_t e[3][64];
+  QuantEntries(75, e);
+  const WideEntries wide(e[0]);
+  std::mt19937 rng(11);
+  auto value = [&](int i) { return int16_t(int(rng() % 17) - 8) * (i == 0 ? 8 : 1); };
+  for (int outside = -1; outside < 64; ++outside) {
+    if (outside >= 0 && outside < 32 && outside % 8 < 4) continue;  // inside the 4x4
+    for (int round = 0; round < 300; ++round) {
+      alignas(16) int16_t a[64] = {};
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          if (rng() % 3 == 0 || r + c == 0) a[8 * r + c] = value(8 * r + c);
+      if (outside >= 0) a[outside] = int16_t(rng() % 2 ? 3 : -3);
+      uint8_t x[64], y[64];
+      do_inverse_dct(a, e[0], t.limit, x, 8);
+      ff_idct_sse2(a, wide.v, y, 8);
+      ASSERT_EQ(0, std::memcmp(x, y, sizeof x)) << "outside " << outside << " round " << round;
     }
   }
 }
@@ -137,6 +168,42 @@ TEST_F(XpegSse2, UpsamplingAgreesWithTheScalarPath) {
     do_fancy_upsampling(near.data(), far.data(), w, a.data());
     do_fancy_upsampling_sse2(near.data(), far.data(), w, b.data());
     EXPECT_EQ(a, b) << w;
+  }
+}
+
+// The fused rows must be exactly what the two upsampled rows and the colour
+// conversion wrote when they went through memory.
+TEST_F(XpegSse2, FusedUpsampleAndConversionMatchTheSeparateSteps) {
+  ColorTables t;
+  BuildYccTables(t);
+  for (int width : {1, 2, 3, 15, 16, 17, 18, 19, 20, 31, 32, 33, 34, 35, 36, 48, 49, 63, 64, 100, 1919, 1920}) {
+    const int w = (width + 1) / 2;
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+      const auto row = [&](size_t n, uint32_t k) { return Noise(n, seed * 16 + k); };
+      const Bytes y[2] = {row(size_t(width), 1), row(size_t(width), 2)};
+      const Bytes near[2] = {row(size_t(w), 3), row(size_t(w), 4)};
+      const Bytes far[2][2] = {{row(size_t(w), 5), row(size_t(w), 6)}, {row(size_t(w), 7), row(size_t(w), 8)}};
+      for (int count : {1, 2}) {
+        Bytes want[2], got[2];
+        for (int r = 0; r < count; ++r) {
+          Bytes u(size_t(2 * w) + 16), v(size_t(2 * w) + 16);
+          do_fancy_upsampling(near[0].data(), far[0][r].data(), w, u.data());
+          do_fancy_upsampling(near[1].data(), far[1][r].data(), w, v.data());
+          want[r].assign(size_t(width) * 4, 0xAA);
+          got[r].assign(size_t(width) * 4, 0xAA);
+          const int done = yuvtorgbonelinesse2(y[r].data(), u.data(), v.data(), width, want[r].data());
+          ycc_to_rgb(t, y[r].data() + done, u.data() + done, v.data() + done, width - done,
+                     want[r].data() + size_t(done) * 4);
+        }
+        const ChromaRows cb{near[0].data(), {far[0][0].data(), far[0][1].data()}};
+        const ChromaRows cr{near[1].data(), {far[1][0].data(), far[1][1].data()}};
+        const uint8_t* ys[2] = {y[0].data(), y[1].data()};
+        uint8_t* px[2] = {got[0].data(), count > 1 ? got[1].data() : nullptr};
+        std::vector<int16_t> scratch(4 * (size_t(w) + 16));
+        UpsampleToRgbSse2(t, cb, cr, w, width, count, ys, px, scratch.data());
+        for (int r = 0; r < count; ++r) ASSERT_EQ(got[r], want[r]) << width << " seed " << seed << " row " << r;
+      }
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 // Decoding a 1920 x 1200 photo-like picture: xpeg on the SSE2 and scalar
-// paths, and libjpeg-turbo on a JPEG of the same picture and quality.
+// paths, and libjpeg-turbo on a JPEG of the same picture and quality. And
+// a shared desktop's key frame: 1280 x 800 at quality 90, on the SSE2 path
+// the playback takes, against libjpeg-turbo at the same quality.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -7,15 +9,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "appshare/dlc/xpeg.h"
 
 namespace {
 
-constexpr int kW = 1920, kH = 1200, kQuality = 75;
+struct Shape {
+  int w, h, quality;
+  bool operator<(const Shape& o) const { return std::tie(w, h, quality) < std::tie(o.w, o.h, o.quality); }
+};
+constexpr Shape kPhoto{1920, 1200, 75}, kKeyFrame{1280, 800, 90};
 
-std::vector<uint8_t> Photo() {
+std::vector<uint8_t> Photo(const Shape& shape) {
+  const int kW = shape.w, kH = shape.h;
   std::vector<uint8_t> px(size_t(kW) * kH * 4);
   uint32_t seed = 1;
   for (int y = 0; y < kH; ++y)
@@ -40,20 +49,22 @@ struct Input {
   int stride;
 };
 
-const Input& TheInput() {
-  static const Input in = [] {
-    const std::vector<uint8_t> photo = Photo();
-    const int stride = ((kW + 15) / 16) * 16 * 4;
-    auto* buf = static_cast<uint8_t*>(xpeg_malloc(uint64_t(stride) * kH));
-    for (int y = 0; y < kH; ++y)
-      std::copy_n(&photo[size_t(y) * kW * 4], size_t(kW) * 4, buf + size_t(y) * size_t(stride));
-    return Input{buf, stride};
-  }();
-  return in;
+const Input& TheInput(const Shape& shape) {
+  static std::map<Shape, Input> inputs;
+  auto it = inputs.find(shape);
+  if (it != inputs.end()) return it->second;
+  const int kW = shape.w, kH = shape.h;
+  const std::vector<uint8_t> photo = Photo(shape);
+  const int stride = ((kW + 15) / 16) * 16 * 4;
+  auto* buf = static_cast<uint8_t*>(xpeg_malloc(uint64_t(stride) * kH));
+  for (int y = 0; y < kH; ++y)
+    std::copy_n(&photo[size_t(y) * kW * 4], size_t(kW) * 4, buf + size_t(y) * size_t(stride));
+  return inputs.emplace(shape, Input{buf, stride}).first->second;
 }
 
-std::vector<uint8_t> XpegStream() {
-  const Input& in = TheInput();
+std::vector<uint8_t> XpegStream(const Shape& shape) {
+  const Input& in = TheInput(shape);
+  const int kW = shape.w, kH = shape.h, kQuality = shape.quality;
   std::vector<uint8_t> table(size_t((kW + 7) / 8) * ((kH + 7) / 8), 0);
   tagXpegSetting s{};
   s.width = kW;
@@ -69,8 +80,9 @@ std::vector<uint8_t> XpegStream() {
   return std::vector<uint8_t>(out, out + len);
 }
 
-void DecodeXpeg(benchmark::State& state, int cpu) {
-  const std::vector<uint8_t> stream = XpegStream();
+void DecodeXpeg(benchmark::State& state, int cpu, const Shape& shape = kPhoto) {
+  const int kW = shape.w, kH = shape.h;
+  const std::vector<uint8_t> stream = XpegStream(shape);
   g_cpu = cpu;
   for (auto _ : state) {
     uint32_t size = 0;
@@ -85,8 +97,9 @@ void DecodeXpeg(benchmark::State& state, int cpu) {
 void BM_XpegDecodeScalar(benchmark::State& state) { DecodeXpeg(state, 0); }
 void BM_XpegDecodeSse2(benchmark::State& state) { DecodeXpeg(state, kCpuSse2); }
 
-std::vector<uint8_t> LibjpegFile() {
-  const Input& in = TheInput();
+std::vector<uint8_t> LibjpegFile(const Shape& shape) {
+  const Input& in = TheInput(shape);
+  const int kW = shape.w, kH = shape.h, kQuality = shape.quality;
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -112,8 +125,9 @@ std::vector<uint8_t> LibjpegFile() {
   return out;
 }
 
-void BM_LibjpegDecode(benchmark::State& state) {
-  const std::vector<uint8_t> file = LibjpegFile();
+void LibjpegDecode(benchmark::State& state, const Shape& shape) {
+  const int kW = shape.w, kH = shape.h;
+  const std::vector<uint8_t> file = LibjpegFile(shape);
   std::vector<uint8_t> px(size_t(kW) * kH * 4);
   for (auto _ : state) {
     jpeg_decompress_struct cinfo;
@@ -135,8 +149,14 @@ void BM_LibjpegDecode(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
 
+void BM_LibjpegDecode(benchmark::State& state) { LibjpegDecode(state, kPhoto); }
+void BM_XpegKeyFrame(benchmark::State& state) { DecodeXpeg(state, kCpuSse2, kKeyFrame); }
+void BM_LibjpegKeyFrame(benchmark::State& state) { LibjpegDecode(state, kKeyFrame); }
+
 BENCHMARK(BM_XpegDecodeSse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XpegDecodeScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XpegKeyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegKeyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
