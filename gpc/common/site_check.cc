@@ -110,3 +110,32 @@ bool CSiteCheckBase::FApprovedDomain(const char* url, uint32_t /*flags*/,
   }
   return false;
 }
+
+std::string GpcCorrectUrlRoot(const char* url, CSiteCheckBase& check) {
+  if (!url) return "";
+  MacDebugTrace("CSiteCheck::CorrectSchemaofUrlRoot,orgin GpcUrlRoot = %s!", url);
+  std::string scheme, path;
+  if (!GpcSplitUrl(url, &scheme, nullptr, &path) || path.empty() || scheme.empty()) return "";
+  if (path.compare(0, 8, "/client/") != 0 || path.find("/../") != std::string::npos) return "";
+  for (char c : path)
+    if (!IsAlpha(c) && !IsDigit(c) && c != '-' && c != '.' && c != '/' && c != '_') return "";
+  std::vector<IObjectSafetySiteLock::SiteList> sites = rgslTrustedSites();
+  std::string answer;
+  if (EqualsIgnoringCase(scheme, "http")) {
+    answer = std::string("https") + (url + 4);
+    if (!check.FApprovedDomain(answer.c_str(), 0, sites.data(), static_cast<int32_t>(sites.size()))) {
+      MacWarnTrace("CSiteCheck::CorrectSchemaofUrlRoot,approve fail 1!");
+      return "";
+    }
+  } else if (EqualsIgnoringCase(scheme, "https")) {
+    answer = url;
+    if (!check.FApprovedDomain(answer.c_str(), 0, sites.data(), static_cast<int32_t>(sites.size()))) {
+      MacWarnTrace("CSiteCheck::CorrectSchemaofUrlRoot,approve fail 2!");
+      return "";
+    }
+  } else {
+    return "";
+  }
+  MacInfoTrace("CSiteCheck::CorrectSchemaofUrlRoot,%s is approve!", answer.c_str());
+  return answer;
+}

@@ -36,6 +36,11 @@ class CSiteCheckBase {
   static int caseInsensitiveCompare(const std::string& a, const std::string& b);
 };
 
+// A service root as it may be used: an http or https URL (http becomes
+// https) whose path starts "/client/" and holds only letters, digits and
+// "-._/" without "/../", on a domain check approves; "" when refused.
+std::string GpcCorrectUrlRoot(const char* url, CSiteCheckBase& check);
+
 // The template form the instance class derives from.
 template <typename T>
 class CSiteCheck : public CSiteCheckBase {};

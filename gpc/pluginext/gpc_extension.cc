@@ -5,14 +5,18 @@
 #include <strings.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "gpc/common/gpc_time_reporter.h"
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_utils.h"
+#include "gpc/common/verify/file_digest.h"
 #include "gpc/pluginext/casl_helper.h"
 #include "gpc/pluginext/gpc_bridge.h"
 #include "gpc/pluginext/gpc_installation_mgr.h"
 #include "gpc/pluginext/gpc_plugin_view.h"
+#include "gpc/pluginext/gpc_upgrade_helper.h"
 
 namespace {
 
@@ -39,6 +43,8 @@ CGpcExtension::CGpcExtension(void* cookie) : m_pGpcCookie(cookie) {
 }
 
 CGpcExtension::~CGpcExtension() {
+  // The shared helper outlives this object; its install block points here.
+  TandorUpgradeManagementHelper::sharedInstance().installAppBlock = nullptr;
   m_fuzzyWindow.reset();
   m_bridge.reset();
   MacDebugTrace("CGpcExtension::~CGpcExtension(), this = 0x%zx", reinterpret_cast<size_t>(this));
@@ -153,20 +159,118 @@ void CGpcExtension::SetTandorPlayerLaunched(bool launched) {
   m_dwOtherPlayerLaunchTick = launched ? GetTickCount() : 0;
 }
 
+void handleZRVNLog(int level, const char* text) {
+  if (!text) return;
+  switch (level) {
+    case kZRVNLogDebug: MacDebugTrace("%s", text); break;
+    case kZRVNLogInfo: MacInfoTrace("%s", text); break;
+    case kZRVNLogWarning: MacWarnTrace("%s", text); break;
+    case kZRVNLogError: MacErrorTrace("%s", text); break;
+    default: break;
+  }
+}
+
+bool handleZRVNInstallApp(const char* install_path, const char* package_path, const char* app_name,
+                          const char* item_text, CGpcExtension* extension) {
+  auto shown = [](const char* text) { return text ? text : "(null)"; };
+  MacInfoTrace("ZRVN, install app begin, installPath: %s, packagePath: %s, appName: %s, itemStr: %s",
+               shown(install_path), shown(package_path), shown(app_name), shown(item_text));
+  if (!Present(install_path) || !Present(package_path) || !Present(app_name) || !Present(item_text) || !extension) {
+    MacInfoTrace("ZRVN, param incorrect for handleZRVNInstallApp: %s, %s, %s, %s", shown(install_path),
+                 shown(package_path), shown(app_name), shown(item_text));
+    return false;
+  }
+  GpcInstallationMgr manager(extension);
+  manager.m_strInstallDir = install_path;
+  if (!manager.ParseItem(item_text)) {
+    MacInfoTrace("ZRVN, parse param str failed: %s", item_text);
+    return false;
+  }
+  manager.VerifyCertification();
+  CItem* item = manager.FindItem(app_name);
+  MacInfoTrace("ZRVN, pItem: %p, lpszSrcFileName: %s", static_cast<void*>(item), app_name);
+  manager.m_bUseFuzzyWindow = true;
+  bool reboot = false;
+  const int32_t result = item ? manager.DoItemInstallation(item, package_path, reboot) : 1;
+  MacInfoTrace("ZRVN, install app done. DoItemInstallation() result: %i", result);
+  return result == 0;
+}
+
 void CGpcExtension::CheckCompatability() {
   MacInfoTrace("ZRVN (Brantel Tandor Upgrade Management), begin");
   m_bUpgradeManagement = false;
   m_upgradeManagementURLRoot.clear();
-  const char* management = GetParam("GpcUpgradeManagement");
+  const char* management = GetParam(kZRVNParamKeyGpcUpgradeManagement);
+  const char* product = management ? GetParam("GpcProductVersion") : nullptr;
+  std::optional<std::string> server_version;
+  if (const char* encoded = GetParam("ClientBuildVersion")) {
+    const std::vector<uint8_t> bytes = base64Decode(encoded);
+    server_version.emplace(bytes.begin(), bytes.end());
+  }
+  TandorUpgradeManagementHelper& helper = TandorUpgradeManagementHelper::sharedInstance();
+  auto log = [](int level, const std::string& text) { handleZRVNLog(level, text.c_str()); };
+
+  bool checked = false;
   if (!management) {
     MacInfoTrace("ZRVN, GpcUpgradeManagement no value, or value not as 'True': %s", "(null)");
   } else if (safe_strcasecmp(management, "true") != 0) {
     MacInfoTrace("ZRVN, docshow param 'GpcUpgradeManagement' is not true: %s", management);
   } else {
     MacInfoTrace("ZRVN, GpcUpgradeManagement is true");
-    // The upgrade helper that would check the compatible clients is not
-    // built yet, so the service's own root stays in use.
-    MacInfoTrace("ZRVN, no upgrade helper, GpcUrlRoot stays in use");
+    const char* clients = GetParam(kZRVNParamKeyCompatibleDesktopClients);
+    const char* root = GetParam("GpcUrlRoot");
+    const char* section = GetParam("GpcActiveIniSection");
+    const char* certification = GetParam("GpcCertification");
+    const char* site_lock = GetParam("GpcSitelock");
+    auto shown = [](const char* text) { return text ? text : "(null)"; };
+    if (!server_version || !clients || !root || !section || !certification) {
+      MacInfoTrace("ZRVN, no value for ClientBuildVersion, or GpcCompatibleClients, or cszGpcUrlRoot, "
+                   "cszGpcActiveIniSection, %s, %s, %s, %s",
+                   server_version ? server_version->c_str() : "(null)", shown(clients), shown(root), shown(section));
+    } else {
+      checked = true;
+      helper.logBlock = log;
+      helper.installAppBlock = [this](const std::string& install, const std::string& package,
+                                      const std::string& item) {
+        return handleZRVNInstallApp(install.c_str(), package.c_str(), kZRVNBrantelTandorUpdateAppName().c_str(),
+                                    item.c_str(), this);
+      };
+      helper.activeSection = section;
+      helper.certification = certification;
+      helper.siteLock = site_lock ? site_lock : "";
+      const std::vector<uint8_t> json = base64Decode(clients);
+      ZrvnError error;
+      const int status = helper.checkCompatibility(product ? product : "", std::string(json.begin(), json.end()),
+                                                   *server_version, root, &error);
+      MacInfoTrace("ZRVN, checkCompatibility status: %i, use version: %s (Error | NoMatchNoCompatible | RootMatch | "
+                   "BackupMatch | RootCompatible | BackupCompatible)",
+                   status, helper.currentVersion.c_str());
+      if (status != TandorUpgradeManagementHelper::kError) {
+        MacInfoTrace("ZRVN, checkCompatibility success. m_upgradeManagementURLRoot: %s",
+                     helper.currentURLRoot.c_str());
+        m_bUpgradeManagement = true;
+        m_upgradeManagementURLRoot = helper.currentURLRoot;
+        if (status == TandorUpgradeManagementHelper::kRootCompatible ||
+            status == TandorUpgradeManagementHelper::kBackupCompatible) {
+          const std::string fake = helper.getCurrentFakeClientAppVersion();
+          const int32_t result = m_pGPCInterface && m_pGPCInterface->GpcSetParam
+                                     ? m_pGPCInterface->GpcSetParam(m_pGpcCookie, "CompatibleFakeVersion", fake.c_str())
+                                     : -1;
+          const char* read_back = GetParam("CompatibleFakeVersion");
+          MacInfoTrace("ZRVN, using compatible version, set CompatibleFakeVersion in GpcCookie param: %s, result: %i",
+                       shown(read_back), result);
+        }
+      } else {
+        MacInfoTrace("ZRVN, checkCompatibility raise error: %s", error.description.c_str());
+      }
+    }
+  }
+  if (!checked) {
+    helper.logBlock = log;
+    ZrvnError error;
+    const bool written =
+        helper.writeCurrentVersion(server_version.value_or(""), product ? product : "", &error);
+    MacInfoTrace("ZRVN, write current version result: %i", written ? 1 : 0);
   }
   MacInfoTrace("ZRVN (Brantel Tandor Upgrade Management), end. m_bUpgradeManagement: %i", m_bUpgradeManagement ? 1 : 0);
 }

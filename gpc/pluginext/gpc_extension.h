@@ -5,8 +5,7 @@
 // application until the page moves on. It reports through error-log
 // requests and numbered messages on the service's error page.
 //
-// The progress window and the upgrade helper are not here yet: where the
-// flow reaches them it only traces. Main thread only; nothing is locked.
+// Main thread only; nothing is locked.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +129,13 @@ class CGpcExtension {
 // The message an installation result raises: 0 none, -1 a result no
 // installation gives.
 int GpcMessageForInstallResult(int32_t result);
+
+// The upgrade helper's log (levels 1, 2, 4, 8; the text is data, never a
+// format) and its installer of a downloaded updater package: a manager of
+// its own, the item's checks, then the package into install_path.
+void handleZRVNLog(int level, const char* text);
+bool handleZRVNInstallApp(const char* install_path, const char* package_path, const char* app_name,
+                          const char* item_text, CGpcExtension* extension);
 
 // The host's file callback for the manifest: forwards to the extension.
 void GetIniFileCallback(void* cookie, void* extension, int32_t kind, const void* data);

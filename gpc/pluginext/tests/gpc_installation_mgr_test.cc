@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,14 @@
 #include "gpc/common/verify/tests/test_ca.h"
 #include "gpc/pluginext/gpc_extension.h"
 #include "gpc/pluginext/gpc_plugin_view.h"
+#include "gpc/pluginext/gpc_upgrade_helper.h"
 #include "gpc/pluginext/tests/fake_host.h"
 #include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/ipc/testing/session_bus.h"
+#include "platform/net/http_request.h"
+#include "platform/net/testing/test_pki.h"
 
 namespace fs = std::filesystem;
 
@@ -321,6 +326,32 @@ TEST_F(InstallationMgrTest, ASignedPackageInstallsAndRefusedOnesKeepTheInstalled
   }
   EXPECT_EQ(Written(), before);
   EXPECT_EQ(Read(tandor_ + "/T9/p.bundle/Info.plist"), "new");
+}
+
+TEST_F(InstallationMgrTest, TheUpdaterPackageInstallsIntoAddOnsOnlyWhenItsChecksPass) {
+  const std::string addons = tandor_ + "/Add-ons";
+  fs::create_directories(addons);
+  const char kApp[] = "TandorUpdater.app";
+  const Package good = Make(kApp, {{"TandorUpdater.app/Info.plist", "updater"}});
+  EXPECT_TRUE(handleZRVNInstallApp(addons.c_str(), good.file.c_str(), kApp, good.line.c_str(), ext_.get()));
+  EXPECT_EQ(Read(addons + "/TandorUpdater.app/Info.plist"), "updater");
+
+  const std::vector<std::string> before = Written();
+  const Package evil = Make(kApp, {{"TandorUpdater.app/Info.plist", "evil"}});
+  const Package other = Make(kApp, {{"TandorUpdater.app/Info.plist", "other"}});
+  const std::string foreign_signature =
+      evil.line.substr(0, evil.line.rfind(';') + 1) + other.line.substr(other.line.rfind(';') + 1);
+  std::string wrong_hash = evil.line;
+  wrong_hash.replace(wrong_hash.find(";sha256;") - 64, 64, std::string(64, '0'));
+  for (const std::string& line : {foreign_signature, wrong_hash})
+    EXPECT_FALSE(handleZRVNInstallApp(addons.c_str(), evil.file.c_str(), kApp, line.c_str(), ext_.get())) << line;
+  // Another item than the updater, no item, and a target outside the folder.
+  EXPECT_FALSE(handleZRVNInstallApp(addons.c_str(), evil.file.c_str(), "Other.app", evil.line.c_str(), ext_.get()));
+  EXPECT_FALSE(handleZRVNInstallApp(addons.c_str(), evil.file.c_str(), kApp, "", ext_.get()));
+  const Package outside = Make(kApp, {{"TandorUpdater.app/Info.plist", "evil"}}, "/tmp/x");
+  EXPECT_FALSE(handleZRVNInstallApp(addons.c_str(), outside.file.c_str(), kApp, outside.line.c_str(), ext_.get()));
+  EXPECT_EQ(Written(), before);
+  EXPECT_EQ(Read(addons + "/TandorUpdater.app/Info.plist"), "updater");
 }
 
 TEST_F(InstallationMgrTest, AnUntrustedChainOrNoHashRefusesWith8) {
@@ -701,6 +732,144 @@ TEST_F(ManifestFlowTest, APageInstallsItsPackagesAndStartsThePlayerInTheProductF
   }
   CPluginView::SetWaitForTesting(nullptr);
   ResetGpcLaunchSettingsForTesting();
+}
+
+// The same page with every download over HTTPS from a loopback service of
+// the test CA: the manifest lists a player, its framework and a versioned
+// library; they install into the product's folder, and the player started
+// there reads the page's parameter file beside it with the launcher's own
+// reader. A download-only page installs the same and starts nothing.
+TEST_F(ManifestFlowTest, OverHttpsThreePackagesInstallAndThePlayerReadsThePageParametersBesideIt) {
+  if (!ipc_testing::SessionBusAvailable()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
+  net_testing::TestPki pki;
+  platform::net::ResetTrustForTesting();
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  platform::net::SetProxy("");
+  ScopedEnv no_proxy("no_proxy", "*");
+  // The launcher's name is its process name; a private one keeps other
+  // players on this machine out of the run.
+  const std::string name = "gpcq" + std::to_string(getpid());
+  GpcLaunchSettingsShared().player_executable = name;
+  const std::string out = (dir_ / "player.out").string();
+  ScopedEnv out_env("GPC_TEST_PLAYER_OUT", out.c_str());
+  ScopedEnv name_env("GPC_TEST_PLAYER_NAME", ("Page Player " + std::to_string(getpid())).c_str());
+  // The player's report once it holds at least size bytes (or after 5 s).
+  auto WaitForText = [](const std::string& path, size_t size) {
+    for (int i = 0; i < 250 && Read(path).size() < size; ++i)
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(20));
+    return Read(path);
+  };
+  CPluginView::SetWaitForTesting([](int) { platform::RunLoop::Current().RunFor(std::chrono::milliseconds(20)); });
+
+  const Package player = Make(name, {{name, Read(GPC_TEST_QVXPLAYER)}});
+  const Package main = Make("qvxpfw.bundle",
+                            {{"qvxpfw.bundle/Info.plist",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                              "\t<key>CFBundleVersion</key>\n\t<string>1.0.0.0</string>\n</dict>\n</plist>\n"},
+                             {"qvxpfw.bundle/qvxpfw.so", "framework"}});
+  const Package lib = Make("libqvxt.so", {{"libqvxt.so", "library"}});
+  std::map<std::string, std::string> files = {
+      {"/client/gpcmac.ini", "[Tandor]\nCount=3\nFile1=" + lib.line + "\nFile2=" + player.line + "\nFile3=" +
+                                 main.line + "\n"}};
+  for (const auto* p : {&player, &main, &lib}) {
+    const std::string url = p->line.substr(p->line.find(';') + 1, p->line.find(';', p->line.find(';') + 1) -
+                                                                      p->line.find(';') - 1);
+    files["/client/" + url] = Read(p->file);
+  }
+  net_testing::TlsServer server(*pki.valid);
+  std::vector<std::string> asked;
+  std::set<std::string> answered;
+  server.reply = [&](const std::string& got) {
+    if (got.size() < 4 || got.compare(got.size() - 4, 4, "\r\n\r\n") != 0 || !answered.insert(got).second)
+      return std::string();
+    const size_t get = got.rfind("GET ");
+    std::string path = got.substr(get + 4, got.find(' ', get + 4) - get - 4);
+    path = path.substr(0, path.find('?'));
+    asked.push_back(path);
+    auto it = files.find(path);
+    const std::string body = it == files.end() ? "" : it->second;
+    return std::string("HTTP/1.1 ") + (it == files.end() ? "404 Not Found" : "200 OK") +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string root = "https://localhost:" + std::to_string(server.port) + "/client";
+  host_.params["GpcUrlRoot"] = root;
+  host_.params["GpcComponentName"] = "qvxpfw.bundle";
+  host_.params["MeetingID"] = "m 42";
+  // The parameter file as the plug-in leaves it for the page, byte for byte.
+  const std::string parameters =
+      "[NAME]-=-GpcProductVersion-=-[VALUE]-=-T9-=-\r[NAME]-=-MeetingID-=-[VALUE]-=-m 42-=-\r"
+      "[NAME]-=-GpcUrlRoot-=-[VALUE]-=-" + root + "-=-\r";
+
+  // The host's downloads: each asked-for URL fetched over HTTPS into a
+  // file, then handed to its callback, until nothing more is asked.
+  TandorUpgradeManagementHelper fetcher;
+  auto serve = [&]() {
+    for (size_t served = 0; served < host_.files.size(); ++served) {
+      const std::optional<std::string> body = fetcher.synchronousRequest(host_.files[served].url, nullptr);
+      ASSERT_TRUE(body.has_value()) << host_.files[served].url;
+      const std::string file = (dir_ / ("download" + std::to_string(served))).string();
+      std::ofstream(file, std::ios::binary) << *body;
+      Deliver(served, file.c_str());
+    }
+  };
+  for (bool download_only : {true, false}) {
+    SCOPED_TRACE(download_only);
+    fs::remove_all(tandor_);
+    fs::create_directories(tandor_ + "/T9");
+    std::ofstream(tandor_ + "/T9/tandorparameters.txt", std::ios::binary) << parameters;
+    fs::remove(out);
+    asked.clear();
+    if (download_only) host_.params["GpcDownloadOnly"] = "TRUE";
+    else host_.params.erase("GpcDownloadOnly");
+    ResetFlow();
+    ext_->InitInstance(&table_);
+    serve();
+    EXPECT_EQ(asked, (std::vector<std::string>{"/client/gpcmac.ini", "/client/pkgs/libqvxt.so.7z",
+                                               "/client/pkgs/" + name + ".7z", "/client/pkgs/qvxpfw.bundle.7z"}));
+    EXPECT_EQ(Read(tandor_ + "/T9/libqvxt-1.0.0.0.so"), "library");
+    EXPECT_EQ(fs::read_symlink(tandor_ + "/T9/libqvxt.so"), "libqvxt-1.0.0.0.so");
+    EXPECT_EQ(Read(tandor_ + "/T9/qvxpfw.bundle/qvxpfw.so"), "framework");
+    ASSERT_TRUE(fs::exists(tandor_ + "/T9/" + name));
+    fs::permissions(tandor_ + "/T9/" + name, fs::perms::owner_all);
+    ext_->Heartbeat();
+    EXPECT_TRUE(ext_->m_bDownloadDone);
+    EXPECT_TRUE(host_.messages.empty());
+    if (download_only) {
+      EXPECT_EQ(ext_->m_nMeetingProcessId, -1);
+      EXPECT_LT(GetPIDForProcessName(name.c_str()), 0);
+      continue;
+    }
+    const pid_t pid = ext_->m_nMeetingProcessId;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(GetPIDForProcessName(name.c_str()), pid);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe"), fs::canonical(tandor_ + "/T9/" + name));
+    const std::string first = "read 1\nGpcProductVersion=T9\nMeetingID=m 42\nGpcUrlRoot=" + root + "\n";
+    EXPECT_EQ(WaitForText(out, first.size()), first);
+
+    // The next page finds it running: of the packages only the player
+    // (which carries no version) is fetched again, nothing is started, and
+    // the player is told 're-online' with [true], on which the launcher's
+    // handler reads the page's new file.
+    std::ofstream(tandor_ + "/T9/tandorparameters.txt", std::ios::binary | std::ios::trunc)
+        << "[NAME]-=-MeetingID-=-[VALUE]-=-m 43-=-\r";
+    asked.clear();
+    ResetFlow();
+    ext_->InitInstance(&table_);
+    serve();
+    EXPECT_EQ(asked, (std::vector<std::string>{"/client/gpcmac.ini", "/client/pkgs/" + name + ".7z"}));
+    ext_->Heartbeat();
+    EXPECT_EQ(GetPIDForProcessName(name.c_str()), pid);
+    const std::string second = first + "reol\nMeetingID=m 43\n";
+    EXPECT_EQ(WaitForText(out, second.size()), second);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  CPluginView::SetWaitForTesting(nullptr);
+  ResetGpcLaunchSettingsForTesting();
+  ext_.reset();
+  platform::net::ResetHttpForTesting();
+  platform::net::ResetProxyForTesting();
+  platform::net::ResetTrustForTesting();
 }
 
 }  // namespace
