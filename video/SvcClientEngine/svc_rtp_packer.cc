@@ -134,7 +134,7 @@ int CVlxRtpPacker::SetSubscribeParamList(int count, video_subscription_struct_* 
     entries[i].index = i;
     entries[i].width = static_cast<int32_t>(list[i].width);
     entries[i].height = static_cast<int32_t>(list[i].height);
-    entries[i].frameRate = list[i].frameRate;
+    entries[i].frameRate = list[i].frame_rate;
     entries[i].minPriority = 0;
     entries[i].maxPriority = 14;
     entries[i].reserved = list[i].reserved;

@@ -9,18 +9,12 @@
 
 #include <cstdint>
 
+#include "video/SvcClientEngine/vlx_encode_control_types.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 class IVlxRTPSession;
 class CVlxPriorityGenerator;
 
-// What a receiver subscribes to.
-struct video_subscription_struct_ {
-  uint32_t width;
-  uint32_t height;
-  float frameRate;
-  int32_t reserved;
-};
 
 class IVlxRtpPackerSink {
  public:
@@ -75,6 +69,8 @@ class CVlxRtpPacker : public IVlxRtpPacker {
   int FecCapacity() const { return m_nRtpFECBufferLen; }
   int PackedMedia() const { return m_nPackedRtpCount; }
   int PackedFec() const { return m_nPackedFECCount; }
+  uint8_t AvailableSpatial() const { return m_nAvailableSpatial; }
+  int FecState() const { return m_nFecState; }
   CVlxPriorityGenerator* PriorityGenerator() { return m_pPrioirtyGenerator; }
 
  private:

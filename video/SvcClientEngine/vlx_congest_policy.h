@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "video/SvcClientEngine/vlx_channel_stand_ins.h"
+#include "video/SvcClientEngine/vlx_encode_control_types.h"
 
 class VlxSimpleCongestPolicySink {
  public:

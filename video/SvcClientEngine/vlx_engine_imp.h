@@ -17,7 +17,10 @@
 #include <map>
 
 #include "video/SvcClientEngine/client_rtcp_controller.h"
-#include "video/SvcClientEngine/vlx_channel_stand_ins.h"
+#include "video/SvcClientEngine/vlx_audio_listen_channel.h"
+#include "video/SvcClientEngine/vlx_audio_source_channel.h"
+#include "video/SvcClientEngine/vlx_video_listen_channel.h"
+#include "video/SvcClientEngine/vlx_video_source_channel.h"
 #include "video/SvcClientEngine/vlx_engine.h"
 #include "video/common/rtp_monitor_manager.h"
 #include "video/common/vlx_mutex.h"
@@ -91,7 +94,7 @@ class CVlxEngineImp : public IVlxEngine,
   CVlxTimer* GetTimerForTesting() { return m_pTimer; }
 
  private:
-  std::map<unsigned long, IVlxVideoSourceChannel*> m_mapSrcChannels;
+  std::map<unsigned long, CVlxVideoSourceChannel*> m_mapSrcChannels;
   IVlxClientRtcpController* m_pRtcpController = nullptr;
   IVlxRtpMonitorManager* m_pRtpMonitorMnanger = nullptr;
   std::atomic<IVlxTransportSink*> m_pRTCPTransportSink{nullptr};

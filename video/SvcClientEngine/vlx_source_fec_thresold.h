@@ -22,6 +22,8 @@ class CVlxSourceFecThresold {
   // congestion status of 2 keeps the threshold. Returns the threshold.
   int Update(uint32_t lossRate, bool fecOff, int congestStatus);
 
+  void SetZeroLossCount(uint32_t count) { m_dwZeroLossCount = count; }
+
   // Sets the threshold directly (a fixed FEC level).
   void Set(int thresold) { m_nFecThresold = thresold; }
 

@@ -6,7 +6,7 @@
 
 #include "platform/base/testing/hex_bytes.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
-#include "video/SvcClientEngine/vlx_channel_stand_ins.h"
+#include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/common/vlx_sample.h"
 
 using qvx_testing::Hex;

@@ -66,22 +66,6 @@ class Manager : public IVlxRtpMonitorManager {
   int media = 0;
 };
 
-// Annex B units with 4-octet start codes, as the packer takes them.
-std::vector<Bytes> SplitUnits(const Bytes& au) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i + 3 <= au.size(); ++i)
-    if (au[i] == 0 && au[i + 1] == 0 && au[i + 2] == 1) starts.push_back(i + 3);
-  std::vector<Bytes> out;
-  for (size_t s = 0; s < starts.size(); ++s) {
-    size_t end = s + 1 < starts.size() ? starts[s + 1] - 3 : au.size();
-    while (end > starts[s] && au[end - 1] == 0 && s + 1 < starts.size()) --end;
-    Bytes unit = {0, 0, 0, 1};
-    unit.insert(unit.end(), au.begin() + static_cast<long>(starts[s]), au.begin() + static_cast<long>(end));
-    out.push_back(std::move(unit));
-  }
-  return out;
-}
-
 // Leaves out, from each FEC group, as many of its media packets as it has
 // FEC packets (at random), and sends the rest, FEC last.
 std::vector<Bytes> Wire(const Layer& layer, std::mt19937& rng) {
@@ -147,7 +131,7 @@ TEST_F(PackerRoundTripTest, AnEncodedStreamSurvivesTheLossOfItsFecCount) {
   int fecPackets = 0, mediaPackets = 0;
   for (size_t f = 0; f < stream.frames.size(); ++f) {
     const unsigned long ts = 1000 + 33 * f;
-    std::vector<Bytes> au = SplitUnits(stream.frames[f].accessUnit);
+    std::vector<Bytes> au = vlx_test::SplitUnits(stream.frames[f].accessUnit);
     ASSERT_FALSE(au.empty());
     for (size_t u = 0; u < au.size(); ++u)
       packer_.pack(ts, au[u].data(), static_cast<int>(au[u].size()), u + 1 == au.size());

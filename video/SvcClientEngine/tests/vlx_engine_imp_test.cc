@@ -72,8 +72,6 @@ class VlxEngineImpTest : public ::testing::Test {
     codecs_.Install("vlxfakecodec", "cadexvp.bundle");
     codecs_.Probe(codecs_.Root() + "/cadexdec.bundle");
     ASSERT_EQ(InitDecodeModule(), 0);
-    CVlxVideoSourceChannel::s_nextInitializeResult = 0;
-    CVlxVideoSourceChannel::s_handlerResult = 0;
     ASSERT_EQ(VlxCreateEngine(&engine_), 0);
     own_ = static_cast<CVlxEngineImp*>(engine_);
   }
@@ -162,7 +160,7 @@ TEST_F(VlxEngineImpTest, SourceChannelsAndTheirGoodbyes) {
   EXPECT_EQ(channel->TransportSink(), &rtp);
   EXPECT_EQ(again->Release(), 1);
 
-  CVlxVideoSourceChannel::s_nextInitializeResult = 4;
+  CVlxVideoSourceChannel::FailNextInitializeForTesting();
   IVlxVideoSourceChannel* untouched = reinterpret_cast<IVlxVideoSourceChannel*>(0x3);
   EXPECT_EQ(engine_->CreateVideoSourceChannel(4, 1, &rtp, &untouched), VLX_E_FAIL);
   EXPECT_EQ(untouched, reinterpret_cast<IVlxVideoSourceChannel*>(0x3));
@@ -192,7 +190,7 @@ TEST_F(VlxEngineImpTest, NetworkStatisticsReachTheSourceChannelWithTheCongestion
     EXPECT_EQ(engine_->UpdateNetStat(3, stat), 0);
     EXPECT_EQ(own_->GetCongestStatus(), c.status) << c.loss << " " << c.rtt;
     EXPECT_EQ(CVlxEngineImp::CalcCongestStatus(c.loss, c.rtt), c.status);
-    const auto report = channel->GetCalls().upLink.back();
+    const auto report = channel->UpLinkStat();
     EXPECT_EQ(report.lossRate, static_cast<uint32_t>(c.loss));
     EXPECT_EQ(report.rtt, static_cast<uint32_t>(c.rtt));
     EXPECT_EQ(report.jitter, 35u);
@@ -205,9 +203,9 @@ TEST_F(VlxEngineImpTest, NetworkStatisticsReachTheSourceChannelWithTheCongestion
   EXPECT_EQ(engine_->KeyFrameLostIndication(4), VLX_E_FAIL);
   EXPECT_EQ(engine_->LTRRecoveryRequestIndication(4, nullptr), VLX_E_FAIL);
   EXPECT_EQ(engine_->LTRMarkingFeedbackIndication(4, nullptr), VLX_E_FAIL);
-  CVlxVideoSourceChannel::s_handlerResult = 6;
-  EXPECT_EQ(engine_->KeyFrameLostIndication(3), 6);
-  EXPECT_EQ(channel->GetCalls().keyFrameLost, 1);
+  // The channel's own result: it has no encoder yet.
+  EXPECT_EQ(engine_->KeyFrameLostIndication(3), VLX_E_POINTER);
+  EXPECT_TRUE(channel->KeyFrameLostPending());
 }
 
 TEST_F(VlxEngineImpTest, OneDescriptionPer5000MsForTheWholeEngine) {
@@ -261,7 +259,7 @@ TEST_F(VlxEngineImpTest, RtcpInAndOut) {
   CVlxVideoSourceChannel* channel = Source(3);
   auto pli = Hex("81 CE 00 03 | 00 00 00 05 | 00 00 00 03");
   EXPECT_EQ(engine_->InputRTCPPacket(pli.data(), static_cast<int>(pli.size()), 0), 0);
-  EXPECT_EQ(channel->GetCalls().keyFrameLost, 1);
+  EXPECT_TRUE(channel->KeyFrameLostPending());
 
   // The manager's sink before and after the transport sink.
   EXPECT_EQ(own_->SendRtcpPacket(pli.data(), static_cast<int>(pli.size()), false), VLX_E_POINTER);
@@ -347,7 +345,7 @@ TEST_F(TwoEnginesTest, KeyFrameLossAndGccFeedbackCrossOver) {
   auto* source = static_cast<CVlxVideoSourceChannel*>(sourceOut);
 
   EXPECT_EQ(listen->OnKeyFrameLost(), 0);
-  EXPECT_EQ(source->GetCalls().keyFrameLost, 1);
+  EXPECT_TRUE(source->KeyFrameLostPending());
 
   // Packets with GCC elements every 50 ms; the sender stamps its own clock.
   for (int i = 0; i <= 5; ++i) {
@@ -363,11 +361,11 @@ TEST_F(TwoEnginesTest, KeyFrameLossAndGccFeedbackCrossOver) {
     p.add_onebyte_extension_element(2, gcc, sizeof(gcc));
     listen->Monitor()->InputReceivedRtpData(p.get_buffer(), p.get_packet_size(), 1000 + 50ul * i);
   }
-  const auto calls = source->GetCalls();
-  ASSERT_EQ(calls.upLink.size(), 1u);
+  EXPECT_EQ(source->UpLinkReports(), 1);
+  const tagUpLinkNetStat report = source->UpLinkStat();
   // Echoed 100150, held 0 ms, back at 100000 on the same clock: ahead, 1.
-  EXPECT_EQ(calls.upLink[0].rtt, 1u);
-  EXPECT_EQ(calls.upLink[0].rate, 0u);
+  EXPECT_EQ(report.rtt, 1u);
+  EXPECT_EQ(report.rate, 0u);
 }
 
 }  // namespace

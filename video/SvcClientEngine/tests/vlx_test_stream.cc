@@ -3,6 +3,7 @@
 #include <wels/codec_api.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "video/rtp/vlx_rtp_packet.h"
@@ -91,21 +92,29 @@ TestStream MakeTestStream(const StreamOptions& o) {
   param.iPicHeight = o.height;
   param.iTargetBitrate = o.bitrate;
   param.iRCMode = RC_BITRATE_MODE;
-  param.fMaxFrameRate = 30;
-  param.iTemporalLayerNum = 1;
-  param.iSpatialLayerNum = 2;
+  param.fMaxFrameRate = o.frameRate;
   param.uiIntraPeriod = static_cast<unsigned int>(o.intraPeriod);
   param.iMultipleThreadIdc = 1;
   param.bEnableFrameSkip = false;
-  for (int i = 0; i < 2; ++i) {
+  std::vector<StreamLayer> layers = o.layers;
+  if (layers.empty()) {
+    for (int i = 0; i < 2; ++i) {
+      layers.push_back({i == 0 ? o.width / 2 : o.width, i == 0 ? o.height / 2 : o.height,
+                        i == 0 ? o.bitrate / 3 : o.bitrate * 2 / 3, o.frameRate, o.slices});
+    }
+  }
+  param.iTemporalLayerNum = o.layers.empty() ? 1 : o.temporalLayers;
+  param.iSpatialLayerNum = static_cast<int>(layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) {
     SSpatialLayerConfig& layer = param.sSpatialLayers[i];
-    layer.iVideoWidth = i == 0 ? o.width / 2 : o.width;
-    layer.iVideoHeight = i == 0 ? o.height / 2 : o.height;
-    layer.fFrameRate = 30;
-    layer.iSpatialBitrate = i == 0 ? o.bitrate / 3 : o.bitrate * 2 / 3;
+    layer.iVideoWidth = layers[i].width;
+    layer.iVideoHeight = layers[i].height;
+    layer.fFrameRate = layers[i].frameRate;
+    layer.iSpatialBitrate = layers[i].bitrate;
     layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
-    layer.sSliceArgument.uiSliceMode = SM_FIXEDSLCNUM_SLICE;
-    layer.sSliceArgument.uiSliceNum = static_cast<unsigned int>(o.slices);
+    layer.sSliceArgument.uiSliceMode =
+        o.layers.empty() || layers[i].slices > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
+    layer.sSliceArgument.uiSliceNum = static_cast<unsigned int>(layers[i].slices);
   }
   if (encoder->InitializeExt(&param) != 0) {
     WelsDestroySVCEncoder(encoder);
@@ -126,14 +135,14 @@ TestStream MakeTestStream(const StreamOptions& o) {
     source.pData[0] = picture.data();
     source.pData[1] = picture.data() + o.width * o.height;
     source.pData[2] = picture.data() + o.width * o.height * 5 / 4;
-    source.uiTimeStamp = i * 33;
+    source.uiTimeStamp = o.layers.empty() ? i * 33 : std::llround(i * 1000.0 / o.frameRate);
     SFrameBSInfo info{};
     if (encoder->EncodeFrame(&source, &info) != 0 || info.eFrameType == videoFrameTypeSkip) {
       ok = false;
       break;
     }
     TestFrame frame;
-    frame.timestamp90 = 3000u * static_cast<uint32_t>(i + 1);
+    frame.timestamp90 = static_cast<uint32_t>((i + 1) * 90000 / o.frameRate);
     std::vector<Bytes> units = Units(info, frame.accessUnit);
     std::vector<Bytes> media;
     size_t u = 0;
@@ -208,6 +217,21 @@ std::vector<std::vector<Bytes>> WireOrder(const TestStream& stream, std::mt19937
     }
     std::shuffle(kept.begin(), kept.end(), rng);
     out.push_back(std::move(kept));
+  }
+  return out;
+}
+
+std::vector<Bytes> SplitUnits(const Bytes& au) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 3 <= au.size(); ++i)
+    if (au[i] == 0 && au[i + 1] == 0 && au[i + 2] == 1) starts.push_back(i + 3);
+  std::vector<Bytes> out;
+  for (size_t s = 0; s < starts.size(); ++s) {
+    size_t end = s + 1 < starts.size() ? starts[s + 1] - 3 : au.size();
+    while (end > starts[s] && au[end - 1] == 0 && s + 1 < starts.size()) --end;
+    Bytes unit = {0, 0, 0, 1};
+    unit.insert(unit.end(), au.begin() + static_cast<long>(starts[s]), au.begin() + static_cast<long>(end));
+    out.push_back(std::move(unit));
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Recorded-camera test streams for the video listen side: a moving test
-// pattern encoded at test time by OpenH264's encoder (several slices, two
-// spatial layers, a key frame every 30 frames), packetised by our SVC RTP
+// pattern encoded at test time by OpenH264's encoder (by default several
+// slices, two spatial layers, a key frame every 30 frames; or the layers
+// a caller lists), packetised by our SVC RTP
 // session (SPS and PPS as STAP-A, FU-A above 1,000 octets) with
 // Reed-Solomon FEC, and a wire order that loses and reorders packets.
 #pragma once
@@ -13,6 +14,15 @@ namespace vlx_test {
 
 using Bytes = std::vector<uint8_t>;
 
+// One spatial layer of a listed layout, lowest first.
+struct StreamLayer {
+  int width = 0;
+  int height = 0;
+  int bitrate = 0;      // bit/s
+  float frameRate = 0;  // a halving of the stream's rate
+  int slices = 1;
+};
+
 struct StreamOptions {
   int width = 320;
   int height = 240;
@@ -24,6 +34,11 @@ struct StreamOptions {
   int fuaAbove = 1000;     // octets of one unit before FU-A
   int fecK = 10;           // media packets per FEC group (groups stay in one frame)
   int fecM = 2;            // Reed-Solomon packets per group
+  // When not empty, these layers instead of the two above (the top one at
+  // width x height), with temporalLayers and frameRate pictures a second.
+  std::vector<StreamLayer> layers;
+  int temporalLayers = 1;
+  float frameRate = 30;
 };
 
 struct TestFrame {
@@ -48,5 +63,9 @@ TestStream MakeTestStream(const StreamOptions& options);
 // whole stream, when not -1, loses its first bigLoss packets instead), and each frame's packets are shuffled among themselves.
 std::vector<std::vector<Bytes>> WireOrder(const TestStream& stream, std::mt19937& rng, int maxLoss,
                                           int lossGroup = -1, int bigLoss = 0);
+
+// An access unit's units, each with a 4-octet start code, as the packer
+// takes them.
+std::vector<Bytes> SplitUnits(const Bytes& au);
 
 }  // namespace vlx_test
