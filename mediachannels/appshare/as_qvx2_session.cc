@@ -26,6 +26,7 @@ void CASPDataIndexPerFile::AddASPDataIndex(std::unique_ptr<tagASPDataIndex> inde
   if (!carried) endTime = index->time;
   lastId = index->id;
   index->carried = carried;
+  offsets_.insert(index->offset);
   indexes_.push_back(std::move(index));
 }
 
@@ -78,8 +79,9 @@ int CAsQvx2Session::ParseASPDataIndexData(uint32_t type, uint32_t fileId, uint32
 int CAsQvx2Session::AddASPDataIndex(std::unique_ptr<tagASPDataIndex> index, int carried) {
   for (auto& file : m_dataFiles) {
     if (file->fileId != index->fileId) continue;
-    const size_t n = file->GetDataIndexCount();
-    if (n != 0 && file->GetDataIndexAt(n - 1)->offset == index->offset) return 0;  // duplicate
+    // The host hands the index again after every jump: a record already
+    // held, not only the last one, is a duplicate.
+    if (file->HoldsOffset(index->offset)) return 0;
     m_idMap.Add(index->id, index.get());
     file->AddASPDataIndex(std::move(index), carried);
     return 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "player/channels/common/qvx_pdu.h"
@@ -80,13 +81,18 @@ class CASPDataIndexPerFile : public CDataPerFile {
   void AddASPDataIndex(std::unique_ptr<tagASPDataIndex> index, int carried);
   size_t GetDataIndexCount() const { return indexes_.size(); }
   tagASPDataIndex* GetDataIndexAt(size_t i) const { return indexes_[i].get(); }
-  void Cleanup() { indexes_.clear(); }
+  bool HoldsOffset(uint32_t offset) const { return offsets_.count(offset) != 0; }
+  void Cleanup() {
+    indexes_.clear();
+    offsets_.clear();
+  }
 
   uint32_t lastId = 0;
   uint32_t firstId = 0;
 
  private:
   std::vector<std::unique_ptr<tagASPDataIndex>> indexes_;
+  std::set<uint32_t> offsets_;
 };
 
 class CASPKeyFramePerFile : public CDataPerFile {

@@ -18,7 +18,9 @@ PFN_DestroySVCDecoder DestroyVideoDecoderH264 = nullptr;
 namespace {
 
 constexpr int kRgbFormatCode = 7;
-constexpr size_t kSparePictures = 2;
+// Emptied pictures kept for the next decodes: enough for the few a tick
+// usually finds, so the receive side rarely makes a new buffer.
+constexpr size_t kSparePictures = 4;
 constexpr int32_t kDecoderOutputFormat = 5;  // three bytes per pixel
 
 }  // namespace

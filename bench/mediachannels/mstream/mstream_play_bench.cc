@@ -1,14 +1,24 @@
-// A recorded 640 x 360 camera stream at 30 pictures/s with its G.722 voice
-// (30 ms packets), fed in real time as raw records into the media-stream
+// A recorded 640 x 360 camera stream with its G.722 voice (30 ms packets),
+// fed in real time as raw records into the media-stream
 // plug-in, which plays them through the video engine: the video decoded
 // and drawn into a view, the audio decoded into an audio renderer. The
 // load is the process's CPU time over the real time, with the engine
 // library kept loaded as the host keeps it.
+//
+// layers:3/own_rates:1 is the stream our sender makes for a 640 x 360
+// camera: the multi-layer ladder's default level for three layers
+// (160 x 90 at 6, 320 x 180 at 12, 640 x 360 at 24 pictures/s), which the
+// encoder runs with three temporal layers, one slice a layer and no
+// periodic key frame. own_rates:0 has every layer in every picture at 24.
+// layers:2 is the older stream: 320 x 180 under 640 x 360, both at 30
+// pictures/s, two slices a layer, a key frame every 30.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "mediachannels/mstream/media_stream_ctl.h"
@@ -39,48 +49,63 @@ Bytes Raw(const Bytes& packet) {
   return QVXPduToBytes(pdu);
 }
 
-const vlx_test::TestStream& Stream() {
-  static const vlx_test::TestStream stream = [] {
-    vlx_test::StreamOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.frames = 30 * kSeconds;
-    o.ssrc = kSource;
-    return vlx_test::MakeTestStream(o);
-  }();
-  return stream;
+vlx_test::StreamOptions Options(int layers, bool ownRates) {
+  vlx_test::StreamOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.ssrc = kSource;
+  if (layers == 3) {
+    // The multi-layer ladder's default level for three layers; its lower
+    // rates are already halvings of the top's, so the encoder keeps them.
+    o.layers = {{160, 90, 64000, 6.0f, 1}, {320, 180, 180000, 12.0f, 1}, {640, 360, 520000, 24.0f, 1}};
+    o.bitrate = 764000;
+    o.frameRate = 24.0f;
+    o.temporalLayers = 3;
+    if (!ownRates) {
+      for (auto& layer : o.layers) layer.frameRate = o.frameRate;
+      o.temporalLayers = 1;
+    }
+    o.intraPeriod = 0;
+  }
+  o.frames = static_cast<int>(o.frameRate * kSeconds);
+  return o;
 }
 
-const std::vector<Timed>& Records() {
-  static const std::vector<Timed> out = [] {
-    std::vector<Timed> r;
-    const vlx_test::TestStream& stream = Stream();
-    for (size_t f = 0; f < stream.frames.size(); ++f) {
-      for (const auto& group : stream.frames[f].groups) {
-        for (const Bytes& p : group) r.push_back({static_cast<int>(f * 1000 / 30), Raw(p)});
-      }
-    }
-    int state[kG722StateWords] = {};
-    g722_reset_encoder(state);
-    state[kG722StrideWord] = 1;
-    std::vector<int16_t> pcm(480);
-    for (int k = 0; k < kSeconds * 1000 / 30; ++k) {
-      for (int i = 0; i < 480; ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin((k * 480 + i) * 0.05));
-      // RTP header with the one-word extension of profile 1: channels, rate.
-      const uint16_t seq = static_cast<uint16_t>(k + 1);
-      const uint32_t ts = static_cast<uint32_t>(k * 480);
-      Bytes p = {0x90, 9, uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24), uint8_t(ts >> 16), uint8_t(ts >> 8),
-                 uint8_t(ts), uint8_t(kSource >> 24), uint8_t(kSource >> 16), uint8_t(kSource >> 8),
-                 uint8_t(kSource), 0, 1, 0, 1, 0, 1, 0x3e, 0x80};
-      const size_t at = p.size();
-      p.resize(at + 240);
-      g722_encode(pcm.data(), reinterpret_cast<char*>(p.data() + at), 480, state);
-      r.push_back({k * 30, Raw(p)});
-    }
-    std::stable_sort(r.begin(), r.end(), [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+const std::vector<Timed>& Records(int layers, bool ownRates) {
+  static std::map<std::pair<int, bool>, std::vector<Timed>> made;
+  auto found = made.find({layers, ownRates});
+  if (found != made.end()) return found->second;
+  std::vector<Timed>& r = made[{layers, ownRates}];
+  const vlx_test::StreamOptions o = Options(layers, ownRates);
+  const vlx_test::TestStream stream = vlx_test::MakeTestStream(o);
+  if (!stream.ok) {
+    r.clear();
     return r;
-  }();
-  return out;
+  }
+  for (size_t f = 0; f < stream.frames.size(); ++f) {
+    for (const auto& group : stream.frames[f].groups) {
+      for (const Bytes& p : group) r.push_back({static_cast<int>(double(f) * 1000 / o.frameRate), Raw(p)});
+    }
+  }
+  int state[kG722StateWords] = {};
+  g722_reset_encoder(state);
+  state[kG722StrideWord] = 1;
+  std::vector<int16_t> pcm(480);
+  for (int k = 0; k < kSeconds * 1000 / 30; ++k) {
+    for (int i = 0; i < 480; ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin((k * 480 + i) * 0.05));
+    // RTP header with the one-word extension of profile 1: channels, rate.
+    const uint16_t seq = static_cast<uint16_t>(k + 1);
+    const uint32_t ts = static_cast<uint32_t>(k * 480);
+    Bytes p = {0x90, 9, uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24), uint8_t(ts >> 16), uint8_t(ts >> 8),
+               uint8_t(ts), uint8_t(kSource >> 24), uint8_t(kSource >> 16), uint8_t(kSource >> 8),
+               uint8_t(kSource), 0, 1, 0, 1, 0, 1, 0x3e, 0x80};
+    const size_t at = p.size();
+    p.resize(at + 240);
+    g722_encode(pcm.data(), reinterpret_cast<char*>(p.data() + at), 480, state);
+    r.push_back({k * 30, Raw(p)});
+  }
+  std::stable_sort(r.begin(), r.end(), [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+  return r;
 }
 
 struct Host : IQVXCCPSECtl {
@@ -92,7 +117,12 @@ struct Host : IQVXCCPSECtl {
 
 void BM_MediaStreamRealTime(benchmark::State& state) {
   vlx_set_module_image_for_testing(QVX_BENCH_APP_DIR "/libvlxclientorvik.so");
-  const auto& records = Records();
+  const auto& records = Records(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (records.empty()) {
+    state.SkipWithError("no stream");
+    vlx_set_module_image_for_testing(nullptr);
+    return;
+  }
   platform::ui::View parent{platform::gfx::Rect(0, 0, 640, 360)};
   double frames = 0;
   // The host keeps the engine library loaded between sessions.
@@ -124,6 +154,11 @@ void BM_MediaStreamRealTime(benchmark::State& state) {
   state.counters["pictures"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
   vlx_set_module_image_for_testing(nullptr);
 }
-BENCHMARK(BM_MediaStreamRealTime)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MediaStreamRealTime)
+    ->ArgNames({"layers", "own_rates"})
+    ->Args({3, 1})
+    ->Args({3, 0})
+    ->Args({2, 0})
+    ->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

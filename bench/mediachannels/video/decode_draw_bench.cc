@@ -1,10 +1,31 @@
 // 60 pictures of 640 x 480 encoded by OpenH264: decoded and drawn by the
 // video plug-in's decoder road (frame checks, the decoder bundle, the
 // queue, the display buffer and the view drawing into a bitmap context)
-// against OpenH264 decoding the same access units alone.
+// against OpenH264 decoding the same access units and converting them to
+// the three-byte pixels the plug-in's decoder hands out (and decoding alone).
+//
+// In the player the RTP session's receive thread hands each frame to the
+// instance, which decodes and queues it there; the host's thread takes the
+// queue and draws. BM_PluginDecodeAndDraw runs the road that way, a thread
+// of its own (kept from run to run, as the session keeps its receive
+// thread) feeding the frames as fast as they decode while this thread
+// draws what is queued, and its real time gives the pictures per second
+// (the Unscaled run draws into a view 4 px larger than the picture, so the
+// picture is drawn as it is, without scaling). Its receive_us is the
+// receive thread's CPU time per picture.
+// BM_PluginDecodeAndDrawOneThread does both on one thread: the whole
+// road's CPU cost per picture, receive_us its decoding part.
 #include <benchmark/benchmark.h>
+#include <libyuv.h>
 #include <wels/codec_api.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <ctime>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "mediachannels/video/mm_video_play.h"
@@ -51,16 +72,31 @@ const std::vector<std::vector<uint8_t>>& FramePackets() {
   return packets;
 }
 
-void BM_OpenH264DecodeAlone(benchmark::State& state) {
-  const auto& units = Stream();
-  ISVCDecoder* decoder = nullptr;
-  if (WelsCreateDecoder(&decoder) != 0 || decoder == nullptr) {
-    state.SkipWithError("no decoder");
-    return;
+// OpenH264 on its own, as the references decode: no error concealment.
+struct DecoderDeleter {
+  void operator()(ISVCDecoder* d) const {
+    d->Uninitialize();
+    WelsDestroyDecoder(d);
   }
+};
+using Decoder = std::unique_ptr<ISVCDecoder, DecoderDeleter>;
+
+Decoder OpenDecoder() {
+  ISVCDecoder* decoder = nullptr;
+  if (WelsCreateDecoder(&decoder) != 0 || decoder == nullptr) return nullptr;
   SDecodingParam param{};
   param.eEcActiveIdc = ERROR_CON_DISABLE;
   decoder->Initialize(&param);
+  return Decoder(decoder);
+}
+
+void BM_OpenH264DecodeAlone(benchmark::State& state) {
+  const auto& units = Stream();
+  const Decoder decoder = OpenDecoder();
+  if (!decoder) {
+    state.SkipWithError("no decoder");
+    return;
+  }
   for (auto _ : state) {
     for (const auto& au : units) {
       unsigned char* planes[3] = {};
@@ -69,39 +105,170 @@ void BM_OpenH264DecodeAlone(benchmark::State& state) {
       benchmark::DoNotOptimize(planes[0]);
     }
   }
-  decoder->Uninitialize();
-  WelsDestroyDecoder(decoder);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(units.size()));
 }
 BENCHMARK(BM_OpenH264DecodeAlone)->Unit(benchmark::kMillisecond);
 
-void BM_PluginDecodeAndDraw(benchmark::State& state) {
-  SetModuleFolderForTesting(QVXVIDEO_BENCH_APP_DIR);
-  platform::ui::View parent{platform::gfx::Rect(0, 0, kW, kH)};
-  auto play = std::make_unique<CMmVideoPlay>();
-  play->Create(&parent);
-  if (!play->HasDecoder()) {
+// The view fills its parent and draws the picture 2 px inside its frame:
+// a 640 x 480 view scales it, a 644 x 484 one draws it as it is.
+struct Road {
+  explicit Road(int w = kW, int h = kH) : parent(platform::gfx::Rect(0, 0, w, h)), context(w, h) {}
+  platform::ui::View parent;
+  std::unique_ptr<CMmVideoPlay> play = std::make_unique<CMmVideoPlay>();
+  platform::gfx::BitmapContext context;
+
+  bool Open() {
+    SetModuleFolderForTesting(QVXVIDEO_BENCH_APP_DIR);
+    play->Create(&parent);
+    if (!play->HasDecoder()) return false;
+    play->SetPlayDataType(kVideoTypeBeforeT27);
+    play->SetPlayReady(true);
+    return true;
+  }
+  ~Road() {
+    play->CleanUp();
+    play.reset();
+    SetModuleFolderForTesting("");
+  }
+  void Decode(const std::vector<uint8_t>& bytes) {
+    CRTPPacket packet(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    play->ShowIncomingFrame(packet);
+  }
+  void Draw() {
+    play->VideoPlayBack();
+    play->View()->DoControlDraw(context);
+  }
+};
+
+// OpenH264 with the conversion to the three-byte pixels the plug-in's
+// decoder hands out: the least the receive thread's part can cost.
+void BM_OpenH264DecodeAndConvert(benchmark::State& state) {
+  const auto& units = Stream();
+  const Decoder decoder = OpenDecoder();
+  if (!decoder) {
+    state.SkipWithError("no decoder");
+    return;
+  }
+  std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+  for (auto _ : state) {
+    for (const auto& au : units) {
+      unsigned char* planes[3] = {};
+      SBufferInfo info{};
+      decoder->DecodeFrameNoDelay(au.data(), static_cast<int>(au.size()), planes, &info);
+      if (info.iBufferStatus == 1) {
+        const auto& b = info.UsrData.sSystemBuffer;
+        libyuv::I420ToRGB24(planes[0], b.iStride[0], planes[1], b.iStride[1], planes[2], b.iStride[1], rgb.data(),
+                            kW * 3, b.iWidth, b.iHeight);
+      }
+      benchmark::DoNotOptimize(rgb.data());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(units.size()));
+}
+BENCHMARK(BM_OpenH264DecodeAndConvert)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
+  if (!road.Open()) {
     state.SkipWithError("no decoder bundle");
     return;
   }
-  play->SetPlayDataType(kVideoTypeBeforeT27);
-  play->SetPlayReady(true);
-  platform::gfx::BitmapContext context(kW, kH);
   const auto& packets = FramePackets();
+  int64_t draws = 0;
+  double receiveSeconds = 0;
+  // The receive thread lives as long as the session, as the RTP session's
+  // does: each run hands it the frames and it feeds them all.
+  std::mutex mutex;
+  std::condition_variable wake;
+  int runs = 0;
+  bool stop = false;
+  std::atomic<int> fed{0};
+  std::thread receive([&] {
+    for (int done = 0;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return stop || runs > done; });
+        if (stop) return;
+      }
+      const double start = ThreadCpuSeconds();
+      for (const auto& bytes : packets) road.Decode(bytes);
+      receiveSeconds += ThreadCpuSeconds() - start;
+      fed = ++done;
+    }
+  });
   for (auto _ : state) {
-    play->WaitForKeyFrame(true);
+    road.play->WaitForKeyFrame(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++runs;
+    }
+    wake.notify_one();
+    // The host's side: whatever is queued is drawn at once.
+    for (;;) {
+      const bool last = fed.load() == runs;
+      if (road.play->QueuedFrames() > 0) {
+        road.Draw();
+        ++draws;
+      } else if (last) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+  }
+  wake.notify_one();
+  receive.join();
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
+  state.counters["draws"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
+  // The receive thread's CPU time per picture, against decoding and
+  // converting alone.
+  state.counters["receive_us"] =
+      benchmark::Counter(receiveSeconds * 1e6 / double(packets.size()), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PluginDecodeAndDraw(benchmark::State& state) {
+  Road road;
+  DecodeOnOneThreadDrawOnAnother(state, road);
+}
+BENCHMARK(BM_PluginDecodeAndDraw)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PluginDecodeAndDrawUnscaled(benchmark::State& state) {
+  Road road(kW + 4, kH + 4);
+  DecodeOnOneThreadDrawOnAnother(state, road);
+}
+BENCHMARK(BM_PluginDecodeAndDrawUnscaled)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PluginDecodeAndDrawOneThread(benchmark::State& state) {
+  Road road;
+  if (!road.Open()) {
+    state.SkipWithError("no decoder bundle");
+    return;
+  }
+  const auto& packets = FramePackets();
+  double decodeSeconds = 0;
+  for (auto _ : state) {
+    road.play->WaitForKeyFrame(true);
     for (const auto& bytes : packets) {
-      CRTPPacket packet(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-      play->ShowIncomingFrame(packet);
-      play->VideoPlayBack();
-      play->View()->DoControlDraw(context);
+      const double start = ThreadCpuSeconds();
+      road.Decode(bytes);
+      decodeSeconds += ThreadCpuSeconds() - start;
+      road.Draw();
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
-  play->CleanUp();
-  play.reset();
-  SetModuleFolderForTesting("");
+  // The decoding part's CPU time per picture, for the receive_us above.
+  state.counters["receive_us"] =
+      benchmark::Counter(decodeSeconds * 1e6 / double(packets.size()), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PluginDecodeAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginDecodeAndDrawOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -109,6 +109,21 @@ TEST_F(PlaybackTest, CachesAreAskedForOncePerJump) {
   EXPECT_EQ(Str(Request(3900, 4100)), Str({{1000, 600, 0}}));
 }
 
+// The host hands the index again with the records before every jump: a
+// record it already holds is not entered twice, so it is asked for once.
+TEST_F(PlaybackTest, AnIndexHandedAgainAsksForEachRecordOnce) {
+  LoadAspSession();
+  const Ranges once = [&] {
+    ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 3500);
+    return Request(3500, 4500);
+  }();
+  EXPECT_EQ(Str(once), Str({{1000, 100, 400}, {1000, 400, 200}, {1000, 600, 0}}));
+  LoadAspSession();
+  LoadAspSession();
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 3500);
+  EXPECT_EQ(Str(Request(3500, 4500)), Str(once));
+}
+
 TEST_F(PlaybackTest, JumpBeforeTheFirstKeyFrameStartsAtTheSession) {
   LoadAspSession();
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 1500);

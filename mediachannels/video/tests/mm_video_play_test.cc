@@ -264,6 +264,43 @@ TEST_F(WithViewTest, ReusedBuffersDrawEachPictureAsItCame) {
   EXPECT_EQ(context.ToImage().PixelAt(32, 24).g, 130);
 }
 
+// Marks the end of every buffer it decodes into, and counts the buffers
+// that come without the mark: new ones, as a resize leaves them zeroed.
+class MarkingDecoder : public ScriptedDecoder {
+ public:
+  int32_t DecodeFrameToBuffer(const unsigned char* src, int32_t length, unsigned char* dst, int32_t unused,
+                              int32_t* capacity, int32_t* width, int32_t* height, int32_t* fourth) override {
+    unsigned char& mark = dst[*capacity - 1];
+    if (mark != 0xA5) ++fresh;
+    mark = 0xA5;
+    return ScriptedDecoder::DecodeFrameToBuffer(src, length, dst, unused, capacity, width, height, fourth);
+  }
+  int fresh = 0;
+};
+
+// The tick often finds a few pictures waiting: once warm, the road decodes
+// into the buffers it already has.
+TEST_F(WithViewTest, AFewPicturesPerTickDecodeIntoBuffersAlreadyMade) {
+  MarkingDecoder decoder;
+  play.SetDecoderForTesting(&decoder);
+  play.SetPlayDataType(kVideoTypeBeforeT27);
+  play.SetPlayReady(true);
+  for (int tick = 0; tick < 6; ++tick) {
+    if (tick == 2) decoder.fresh = 0;
+    for (int i = 0; i < 3; ++i) {
+      Bytes p = RtpPacket(1, 1, kW, kH | kIdr, {static_cast<uint8_t>(10 * tick + i), 0x88});
+      CRTPPacket packet(p.data(), static_cast<int>(p.size()));
+      play.ShowIncomingFrame(packet);
+    }
+    ASSERT_EQ(play.QueuedFrames(), 3u);
+    play.VideoPlayBack();
+    ASSERT_EQ(play.DisplayBuffer()[0], 10 * tick + 2);
+  }
+  EXPECT_EQ(decoder.decoded, 18);
+  EXPECT_EQ(decoder.fresh, 0);
+  play.SetDecoderForTesting(nullptr);
+}
+
 TEST_F(WithViewTest, EnginePicturesAreSwappedAndDrawnOnTheMainLoop) {
   Bytes rgb = {1, 2, 3, 4, 5, 6};
   video_frame_struct_ format{7, 2, 1, 0, 0};
