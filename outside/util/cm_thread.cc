@@ -8,57 +8,134 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_thread_internal.h"
 #include "platform/base/run_loop.h"
 
+namespace cm_detail {
+
+QueuedEvent::QueuedEvent(QueuedEvent&& o) noexcept
+    : event(std::exchange(o.event, nullptr)), waiter(std::move(o.waiter)), stop(o.stop) {}
+
+QueuedEvent& QueuedEvent::operator=(QueuedEvent&& o) noexcept {
+  event = std::exchange(o.event, nullptr);
+  waiter = std::move(o.waiter);
+  stop = o.stop;
+  return *this;
+}
+
+void QueuedEvent::Finish(bool ran) {
+  if (stop) {
+    if (ran) platform::RunLoop::Current().Stop();
+    return;
+  }
+  if (event != nullptr) {
+    if (ran) event->OnEventFire();
+    ICmEvent* e = event;
+    event = nullptr;
+    e->OnDestorySelf();
+  }
+  if (waiter) {
+    std::shared_ptr<EventWaiter> w = std::move(waiter);
+    std::lock_guard<std::mutex> lock(w->mu);
+    w->done = true;
+    w->ran = ran;
+    w->cv.notify_all();
+  }
+}
+
+std::shared_ptr<EventBatches> EventBatches::Make(platform::RunLoop& aLoop) {
+  return std::shared_ptr<EventBatches>(new EventBatches(aLoop));
+}
+
+EventBatches::~EventBatches() {
+  for (std::size_t i = m_Next; i < m_Running.size(); ++i) m_Running[i].Finish(false);
+  for (QueuedEvent& e : m_Incoming) e.Finish(false);
+}
+
+int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
+  if (aEvent == nullptr) return CM_ERROR_FAILURE;
+  std::unique_lock<std::mutex> lock(m_Mutex);
+  if (!m_bOpen) {
+    lock.unlock();
+    QueuedEvent(aEvent, std::move(aWaiter)).Finish(false);
+    return CM_ERROR_FAILURE;
+  }
+  Append(QueuedEvent(aEvent, std::move(aWaiter)));
+  return CM_OK;
+}
+
+void EventBatches::Close(bool aStop) {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  if (!m_bOpen) return;
+  m_bOpen = false;
+  if (aStop) {
+    QueuedEvent stop(nullptr, nullptr);
+    stop.stop = true;
+    Append(std::move(stop));
+  }
+}
+
+void EventBatches::Append(QueuedEvent aEntry) {
+  m_Incoming.push_back(std::move(aEntry));
+  if (!m_bPosted) PostBatch();
+}
+
+void EventBatches::PostBatch() {
+  m_bPosted = true;
+  // The task holds the list: a queue may go before its loop.
+  m_Loop.PostTask([self = shared_from_this()] { self->RunBatch(); });
+}
+
+void EventBatches::RunBatch() {
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bPosted = false;
+    if (m_Next >= m_Running.size()) {
+      m_Running.clear();
+      m_Running.swap(m_Incoming);
+      m_Next = 0;
+    } else {
+      for (QueuedEvent& e : m_Incoming) m_Running.push_back(std::move(e));
+      m_Incoming.clear();
+    }
+  }
+  while (m_Next < m_Running.size()) {
+    QueuedEvent entry = std::move(m_Running[m_Next]);
+    ++m_Next;
+    if (m_Next < m_Running.size()) {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      if (!m_bPosted) PostBatch();
+    }
+    entry.Finish(true);
+  }
+  m_Running.clear();  // keeps its room for the next batch
+  m_Next = 0;
+}
+
+void EventBatches::DropQueued() {
+  std::vector<QueuedEvent> left;
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bOpen = false;
+    for (std::size_t i = m_Next; i < m_Running.size(); ++i) left.push_back(std::move(m_Running[i]));
+    for (QueuedEvent& e : m_Incoming) left.push_back(std::move(e));
+    m_Running.clear();
+    m_Incoming.clear();
+    m_Next = 0;
+  }
+  for (QueuedEvent& e : left) e.Finish(false);
+}
+
+}  // namespace cm_detail
+
 namespace {
 
-// Owns one queued event: fires it once, and disposes of it either way, so
-// an event dropped with its loop is not lost. A waiting SendEvent hears
-// whether it ran.
-struct Waiter {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool done = false;
-  bool ran = false;
-};
-
-class EventTask {
- public:
-  EventTask(ICmEvent* event, std::shared_ptr<Waiter> waiter)
-      : event_(event), waiter_(std::move(waiter)) {}
-  EventTask(const EventTask&) = delete;
-  EventTask& operator=(const EventTask&) = delete;
-  ~EventTask() { Finish(false); }
-
-  void Run() {
-    if (event_ == nullptr) return;
-    event_->OnEventFire();
-    Finish(true);
-  }
-
- private:
-  void Finish(bool ran) {
-    if (event_ != nullptr) {
-      ICmEvent* e = event_;
-      event_ = nullptr;
-      e->OnDestorySelf();
-    }
-    if (waiter_) {
-      std::shared_ptr<Waiter> w = std::move(waiter_);
-      std::lock_guard<std::mutex> lock(w->mu);
-      w->done = true;
-      w->ran = ran;
-      w->cv.notify_all();
-    }
-  }
-
-  ICmEvent* event_;
-  std::shared_ptr<Waiter> waiter_;
-};
+using cm_detail::EventWaiter;
 
 class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
  public:
@@ -88,7 +165,7 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
       aEvent->OnDestorySelf();
       return CM_OK;
     }
-    auto waiter = std::make_shared<Waiter>();
+    auto waiter = std::make_shared<EventWaiter>();
     if (Queue(aEvent, waiter) != CM_OK) return CM_ERROR_FAILURE;
     std::unique_lock<std::mutex> lock(waiter->mu);
     waiter->cv.wait(lock, [&] { return waiter->done; });
@@ -96,12 +173,8 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   }
 
   int Stop(CCmTimeValue*) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (accepting_) {
-      accepting_ = false;
-      // Behind every queued event, so they all run first.
-      loop_->PostTask([] { platform::RunLoop::Current().Stop(); });
-    }
+    // Behind every accepted event, so they all run first.
+    batches_->Close(true);
     return CM_OK;
   }
 
@@ -123,17 +196,8 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   }
 
  private:
-  int Queue(ICmEvent* event, std::shared_ptr<Waiter> waiter) {
-    if (event == nullptr) return CM_ERROR_FAILURE;
-    std::unique_lock<std::mutex> lock(mu_);
-    if (!accepting_) {
-      lock.unlock();
-      event->OnDestorySelf();
-      return CM_ERROR_FAILURE;
-    }
-    auto task = std::make_shared<EventTask>(event, std::move(waiter));
-    loop_->PostTask([task] { task->Run(); });
-    return CM_OK;
+  int Queue(ICmEvent* event, std::shared_ptr<EventWaiter> waiter) {
+    return batches_->Add(event, std::move(waiter));
   }
 
   void Main() {
@@ -143,24 +207,24 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
     cm_detail::RegisterThread(pthread_self(), this);
     {
       std::lock_guard<std::mutex> lock(mu_);
+      batches_ = cm_detail::EventBatches::Make(loop);
       loop_ = &loop;
-      accepting_ = true;
     }
     cv_.notify_all();
     loop.Run();
     cm_detail::UnregisterThread(pthread_self());
+    batches_->DropQueued();
     timers_.reset();
-    std::lock_guard<std::mutex> lock(mu_);
-    accepting_ = false;
   }
 
   const std::string name_;
   std::thread thread_;
   std::thread::id id_;  // kept apart from thread_, which Join clears
-  std::mutex mu_;  // guards loop_ and accepting_
+  std::mutex mu_;  // guards loop_ while the thread starts
   std::condition_variable cv_;
   platform::RunLoop* loop_ = nullptr;
-  bool accepting_ = false;
+  // Set before Start returns, then fixed.
+  std::shared_ptr<cm_detail::EventBatches> batches_;
   std::mutex join_mu_;
   // Made and dropped on the thread itself.
   std::unique_ptr<ICmTimerQueue, void (*)(ICmTimerQueue*)> timers_{nullptr, nullptr};

@@ -451,8 +451,11 @@ CCmMessageBlock& CMmClientSession::SendBlock::Get(std::uint32_t aSize) {
   if (m_pBlock != nullptr) return *m_pBlock;
   if (!m_Session.m_bSending && aSize <= kSendBlockSize) {
     if (!m_Session.m_pSendBlock) {
-      m_Session.m_pSendBlock = std::make_unique<CCmMessageBlock>(kSendBlockSize);
-      m_Session.m_pSendStart = m_Session.m_pSendBlock->m_pWritePtr;
+      // Room in front for a frame length and behind for a check trailer, so
+      // a connection can send the PDU where it is.
+      constexpr std::uint32_t kFront = 2, kBehind = kMmCrcTrailerSize;
+      m_Session.m_pSendBlock = std::make_unique<CCmMessageBlock>(kFront + kSendBlockSize + kBehind);
+      m_Session.m_pSendStart = m_Session.m_pSendBlock->m_pWritePtr + kFront;
     }
     m_Session.m_bSending = true;
     m_pBlock = m_Session.m_pSendBlock.get();

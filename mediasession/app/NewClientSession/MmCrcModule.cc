@@ -1,6 +1,5 @@
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "mediasession/common/ms_trace.h"
@@ -9,12 +8,10 @@
 #include "outside/util/cm_message_block.h"
 
 struct CMmCrcModule::Side {
-  // Run changes the cipher's working state; each side is run by one
-  // thread only (sending or receiving), the object is otherwise fixed.
-  mutable evpwrap::AesCipher cipher;
+  evpwrap::AesCipher cipher;
   // The sending side's trailer is one block: CBC of it is ECB of the block
   // XOR the IV, which needs no set-up per packet.
-  mutable evpwrap::AesCipher block;
+  evpwrap::AesCipher block;
   std::uint8_t iv[kMmCrcIvSize];
 };
 
@@ -27,7 +24,7 @@ CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
 
 CMmCrcModule::~CMmCrcModule() = default;
 
-std::shared_ptr<const CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key, const CCmString& iv,
+std::unique_ptr<CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key, const CCmString& iv,
                                                                  bool encrypt, const char* what) {
   MS_INFO_TRACE("CMmCrcModule::" << what << ", strKey.length()=" << static_cast<std::uint32_t>(key.size())
                                  << ", strIv.length()=" << static_cast<std::uint32_t>(iv.size())
@@ -38,7 +35,7 @@ std::shared_ptr<const CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString
                                       << this);
     return nullptr;
   }
-  auto side = std::make_shared<Side>();
+  auto side = std::make_unique<Side>();
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
   if (!side->cipher.Init(evpwrap::AesMode::kCbc, encrypt, k, key.size())) return nullptr;
   if (encrypt && !side->block.Init(evpwrap::AesMode::kEcb, true, k, key.size())) return nullptr;
@@ -46,12 +43,20 @@ std::shared_ptr<const CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString
   return side;
 }
 
+void CMmCrcModule::Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by) {
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    side.swap(by);
+  }
+  // The old side goes outside the lock.
+}
+
 void CMmCrcModule::SetDecryptKey(const CCmString& strKey, const CCmString& strIv) {
-  std::atomic_store(&m_decrypt, MakeSide(strKey, strIv, false, "SetDecryptKey"));
+  Replace(m_decryptMu, m_decrypt, MakeSide(strKey, strIv, false, "SetDecryptKey"));
 }
 
 void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv) {
-  std::atomic_store(&m_encrypt, MakeSide(strKey, strIv, true, "SetEncryptKey"));
+  Replace(m_encryptMu, m_encrypt, MakeSide(strKey, strIv, true, "SetEncryptKey"));
 }
 
 std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
@@ -64,8 +69,10 @@ std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) 
 }
 
 void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
-  const std::shared_ptr<const Side> side = std::atomic_load(&m_encrypt);
-  if (!side) {
+  std::unique_lock<std::mutex> lock(m_encryptMu);
+  Side* const side = m_encrypt.get();
+  if (side == nullptr) {
+    lock.unlock();
     MS_INFO_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt key not set"
                   << " ConfID = " << m_ConfID << ", UserID=" << m_UserID
                   << ", SessionType=" << static_cast<int>(m_SessionType) << " this=" << this);
@@ -74,14 +81,22 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
   if (message == nullptr) return;
   const std::uint32_t len = message->GetTopLevelLength();
   const std::uint16_t crc = CrcOf(message->m_pReadPtr, len);
-  std::uint8_t block[kMmCrcTrailerSize] = {static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
   static_assert(kMmCrcTrailerSize == 16 && kMmCrcIvSize >= 16, "the trailer is one AES block");
-  for (std::uint32_t i = 0; i < kMmCrcTrailerSize; ++i) block[i] ^= side->iv[i];
+  // The block is the CRC (low byte first) and zeros, XOR the IV, made in a
+  // register and stored whole, so the cipher's load of it is forwarded.
+  using Block = std::uint8_t __attribute__((vector_size(16)));
+  Block iv;
+  std::memcpy(&iv, side->iv, sizeof iv);
+  const Block sum = iv ^ Block{static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  std::uint8_t block[kMmCrcTrailerSize];
+  std::memcpy(block, &sum, sizeof block);
   std::uint8_t trailer[kMmCrcTrailerSize];
   if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
+    lock.unlock();
     MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
     return;
   }
+  lock.unlock();
   if (message->Write(trailer, kMmCrcTrailerSize) == 0) return;
   auto* bigger = new CCmMessageBlock(len + kMmCrcTrailerSize);
   bigger->Write(message->m_pReadPtr, len);
@@ -91,19 +106,24 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
 }
 
 CmResult CMmCrcModule::VerifyCrcCipher(CCmMessageBlock& message) {
-  const std::shared_ptr<const Side> side = std::atomic_load(&m_decrypt);
-  if (!side) {
+  std::unique_lock<std::mutex> lock(m_decryptMu);
+  Side* const side = m_decrypt.get();
+  if (side == nullptr) {
+    lock.unlock();
     MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, decrypt key not set" << " this=" << this);
     return MM_CRC_NO_KEY;
   }
   const std::uint32_t n = message.GetTopLevelLength();
   if (n <= kMmCrcTrailerSize) {
+    lock.unlock();
     MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, data length error, len =" << n << " this=" << this);
     return MM_CRC_TOO_SHORT;
   }
   const std::uint32_t len = n - kMmCrcTrailerSize;
   std::uint8_t plain[kMmCrcTrailerSize];
-  if (!side->cipher.Run(side->iv, message.m_pReadPtr + len, kMmCrcTrailerSize, plain)) {
+  const bool deciphered = side->cipher.Run(side->iv, message.m_pReadPtr + len, kMmCrcTrailerSize, plain);
+  lock.unlock();
+  if (!deciphered) {
     MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, peak CipherCRC error, ret =" << CM_RESULT_FAILURE << " this="
                                                                               << this);
     return CM_RESULT_FAILURE;

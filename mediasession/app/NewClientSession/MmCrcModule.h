@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "mediasession/common/cm_result.h"
 #include "outside/util/cm_string.h"
@@ -64,12 +65,17 @@ class QVX_EXPORT CMmCrcModule {
 
  private:
   struct Side;
-  std::shared_ptr<const Side> MakeSide(const CCmString& key, const CCmString& iv, bool encrypt, const char* what);
+  std::unique_ptr<Side> MakeSide(const CCmString& key, const CCmString& iv, bool encrypt, const char* what);
+  static void Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by);
 
   std::uint64_t m_ConfID;
   std::uint32_t m_UserID;
   std::uint8_t m_SessionType;
-  // Immutable once built; replaced whole, so a reader never sees half a key.
-  std::shared_ptr<const Side> m_decrypt;
-  std::shared_ptr<const Side> m_encrypt;
+  // Each side is replaced whole under its own lock, which a packet's
+  // protection or check holds throughout (the cipher has working state),
+  // so a reader never sees half a key and sending never waits on receiving.
+  std::mutex m_decryptMu;
+  std::unique_ptr<Side> m_decrypt;
+  std::mutex m_encryptMu;
+  std::unique_ptr<Side> m_encrypt;
 };

@@ -1,5 +1,6 @@
 #include "mediasession/app/NewClientSession/MmDataTransport.h"
 
+#include <cstring>
 #include <string>
 
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
@@ -400,6 +401,42 @@ CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   const bool framed = conntype != 1 && m_bConnected;
   const std::uint32_t head = framed ? 2 : 0;
   const std::uint32_t len = aMsg->GetChainedLength();
+  const std::uint32_t tail = m_pCrcModule ? kMmCrcTrailerSize : 0;
+  if (aMsg->GetNext() == nullptr && len <= kMmMaxFramedPacket && (aMsg->m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0) {
+    // A lone block with room in front for the frame length and behind for
+    // the trailer is sent where it is; the bytes it lends are put back
+    // after, so the caller finds its block as it was.
+    const std::uint32_t room = aMsg->GetChainedSpace();
+    const std::uint32_t front = aMsg->GetCapacity() - room - len;
+    if (front >= head && room >= tail) {
+      std::uint8_t* const read = aMsg->m_pReadPtr;
+      std::uint8_t* const write = aMsg->m_pWritePtr;
+      std::uint8_t savedHead[2];
+      std::uint8_t savedTail[kMmCrcTrailerSize];
+      std::memcpy(savedHead, read - head, head);
+      std::memcpy(savedTail, write, tail);
+      if (m_pCrcModule) {
+        CCmMessageBlock* sealed = aMsg;
+        m_pCrcModule->GenerateCrcCipher(sealed);  // in the room behind: the block stays
+      }
+      const std::uint32_t n = aMsg->GetTopLevelLength();
+      CmResult rv = CM_RESULT_FAILURE;
+      if (framed && n > kMmMaxFramedPacket) {
+        MS_ERROR_TRACE("CMmDataTransport::Send, too long for a frame, len=" << n);
+      } else {
+        if (framed) {
+          CMmStunBindOperator::RtpOverTcpFormat(read - head, n + 2);
+          aMsg->m_pReadPtr = read - head;
+        }
+        rv = m_pTransport->SendData(*aMsg, nullptr);
+      }
+      std::memcpy(read - head, savedHead, head);
+      std::memcpy(write, savedTail, tail);
+      aMsg->m_pReadPtr = read;
+      aMsg->m_pWritePtr = write;
+      return rv;
+    }
+  }
   if (!m_bSending && len <= kMmMaxFramedPacket) {
     // The connection's own block, with room for the frame length, the
     // largest packet and its trailer, so neither the copy nor the trailer

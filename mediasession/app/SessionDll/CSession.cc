@@ -148,6 +148,7 @@ int CSession::Initialize(unsigned char* aTicket, unsigned int aTicketLen, unsign
   m_pSsmConnector->m_Est.Reset2CurrentThreadId();
   m_pRtcpConnector->m_Est.Reset2CurrentThreadId();
   m_pLoop = &platform::RunLoop::Current();
+  m_pClock = m_pLoop->clock();
   Disconnect();
   m_dwReConn = 0;
   if (aTicket == nullptr || aTicketLen == 0) {
@@ -423,7 +424,12 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   }
   if (aId == m_pListenTimer) {
     const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
-    const platform::Duration quiet = platform::CoarseNow(*m_pLoop) - m_listenLast;
+    if (m_pClock != m_pLoop->clock()) {
+      // Stamps on another clock say nothing: the wait starts again.
+      m_pClock = m_pLoop->clock();
+      m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
+    }
+    const platform::Duration quiet = platform::CoarseNow(m_pClock, *m_pLoop) - m_listenLast;
     if (m_bListenArmed && quiet < timeout) {
       const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
       m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
@@ -849,7 +855,7 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
 // So no packet allocates.
 void CSession::ArmListenTimer() {
   // Stamped per packet: the coarse clock is exact enough for 45 s.
-  m_listenLast = platform::CoarseNow(*m_pLoop);
+  m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
   if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
 }
 
@@ -863,6 +869,16 @@ void CSession::ResetReassembly() {
   m_dwRemainLen = 0;
   m_wPacketLen = 0;
   m_pWritePos = m_pRecvBuf;
+}
+
+// Called per frame: the usual payload goes straight on, the rest is judged
+// (and traced) out of line.
+inline void CSession::DeliverMedia(unsigned char* aPayload, std::uint32_t aLength) {
+  if (aLength > 12 && aPayload[0] == 0x80) [[likely]] {
+    if (m_pSink) m_pSink->OnDataIndication(aPayload, aLength);
+    return;
+  }
+  OnDeliveryData(aPayload, aLength);
 }
 
 void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
@@ -938,6 +954,16 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     const unsigned char* in = aBlock.GetTopLevelReadPtr();
     if (m_dwRemainLen == 0) {
       if (in[0] != '$') break;
+      // The usual case first: a whole media frame is handed on where it
+      // lies; only frames cut across blocks are put together in the buffer.
+      if (n >= kHeaderLen && in[1] == 0) {
+        const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
+        if (length - 1 < kMaxMediaLen && length + kHeaderLen <= n) {
+          aBlock.AdvanceTopLevelReadPtr(length + kHeaderLen);
+          DeliverMedia(const_cast<unsigned char*>(in) + kHeaderLen, length);
+          continue;
+        }
+      }
       if (n < kHeaderLen) {
         MS_WARNING_TRACE("CSession::OnReceiveAudioData, DataLen: " << n << " this=" << this);
         std::memcpy(m_pRecvBuf, in, n);
@@ -963,14 +989,8 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         aBlock.AdvanceTopLevelReadPtr(n);
         break;
       }
+      // Only a command frame is left here: whole media frames went above.
       aBlock.AdvanceTopLevelReadPtr(frame);
-      if (channel == 0) {
-        // A whole media frame is handed on where it lies; only frames cut
-        // across blocks are put together in the buffer.
-        ResetReassembly();
-        OnDeliveryData(const_cast<unsigned char*>(in) + kHeaderLen, length);
-        continue;
-      }
       std::memcpy(m_pRecvBuf, in, frame);
       m_dwWriteLen = frame;
     } else if (m_dwRemainLen == kFrameIncomplete) {
@@ -1036,8 +1056,8 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       }
       return;
     }
-    OnDeliveryData(m_pRecvBuf + kHeaderLen, length);
     ResetReassembly();
+    DeliverMedia(m_pRecvBuf + kHeaderLen, length);
   }
   ArmListenTimer();
 }

@@ -135,6 +135,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
 
  private:
   void OnReceiveAudioData(CCmMessageBlock& aBlock);
+  void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
   void ResetReassembly();
   void ArmReconnect(std::uint32_t aSeconds, unsigned aCount = 1);
@@ -156,6 +157,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   // The loop of the thread that drives the session (set in Initialize),
   // whose clock stamps received media.
   platform::RunLoop* m_pLoop = &platform::RunLoop::Current();
+  // The loop's clock as installed then (null for the system's); the listen
+  // timer takes up a clock installed later.
+  const platform::Clock* m_pClock = nullptr;
   CCmConnectionManager* m_pConnMgr = nullptr;
   CCmChannelManager* m_pChannelMgr = nullptr;
   unsigned char* m_pRecvBuf = nullptr;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -150,6 +153,61 @@ TEST_F(CmThreadTest, ManyPostersOneQueue) {
       EXPECT_GT(v, last);
       last = v;
     }
+  }
+}
+
+class FnEvent : public ICmEvent {
+ public:
+  explicit FnEvent(std::function<void()> fn) : ICmEvent(0), fn_(std::move(fn)) {}
+  int OnEventFire() override {
+    fn_();
+    return 0;
+  }
+  void OnDestorySelf() override { delete this; }
+
+ private:
+  std::function<void()> fn_;
+};
+
+TEST_F(CmThreadTest, AnEventThatRunsTheLoopNestedRunsTheEventsBehindItThere) {
+  std::vector<int> order;  // written on the task thread only
+  std::atomic<bool> queued{false}, nested_done{false};
+  ICmEventQueue* q = thread_->GetEventQueue();
+  q->PostEvent(new FnEvent([&] {
+    while (!queued) std::this_thread::yield();
+  }), 1);
+  q->PostEvent(new FnEvent([&] {
+    order.push_back(0);
+    platform::RunLoop::Current().RunUntilIdle();
+    order.push_back(9);
+    nested_done = true;
+  }), 1);
+  for (int i = 1; i <= 3; ++i) q->PostEvent(new FnEvent([&order, i] { order.push_back(i); }), 1);
+  queued = true;
+  EXPECT_EQ(q->SendEvent(new FnEvent([] {})), CM_OK);
+  // That event may itself have run inside the nested run, and a stop queued
+  // before the nested run is over would end that run, not the thread's.
+  while (!nested_done) std::this_thread::yield();
+  thread_->Stop(nullptr);
+  thread_->Join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 9}));
+}
+
+// The thread drains each burst and goes back to sleep; every next burst
+// must wake it.
+TEST_F(CmThreadTest, EveryBurstWakesTheThreadThatSleptAfterTheLast) {
+  std::atomic<int> ran{0};
+  int posted = 0;
+  for (int b = 0; b < 400; ++b) {
+    const int n = 1 + b % 7;
+    for (int i = 0; i < n; ++i) {
+      thread_->GetEventQueue()->PostEvent(new FnEvent([&ran] { ran.fetch_add(1); }), 1);
+      ++posted;
+    }
+    if (b % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(20 + 30 * (b % 3)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ran.load() < posted && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(ran.load(), posted) << "burst " << b;
   }
 }
 

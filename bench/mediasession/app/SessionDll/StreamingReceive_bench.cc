@@ -1,6 +1,9 @@
 // Interleaved media of 200-byte frames fed to the session in chunks of
 // random length, against copying the same stream with memcpy in the same
-// run. The allocation counter tells whether packets allocate.
+// run. The allocation counter tells whether packets allocate. The short
+// stream stays in the caches; the long one (about 27 minutes of such
+// frames at 50 a second) does not, as a session's received data over its
+// life would not.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,11 +19,12 @@
 namespace {
 
 constexpr int kFrames = 256;
+constexpr int kLongFrames = 80000;
 constexpr std::size_t kPayload = 200;
 
-std::string Stream() {
+std::string Stream(int aFrames) {
   std::string s;
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 0; i < aFrames; ++i) {
     s += '$';
     s += '\0';
     s += static_cast<char>(kPayload >> 8);
@@ -44,12 +48,12 @@ std::vector<CCmMessageBlock*> Chunks(const std::string& aStream) {
   return out;
 }
 
-void BM_InterleavedReceive(benchmark::State& state) {
+void Receive(benchmark::State& state, int aFrames) {
   set_external_trace_mask(-1);
   CSession session(nullptr);
   unsigned char ticket[] = "TKT";
   session.Initialize(ticket, 3, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0);
-  const std::string stream = Stream();
+  const std::string stream = Stream(aFrames);
   std::vector<CCmMessageBlock*> chunks = Chunks(stream);
   std::vector<std::uint8_t*> starts;
   for (CCmMessageBlock* b : chunks) starts.push_back(b->m_pReadPtr);
@@ -64,13 +68,12 @@ void BM_InterleavedReceive(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
   state.counters["allocs_per_packet"] =
-      static_cast<double>(allocs) / static_cast<double>(state.iterations() * kFrames);
+      static_cast<double>(allocs) / static_cast<double>(state.iterations() * aFrames);
   for (CCmMessageBlock* b : chunks) delete b;
 }
-BENCHMARK(BM_InterleavedReceive);
 
-void BM_MemcpyOfTheStream(benchmark::State& state) {
-  const std::string stream = Stream();
+void Copy(benchmark::State& state, int aFrames) {
+  const std::string stream = Stream(aFrames);
   std::vector<char> out(stream.size());
   for (auto _ : state) {
     std::memcpy(out.data(), stream.data(), stream.size());
@@ -79,6 +82,14 @@ void BM_MemcpyOfTheStream(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
+
+void BM_InterleavedReceive(benchmark::State& state) { Receive(state, kFrames); }
+BENCHMARK(BM_InterleavedReceive);
+void BM_MemcpyOfTheStream(benchmark::State& state) { Copy(state, kFrames); }
 BENCHMARK(BM_MemcpyOfTheStream);
+void BM_InterleavedReceiveLong(benchmark::State& state) { Receive(state, kLongFrames); }
+BENCHMARK(BM_InterleavedReceiveLong);
+void BM_MemcpyOfTheLongStream(benchmark::State& state) { Copy(state, kLongFrames); }
+BENCHMARK(BM_MemcpyOfTheLongStream);
 
 }  // namespace

@@ -629,6 +629,48 @@ TEST_F(DataTransportTest, FramedSendCountsTheTrailer) {
   EXPECT_EQ(Hex(manager.qor[0].bytes), Hex(rtp));
 }
 
+TEST_F(DataTransportTest, ABlockWithRoomIsSentInPlaceAndGivenBackAsItWas) {
+  // Framed over TCP with the trailer, from a block with lead and tail
+  // bytes around its packet: the same frame as from an exact-size block,
+  // and the block's bytes and pointers unchanged after.
+  Wire* w = Make(8, CM_TRANSPORT_KIND_TCP);
+  const CCmString key(24, 'k'), iv(16, 'i');
+  tpt->SetDataCRCInfo(key, iv, key, iv);
+  const std::string rtp = Bytes("80 60 0001 00000010 00000020 00000030 40");
+  CCmMessageBlock exact(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
+  ASSERT_EQ(tpt->Send(&exact), 0u);
+  ASSERT_EQ(w->sent.size(), 1u);
+  const std::string expected = w->sent[0];
+  ASSERT_EQ(expected.size(), 2 + rtp.size() + 16);
+
+  const std::string lead = "LEAD", after(20, 'T');
+  for (const std::size_t room : {std::size_t{16}, std::size_t{20}}) {
+    CCmMessageBlock roomy(static_cast<std::uint32_t>(lead.size() + rtp.size() + room));
+    roomy.Write(lead.data(), static_cast<std::uint32_t>(lead.size()));
+    roomy.Write(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
+    roomy.Write(after.data(), static_cast<std::uint32_t>(room));
+    roomy.RetreatTopLevelWritePtr(static_cast<std::uint32_t>(room));
+    roomy.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(lead.size()));
+    std::uint8_t* const read = roomy.m_pReadPtr;
+    std::uint8_t* const write = roomy.m_pWritePtr;
+    ASSERT_EQ(tpt->Send(&roomy), 0u);
+    EXPECT_EQ(Hex(w->sent.back()), Hex(expected)) << room;
+    EXPECT_EQ(roomy.m_pReadPtr, read);
+    EXPECT_EQ(roomy.m_pWritePtr, write);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(read - lead.size()), lead.size()), lead);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(read), rtp.size()), rtp);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(write), room), after.substr(0, room));
+  }
+  // One byte short of the trailer's room: copied, the same frame.
+  CCmMessageBlock tight(static_cast<std::uint32_t>(2 + rtp.size() + 15));
+  tight.Write("\0\0", 2);
+  tight.AdvanceTopLevelReadPtr(2);
+  tight.Write(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
+  ASSERT_EQ(tpt->Send(&tight), 0u);
+  EXPECT_EQ(Hex(w->sent.back()), Hex(expected));
+  EXPECT_EQ(tight.GetTopLevelLength(), rtp.size());
+}
+
 TEST_F(DataTransportTest, NewerKindDropKeepsStateAndSendFails) {
   Wire* w = Make(8, CM_TRANSPORT_KIND_TCP);
   w->AddReference();

@@ -144,6 +144,49 @@ TEST_F(MmSessionPduRecordedTest, HandWrittenBodiesReadFieldByFieldAndWriteBack) 
   });
 }
 
+TEST_F(MmSessionPduRecordedTest, ABorrowedEnginePayloadIsWrittenTheSameIntoAnyBlock) {
+  // The bytes of kSvcEngineV1 (type byte first) from fields and a borrowed
+  // payload: into a block with room, one a byte short, and a chain.
+  const Bytes expected = Hex(std::string("50 ") + kSvcEngineV1);
+  const std::uint8_t payload[] = {0xdd, 0xdd};
+  const auto make = [&] {
+    CMmAppDataSvcEngine p;
+    p.m_byDataType = 1;
+    p.m_wFlag = 0x0100;
+    p.m_SourceID = CMmSID(0x11);
+    p.m_TargetID = CMmSID(0x12);
+    p.m_byDataKind = 0x13;
+    p.m_SessionID = CMmSID(0x14);
+    p.m_FeedInfo.m_wFeedType = 0x15;
+    p.m_FeedInfo.m_dwFeedID = 0x16;
+    p.m_FeedInfo.m_byFeedFlag = 0x17;
+    p.m_byFlowType = 0x18;
+    p.m_wDataLen = 2;
+    p.m_pData = payload;
+    return p;
+  };
+  ASSERT_EQ(make().GetLength(), expected.size());
+  CCmMessageBlock roomy(64);
+  roomy.Write("\x99", 1);  // written after what the block holds
+  ASSERT_EQ(make().Encode(roomy), CM_RESULT_OK);
+  Bytes withLead = expected;
+  withLead.insert(withLead.begin(), 0x99);
+  EXPECT_EQ(Readable(roomy), withLead);
+
+  CCmMessageBlock tight(static_cast<std::uint32_t>(expected.size() - 1));
+  EXPECT_EQ(make().Encode(tight), CM_RESULT_FAILURE);
+
+  auto* chain = new CCmMessageBlock(4);
+  chain->Append(new CCmMessageBlock(64));
+  EXPECT_EQ(make().Encode(*chain), CM_RESULT_FAILURE);  // the first block is full after 4 bytes
+  chain->DestroyChained();
+
+  CCmMessageBlock locked(64);
+  locked.m_Flag = CCmMessageBlock::WRITE_LOCKED;
+  EXPECT_EQ(make().Encode(locked), CM_RESULT_FAILURE);
+  EXPECT_EQ(locked.GetTopLevelLength(), 0u);
+}
+
 TEST_F(MmSessionPduRecordedTest, ShortBodiesAreRefused) {
   ExpectPrefixesRefused<CMmAppDataPduT27>(kAppDataT27);
   ExpectPrefixesRefused<CMmAppDataSvcEngine>(kSvcEngineV1);

@@ -335,13 +335,21 @@ TEST_F(StreamingReception, InvalidHeadersDropTheRestOfTheBlockAndRestart) {
   const std::string good = Frame(0, Rtp(20, 9));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    for (int split = 0; split < 2; ++split) {
+    // 0: part of the body; 1: the header cut; 2: the whole frame in one block.
+    for (int split = 0; split < 3; ++split) {
       Rig rig;
       std::string bad = Bytes(c.header);
       const std::uint32_t len = (static_cast<unsigned char>(bad[2]) << 8) | static_cast<unsigned char>(bad[3]);
       std::string body = Rtp(len, 3);
       if (split == 0) {
         rig.Feed(bad + body.substr(0, std::min<std::size_t>(body.size(), 30)) + good);
+      } else if (split == 2) {
+        rig.Feed(bad + body + good);
+        if (c.valid) {
+          ASSERT_EQ(rig.sink.packets.size(), 2u);
+          EXPECT_EQ(rig.sink.packets[0], body);
+          EXPECT_EQ(rig.sink.packets[1], good.substr(4));
+        }
       } else {
         rig.Feed(bad.substr(0, 2));  // header completed by the next block
         rig.Feed(bad.substr(2) + body.substr(0, std::min<std::size_t>(body.size(), 30)) + good);
@@ -435,6 +443,24 @@ TEST_F(StreamingReception, MediaKeepsTheListenTimerOffUntilItFalls45SecondsSilen
   EXPECT_FALSE(traces.Has("ListenTimer"));
   Run(1);
   EXPECT_TRUE(traces.Has("ListenTimer"));
+}
+
+// The session keeps the clock it was set up under; a clock put in later
+// takes over at the listen timer's next look, so silence is still timed.
+TEST_F(StreamingReception, AClockPutInAfterSetUpStillTimesTheSilence) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  platform::ManualClock later;
+  platform::RunLoop::Current().SetClock(&later);
+  rig.Feed(Frame(0, Rtp(30, 4)));
+  Run(45);  // the timer's first look finds the new clock and waits again
+  EXPECT_FALSE(traces.Has("ListenTimer"));
+  rig.Feed(Frame(0, Rtp(30, 4)));
+  Run(44);
+  EXPECT_FALSE(traces.Has("ListenTimer"));
+  Run(1);
+  EXPECT_TRUE(traces.Has("ListenTimer"));
+  platform::RunLoop::Current().SetClock(&clock);
 }
 
 // ---- UDP road ----

@@ -735,22 +735,38 @@ CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
     MS_ERROR_TRACE("CMmAppDataSvcEngine, Encode, Data Type Errror, " << static_cast<unsigned>(m_byDataType));
     return CM_RESULT_FAILURE;
   }
-  // Media data, per packet: the fixed fields go in one write.
+  // Media data, per packet. With the payload borrowed and room in a lone
+  // block, the fields and the payload go straight into it.
+  const std::uint32_t headLen = m_byDataType == 1 ? 27 : 19;
+  // The fixed fields before the payload's length.
+  const auto fixed = [this](BigEndianOut& w) {
+    w.U8(m_byType);
+    w.U8(m_byDataType);
+    w.U16(m_wFlag);
+    w.U32(m_SourceID.m_dwSessionID);
+    w.U32(m_TargetID.m_dwSessionID);
+    w.U8(m_byDataKind);
+    w.U32(m_SessionID.m_dwSessionID);
+    if (m_byDataType == 1) {
+      w.U16(m_FeedInfo.m_wFeedType);
+      w.U32(m_FeedInfo.m_dwFeedID);
+      w.U8(m_FeedInfo.m_byFeedFlag);
+      w.U8(m_byFlowType);
+    }
+  };
+  if (m_pData != nullptr && mb.GetNext() == nullptr && (mb.m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0 &&
+      mb.GetChainedSpace() >= headLen + m_wDataLen) {
+    BigEndianOut w{mb.m_pWritePtr};
+    fixed(w);
+    w.U16(m_wDataLen);
+    if (m_wDataLen != 0) std::memcpy(w.p, m_pData, m_wDataLen);
+    mb.m_pWritePtr = w.p + m_wDataLen;
+    return CM_RESULT_OK;
+  }
+  // Otherwise the fixed fields go in one write.
   std::uint8_t head[25];
   BigEndianOut w{head};
-  w.U8(m_byType);
-  w.U8(m_byDataType);
-  w.U16(m_wFlag);
-  w.U32(m_SourceID.m_dwSessionID);
-  w.U32(m_TargetID.m_dwSessionID);
-  w.U8(m_byDataKind);
-  w.U32(m_SessionID.m_dwSessionID);
-  if (m_byDataType == 1) {
-    w.U16(m_FeedInfo.m_wFeedType);
-    w.U32(m_FeedInfo.m_dwFeedID);
-    w.U8(m_FeedInfo.m_byFeedFlag);
-    w.U8(m_byFlowType);
-  }
+  fixed(w);
   CMmByteStream s(mb);
   s.Write(head, static_cast<std::uint32_t>(w.p - head));
   WriteCountedPayload(s, m_pData, m_wDataLen, m_recved_data);
