@@ -32,6 +32,7 @@ std::shared_ptr<QTAudioDataProvider> QTAudioDataProvider::Create(AVStreamDataLis
   self->registerCallbacks();  // may throw; nothing is registered then
   self->myAudioUnit.SetBypass(true);
   self->myAudioDataReadyCondition = std::make_unique<moviekit::ConditionLock>(0);
+  self->mySpareBuffers.reserve(kSpareBuffers);
   self->myDeliverThread = std::thread([keep = self] { keep->threadEntryToDeliverAudios(); });
   return self;
 }
@@ -249,23 +250,26 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
   AudioBufferList& in = const_cast<AudioBufferList&>(in_const);
   if (myStreamReceiver.load() != nullptr && myAudioDataReadyCondition) {
     moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
-    // Converted and copied before the queue is taken, so the deliverer
-    // never waits on the conversion nor this thread on the deliverer.
+    // Converted before the queue is taken, so the deliverer never waits on
+    // the conversion nor this thread on the deliverer.
     const uint32_t bytes = mergeMultiChanel_AudioBufferList_frameCount(in.mNumberBuffers, &in, frames);
-    Entry entry;
+    cond.lock();
     if (bytes != 0) {
+      Entry entry;
+      // Bounded: a stalled listener costs the oldest sound, not memory.
+      if (myAudioQueue.size() >= kAudioQueueCap) {
+        entry.data.swap(myAudioQueue.front().data);
+        myAudioQueue.pop_front();
+        ++myDroppedRun;
+      } else if (!mySpareBuffers.empty()) {
+        entry.data.swap(mySpareBuffers.back());
+        mySpareBuffers.pop_back();
+      }
+      // Only a copy under the lock: a delivered entry's buffer, reused.
       const auto* src = static_cast<const uint8_t*>(myShortPCMBuffer.mData);
       entry.data.assign(src, src + bytes);
       entry.frames = frames;
       entry.time_stamp = uint32_t(int32_t(time_ms));
-    }
-    cond.lock();
-    if (bytes != 0) {
-      // Bounded: a stalled listener costs the oldest sound, not memory.
-      if (myAudioQueue.size() >= kAudioQueueCap) {
-        myAudioQueue.pop_front();
-        ++myDroppedRun;
-      }
       myAudioQueue.push_back(std::move(entry));
     }
     if (myAudioQueue.size() >= kMaxAudioPackages) {
@@ -338,14 +342,21 @@ int32_t QTAudioDataProvider::insertResetCallback_maxFrames_outLatency_outTailTim
 
 void QTAudioDataProvider::threadEntryToDeliverAudios() {
   moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
+  Entry entry;
   while (!myExitAudioDiliverThread.load()) {
     cond.lockWhenCondition(1);
+    // The last entry's buffer goes back for the insert's next slices.
+    if (entry.data.capacity() != 0 && mySpareBuffers.size() < kSpareBuffers) {
+      entry.data.clear();
+      mySpareBuffers.push_back(std::move(entry.data));
+    }
+    entry.data = {};
     if (myExitAudioDiliverThread.load()) {
       cond.unlockWithCondition(0);
       break;
     }
     if (!myAudioQueue.empty()) {
-      Entry entry = std::move(myAudioQueue.front());
+      entry = std::move(myAudioQueue.front());
       myAudioQueue.pop_front();
       reportDroppedRun();
       cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);

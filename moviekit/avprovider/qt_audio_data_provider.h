@@ -123,4 +123,8 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   platform::RunLoop* myClientLoop = nullptr;
   std::atomic<bool> myVolumeFixPending{false};
   uint64_t myDroppedRun = 0;
+  // Delivered entries' buffers, kept for the next slices (queue lock): as
+  // many as a queue that has not yet warned holds.
+  static constexpr size_t kSpareBuffers = kMaxAudioPackages;
+  std::vector<std::vector<uint8_t>> mySpareBuffers;
 };

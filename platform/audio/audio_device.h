@@ -129,6 +129,13 @@ std::unique_ptr<Backend> OpenBackend(const std::string& client_name, const WavBa
 // engine's owner acts on it (it knows the loop to pace the files on).
 void SetProcessWavOutput(const WavBackendOptions& options);
 WavBackendOptions ProcessWavOutput();
+// A process-long backend whose output units play into the process's WAV
+// output: the unit writing that file (one at a time) renders them once a
+// block, on its own clock, and adds their sound to its own, taken to its
+// rate and channels and as late as it leaves out of the file's start, so
+// it lines up with its play timeline. With no such unit they play into
+// nothing. Units have no volume control of their own.
+Backend& ProcessWavMixBackend();
 
 // What became of the process's WAV output file since it was named: whether
 // a unit opened it, and why it could not be written ("" when nothing failed).

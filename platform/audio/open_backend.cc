@@ -42,12 +42,13 @@ void DiscardProcessWavOutput() {
   ProcessWav().discard = true;
 }
 
-void NoteProcessWavOutput(const std::string& path, bool opened, const std::string& failure) {
+bool NoteProcessWavOutput(const std::string& path, bool opened, const std::string& failure) {
   std::lock_guard<std::mutex> lock(g_processWavMu);
   ProcessWavState& s = ProcessWav();
-  if (path.empty() || path != s.options.output_path) return;
+  if (path.empty() || path != s.options.output_path) return false;
   s.report.opened = s.report.opened || opened;
   if (s.report.failure.empty()) s.report.failure = failure;
+  return true;
 }
 
 bool ProcessWavOutputDiscarded(const std::string& path) {

@@ -187,7 +187,13 @@ class WavOutput : public PacedUnit {
 
   bool Open() {
     opened_ = file_.Open(format_);
-    NoteProcessWavOutput(file_.path(), opened_, file_.failure());
+    const bool process_output = NoteProcessWavOutput(file_.path(), opened_, file_.failure());
+    if (opened_ && process_output && ClaimProcessMix(this)) {
+      mixing_ = true;
+      // The mixed units sound at once, so they come as late as the file's
+      // start is left out.
+      mix_delay_.assign(size_t(skip_frames_) * format_.channels, 0.0f);
+    }
     return opened_;
   }
 
@@ -195,6 +201,7 @@ class WavOutput : public PacedUnit {
   void Tick() override {
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
     if (render_) render_(buffer_.data(), block_frames_);
+    if (mixing_) Mix();
     float gain[2] = {volume_->Gain(VolumeSide::kLeft), volume_->Gain(VolumeSide::kRight)};
     for (size_t i = 0; i < buffer_.size(); ++i) {
       size_t ch = i % format_.channels;
@@ -209,7 +216,30 @@ class WavOutput : public PacedUnit {
     if (bytes > 0) file_.Append(pcm_.data() + first, bytes);  // a full file loses later blocks
   }
 
+  // What the mixed units play, after the delay line.
+  void Mix() {
+    mix_.assign(buffer_.size(), 0.0f);
+    const bool any = AddProcessMix(this, mix_.data(), block_frames_, format_);
+    if (mix_delay_.empty()) {
+      if (any) for (size_t i = 0; i < buffer_.size(); ++i) buffer_[i] += mix_[i];
+      return;
+    }
+    // Only what is not all silence is added, so a block with nothing mixed
+    // keeps its samples as they were.
+    const size_t n = mix_.size();
+    const bool sounding = any || delayed_sound_ > 0;
+    if (!sounding) return;
+    mix_delay_.insert(mix_delay_.end(), mix_.begin(), mix_.end());
+    for (size_t i = 0; i < n; ++i) buffer_[i] += mix_delay_[i];
+    mix_delay_.erase(mix_delay_.begin(), mix_delay_.begin() + ptrdiff_t(n));
+    delayed_sound_ = any ? mix_delay_.size() : delayed_sound_ > n ? delayed_sound_ - n : 0;
+  }
+
   bool Finish() override {
+    if (mixing_) {
+      ReleaseProcessMix(this);
+      mixing_ = false;
+    }
     // A play cut short keeps what was at the path.
     if (ProcessWavOutputDiscarded(file_.path())) {
       file_.Drop();
@@ -227,6 +257,10 @@ class WavOutput : public PacedUnit {
   RenderCallback render_;
   std::vector<std::array<uint8_t, 2>> pcm_;
   uint64_t skip_frames_;  // still to be left out
+  bool mixing_ = false;   // holds the process's mix
+  std::vector<float> mix_;
+  std::vector<float> mix_delay_;  // skip frames long: the mix's lateness
+  size_t delayed_sound_ = 0;      // samples of the delay line that may hold sound
 };
 
 // One output and one input device, each with a stored volume.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,15 @@ constexpr uint32_t kSoundChannels = 2;
 struct AudioOutput {
   audio::Backend* backend = nullptr;
   RunLoop* loop = nullptr;
+  bool layers = false;  // the movie layer's own device, not one a caller set
 };
+
+// A named process WAV output takes the sound of the movies the layer
+// plays, mixed in with the rest of the process's sound on its clock.
+audio::Backend* SoundBackend(const AudioOutput& out) {
+  if (out.layers && !audio::ProcessWavOutput().output_path.empty()) return &audio::ProcessWavMixBackend();
+  return out.backend;
+}
 
 AudioOutput& Output() {
   static AudioOutput output;
@@ -38,10 +47,11 @@ int64_t NowMs() {
 }
 
 // Decodes the pictures of one movie on a thread of its own, from its own
-// reader (FFmpeg's contexts are not shared between threads).
+// reader (FFmpeg's contexts are not shared between threads). Times that
+// fall in one frame share its picture: it is decoded once.
 class PictureThread {
  public:
-  explicit PictureThread(std::unique_ptr<MovieFile> file) : file_(std::move(file)) {
+  PictureThread(std::unique_ptr<MovieFile> file, double fps) : file_(std::move(file)), fps_(fps) {
     thread_ = std::thread([this] { Loop(); });
   }
   ~PictureThread() {
@@ -59,7 +69,8 @@ class PictureThread {
   void Request(int64_t ms, int64_t next = -1) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      next_wanted_ = next;
+      next_ms_ = next;
+      next_wanted_ = next < 0 ? -1 : Frame(next);
       RequestLocked(ms);
     }
     cv_.notify_all();
@@ -70,21 +81,27 @@ class PictureThread {
     std::unique_lock<std::mutex> lock(mutex_);
     RequestLocked(ms);
     cv_.notify_all();
-    cv_.wait(lock, [&] { return done_ == ms || stop_; });
+    const int64_t frame = Frame(ms);
+    cv_.wait(lock, [&] { return done_ == frame || stop_; });
     return picture_;
   }
 
  private:
+  // The frame ms falls in (ms itself for a movie of no known rate).
+  int64_t Frame(int64_t ms) const { return fps_ > 0 ? int64_t(std::floor(double(ms) * fps_ / 1000.0)) : ms; }
+
   void RequestLocked(int64_t ms) {
-    if (ms == wanted_) return;
-    wanted_ = ms;
-    if (ms == ahead_ms_ && ahead_) RequestLockedServed();
+    const int64_t frame = Frame(ms);
+    if (frame == wanted_) return;
+    wanted_ = frame;
+    wanted_ms_ = ms;
+    if (frame == ahead_frame_ && ahead_) RequestLockedServed();
   }
   // The picture decoded ahead is the one wanted.
   void RequestLockedServed() {
     picture_ = std::move(ahead_);
     done_ = wanted_;
-    ahead_ms_ = -1;
+    ahead_frame_ = -1;
     cv_.notify_all();
   }
 
@@ -100,26 +117,27 @@ class PictureThread {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       cv_.wait(lock, [&] {
-        return stop_ || (wanted_ >= 0 && wanted_ != done_) || (next_wanted_ > done_ && next_wanted_ != ahead_ms_);
+        return stop_ || (wanted_ >= 0 && wanted_ != done_) ||
+               (next_wanted_ > done_ && next_wanted_ != ahead_frame_);
       });
       if (stop_) return;
       if (wanted_ >= 0 && wanted_ != done_) {
-        const int64_t ms = wanted_;
+        const int64_t frame = wanted_, ms = wanted_ms_;
         lock.unlock();
         auto picture = Decode(ms);
         lock.lock();
         if (picture) picture_ = std::move(picture);
-        done_ = ms;
+        done_ = frame;
         cv_.notify_all();
       } else {
-        const int64_t ms = next_wanted_;
+        const int64_t frame = next_wanted_, ms = next_ms_;
         lock.unlock();
         auto picture = Decode(ms);
         lock.lock();
         ahead_ = std::move(picture);
-        ahead_ms_ = ms;
+        ahead_frame_ = frame;
         // Asked for meanwhile: it is the answer.
-        if (wanted_ == ms && done_ != ms) {
+        if (wanted_ == frame && done_ != frame) {
           RequestLockedServed();
         }
       }
@@ -127,13 +145,17 @@ class PictureThread {
   }
 
   std::unique_ptr<MovieFile> file_;
+  const double fps_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool stop_ = false;
+  // Frames (see Frame), and the times asked for in them.
   int64_t wanted_ = -1;
+  int64_t wanted_ms_ = -1;
   int64_t done_ = -1;
   int64_t next_wanted_ = -1;
-  int64_t ahead_ms_ = -1;
+  int64_t next_ms_ = -1;
+  int64_t ahead_frame_ = -1;
   std::shared_ptr<const MoviePicture> ahead_;
   std::shared_ptr<const MoviePicture> picture_;
   std::thread thread_;
@@ -149,7 +171,7 @@ class SoundFeed : public MovieAudioContext {
     audio::UnitOptions options;
     options.format = audio::StreamFormat{kSoundRate, kSoundChannels};
     options.loop = out.loop;
-    unit_ = out.backend->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
+    unit_ = SoundBackend(out)->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
     if (unit_) unit_->Start();
   }
   ~SoundFeed() override {
@@ -260,7 +282,7 @@ class FFmpegMovie : public Movie {
     const double fps = info_->FrameRate();
     tick_ = fps > 0 ? std::chrono::milliseconds(std::clamp<int64_t>(int64_t(1000 / fps), 10, 100))
                     : std::chrono::milliseconds(100);
-    if (decoder) pictures_ = std::make_unique<PictureThread>(std::move(decoder));
+    if (decoder) pictures_ = std::make_unique<PictureThread>(std::move(decoder), fps);
   }
   ~FFmpegMovie() override {
     CancelTick();
@@ -431,7 +453,7 @@ void StartMovieLayer(const std::string& client_name) {
   Layer& layer = TheLayer();
   if (layer.starts++ > 0 || Output().backend != nullptr) return;
   layer.backend = audio::OpenBackend(client_name, audio::WavBackendOptions{});
-  SetMovieAudioOutput(layer.backend.get(), nullptr);
+  Output() = AudioOutput{layer.backend.get(), nullptr, true};
 }
 
 void ResetMovieLayerForTesting() {

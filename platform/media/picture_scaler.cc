@@ -1,5 +1,7 @@
 #include "platform/media/picture_scaler.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -19,11 +21,26 @@ bool PictureScaler::Scale(const MoviePicture& picture, int out_width, int out_he
   context_ = sws_getCachedContext(context_, picture.width, picture.height, AV_PIX_FMT_RGB32, out_width, out_height,
                                   AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (context_ == nullptr) return false;
-  const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(picture.words.data()), nullptr, nullptr, nullptr};
+  // The scaler's row readers load a few pixels past a row's end; within
+  // the picture that is the next row, but past the last row it may be an
+  // unmapped page. The last row is scaled from a padded copy.
+  const size_t width = size_t(picture.width);
+  // The padding repeats the row's last pixel: for an odd width the colour
+  // of the right edge is read from the pixel after it.
+  const auto row = picture.words.begin() + std::ptrdiff_t(width * size_t(picture.height - 1));
+  last_row_.assign(row, row + std::ptrdiff_t(width));
+  last_row_.resize(width + kRowPadWords, row[std::ptrdiff_t(width) - 1]);
   const int src_stride[4] = {picture.width * 4, 0, 0, 0};
   uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
   const int out_stride[4] = {int(row_bytes), 0, 0, 0};
-  return sws_scale(context_, src, src_stride, 0, picture.height, out, out_stride) == out_height;
+  int lines = 0;
+  if (picture.height > 1) {
+    const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(picture.words.data()), nullptr, nullptr, nullptr};
+    lines += sws_scale(context_, src, src_stride, 0, picture.height - 1, out, out_stride);
+  }
+  const uint8_t* last[4] = {reinterpret_cast<const uint8_t*>(last_row_.data()), nullptr, nullptr, nullptr};
+  lines += sws_scale(context_, last, src_stride, picture.height - 1, 1, out, out_stride);
+  return lines == out_height;
 }
 
 }  // namespace platform::media

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,6 +25,7 @@ struct Writer {
   AVStream* vst = nullptr;
   AVStream* ast = nullptr;
   AVFrame* vframe = nullptr;
+  AVFrame* rgb = nullptr;  // the picture's colour, scaled into vframe
   AVFrame* aframe = nullptr;
   AVPacket* pkt = nullptr;
   SwsContext* sws = nullptr;
@@ -35,6 +35,7 @@ struct Writer {
     sws_freeContext(sws);
     av_packet_free(&pkt);
     av_frame_free(&aframe);
+    av_frame_free(&rgb);
     av_frame_free(&vframe);
     avcodec_free_context(&aenc);
     avcodec_free_context(&venc);
@@ -106,6 +107,13 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
     w.vframe->width = o.width;
     w.vframe->height = o.height;
     if (av_frame_get_buffer(w.vframe, 0) < 0) return Fail(error, "no picture buffer");
+    // The scaler's row readers load past a row's last pixel: the source is
+    // a frame buffer of the library's own, padded and aligned for them.
+    w.rgb = av_frame_alloc();
+    w.rgb->format = AV_PIX_FMT_RGB24;
+    w.rgb->width = o.width;
+    w.rgb->height = o.height;
+    if (av_frame_get_buffer(w.rgb, 0) < 0) return Fail(error, "no picture buffer");
     w.sws = sws_getContext(o.width, o.height, AV_PIX_FMT_RGB24, o.width, o.height, AV_PIX_FMT_YUV420P,
                            SWS_POINT, nullptr, nullptr, nullptr);
   }
@@ -142,22 +150,22 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
   const int64_t samples = o.audio ? std::llround(o.seconds * o.sample_rate) : 0;
   int64_t next_frame = 0;
   int64_t next_sample = 0;
-  std::vector<uint8_t> rgb(size_t(o.width) * size_t(o.height) * 3);
   // Interleave by time so the container can write in order.
   while (next_frame < frames || next_sample < samples) {
     const double vt = next_frame < frames ? double(next_frame) / o.fps : 1e300;
     const double at = next_sample < samples ? double(next_sample) / o.sample_rate : 1e300;
     if (vt <= at) {
       const Rgb c = FrameColour(static_cast<int>(next_frame));
-      for (size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = c.r;
-        rgb[i + 1] = c.g;
-        rgb[i + 2] = c.b;
+      for (int y = 0; y < o.height; ++y) {
+        uint8_t* row = w.rgb->data[0] + size_t(y) * size_t(w.rgb->linesize[0]);
+        for (int x = 0; x < o.width; ++x, row += 3) {
+          row[0] = c.r;
+          row[1] = c.g;
+          row[2] = c.b;
+        }
       }
       if (av_frame_make_writable(w.vframe) < 0) return Fail(error, "picture buffer busy");
-      const uint8_t* src[1] = {rgb.data()};
-      const int src_stride[1] = {o.width * 3};
-      sws_scale(w.sws, src, src_stride, 0, o.height, w.vframe->data, w.vframe->linesize);
+      sws_scale(w.sws, w.rgb->data, w.rgb->linesize, 0, o.height, w.vframe->data, w.vframe->linesize);
       w.vframe->pts = next_frame++;
       if (!w.Flush(w.venc, w.vst, w.vframe)) return Fail(error, "picture encoding failed");
     } else {

@@ -1,5 +1,7 @@
 // Playing 300 frames of a 1280 × 720 clip into the movie view, against
-// decoding and scaling the same frames with FFmpeg alone.
+// decoding and scaling the same frames with FFmpeg alone; and the sample's
+// 640 × 360 movie played in real time into its view (the share of a core it
+// takes) and opened to its first picture.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -25,21 +27,28 @@ namespace {
 constexpr int kFrames = 300;
 constexpr int kFps = 25;
 
+std::string WriteBenchClip(int width, int height, const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_bench_XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) std::abort();
+  mkclip::ClipOptions o;
+  o.width = width;
+  o.height = height;
+  o.fps = kFps;
+  o.seconds = double(kFrames) / kFps;
+  o.audio = false;
+  const std::string p = dir + "/" + name;
+  if (!mkclip::WriteClip(p, o)) std::abort();
+  return p;
+}
+
 const std::string& Clip() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_bench_XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    mkclip::ClipOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.fps = kFps;
-    o.seconds = double(kFrames) / kFps;
-    o.audio = false;
-    const std::string p = dir + "/hd.mov";
-    if (!mkclip::WriteClip(p, o)) std::abort();
-    return p;
-  }();
+  static const std::string path = WriteBenchClip(1280, 720, "hd.mov");
+  return path;
+}
+
+const std::string& SampleSizeClip() {
+  static const std::string path = WriteBenchClip(640, 360, "sample.mov");
   return path;
 }
 
@@ -113,3 +122,38 @@ void BM_FFmpegDecodeAndScale(benchmark::State& state) {
 BENCHMARK(BM_FFmpegDecodeAndScale)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Two seconds of the movie on the system's clock, drawn at its frame rate:
+// the process's CPU time over the real time is its share of a core.
+void BM_PlaySampleMovieInRealTime(benchmark::State& state) {
+  SampleSizeClip();
+  constexpr int kDrawn = 2 * kFps;
+  for (auto _ : state) {
+    auto movie = platform::media::Movie::Open(SampleSizeClip());
+    CPDMovieView view(platform::gfx::Rect(0, 0, 640, 360));
+    view.setMovie(movie.get());
+    platform::gfx::BitmapContext bitmap(640, 360, platform::gfx::BitmapContext::Origin::kTopLeft);
+    movie->play();
+    for (int i = 0; i < kDrawn; ++i) {
+      view.Draw(bitmap, view.bounds());
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1000 / kFps));
+    }
+    movie->stop();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawn);
+}
+BENCHMARK(BM_PlaySampleMovieInRealTime)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+    benchmark::kMillisecond);
+
+// Opening the movie and drawing its first picture.
+void BM_OpenSampleMovieToFirstPicture(benchmark::State& state) {
+  SampleSizeClip();
+  platform::gfx::BitmapContext bitmap(640, 360, platform::gfx::BitmapContext::Origin::kTopLeft);
+  for (auto _ : state) {
+    auto movie = platform::media::Movie::Open(SampleSizeClip());
+    CPDMovieView view(platform::gfx::Rect(0, 0, 640, 360));
+    view.setMovie(movie.get());
+    view.Draw(bitmap, view.bounds());
+  }
+}
+BENCHMARK(BM_OpenSampleMovieToFirstPicture)->Unit(benchmark::kMillisecond);

@@ -181,6 +181,11 @@ void CMoovCtrlView::setContainerFrame(Rect frame) {
   LayoutToFitMovie();
 }
 
+void CMoovCtrlView::movieTimeDidChange(platform::media::Movie&) {
+  if (CPDMovieContainerView* view = ContainerView())
+    if (CPDMovieView* movieView = view->MovieView()) movieView->SetNeedsDisplay();
+}
+
 bool CMoovCtrlView::IsMovieReady() { return m_pMovie != nullptr && m_pMovieControl != nullptr; }
 
 void CMoovCtrlView::OnPlayStateChange(VIDEO_STATUS oldStatus, VIDEO_STATUS newStatus) {
@@ -364,6 +369,8 @@ bool CMoovCtrlView::AttachSteps() {
   movieView->setControllerVisible(false);
   movieView->setEditable(false);
   movieView->setMovie(m_pMovie.get());
+  // The picture follows the movie's time.
+  if (m_pMovie) m_pMovie->setDelegate(this);
   NewMovieControl();
   OnOpenStateChange(QT_OPENSTATE_OPEN);
   m_pMovieControl->Stop();

@@ -10,10 +10,7 @@
 #include <string>
 
 #include "embedded/inlayplayer/player_base.h"
-
-namespace platform::media {
-class Movie;
-}
+#include "platform/media/movie.h"
 
 class CInlayPlayerApp;
 class CPDMovieContainerView;
@@ -33,7 +30,7 @@ class CPDMovieContainerControl {
   std::unique_ptr<CPDMovieContainerView> mPDMovieContainerView;
 };
 
-class CMoovCtrlView : public CBaseCtrlView {
+class CMoovCtrlView : public CBaseCtrlView, private platform::media::MovieDelegate {
  public:
   CMoovCtrlView();
   ~CMoovCtrlView() override;
@@ -84,6 +81,8 @@ class CMoovCtrlView : public CBaseCtrlView {
   bool NeedDeleteSelf() const { return m_bNeedDeleteSelf; }
 
  private:
+  // The movie's new time: its view draws the picture of it.
+  void movieTimeDidChange(platform::media::Movie& movie) override;
   bool AttachSteps();
   void NewMovieControl();
   // Whole-second movie time as milliseconds; 0 without a movie control.

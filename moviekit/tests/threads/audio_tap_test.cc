@@ -191,6 +191,31 @@ TEST_F(AudioTapTest, FloatSlicesGoOutAtFullLevelWhileTheLocalOutputFollowsTheVol
   EXPECT_EQ(d.mReserved, 0u);
 }
 
+// Delivered slices' buffers are used again: each slice still goes out with
+// its own samples only, longer and shorter ones in turn.
+TEST_F(AudioTapTest, SlicesInReusedBuffersCarryOnlyTheirOwnSamples) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  const std::vector<std::vector<float>> lefts = {{0.5f, 0.5f, 0.5f, 0.5f}, {-0.5f}, {0.25f, 0.25f, 0.25f}, {1.0f, 1.0f}};
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < lefts.size(); ++i) {
+      Slice(lefts[i], std::vector<float>(lefts[i].size(), 0.0f), int64_t(i));
+      ASSERT_TRUE(receiver_.WaitCount(round * lefts.size() + i + 1));
+    }
+  }
+  std::lock_guard<std::mutex> lock(receiver_.mutex_);
+  ASSERT_EQ(receiver_.samples.size(), 3 * lefts.size());
+  for (size_t k = 0; k < receiver_.samples.size(); ++k) {
+    const std::vector<float>& left = lefts[k % lefts.size()];
+    std::vector<int16_t> want;
+    for (float v : left) {
+      want.push_back(int16_t(v * 32767));
+      want.push_back(0);
+    }
+    EXPECT_EQ(receiver_.samples[k], want) << k;
+  }
+}
+
 TEST_F(AudioTapTest, ConversionOfOtherBufferListsQueuesNothing) {
   QTAudioDataProvider& p = Make();
   p.cancelDeliverAudioThread();
@@ -320,11 +345,13 @@ TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
   EXPECT_EQ(p.queuedCount(), QTAudioDataProvider::kAudioQueueCap);
   EXPECT_EQ(busy, 456);
   receiver_.Open();
-  ASSERT_TRUE(receiver_.WaitCount(2));
+  ASSERT_TRUE(receiver_.WaitCount(1 + QTAudioDataProvider::kAudioQueueCap));
   EXPECT_EQ(LogCount("audio queue is full, dropped the 5 oldest packages"), 1u);
-  // The oldest waiting entries were the ones dropped.
+  // The oldest waiting entries were the ones dropped; the last ones went in
+  // their buffers, and each goes out whole.
   std::lock_guard<std::mutex> lock(receiver_.mutex_);
   EXPECT_EQ(receiver_.stamps[1], 2u);
+  for (const std::vector<int16_t>& s : receiver_.samples) ASSERT_EQ(s, (std::vector<int16_t>{3276, 3276}));
 }
 
 }  // namespace

@@ -312,6 +312,92 @@ TEST_F(PacedDevicesTest, TheProcessOutputReportsFailureAndCanBeDropped) {
   EXPECT_EQ(ProcessWavOutputReport().failure, "");
 }
 
+// The mix units play into the process's output file, added to its own
+// sound as late as its start is left out: at 1000 Hz in blocks of two
+// frames with 2 ms skipped, a unit started at 4 ms sounds from 4 ms of the
+// file's own time (the host's first two frames are not in the file). Only
+// the unit holding the mix takes it; a stopped or closed unit plays no
+// more; with nothing mixed the samples stay exactly the host's.
+TEST_F(PacedDevicesTest, MixUnitsPlayIntoTheProcessOutputOnItsClock) {
+  const std::string path = dir_ + "/meeting.wav";
+  SetProcessWavOutput({path, ""});
+  WavBackendOptions options{path, ""};
+  options.output_skip_ms = 2;
+  auto wav = CreateWavBackend(options);
+  float next = 0;  // the host's own sound: 0, 1/64, 2/64...
+  auto host = wav->OpenOutput("", Options({1000, 1}, 2), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, next += 1.0f / 64) buf[i] = next;
+  });
+  ASSERT_TRUE(host);
+  // A second file unit for the same path does not take the mix.
+  auto other_wav = CreateWavBackend({dir_ + "/other.wav", ""});
+  auto other = other_wav->OpenOutput("", Options({1000, 1}, 2), nullptr);
+  ASSERT_TRUE(other);
+  Backend& mix = ProcessWavMixBackend();
+  // Stereo at the host's rate: the mean of its sides reaches the mono file.
+  auto unit = mix.OpenOutput("", {{1000, 2}, 480, nullptr}, [](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      buf[2 * i] = 0.25f;
+      buf[2 * i + 1] = 0.75f;
+    }
+  });
+  ASSERT_TRUE(unit);
+  host->Start();
+  other->Start();
+  loop().RunFor(4ms);  // host time 0..3 (file 0..1): no unit running
+  ASSERT_TRUE(unit->Start());
+  loop().RunFor(4ms);  // host 4..7: the unit's sound goes in at 6..9
+  unit->Stop();
+  loop().RunFor(4ms);  // host 8..11: what it played before its stop still comes
+  ASSERT_TRUE(unit->Start());
+  unit->Close();
+  EXPECT_FALSE(unit->IsRunning());
+  loop().RunFor(2ms);  // host 12..13
+  ASSERT_TRUE(host->Close());
+  ASSERT_TRUE(other->Close());
+  WavData read, quiet;
+  std::vector<uint8_t> bytes, other_bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  ASSERT_TRUE(ReadFile(dir_ + "/other.wav", 1 << 20, other_bytes) && ParseWav(other_bytes, quiet));
+  ASSERT_EQ(read.samples.size(), 12u);  // host times 2..13
+  for (size_t i = 0; i < read.samples.size(); ++i) {
+    const size_t host_frame = i + 2;
+    const size_t file_ms = i;
+    const float want = float(host_frame) / 64 + (file_ms >= 4 && file_ms < 8 ? 0.5f : 0.0f);
+    EXPECT_EQ(read.samples[i], float(FloatToPcm16(want)) / 32768.0f) << "file frame " << i;
+  }
+  for (float v : quiet.samples) EXPECT_EQ(v, 0.0f);
+  SetProcessWavOutput({});
+}
+
+// At another rate the unit's sound is taken to the host's: a 500 Hz ramp
+// heard at 1000 Hz falls halfway between its samples, in order, across
+// blocks.
+TEST_F(PacedDevicesTest, AMixUnitAtAnotherRateIsTakenToTheHosts) {
+  const std::string path = dir_ + "/meeting.wav";
+  SetProcessWavOutput({path, ""});
+  auto wav = CreateWavBackend({path, ""});
+  auto host = wav->OpenOutput("", Options({1000, 1}, 3), nullptr);
+  ASSERT_TRUE(host);
+  float next = 0;
+  auto unit = ProcessWavMixBackend().OpenOutput("", {{500, 1}, 480, nullptr}, [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, next += 0.125f) buf[i] = next;
+  });
+  ASSERT_TRUE(unit && unit->Start());
+  host->Start();
+  loop().RunFor(9ms);
+  unit.reset();
+  ASSERT_TRUE(host->Close());
+  WavData read;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  ASSERT_EQ(read.samples.size(), 9u);
+  // Its ramp 0, .125, .25... at half steps.
+  const float want[] = {0, 0.0625f, 0.125f, 0.1875f, 0.25f, 0.3125f, 0.375f, 0.4375f, 0.5f};
+  for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(read.samples[i], want[i], 1e-4) << i;
+  SetProcessWavOutput({});
+}
+
 TEST_F(PacedDevicesTest, SilenceIsWrittenAsTheDeviceWritesItsFiles) {
   const std::string path = dir_ + "/silence.wav";
   std::string error;

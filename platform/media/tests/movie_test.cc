@@ -85,6 +85,30 @@ TEST_F(MovieTest, PlaysOnTheClockAndShowsTheFrameOfTheTime) {
   EXPECT_EQ(events.rates, (std::vector<float>{1, 0}));
 }
 
+// Times within one frame share its decoded picture (the same one is handed
+// out, not decoded again); the next frame's is another, with its number.
+TEST_F(MovieTest, TimesInOneFrameShareItsPicture) {
+  auto movie = Movie::Open(Clip(2));
+  ASSERT_NE(movie, nullptr);
+  movie->setCurrentTime(TimeValue{400, 1000});  // frame 10 of 25 a second
+  const auto first = movie->currentNativePicture();
+  ASSERT_NE(first, nullptr);
+  movie->setCurrentTime(TimeValue{439, 1000});
+  EXPECT_EQ(movie->currentNativePicture(), first);
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 10);
+  movie->setCurrentTime(TimeValue{440, 1000});
+  EXPECT_NE(movie->currentNativePicture(), first);
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 11);
+  // Played, the tick's picture and the drawn one a moment later are one.
+  movie->play();
+  RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+  const auto ticked = movie->currentNativePicture();
+  clock_.Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(movie->currentNativePicture(), ticked);
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 21);
+  movie->stop();
+}
+
 TEST_F(MovieTest, EndEventFiresOnceAndPlayStartsAgainFromTheBeginning) {
   auto movie = Movie::Open(Clip(1));
   ASSERT_NE(movie, nullptr);

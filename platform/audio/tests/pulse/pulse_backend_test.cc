@@ -4,11 +4,14 @@
 #include "platform/audio/playback_stream.h"
 #include "platform/audio/tests/pulse/tone_analysis.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,51 @@ TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   EXPECT_NEAR(20 * std::log10(tone.rms / (kAmp / std::sqrt(2.0))), 0.0, 1.0);
   ASSERT_GE(tone.crossings, 200u);
   EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
+}
+
+// Playback is asked for two blocks or more at a time (the server's own
+// choice asks twice as often), and never runs dry.
+TEST_F(PulseBackendTest, PlaybackIsAskedForTwoBlocksAtATimeAndNeverRunsDry) {
+  using Clock = std::chrono::steady_clock;
+  struct Burst {
+    Clock::time_point end;
+    size_t frames = 0;
+    uint64_t total = 0;  // rendered up to its end
+  };
+  std::mutex mu;
+  std::vector<Burst> bursts;
+  uint64_t total = 0;
+  Clock::time_point first{};
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float*, size_t n) {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(mu);
+    if (total == 0) first = now;
+    total += n;
+    // Calls less than 2 ms apart answer one request of the server.
+    if (bursts.empty() || now - bursts.back().end > std::chrono::milliseconds(2)) bursts.push_back({now, 0, 0});
+    bursts.back().end = now;
+    bursts.back().frames += n;
+    bursts.back().total = total;
+  });
+  ASSERT_TRUE(out && out->Start());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  out->Stop();
+  std::lock_guard lock(mu);
+  std::vector<size_t> sizes;
+  std::vector<double> ahead_ms;
+  for (const Burst& b : bursts) {
+    if (b.end - first < std::chrono::milliseconds(500)) continue;  // past the start-up
+    sizes.push_back(b.frames);
+    const double played = std::chrono::duration<double>(b.end - first).count() * 48000;
+    ahead_ms.push_back((double(b.total) - played) / 48.0);
+  }
+  ASSERT_GE(sizes.size(), 20u);
+  std::sort(sizes.begin(), sizes.end());
+  std::sort(ahead_ms.begin(), ahead_ms.end());
+  EXPECT_GE(sizes[sizes.size() / 2], 2 * 480u);
+  // How far rendering runs ahead of the clock swings by one request at most;
+  // a stream that ran dry falls behind for good.
+  EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 45.0);
 }
 
 // What the server says of its playback streams.
