@@ -50,13 +50,30 @@ class CadexDecoder final : public ICadexDecoder {
     ready_ = false;
     const int32_t headers = ReadHeaders(std::span<const unsigned char>(src, static_cast<size_t>(length)));
     if ((headers & kCadexDecNoIdr) != 0) return headers;
-    const DECODING_STATE state = Decode(decoder_, src, length);
-    // A scalable stream also feeds its base layer to a decoder of its own,
+    // Layers coded without prediction from the layers below them are each a
+    // stream of their own, and the lower ones may run at lower rates: the
+    // full decoder then gets the top layer alone, or nothing when the unit
+    // lost it.
+    DECODING_STATE state = dsRefLost;
+    if (layered_ && top_ > 0 && topOwn_) {
+      const std::vector<unsigned char> topUnit =
+          Filtered(std::span<const unsigned char>(src, length), [&](uint8_t type, const cadex::SvcNalHeader& h) {
+            return type != 1 && type != 5 && type != 14 && (type != 20 || h.dependency_id == top_);
+          });
+      if (topSeen_) state = Decode(decoder_, topUnit.data(), static_cast<int32_t>(topUnit.size()));
+    } else {
+      state = Decode(decoder_, src, length);
+    }
+    // A layered stream also feeds its base layer to a decoder of its own,
     // whose picture stands in when the full one gives none (a lost
-    // enhancement layer).
-    if (scalable_) {
+    // enhancement layer). With one layer the base is the full picture.
+    if (!layered_) {
+      FreeDecoder(base_);
+    } else {
       if (base_ == nullptr) base_ = NewDecoder();
-      const std::vector<unsigned char> baseUnit = BaseLayer(std::span<const unsigned char>(src, length));
+      const std::vector<unsigned char> baseUnit =
+          Filtered(std::span<const unsigned char>(src, length),
+                   [](uint8_t type, const cadex::SvcNalHeader&) { return type != 14 && type != 15 && type != 20; });
       if (base_ != nullptr && !baseUnit.empty()) {
         const bool full = ready_;
         const Picture fullPicture = taken_;
@@ -194,15 +211,20 @@ class CadexDecoder final : public ICadexDecoder {
     return state;
   }
 
-  // The unit without what belongs to the enhancement layers: the prefix,
-  // subset sequence sets and scalable slices.
-  static std::vector<unsigned char> BaseLayer(std::span<const unsigned char> unit) {
+  // The unit's NAL units that keep(type, header) accepts, each after a
+  // start code of its own.
+  template <typename Keep>
+  static std::vector<unsigned char> Filtered(std::span<const unsigned char> unit, Keep keep) {
     std::vector<unsigned char> out;
     size_t start = std::string_view::npos;
     auto flush = [&](size_t end) {
       if (start == std::string_view::npos || end <= start) return;
       const uint8_t type = unit[start] & 0x1F;
-      if (type == 14 || type == 15 || type == 20) return;
+      cadex::SvcNalHeader header;
+      if ((type == 14 || type == 20) &&
+          !cadex::SvcHeaderReader::ReadNalHeader(unit.subspan(start, end - start), header))
+        return;
+      if (!keep(type, header)) return;
       static const unsigned char kStart[4] = {0, 0, 0, 1};
       out.insert(out.end(), kStart, kStart + 4);
       out.insert(out.end(), unit.begin() + static_cast<std::ptrdiff_t>(start), unit.begin() + static_cast<std::ptrdiff_t>(end));
@@ -235,16 +257,32 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
   // Walks the unit's NAL units: parameter sets are kept, the first base-
-  // layer slice of the picture decides IDR, gap and marking.
+  // layer slice of the picture decides IDR, gap and marking, and an IDR
+  // whether layers above the base follow.
   int32_t ReadHeaders(std::span<const unsigned char> unit) {
     bool seen = false;
+    bool upper = false;       // a slice of a layer above the base
+    uint8_t unitTop = 0;      // the highest layer's dependency id
+    bool unitTopOwn = false;  // its slices predict from no layer below
     cadex::SvcSliceHeader first;
     size_t start = 0;
     auto take = [&](size_t end) {
       if (end <= start) return;
+      const std::span<const unsigned char> nal = unit.subspan(start, end - start);
+      cadex::SvcNalHeader header;
+      if (cadex::SvcHeaderReader::ReadNalHeader(nal, header)) {
+        if (header.nal_unit_type == 15) subsetSps_ = true;
+        if (header.nal_unit_type == 20 && header.dependency_id > 0) {
+          upper = true;
+          if (header.dependency_id > unitTop) {
+            unitTop = header.dependency_id;
+            unitTopOwn = true;
+          }
+          if (header.dependency_id == unitTop) unitTopOwn = unitTopOwn && header.no_inter_layer_pred;
+        }
+      }
       cadex::SvcSliceHeader slice;
-      if (!reader_.ReadNal(unit.subspan(start, end - start), slice)) return;
-      if (slice.nal.nal_unit_type == 20) scalable_ = true;
+      if (!reader_.ReadNal(nal, slice)) return;
       if (!seen && slice.nal.dependency_id == 0 && slice.nal.quality_id == 0) {
         first = slice;
         seen = true;
@@ -260,7 +298,21 @@ class CadexDecoder final : public ICadexDecoder {
       }
     }
     take(unit.size());
+    // The sequence's top layer is the highest one its units carried so far.
+    if (seen && first.idr) top_ = unitTop;
+    if (unitTop > top_) top_ = unitTop;
+    topSeen_ = unitTop == top_ && top_ > 0;
+    if (topSeen_) topOwn_ = unitTopOwn;
     if (!seen) return haveIdr_ ? 0 : kCadexDecNoIdr;
+    // Each IDR starts over: its unit carries the upper layers, or their
+    // subset sequence set came with or before it, or the stream has one
+    // layer until an upper layer shows.
+    if (first.idr) {
+      layered_ = upper || subsetSps_;
+    } else if (upper) {
+      layered_ = true;
+    }
+    subsetSps_ = false;
 
     const cadex::SvcPps* pps = reader_.Pps(first.pps_id);
     const cadex::SvcSps* sps = pps != nullptr ? reader_.Sps(pps->sps_id) : nullptr;
@@ -304,7 +356,11 @@ class CadexDecoder final : public ICadexDecoder {
   bool marked_ = false;
   int32_t ltrFrameNum_ = 0;
   bool ready_ = false;
-  bool scalable_ = false;  // a scalable slice was seen
+  bool layered_ = false;    // the current sequence has layers above the base
+  bool subsetSps_ = false;  // a subset sequence set since the last picture
+  uint8_t top_ = 0;         // the sequence's highest layer
+  bool topSeen_ = false;    // this unit carries it
+  bool topOwn_ = false;     // it is coded without the layers below
   ISVCDecoder* base_ = nullptr;
   Picture taken_;  // the picture the next take-out hands over
 };

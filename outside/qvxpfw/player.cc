@@ -27,6 +27,11 @@ constexpr uint32_t kTickMs = 20;
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
 
+uint32_t JumpWindowEnd(const PluginPolicy& policy, uint32_t t) {
+  const uint64_t end = uint64_t{t} + policy.jump_window_ms;
+  return static_cast<uint32_t>(std::min<uint64_t>(end, std::numeric_limits<uint32_t>::max() - 1));
+}
+
 }  // namespace
 
 class Player::Events : public PluginSet::Events {
@@ -268,9 +273,10 @@ void Player::Jump(uint32_t t) {
     PluginSet::Plugin& p = plugins_->at(i);
     p.status.waiting = false;
     const auto& recs = p.recorded->records;
-    // Records are in time order: the first later than t.
+    const uint32_t until = JumpWindowEnd(p.policy, t);
+    // Records are in time order: the first later than the window.
     const size_t n = static_cast<size_t>(
-        std::upper_bound(recs.begin(), recs.end(), t,
+        std::upper_bound(recs.begin(), recs.end(), until,
                          [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
         recs.begin());
     for (size_t k = 0; k < n; ++k) Deliver(i, recs[k], k + 1 == n ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
@@ -285,7 +291,8 @@ void Player::Jump(uint32_t t) {
   for (size_t i = 0; i < plugins_->size(); ++i) {
     PluginSet::Plugin& p = plugins_->at(i);
     if (!p.playing() || !p.policy.ready_after_jump) continue;
-    plugins_->NotifyRequestData(i, plugins_->NewRequestId(), t, end_time_);
+    plugins_->NotifyRequestData(i, plugins_->NewRequestId(), t,
+                                p.policy.jump_window_ms != 0 ? JumpWindowEnd(p.policy, t) : end_time_);
     requests_->EndJumpAfterAnswers(i);
   }
   SetTimeEverywhere(t);

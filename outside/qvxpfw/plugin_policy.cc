@@ -52,6 +52,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxas", [] {
        PluginPolicy p = MediaChannel("Shared screen", 0);
        p.placed_when_shown = true;
+       // It rebuilds the screen at the jump time from what it fetches.
+       p.jump_window_ms = 1;
        return p;
      }()},
     {"qvxvideo", MediaChannel("Video", 0)},

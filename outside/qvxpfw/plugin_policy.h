@@ -38,6 +38,12 @@ struct PluginPolicy {
   // After a jump that handed it records, the clock waits for its play-ready
   // call (bounded).
   bool ready_after_jump = false;
+  // What it is asked for after a jump: 0, the data from the jump time to
+  // the last record; otherwise only this many ms from the jump time, for a
+  // channel that draws what it fetches at once (the records after that
+  // window still come at their times). Its records up to the window's end
+  // are handed to it before the jump command, so none comes twice.
+  uint32_t jump_window_ms = 0;
   AnswerForm answers = AnswerForm::kIndexRecord;
   uint32_t answer_kind = 1001;
   // Channel id the answers carry; 0 is the plug-in's own channel.

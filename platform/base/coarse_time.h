@@ -10,12 +10,16 @@
 
 namespace platform {
 
-// Inline: callers stamp with it per packet.
-inline Duration CoarseNow(const RunLoop& loop) {
-  if (const Clock* clock = loop.clock()) return clock->Now();
+// For a caller that keeps the loop's installed clock (loop.clock(), null
+// for the system's) rather than asking the loop per packet.
+inline Duration CoarseNow(const Clock* installed, const RunLoop& loop) {
+  if (installed != nullptr) return installed->Now();
   timespec ts{};
   if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return loop.Now();
   return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
+
+// Inline: callers stamp with it per packet.
+inline Duration CoarseNow(const RunLoop& loop) { return CoarseNow(loop.clock(), loop); }
 
 }  // namespace platform

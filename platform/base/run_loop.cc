@@ -140,10 +140,8 @@ struct RunLoop::Impl {
     return kNever;
   }
 
-  bool HasTasks() {
-    std::lock_guard<std::mutex> lock(mu);
-    return !tasks.empty();
-  }
+  // Without the lock: an idle loop's rounds do not contend with posters.
+  bool HasTasks() const { return task_count.load(std::memory_order_seq_cst) != 0; }
 
   void Wake() {
     // One write per wake-up; the loop clears the flag after draining.
@@ -162,22 +160,23 @@ struct RunLoop::Impl {
   }
 
   // Runs the tasks queued when called; later ones wait for the next round,
-  // so a task that re-posts itself cannot starve timers and fds.
+  // so a task that re-posts itself cannot starve timers and fds. Queued
+  // tasks move to the loop's own list a whole queue at a time, so posting
+  // threads and the loop meet on the lock once per batch; a nested run
+  // inside a task goes on with the ones behind it there.
   bool RunTasks(Frame& f) {
-    size_t n;
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      n = tasks.size();
-    }
+    const size_t n = task_count.load(std::memory_order_acquire);
+    if (n == 0) return false;
     size_t ran = 0;
     while (ran < n && !f.stop) {
-      std::function<void()> task;
-      {
+      if (running.empty()) {
         std::lock_guard<std::mutex> lock(mu);
-        if (tasks.empty()) break;
-        task = std::move(tasks.front());
-        tasks.pop_front();
+        running.swap(tasks);
       }
+      if (running.empty()) break;
+      std::function<void()> task = std::move(running.front());
+      running.pop_front();
+      task_count.fetch_sub(1, std::memory_order_relaxed);
       task();
       ++ran;
     }
@@ -243,7 +242,17 @@ struct RunLoop::Impl {
     fds.push_back({wake_fd, POLLIN, 0});
     const bool outer_wait = in_wait;  // a nested run inside a waiter's callback
     in_wait = true;
+    // Other threads' posts wake the loop only while it may sleep: the flag
+    // goes up before the last look at the task count, a poster looks at it
+    // after counting its task, both in one total order, so one of the two
+    // sees the other.
+    const bool outer_sleep = may_sleep.load(std::memory_order_relaxed);
+    if (timeout != Duration::zero()) {
+      may_sleep.store(true, std::memory_order_seq_cst);
+      if (HasTasks()) timeout = Duration::zero();
+    }
     const int n = waiter->Wait(fds, timeout);
+    may_sleep.store(outer_sleep, std::memory_order_seq_cst);
     in_wait = outer_wait;
     if (n <= 0) return;
     if (fds.back().revents) DrainWake();
@@ -282,12 +291,12 @@ struct RunLoop::Impl {
   // Keeps the frame stack right even when a callback throws.
   struct FrameScope {
     FrameScope(Impl& d, Frame& f) : d(d), f(f) {
-      std::lock_guard<std::mutex> lock(d.mu);
+      std::lock_guard<std::mutex> lock(d.frame_mu);
       f.outer = d.innermost;
       d.innermost = &f;
     }
     ~FrameScope() {
-      std::lock_guard<std::mutex> lock(d.mu);
+      std::lock_guard<std::mutex> lock(d.frame_mu);
       d.innermost = f.outer;
     }
     Impl& d;
@@ -352,12 +361,15 @@ struct RunLoop::Impl {
     std::set<std::pair<Duration, TimerId>> old_queue;
     std::map<SourceId, Source> old_sources;
     std::deque<std::function<void()>> old_tasks;
+    std::deque<std::function<void()>> old_running;
     old_timers.swap(timers);
     old_queue.swap(queue);
     old_sources.swap(sources);
+    old_running.swap(running);
     {
       std::lock_guard<std::mutex> lock(mu);
       old_tasks.swap(tasks);
+      task_count.store(0, std::memory_order_relaxed);
     }
     if (wake_pending.load()) DrainWake();
   }
@@ -374,11 +386,16 @@ struct RunLoop::Impl {
   bool in_wait = false;  // the owner is inside the waiter (which may run callbacks)
   int wake_fd = -1;
   std::atomic<bool> wake_pending{false};
+  std::atomic<bool> may_sleep{false};  // the owner is in, or about to enter, a wait
   std::chrono::steady_clock::time_point last_manual_poll{};
 
-  std::mutex mu;  // guards tasks, and innermost for other threads
+  std::mutex mu;  // guards tasks
   std::deque<std::function<void()>> tasks;
-  Frame* innermost = nullptr;  // written by the loop's thread under mu
+  std::deque<std::function<void()>> running;  // taken from tasks, the loop's thread's own
+  std::atomic<size_t> task_count{0};  // of both lists
+  // Apart from mu, so a loop's own rounds never wait on posters.
+  std::mutex frame_mu;  // guards innermost for other threads
+  Frame* innermost = nullptr;  // written by the loop's thread under frame_mu
 };
 
 RunLoop::RunLoop(pid_t owner) : impl_(std::make_unique<Impl>(owner)) {}
@@ -474,15 +491,19 @@ void RunLoop::PostTask(std::function<void()> fn) {
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->tasks.push_back(std::move(fn));
+    impl_->task_count.fetch_add(1, std::memory_order_seq_cst);
   }
-  // The owner looks at the queue before it next waits; only a wait already
-  // in progress needs waking.
-  if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();
+  // The owner looks at the queue before it next waits, so only a loop that
+  // may be sleeping needs waking.
+  if (ThisThread() != impl_->owner) {
+    if (impl_->may_sleep.load(std::memory_order_seq_cst)) impl_->Wake();
+  } else if (impl_->in_wait) {
+    impl_->Wake();
+  }
 }
 
 bool RunLoop::HasPendingTasks() const {
-  std::lock_guard<std::mutex> lock(impl_->mu);
-  return !impl_->tasks.empty();
+  return impl_->HasTasks();
 }
 
 Duration RunLoop::NextTimerDue() const {
@@ -528,7 +549,7 @@ void RunLoop::Run(RunLoopMode mode) { impl_->RunInternal(mode, Kind::kRun, Durat
 
 void RunLoop::Stop() {
   {
-    std::lock_guard<std::mutex> lock(impl_->mu);
+    std::lock_guard<std::mutex> lock(impl_->frame_mu);
     if (impl_->innermost) impl_->innermost->stop = true;
   }
   if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();

@@ -28,10 +28,7 @@ RetainedImage::RetainedImage(const Image& image) {
 RetainedImage::RetainedImage(Image&& image) {
   if (image.empty()) return;
   const int w = image.width(), h = image.height();
-  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != int(image.stride())) {
-    *this = RetainedImage(static_cast<const Image&>(image));
-    return;
-  }
+  // Rows of 4-byte pixels are already what cairo asks of an ARGB32 surface.
   auto impl = std::make_shared<Impl>();
   impl->pixels = std::move(image);
   uint8_t* data = impl->pixels.pixels().data();

@@ -37,10 +37,19 @@ qvxpfw::Recording DocumentAndChat() {
   qvxpfw::Recording sample, out;
   std::string error;
   EXPECT_TRUE(sample.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  // The data files these channels' index blocks name (the share has its own).
+  std::set<uint32_t> named;
   for (const qvxpfw::RecordedChannel& c : sample.channels()) {
-    if (c.id == kDocument || c.id == kChat) out.AddChannel(c.id, c.bundle).records = c.records;
+    if (c.id != kDocument && c.id != kChat) continue;
+    out.AddChannel(c.id, c.bundle).records = c.records;
+    for (const qvxpfw::RecordedRecord& r : c.records) {
+      CPSESendInitPDU block;
+      if (r.kind == QVX_PSE_SEND_CC_INIT_DATA && QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()) == 1)
+        named.insert(block.GetFileId());
+    }
   }
-  for (const qvxpfw::DataFile& f : sample.data_files()) out.AddDataFile(f.id, f.bytes);
+  for (const qvxpfw::DataFile& f : sample.data_files())
+    if (named.count(f.id)) out.AddDataFile(f.id, f.bytes);
   return out;
 }
 

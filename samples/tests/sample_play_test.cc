@@ -18,6 +18,7 @@
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
+#include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/lsan_suppressions.h"
 #include "platform/ui/styled_text_view.h"
@@ -28,6 +29,7 @@
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
 #include "samples/tests/window_shots.h"
+#include "tools/mkclip/clip_writer.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 
@@ -121,6 +123,56 @@ void Collect(platform::ui::View* v, std::string& texts) {
   for (platform::ui::View* s : v->subviews()) Collect(s, texts);
 }
 
+// The media page's turn, the movie's frame length and where its picture
+// lies on the page (twips of a 14400-twip-wide page, from the deck).
+constexpr uint32_t kMediaPageMs = 282000;
+constexpr int64_t kMovieFrameMs = 40;
+constexpr double kMovieCentreTwips = 1000 + 8000 / 2;
+constexpr double kMovieHeightTwips = 4500;
+
+// Where the presenter's movie stands at t, from the script's media lines:
+// play (from at= when given), pause (where it stands), seek (at=).
+int64_t MovieTimeAt(const std::string& script, uint32_t object, uint32_t t) {
+  int64_t pos = 0;
+  uint32_t since = 0;
+  bool playing = false;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string at, word;
+    uint32_t ms = 0, channel = 0;
+    if (!(words >> at) || at != "at" || !(words >> ms >> channel >> word) || word != "doc_media") continue;
+    if (ms > t || ValueOf(line, "object") != std::to_string(object)) continue;
+    if (playing) pos += ms - since;
+    since = ms;
+    const std::string scene = ValueOf(line, "scene"), where = ValueOf(line, "at");
+    if (!where.empty()) pos = std::stoll(where);
+    if (scene == "play") playing = true;
+    if (scene == "pause" || scene == "stop") playing = false;
+    if (scene == "stop") pos = 0;
+  }
+  return playing ? pos + (t - since) : pos;
+}
+
+// The frame number the movie's colour code shows in a shot of the
+// document panel: a quarter down the picture, below the page's white,
+// in its middle.
+int MovieFrameShown(const platform::gfx::Image& panel) {
+  const double scale = panel.width() / 14400.0;
+  const int x = static_cast<int>(kMovieCentreTwips * scale);
+  int y = 20;  // below the panel's title
+  auto white = [&](int row) {
+    const auto p = panel.PixelAt(x, row);
+    return p.r > 240 && p.g > 240 && p.b > 240;
+  };
+  while (y < panel.height() && white(y)) ++y;
+  y += static_cast<int>(kMovieHeightTwips * scale / 4);
+  if (y >= panel.height()) return -1;
+  const auto p = panel.PixelAt(x, y);
+  return mkclip::FrameFromColour(p.r, p.g, p.b);
+}
+
 class SamplePlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,9 +184,13 @@ class SamplePlayTest : public ::testing::Test {
     platform::paths::SetApplicationFolderForTesting(app_);
     platform::RunLoop::ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock_);
+    // The movie objects' clocks are the process clock: they play on the
+    // same steps as the loop.
+    platform::SetProcessClock(&clock_);
   }
   void TearDown() override {
     player_.reset();
+    platform::ResetProcessClockForTesting();
     platform::RunLoop::ResetForTesting();
     platform::paths::ResetForTesting();
   }
@@ -361,12 +417,20 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
   };
   // The bulleted list before its first build step (the jumps have passed
   // it built), between its first and second steps, and whole.
-  for (uint32_t to : {92000u, 126500u, 137000u, 150000u, 196000u, 298000u}) {
+  // On the media page: the movie playing from its start, paused, played on
+  // and sought, with the sound clip playing.
+  const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
+  for (uint32_t to : {92000u, 126500u, 137000u, 150000u, 196000u, 285500u, 288000u, 290500u, 292500u, 298000u}) {
     SCOPED_TRACE("at " + std::to_string(to) + " ms");
     const platform::gfx::Image straight = shot(to, false);
     const platform::gfx::Image jumped = shot(to, true);
     ASSERT_EQ(straight.width(), jumped.width());
     ASSERT_EQ(straight.height(), jumped.height());
+    if (to > kMediaPageMs) {
+      const int frame = MovieFrameShown(straight);
+      const int64_t want = MovieTimeAt(script, 1, to + 1000) / kMovieFrameMs;
+      EXPECT_LE(std::abs(frame - want), 1) << "frame " << frame << ", the presenter's is " << want;
+    }
     int differ = 0;
     for (int y = 0; y < straight.height(); ++y)
       for (int x = 0; x < straight.width(); ++x) {
@@ -377,14 +441,44 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
   }
 }
 
+// Headless, where only what is marked for drawing is drawn before a
+// snapshot, the movie shows the frame of the presenter's movie time while
+// it plays, after its pause and after the seek.
+TEST_F(SamplePlayTest, HeadlessTheMovieShowsThePresentersFrame) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1200, 700};
+  const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
+  for (uint32_t to : {286500u, 289000u, 293500u, 298500u}) {
+    SCOPED_TRACE("at " + std::to_string(to) + " ms");
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    config.headless = true;
+    CreateSample(config);
+    if (player_ == nullptr) return;
+    player_->Play();
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(to));
+    ASSERT_EQ(player_->player_window().channel_title(0), "Document");
+    platform::ui::View* panel = player_->player_window().channel_panel(0);
+    const platform::gfx::Image window = player_->window().Snapshot();
+    const platform::gfx::Rect r = panel->ConvertRectToWindow(panel->bounds());
+    platform::gfx::Image out(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        out.SetPixel(x, y, window.PixelAt(x + static_cast<int>(r.origin.x), y + static_cast<int>(r.origin.y)));
+    player_.reset();
+    const int frame = MovieFrameShown(out);
+    const int64_t want = MovieTimeAt(script, 1, to) / kMovieFrameMs;
+    EXPECT_LE(std::abs(frame - want), 1) << "frame " << frame << ", the presenter's is " << want;
+  }
+}
+
 // The shared screen after a jump into the share (from before it, after
 // plays through the slides and the share's start) shows what a straight
-// play to the same time shows: the caches and screen before the jump are
-// found again. Disabled: the host hands the share its earlier records
-// before the jump command, and the jump then clears the screen they built
-// and hides the view; the channel itself fetches nothing, as the
-// recording holds no session table nor key-frame index for the share.
-TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
+// play to the same time shows: the jump clears the screen, and the channel
+// fetches the key frame before the jump time, the records it lists and
+// those after it through the session's index, up to the jump time even
+// when it comes back from later in the share.
+TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
   qvxpfw::Player::Config config;
   config.window_size = {1600, 800};
   auto shot = [&](uint32_t to, bool jumps) {
@@ -394,7 +488,10 @@ TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
     if (player_ == nullptr) return platform::gfx::Image();
     if (jumps) {
       platform::RunLoop::Current().RunFor(100000ms);
-      for (uint32_t t : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 2000), 0u, 200000u}) {
+      // The last one lands past the time asked for: the channel knows the
+      // whole index by then, and must fetch only up to the jump time.
+      for (uint32_t t : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 2000), 0u, 200000u,
+                         uint32_t(QVX_SAMPLE_SHARE_START_MS + 55000)}) {
         player_->Jump(t);
         platform::RunLoop::Current().RunFor(500ms);
       }
@@ -442,6 +539,159 @@ TEST_F(SamplePlayTest, DISABLED_TheSharedScreenAfterAJumpEqualsAStraightPlay) {
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     EXPECT_EQ(differ, 0) << "within " << x0 << "," << y0 << " to " << x1 << "," << y1;
+  }
+}
+
+// The voices, the share and the clock stay in step: where the presenter
+// says "now the editor" and clicks into it, the shared screen has changed
+// by the next frame after her voice starts, and not before it.
+TEST_F(SamplePlayTest, TheShareChangesWithTheVoiceThatSaysSo) {
+  uint32_t said = 0;
+  {
+    std::ifstream in(QVX_SAMPLE_VOICES_FILE);
+    for (std::string line; std::getline(in, line);) {
+      const std::string tail = " Ann now the editor";
+      if (line.rfind("say ", 0) == 0 && line.size() > tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        said = uint32_t(std::stoul(line.substr(4)));
+    }
+  }
+  ASSERT_GT(said, uint32_t(QVX_SAMPLE_SHARE_START_MS));
+  // Her voice is the first one since the slides, and starts there.
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  bool found = false;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) {
+    if (c.bundle != "qvxaudio" || c.id != 20) continue;
+    found = true;
+    uint32_t first = UINT32_MAX;
+    for (const qvxpfw::RecordedRecord& r : c.records)
+      if (r.time >= said - 3000 && r.kind == QVX_PSE_SEND_CC_RAW_DATA) first = std::min(first, r.time);
+    EXPECT_EQ(first, said);
+  }
+  EXPECT_TRUE(found) << "no VoIP channel";
+  qvxpfw::Player::Config config;
+  config.window_size = {1600, 800};
+  ASSERT_NO_FATAL_FAILURE(PlayRecording(config));
+  size_t share = 0;
+  while (player_->player_window().channel_panel(share) != nullptr &&
+         player_->player_window().channel_title(share) != "Shared screen")
+    ++share;
+  auto picture = [&] {
+    platform::ui::View* panel = player_->player_window().channel_panel(share);
+    EXPECT_NE(panel, nullptr);
+    std::vector<uint32_t> out;
+    if (panel == nullptr || panel->IsHidden()) return out;
+    const platform::gfx::Image window = player_->window().Snapshot();
+    const platform::gfx::Rect r = panel->ConvertRectToWindow(panel->bounds());
+    for (int y = int(r.origin.y); y < int(r.max_y()); ++y)
+      for (int x = int(r.origin.x); x < int(r.max_x()); ++x) {
+        const auto p = window.PixelAt(x, y);
+        out.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+      }
+    return out;
+  };
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(said - 500));
+  const std::vector<uint32_t> earlier = picture();
+  platform::RunLoop::Current().RunFor(480ms);
+  ASSERT_EQ(player_->PlayTime(), said - 20);
+  const std::vector<uint32_t> before = picture();
+  ASSERT_FALSE(before.empty()) << "the share is shown";
+  EXPECT_TRUE(before == earlier) << "nothing changes on the shared screen in the half second before";
+  // The frames after the voice starts (one each 20 ms): the view shows
+  // the click on its next redraw, which its 0.3 s timer asks for: here
+  // within 100 ms of the voice's start.
+  uint32_t shown = 0;
+  while (shown == 0 && player_->PlayTime() < said + 300) {
+    platform::RunLoop::Current().RunFor(20ms);
+    if (picture() != before) shown = player_->PlayTime();
+  }
+  EXPECT_GT(shown, said) << "not shown within 300 ms";
+  EXPECT_LE(shown, said + 100);
+}
+
+// The share's session, its index and its data file cut short and with
+// bytes flipped, each played with jumps into the share that fetch through
+// the index: no crash, no hang, no sanitizer report, and the channel keeps
+// playing (the sanitizers and the test's own end watch).
+TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
+  qvxpfw::Recording full;
+  std::string error;
+  ASSERT_TRUE(full.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  const qvxpfw::RecordedChannel* share = nullptr;
+  for (const qvxpfw::RecordedChannel& c : full.channels())
+    if (c.bundle == "qvxas") share = &c;
+  ASSERT_NE(share, nullptr);
+  const qvxpfw::DataFile* file = full.FindDataFile(9001);
+  ASSERT_NE(file, nullptr);
+  size_t index = SIZE_MAX, session = SIZE_MAX;
+  for (size_t k = 0; k < share->records.size(); ++k) {
+    if (share->records[k].kind == QVX_PSE_SEND_CC_INIT_DATA) index = k;
+    if (share->records[k].kind == QVX_PSE_SEND_CC_SESSION_INFO_DATA) session = k;
+  }
+  ASSERT_NE(index, SIZE_MAX);
+  ASSERT_NE(session, SIZE_MAX);
+
+  struct Variant {
+    std::string name;
+    std::vector<qvxpfw::RecordedRecord> records;
+    std::vector<uint8_t> file;
+  };
+  std::vector<Variant> variants;
+  auto damaged = [&](const std::string& name, size_t record, const std::vector<uint8_t>* bytes,
+                     const std::vector<uint8_t>* data) {
+    Variant v{name, share->records, file->bytes};
+    if (bytes != nullptr) v.records[record].bytes = *bytes;
+    if (data != nullptr) v.file = *data;
+    variants.push_back(std::move(v));
+  };
+  for (size_t which : {index, session}) {
+    const std::vector<uint8_t>& whole = share->records[which].bytes;
+    const size_t step = std::max<size_t>(1, whole.size() / 12);
+    for (size_t n = 0; n < whole.size(); n += step) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
+      damaged("record " + std::to_string(which) + " cut to " + std::to_string(n), which, &cut, nullptr);
+    }
+    for (size_t at = 0; at < whole.size(); at += step) {
+      std::vector<uint8_t> bad = whole;
+      bad[at] ^= 0xFF;
+      damaged("record " + std::to_string(which) + " flipped at " + std::to_string(at), which, &bad, nullptr);
+    }
+  }
+  const size_t step = std::max<size_t>(1, file->bytes.size() / 10);
+  for (size_t n = 1; n < file->bytes.size(); n += step) {
+    const std::vector<uint8_t> cut(file->bytes.begin(), file->bytes.begin() + long(n));
+    damaged("file cut to " + std::to_string(n), 0, nullptr, &cut);
+  }
+  for (size_t at = 0; at < file->bytes.size(); at += step) {
+    std::vector<uint8_t> bad = file->bytes;
+    bad[at] ^= 0x80;
+    damaged("file flipped at " + std::to_string(at), 0, nullptr, &bad);
+  }
+  ASSERT_GT(variants.size(), 50u);
+
+  for (Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    qvxpfw::Recording recording;
+    recording.AddChannel(share->id, share->bundle).records = std::move(v.records);
+    recording.AddDataFile(9001, std::move(v.file));
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app_;
+    config.window_size = {1600, 800};
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+    for (uint32_t t : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 23000), uint32_t(QVX_SAMPLE_SHARE_START_MS + 46000),
+                       uint32_t(QVX_SAMPLE_SHARE_START_MS + 500)}) {
+      player_->Jump(t);
+      platform::RunLoop::Current().RunFor(300ms);
+      EXPECT_GE(player_->PlayTime(), t);
+    }
+    EXPECT_FALSE(player_->AnyPluginFailed());
+    player_.reset();
   }
 }
 

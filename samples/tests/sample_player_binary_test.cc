@@ -23,6 +23,7 @@
 
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
+#include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -250,8 +251,9 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
 // After the slides the presenter shares an application. In a window where
 // the share view shows the shared desktop at scale 1, the snapshots inside
 // the share show the reference screen qvxshare drew directly, pixel for
-// pixel (the scene sends no pointer shape, so none is drawn over it);
-// before the share the document has the main area alone.
+// pixel (the typed text and the lossy photo within the tolerance), with the pointer at its recorded place in its recorded shape (an
+// arrow at the first time, an inverting text beam at the second); before
+// the share the document has the main area alone.
 TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocument) {
   constexpr int kShareWidth = 1280, kShareHeight = 800;
   // Two main columns of 1285 pixels (a share body 1284 wide) beside a side
@@ -304,14 +306,22 @@ TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocume
     ASSERT_TRUE(shot && reference);
     ASSERT_EQ(reference->width(), kShareWidth);
     ASSERT_EQ(reference->height(), kShareHeight);
-    int differ = 0;
-    for (int y = 0; y < kShareHeight; ++y) {
-      for (int x = 0; x < kShareWidth; ++x) {
-        const auto a = shot->PixelAt(left + x, top + y), b = reference->PixelAt(x, y);
-        differ += a.r == b.r && a.g == b.g && a.b == b.b ? 0 : 1;
-      }
+    // Exact but for the typed text's glyph edges and the lossy photo,
+    // which come within the tolerance.
+    const auto steps = qvxshare::SampleShareScene();
+    const std::vector<uint8_t> zones = qvxshare::ToleranceZones(steps, uint32_t(ms - QVX_SAMPLE_SHARE_START_MS));
+    const qvxshare::Closeness c = qvxshare::Compare(*shot, left, top, *reference, zones);
+    EXPECT_EQ(c.inexact, 0);
+    EXPECT_EQ(c.far, 0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(c.mean[k], qvxshare::kMeanMost) << k;
+      EXPECT_LE(c.glyph_mean[k], qvxshare::kMeanMost) << k;
     }
-    EXPECT_EQ(differ, 0);
+    // The second time shows both.
+    if (ms == kStops[1]) {
+      EXPECT_GT(c.glyph_pixels, 1000);
+      EXPECT_EQ(c.near_pixels, 320 * 192);
+    }
   }
 }
 

@@ -329,6 +329,28 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     (name == "PointerMove" ? TSAPI_PointerMove : TSAPI_NewPointerMove)(c, s.asce, x, y);
     return true;
   }
+  if (name == "MonoPointer" || name == "NewMonoPointer") {
+    // and=HEX, xor=HEX: the two masks, bottom-up 1-bit rows padded to 4 bytes.
+    const int16_t hotX = r.I16("hotX"), hotY = r.I16("hotY"), width = r.I16("width"), height = r.I16("height");
+    if (!r.ok) return false;
+    if (width <= 0 || height <= 0 || width > 255 || height > 255)
+      return Fail(error, "call=" + text + ": width= and height= are 1 to 255");
+    const size_t size = size_t((width + 31) / 32 * 4) * size_t(height);
+    auto mask = [&](const char* key) {
+      auto it = v.find(key);
+      auto bytes = it == v.end() ? std::nullopt : ParseHex(it->second);
+      return bytes && bytes->size() == size ? bytes : std::nullopt;
+    };
+    const auto andMask = mask("and"), xorMask = mask("xor");
+    if (!andMask || !xorMask)
+      return Fail(error, "call=" + text + ": and= and xor= must be " + std::to_string(size) + " bytes of hex");
+    TSPoint16 hot;
+    hot.x = hotX;
+    hot.y = hotY;
+    (name == "MonoPointer" ? TSAPI_ChangeToMonoPointer : TSAPI_NewChangeToMonoPointer)(
+        c, s.asce, hot, uint16_t(width), uint16_t(height), andMask->data(), xorMask->data());
+    return true;
+  }
   if (name == "ClearCache") {
     const uint8_t action = r.U8("action");
     if (!r.ok) return false;
@@ -521,7 +543,8 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
                   BuildShare});
   t.Add("share_send", {QVX_PSE_SEND_CC_RAW_DATA, "ts flags asce zip listed call",
                        "one share record of what the send side writes for the call= values "
-                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, Text, "
+                       "(PointerMove, NewPointerMove, MonoPointer, NewMonoPointer, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, "
+                       "Line, PatternBlt, Text, "
                        "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, "
                        "a brushStyle=4 pattern as brushPixels=HEX or brushFill=HEX, NewMemoryBlt blocks as DLC with dlc=11 or 12, "
                        "clip=l,t,r,b)",

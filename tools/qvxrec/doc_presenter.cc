@@ -11,39 +11,39 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_palette.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
-#include "platform/gfx/bitmap_context.h"
+#include "embedded/inlayplayer/sync_records.h"
 #include "platform/base/encoding.h"
 #include "platform/base/process_clock.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/point.h"
 #include "platform/ui/view.h"
-#include "embedded/inlayplayer/sync_records.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/pdui/pd_media_types.h"
 
 namespace qvxrec {
 namespace {
@@ -122,7 +122,7 @@ void RegisterDocumentObjects() {
     RegisterDrawingObjects();
     RegisterFormatObjects();
     RegisterShapeObjects();
-    PDPageRegisterStandins();
+    PDPageRegisterKinds();
     RegisterLargeObject();
     RegisterNodeHMFObjects();
   });
@@ -504,6 +504,10 @@ bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t ms, std::s
   std::vector<uint8_t> record = CSceneRecord::BuildScene(state);
   static_cast<IHMFObjectRuntime*>(runtime)->OnCommandData(record.data(), static_cast<unsigned long>(record.size()),
                                                           kUser, 0);
+  // A playing movie changes no scene when it seeks: the seek bar tells
+  // everybody the position sought, as a seek scene of its own.
+  if (scene == MediaScene::kSeek)
+    node->SendCommandDataToAll(record.data(), static_cast<unsigned long>(record.size()), 0);
   view_->Crack(0);
   return true;
 }

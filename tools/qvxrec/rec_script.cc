@@ -1,6 +1,7 @@
 #include "tools/qvxrec/rec_script.h"
 
 #include "tools/qvxrec/doc_session.h"
+#include "tools/qvxrec/share_store.h"
 
 #include <map>
 #include <sstream>
@@ -86,6 +87,7 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
                     qvxpfw::Recording& out, std::string* error, const std::string& base_dir) {
   qvxpfw::Recording rec;
   std::map<uint32_t, std::vector<SessionLine>> sessions;
+  std::vector<ShareStoreLine> share_stores;
   size_t line_no = 0;
   size_t pos = 0;
   auto fail = [&](const std::string& why) {
@@ -151,6 +153,22 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
         sessions[*channel_id].push_back(std::move(l));
         continue;
       }
+      if (w[3] == kShareStoreWord) {
+        ShareStoreLine l;
+        l.time = *time;
+        l.channel = *channel_id;
+        l.line_no = line_no;
+        for (size_t i = 4; i < w.size(); ++i) {
+          std::string key, value;
+          if (!SplitKeyValue(w[i], key, value)) return fail("\"" + w[i] + "\" is not key=value");
+          if (!KeyAllowed(kShareStoreKeys, key)) {
+            return fail(w[3] + " takes no " + key + "= (it takes: " + kShareStoreKeys + ")");
+          }
+          l.args.Add(key, value);
+        }
+        share_stores.push_back(std::move(l));
+        continue;
+      }
       const RecordBuilder* builder = builders.Find(w[3]);
       if (builder == nullptr) return fail("no record kind \"" + w[3] + "\"");
       RecordArgs args;
@@ -177,6 +195,10 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
   }
   for (auto& [channel, lines] : sessions) {
     if (!RunDocSession(std::move(lines), channel, base_dir, rec, error)) return false;
+  }
+  // Once every record is there (the session's end defaults to the last).
+  for (const ShareStoreLine& l : share_stores) {
+    if (!RunShareStore(l, rec, error)) return false;
   }
   rec.SortRecords();
   out = std::move(rec);

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr uint32_t kShareDataFile = 9001;
+
 bool Number(const char* text, uint32_t* out) {
   char* end = nullptr;
   const unsigned long v = std::strtoul(text, &end, 10);
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += "\n# The shared application, written through the send side by qvxshare.\n";
   text += qvxshare::ShareSceneScript(steps, int(channel), start);
+  // Stored again in a data file with the session's index, so that a jump
+  // into the share finds the screen before it.
+  text += "at " + std::to_string(start) + " " + std::to_string(channel) + " share_store file=" +
+          std::to_string(kShareDataFile) + "\n";
   const std::string out_path = argv[2], temporary = out_path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
@@ -64,7 +70,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string png = std::string(argv[5]) + "/share-reference-" + argv[i] + "ms.png";
-    if (!qvxshare::ReferenceScreen(steps, at - start).WritePngFile(png)) {
+    // The screen as the share view shows it: with the pointer over it.
+    platform::gfx::Image screen = qvxshare::ReferenceScreen(steps, at - start);
+    qvxshare::DrawPointer(steps, at - start, screen);
+    if (!screen.WritePngFile(png)) {
       std::fprintf(stderr, "qvxshare: cannot write %s\n", png.c_str());
       return 1;
     }

@@ -4,6 +4,7 @@
 // of a core it costs (goals: 1 % playing, 0.2 % paused), and the counter
 // wakes_per_second the voluntary context switches of all the process's
 // threads over the measured stretch, per second (goal paused: at most 50).
+// And from inside the shared application (BM_ShareInWindow).
 //
 // And as a user converts it: played headless on a manual clock from start
 // to end, its voices into a WAV file and its eight snapshots into PNGs
@@ -27,6 +28,9 @@
 #include "platform/audio/audio_device.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "outside/qvxpfw/player_window.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
 namespace {
@@ -54,8 +58,7 @@ long long VoluntarySwitches() {
   return sum;
 }
 
-void BM_SampleInWindow(benchmark::State& state) {
-  const bool paused = state.range(0) != 0;
+void SampleInWindow(benchmark::State& state, bool paused, uint32_t from) {
   if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
     state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
     return;
@@ -79,7 +82,7 @@ void BM_SampleInWindow(benchmark::State& state) {
       return;
     }
     platform::RunLoop& loop = platform::RunLoop::Current();
-    player->Play(20000);
+    player->Play(from);
     loop.RunFor(1500ms);
     if (paused) {
       player->Pause();
@@ -99,6 +102,7 @@ void BM_SampleInWindow(benchmark::State& state) {
   platform::RunLoop::ResetForTesting();
   platform::paths::ResetForTesting();
 }
+void BM_SampleInWindow(benchmark::State& state) { SampleInWindow(state, state.range(0) != 0, 20000); }
 BENCHMARK(BM_SampleInWindow)
     ->ArgNames({"paused"})
     ->Arg(0)
@@ -107,6 +111,12 @@ BENCHMARK(BM_SampleInWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// The same while the presenter shares her application (from 305 s: its
+// drawing, pattern, tiles, scrolls and chart come in the seconds measured).
+// Goal: at most 5 % of a core.
+void BM_ShareInWindow(benchmark::State& state) { SampleInWindow(state, false, 305000); }
+BENCHMARK(BM_ShareInWindow)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The sample's channels that keep shows: all, only the voices, or all
 // but the voices.
@@ -173,5 +183,60 @@ BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 
 void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
 BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A jump into the shared application, played headless on a manual clock
+// while paused: from the jump to the window drawn with the share's screen,
+// the channel having cleared it, fetched the key frame before the jump
+// time with what it lists and the records after it, and drawn them. Four
+// times inside the share by turns, forwards and back. Goal: 100 ms. The
+// voices are left out (no sound device here); every other channel jumps.
+void BM_JumpIntoShare(benchmark::State& state) {
+  constexpr uint32_t kShareStart = 300000;  // the sample's share: 300 s to the end
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    std::erase_if(recording.channels(), [](const qvxpfw::RecordedChannel& c) { return c.id == 5 || c.id == 20; });
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = true;
+    config.step_clock = &clock;
+    config.window_size = {1600, 800};
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    player->Play(0);
+    loop.RunFor(1s);
+    player->Pause();
+    const uint32_t times[] = {kShareStart + 23000, kShareStart + 46000, kShareStart + 35000, kShareStart + 54000};
+    size_t k = 0;
+    for (auto _ : state) {
+      player->Jump(times[k++ % 4]);
+      // The fetched records come on the loop's next passes.
+      loop.RunFor(50ms);
+      benchmark::DoNotOptimize(player->window().Snapshot());
+    }
+    bool shown = false;
+    for (size_t i = 0; player->player_window().channel_panel(i) != nullptr; ++i) {
+      if (player->player_window().channel_title(i) == "Shared screen")
+        shown = !player->player_window().channel_panel(i)->IsHidden();
+    }
+    if (!shown) state.SkipWithError("the share is not shown after the jump");
+    player.reset();
+  }
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_JumpIntoShare)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

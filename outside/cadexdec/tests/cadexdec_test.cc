@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "outside/cadex/svc_codec_api.h"
 #include "outside/cadexdec/tests/openh264_test_encoder.h"
+#include "outside/cadexenc/tests/cadexenc_records.h"
 #include "platform/base/bundle.h"
 #include "platform/base/testing/hex_bytes.h"
 
@@ -154,6 +156,151 @@ TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
   EXPECT_EQ(ltr, 0) << "the IDR's frame_num";
   decoder->Uninitialize();
   destroy_(decoder);
+}
+
+// Every layer of one coded picture, or only the spatial layers below top.
+std::vector<uint8_t> LayersBelow(const SFrameBSInfo& info, int top) {
+  std::vector<uint8_t> unit;
+  for (int l = 0; l < info.iLayerNum; ++l) {
+    const SLayerBSInfo& layer = info.sLayerInfo[l];
+    if (layer.uiLayerType == VIDEO_CODING_LAYER && layer.uiSpatialId >= top) continue;
+    int length = 0;
+    for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
+    unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
+  }
+  return unit;
+}
+
+// A two-layer sequence, a one-layer sequence, then two layers again whose
+// last picture lost its upper layer: the base picture still stands in,
+// so the base layer's own decoding starts over with the layered IDR.
+TEST_F(CadexDecTest, TheBaseStandsInAgainAfterAOneLayerSequence) {
+  constexpr int w = 128, h = 96;
+  struct Step {
+    std::vector<uint8_t> unit;
+    uint32_t width, height;
+  };
+  std::vector<Step> steps;
+  auto picture = [](int i) {
+    std::vector<uint8_t> frame(w * h * 3 / 2, 128);
+    for (int y = 0; y < h; ++y) frame[y * w + (y + 5 * i) % w] = 230;
+    return frame;
+  };
+  int t = 0;
+  auto layered = [&](bool loseLast) {
+    cadex_testing::TestEncoder encoder(w, h, 800000);
+    ASSERT_TRUE(encoder.ok());
+    for (int i = 0; i < 3; ++i, ++t) {
+      std::vector<uint8_t> frame = picture(t);
+      SFrameBSInfo info;
+      ASSERT_TRUE(encoder.Encode(frame, t * 33, info));
+      const bool lose = loseLast && i == 2;
+      steps.push_back({LayersBelow(info, lose ? 1 : 99), lose ? uint32_t{w / 2} : uint32_t{w},
+                       lose ? uint32_t{h / 2} : uint32_t{h}});
+    }
+  };
+  layered(false);
+  {
+    cadex_testing::TestEncoder encoder(w, h, 800000, 30);
+    ASSERT_TRUE(encoder.ok());
+    for (int i = 0; i < 3; ++i, ++t) {
+      std::vector<uint8_t> frame = picture(t);
+      SFrameBSInfo info;
+      ASSERT_TRUE(encoder.Encode(frame, t * 33, info));
+      steps.push_back({AccessUnit(info), uint32_t{w}, uint32_t{h}});
+    }
+  }
+  layered(true);
+  ASSERT_FALSE(HasFatalFailure());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("unit " + std::to_string(i));
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    EXPECT_EQ(decoder_->DecodeFrame(steps[i].unit.data(), static_cast<int32_t>(steps[i].unit.size()), planes, &info),
+              0);
+    ASSERT_EQ(decoder_->DecodeFrame(nullptr, 0, planes, &info), 0);
+    EXPECT_EQ(info.uiStatus, 1u);
+    EXPECT_EQ(info.uiWidth, steps[i].width);
+    EXPECT_EQ(info.uiHeight, steps[i].height);
+  }
+}
+
+// Our encoder bundle's three-layer camera stream at the send side's ladder
+// rates: 160 x 90 at 6, 320 x 180 at 12 and 640 x 360 at 24 pictures a
+// second over three temporal layers, so most units lack the base layer and
+// some carry only the top one. Every unit gives a full-size picture of what
+// was sent.
+TEST_F(CadexDecTest, EveryPictureOfAThreeLayerStreamWithSlowerLowerLayers) {
+  constexpr int w = 640, h = 360, pictures = 48;
+  const char* app = std::getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  std::unique_ptr<platform::Bundle> encBundle = platform::Bundle::Open(std::string(app) + "/cadexenc.bundle");
+  ASSERT_NE(encBundle, nullptr);
+  auto create = encBundle->GetFunctionAs<PFN_CreateSVCEncoder>("CreateSVCEncoder");
+  auto destroy = encBundle->GetFunctionAs<PFN_DestroySVCEncoder>("DestroySVCEncoder");
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(destroy, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(create(&object), 0);
+  std::unique_ptr<ICadexEncoder, PFN_DestroySVCEncoder> encoder(static_cast<ICadexEncoder*>(object), destroy);
+
+  SVCEncodingParam r = cadexenc_testing::Record(w, h, 23, 3);
+  r.t_layer_num = 3;
+  r.frame_rate = 24.0f;
+  r.iIntraPeriod = 0;
+  const float rates[3] = {6.0f, 12.0f, 24.0f};
+  const int32_t bits[3] = {64000, 180000, 520000};
+  r.bit_rate = 0;
+  for (int i = 0; i < 3; ++i) {
+    r.sSpatialLayers[i].fFrameRate = rates[i];
+    r.sSpatialLayers[i].iBitRate = bits[i];
+    r.bit_rate += bits[i];
+  }
+  ASSERT_EQ(encoder->Initialize(&r, 0), 0);
+
+  auto picture = [](int t) {  // soft bars 64 wide sliding 16 a picture, flat chroma
+    std::vector<unsigned char> frame(w * h * 3 / 2, 128);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int phase = (x + 16 * t) % 64;
+        frame[y * w + x] = static_cast<unsigned char>(40 + 5 * (phase < 32 ? phase : 63 - phase));
+      }
+    return frame;
+  };
+  int withoutBase = 0;
+  for (int t = 0; t < pictures; ++t) {
+    SCOPED_TRACE("unit " + std::to_string(t));
+    std::vector<unsigned char> frame = picture(t);
+    FrameBSInfo info;
+    std::memset(&info, 0, sizeof info);
+    ASSERT_GE(encoder->EncodeFrame(frame.data(), &info), 1);
+    std::vector<unsigned char> unit;
+    for (int l = 0; l < info.iLayerNum; ++l) {
+      const FrameBSLayerInfo& layer = info.sLayerInfo[l];
+      int32_t length = 0;
+      for (int n = 0; n < layer.iNalCount; ++n) length += layer.iNalLengthInByte[n];
+      unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
+    }
+    bool base = false;
+    for (size_t i = 0; i + 3 < unit.size(); ++i)
+      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 &&
+          ((unit[i + 3] & 0x1F) == 1 || (unit[i + 3] & 0x1F) == 5))
+        base = true;
+    if (!base) ++withoutBase;
+
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo out{};
+    EXPECT_EQ(decoder_->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &out), 0);
+    ASSERT_EQ(decoder_->DecodeFrame(nullptr, 0, planes, &out), 0);
+    ASSERT_EQ(out.uiStatus, 1u);
+    ASSERT_EQ(out.uiWidth, uint32_t{w});
+    ASSERT_EQ(out.uiHeight, uint32_t{h});
+    long long diff = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) diff += std::abs(planes[0][y * out.uiStrideY + x] - frame[y * w + x]);
+    EXPECT_LT(diff / (w * h), 6) << "mean luma error";
+  }
+  EXPECT_EQ(withoutBase, pictures * 3 / 4);
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ class PlayerTest : public ::testing::Test {
   void SetUp() override {
     platform::RunLoop::ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock_);
+    // Other suites load the test bundles too and leave their logs unread.
+    for (const char* bundle : {"pfwtestchannel", "pfwtestchannel2"}) {
+      if (platform::Bundle* b = platform::Bundle::FindLoaded(std::string("com.qvx.tests.") + bundle))
+        b->GetFunctionAs<const char* (*)()>("PfwTestChannel_TakeLog")();
+    }
   }
   void TearDown() override {
     player_.reset();
@@ -1133,6 +1138,10 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
   EXPECT_EQ(PolicyFor("qvxaudio").notices, uint32_t{kNoticeTelephony});
   // The voices draw nothing: no empty box for them.
   EXPECT_FALSE(PolicyFor("qvxaudio").panel);
+  // The shared screen is asked only for the jump time itself after a jump.
+  EXPECT_EQ(PolicyFor("qvxas").jump_window_ms, 1u);
+  EXPECT_EQ(PolicyFor("qvxpd").jump_window_ms, 0u);
+  EXPECT_EQ(PolicyFor("qvxvideo").jump_window_ms, 0u);
   EXPECT_TRUE(PolicyFor("qvxchat").panel);
   EXPECT_GT(PolicyFor("qvxchat").panel_share, PolicyFor("qvxnote").panel_share);
   EXPECT_EQ(PolicyFor("someplugin").notices, uint32_t{kNoticeAll});
@@ -1259,6 +1268,39 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   EXPECT_THAT(Log(), Contains("need session=1 from=5 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+}
+
+// A channel with a jump window is asked only for that window, and is handed
+// its records up to the window's end before the jump command, so the one
+// at the window's end is not delivered a second time by the play after it.
+TEST_F(PlayerTest, AJumpWindowBoundsTheRequestAndTheRecordsHandedBefore) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = WaitsAfterJumps("pfwtestchannel")(bundle);
+    if (bundle == "pfwtestchannel") p.jump_window_ms = 1;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n"
+         "at 10 1 raw text=hello\nat 51 1 raw text=edge\nat 51 2 raw text=other\nat 400 1 raw text=later\n",
+         config);
+  player_->Play();
+  Run(20ms);
+  Log();
+  Log("pfwtestchannel2");
+  player_->Jump(50);
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 50", "init ch=1", "rec sub=0 kind=1004 t=10 text=hello",
+                                 "rec sub=2002 kind=1004 t=51 text=edge", "cmd 5 50",
+                                 "need session=1 from=50 to=51 download=0", "cmd 1 50"));
+  // The other channel keeps the whole window and its records up to the jump.
+  EXPECT_THAT(Log("pfwtestchannel2"), Not(Contains(HasSubstr("t=51"))));
+  Run(0ms);
+  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
+  Log();
+  Run(400ms);
+  const auto later = Log();
+  EXPECT_THAT(later, Not(Contains(HasSubstr("text=edge"))));
+  EXPECT_THAT(later, Contains("rec sub=0 kind=1004 t=400 text=later"));
+  EXPECT_THAT(Log("pfwtestchannel2"), Contains("rec sub=0 kind=1004 t=51 text=other"));
 }
 
 // Headless with a step clock: the process clock is the loop's (the tick

@@ -217,6 +217,33 @@ TEST_F(RunLoopTest, PostedTasksRunInAnyModeInOrder) {
   EXPECT_EQ(now(), 0ms);
 }
 
+TEST_F(RunLoopTest, ANestedRunInsideATaskRunsTheTasksBehindIt) {
+  std::vector<int> order;
+  loop().PostTask([&] {
+    order.push_back(0);
+    loop().RunUntilIdle();
+    order.push_back(9);
+  });
+  for (int i = 1; i <= 3; ++i) loop().PostTask([&, i] { order.push_back(i); });
+  loop().RunUntilIdle();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 9}));
+  EXPECT_FALSE(loop().HasPendingTasks());
+}
+
+TEST_F(RunLoopTest, AStopInsideATaskLeavesTheRestForTheNextRun) {
+  std::vector<int> order;
+  loop().PostTask([&] {
+    order.push_back(0);
+    loop().Stop();
+  });
+  for (int i = 1; i <= 2; ++i) loop().PostTask([&, i] { order.push_back(i); });
+  loop().RunFor(1s);
+  EXPECT_EQ(order, (std::vector<int>{0}));
+  EXPECT_TRUE(loop().HasPendingTasks());
+  loop().RunUntilIdle();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(RunLoopTest, RunUntilIdleDoesNotMoveTheClock) {
   int fired = 0;
   loop().AddTimer(0ms, 0ms, [&] { ++fired; });

@@ -19,7 +19,7 @@
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"

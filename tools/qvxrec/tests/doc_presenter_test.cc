@@ -326,15 +326,13 @@ TEST_F(DocPresenterMediaTest, ThePresentersControlsAreRecordedAsTheScenesTheObje
     };
     scenes.push_back({records[i].time, field(0), field(3)});
   }
-  // Playing from the start at 1 s, paused two seconds into the clip at
-  // 3 s, and the seek to 12 s at 4 s, the movie staying paused.
   // Played from the start at 1 s, paused two seconds into the clip at 3 s,
-  // played on at 4 s; the seek at 5 s moves the movie, which the next
-  // scene, the pause at 6 s, carries (the object sends no scene of its
-  // own for a seek).
-  ASSERT_EQ(scenes.size(), 4u);
-  const std::vector<std::pair<uint32_t, int32_t>> want = {{1000, 4}, {3000, 3}, {4000, 4}, {6000, 3}};
-  const std::vector<int32_t> positions = {0, 2000, 2000, 13000};
+  // played on at 4 s; the seek at 5 s goes out as a seek scene with the
+  // position sought, as the seek bar sends it, and the pause at 6 s a
+  // second later.
+  ASSERT_EQ(scenes.size(), 5u);
+  const std::vector<std::pair<uint32_t, int32_t>> want = {{1000, 4}, {3000, 3}, {4000, 4}, {5000, 6}, {6000, 3}};
+  const std::vector<int32_t> positions = {0, 2000, 2000, 12000, 13000};
   for (size_t k = 0; k < want.size(); ++k) {
     SCOPED_TRACE("scene " + std::to_string(k));
     EXPECT_EQ(scenes[k].time, want[k].first);

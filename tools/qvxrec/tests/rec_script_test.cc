@@ -187,5 +187,104 @@ TEST(QvxrecTool, WritesARecordingOrExplainsWhyNot) {
   std::filesystem::remove_all(dir);
 }
 
+// The share's records stored again in a data file, with a session and an
+// index before the session's first record: entries written here by hand
+// from their layout (u32 length, u32 offset, u16, u32 time, u32, u32 type,
+// u32 skip length, u32 value, u32, u32 data length, data).
+TEST(RecScript, AShareStoreWritesTheDataFileTheSessionAndItsIndex) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\n"
+                    "at 100 9 raw text=before\n"
+                    "at 5000 9 raw text=bb\n"
+                    "at 5500 9 raw text=ccc\n"
+                    "at 6200 9 raw text=dd\n"
+                    "at 5000 9 share_store file=77 every=1000\n",
+                    r, &error))
+      << error;
+  const auto& recs = r.channels()[0].records;
+  ASSERT_EQ(recs.size(), 6u);
+  EXPECT_EQ(recs[0].kind, uint32_t{QVX_PSE_SEND_CC_RAW_DATA});
+  EXPECT_EQ(recs[1].kind, uint32_t{QVX_PSE_SEND_CC_SESSION_INFO_DATA});
+  EXPECT_EQ(recs[2].kind, uint32_t{QVX_PSE_SEND_CC_INIT_DATA});
+  EXPECT_EQ(recs[1].time, 5000u);
+  EXPECT_EQ(recs[2].time, 5000u);
+  // The records stay where they were, and the file holds them back to back.
+  const qvxpfw::DataFile* file = r.FindDataFile(77);
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> stored;
+  for (size_t i = 3; i < 6; ++i) {
+    EXPECT_EQ(recs[i].kind, uint32_t{QVX_PSE_SEND_CC_RAW_DATA});
+    stored.insert(stored.end(), recs[i].bytes.begin(), recs[i].bytes.end());
+  }
+  EXPECT_EQ(file->bytes, stored);
+  const uint32_t second = uint32_t(recs[3].bytes.size()), third = second + uint32_t(recs[4].bytes.size());
+
+  CPSESendSAInfoPDU info;
+  ASSERT_EQ(QVXPduFromBytes(info, recs[1].bytes.data(), recs[1].bytes.size()), 1);
+  // From the store's time to the last record.
+  EXPECT_EQ(std::vector<uint8_t>(info.GetData(), info.GetData() + info.GetDataLen()),
+            (std::vector<uint8_t>{0x88, 0x13, 0, 0, 0x38, 0x18, 0, 0}));
+
+  CPSESendInitPDU index;
+  ASSERT_EQ(QVXPduFromBytes(index, recs[2].bytes.data(), recs[2].bytes.size()), 1);
+  EXPECT_EQ(index.GetFileId(), 77u);
+  std::vector<uint8_t> want;
+  auto u16 = [&](uint32_t v) {
+    want.push_back(uint8_t(v));
+    want.push_back(uint8_t(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  // Type-specific data: a data entry's own id, then the ids it needs (none
+  // here); a key frame's ids.
+  auto entry = [&](uint32_t offset, uint32_t time, uint32_t type, uint32_t value, int own_id,
+                   const std::vector<uint32_t>& ids) {
+    const uint32_t data = (own_id != 0 ? 4 : 0) + 2 + 4 * uint32_t(ids.size());
+    u32(4 + 34 + data);
+    u32(offset);
+    u16(0);
+    u32(time);
+    u32(0);
+    u32(type);
+    u32(0);
+    u32(value);
+    u32(0);
+    u32(data);
+    if (own_id != 0) u32(uint32_t(own_id));
+    u16(uint32_t(ids.size()));
+    for (uint32_t id : ids) u32(id);
+  };
+  entry(0, 5000, 20, 0, 1, {});
+  entry(second, 5500, 20, 0, 2, {});
+  entry(third, 6200, 20, 0, 3, {});
+  // The first record from 6000 on is a key frame listing the two before it.
+  entry(third, 6200, 19, 3, 0, {1, 2});
+  u32(4);
+  EXPECT_EQ(std::vector<uint8_t>(index.GetData(), index.GetData() + index.GetDataLen()), want);
+}
+
+TEST(RecScript, AShareStoreRefusesWhatItCannotStore) {
+  const struct {
+    const char* script;
+    const char* why;
+  } cases[] = {
+      {"channel 9 qvxas\nat 10 9 share_store every=5\n", "needs file="},
+      {"channel 9 qvxas\nat 20 9 raw text=a\nat 10 9 share_store file=1 every=0\n", "every= is at least 1"},
+      {"channel 9 qvxas\nat 5 9 raw text=a\nat 10 9 share_store file=1\n", "no raw record"},
+      {"channel 9 qvxas\nfile 1 text=x\nat 20 9 raw text=a\nat 10 9 share_store file=1\n", "exists already"},
+      {"channel 9 qvxas\nat 20 9 raw text=a\nat 10 9 share_store file=1 end=15\n", "before the last"},
+      {"channel 9 qvxas\nat 10 9 share_store file=1 ids=3\n", "takes no ids="},
+  };
+  for (const auto& c : cases) {
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_FALSE(Parse(c.script, r, &error)) << c.script;
+    EXPECT_THAT(error, HasSubstr(c.why)) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace qvxrec

@@ -30,15 +30,24 @@ qvxpfw::Recording Record(const std::string& script) {
   return recording;
 }
 
-std::vector<uint32_t> Words(const platform::gfx::Image& image) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const auto p = image.PixelAt(x, y);
-      out.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
-    }
-  return out;
+platform::gfx::Image ImageOf(const std::vector<uint32_t>& words) {
+  platform::gfx::Image image(kDesktopWidth, kDesktopHeight);
+  for (size_t i = 0; i < words.size() && i < size_t(kDesktopWidth) * kDesktopHeight; ++i)
+    image.SetPixel(int(i % kDesktopWidth), int(i / kDesktopWidth),
+                   {uint8_t(words[i] >> 16), uint8_t(words[i] >> 8), uint8_t(words[i]), 255});
+  return image;
 }
+
+std::string Describe(const qvxshare::Closeness& c) {
+  auto means = [](const double* m) {
+    return std::to_string(m[0]) + "/" + std::to_string(m[1]) + "/" + std::to_string(m[2]);
+  };
+  return "inexact " + std::to_string(c.inexact) + ", far " + std::to_string(c.far) + ", mean " + means(c.mean) +
+         " over " + std::to_string(c.near_pixels) + ", at glyph edges " + means(c.glyph_mean) + " over " +
+         std::to_string(c.glyph_pixels);
+}
+
+size_t InZone(const std::vector<uint8_t>& zones, uint8_t zone) { return size_t(std::count(zones.begin(), zones.end(), zone)); }
 
 TEST(ShareSceneScriptTest, OneRecordPerStepTimeAfterTheDesktopSize) {
   const auto steps = qvxshare::SampleShareScene();
@@ -60,22 +69,30 @@ TEST_F(ShareSceneTest, TheSharePlaysAsItsReferenceScreen) {
   const qvxpfw::Recording recording = Record(qvxshare::ShareSceneScript(steps, 9, kStart));
   const qvxpfw::RecordedChannel* channel = recording.FindChannel(9);
   ASSERT_NE(channel, nullptr);
-  // After the drawing, the pattern and the tiles; after the two scrolls;
-  // after the DLC blocks and the fill over them.
+  // After the drawing, the pattern and the tiles; after the typing and
+  // the two scrolls; after the lossy photo, the DLC blocks and the fill
+  // over them. Exact but for the text's glyph edges and the lossy photo.
   for (uint32_t at : {23000u, 46000u, 58000u}) {
     deleteInstance();
     ASSERT_EQ(newInstance(nullptr), 1);
     Play(*channel, kStart + at);
-    const std::vector<uint32_t> played = Pixels(kDesktopWidth, kDesktopHeight);
-    const std::vector<uint32_t> reference = Words(qvxshare::ReferenceScreen(steps, at));
-    ASSERT_EQ(played.size(), reference.size()) << at;
-    size_t differ = 0, first = 0;
-    for (size_t i = 0; i < played.size(); ++i)
-      if (played[i] != reference[i] && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << "at " << at << " ms, first at " << first % kDesktopWidth << ","
-                          << first / kDesktopWidth << ": " << std::hex << played[first] << " for "
-                          << reference[first];
+    const std::vector<uint8_t> zones = qvxshare::ToleranceZones(steps, at);
+    const qvxshare::Closeness c = qvxshare::Compare(ImageOf(Pixels(kDesktopWidth, kDesktopHeight)), 0, 0,
+                                                    qvxshare::ReferenceScreen(steps, at), zones);
+    EXPECT_TRUE(c.Holds()) << "at " << at << " ms: " << Describe(c);
+    if (at == 23000) {
+      EXPECT_EQ(c.near_pixels + c.glyph_pixels, 0);
+    }
   }
+  // The typed lines and the photo are where the zones say.
+  const std::vector<uint8_t> typed = qvxshare::ToleranceZones(steps, 29000);
+  EXPECT_GT(InZone(typed, qvxshare::kGlyphEdge), 1000u);
+  EXPECT_EQ(InZone(typed, qvxshare::kNear), 0u);
+  EXPECT_EQ(typed[size_t(380 + 5) * kDesktopWidth + 645], qvxshare::kExact);  // the pane before the first glyph
+  const std::vector<uint8_t> photo = qvxshare::ToleranceZones(steps, 46000);
+  EXPECT_EQ(InZone(photo, qvxshare::kNear), 320u * 192u);
+  EXPECT_EQ(photo[size_t(480) * kDesktopWidth + 120], qvxshare::kNear);
+  EXPECT_EQ(photo[size_t(479) * kDesktopWidth + 120], qvxshare::kExact);
   // The two times differ by the scrolls: the tiles' row moved up 160 rows.
   const platform::gfx::Image before = qvxshare::ReferenceScreen(steps, 23000);
   const platform::gfx::Image after = qvxshare::ReferenceScreen(steps, 46000);
@@ -119,7 +136,10 @@ TEST_F(ShareSceneTest, CutAndCorruptedRecordsAreSurvived) {
   deleteInstance();
   ASSERT_EQ(newInstance(nullptr), 1);
   Play(*channel);
-  EXPECT_EQ(Pixels(kDesktopWidth, kDesktopHeight), Words(qvxshare::ReferenceScreen(steps, UINT32_MAX)));
+  const qvxshare::Closeness c = qvxshare::Compare(ImageOf(Pixels(kDesktopWidth, kDesktopHeight)), 0, 0,
+                                                  qvxshare::ReferenceScreen(steps, UINT32_MAX),
+                                                  qvxshare::ToleranceZones(steps, UINT32_MAX));
+  EXPECT_TRUE(c.Holds()) << Describe(c);
 }
 
 }  // namespace

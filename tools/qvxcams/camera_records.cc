@@ -1,0 +1,85 @@
+#include "tools/qvxcams/camera_records.h"
+
+namespace qvxcams {
+
+namespace {
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
+}  // namespace
+
+CameraUser SampleCameraUser(const std::string& name) {
+  if (name == "Ann") return {0x5601, 4096, name};
+  if (name == "Bob") return {0x5602, 8192, name};
+  if (name == "Cleo") return {0x5603, 12288, name};
+  return {};
+}
+
+std::vector<uint8_t> VideoUserItem(const CameraUser& user) {
+  std::vector<uint8_t> entry;
+  PutBe32(entry, user.ssrc);
+  PutBe32(entry, user.node);
+  PutBe32(entry, uint32_t(user.name.size()));
+  entry.insert(entry.end(), user.name.begin(), user.name.end());
+  PutBe32(entry, 0);
+  const uint32_t length = 23 + uint32_t(entry.size());
+  std::vector<uint8_t> item;
+  PutLe(item, length, 4);
+  PutLe(item, 72, 4);  // where a data file's data begins
+  PutLe(item, 0, 2);
+  PutLe(item, 0, 4);
+  PutLe(item, length - 14, 4);
+  item.push_back(uint8_t(kVideoIndexVersion | kUserEvent));
+  PutLe(item, uint32_t(entry.size()), 4);
+  item.insert(item.end(), entry.begin(), entry.end());
+  return item;
+}
+
+std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset) {
+  std::vector<uint8_t> item;
+  PutLe(item, 23, 4);
+  PutLe(item, offset, 4);
+  PutLe(item, 0, 2);
+  PutLe(item, time, 4);
+  PutLe(item, 9, 4);
+  item.push_back(kVideoIndexVersion);
+  PutLe(item, 0, 4);
+  return item;
+}
+
+std::string VideoChannelLines(const std::vector<CameraUser>& users) {
+  std::vector<uint8_t> items;
+  for (const CameraUser& u : users) {
+    const auto item = VideoUserItem(u);
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  const auto entry = VideoIndexEntry(0, 72);
+  items.insert(items.end(), entry.begin(), entry.end());
+  const std::string ch = std::to_string(kVideoChannel);
+  return "channel " + ch + " qvxvideo\nat 0 " + ch + " init session=" + ch + " file=" +
+         std::to_string(kVideoDataFile) + " hex=" + Hex(items) + "\n";
+}
+
+std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
+  return "at " + std::to_string(ms) + " " + std::to_string(kVideoChannel) + " raw flags=0x40 hex=" + Hex(packet) +
+         "\n";
+}
+
+}  // namespace qvxcams

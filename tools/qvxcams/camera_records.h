@@ -1,0 +1,51 @@
+// The cameras as lines of the recording tool's script (docs/recording-
+// format.md): the video channel (21, played by qvxvideo), its index record
+// naming each camera's user (so the player ties a picture source to the
+// participant's node and name, and keeps it in step with their voice), and
+// each RTP packet the send side let out as a raw media record at the time
+// it left.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qvxcams {
+
+inline constexpr uint32_t kVideoChannel = 21;
+// The index version of the newest video data: pictures kept in step with
+// the voices, users by name.
+inline constexpr uint8_t kVideoIndexVersion = 0x40;
+inline constexpr uint8_t kUserEvent = 3;  // the event kind of a user item
+inline constexpr uint32_t kVideoDataFile = 1000;
+inline constexpr uint16_t kMediaPacketFlag = 0x40;
+
+struct CameraUser {
+  uint32_t ssrc = 0;  // of the camera's RTP packets
+  uint32_t node = 0;  // the participant's node in the roster
+  std::string name;
+};
+
+// The sample's camera users (Ann, Bob, Cleo, with their roster nodes and
+// video sources of their own); an empty name for anyone else.
+CameraUser SampleCameraUser(const std::string& name);
+
+// One index item of the user event: the little-endian item head (length,
+// data offset 72, flag 0, time 0, payload size, event type, block length)
+// and the big-endian entry (source, node, name length, name, a zero
+// trailer).
+std::vector<uint8_t> VideoUserItem(const CameraUser& user);
+
+// A plain index entry: media of the data file from offset on is recorded
+// from time on. The index's version is taken from such entries (user items
+// are not kept as entries).
+std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset);
+
+// "channel 21 qvxvideo" and the index record at time 0: the users, then
+// one entry at time 0, offset 72.
+std::string VideoChannelLines(const std::vector<CameraUser>& users);
+// A raw media record of one RTP packet at play time ms.
+std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet);
+
+}  // namespace qvxcams
