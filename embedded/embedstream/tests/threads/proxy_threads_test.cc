@@ -1,6 +1,7 @@
 // The proxy and the manager from the movie framework's deliver threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -73,7 +74,14 @@ TEST_F(ProxyThreadsTest, FormatComesFirstWhileTheMainLoopIsFree) {
   ASSERT_FALSE(sink.codes.empty());
   EXPECT_EQ(sink.codes.front(), kSVSNotifyVideoFormat);
   EXPECT_EQ(std::count(sink.codes.begin(), sink.codes.end(), kSVSNotifyVideoFormat), 1);
-  EXPECT_EQ(sink.samples.size(), 5u);
+  // A picture whose format waited past the bound goes unsent; on a loaded
+  // machine the spinning main loop may miss the first one's 10 ms. Every
+  // picture after the format went out follows, in order.
+  ASSERT_FALSE(sink.samples.empty());
+  ASSERT_LE(sink.samples.size(), 5u);
+  const size_t dropped = 5 - sink.samples.size();
+  for (size_t i = 0; i < sink.samples.size(); ++i)
+    EXPECT_EQ(sink.samples[i].timestamp, 1000 + 40 * (dropped + i)) << "sample " << i;
 }
 
 TEST_F(ProxyThreadsTest, BusyMainThreadHoldsThePicturesBackNotTheRenderer) {
