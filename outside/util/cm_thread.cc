@@ -103,14 +103,13 @@ void EventBatches::RunBatch() {
       for (QueuedEvent& e : m_Incoming) m_Running.push_back(std::move(e));
       m_Incoming.clear();
     }
+    // A run of the batch ends only when the batch is done, so one further
+    // task, posted now, serves every nested run of the loop inside it.
+    if (m_Running.size() - m_Next > 1) PostBatch();
   }
   while (m_Next < m_Running.size()) {
     QueuedEvent entry = std::move(m_Running[m_Next]);
     ++m_Next;
-    if (m_Next < m_Running.size()) {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      if (!m_bPosted) PostBatch();
-    }
     entry.Finish(true);
   }
   m_Running.clear();  // keeps its room for the next batch
