@@ -59,7 +59,7 @@ EventBatches::~EventBatches() {
 
 int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
   if (aEvent == nullptr) return CM_ERROR_FAILURE;
-  std::unique_lock<std::mutex> lock(m_Mutex);
+  std::unique_lock<ShortHoldMutex> lock(m_Mutex);
   if (!m_bOpen) {
     lock.unlock();
     QueuedEvent(aEvent, std::move(aWaiter)).Finish(false);
@@ -70,7 +70,7 @@ int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
 }
 
 void EventBatches::Close(bool aStop) {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<ShortHoldMutex> lock(m_Mutex);
   if (!m_bOpen) return;
   m_bOpen = false;
   if (aStop) {
@@ -93,7 +93,7 @@ void EventBatches::PostBatch() {
 
 void EventBatches::RunBatch() {
   {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<ShortHoldMutex> lock(m_Mutex);
     m_bPosted = false;
     if (m_Next >= m_Running.size()) {
       m_Running.clear();
@@ -103,14 +103,13 @@ void EventBatches::RunBatch() {
       for (QueuedEvent& e : m_Incoming) m_Running.push_back(std::move(e));
       m_Incoming.clear();
     }
+    // A run of the batch ends only when the batch is done, so one further
+    // task, posted now, serves every nested run of the loop inside it.
+    if (m_Running.size() - m_Next > 1) PostBatch();
   }
   while (m_Next < m_Running.size()) {
     QueuedEvent entry = std::move(m_Running[m_Next]);
     ++m_Next;
-    if (m_Next < m_Running.size()) {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      if (!m_bPosted) PostBatch();
-    }
     entry.Finish(true);
   }
   m_Running.clear();  // keeps its room for the next batch
@@ -120,7 +119,7 @@ void EventBatches::RunBatch() {
 void EventBatches::DropQueued() {
   std::vector<QueuedEvent> left;
   {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<ShortHoldMutex> lock(m_Mutex);
     m_bOpen = false;
     for (std::size_t i = m_Next; i < m_Running.size(); ++i) left.push_back(std::move(m_Running[i]));
     for (QueuedEvent& e : m_Incoming) left.push_back(std::move(e));

@@ -2,6 +2,8 @@
 // the event lists that task threads and attached threads share.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -32,6 +34,27 @@ struct EventWaiter {
   std::condition_variable cv;
   bool done = false;
   bool ran = false;
+};
+
+// A mutex that spins a little before it sleeps: the event lists hold it
+// for a push or a swap, far shorter than a sleep and a wake-up.
+class ShortHoldMutex {
+ public:
+  ShortHoldMutex() {
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&m_Mutex, &a);
+    pthread_mutexattr_destroy(&a);
+  }
+  ~ShortHoldMutex() { pthread_mutex_destroy(&m_Mutex); }
+  ShortHoldMutex(const ShortHoldMutex&) = delete;
+  ShortHoldMutex& operator=(const ShortHoldMutex&) = delete;
+  void lock() { pthread_mutex_lock(&m_Mutex); }
+  void unlock() { pthread_mutex_unlock(&m_Mutex); }
+
+ private:
+  pthread_mutex_t m_Mutex;
 };
 
 // One queued event, fired at most once and disposed of either way; or,
@@ -74,7 +97,7 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   void RunBatch();
 
   platform::RunLoop& m_Loop;
-  std::mutex m_Mutex;  // guards m_bOpen, m_Incoming and m_bPosted
+  ShortHoldMutex m_Mutex;  // guards m_bOpen, m_Incoming and m_bPosted
   bool m_bOpen = true;
   std::vector<QueuedEvent> m_Incoming;
   bool m_bPosted = false;  // a batch task waits in the loop

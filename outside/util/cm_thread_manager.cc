@@ -74,13 +74,14 @@ class LoopTimerQueue final : public ICmTimerQueue {
   std::unordered_map<ICmTimerHandler*, Entry> m_Entries;
 };
 
-// Events as tasks of one thread's run loop: each fires once when the loop
-// runs it and is disposed of either way (also when the loop goes first).
+// Events in batches on one thread's run loop (EventBatches): each fires
+// once when the loop runs it and is disposed of either way (also when the
+// loop goes first).
 class LoopEventQueue final : public ICmEventQueue {
  public:
-  LoopEventQueue() : m_pLoop(&platform::RunLoop::Current()), m_Owner(pthread_self()) {}
+  LoopEventQueue() : m_pBatches(EventBatches::Make(platform::RunLoop::Current())), m_Owner(pthread_self()) {}
 
-  int PostEvent(ICmEvent* aEvent, int) override { return Queue(aEvent, nullptr); }
+  int PostEvent(ICmEvent* aEvent, int) override { return m_pBatches->Add(aEvent, nullptr); }
   int SendEvent(ICmEvent* aEvent) override {
     if (aEvent == nullptr) return CM_ERROR_FAILURE;
     if (pthread_equal(m_Owner, pthread_self())) {
@@ -88,56 +89,17 @@ class LoopEventQueue final : public ICmEventQueue {
       aEvent->OnDestorySelf();
       return CM_OK;
     }
-    auto waiter = std::make_shared<Waiter>();
-    Queue(aEvent, waiter);
+    auto waiter = std::make_shared<EventWaiter>();
+    if (m_pBatches->Add(aEvent, waiter) != CM_OK) return CM_ERROR_FAILURE;
     std::unique_lock<std::mutex> lock(waiter->mu);
     waiter->cv.wait(lock, [&] { return waiter->done; });
     return waiter->ran ? CM_OK : CM_ERROR_FAILURE;
   }
 
  private:
-  struct Waiter {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-    bool ran = false;
-  };
-  struct Task {
-    Task(ICmEvent* e, std::shared_ptr<Waiter> w) : event(e), waiter(std::move(w)) {}
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-    ~Task() { Finish(false); }
-    void Run() {
-      if (event == nullptr) return;
-      event->OnEventFire();
-      Finish(true);
-    }
-    void Finish(bool ran) {
-      if (event != nullptr) {
-        ICmEvent* e = event;
-        event = nullptr;
-        e->OnDestorySelf();
-      }
-      if (waiter) {
-        std::shared_ptr<Waiter> w = std::move(waiter);
-        std::lock_guard<std::mutex> lock(w->mu);
-        w->done = true;
-        w->ran = ran;
-        w->cv.notify_all();
-      }
-    }
-    ICmEvent* event;
-    std::shared_ptr<Waiter> waiter;
-  };
-
-  int Queue(ICmEvent* aEvent, std::shared_ptr<Waiter> aWaiter) {
-    if (aEvent == nullptr) return CM_ERROR_FAILURE;
-    auto task = std::make_shared<Task>(aEvent, std::move(aWaiter));
-    m_pLoop->PostTask([task] { task->Run(); });
-    return CM_OK;
-  }
-
-  platform::RunLoop* m_pLoop;
+  // Also held by the batch task waiting in the loop, so queued events
+  // outlive the queue.
+  std::shared_ptr<EventBatches> m_pBatches;
   pthread_t m_Owner;
 };
 

@@ -3,7 +3,10 @@
 #include <poll.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,24 +140,131 @@ using SetServerTypeEvent = TSessCallEvent<10118, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
-// A data send: the result is kept for the application's next send.
+// A data send with copies of its arguments; the result is kept for the
+// application's next send. Spent events are reused: the send thread hands
+// them back in groups and a sending thread takes a group at a time, so
+// neither meets the allocator nor the other thread for each send. The
+// bytes keep their room up to a packet's size.
+struct SendArgs {
+  enum Kind : std::uint8_t { kSendData, kSendDataNew, kQor };
+  Kind kind = kSendData;
+  unsigned char a = 0, b = 0, c = 0, flag = 0;
+  unsigned short d = 0, e = 0, f = 0;
+  unsigned int g = 0;
+  CMmSID id;
+};
+
 template <unsigned kType>
 class TSendEvent final : public ICmEvent {
  public:
-  using Call = std::function<int(IMmClientSession&)>;
-  TSendEvent(CMmSessionThreadProxy* aProxy, Call aCall)
-      : ICmEvent(kType), m_pProxy(aProxy), m_Call(std::move(aCall)) {}
+  // With a reference on the proxy and a copy of the bytes.
+  static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
+                          unsigned int aLen) {
+    TSendEvent* e = Take();
+    e->m_pProxy = aProxy;
+    aProxy->AddReference();
+    e->m_Args = aArgs;
+    const auto* p = static_cast<const unsigned char*>(aData);
+    if (p != nullptr && aLen != 0)
+      e->m_Data.assign(p, p + aLen);
+    else
+      e->m_Data.clear();
+    return e;
+  }
+
   int OnEventFire() override {
-    CMmSessionThreadProxy* p = m_pProxy.Get();
+    CMmSessionThreadProxy* p = m_pProxy;
     MS_ASSERT_PTR_RETURN(p, 30000005);
-    const int r = p->WithSess(m_Call);
+    const int r = p->WithSess([this](IMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
 
+  void OnDestorySelf() override {
+    CMmSessionThreadProxy* p = std::exchange(m_pProxy, nullptr);
+    if (m_Data.capacity() > kKeptRoom) Bytes().swap(m_Data);
+    GiveBack(this);
+    if (p != nullptr) p->ReleaseReference();
+  }
+
  private:
-  ProxyRef<true> m_pProxy;
-  Call m_Call;
+  static constexpr std::size_t kGroup = 64;
+  static constexpr std::size_t kStockLimit = 1024;
+  static constexpr std::size_t kKeptRoom = 2048;
+
+  struct Stock {
+    std::mutex mu;
+    std::vector<TSendEvent*> spare;
+  };
+  // Lives past static destruction: the send thread may still run then.
+  static Stock& TheStock() {
+    static Stock* s = new Stock;
+    return *s;
+  }
+  struct Local {
+    std::vector<TSendEvent*> list;
+    ~Local() {
+      for (TSendEvent* e : list) delete e;
+    }
+  };
+  static Local& Taken() {
+    thread_local Local t;
+    return t;
+  }
+  static Local& Spent() {
+    thread_local Local t;
+    return t;
+  }
+
+  TSendEvent() : ICmEvent(kType) {}
+
+  static TSendEvent* Take() {
+    std::vector<TSendEvent*>& mine = Taken().list;
+    if (mine.empty()) {
+      Stock& s = TheStock();
+      std::lock_guard<std::mutex> lock(s.mu);
+      const std::size_t n = std::min(kGroup, s.spare.size());
+      mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+      s.spare.resize(s.spare.size() - n);
+    }
+    if (mine.empty()) return new TSendEvent();
+    TSendEvent* e = mine.back();
+    mine.pop_back();
+    return e;
+  }
+
+  static void GiveBack(TSendEvent* aEvent) {
+    std::vector<TSendEvent*>& spent = Spent().list;
+    spent.push_back(aEvent);
+    if (spent.size() < kGroup) return;
+    {
+      Stock& s = TheStock();
+      std::lock_guard<std::mutex> lock(s.mu);
+      while (!spent.empty() && s.spare.size() < kStockLimit) {
+        s.spare.push_back(spent.back());
+        spent.pop_back();
+      }
+    }
+    for (TSendEvent* e : spent) delete e;
+    spent.clear();
+  }
+
+  int Call(IMmClientSession& s) {
+    const SendArgs& x = m_Args;
+    switch (x.kind) {
+      case SendArgs::kSendData:
+        return s.SendData(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f);
+      case SendArgs::kSendDataNew:
+        return s.SendDataNew(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f, x.g);
+      case SendArgs::kQor:
+        return s.SendData(LenOf(m_Data), DataOf(m_Data), x.flag);
+    }
+    return 30000001;
+  }
+
+  CMmSessionThreadProxy* m_pProxy = nullptr;  // counted
+  SendArgs m_Args;
+  Bytes m_Data;
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
@@ -200,14 +310,14 @@ class ClossSessEvtAnother final : public ICmEvent {
 };
 
 // A callback on its way to the application: first across the forward
-// thread, then, as a second event with copies of the copies, to the main
-// thread, where the main-thread half runs.
-template <unsigned kType>
+// thread, then on to the main thread, where the main-thread half runs. The
+// event itself makes the second hop, its copies with it, so a callback
+// costs one event.
+template <unsigned kType, class Call>
 class TRelayEvent final : public ICmEvent {
  public:
-  using Call = std::function<void(CMmSessionThreadProxy&)>;
-  TRelayEvent(CMmSessionThreadProxy* aProxy, bool aFirstHop, const char* aMainTag, Call aCall)
-      : ICmEvent(kType), m_pProxy(aProxy), m_bFirstHop(aFirstHop), m_pMainTag(aMainTag), m_Call(std::move(aCall)) {}
+  TRelayEvent(CMmSessionThreadProxy* aProxy, const char* aMainTag, Call aCall)
+      : ICmEvent(kType), m_pProxy(aProxy), m_pMainTag(aMainTag), m_Call(std::move(aCall)) {}
   int OnEventFire() override {
     CMmSessionThreadProxy* p = m_pProxy.Get();
     MS_ASSERT_PTR_RETURN(p, 30000001);
@@ -219,16 +329,33 @@ class TRelayEvent final : public ICmEvent {
       MS_WARNING_TRACE("CMmSessionThreadProxy, " << m_pMainTag << ", Stoped");
       return 30000001;
     }
-    p->DoMain(new TRelayEvent(p, false, m_pMainTag, m_Call), m_pMainTag);
+    m_bHandOn = true;
     return 0;
+  }
+  // The forward queue is done with the event here: a first hop that fired
+  // goes on to the main queue, which owns it from then on.
+  void OnDestorySelf() override {
+    if (!m_bHandOn) {
+      delete this;
+      return;
+    }
+    m_bHandOn = false;
+    m_bFirstHop = false;
+    m_pProxy.Get()->DoMain(this, m_pMainTag);
   }
 
  private:
   ProxyRef<true> m_pProxy;
-  bool m_bFirstHop;
+  bool m_bFirstHop = true;
+  bool m_bHandOn = false;  // forward thread only
   const char* m_pMainTag;
   Call m_Call;
 };
+
+template <unsigned kType, class Call>
+ICmEvent* NewRelay(CMmSessionThreadProxy* aProxy, const char* aMainTag, Call&& aCall) {
+  return new TRelayEvent<kType, std::decay_t<Call>>(aProxy, aMainTag, std::forward<Call>(aCall));
+}
 
 class RecvCasDataEvt final : public ICmEvent {
  public:
@@ -420,8 +547,10 @@ void CMmSessionThreadProxy::DoMain(ICmEvent* aEvent, const char* aTag) {
     MS_ERROR_TRACE("CMmSessionThreadProxy, DoMain, Null, " << aTag << " this=" << this);
     return;
   }
+  // Nothing of the proxy is touched once the event is queued: a relayed
+  // callback may hold the proxy's last reference.
   if (const int r = Post(m_pMainThread, aEvent); r != 0)
-    MS_ERROR_TRACE("CMmSessionThreadProxy, " << aTag << ", res: " << r << " this=" << this);
+    MS_ERROR_TRACE("CMmSessionThreadProxy, " << aTag << ", res: " << r << " this=" << static_cast<const void*>(this));
 }
 
 template <class F>
@@ -522,39 +651,41 @@ int CMmSessionThreadProxy::SendStopped(const char* aWhat) {
   return 30000001;
 }
 
+int CMmSessionThreadProxy::QueueSend(ICmEvent* aEvent, const char* aTag) {
+  // Read before the send is queued: once it is, the send thread may
+  // already have stored this send's own result.
+  const int previous = m_nLastSendResult.load(std::memory_order_acquire);
+  const int r = DoSend(aEvent, aTag);
+  return r != 0 ? r : previous;
+}
+
 int CMmSessionThreadProxy::SendData(CMmSID id, unsigned char a, unsigned char b, unsigned char c, unsigned short d,
                                     unsigned int aLength, unsigned char* aData, unsigned short e, unsigned short f) {
   if (IsLeaved()) return SendStopped("SendData");
-  const int r = DoSend(new SendDataEvent(this,
-                                         [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
-                                           return s.SendData(id, a, b, c, d, LenOf(bytes), DataOf(bytes), e, f);
-                                         }),
-                       "SendDataEvt");
-  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+  SendArgs x;
+  x.kind = SendArgs::kSendData;
+  x.id = id, x.a = a, x.b = b, x.c = c, x.d = d, x.e = e, x.f = f;
+  return QueueSend(SendDataEvent::Make(this, x, aData, aLength), "SendDataEvt");
 }
 
 int CMmSessionThreadProxy::SendDataNew(CMmSID id, unsigned char a, unsigned char b, unsigned char c, unsigned short d,
                                        unsigned int aLength, unsigned char* aData, unsigned short e, unsigned short f,
                                        unsigned int g) {
   if (IsLeaved()) return SendStopped("SendDataNew");
-  const int r = DoSend(new SendDataEvent(this,
-                                         [=, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
-                                           return s.SendDataNew(id, a, b, c, d, LenOf(bytes), DataOf(bytes), e, f, g);
-                                         }),
-                       "SendDataEvt");
-  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+  SendArgs x;
+  x.kind = SendArgs::kSendDataNew;
+  x.id = id, x.a = a, x.b = b, x.c = c, x.d = d, x.e = e, x.f = f, x.g = g;
+  return QueueSend(SendDataEvent::Make(this, x, aData, aLength), "SendDataEvt");
 }
 
 int CMmSessionThreadProxy::SendData(unsigned int aLength, unsigned char* aData, unsigned char aFlag) {
   MS_ASSERT_PTR_RETURN(aData, 30000005);
   MS_ASSERT_RETURN(aLength > 0, 30000005);
   if (IsLeaved()) return SendStopped("SendDataQOR");
-  const int r = DoSend(new SendDataQOREvent(this,
-                                            [aFlag, bytes = CopyOf(aData, aLength)](IMmClientSession& s) mutable {
-                                              return s.SendData(LenOf(bytes), DataOf(bytes), aFlag);
-                                            }),
-                       "SendDataQOREvt");
-  return r != 0 ? r : m_nLastSendResult.load(std::memory_order_acquire);
+  SendArgs x;
+  x.kind = SendArgs::kQor;
+  x.flag = aFlag;
+  return QueueSend(SendDataQOREvent::Make(this, x, aData, aLength), "SendDataQOREvt");
 }
 
 int CMmSessionThreadProxy::SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) {
@@ -719,12 +850,12 @@ void CMmSessionThreadProxy::Relay(ICmEvent* aFirstHop, const char* aTag) { DoFor
       MS_WARNING_TRACE("CMmSessionThreadProxy::" Name ", Leaved");                            \
       return;                                                                                  \
     }                                                                                          \
-    Relay(new TRelayEvent<Type>(this, true, MainTag,                                           \
-                                [Captures](CMmSessionThreadProxy& p) mutable {                 \
-                                  if (IMmClientSessionSink* sink = p.SinkForMain(Name "_m")) { \
-                                    sink->Call;                                                \
-                                  }                                                            \
-                                }),                                                            \
+    Relay(NewRelay<Type>(this, MainTag,                                                        \
+                         [Captures](CMmSessionThreadProxy& p) mutable {                        \
+                           if (IMmClientSessionSink* sink = p.SinkForMain(Name "_m")) {        \
+                             sink->Call;                                                       \
+                           }                                                                   \
+                         }),                                                                   \
           ForwardTag);                                                                         \
   } while (0)
 #define MM_CAP(...) __VA_ARGS__
@@ -843,7 +974,7 @@ void CMmSessionThreadProxy::OnSDPAnswer(const char* aAnswer) {
     MS_WARNING_TRACE("CMmSessionThreadProxy::OnSDPAnswer, Leaved");
     return;
   }
-  Relay(new TRelayEvent<10120>(this, true, "OnSDPAnswerEvent",
+  Relay(NewRelay<10120>(this, "OnSDPAnswerEvent",
                                [copy = std::string(aAnswer != nullptr ? aAnswer : "")](CMmSessionThreadProxy& p) {
                                  if (IMmClientSessionSink* sink = p.SinkForMain("OnSDPAnswer_m")) {
                                    MS_INFO_TRACE("CMmSessionThreadProxy::OnSDPAnswer_m");
@@ -860,7 +991,7 @@ void CMmSessionThreadProxy::OnSecurityCertification(signed char bMCC, CCmString 
     MS_WARNING_TRACE("CMmSessionThreadProxy::OnSecurityCertification, Leaved");
     return;
   }
-  Relay(new TRelayEvent<10121>(this, true, "OnSecurityCertificationEvt",
+  Relay(NewRelay<10121>(this, "OnSecurityCertificationEvt",
                                [bMCC, aText](CMmSessionThreadProxy& p) { p.OnSecurityCertification_m(bMCC, aText); }),
         "OnSecurityCertificationEvt");
 }

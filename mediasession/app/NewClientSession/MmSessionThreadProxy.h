@@ -50,9 +50,9 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   int LeaveSession(CMmSID aSessionId, unsigned int aReason) override;
   int JoinChannel(CMmSID, CMmSID, signed char) override;
   int LeaveChannel(CMmSID, CMmSID, unsigned int) override;
-  // The data sends return the result of the send that ran before (0 for
-  // the first), since theirs is not known yet; 30000001 once the
-  // application left or stopped; the dispatch code when the send could
+  // The data sends return the result of the last send that ran before the
+  // call (0 for the first), since theirs is not known yet; 30000001 once
+  // the application left or stopped; the dispatch code when the send could
   // not be queued.
   int SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
                unsigned short, unsigned short) override;
@@ -145,7 +145,11 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   void OnSecurityCertification_m(signed char bMCC, const CCmString& aText);
   bool ForwardStopped() const { return m_bForwardStopped; }
   void MarkForwardStopped() { m_bForwardStopped = true; }
-  void SetLastSendResult(int aResult) { m_nLastSendResult.store(aResult, std::memory_order_release); }
+  // Written only when it changes, so the sending thread's copy stays valid.
+  void SetLastSendResult(int aResult) {
+    if (m_nLastSendResult.load(std::memory_order_relaxed) != aResult)
+      m_nLastSendResult.store(aResult, std::memory_order_release);
+  }
   IMmClientSessionSink* Sink() const { return m_pSink.load(std::memory_order_acquire); }
 
   bool IsStarted() const { return m_bStarted; }
@@ -161,10 +165,14 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   enum : std::uint8_t { kNotLeft = 0, kLeftSession = 1, kStopped = 2 };
   int Post(ACmThread* aThread, ICmEvent* aEvent);
   int SendStopped(const char* aWhat);
+  int QueueSend(ICmEvent* aEvent, const char* aTag);
   void Relay(ICmEvent* aFirstHop, const char* aTag);
   ACmThread* FindOrCreate(int aId, const char* aName, const char* aFailed, const char* aMade, const char* aNull);
 
-  ACmThread* m_pMainThread = nullptr;
+  // The fields the library's threads read for every event start a cache
+  // line of their own, apart from the reference count that each event
+  // changes; the last send result has one too.
+  alignas(64) ACmThread* m_pMainThread = nullptr;
   ACmThread* m_pTaskThread = nullptr;
   ACmThread* m_pForwardThread = nullptr;
   ACmThread* m_pSendThread = nullptr;
@@ -176,7 +184,7 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   std::atomic<std::uint8_t> m_bLeaved{kNotLeft};
   std::mutex m_CerKeyLock;
   CCmString m_strCerKey;
-  std::atomic<int> m_nLastSendResult{0};
+  alignas(64) std::atomic<int> m_nLastSendResult{0};
 };
 
 }  // namespace _NEWCS_

@@ -2,8 +2,8 @@
 // the forward thread to the application's sink on the main thread, beside
 // an empty event posted to the main queue; and a 1,200-byte media send
 // queued to the send thread and run there on a ready session, beside the
-// same send made directly. Both cross threads in batches, so the figures
-// are per item of a batch.
+// same send made directly. Each runs in batches of 64 and of 4,096 items
+// (the goals' size: they are throughputs); a time is a batch's.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kBatch = 64;
 constexpr int kTask = 2000, kSend = 2006;
 
 using thread_testing::FnEvent;
@@ -46,6 +45,7 @@ void BM_EmptyMainEvent(benchmark::State& state) {
   CmAttachCurrentThreadWithEventQueue();
   ICmEventQueue* main = CCmThreadManager::Instance()->GetThread(CCmThreadManager::TT_MAIN)->GetEventQueue();
   int ran = 0;
+  const int kBatch = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const int target = ran + kBatch;
     for (int i = 0; i < kBatch; ++i) main->PostEvent(new FnEvent([&ran] { ++ran; }), 1);
@@ -54,7 +54,7 @@ void BM_EmptyMainEvent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
   CmDetachCurrentThread();
 }
-BENCHMARK(BM_EmptyMainEvent)->UseRealTime();
+BENCHMARK(BM_EmptyMainEvent)->Arg(64)->Arg(4096)->UseRealTime();
 
 void BM_RelayedSessionStatus(benchmark::State& state) {
   set_external_trace_mask(-1);
@@ -63,6 +63,7 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   IMmClientSession* p = nullptr;
   if (MMCreateClientSession(8, &sink, &p, 1) != 0) state.SkipWithError("no proxy");
   auto* face = static_cast<IMmClientSessionSink*>(static_cast<_NEWCS_::CMmSessionThreadProxy*>(p));
+  const int kBatch = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const int target = sink.count + kBatch;
     for (int i = 0; i < kBatch; ++i) face->OnSessionStatus(CMmSID(1), 55005);
@@ -73,7 +74,7 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   platform::RunLoop::Current().RunUntilIdle();
   CmDetachCurrentThread();
 }
-BENCHMARK(BM_RelayedSessionStatus)->UseRealTime();
+BENCHMARK(BM_RelayedSessionStatus)->Arg(64)->Arg(4096)->UseRealTime();
 
 constexpr unsigned int kPacket = 1200;
 
@@ -89,7 +90,8 @@ void BM_DirectSend(benchmark::State& state) {
     auto* s = static_cast<_NEWCS_::CMmClientSession*>(out);
     if (!bench_testing::MakeReady(manager, s, &wire, false)) state.SkipWithError("not ready");
     std::vector<std::uint8_t> packet(kPacket, 0x80);
-    for (auto _ : state) {
+    const int kBatch = static_cast<int>(state.range(0));
+  for (auto _ : state) {
       for (int i = 0; i < kBatch; ++i)
         if (s->SendDataNew(CMmSID(5), 1, 200, 0, 0, kPacket, packet.data(), 0, 0, 0) != 0)
           state.SkipWithError("send failed");
@@ -99,7 +101,7 @@ void BM_DirectSend(benchmark::State& state) {
   }
   CmDetachCurrentThread();
 }
-BENCHMARK(BM_DirectSend)->UseRealTime();
+BENCHMARK(BM_DirectSend)->Arg(64)->Arg(4096)->UseRealTime();
 
 // The proxy's manager is ours, made on the task thread before the proxy
 // starts its session there.
@@ -120,6 +122,7 @@ void BM_ProxiedSend(benchmark::State& state) {
   if (!ready) state.SkipWithError("not ready");
   std::vector<std::uint8_t> packet(kPacket, 0x80);
   int failed = 0;
+  const int kBatch = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i)
       failed += p->SendDataNew(CMmSID(5), 1, 200, 0, 0, kPacket, packet.data(), 0, 0, 0) != 0 ? 1 : 0;
@@ -133,6 +136,6 @@ void BM_ProxiedSend(benchmark::State& state) {
   platform::RunLoop::Current().RunUntilIdle();
   CmDetachCurrentThread();
 }
-BENCHMARK(BM_ProxiedSend)->UseRealTime();
+BENCHMARK(BM_ProxiedSend)->Arg(64)->Arg(4096)->UseRealTime();
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/mediasession/app/NewClientSession/ready_session.h"
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionExports.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/tests/proxy_test_support.h"
 #include "mediasession/app/NewClientSession/tests/session_test_support.h"
 #include "mediasession/app/NewClientSession/tests/thread_event_support.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
@@ -404,6 +406,71 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
   Settle();
   EXPECT_EQ(proxy->SessionForTesting(), nullptr);
   proxy->ReleaseReference();
+}
+
+// Every event holds the proxy while it lives and lets go exactly once,
+// whether it crossed both hops or ran a send.
+TEST_F(SessionProxy, EveryEventLetsGoOfTheProxyOnce) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  auto* proxy = Proxy(p);
+  DrainThread(kTask);
+  const int held = proxy->AddReference();
+  unsigned char d[1200] = {};
+  OnThread(kTask, [&] {
+    auto* face = static_cast<IMmClientSessionSink*>(proxy);
+    for (int i = 0; i < 300; ++i) {
+      face->OnSessionStatus(CMmSID(1), static_cast<unsigned int>(i));
+      face->OnChannelJoinConfirm(i, CMmSID(2));
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    p->SendData(sizeof d, d, 1);
+    p->SendDataNew(CMmSID(1), 0, 2, 0, 0, 10 + i, d, 0, 0, 0);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return sink.calls.size() >= 600; }));
+  Settle();
+  EXPECT_EQ(proxy->AddReference(), held + 1);
+  proxy->ReleaseReference();
+  proxy->ReleaseReference();
+}
+
+// Send events are reused; each one carries the bytes and length of its
+// own send, shorter or longer than the one before it.
+TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
+  ThreadSink sink;
+  ACmThread* task = nullptr;
+  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
+  auto* manager = new bench_testing::ReadyManager();
+  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
+  IMmClientSession* p = Create(4, &sink);
+  auto* wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
+  wire->AddReference();
+  bool ready = false;
+  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, Proxy(p)->SessionForTesting(), wire, false); });
+  ASSERT_TRUE(ready);
+  OnThread(kSend, [&] { wire->sent.clear(); });
+  std::vector<std::string> payloads;
+  for (int i = 0; i < 300; ++i) {
+    const std::size_t n = i == 150 ? 4000 : 1 + (static_cast<std::size_t>(i) * 397) % 1400;
+    payloads.emplace_back(n, static_cast<char>('a' + i % 26));
+    std::string buf = payloads.back();
+    p->SendDataNew(CMmSID(5), 1, 200, 0, 0, static_cast<unsigned int>(n),
+                   reinterpret_cast<unsigned char*>(buf.data()), 0, 0, 0);
+    buf.assign(buf.size(), '#');  // the caller's buffer may change at once
+  }
+  std::vector<std::string> sent;
+  OnThread(kSend, [&] { sent = wire->sent; });
+  ASSERT_EQ(sent.size(), payloads.size());
+  // The same header before every payload.
+  const std::size_t header = sent[0].size() - payloads[0].size();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
+    EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
+  }
+  OnThread(kTask, [&] { manager->Clear(); });
+  ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
+  wire->ReleaseReference();
 }
 
 }  // namespace
