@@ -32,27 +32,41 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
+// The register after 16 bytes: the two that meet the register and the
+// fourteen behind them are looked up at once and summed as a tree, so the
+// register waits on one look-up and four XORs per run, not sixteen.
+inline std::uint32_t Run16(std::uint32_t v, const std::uint8_t* b) {
+  const auto& t = kTables;
+  // Bytes taken in stream order whatever the host's byte order.
+  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
+  const std::uint32_t late = ((t[7][b[8]] ^ t[6][b[9]]) ^ (t[5][b[10]] ^ t[4][b[11]])) ^
+                             ((t[3][b[12]] ^ t[2][b[13]]) ^ (t[1][b[14]] ^ t[0][b[15]]));
+  const std::uint32_t early = (t[13][b[2]] ^ t[12][b[3]]) ^ (t[11][b[4]] ^ t[10][b[5]]) ^ (t[9][b[6]] ^ t[8][b[7]]);
+  return (t[15][x & 0xFF] ^ t[14][x >> 8]) ^ (early ^ late);
+}
+
+// The same for 2 to 15 bytes.
+inline std::uint32_t RunShort(std::uint32_t v, const std::uint8_t* b, std::uint32_t n) {
+  const auto& t = kTables;
+  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
+  std::uint32_t even = 0, odd = 0;
+  std::uint32_t i = 2;
+  for (; i + 1 < n; i += 2) {
+    even ^= t[n - 1 - i][b[i]];
+    odd ^= t[n - 2 - i][b[i + 1]];
+  }
+  if (i < n) even ^= t[0][b[i]];
+  return (t[n - 1][x & 0xFF] ^ t[n - 2][x >> 8]) ^ (even ^ odd);
+}
+
 }  // namespace
 
 void CalcCRC16(std::uint16_t& crc, const std::uint8_t* bytes, std::uint32_t n) {
   if (bytes == nullptr) return;
   std::uint32_t v = crc;
-  const auto& t = kTables;
-  for (; n >= 16; n -= 16, bytes += 16) {
-    // Bytes taken in stream order whatever the host's byte order.
-    const std::uint32_t x = (static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8) ^ v;
-    v = t[15][x & 0xFF] ^ t[14][x >> 8] ^ t[13][bytes[2]] ^ t[12][bytes[3]] ^ t[11][bytes[4]] ^ t[10][bytes[5]] ^
-        t[9][bytes[6]] ^ t[8][bytes[7]] ^ t[7][bytes[8]] ^ t[6][bytes[9]] ^ t[5][bytes[10]] ^ t[4][bytes[11]] ^
-        t[3][bytes[12]] ^ t[2][bytes[13]] ^ t[1][bytes[14]] ^ t[0][bytes[15]];
-  }
-  if (n >= 8) {
-    const std::uint32_t x = (static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8) ^ v;
-    v = t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^
-        t[1][bytes[6]] ^ t[0][bytes[7]];
-    n -= 8;
-    bytes += 8;
-  }
-  for (; n > 0; --n, ++bytes) v = (v >> 8) ^ t[0][(v ^ *bytes) & 0xFF];
+  for (; n >= 16; n -= 16, bytes += 16) v = Run16(v, bytes);
+  if (n >= 2) v = RunShort(v, bytes, n);
+  else if (n == 1) v = (v >> 8) ^ kTables[0][(v ^ *bytes) & 0xFF];
   crc = static_cast<std::uint16_t>(v);
 }
 

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 #include "outside/util/cm_crc16.h"
@@ -43,9 +47,9 @@ std::unique_ptr<CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key,
   return side;
 }
 
-void CMmCrcModule::Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by) {
+void CMmCrcModule::Replace(ms::LightLock& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by) {
   {
-    std::lock_guard<std::mutex> lock(mu);
+    std::lock_guard<ms::LightLock> lock(mu);
     side.swap(by);
   }
   // The old side goes outside the lock.
@@ -60,16 +64,25 @@ void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv
 }
 
 std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
+  // The length bytes and the covered bytes in one piece: one pass whose
+  // first run does not wait on the register.
+  std::uint8_t covered[2 + kMmCrcCoveredBytes];
+  covered[0] = static_cast<std::uint8_t>(len & 0xFF);
+  covered[1] = static_cast<std::uint8_t>((len >> 8) & 0xFF);
+  std::uint32_t n = kMmCrcCoveredBytes;
+  if (len >= kMmCrcCoveredBytes) {
+    std::memcpy(covered + 2, bytes, kMmCrcCoveredBytes);
+  } else {
+    n = len;
+    if (n != 0) std::memcpy(covered + 2, bytes, n);
+  }
   std::uint16_t crc = 0;
-  const std::uint8_t lengthBytes[2] = {static_cast<std::uint8_t>(len & 0xFF),
-                                       static_cast<std::uint8_t>((len >> 8) & 0xFF)};
-  CalcCRC16(crc, lengthBytes, 2);
-  CalcCRC16(crc, bytes, len < kMmCrcCoveredBytes ? len : kMmCrcCoveredBytes);
+  CalcCRC16(crc, covered, 2 + n);
   return crc;
 }
 
 void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
-  std::unique_lock<std::mutex> lock(m_encryptMu);
+  std::unique_lock<ms::LightLock> lock(m_encryptMu);
   Side* const side = m_encrypt.get();
   if (side == nullptr) {
     lock.unlock();
@@ -83,13 +96,18 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
   const std::uint16_t crc = CrcOf(message->m_pReadPtr, len);
   static_assert(kMmCrcTrailerSize == 16 && kMmCrcIvSize >= 16, "the trailer is one AES block");
   // The block is the CRC (low byte first) and zeros, XOR the IV, made in a
-  // register and stored whole, so the cipher's load of it is forwarded.
-  using Block = std::uint8_t __attribute__((vector_size(16)));
-  Block iv;
-  std::memcpy(&iv, side->iv, sizeof iv);
-  const Block sum = iv ^ Block{static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  // register and stored whole, so the cipher's load of it is forwarded
+  // (built in memory from smaller stores, that load would wait for them).
   std::uint8_t block[kMmCrcTrailerSize];
-  std::memcpy(block, &sum, sizeof block);
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(block),
+                   _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(side->iv)),
+                                 _mm_cvtsi32_si128(crc)));
+#else
+  std::memcpy(block, side->iv, sizeof block);
+  block[0] ^= static_cast<std::uint8_t>(crc & 0xFF);
+  block[1] ^= static_cast<std::uint8_t>(crc >> 8);
+#endif
   std::uint8_t trailer[kMmCrcTrailerSize];
   if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
     lock.unlock();
@@ -106,7 +124,7 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
 }
 
 CmResult CMmCrcModule::VerifyCrcCipher(CCmMessageBlock& message) {
-  std::unique_lock<std::mutex> lock(m_decryptMu);
+  std::unique_lock<ms::LightLock> lock(m_decryptMu);
   Side* const side = m_decrypt.get();
   if (side == nullptr) {
     lock.unlock();

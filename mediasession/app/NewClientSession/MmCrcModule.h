@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "mediasession/common/cm_result.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
@@ -66,7 +67,7 @@ class QVX_EXPORT CMmCrcModule {
  private:
   struct Side;
   std::unique_ptr<Side> MakeSide(const CCmString& key, const CCmString& iv, bool encrypt, const char* what);
-  static void Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by);
+  static void Replace(ms::LightLock& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by);
 
   std::uint64_t m_ConfID;
   std::uint32_t m_UserID;
@@ -74,8 +75,8 @@ class QVX_EXPORT CMmCrcModule {
   // Each side is replaced whole under its own lock, which a packet's
   // protection or check holds throughout (the cipher has working state),
   // so a reader never sees half a key and sending never waits on receiving.
-  std::mutex m_decryptMu;
+  ms::LightLock m_decryptMu;
   std::unique_ptr<Side> m_decrypt;
-  std::mutex m_encryptMu;
+  ms::LightLock m_encryptMu;
   std::unique_ptr<Side> m_encrypt;
 };
