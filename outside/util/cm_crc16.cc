@@ -32,23 +32,33 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-// The register after 16 bytes: the two that meet the register and the
-// fourteen behind them are looked up at once and summed as a tree, so the
-// register waits on one look-up and four XORs per run, not sixteen.
+// Keeps the compiler from folding a sum back into one chain of XORs with
+// the register-dependent terms first.
+inline void Settle(std::uint32_t& v) {
+#if defined(__GNUC__)
+  asm("" : "+r"(v));
+#else
+  (void)v;
+#endif
+}
+
+// The register after 16 bytes. The fourteen bytes behind the two that meet
+// the register are summed first, apart from it, so the register waits on
+// two look-ups and two XORs per run, not sixteen.
 inline std::uint32_t Run16(std::uint32_t v, const std::uint8_t* b) {
   const auto& t = kTables;
+  std::uint32_t rest = ((t[13][b[2]] ^ t[12][b[3]]) ^ (t[11][b[4]] ^ t[10][b[5]])) ^
+                       ((t[9][b[6]] ^ t[8][b[7]]) ^ (t[7][b[8]] ^ t[6][b[9]])) ^
+                       ((t[5][b[10]] ^ t[4][b[11]]) ^ (t[3][b[12]] ^ t[2][b[13]])) ^ (t[1][b[14]] ^ t[0][b[15]]);
+  Settle(rest);
   // Bytes taken in stream order whatever the host's byte order.
   const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
-  const std::uint32_t late = ((t[7][b[8]] ^ t[6][b[9]]) ^ (t[5][b[10]] ^ t[4][b[11]])) ^
-                             ((t[3][b[12]] ^ t[2][b[13]]) ^ (t[1][b[14]] ^ t[0][b[15]]));
-  const std::uint32_t early = (t[13][b[2]] ^ t[12][b[3]]) ^ (t[11][b[4]] ^ t[10][b[5]]) ^ (t[9][b[6]] ^ t[8][b[7]]);
-  return (t[15][x & 0xFF] ^ t[14][x >> 8]) ^ (early ^ late);
+  return rest ^ t[15][x & 0xFF] ^ t[14][x >> 8];
 }
 
 // The same for 2 to 15 bytes.
 inline std::uint32_t RunShort(std::uint32_t v, const std::uint8_t* b, std::uint32_t n) {
   const auto& t = kTables;
-  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
   std::uint32_t even = 0, odd = 0;
   std::uint32_t i = 2;
   for (; i + 1 < n; i += 2) {
@@ -56,7 +66,10 @@ inline std::uint32_t RunShort(std::uint32_t v, const std::uint8_t* b, std::uint3
     odd ^= t[n - 2 - i][b[i + 1]];
   }
   if (i < n) even ^= t[0][b[i]];
-  return (t[n - 1][x & 0xFF] ^ t[n - 2][x >> 8]) ^ (even ^ odd);
+  std::uint32_t rest = even ^ odd;
+  Settle(rest);
+  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
+  return rest ^ t[n - 1][x & 0xFF] ^ t[n - 2][x >> 8];
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct CMmCrcModule::Side {
   // XOR the IV, which needs no set-up per packet.
   evpwrap::AesCipher block;
   std::uint8_t iv[kMmCrcIvSize];
+  bool usable = true;  // false: a published "no key"
 };
 
 CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
@@ -26,7 +27,7 @@ CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
                                                       << " this=" << this);
 }
 
-CMmCrcModule::~CMmCrcModule() = default;
+CMmCrcModule::~CMmCrcModule() { delete m_nextEncrypt.load(std::memory_order_acquire); }
 
 std::unique_ptr<CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key, const CCmString& iv,
                                                                  bool encrypt, const char* what) {
@@ -60,7 +61,13 @@ void CMmCrcModule::SetDecryptKey(const CCmString& strKey, const CCmString& strIv
 }
 
 void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv) {
-  Replace(m_encryptMu, m_encrypt, MakeSide(strKey, strIv, true, "SetEncryptKey"));
+  std::unique_ptr<Side> side = MakeSide(strKey, strIv, true, "SetEncryptKey");
+  if (!side) {
+    side = std::make_unique<Side>();
+    side->usable = false;
+  }
+  // A side published before and taken by no protection yet goes now.
+  delete m_nextEncrypt.exchange(side.release(), std::memory_order_acq_rel);
 }
 
 std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
@@ -82,10 +89,15 @@ std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) 
 }
 
 void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
-  std::unique_lock<ms::LightLock> lock(m_encryptMu);
+  // A newly published side is taken over and the old one freed here, on the
+  // sending thread; otherwise this is one plain load.
+  if (m_nextEncrypt.load(std::memory_order_relaxed) != nullptr) {
+    std::unique_ptr<Side> next(m_nextEncrypt.exchange(nullptr, std::memory_order_acquire));
+    if (next && !next->usable) next.reset();
+    if (next || m_encrypt) m_encrypt = std::move(next);
+  }
   Side* const side = m_encrypt.get();
   if (side == nullptr) {
-    lock.unlock();
     MS_INFO_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt key not set"
                   << " ConfID = " << m_ConfID << ", UserID=" << m_UserID
                   << ", SessionType=" << static_cast<int>(m_SessionType) << " this=" << this);
@@ -110,11 +122,9 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
 #endif
   std::uint8_t trailer[kMmCrcTrailerSize];
   if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
-    lock.unlock();
     MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
     return;
   }
-  lock.unlock();
   if (message->Write(trailer, kMmCrcTrailerSize) == 0) return;
   auto* bigger = new CCmMessageBlock(len + kMmCrcTrailerSize);
   bigger->Write(message->m_pReadPtr, len);
