@@ -7,7 +7,8 @@
 namespace {
 
 constexpr std::uint16_t kReflectedPoly = 0xA001;
-constexpr int kSlices = 16;
+// Sixteen for any run of bytes; thirty-four for a length and 32 bytes at once.
+constexpr int kSlices = 34;
 
 using Tables = std::array<std::array<std::uint16_t, 256>, kSlices>;
 
@@ -32,55 +33,42 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-// Keeps the compiler from folding a sum back into one chain of XORs with
-// the register-dependent terms first.
-inline void Settle(std::uint32_t& v) {
-#if defined(__GNUC__)
-  asm("" : "+r"(v));
-#else
-  (void)v;
-#endif
-}
-
-// The register after 16 bytes. The fourteen bytes behind the two that meet
-// the register are summed first, apart from it, so the register waits on
-// two look-ups and two XORs per run, not sixteen.
-inline std::uint32_t Run16(std::uint32_t v, const std::uint8_t* b) {
-  const auto& t = kTables;
-  std::uint32_t rest = ((t[13][b[2]] ^ t[12][b[3]]) ^ (t[11][b[4]] ^ t[10][b[5]])) ^
-                       ((t[9][b[6]] ^ t[8][b[7]]) ^ (t[7][b[8]] ^ t[6][b[9]])) ^
-                       ((t[5][b[10]] ^ t[4][b[11]]) ^ (t[3][b[12]] ^ t[2][b[13]])) ^ (t[1][b[14]] ^ t[0][b[15]]);
-  Settle(rest);
-  // Bytes taken in stream order whatever the host's byte order.
-  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
-  return rest ^ t[15][x & 0xFF] ^ t[14][x >> 8];
-}
-
-// The same for 2 to 15 bytes.
-inline std::uint32_t RunShort(std::uint32_t v, const std::uint8_t* b, std::uint32_t n) {
-  const auto& t = kTables;
-  std::uint32_t even = 0, odd = 0;
-  std::uint32_t i = 2;
-  for (; i + 1 < n; i += 2) {
-    even ^= t[n - 1 - i][b[i]];
-    odd ^= t[n - 2 - i][b[i + 1]];
-  }
-  if (i < n) even ^= t[0][b[i]];
-  std::uint32_t rest = even ^ odd;
-  Settle(rest);
-  const std::uint32_t x = (static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8) ^ v;
-  return rest ^ t[n - 1][x & 0xFF] ^ t[n - 2][x >> 8];
-}
-
 }  // namespace
 
 void CalcCRC16(std::uint16_t& crc, const std::uint8_t* bytes, std::uint32_t n) {
   if (bytes == nullptr) return;
   std::uint32_t v = crc;
-  for (; n >= 16; n -= 16, bytes += 16) v = Run16(v, bytes);
-  if (n >= 2) v = RunShort(v, bytes, n);
-  else if (n == 1) v = (v >> 8) ^ kTables[0][(v ^ *bytes) & 0xFF];
+  const auto& t = kTables;
+  for (; n >= 16; n -= 16, bytes += 16) {
+    // Bytes taken in stream order whatever the host's byte order.
+    const std::uint32_t x = (static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8) ^ v;
+    v = t[15][x & 0xFF] ^ t[14][x >> 8] ^ t[13][bytes[2]] ^ t[12][bytes[3]] ^ t[11][bytes[4]] ^ t[10][bytes[5]] ^
+        t[9][bytes[6]] ^ t[8][bytes[7]] ^ t[7][bytes[8]] ^ t[6][bytes[9]] ^ t[5][bytes[10]] ^ t[4][bytes[11]] ^
+        t[3][bytes[12]] ^ t[2][bytes[13]] ^ t[1][bytes[14]] ^ t[0][bytes[15]];
+  }
+  if (n >= 8) {
+    const std::uint32_t x = (static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8) ^ v;
+    v = t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^
+        t[1][bytes[6]] ^ t[0][bytes[7]];
+    n -= 8;
+    bytes += 8;
+  }
+  for (; n > 0; --n, ++bytes) v = (v >> 8) ^ t[0][(v ^ *bytes) & 0xFF];
   crc = static_cast<std::uint16_t>(v);
+}
+
+std::uint16_t CalcCRC16LengthAnd32(std::uint16_t length, const std::uint8_t* bytes) {
+  if (bytes == nullptr) return 0;
+  const auto& t = kTables;
+  // From 0 every byte's part is its own look-up; four sums keep them apart.
+  std::uint32_t s0 = t[33][length & 0xFF] ^ t[32][length >> 8], s1 = 0, s2 = 0, s3 = 0;
+  for (int i = 0; i < 32; i += 4) {
+    s0 ^= t[31 - i][bytes[i]];
+    s1 ^= t[30 - i][bytes[i + 1]];
+    s2 ^= t[29 - i][bytes[i + 2]];
+    s3 ^= t[28 - i][bytes[i + 3]];
+  }
+  return static_cast<std::uint16_t>((s0 ^ s1) ^ (s2 ^ s3));
 }
 
 void CalcCRC16_m(std::uint16_t& crc, const CCmMessageBlock& message, std::uint32_t n) {

@@ -71,20 +71,13 @@ void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv
 }
 
 std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
-  // The length bytes and the covered bytes in one piece: one pass whose
-  // first run does not wait on the register.
-  std::uint8_t covered[2 + kMmCrcCoveredBytes];
-  covered[0] = static_cast<std::uint8_t>(len & 0xFF);
-  covered[1] = static_cast<std::uint8_t>((len >> 8) & 0xFF);
-  std::uint32_t n = kMmCrcCoveredBytes;
-  if (len >= kMmCrcCoveredBytes) {
-    std::memcpy(covered + 2, bytes, kMmCrcCoveredBytes);
-  } else {
-    n = len;
-    if (n != 0) std::memcpy(covered + 2, bytes, n);
-  }
+  static_assert(kMmCrcCoveredBytes == 32, "the per-packet form covers 32 bytes");
+  if (len >= kMmCrcCoveredBytes) return CalcCRC16LengthAnd32(static_cast<std::uint16_t>(len & 0xFFFF), bytes);
   std::uint16_t crc = 0;
-  CalcCRC16(crc, covered, 2 + n);
+  const std::uint8_t lengthBytes[2] = {static_cast<std::uint8_t>(len & 0xFF),
+                                       static_cast<std::uint8_t>((len >> 8) & 0xFF)};
+  CalcCRC16(crc, lengthBytes, 2);
+  CalcCRC16(crc, bytes, len);
   return crc;
 }
 
