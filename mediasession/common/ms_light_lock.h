@@ -72,6 +72,7 @@ class LightRecursiveLock {
   }
 
  private:
+  static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the owner check is one plain load");
   LightLock m_lock;
   std::atomic<std::thread::id> m_owner{};
   unsigned m_depth = 0;  // the owner's
