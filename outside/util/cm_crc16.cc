@@ -7,7 +7,8 @@
 namespace {
 
 constexpr std::uint16_t kReflectedPoly = 0xA001;
-constexpr int kSlices = 16;
+// Sixteen for any run of bytes; thirty-four for a length and 32 bytes at once.
+constexpr int kSlices = 34;
 
 using Tables = std::array<std::array<std::uint16_t, 256>, kSlices>;
 
@@ -54,6 +55,20 @@ void CalcCRC16(std::uint16_t& crc, const std::uint8_t* bytes, std::uint32_t n) {
   }
   for (; n > 0; --n, ++bytes) v = (v >> 8) ^ t[0][(v ^ *bytes) & 0xFF];
   crc = static_cast<std::uint16_t>(v);
+}
+
+std::uint16_t CalcCRC16LengthAnd32(std::uint16_t length, const std::uint8_t* bytes) {
+  if (bytes == nullptr) return 0;
+  const auto& t = kTables;
+  // From 0 every byte's part is its own look-up; four sums keep them apart.
+  std::uint32_t s0 = t[33][length & 0xFF] ^ t[32][length >> 8], s1 = 0, s2 = 0, s3 = 0;
+  for (int i = 0; i < 32; i += 4) {
+    s0 ^= t[31 - i][bytes[i]];
+    s1 ^= t[30 - i][bytes[i + 1]];
+    s2 ^= t[29 - i][bytes[i + 2]];
+    s3 ^= t[28 - i][bytes[i + 3]];
+  }
+  return static_cast<std::uint16_t>((s0 ^ s1) ^ (s2 ^ s3));
 }
 
 void CalcCRC16_m(std::uint16_t& crc, const CCmMessageBlock& message, std::uint32_t n) {

@@ -443,11 +443,12 @@ void CMmClientSession::UpdateDataTransportCRCInfo() {
 
 // Sending ---------------------------------------------------------------------
 
-CMmClientSession::SendBlock::~SendBlock() {
+// Inline: per packet, and only sends in this file use them.
+inline CMmClientSession::SendBlock::~SendBlock() {
   if (m_pBlock == m_Session.m_pSendBlock.get()) m_Session.m_bSending = false;
 }
 
-CCmMessageBlock& CMmClientSession::SendBlock::Get(std::uint32_t aSize) {
+inline CCmMessageBlock& CMmClientSession::SendBlock::Get(std::uint32_t aSize) {
   if (m_pBlock != nullptr) return *m_pBlock;
   if (!m_Session.m_bSending && aSize <= kSendBlockSize) {
     if (!m_Session.m_pSendBlock) {

@@ -4,7 +4,6 @@
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/low_tick_policy.h"
-#include "platform/base/coarse_time.h"
 
 namespace _NEWCS_ {
 
@@ -18,7 +17,7 @@ CCmTimeValue Ms(std::int32_t ms) { return CCmTimeValue(ms / 1000, (ms % 1000) * 
 }  // namespace
 
 CMmClientStun::CMmClientStun(IClientStunMessage* aOwner, std::uint8_t aSessionType)
-    : m_pSink(aOwner), m_StunMessage(1), m_bySessionType(aSessionType), m_pLoop(&platform::RunLoop::Current()) {
+    : m_pSink(aOwner), m_StunMessage(1), m_bySessionType(aSessionType) {
   m_llLastRecv = m_llLastSend = m_llLastReconnect = low_tick_policy::now();
   m_Reassembler.SetSink(this);
 }
@@ -35,13 +34,6 @@ long CMmClientStun::SecondsSince(long long aStamp) const {
 }
 
 void CMmClientStun::NoteReceived() { m_llLastRecv = low_tick_policy::now(); }
-
-// Per packet: the coarse time of the loop the connection was made on is
-// close enough for keep-alives counted in seconds, and far cheaper.
-void CMmClientStun::NoteSent() {
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(platform::CoarseNow(*m_pLoop)).count();
-  m_llLastSend.store(low_tick_policy::of(now), std::memory_order_relaxed);
-}
 
 CmResult CMmClientStun::Initialize(const CCmString& aPwd, const CCmString& aUfrag, const CCmString& aPeerPwd,
                                    const CCmString& aPeerUfrag, signed char bUdp) {
@@ -94,7 +86,7 @@ CmResult CMmClientStun::SendStunBindRequest(ICmTransport* aTransport) {
 
 CmResult CMmClientStun::SendKeepAlive(ICmTransport* aTransport) {
   const CmResult rv = m_StunMessage.SendStunKeepLive(aTransport);
-  if (rv == 0) NoteSent();
+  if (rv == 0) m_llLastSend = low_tick_policy::now();  // on the loop: stamped at once
   return rv;
 }
 
@@ -191,6 +183,7 @@ void CMmClientStun::ResetFailoverSuccess() {
   m_ReconnectTimer.Cancel();
   m_nRetransmitMs = kClientStunRetransmitStartMs;
   m_llLastRecv = m_llLastSend = m_llLastReconnect = low_tick_policy::now();
+  m_bSentSinceTick.store(false, std::memory_order_relaxed);
   // The owner holds the connection now: let go without closing anything.
   m_pConnector = nullptr;
   m_pStunConnector = nullptr;
@@ -220,6 +213,7 @@ void CMmClientStun::OnTimer(CCmTimerWrapperID* aId) {
     return;
   }
   if (aId != &m_WatchTimer) return;
+  if (m_bSentSinceTick.exchange(false, std::memory_order_relaxed)) m_llLastSend = low_tick_policy::now();
   const long sinceRecv = SecondsSince(m_llLastRecv);
   if (m_wState == kBound) {
     if (sinceRecv >= kClientStunGiveUpSec) {

@@ -69,9 +69,12 @@ class QVX_EXPORT CMmClientStun : public CCmTimerWrapperIDSink,
   bool IsStunMessage(CCmMessageBlock& aData) { return m_StunMessage.IsStunMessage(aData); }
   int GetStunRequestCount();
 
-  // The owner's traffic on its connection.
+  // The owner's traffic on its connection. A send, on any thread, only
+  // raises a flag: the watch tick, which alone reads the send time and runs
+  // once per keep-alive interval, stamps its own time for it, which asks for
+  // the same keep-alives as a stamp per packet.
   void NoteReceived();
-  void NoteSent();
+  void NoteSent() { m_bSentSinceTick.store(true, std::memory_order_relaxed); }
 
   State GetState() const { return static_cast<State>(m_wState); }
   std::uint32_t KeepAliveIntervalSec() const { return m_dwKeepAliveSec; }
@@ -96,7 +99,8 @@ class QVX_EXPORT CMmClientStun : public CCmTimerWrapperIDSink,
   CCmTimerWrapperID m_WatchTimer;
   CCmTimerWrapperID m_ReconnectTimer;
   std::atomic<long long> m_llLastRecv;
-  std::atomic<long long> m_llLastSend;  // written by the sending thread
+  long long m_llLastSend;
+  std::atomic<bool> m_bSentSinceTick{false};  // raised by the sending thread
   long long m_llLastReconnect;
   std::uint16_t m_wState = kIdle;
   std::uint16_t m_wPrevState = kIdle;
@@ -111,7 +115,6 @@ class QVX_EXPORT CMmClientStun : public CCmTimerWrapperIDSink,
   std::uint32_t m_dwForcedType = 0;
   CRawTcpDataProcessor m_Reassembler;
   std::uint8_t m_bySessionType;
-  const platform::RunLoop* m_pLoop;  // the loop the connection was made on
   bool m_bUdp = false;
   bool m_bStunReceived = false;
 };

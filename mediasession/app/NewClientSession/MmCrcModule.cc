@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 #include "outside/util/cm_crc16.h"
@@ -13,6 +17,7 @@ struct CMmCrcModule::Side {
   // XOR the IV, which needs no set-up per packet.
   evpwrap::AesCipher block;
   std::uint8_t iv[kMmCrcIvSize];
+  bool usable = true;  // false: a published "no key"
 };
 
 CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
@@ -22,7 +27,7 @@ CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
                                                       << " this=" << this);
 }
 
-CMmCrcModule::~CMmCrcModule() = default;
+CMmCrcModule::~CMmCrcModule() { delete m_nextEncrypt.load(std::memory_order_acquire); }
 
 std::unique_ptr<CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key, const CCmString& iv,
                                                                  bool encrypt, const char* what) {
@@ -43,9 +48,9 @@ std::unique_ptr<CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key,
   return side;
 }
 
-void CMmCrcModule::Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by) {
+void CMmCrcModule::Replace(ms::LightLock& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by) {
   {
-    std::lock_guard<std::mutex> lock(mu);
+    std::lock_guard<ms::LightLock> lock(mu);
     side.swap(by);
   }
   // The old side goes outside the lock.
@@ -56,23 +61,36 @@ void CMmCrcModule::SetDecryptKey(const CCmString& strKey, const CCmString& strIv
 }
 
 void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv) {
-  Replace(m_encryptMu, m_encrypt, MakeSide(strKey, strIv, true, "SetEncryptKey"));
+  std::unique_ptr<Side> side = MakeSide(strKey, strIv, true, "SetEncryptKey");
+  if (!side) {
+    side = std::make_unique<Side>();
+    side->usable = false;
+  }
+  // A side published before and taken by no protection yet goes now.
+  delete m_nextEncrypt.exchange(side.release(), std::memory_order_acq_rel);
 }
 
 std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
+  static_assert(kMmCrcCoveredBytes == 32, "the per-packet form covers 32 bytes");
+  if (len >= kMmCrcCoveredBytes) return CalcCRC16LengthAnd32(static_cast<std::uint16_t>(len & 0xFFFF), bytes);
   std::uint16_t crc = 0;
   const std::uint8_t lengthBytes[2] = {static_cast<std::uint8_t>(len & 0xFF),
                                        static_cast<std::uint8_t>((len >> 8) & 0xFF)};
   CalcCRC16(crc, lengthBytes, 2);
-  CalcCRC16(crc, bytes, len < kMmCrcCoveredBytes ? len : kMmCrcCoveredBytes);
+  CalcCRC16(crc, bytes, len);
   return crc;
 }
 
 void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
-  std::unique_lock<std::mutex> lock(m_encryptMu);
+  // A newly published side is taken over and the old one freed here, on the
+  // sending thread; otherwise this is one plain load.
+  if (m_nextEncrypt.load(std::memory_order_relaxed) != nullptr) {
+    std::unique_ptr<Side> next(m_nextEncrypt.exchange(nullptr, std::memory_order_acquire));
+    if (next && !next->usable) next.reset();
+    if (next || m_encrypt) m_encrypt = std::move(next);
+  }
   Side* const side = m_encrypt.get();
   if (side == nullptr) {
-    lock.unlock();
     MS_INFO_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt key not set"
                   << " ConfID = " << m_ConfID << ", UserID=" << m_UserID
                   << ", SessionType=" << static_cast<int>(m_SessionType) << " this=" << this);
@@ -83,20 +101,23 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
   const std::uint16_t crc = CrcOf(message->m_pReadPtr, len);
   static_assert(kMmCrcTrailerSize == 16 && kMmCrcIvSize >= 16, "the trailer is one AES block");
   // The block is the CRC (low byte first) and zeros, XOR the IV, made in a
-  // register and stored whole, so the cipher's load of it is forwarded.
-  using Block = std::uint8_t __attribute__((vector_size(16)));
-  Block iv;
-  std::memcpy(&iv, side->iv, sizeof iv);
-  const Block sum = iv ^ Block{static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  // register and stored whole, so the cipher's load of it is forwarded
+  // (built in memory from smaller stores, that load would wait for them).
   std::uint8_t block[kMmCrcTrailerSize];
-  std::memcpy(block, &sum, sizeof block);
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(block),
+                   _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(side->iv)),
+                                 _mm_cvtsi32_si128(crc)));
+#else
+  std::memcpy(block, side->iv, sizeof block);
+  block[0] ^= static_cast<std::uint8_t>(crc & 0xFF);
+  block[1] ^= static_cast<std::uint8_t>(crc >> 8);
+#endif
   std::uint8_t trailer[kMmCrcTrailerSize];
   if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
-    lock.unlock();
     MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
     return;
   }
-  lock.unlock();
   if (message->Write(trailer, kMmCrcTrailerSize) == 0) return;
   auto* bigger = new CCmMessageBlock(len + kMmCrcTrailerSize);
   bigger->Write(message->m_pReadPtr, len);
@@ -106,7 +127,7 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
 }
 
 CmResult CMmCrcModule::VerifyCrcCipher(CCmMessageBlock& message) {
-  std::unique_lock<std::mutex> lock(m_decryptMu);
+  std::unique_lock<ms::LightLock> lock(m_decryptMu);
   Side* const side = m_decrypt.get();
   if (side == nullptr) {
     lock.unlock();

@@ -9,11 +9,13 @@
 // same length and first bytes carries the same trailer whatever follows.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "mediasession/common/cm_result.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
@@ -49,7 +51,8 @@ class QVX_EXPORT CMmCrcModule {
   // Appends the trailer: in the block's free room when it has 16 bytes,
   // otherwise the block is replaced by a larger one holding the same bytes
   // and the trailer (the old one destroyed). Without an encrypt key the
-  // message stays as it is.
+  // message stays as it is. One thread at a time (a connection's sends are
+  // serialised).
   void GenerateCrcCipher(CCmMessageBlock*& message);
   // 0 and the trailer cut off; 30000002 without a decrypt key, 30000008 for
   // 16 bytes or fewer, 30000001 on a mismatch. A failure leaves the message
@@ -66,16 +69,19 @@ class QVX_EXPORT CMmCrcModule {
  private:
   struct Side;
   std::unique_ptr<Side> MakeSide(const CCmString& key, const CCmString& iv, bool encrypt, const char* what);
-  static void Replace(std::mutex& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by);
+  static void Replace(ms::LightLock& mu, std::unique_ptr<Side>& side, std::unique_ptr<Side> by);
 
   std::uint64_t m_ConfID;
   std::uint32_t m_UserID;
   std::uint8_t m_SessionType;
-  // Each side is replaced whole under its own lock, which a packet's
-  // protection or check holds throughout (the cipher has working state),
-  // so a reader never sees half a key and sending never waits on receiving.
-  std::mutex m_decryptMu;
+  // Each side is replaced whole, so a packet never meets half a key and
+  // sending never waits on receiving. The receiving side is replaced under
+  // its lock, which a check holds throughout (the cipher has working
+  // state). The sending side belongs to the sending thread: a new one is
+  // published in m_nextEncrypt and taken over by the next protection, so
+  // sending takes no lock.
+  ms::LightLock m_decryptMu;
   std::unique_ptr<Side> m_decrypt;
-  std::mutex m_encryptMu;
   std::unique_ptr<Side> m_encrypt;
+  std::atomic<Side*> m_nextEncrypt{nullptr};
 };

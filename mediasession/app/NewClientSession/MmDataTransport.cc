@@ -394,49 +394,52 @@ void CMmDataTransport::OnStunKeepLiveTimeout() {
 CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   if (aMsg == nullptr) return 0;
   if (IsClassic()) return CMmSessionTransport::Send(aMsg);
-  if (!m_pTransport) return CM_RESULT_NULL_POINTER;
+  ICmTransport* const wire = m_pTransport.Get();
+  if (wire == nullptr) return CM_RESULT_NULL_POINTER;
   m_ClientStun.NoteSent();
   // One copy, with room in front for the frame length and behind for the
   // trailer; the caller keeps its block.
   const bool framed = conntype != 1 && m_bConnected;
   const std::uint32_t head = framed ? 2 : 0;
-  const std::uint32_t len = aMsg->GetChainedLength();
-  const std::uint32_t tail = m_pCrcModule ? kMmCrcTrailerSize : 0;
-  if (aMsg->GetNext() == nullptr && len <= kMmMaxFramedPacket && (aMsg->m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0) {
+  CMmCrcModule* const crc = m_pCrcModule.get();
+  if (aMsg->GetNext() == nullptr && (aMsg->m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0) {
     // A lone block with room in front for the frame length and behind for
     // the trailer is sent where it is; the bytes it lends are put back
     // after, so the caller finds its block as it was.
-    const std::uint32_t room = aMsg->GetChainedSpace();
-    const std::uint32_t front = aMsg->GetCapacity() - room - len;
-    if (front >= head && room >= tail) {
-      std::uint8_t* const read = aMsg->m_pReadPtr;
-      std::uint8_t* const write = aMsg->m_pWritePtr;
+    CCmMessageBlock& m = *aMsg;
+    const std::uint32_t len = m.GetTopLevelLength();
+    const std::uint32_t room = m.GetChainedSpace();
+    const std::uint32_t front = m.GetCapacity() - room - len;
+    if (len <= kMmMaxFramedPacket && front >= head && room >= (crc != nullptr ? kMmCrcTrailerSize : 0)) {
+      std::uint8_t* const read = m.m_pReadPtr;
+      std::uint8_t* const write = m.m_pWritePtr;
       std::uint8_t savedHead[2];
       std::uint8_t savedTail[kMmCrcTrailerSize];
-      std::memcpy(savedHead, read - head, head);
-      std::memcpy(savedTail, write, tail);
-      if (m_pCrcModule) {
-        CCmMessageBlock* sealed = aMsg;
-        m_pCrcModule->GenerateCrcCipher(sealed);  // in the room behind: the block stays
+      if (framed) std::memcpy(savedHead, read - 2, 2);
+      if (crc != nullptr) {
+        std::memcpy(savedTail, write, kMmCrcTrailerSize);
+        CCmMessageBlock* sealed = &m;
+        crc->GenerateCrcCipher(sealed);  // in the room behind: the block stays
       }
-      const std::uint32_t n = aMsg->GetTopLevelLength();
+      const std::uint32_t n = m.GetTopLevelLength();
       CmResult rv = CM_RESULT_FAILURE;
       if (framed && n > kMmMaxFramedPacket) {
         MS_ERROR_TRACE("CMmDataTransport::Send, too long for a frame, len=" << n);
       } else {
         if (framed) {
-          CMmStunBindOperator::RtpOverTcpFormat(read - head, n + 2);
-          aMsg->m_pReadPtr = read - head;
+          CMmStunBindOperator::RtpOverTcpFormat(read - 2, n + 2);
+          m.m_pReadPtr = read - 2;
         }
-        rv = m_pTransport->SendData(*aMsg, nullptr);
+        rv = wire->SendData(m, nullptr);
       }
-      std::memcpy(read - head, savedHead, head);
-      std::memcpy(write, savedTail, tail);
-      aMsg->m_pReadPtr = read;
-      aMsg->m_pWritePtr = write;
+      if (framed) std::memcpy(read - 2, savedHead, 2);
+      if (crc != nullptr) std::memcpy(write, savedTail, kMmCrcTrailerSize);
+      m.m_pReadPtr = read;
+      m.m_pWritePtr = write;
       return rv;
     }
   }
+  const std::uint32_t len = aMsg->GetChainedLength();
   if (!m_bSending && len <= kMmMaxFramedPacket) {
     // The connection's own block, with room for the frame length, the
     // largest packet and its trailer, so neither the copy nor the trailer

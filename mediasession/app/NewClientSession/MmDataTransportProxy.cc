@@ -36,7 +36,7 @@ CMmDataTransportProxy::~CMmDataTransportProxy() {
   m_rebuildTimer.Cancel();
   if (m_pMultipleDataTransport) m_pMultipleDataTransport->ClearProxy();
   m_pMultipleDataTransport = nullptr;
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   FreeDoomed();
 }
 
@@ -96,7 +96,7 @@ CmResult CMmDataTransportProxy::Connect(const CCmInetAddr& aUdp, const CCmInetAd
   CMmDataTransport* conn = NewDataTransport();
   Prepare(conn);
   {
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     m_dataTp = conn;
   }
   return conn->Connect(aUdp, aTcp, aGwTcp, aEncType, aForce, bDmz, std::move(strGatewayHeader), aByType, pHeader);
@@ -105,11 +105,11 @@ CmResult CMmDataTransportProxy::Connect(const CCmInetAddr& aUdp, const CCmInetAd
 void CMmDataTransportProxy::BuildDataTp(CMmDataTransport*& aSlot) {
   CMmDataTransport* conn = aSlot;
   if (conn != nullptr) {
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     conn->Disconnect(0);
   } else {
     conn = NewDataTransport();
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     aSlot = conn;
   }
   MS_INFO_TRACE("CMmDataTransportProxy::BuildDataTp create Data channel, pDataTpt="
@@ -201,7 +201,7 @@ void CMmDataTransportProxy::Decide() {
                                                                   << (bSupportMultiTCP ? 1 : 0) << " this=" << this);
   const bool multi = stream && m_dwAppDataType == 2 && bSupportMultiTCP;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     m_bMultiSend = multi;
   }
   if (!multi) return;
@@ -224,7 +224,7 @@ void CMmDataTransportProxy::OnDataTptBindSucceed(std::uint32_t aSevId, std::uint
   _sev_id = aSevId;
   _conf_id = aConfId;
   // Listed and marked bound in one step: a send may pick it at once.
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   AddBindDataTpt(aConn);
   if (aConn != nullptr && aConn == m_dataTp) {
     aConn->OnDataTptBindSucceed(aSevId, aConfId);
@@ -241,7 +241,7 @@ void CMmDataTransportProxy::AddBindDataTpt(CMmDataTransport* aConn) {
     return;
   }
   if (Bound(aConn)) PROXY_ASSERT("!pDataTpt->HasBinded()");
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   if (std::find(m_vecBindDataTpt.begin(), m_vecBindDataTpt.end(), aConn) != m_vecBindDataTpt.end()) {
     MS_ERROR_TRACE("CMmDataTransportProxy::AddBindDataTpt(), add same data tpt, size="
                    << static_cast<unsigned long>(m_vecBindDataTpt.size()) << " this=" << this);
@@ -257,7 +257,7 @@ void CMmDataTransportProxy::RemoveBindDataTpt(CMmDataTransport* aConn) {
     PROXY_ASSERT("__null != pDataTpt");
     return;
   }
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   auto it = std::find(m_vecBindDataTpt.begin(), m_vecBindDataTpt.end(), aConn);
   if (it != m_vecBindDataTpt.end()) m_vecBindDataTpt.erase(it);
   MS_INFO_TRACE("CMmDataTransportProxy::RemoveBindDataTpt(), data tpt size="
@@ -352,7 +352,7 @@ void CMmDataTransportProxy::OnBindResult(CmResult aResult, CMmDataTransport* aCo
     return;
   }
   {
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     AddBindDataTpt(aConn);
     aConn->OnDataTptBindSucceed(_sev_id, _conf_id);
   }
@@ -397,7 +397,7 @@ CMmDataTransport* CMmDataTransportProxy::GetPollTpt() {
 }
 
 CmResult CMmDataTransportProxy::DispatchData(CCmMessageBlock* aData) {
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   CMmDataTransport* conn = m_bMultiSend ? GetPollTpt() : m_dataTp;
   if (conn == nullptr) return CM_RESULT_FAILURE;
   ++m_sendDepth;
@@ -447,7 +447,7 @@ void CMmDataTransportProxy::FreeDoomed() {
 }
 
 void CMmDataTransportProxy::Discard(CMmDataTransport*& aSlot, CmResult aReason) {
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   CMmDataTransport* conn = aSlot;
   if (conn == nullptr) return;
   auto it = std::find(m_vecBindDataTpt.begin(), m_vecBindDataTpt.end(), conn);
@@ -480,7 +480,7 @@ void CMmDataTransportProxy::Reset() {
   bytype = 0;
   m_header = SPA_DATA_HEADER();
   m_strBindReq.clear();
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   m_bMultiSend = false;
   m_dwPollCount = 0;
 }
@@ -489,7 +489,7 @@ CmResult CMmDataTransportProxy::Disconnect(CmResult aReason) {
   if (m_pMultipleDataTransport) m_pMultipleDataTransport->Disconnect(aReason);
   Reset();
   {
-    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
     m_vecBindDataTpt.clear();
     Discard(m_dataTp, aReason);
     for (auto& slot : m_extendDataTp) Discard(slot, aReason);
@@ -582,6 +582,9 @@ void CMmDataTransportProxy::SetDataCRCInfo(const CCmString& aKeyEn, const CCmStr
   ivEn = aIvEn;
   keyDe = aKeyDe;
   ivDe = aIvDe;
+  // A connection makes its check module on the first keys, which a send
+  // on another thread reads: under the lock its sends hold.
+  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
   if (m_dataTp != nullptr) m_dataTp->SetDataCRCInfo(keyEn, ivEn, keyDe, ivDe);
   if (m_bMultiSend)
     for (CMmDataTransport* c : m_extendDataTp)

@@ -23,6 +23,7 @@
 #include "mediasession/app/NewClientSession/MmMultipleDataTransport.h"
 #include "mediasession/app/NewClientSession/MmRebuildEngine.h"
 #include "mediasession/app/NewClientSession/MmSessionTransport.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "mediasession/common/cm_result.h"
 #include "outside/util/cm_com_auto_ptr.h"
 #include "outside/util/cm_inet_addr.h"
@@ -154,7 +155,7 @@ class QVX_EXPORT CMmDataTransportProxy : public CMmSessionTransport,
   std::uint32_t m_dwAppDataType;
   CCmComAutoPtr<CMmMultipleDataTransport> m_pMultipleDataTransport;
 
-  std::recursive_mutex m_mutex;
+  ms::LightRecursiveLock m_mutex;
   // Under m_mutex.
   std::uint32_t m_dwPollCount = 0;
   int m_sendDepth = 0;

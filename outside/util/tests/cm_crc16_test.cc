@@ -69,4 +69,17 @@ TEST(CmCrc16, AgreesWithTheBitwiseRegisterAtEveryLengthOffsetAndSplit) {
   }
 }
 
+// The per-packet form against the register run over the same 34 bytes, for
+// lengths with either byte zero or both set.
+TEST(CmCrc16, LengthAndThirtyTwoBytesAgreeWithTheBitwiseRegister) {
+  std::uint8_t data[32];
+  for (int i = 0; i < 32; ++i) data[i] = static_cast<std::uint8_t>(i * 151 + 7);
+  for (const std::uint16_t length : {0, 34, 0x00FF, 0x0100, 0x04B0, 0xA5C3, 0xFFFF}) {
+    std::uint8_t whole[34] = {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    for (int i = 0; i < 32; ++i) whole[2 + i] = data[i];
+    EXPECT_EQ(CalcCRC16LengthAnd32(length, data), BitwiseArc(whole, sizeof whole)) << "length " << length;
+    data[length % 32] ^= 0x5A;  // the next length meets other bytes
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mediasession/app/NewClientSession/StunDetectionConnector.h"
@@ -258,6 +259,25 @@ TEST_F(ClientStunTest, KeepAlivesAreAskedForOnlyWhenNothingWasSent) {
   Run(3s);
   EXPECT_EQ(owner.keepAlives, 5);
   EXPECT_EQ(ownerWire.Get() != nullptr, true);
+}
+
+// Data sent from another thread between two ticks of a 5 s interval holds
+// back the next keep-alive only: one interval after the tick that saw it,
+// as after a send stamped at once.
+TEST_F(ClientStunTest, DataSentBetweenTicksHoldsBackOnlyTheNextKeepAlive) {
+  Make(8, false);
+  BindOnOwnersConnection(false);
+  ASSERT_EQ(stun->KeepAliveIntervalSec(), 5u);
+  Run(5s);
+  EXPECT_EQ(owner.keepAlives, 1);
+  Run(2s);
+  std::thread([&] { stun->NoteSent(); }).join();  // at 7 s
+  Run(3s);
+  EXPECT_EQ(owner.keepAlives, 1);  // 3 s since the data at the 10 s tick
+  Run(5s);
+  EXPECT_EQ(owner.keepAlives, 2);  // 8 s since it at 15 s
+  Run(5s);
+  EXPECT_EQ(owner.keepAlives, 3);
 }
 
 TEST_F(ClientStunTest, ThirtySecondsOfSilenceGiveOneReconnectThatBinds) {

@@ -123,10 +123,9 @@ bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t 
   if (!ready_ || !iv || !out || (!in && len != 0) || len > INT_MAX) return false;
   if (mode_ != AesMode::kOfb && len % kAesBlock != 0) return false;
   if (mode_ == AesMode::kEcb) {
-    // No chain and no padding: every block comes out of the update.
-    int n = 0;
-    return len == 0 || (EVP_CipherUpdate(ctx, out, &n, in, static_cast<int>(len)) == 1 &&
-                        static_cast<std::size_t>(n) == len);
+    // No chain and no padding: whole blocks go straight through the cipher,
+    // without the update's buffering (a block at a time is its common use).
+    return len == 0 || EVP_Cipher(ctx, out, in, static_cast<unsigned int>(len)) > 0;
   }
   // A new IV restarts the chain and keeps the key schedule.
   if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;

@@ -1,0 +1,79 @@
+#include "mediasession/common/ms_light_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <type_traits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Several threads add to a plain counter under the lock, often all at once,
+// so waiters wait as well as the fast path is taken: no addition is lost.
+template <class Lock>
+void CountUnder(Lock& lock, bool nested) {
+  constexpr int kThreads = 4, kEach = 20000;
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        std::lock_guard<Lock> hold(lock);
+        if (nested) {
+          if constexpr (std::is_same_v<Lock, ms::LightRecursiveLock>) {
+            std::lock_guard<Lock> again(lock);
+            ++counter;
+          }
+        } else {
+          ++counter;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, static_cast<long>(kThreads) * kEach);
+}
+
+TEST(MsLightLock, ThreadsAddingUnderItLoseNothing) {
+  ms::LightLock lock;
+  CountUnder(lock, false);
+  ms::LightRecursiveLock recursive;
+  CountUnder(recursive, true);
+}
+
+TEST(MsLightLock, TryLockFailsWhileHeldAndSucceedsAfter) {
+  ms::LightLock lock;
+  lock.lock();
+  bool got = true;
+  std::thread([&] { got = lock.try_lock(); }).join();
+  EXPECT_FALSE(got);
+  lock.unlock();
+  std::thread([&] {
+    got = lock.try_lock();
+    if (got) lock.unlock();
+  }).join();
+  EXPECT_TRUE(got);
+}
+
+// Taken twice by its holder, it stays closed to another thread until the
+// second leave.
+TEST(MsLightLock, RecursiveLockOpensOnlyAtTheLastLeave) {
+  ms::LightRecursiveLock lock;
+  lock.lock();
+  lock.lock();
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    std::lock_guard<ms::LightRecursiveLock> hold(lock);
+    entered = true;
+  });
+  lock.unlock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(entered.load());
+  lock.unlock();
+  other.join();
+  EXPECT_TRUE(entered.load());
+}
+
+}  // namespace
