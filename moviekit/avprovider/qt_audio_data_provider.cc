@@ -16,6 +16,9 @@ using platform::audio::UnitScope;
 namespace {
 constexpr int kContextWaits = 51;
 constexpr auto kContextWait = std::chrono::milliseconds(200);
+// How long the deliverer sleeps before it looks at the queue unwoken: well
+// under a slice at the movie's usual rates.
+constexpr auto kDeliverLook = std::chrono::milliseconds(5);
 }  // namespace
 
 std::shared_ptr<QTAudioDataProvider> QTAudioDataProvider::Create(AVStreamDataListener* receiver,
@@ -272,14 +275,20 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       entry.time_stamp = uint32_t(int32_t(time_ms));
       myAudioQueue.push_back(std::move(entry));
     }
-    if (myAudioQueue.size() >= kMaxAudioPackages) {
+    const size_t queued = myAudioQueue.size();
+    if (queued >= kMaxAudioPackages) {
       TNDNSWarning2(kMovieKitModule, "current audio packages is >= MAX_AUDIO_PACKAGES, send out notification to fbo, im so busy");
       platform::Notification n;
       n.name = kAVAuioDeliverThreadTooBusy;
       n.object = myCurrentMovie;
       platform::NotificationCenter::Default().Post(n);
     }
-    cond.unlockWithCondition(1);
+    // The deliverer looks on its own every few milliseconds; it is woken
+    // only for a queue that grows faster than that.
+    if (queued >= kWakeDelivererAt)
+      cond.unlockWithCondition(1);
+    else
+      cond.unlockWithConditionQuietly(queued != 0 ? 1 : 0);
   }
   myPullBuffer = &in;
   const int32_t err = myAudioUnit.Render(0, frames, out);
@@ -344,7 +353,7 @@ void QTAudioDataProvider::threadEntryToDeliverAudios() {
   moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
   Entry entry;
   while (!myExitAudioDiliverThread.load()) {
-    cond.lockWhenCondition(1);
+    if (!cond.lockWhenCondition(1, kDeliverLook)) continue;
     // The last entry's buffer goes back for the insert's next slices.
     if (entry.data.capacity() != 0 && mySpareBuffers.size() < kSpareBuffers) {
       entry.data.clear();

@@ -2,7 +2,9 @@
 // passes each slice through an effect unit in bypass (so the local output
 // keeps playing, at the user's volume), queues an interleaved stereo
 // 16-bit copy at full level with the movie time, and hands the queue,
-// oldest first, to its receiver on a deliver thread of its own. When 50
+// oldest first, to its receiver on a deliver thread of its own, which
+// looks every few milliseconds and is woken early only by a queue of 8
+// (the render thread does not wake it per slice). When 50
 // or more entries wait it tells the picture renderer to drop a picture;
 // past 500 the oldest entries are dropped.
 //
@@ -33,6 +35,8 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
  public:
   static constexpr size_t kMaxAudioPackages = 50;
   static constexpr size_t kAudioQueueCap = 500;
+  // A queue this long wakes the deliverer at once.
+  static constexpr size_t kWakeDelivererAt = 8;
 
   // initWithStreamReceiver:Movie:movieView:. May throw
   // AVRegisterAudioRenderFailedException.
