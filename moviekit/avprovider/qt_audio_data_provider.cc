@@ -275,7 +275,7 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       entry.time_stamp = uint32_t(int32_t(time_ms));
       myAudioQueue.push_back(std::move(entry));
     }
-    const size_t queued = myAudioQueue.size();
+    const size_t queued = myAudioQueue.size() + myTakenWaiting.load();
     if (queued >= kMaxAudioPackages) {
       TNDNSWarning2(kMovieKitModule, "current audio packages is >= MAX_AUDIO_PACKAGES, send out notification to fbo, im so busy");
       platform::Notification n;
@@ -351,32 +351,40 @@ int32_t QTAudioDataProvider::insertResetCallback_maxFrames_outLatency_outTailTim
 
 void QTAudioDataProvider::threadEntryToDeliverAudios() {
   moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
-  Entry entry;
+  // Taken a few at a time, so the render thread seldom finds the queue's
+  // lock held.
+  std::vector<Entry> batch;
+  batch.reserve(kDeliverBatch);
   while (!myExitAudioDiliverThread.load()) {
     if (!cond.lockWhenCondition(1, kDeliverLook)) continue;
-    // The last entry's buffer goes back for the insert's next slices.
-    if (entry.data.capacity() != 0 && mySpareBuffers.size() < kSpareBuffers) {
-      entry.data.clear();
-      mySpareBuffers.push_back(std::move(entry.data));
+    // The last entries' buffers go back for the insert's next slices.
+    for (Entry& done : batch) {
+      if (done.data.capacity() == 0 || mySpareBuffers.size() >= kSpareBuffers) continue;
+      done.data.clear();
+      mySpareBuffers.push_back(std::move(done.data));
     }
-    entry.data = {};
+    batch.clear();
     if (myExitAudioDiliverThread.load()) {
       cond.unlockWithCondition(0);
       break;
     }
-    if (!myAudioQueue.empty()) {
-      entry = std::move(myAudioQueue.front());
+    while (!myAudioQueue.empty() && batch.size() < kDeliverBatch) {
+      batch.push_back(std::move(myAudioQueue.front()));
       myAudioQueue.pop_front();
-      reportDroppedRun();
-      cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);
+    }
+    myTakenWaiting.store(batch.size());
+    reportDroppedRun();
+    cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);
+    for (Entry& entry : batch) {
+      if (myExitAudioDiliverThread.load()) break;
+      // Still waiting until its receiver has it.
+      myTakenWaiting.fetch_sub(1);
       AudioBufferList list;
       list.mNumberBuffers = 1;
       list.mBuffers[0] = platform::audio::AudioBuffer{2, uint32_t(entry.data.size()), entry.data.data()};
       if (AVStreamDataListener* receiver = myStreamReceiver.load())
         receiver->newAudioFramesArrive_audioBufferList_frameAcount_asbd_timestamp(this, &list, entry.frames,
                                                                                    &myInputASBD, entry.time_stamp);
-    } else {
-      cond.unlockWithCondition(0);
     }
   }
   TNDNSInfo2(kMovieKitModule, "- (void) threadEntryToDeliverAudios exit, self = %p", static_cast<void*>(this));

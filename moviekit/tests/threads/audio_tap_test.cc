@@ -1,5 +1,6 @@
 // The sound tap: conversion of each slice, its set-up on the movie's
 // sound path, and its queue and deliver thread.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -52,6 +53,7 @@ class Receiver : public AVStreamDataListener {
     stamps.push_back(stamp);
     asbds.push_back(*asbd);
     inside_ = true;
+    if (stamp == close_at_) open_ = false;
     cv_.notify_all();
     cv_.wait(lock, [&] { return open_; });
     inside_ = false;
@@ -60,10 +62,12 @@ class Receiver : public AVStreamDataListener {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
   }
-  void Open() {
+  // Opens, to close again at the next entry with this stamp.
+  void Open(uint32_t close_at = kNever) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_ = true;
+      close_at_ = close_at;
     }
     cv_.notify_all();
   }
@@ -80,6 +84,8 @@ class Receiver : public AVStreamDataListener {
   std::condition_variable cv_;
   bool open_ = true;
   bool inside_ = false;
+  static constexpr uint32_t kNever = std::numeric_limits<uint32_t>::max();
+  uint32_t close_at_ = kNever;
   std::vector<std::vector<int16_t>> samples;
   std::vector<uint32_t> channels, frames, stamps;
   std::vector<AudioStreamBasicDescription> asbds;
@@ -352,6 +358,36 @@ TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
   std::lock_guard<std::mutex> lock(receiver_.mutex_);
   EXPECT_EQ(receiver_.stamps[1], 2u);
   for (const std::vector<int16_t>& s : receiver_.samples) ASSERT_EQ(s, (std::vector<int16_t>{3276, 3276}));
+}
+
+// Entries the deliverer has taken from the queue but not yet handed on
+// still count as waiting.
+TEST_F(AudioTapTest, TakenEntriesStillCountTowardsTheWarning) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  int busy = 0;
+  platform::ScopedObserver observer(platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
+                                    [&](const platform::Notification& n) { busy += n.object == &movie_; });
+  receiver_.Close();
+  Slice({0.1f}, {0.1f}, 1);
+  ASSERT_TRUE(receiver_.WaitInside());
+  // More than the deliverer takes at a time: it holds a full batch, stuck
+  // on the first, and the rest stay queued.
+  constexpr size_t kQueued = QTAudioDataProvider::kDeliverBatch + 4;
+  for (size_t i = 0; i < kQueued; ++i) Slice({0.1f}, {0.1f}, 2);
+  receiver_.Open(2);
+  ASSERT_TRUE(receiver_.WaitCount(2));
+  EXPECT_EQ(p.queuedCount(), kQueued - QTAudioDataProvider::kDeliverBatch);
+  for (size_t waiting = kQueued - 1; waiting + 1 < QTAudioDataProvider::kMaxAudioPackages; ++waiting)
+    Slice({0.1f}, {0.1f}, 3);
+  EXPECT_EQ(busy, 0);
+  Slice({0.1f}, {0.1f}, 4);
+  EXPECT_EQ(busy, 1);
+  receiver_.Open();
+  ASSERT_TRUE(receiver_.WaitCount(2 + QTAudioDataProvider::kMaxAudioPackages));
+  std::lock_guard<std::mutex> lock(receiver_.mutex_);
+  EXPECT_TRUE(std::is_sorted(receiver_.stamps.begin(), receiver_.stamps.end()));
+  EXPECT_EQ(receiver_.stamps.back(), 4u);
 }
 
 }  // namespace
