@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -108,6 +109,7 @@ class AudioTapTest : public ::testing::Test {
     player_->volumeSlider()->setDoubleValue(50);
   }
   void TearDown() override {
+    busy_observer_.reset();
     if (provider_) {
       provider_->cancelDeliverAudioThread();
       provider_->setReceiver(nullptr);
@@ -124,6 +126,19 @@ class AudioTapTest : public ::testing::Test {
   QTAudioDataProvider& Make() {
     provider_ = QTAudioDataProvider::Create(&receiver_, &movie_, player_.get());
     return *provider_;
+  }
+  // A provider whose deliverer is inside the receiver with a first slice
+  // (stamp 1) and stays there until it opens; busy_ counts the warnings to
+  // the picture renderer.
+  QTAudioDataProvider& MakeHeld() {
+    QTAudioDataProvider& p = Make();
+    p.reset(44100, 512, nullptr, nullptr);
+    busy_observer_ = std::make_unique<platform::ScopedObserver>(
+        platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
+        [this](const platform::Notification& n) { busy_ += n.object == &movie_; });
+    receiver_.Close();
+    Slice({0.1f}, {0.1f}, 1);
+    return p;
   }
   size_t LogCount(const std::string& text) {
     std::lock_guard<std::mutex> lock(log_mutex_);
@@ -155,6 +170,8 @@ class AudioTapTest : public ::testing::Test {
   Receiver receiver_;
   std::unique_ptr<QTVideoPlayer> player_;
   std::shared_ptr<QTAudioDataProvider> provider_;
+  std::unique_ptr<platform::ScopedObserver> busy_observer_;
+  int busy_ = 0;
   std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
@@ -335,21 +352,15 @@ TEST_F(AudioTapTest, AMovieVolumeOfZeroGoesBackToOne) {
 }
 
 TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
-  QTAudioDataProvider& p = Make();
-  p.reset(44100, 512, nullptr, nullptr);
-  int busy = 0;
-  platform::ScopedObserver observer(platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
-                                    [&](const platform::Notification& n) { busy += n.object == &movie_; });
-  receiver_.Close();
-  Slice({0.1f}, {0.1f}, 1);
+  QTAudioDataProvider& p = MakeHeld();
   ASSERT_TRUE(receiver_.WaitInside());
   for (int i = 0; i < 49; ++i) Slice({0.1f}, {0.1f}, 2);
-  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(busy_, 0);
   Slice({0.1f}, {0.1f}, 3);
-  EXPECT_EQ(busy, 1);
+  EXPECT_EQ(busy_, 1);
   for (int i = 0; i < 455; ++i) Slice({0.1f}, {0.1f}, 4);
   EXPECT_EQ(p.queuedCount(), QTAudioDataProvider::kAudioQueueCap);
-  EXPECT_EQ(busy, 456);
+  EXPECT_EQ(busy_, 456);
   receiver_.Open();
   ASSERT_TRUE(receiver_.WaitCount(1 + QTAudioDataProvider::kAudioQueueCap));
   EXPECT_EQ(LogCount("audio queue is full, dropped the 5 oldest packages"), 1u);
@@ -363,13 +374,7 @@ TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
 // Entries the deliverer has taken from the queue but not yet handed on
 // still count as waiting.
 TEST_F(AudioTapTest, TakenEntriesStillCountTowardsTheWarning) {
-  QTAudioDataProvider& p = Make();
-  p.reset(44100, 512, nullptr, nullptr);
-  int busy = 0;
-  platform::ScopedObserver observer(platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
-                                    [&](const platform::Notification& n) { busy += n.object == &movie_; });
-  receiver_.Close();
-  Slice({0.1f}, {0.1f}, 1);
+  QTAudioDataProvider& p = MakeHeld();
   ASSERT_TRUE(receiver_.WaitInside());
   // More than the deliverer takes at a time: it holds a full batch, stuck
   // on the first, and the rest stay queued.
@@ -380,9 +385,9 @@ TEST_F(AudioTapTest, TakenEntriesStillCountTowardsTheWarning) {
   EXPECT_EQ(p.queuedCount(), kQueued - QTAudioDataProvider::kDeliverBatch);
   for (size_t waiting = kQueued - 1; waiting + 1 < QTAudioDataProvider::kMaxAudioPackages; ++waiting)
     Slice({0.1f}, {0.1f}, 3);
-  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(busy_, 0);
   Slice({0.1f}, {0.1f}, 4);
-  EXPECT_EQ(busy, 1);
+  EXPECT_EQ(busy_, 1);
   receiver_.Open();
   ASSERT_TRUE(receiver_.WaitCount(2 + QTAudioDataProvider::kMaxAudioPackages));
   std::lock_guard<std::mutex> lock(receiver_.mutex_);
