@@ -283,9 +283,10 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       n.object = myCurrentMovie;
       platform::NotificationCenter::Default().Post(n);
     }
-    // The deliverer looks on its own every few milliseconds; it is woken
-    // only for a queue that grows faster than that.
-    if (queued >= kWakeDelivererAt)
+    // While entries come, the deliverer looks on its own every few
+    // milliseconds; it is woken for a queue that grows faster than that, or
+    // when it has gone idle.
+    if (queued >= kWakeDelivererAt || (queued != 0 && myDelivererIdle.load()))
       cond.unlockWithCondition(1);
     else
       cond.unlockWithConditionQuietly(queued != 0 ? 1 : 0);
@@ -355,8 +356,19 @@ void QTAudioDataProvider::threadEntryToDeliverAudios() {
   // lock held.
   std::vector<Entry> batch;
   batch.reserve(kDeliverBatch);
+  bool idle = false;
   while (!myExitAudioDiliverThread.load()) {
-    if (!cond.lockWhenCondition(1, kDeliverLook)) continue;
+    if (idle) {
+      // Nothing came for a whole look: sleep until an entry wakes us, so a
+      // provider without sound costs no wakes.
+      myDelivererIdle.store(true);
+      cond.lockWhenCondition(1);
+      myDelivererIdle.store(false);
+    } else if (!cond.lockWhenCondition(1, kDeliverLook)) {
+      idle = true;
+      continue;
+    }
+    idle = false;
     // The last entries' buffers go back for the insert's next slices.
     for (Entry& done : batch) {
       if (done.data.capacity() == 0 || mySpareBuffers.size() >= kSpareBuffers) continue;

@@ -87,6 +87,8 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   const platform::audio::AudioStreamBasicDescription& inputASBD() const { return myInputASBD; }
   platform::audio::PassThroughEffectUnit& audioUnit() { return myAudioUnit; }
   size_t queuedCount();
+  // The deliverer sleeps until the next entry wakes it.
+  bool delivererIdle() const { return myDelivererIdle.load(); }
   uint32_t maxFrames() const { return myMaxFrames; }
   platform::media::MovieAudioContext* audioContext() const { return myAudioContext; }
 
@@ -132,6 +134,9 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   uint64_t myDroppedRun = 0;
   // Taken by the deliverer and not yet handed to the receiver.
   std::atomic<size_t> myTakenWaiting{0};
+  // The deliverer found the queue empty for a whole look and sleeps until
+  // woken: the next entry wakes it.
+  std::atomic<bool> myDelivererIdle{false};
   // Delivered entries' buffers, kept for the next slices (queue lock): as
   // many as a queue that has not yet warned holds.
   static constexpr size_t kSpareBuffers = kMaxAudioPackages;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,21 @@ TEST_F(AudioTapTest, SlicesInReusedBuffersCarryOnlyTheirOwnSamples) {
       want.push_back(0);
     }
     EXPECT_EQ(receiver_.samples[k], want) << k;
+  }
+}
+
+// Without sound the deliverer stops looking on its own; the next slice
+// wakes it.
+TEST_F(AudioTapTest, AfterAPauseTheDelivererSleepsUntilTheNextSliceWakesIt) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    Slice({0.5f}, {0.5f}, round);
+    ASSERT_TRUE(receiver_.WaitCount(size_t(round) + 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!p.delivererIdle() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(p.delivererIdle()) << round;
   }
 }
 
