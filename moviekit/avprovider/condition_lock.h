@@ -5,8 +5,12 @@
 // An unlock wakes the sleepers only when one sleeps and has not been woken
 // since it began to: a producer that unlocks often (the audio render
 // thread) makes one wake-up per sleep of its consumer, not one per unlock.
+// A quiet unlock wakes only threads that wait for the lock alone; one that
+// waits for a condition sees it when it next looks, a timed wait at its
+// deadline at the latest.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -18,13 +22,24 @@ class ConditionLock {
 
   void lock() {
     std::unique_lock<std::mutex> l(mutex_);
+    ++lock_sleepers_;
     Sleep(l, [&] { return !held_; });
+    --lock_sleepers_;
     held_ = true;
   }
   void lockWhenCondition(int condition) {
     std::unique_lock<std::mutex> l(mutex_);
     Sleep(l, [&] { return !held_ && (dropped_ || condition_ == condition); });
     held_ = true;
+  }
+  // As lockWhenCondition, giving up after timeout: true with the lock held,
+  // false without it.
+  bool lockWhenCondition(int condition, std::chrono::steady_clock::duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock<std::mutex> l(mutex_);
+    if (!Sleep(l, [&] { return !held_ && (dropped_ || condition_ == condition); }, &deadline)) return false;
+    held_ = true;
+    return true;
   }
   bool tryLockWhenCondition(int condition) {
     std::lock_guard<std::mutex> l(mutex_);
@@ -39,6 +54,16 @@ class ConditionLock {
       held_ = false;
       condition_ = condition;
       wake = TakeWake();
+    }
+    if (wake) cv_.notify_all();
+  }
+  void unlockWithConditionQuietly(int condition) {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      held_ = false;
+      condition_ = condition;
+      wake = lock_sleepers_ != 0 && TakeWake();
     }
     if (wake) cv_.notify_all();
   }
@@ -72,15 +97,22 @@ class ConditionLock {
  private:
   // A thread that starts to sleep has seen every change so far and needs
   // the next one; one already woken looks at the state again before it
-  // sleeps once more.
+  // sleeps once more. False when the deadline passed first.
   template <typename Ready>
-  void Sleep(std::unique_lock<std::mutex>& l, Ready ready) {
+  bool Sleep(std::unique_lock<std::mutex>& l, Ready ready,
+             const std::chrono::steady_clock::time_point* deadline = nullptr) {
     while (!ready()) {
       ++sleepers_;
       woken_ = false;
-      cv_.wait(l);
+      bool late = false;
+      if (deadline == nullptr)
+        cv_.wait(l);
+      else
+        late = cv_.wait_until(l, *deadline) == std::cv_status::timeout;
       --sleepers_;
+      if (late) return ready();
     }
+    return true;
   }
   bool TakeWake() {
     if (sleepers_ == 0 || woken_) return false;
@@ -94,6 +126,8 @@ class ConditionLock {
   bool held_ = false;
   bool dropped_ = false;
   int sleepers_ = 0;
+  // Of them, those waiting in lock().
+  int lock_sleepers_ = 0;
   // Every sleeper has been woken since it began to sleep.
   bool woken_ = false;
 };

@@ -16,6 +16,9 @@ using platform::audio::UnitScope;
 namespace {
 constexpr int kContextWaits = 51;
 constexpr auto kContextWait = std::chrono::milliseconds(200);
+// How long the deliverer sleeps before it looks at the queue unwoken: well
+// under a slice at the movie's usual rates.
+constexpr auto kDeliverLook = std::chrono::milliseconds(5);
 }  // namespace
 
 std::shared_ptr<QTAudioDataProvider> QTAudioDataProvider::Create(AVStreamDataListener* receiver,
@@ -272,14 +275,21 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       entry.time_stamp = uint32_t(int32_t(time_ms));
       myAudioQueue.push_back(std::move(entry));
     }
-    if (myAudioQueue.size() >= kMaxAudioPackages) {
+    const size_t queued = myAudioQueue.size() + myTakenWaiting.load();
+    if (queued >= kMaxAudioPackages) {
       TNDNSWarning2(kMovieKitModule, "current audio packages is >= MAX_AUDIO_PACKAGES, send out notification to fbo, im so busy");
       platform::Notification n;
       n.name = kAVAuioDeliverThreadTooBusy;
       n.object = myCurrentMovie;
       platform::NotificationCenter::Default().Post(n);
     }
-    cond.unlockWithCondition(1);
+    // While entries come, the deliverer looks on its own every few
+    // milliseconds; it is woken for a queue that grows faster than that, or
+    // when it has gone idle.
+    if (queued >= kWakeDelivererAt || (queued != 0 && myDelivererIdle.load()))
+      cond.unlockWithCondition(1);
+    else
+      cond.unlockWithConditionQuietly(queued != 0 ? 1 : 0);
   }
   myPullBuffer = &in;
   const int32_t err = myAudioUnit.Render(0, frames, out);
@@ -342,32 +352,51 @@ int32_t QTAudioDataProvider::insertResetCallback_maxFrames_outLatency_outTailTim
 
 void QTAudioDataProvider::threadEntryToDeliverAudios() {
   moviekit::ConditionLock& cond = *myAudioDataReadyCondition;
-  Entry entry;
+  // Taken a few at a time, so the render thread seldom finds the queue's
+  // lock held.
+  std::vector<Entry> batch;
+  batch.reserve(kDeliverBatch);
+  bool idle = false;
   while (!myExitAudioDiliverThread.load()) {
-    cond.lockWhenCondition(1);
-    // The last entry's buffer goes back for the insert's next slices.
-    if (entry.data.capacity() != 0 && mySpareBuffers.size() < kSpareBuffers) {
-      entry.data.clear();
-      mySpareBuffers.push_back(std::move(entry.data));
+    if (idle) {
+      // Nothing came for a whole look: sleep until an entry wakes us, so a
+      // provider without sound costs no wakes.
+      myDelivererIdle.store(true);
+      cond.lockWhenCondition(1);
+      myDelivererIdle.store(false);
+    } else if (!cond.lockWhenCondition(1, kDeliverLook)) {
+      idle = true;
+      continue;
     }
-    entry.data = {};
+    idle = false;
+    // The last entries' buffers go back for the insert's next slices.
+    for (Entry& done : batch) {
+      if (done.data.capacity() == 0 || mySpareBuffers.size() >= kSpareBuffers) continue;
+      done.data.clear();
+      mySpareBuffers.push_back(std::move(done.data));
+    }
+    batch.clear();
     if (myExitAudioDiliverThread.load()) {
       cond.unlockWithCondition(0);
       break;
     }
-    if (!myAudioQueue.empty()) {
-      entry = std::move(myAudioQueue.front());
+    while (!myAudioQueue.empty() && batch.size() < kDeliverBatch) {
+      batch.push_back(std::move(myAudioQueue.front()));
       myAudioQueue.pop_front();
-      reportDroppedRun();
-      cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);
+    }
+    myTakenWaiting.store(batch.size());
+    reportDroppedRun();
+    cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);
+    for (Entry& entry : batch) {
+      if (myExitAudioDiliverThread.load()) break;
+      // Still waiting until its receiver has it.
+      myTakenWaiting.fetch_sub(1);
       AudioBufferList list;
       list.mNumberBuffers = 1;
       list.mBuffers[0] = platform::audio::AudioBuffer{2, uint32_t(entry.data.size()), entry.data.data()};
       if (AVStreamDataListener* receiver = myStreamReceiver.load())
         receiver->newAudioFramesArrive_audioBufferList_frameAcount_asbd_timestamp(this, &list, entry.frames,
                                                                                    &myInputASBD, entry.time_stamp);
-    } else {
-      cond.unlockWithCondition(0);
     }
   }
   TNDNSInfo2(kMovieKitModule, "- (void) threadEntryToDeliverAudios exit, self = %p", static_cast<void*>(this));

@@ -2,9 +2,12 @@
 // passes each slice through an effect unit in bypass (so the local output
 // keeps playing, at the user's volume), queues an interleaved stereo
 // 16-bit copy at full level with the movie time, and hands the queue,
-// oldest first, to its receiver on a deliver thread of its own. When 50
-// or more entries wait it tells the picture renderer to drop a picture;
-// past 500 the oldest entries are dropped.
+// oldest first, to its receiver on a deliver thread of its own. The
+// deliverer looks every few milliseconds and takes a few entries at a
+// time; the render thread wakes it only for a queue of 16, not per slice.
+// When 50 or more entries wait (those taken but not yet handed on count)
+// it tells the picture renderer to drop a picture; past 500 queued the
+// oldest entries are dropped.
 //
 // The insert owns the provider once registered (its finalize releases
 // it); the deliver thread keeps it alive until it has ended. Creation,
@@ -33,6 +36,10 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
  public:
   static constexpr size_t kMaxAudioPackages = 50;
   static constexpr size_t kAudioQueueCap = 500;
+  // A queue this long wakes the deliverer at once.
+  static constexpr size_t kWakeDelivererAt = 16;
+  // The most the deliverer takes from the queue at a time.
+  static constexpr size_t kDeliverBatch = 16;
 
   // initWithStreamReceiver:Movie:movieView:. May throw
   // AVRegisterAudioRenderFailedException.
@@ -80,6 +87,8 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   const platform::audio::AudioStreamBasicDescription& inputASBD() const { return myInputASBD; }
   platform::audio::PassThroughEffectUnit& audioUnit() { return myAudioUnit; }
   size_t queuedCount();
+  // The deliverer sleeps until the next entry wakes it.
+  bool delivererIdle() const { return myDelivererIdle.load(); }
   uint32_t maxFrames() const { return myMaxFrames; }
   platform::media::MovieAudioContext* audioContext() const { return myAudioContext; }
 
@@ -123,6 +132,11 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   platform::RunLoop* myClientLoop = nullptr;
   std::atomic<bool> myVolumeFixPending{false};
   uint64_t myDroppedRun = 0;
+  // Taken by the deliverer and not yet handed to the receiver.
+  std::atomic<size_t> myTakenWaiting{0};
+  // The deliverer found the queue empty for a whole look and sleeps until
+  // woken: the next entry wakes it.
+  std::atomic<bool> myDelivererIdle{false};
   // Delivered entries' buffers, kept for the next slices (queue lock): as
   // many as a queue that has not yet warned holds.
   static constexpr size_t kSpareBuffers = kMaxAudioPackages;

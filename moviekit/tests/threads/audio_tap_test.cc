@@ -1,10 +1,13 @@
 // The sound tap: conversion of each slice, its set-up on the movie's
 // sound path, and its queue and deliver thread.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,7 @@ class Receiver : public AVStreamDataListener {
     stamps.push_back(stamp);
     asbds.push_back(*asbd);
     inside_ = true;
+    if (stamp == close_at_) open_ = false;
     cv_.notify_all();
     cv_.wait(lock, [&] { return open_; });
     inside_ = false;
@@ -60,10 +64,12 @@ class Receiver : public AVStreamDataListener {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
   }
-  void Open() {
+  // Opens, to close again at the next entry with this stamp.
+  void Open(uint32_t close_at = kNever) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_ = true;
+      close_at_ = close_at;
     }
     cv_.notify_all();
   }
@@ -80,6 +86,8 @@ class Receiver : public AVStreamDataListener {
   std::condition_variable cv_;
   bool open_ = true;
   bool inside_ = false;
+  static constexpr uint32_t kNever = std::numeric_limits<uint32_t>::max();
+  uint32_t close_at_ = kNever;
   std::vector<std::vector<int16_t>> samples;
   std::vector<uint32_t> channels, frames, stamps;
   std::vector<AudioStreamBasicDescription> asbds;
@@ -102,6 +110,7 @@ class AudioTapTest : public ::testing::Test {
     player_->volumeSlider()->setDoubleValue(50);
   }
   void TearDown() override {
+    busy_observer_.reset();
     if (provider_) {
       provider_->cancelDeliverAudioThread();
       provider_->setReceiver(nullptr);
@@ -118,6 +127,19 @@ class AudioTapTest : public ::testing::Test {
   QTAudioDataProvider& Make() {
     provider_ = QTAudioDataProvider::Create(&receiver_, &movie_, player_.get());
     return *provider_;
+  }
+  // A provider whose deliverer is inside the receiver with a first slice
+  // (stamp 1) and stays there until it opens; busy_ counts the warnings to
+  // the picture renderer.
+  QTAudioDataProvider& MakeHeld() {
+    QTAudioDataProvider& p = Make();
+    p.reset(44100, 512, nullptr, nullptr);
+    busy_observer_ = std::make_unique<platform::ScopedObserver>(
+        platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
+        [this](const platform::Notification& n) { busy_ += n.object == &movie_; });
+    receiver_.Close();
+    Slice({0.1f}, {0.1f}, 1);
+    return p;
   }
   size_t LogCount(const std::string& text) {
     std::lock_guard<std::mutex> lock(log_mutex_);
@@ -149,6 +171,8 @@ class AudioTapTest : public ::testing::Test {
   Receiver receiver_;
   std::unique_ptr<QTVideoPlayer> player_;
   std::shared_ptr<QTAudioDataProvider> provider_;
+  std::unique_ptr<platform::ScopedObserver> busy_observer_;
+  int busy_ = 0;
   std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
@@ -213,6 +237,21 @@ TEST_F(AudioTapTest, SlicesInReusedBuffersCarryOnlyTheirOwnSamples) {
       want.push_back(0);
     }
     EXPECT_EQ(receiver_.samples[k], want) << k;
+  }
+}
+
+// Without sound the deliverer stops looking on its own; the next slice
+// wakes it.
+TEST_F(AudioTapTest, AfterAPauseTheDelivererSleepsUntilTheNextSliceWakesIt) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    Slice({0.5f}, {0.5f}, round);
+    ASSERT_TRUE(receiver_.WaitCount(size_t(round) + 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!p.delivererIdle() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(p.delivererIdle()) << round;
   }
 }
 
@@ -329,21 +368,15 @@ TEST_F(AudioTapTest, AMovieVolumeOfZeroGoesBackToOne) {
 }
 
 TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
-  QTAudioDataProvider& p = Make();
-  p.reset(44100, 512, nullptr, nullptr);
-  int busy = 0;
-  platform::ScopedObserver observer(platform::NotificationCenter::Default(), kAVAuioDeliverThreadTooBusy,
-                                    [&](const platform::Notification& n) { busy += n.object == &movie_; });
-  receiver_.Close();
-  Slice({0.1f}, {0.1f}, 1);
+  QTAudioDataProvider& p = MakeHeld();
   ASSERT_TRUE(receiver_.WaitInside());
   for (int i = 0; i < 49; ++i) Slice({0.1f}, {0.1f}, 2);
-  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(busy_, 0);
   Slice({0.1f}, {0.1f}, 3);
-  EXPECT_EQ(busy, 1);
+  EXPECT_EQ(busy_, 1);
   for (int i = 0; i < 455; ++i) Slice({0.1f}, {0.1f}, 4);
   EXPECT_EQ(p.queuedCount(), QTAudioDataProvider::kAudioQueueCap);
-  EXPECT_EQ(busy, 456);
+  EXPECT_EQ(busy_, 456);
   receiver_.Open();
   ASSERT_TRUE(receiver_.WaitCount(1 + QTAudioDataProvider::kAudioQueueCap));
   EXPECT_EQ(LogCount("audio queue is full, dropped the 5 oldest packages"), 1u);
@@ -352,6 +385,30 @@ TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
   std::lock_guard<std::mutex> lock(receiver_.mutex_);
   EXPECT_EQ(receiver_.stamps[1], 2u);
   for (const std::vector<int16_t>& s : receiver_.samples) ASSERT_EQ(s, (std::vector<int16_t>{3276, 3276}));
+}
+
+// Entries the deliverer has taken from the queue but not yet handed on
+// still count as waiting.
+TEST_F(AudioTapTest, TakenEntriesStillCountTowardsTheWarning) {
+  QTAudioDataProvider& p = MakeHeld();
+  ASSERT_TRUE(receiver_.WaitInside());
+  // More than the deliverer takes at a time: it holds a full batch, stuck
+  // on the first, and the rest stay queued.
+  constexpr size_t kQueued = QTAudioDataProvider::kDeliverBatch + 4;
+  for (size_t i = 0; i < kQueued; ++i) Slice({0.1f}, {0.1f}, 2);
+  receiver_.Open(2);
+  ASSERT_TRUE(receiver_.WaitCount(2));
+  EXPECT_EQ(p.queuedCount(), kQueued - QTAudioDataProvider::kDeliverBatch);
+  for (size_t waiting = kQueued - 1; waiting + 1 < QTAudioDataProvider::kMaxAudioPackages; ++waiting)
+    Slice({0.1f}, {0.1f}, 3);
+  EXPECT_EQ(busy_, 0);
+  Slice({0.1f}, {0.1f}, 4);
+  EXPECT_EQ(busy_, 1);
+  receiver_.Open();
+  ASSERT_TRUE(receiver_.WaitCount(2 + QTAudioDataProvider::kMaxAudioPackages));
+  std::lock_guard<std::mutex> lock(receiver_.mutex_);
+  EXPECT_TRUE(std::is_sorted(receiver_.stamps.begin(), receiver_.stamps.end()));
+  EXPECT_EQ(receiver_.stamps.back(), 4u);
 }
 
 }  // namespace

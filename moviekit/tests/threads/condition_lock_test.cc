@@ -1,0 +1,69 @@
+// The condition lock's quiet unlock and timed condition wait.
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "moviekit/avprovider/condition_lock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A quiet unlock passes over condition waiters only: one waiting for the
+// lock alone gets it.
+TEST(ConditionLockTest, AQuietUnlockStillHandsOverTheLock) {
+  moviekit::ConditionLock c(0);
+  c.lock();
+  std::promise<void> got;
+  std::thread t([&] {
+    c.lock();
+    got.set_value();
+    c.unlock();
+  });
+  // Most likely asleep in lock() by now.
+  std::this_thread::sleep_for(50ms);
+  c.unlockWithConditionQuietly(1);
+  const bool handed = got.get_future().wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(handed);
+  if (!handed) {
+    c.lock();
+    c.unlock();
+  }
+  t.join();
+  EXPECT_EQ(c.condition(), 1);
+}
+
+TEST(ConditionLockTest, ATimedWaitTakesAQuietlySetConditionByItsDeadline) {
+  moviekit::ConditionLock c(0);
+  std::promise<bool> took;
+  std::thread t([&] {
+    const bool ok = c.lockWhenCondition(1, 200ms);
+    if (ok) c.unlockWithCondition(0);
+    took.set_value(ok);
+  });
+  std::this_thread::sleep_for(20ms);
+  c.lock();
+  c.unlockWithConditionQuietly(1);
+  EXPECT_TRUE(took.get_future().get());
+  t.join();
+  EXPECT_EQ(c.condition(), 0);
+}
+
+TEST(ConditionLockTest, ATimedWaitGivesUpWithoutTheLock) {
+  moviekit::ConditionLock c(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(c.lockWhenCondition(1, 20ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+  // Not held: a plain lock is taken at once.
+  EXPECT_TRUE(c.tryLockWhenCondition(0));
+  c.unlock();
+  // Nor while another holds it, whatever the condition.
+  c.lock();
+  std::thread t([&] { EXPECT_FALSE(c.lockWhenCondition(0, 20ms)); });
+  t.join();
+  c.unlock();
+}
+
+}  // namespace
