@@ -351,6 +351,9 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
   EXPECT_EQ(animated.animation.at(6), 3);
   EXPECT_EQ(ShownAt(281000).page, 8u);
   EXPECT_EQ(ShownAt(300000).page, 9u);
+  // The streamed movie's page, turned to while the application is shared.
+  EXPECT_EQ(ShownAt(339000).page, 9u);
+  EXPECT_EQ(ShownAt(341000).page, 10u);
   // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }
@@ -452,6 +455,53 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
       EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, name + "_" + what, kExact), "");
     }
   }
+}
+
+// The streamed movie's page: its object's view stands in its frame from
+// the turn on, the rest of the page as the engine draws it; a jump onto
+// the page from before it, after one away from it, shows what the
+// straight play showed, and a jump back off it leaves the page it left.
+TEST_F(SampleDocumentViewTest, TheStreamedMovieShowsInItsFrameAtItsTimeAndAfterJumps) {
+  uint32_t turn = 0;
+  for (const ScriptLine& l : PresenterLines())
+    if (l.word == "doc_page" && ValueOf(l.text, "page") == "10") turn = l.time;
+  ASSERT_GT(turn, 0u);
+  const uint32_t page = ShownAt(turn).page;
+  ASSERT_EQ(MediaFramesOf(page).size(), 1u);
+  const auto frame = MediaFramesOf(page)[0];
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  // What the object shows inside its frame, and whether the page around
+  // it is the engine's.
+  auto check = [&](const platform::gfx::Image& shot, const std::string& name) {
+    platform::gfx::Image actual = shot, expected = Reference(ShownAt(turn));
+    const platform::gfx::Rect r = FrameInView(frame, {double(actual.width()), double(actual.height())});
+    const int cx = int(r.x() + r.width() / 2), cy = int(r.y() + r.height() / 2);
+    EXPECT_NE(actual.PixelAt(cx, cy), expected.PixelAt(cx, cy)) << "no object's view at " << cx << "," << cy;
+    CoverMediaFrames(actual, page);
+    CoverMediaFrames(expected, page);
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, name, kExact), "");
+  };
+  PlayTo(turn - 1000);
+  const platform::gfx::Image before = Shot();
+  PlayTo(turn + 1000);
+  const platform::gfx::Image straight = Shot();
+  check(straight, "sample_doc_stream_straight");
+  ASSERT_FALSE(player_->AnyPluginFailed());
+  for (uint32_t away : {turn - 1000, 100000u}) {
+    SCOPED_TRACE("from " + std::to_string(away) + " ms");
+    player_->Jump(away);
+    platform::RunLoop::Current().RunFor(500ms);
+    EXPECT_EQ(qvxtesting::CompareImages(Shot(), before, 16).Matches({16, 0}), away == turn - 1000)
+        << "the jump off the page did not leave it";
+    player_->Jump(turn + 500);
+    platform::RunLoop::Current().RunFor(500ms);
+    ASSERT_EQ(player_->PlayTime(), turn + 1000);
+    const platform::gfx::Image jumped = Shot();
+    check(jumped, "sample_doc_stream_jumped");
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(jumped, straight, "sample_doc_stream_jump_vs_straight", kExact), "");
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 // ---- the animated page ----------------------------------------------------
@@ -768,11 +818,11 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
     return platform::gfx::Rect(left, top, width, std::round(width * 10800 / 14400));
   }
   // The checks every PDF of the shown document passes: the presentation's
-  // ten pages at its page size, its words as text, and a first page that
+  // eleven pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
   void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:           10\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           11\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
     const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;

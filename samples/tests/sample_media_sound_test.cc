@@ -46,9 +46,15 @@ struct Played {
   platform::audio::WavData wav;
 };
 
-// The recording played headless up to kPlayedMs into a WAV; with
-// movie_sound false the movies play into a device of the test's instead.
-std::optional<Played> Play(bool movie_sound) {
+// A jump of the play: after `after_ms` of play it jumps to play time `to_ms`.
+struct JumpAt {
+  uint32_t after_ms = 0, to_ms = 0;
+};
+
+// The recording played headless up to kPlayedMs into a WAV (with a jump on
+// the way when one is given); with movie_sound false the movies play into a
+// device of the test's instead.
+std::optional<Played> Play(bool movie_sound, std::optional<JumpAt> jump = std::nullopt) {
   char tmpl[] = "/tmp/sample_media_sound_XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return std::nullopt;
   const std::string dir = tmpl;
@@ -61,7 +67,13 @@ std::optional<Played> Play(bool movie_sound) {
   platform::RunLoop::Current().SetClock(&clock);
   platform::audio::SetProcessWavOutput({dir + "/meeting.wav", ""});
   std::unique_ptr<platform::audio::Backend> quiet;
-  if (!movie_sound) {
+  if (movie_sound) {
+    // The movie layer as the bundles start it, whatever an earlier play of
+    // this process left: the bundles start it once a process, and a play
+    // into the test's device below replaces its output.
+    platform::media::ResetMovieLayerForTesting();
+    platform::media::StartMovieLayer("sample_media_sound_tests");
+  } else {
     quiet = platform::audio::CreateNullBackend();
     platform::media::SetMovieAudioOutput(quiet.get(), nullptr);
   }
@@ -80,13 +92,20 @@ std::optional<Played> Play(bool movie_sound) {
     EXPECT_TRUE(player) << error;
     if (player) {
       player->Play();
-      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayedMs));
+      if (jump) {
+        platform::RunLoop::Current().RunFor(std::chrono::milliseconds(jump->after_ms));
+        player->Jump(jump->to_ms);
+        platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayedMs - jump->to_ms));
+      } else {
+        platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayedMs));
+      }
       player.reset();  // the engine goes and finishes the file
       Played p;
       p.bytes = ReadAll(dir + "/meeting.wav");
       if (platform::audio::ParseWav(p.bytes, p.wav)) out = std::move(p);
     }
   }
+  if (movie_sound) platform::media::StopMovieLayer();
   if (!movie_sound) platform::media::SetMovieAudioOutput(nullptr, nullptr);
   quiet.reset();
   platform::audio::SetProcessWavOutput({});
@@ -110,6 +129,15 @@ std::vector<float> Mono(const platform::audio::WavData& wav) {
   std::vector<float> out;
   for (size_t i = 0; i < wav.samples.size(); i += ch) out.push_back(wav.samples[i]);
   return out;
+}
+
+// What the movies added to a play's file: with their sound less without.
+std::vector<float> MovieSoundOf(const Played& with, const Played& without) {
+  const std::vector<float> a = Mono(with.wav), b = Mono(without.wav);
+  EXPECT_EQ(a.size(), b.size());
+  std::vector<float> added(std::min(a.size(), b.size()));
+  for (size_t i = 0; i < added.size(); ++i) added[i] = a[i] - b[i];
+  return added;
 }
 
 // Adds source[from_ms, to_ms) (mono, at rate) to x (at rate) from at_ms on.
@@ -184,15 +212,13 @@ TEST_F(SampleMediaSoundTest, TheMovieAndTheSoundClipSoundWhereThePresenterPlayed
   const Played* without = WithoutMovieSound();
   ASSERT_TRUE(with && without);
   const int rate = int(with->wav.format.sample_rate);
-  const std::vector<float> a = Mono(with->wav), b = Mono(without->wav);
-  ASSERT_EQ(a.size(), b.size());
-  std::vector<float> added(a.size());
-  for (size_t i = 0; i < a.size(); ++i) added[i] = a[i] - b[i];
+  const std::vector<float> added = MovieSoundOf(*with, *without);
+  ASSERT_FALSE(added.empty());
 
   const std::vector<float> count = Resampled(LoadWav(QVX_SAMPLE_MOVIE_SPEECH), rate);
   const std::vector<float> clip = Resampled(LoadWav(QVX_SAMPLE_SOUND_CLIP), rate);
   const int64_t clip_ms = int64_t(clip.size() * 1000 / size_t(rate));
-  std::vector<float> ref(a.size(), 0.0f);
+  std::vector<float> ref(added.size(), 0.0f);
   Lay(ref, count, rate, 285000, 0, 3000);
   Lay(ref, count, rate, 290000, 3000, 4000);
   Lay(ref, count, rate, 291000, 12000, 21000);
@@ -219,6 +245,43 @@ TEST_F(SampleMediaSoundTest, TheMovieAndTheSoundClipSoundWhereThePresenterPlayed
   for (size_t i = size_t(288100) * size_t(rate) / 1000; i < size_t(289900) * size_t(rate) / 1000; ++i)
     paused = std::max(paused, double(std::fabs(added[i])));
   EXPECT_LT(paused, 1e-3);
+}
+
+// A jump from early in the meeting into the movie after its seek: from
+// the jump on the movie's count sounds as on the straight play from that
+// play time (the file runs on the play's own steps, so the jumped one holds
+// play time `to` at the jump's place in it).
+TEST_F(SampleMediaSoundTest, AfterAJumpIntoTheMovieItSoundsAsOnAStraightPlay) {
+  const Played* with = WithMovieSound();
+  const Played* without = WithoutMovieSound();
+  ASSERT_TRUE(with && without);
+  const JumpAt jump{100000, 292000};
+  const std::optional<Played> jumped_with = Play(true, jump), jumped_without = Play(false, jump);
+  ASSERT_TRUE(jumped_with && jumped_without);
+  const int rate = int(with->wav.format.sample_rate);
+  const std::vector<float> straight = MovieSoundOf(*with, *without);
+  const std::vector<float> jumped = MovieSoundOf(*jumped_with, *jumped_without);
+  const size_t per_ms = size_t(rate) / 1000;
+  ASSERT_GE(jumped.size(), size_t(jump.after_ms + kPlayedMs - jump.to_ms - 100) * per_ms);
+  // The straight play's movie sound from play time `to` on, laid at the
+  // jump's place in the jumped file.
+  std::vector<float> ref(jumped.size(), 0.0f);
+  const size_t shift = size_t(jump.to_ms - jump.after_ms) * per_ms;
+  for (size_t i = size_t(jump.after_ms) * per_ms; i < ref.size() && i + shift < straight.size(); ++i)
+    ref[i] = straight[i + shift];
+  const std::vector<double> ref_env = audiotest::Envelope(ref, rate);
+  const std::vector<double> out_env = audiotest::Envelope(jumped, rate);
+  const int from = int(jump.after_ms), to = int(jump.after_ms + (300000 - jump.to_ms));
+  const audiotest::Alignment al = audiotest::Align(ref_env, out_env, from, to, 200);
+  std::printf("after the jump (%d-%d ms of the file): lag %d ms, correlation %.3f\n", from, to, al.lagMs,
+              al.correlation);
+  EXPECT_LE(std::abs(al.lagMs), 40);
+  EXPECT_GE(al.correlation, 0.9);
+  // Before the jump the movie had not started: nothing of it in the file.
+  double before = 0;
+  for (size_t i = 0; i < size_t(jump.after_ms) * per_ms && i < jumped.size(); ++i)
+    before = std::max(before, double(std::fabs(jumped[i])));
+  EXPECT_LT(before, 1e-3);
 }
 
 }  // namespace

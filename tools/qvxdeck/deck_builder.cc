@@ -695,10 +695,11 @@ bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::s
 // The large-object kind a stored document keeps in its file.
 constexpr unsigned char kLargeObjectKeptInFile = 8;
 
-// Each media line: the clip file whole in a large object of the document,
-// and on the page the embedded-media player's object (a movie or a sound
-// clip) in its frame, named by the file's name and holding the large
-// object's id.
+// Each media line: on the page the object in its frame, named by the
+// file's name. A movie or sound clip of the embedded-media player also
+// carries its file whole in a large object of the document and holds its
+// id; a streamed movie is streamed by the presenter's copy from its own
+// disk, so only its name is kept.
 bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs,
                 std::string* error) {
   for (const MediaLine& m : p.media) {
@@ -706,28 +707,34 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
       *error = "the frame of " + m.file + " reaches past 32767 twips";
       return false;
     }
-    const std::string path = inputs + "/" + m.file;
+    const bool stream = m.kind == MediaLine::kStream;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-      *error = "cannot read " + path;
-      return false;
-    }
-    auto* large = new CPDLargeObject;
-    if (!large->SetFilename(Wide(path).c_str())) {
-      delete large;
-      *error = "cannot carry " + path + " in the document";
-      return false;
-    }
-    large->SetLargeObjectType(kLargeObjectKeptInFile);
-    const uint32_t largeId = b.Add(large, PDOBJSET_LARGE, 1);
-    if (largeId == 0) {
-      *error = "no large object for " + m.file;
-      return false;
+    uint32_t largeId = 0;
+    if (!stream) {
+      const std::string path = inputs + "/" + m.file;
+      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        *error = "cannot read " + path;
+        return false;
+      }
+      auto* large = new CPDLargeObject;
+      if (!large->SetFilename(Wide(path).c_str())) {
+        delete large;
+        *error = "cannot carry " + path + " in the document";
+        return false;
+      }
+      large->SetLargeObjectType(kLargeObjectKeptInFile);
+      largeId = b.Add(large, PDOBJSET_LARGE, 1);
+      if (largeId == 0) {
+        *error = "no large object for " + m.file;
+        return false;
+      }
     }
     CPDNodeBase* pageNode = doc.FindChildNode(page->GetPageNo());
     if (pageNode == nullptr) pageNode = new CPDNodePage(&doc, page->GetPageNo());
     auto* node = new CPDNodeHMF(pageNode);
-    const wchar_t* component = m.kind == MediaLine::kMovie ? L"TandorVdo" : L"TandorAud";
+    const wchar_t* component = m.kind == MediaLine::kMovie   ? L"TandorVdo"
+                               : m.kind == MediaLine::kSound ? L"TandorAud"
+                                                             : L"TandorStm";
     if (node->InitOnFile(component, Wide(m.file).c_str(), static_cast<unsigned long>(st.st_size)) == 0) {
       delete node;
       *error = "no media object for " + m.file;
@@ -738,7 +745,7 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
     // page's top edge, so a frame below the top has negative top and
     // bottom; the view converts it back with the sign inverted.
     node->SetRect(tagHMFRect{m.at.x, -m.at.y, m.at.x + m.at.w, -(m.at.y + m.at.h)});
-    node->SetLargeObjectID(largeId);
+    if (!stream) node->SetLargeObjectID(largeId);
     if (b.Add(node, PDOBJSET_EMBEDDED) == 0) {
       *error = "the page took no media object for " + m.file;
       return false;

@@ -16,6 +16,10 @@
 //   media movie|sound FILE X Y W H       a movie or sound clip object of the
 //                                        embedded-media player, the file
 //                                        carried whole in the document
+//   media stream FILE X Y W H            a streamed-movie object: the
+//                                        presenter's copy streams FILE from
+//                                        its own disk, so the document
+//                                        carries only the name
 //   bullets X Y W H SIZE FACE RRGGBB [build=click]
 //   item LEVEL | words
 //   embed FACE WEIGHT                    the page's characters in that face
@@ -108,7 +112,7 @@ struct PictureLine {
 };
 
 struct MediaLine {
-  enum Kind { kMovie, kSound } kind = kMovie;
+  enum Kind { kMovie, kSound, kStream } kind = kMovie;
   std::string file;
   Box at;
 };

@@ -346,7 +346,7 @@ TEST_F(PdfSaveTest, ASaveAsPdfMakesARealPdf) {
   ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
   const auto doc = platform::gfx::PdfDocument::FromData(bytes);
   ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->page_count(), 10);
+  ASSERT_EQ(doc->page_count(), 11);
   EXPECT_EQ(doc->PageSize(0).width, 720);
   EXPECT_EQ(doc->PageSize(0).height, 540);
   // The title page's band across its top.

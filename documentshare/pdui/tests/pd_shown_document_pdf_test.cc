@@ -164,7 +164,7 @@ TEST_F(ShownDocumentPrintTest, ThroughTheQueueTheJobTheListenerTookIsTheFile) {
   EXPECT_EQ(bytes, printer_->delivered);  // the queue passes PDF through unchanged
   const auto doc = platform::gfx::PdfDocument::FromData(bytes);
   ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->page_count(), 10);
+  EXPECT_EQ(doc->page_count(), 11);
   EXPECT_EQ(doc->PageSize(0).width, 720);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/Second.pdf"));
   EXPECT_EQ(Requests(platform::print::kOpDeletePrinter), 1);  // and removed after it

@@ -115,14 +115,14 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-TEST_F(SamplePresentation, StoredHeaderSaysTenPagesOfTheCurrentVersion) {
+TEST_F(SamplePresentation, StoredHeaderSaysElevenPagesOfTheCurrentVersion) {
   ASSERT_GE(bytes.size(), 83u);
   // Signature, version 14, header size, the whole document's size.
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7),
             (std::vector<uint8_t>{0x5A, 0x50, 0x44, 0x46, 0x0E, 0x53, 0x00}));
   EXPECT_EQ(Le32(bytes, 7), bytes.size());
-  EXPECT_EQ(Le32(bytes, 33), 10u);  // page count
-  EXPECT_EQ(doc.GetPageCount(), 10u);
+  EXPECT_EQ(Le32(bytes, 33), 11u);  // page count
+  EXPECT_EQ(doc.GetPageCount(), 11u);
 }
 
 TEST_F(SamplePresentation, StoredAsAPresentation) {

@@ -79,7 +79,10 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
   std::string error;
   const auto script = qvxdeck::ParseScript(
       "page title\ntext 100 100 300 DejaVu_Sans 400 000000 | Media\n"
-      "media movie clip.mov 1000 2000 6400 3600\nmedia sound sound.wav 9000 2500 1200 900\n",
+      "media movie clip.mov 1000 2000 6400 3600\nmedia sound sound.wav 9000 2500 1200 900\n"
+      // Streamed from the presenter's own disk: named, not carried, so no
+      // such input is needed.
+      "media stream away.mov 1000 6000 3200 1800\n",
       &error);
   ASSERT_TRUE(script) << error;
   ASSERT_TRUE(qvxdeck::BuildPresentation(*script, folder, folder + "/out.hmf", &error)) << error;
@@ -97,14 +100,15 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
   doc.SetCurrentPage(page);
   EXPECT_TRUE(page->HasHMFEmbeddedObject());
   const std::vector<CPDNodeHMF*> objects = MediaObjects(page);
-  ASSERT_EQ(objects.size(), 2u);
+  ASSERT_EQ(objects.size(), 3u);
   struct Want {
     const char* name;
     const wchar_t* source;
     tagHMFRect rect;
     const std::vector<uint8_t>* bytes;
   } want[] = {{"TandorVdo", L"clip.mov", {1000, -2000, 7400, -5600}, &clip},
-              {"TandorAud", L"sound.wav", {9000, -2500, 10200, -3400}, &sound}};
+              {"TandorAud", L"sound.wav", {9000, -2500, 10200, -3400}, &sound},
+              {"TandorStm", L"away.mov", {1000, -6000, 4200, -7800}, nullptr}};
   for (const Want& w : want) {
     SCOPED_TRACE(w.name);
     CPDNodeHMF* node = nullptr;
@@ -128,6 +132,10 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
     EXPECT_GT(r.top, 0);
     EXPECT_LT(r.top, r.bottom);
     EXPECT_LT(r.left, r.right);
+    if (w.bytes == nullptr) {
+      EXPECT_EQ(node->GetLargeObjectID(), 0xFFFFFFFFu);
+      continue;
+    }
     auto* large = dynamic_cast<CPDLargeObject*>(doc.GetLargeObjectByID(node->GetLargeObjectID(), nullptr));
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(Bytes(large->GetFilename().toUTF8()), *w.bytes);
@@ -154,7 +162,7 @@ TEST_F(DeckMedia, MediaThatCannotBeMadeFailsTheBuildAndWritesNothing) {
     EXPECT_NE(::stat((folder + "/out.hmf").c_str(), &st), 0);
   }
   for (const char* line : {"page pdf handout.pdf 1\nmedia movie clip.mov 0 0 10 10\n",
-                           "page title\nmedia flash clip.mov 0 0 10 10\n", "page title\nmedia movie ../clip.mov 0 0 10 10\n",
+                           "page title\nmedia flash clip.mov 0 0 10 10\n", "page title\nmedia stream ../clip.mov 0 0 10 10\n", "page title\nmedia movie ../clip.mov 0 0 10 10\n",
                            "page title\nmedia movie clip.mov 0 0 0 10\n", "page title\nmedia movie clip.mov 0 0 10\n"}) {
     std::string error;
     EXPECT_FALSE(qvxdeck::ParseScript(line, &error)) << line;
@@ -163,7 +171,7 @@ TEST_F(DeckMedia, MediaThatCannotBeMadeFailsTheBuildAndWritesNothing) {
 
 #ifdef QVXDECK_SAMPLE_PRESENTATION
 // The sample's tenth page: the movie and the sound clip in their frames,
-// the movie's clip carried whole.
+// the movie's clip carried whole; the eleventh: the streamed movie.
 TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
   qvxdeck::RegisterEngine();
   RegisterNodeHMFObjects();
@@ -188,6 +196,13 @@ TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"TandorAud", "TandorVdo"}));
+  CPDWbPage* streamed = doc.LoadPage(10, 0);
+  ASSERT_NE(streamed, nullptr);
+  doc.SetCurrentPage(streamed);
+  const std::vector<CPDNodeHMF*> objects = MediaObjects(streamed);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_STREQ(objects[0]->GetName(), "TandorStm");
+  EXPECT_EQ(objects[0]->GetSource(), L"count.mov");
 }
 #endif
 
