@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/player_window.h"
+#include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
@@ -32,6 +34,7 @@
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxshare/share_scene.h"
 
 namespace {
 
@@ -539,6 +542,68 @@ TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     EXPECT_EQ(differ, 0) << "within " << x0 << "," << y0 << " to " << x1 << "," << y1;
+  }
+}
+
+// A jump past the photo tiles shows them as the reference screen has them,
+// pixel for pixel at scale 1: their bitmaps are stored apart from the
+// records that draw them, and the channel fetches them through the cache
+// entries those records name. Landing from before the share and from later
+// in it.
+TEST_F(SamplePlayTest, AJumpPastThePhotoTilesShowsThemFromTheirCacheRecords) {
+  constexpr uint32_t kAfterTiles = QVX_SAMPLE_SHARE_START_MS + 23000;
+  // Two main columns with a share body of 1284 x 800, as the headless
+  // snapshot check lays them out.
+  const platform::gfx::Size window{3680, 800 + qvxpfw::PlayerWindow::kMenuBarHeight +
+                                             qvxpfw::PlayerWindow::kControlBarHeight +
+                                             qvxpfw::PlayerWindow::kTitleHeight};
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t share = 0;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) {
+    if (c.bundle == "qvxas") share = policies.size();
+    policies.push_back(qvxpfw::PolicyFor(c.bundle));
+  }
+  std::vector<bool> shown(policies.size(), false);
+  shown[share] = true;
+  const platform::gfx::Rect body = qvxpfw::PlayerWindow::PanelsInWindow(policies, window, shown)[share];
+  const int left = int(body.origin.x), top = int(body.origin.y + qvxpfw::PlayerWindow::kTitleHeight);
+
+  const auto steps = qvxshare::SampleShareScene();
+  const uint32_t at = kAfterTiles + 1000 - QVX_SAMPLE_SHARE_START_MS;
+  platform::gfx::Image reference = qvxshare::ReferenceScreen(steps, at);
+  qvxshare::DrawPointer(steps, at, reference);
+  const std::vector<uint8_t> zones = qvxshare::ToleranceZones(steps, at);
+  qvxpfw::Player::Config config;
+  config.window_size = window;
+  for (const uint32_t from : {200000u, uint32_t(QVX_SAMPLE_SHARE_START_MS + 55000)}) {
+    SCOPED_TRACE("from " + std::to_string(from) + " ms");
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlayRecording(config);
+    ASSERT_NE(player_, nullptr);
+    platform::RunLoop::Current().RunFor(100000ms);
+    player_->Jump(from);
+    platform::RunLoop::Current().RunFor(500ms);
+    player_->Jump(kAfterTiles);
+    platform::RunLoop::Current().RunFor(1000ms);
+    const platform::gfx::Image shot = player_->window().Snapshot();
+    player_.reset();
+    const qvxshare::Closeness c = qvxshare::Compare(shot, left, top, reference, zones);
+    EXPECT_EQ(c.inexact, 0);
+    EXPECT_EQ(c.far, 0);
+    // Each tile, and the white it lies on, checked on its own.
+    for (int k = 0; k < 6; ++k) {
+      int differ = 0;
+      for (int y = 460; y < 500; ++y)
+        for (int x = 120 + 72 * k; x < 160 + 72 * k; ++x) {
+          const auto a = shot.PixelAt(left + x, top + y), b = reference.PixelAt(x, y);
+          differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+      EXPECT_EQ(differ, 0) << "tile " << k;
+    }
   }
 }
 

@@ -9,6 +9,10 @@
 // entry per stored record (ids 1, 2, ... in file order), and every every=
 // ms (10000 by default) a key frame at the first record from then on,
 // listing every record before it: what rebuilds the screen up to there.
+// A record's bitmap cache packets are stored apart, as a record of their
+// own just before it with a cache entry that its data entry names, so the
+// channel fetches the bitmaps a record needs through the cache entries;
+// the channel's own copy of the record stays whole.
 #pragma once
 
 #include <cstdint>
