@@ -17,7 +17,6 @@
 
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
-#include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/window.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
+#include "samples/tests/share_layout.h"
 #include "samples/tests/window_shots.h"
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxrec/rec_script.h"
@@ -557,18 +557,14 @@ TEST_F(SamplePlayTest, AJumpPastThePhotoTilesShowsThemFromTheirCacheRecords) {
   const platform::gfx::Size window{3680, 800 + qvxpfw::PlayerWindow::kMenuBarHeight +
                                              qvxpfw::PlayerWindow::kControlBarHeight +
                                              qvxpfw::PlayerWindow::kTitleHeight};
-  qvxpfw::Recording recording;
+  sampletest::ShareLayout layout;
   std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<qvxpfw::PluginPolicy> policies;
-  size_t share = 0;
-  for (const qvxpfw::RecordedChannel& c : recording.channels()) {
-    if (c.bundle == "qvxas") share = policies.size();
-    policies.push_back(qvxpfw::PolicyFor(c.bundle));
-  }
-  std::vector<bool> shown(policies.size(), false);
-  shown[share] = true;
-  const platform::gfx::Rect body = qvxpfw::PlayerWindow::PanelsInWindow(policies, window, shown)[share];
+  ASSERT_TRUE(sampletest::LoadShareLayout(QVX_SAMPLE_RECORDING, layout, &error)) << error;
+  ASSERT_LT(layout.share, layout.policies.size());
+  std::vector<bool> shown(layout.policies.size(), false);
+  shown[layout.share] = true;
+  const platform::gfx::Rect body =
+      qvxpfw::PlayerWindow::PanelsInWindow(layout.policies, window, shown)[layout.share];
   const int left = int(body.origin.x), top = int(body.origin.y + qvxpfw::PlayerWindow::kTitleHeight);
 
   const auto steps = qvxshare::SampleShareScene();
