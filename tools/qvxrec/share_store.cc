@@ -68,7 +68,9 @@ bool RunShareStore(const ShareStoreLine& line, qvxpfw::Recording& rec, std::stri
   const auto file = line.args.Number("file", 0, &why);
   const auto every = file ? line.args.Number("every", 10000, &why) : std::nullopt;
   const auto end = every ? line.args.Number("end", rec.LastRecordTime(), &why) : std::nullopt;
-  if (!end) return Fail(line, error, why);
+  const auto lost = end ? line.args.Number("lost", 0, &why) : std::nullopt;
+  if (!lost) return Fail(line, error, why);
+  if (*lost > 1) return Fail(line, error, "lost= is 0 or 1");
   if (!line.args.Has("file")) return Fail(line, error, "it needs file=");
   if (*every == 0) return Fail(line, error, "every= is at least 1");
   if (rec.FindDataFile(*file) != nullptr) return Fail(line, error, "file " + std::to_string(*file) + " exists already");
@@ -92,13 +94,16 @@ bool RunShareStore(const ShareStoreLine& line, qvxpfw::Recording& rec, std::stri
     Append(bytes, piece);
     return true;
   };
-  for (const auto& r : records) {
+  for (auto& r : records) {
     if (r.time < line.time || r.kind != QVX_PSE_SEND_CC_RAW_DATA) continue;
     Stored s{r.time, 0, 0, 0, 0};
     const std::optional<Pieces> pieces = SplitBitmapCaches(r.bytes);
     if (pieces && !store(pieces->caches, s.cache_offset, s.cache_id))
       return Fail(line, error, "the records pass 4 GiB");
     if (!store(pieces ? pieces->rest : r.bytes, s.offset, s.id)) return Fail(line, error, "the records pass 4 GiB");
+    // As after a loss on the way: the channel gets the record without its
+    // caches, which only the data file keeps.
+    if (pieces && *lost == 1) r.bytes = pieces->rest;
     stored.push_back(s);
   }
   if (stored.empty()) return Fail(line, error, "channel " + std::to_string(line.channel) + " has no raw record from then on");

@@ -1,6 +1,6 @@
 // The share channel's data file and index, written after the whole script
 // is read:
-//   at MS CH share_store file=ID [every=MS] [end=MS]
+//   at MS CH share_store file=ID [every=MS] [end=MS] [lost=1]
 // Every raw record of channel CH from MS on is also stored, back to back
 // and in time order, in data file ID (the host hands them at their times
 // in a straight play; after a jump the channel fetches what it needs from
@@ -31,7 +31,7 @@ struct ShareStoreLine {
 };
 
 inline constexpr char kShareStoreWord[] = "share_store";
-inline constexpr char kShareStoreKeys[] = "file every end";
+inline constexpr char kShareStoreKeys[] = "file every end lost";
 
 bool RunShareStore(const ShareStoreLine& line, qvxpfw::Recording& rec, std::string* error);
 

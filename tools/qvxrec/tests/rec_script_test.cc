@@ -316,6 +316,44 @@ TEST(RecScript, AShareStoreKeepsABitmapCacheApartAndTheRecordNeedsIt) {
   EXPECT_EQ(std::vector<uint8_t>(index.GetData(), index.GetData() + index.GetDataLen()), want.bytes);
 }
 
+// With lost=1 the channel's copy of a split record is what the data file
+// stores after its cache record: the record without its cache packets.
+// Records that are not split stay whole.
+TEST(RecScript, AShareStoreWithLossLeavesTheChannelWithoutTheCaches) {
+  const std::string cache = "pdu=CacheBitmapOrder:width=1:height=1:bitsPerPixel=32:dataSize=@var:hex=11223344";
+  const std::string blit = "pdu=MemoryBltOrder:x=5";
+  qvxpfw::Recording r, parts;
+  std::string error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\n"
+                    "at 5000 9 share " + cache + " " + blit + "\n"
+                    "at 5500 9 share zip=1 " + cache + " " + blit + "\n"
+                    "at 5000 9 share_store file=77 lost=1\n",
+                    r, &error))
+      << error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\nat 5000 9 share " + blit + "\nat 5500 9 share zip=1 " + cache + " " + blit +
+                        "\n",
+                    parts, &error))
+      << error;
+  const auto& recs = r.channels()[0].records;
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[2].bytes, parts.channels()[0].records[0].bytes);
+  EXPECT_EQ(recs[3].bytes, parts.channels()[0].records[1].bytes);
+  // The packets by hand: after the raw record's 20-byte head, u16 0, u16
+  // version, u32 0, then one packet: type 53 (the blit), u32 length.
+  ASSERT_GT(recs[2].bytes.size(), 29u);
+  EXPECT_EQ(recs[2].bytes[28], 53);
+  const uint32_t length = recs[2].bytes[29] | recs[2].bytes[30] << 8 | recs[2].bytes[31] << 16 | recs[2].bytes[32] << 24;
+  EXPECT_EQ(28 + length, recs[2].bytes.size());
+  const qvxpfw::DataFile* file = r.FindDataFile(77);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(file->bytes.end() - recs[3].bytes.size() - recs[2].bytes.size(),
+                                 file->bytes.end() - recs[3].bytes.size()),
+            recs[2].bytes);
+  qvxpfw::Recording bad;
+  EXPECT_FALSE(Parse("channel 9 qvxas\nat 20 9 raw text=a\nat 10 9 share_store file=1 lost=2\n", bad, &error));
+  EXPECT_NE(error.find("lost= is 0 or 1"), std::string::npos) << error;
+}
+
 TEST(RecScript, AShareStoreRefusesWhatItCannotStore) {
   const struct {
     const char* script;
