@@ -52,7 +52,14 @@ void CAsQvx2Playback::Cleanup() {
 int CAsQvx2Playback::HandlePlayCmd(uint32_t command, uint32_t time) {
   switch (command) {
     case QVX_PFW_CC_CMD_JUMP:
+      // The screen is rebuilt from the jump's data: a held record goes.
+      m_bWaitCaches = 0;
+      m_held = HeldRecord{};
       OnSkip(time);
+      break;
+    case QVX_PFW_CC_CMD_CLEAR:
+      // The host forgets its answers: a held record plays with what is there.
+      ReleaseHeld();
       break;
     case QVX_PFW_CC_CMD_STOP:
       m_bJump = 0;
@@ -206,36 +213,92 @@ int CAsQvx2Playback::HandleSessionInfo(std::span<const uint8_t> bytes) {
   return added != 0 ? 0 : 1;
 }
 
-void CAsQvx2Playback::Deliver(uint32_t subCode, const std::vector<uint8_t>& payload,
-                              const std::vector<uint8_t>* extra) {
-  if (subCode == QVX_PFW_SUBCODE_LAST_OF_DELIVERY && m_pHostCtl != nullptr) {
+void CAsQvx2Playback::Decode(uint32_t subCode, const std::vector<uint8_t>& payload,
+                             const std::vector<uint8_t>& extra) {
+  if (payload.empty()) return;
+  HandleAsPDU(payload.data(), static_cast<uint32_t>(payload.size()), extra.empty() ? nullptr : extra.data(),
+              static_cast<uint32_t>(extra.size()), subCode == QVX_PFW_SUBCODE_RENDER_ON ? 1 : 0);
+}
+
+bool CAsQvx2Playback::RequestLackingCaches(uint32_t stamp) {
+  if (m_pHostCtl == nullptr) return false;
+  CAsQvx2Session* session = GetSession(stamp);
+  if (session == nullptr) return false;
+  std::vector<tagReqFileInfo> ranges;
+  session->CalcDependingCacheAt(stamp, ranges);
+  if (ranges.empty()) return false;
+  ranges = MergeReqFileInfo(std::move(ranges));
+  CRequestPSERawPDU pdu;
+  pdu.SetRequestInfo(m_dwChannel, static_cast<uint32_t>(ranges.size()), ranges.data());
+  const std::vector<uint8_t> bytes = QVXPduToBytes(pdu);
+  if (m_pHostCtl->RequestChannelData(m_pHostCtl->NewRequestId(m_dwChannel), m_dwChannel, stamp, stamp,
+                                     QVX_PSE_REQUEST_RAW_DATA, static_cast<uint32_t>(bytes.size()),
+                                     bytes.data()) != 0) {
+    return false;  // refused: the record plays with what the caches hold
+  }
+  m_pHostCtl->NeedWait4MoreData(m_dwChannel);
+  return true;
+}
+
+void CAsQvx2Playback::ReleaseHeld() {
+  if (!m_bWaitCaches) return;
+  m_bWaitCaches = 0;
+  HeldRecord held = std::move(m_held);
+  m_held = HeldRecord{};
+  Decode(held.subCode, held.payload, held.extra);
+}
+
+void CAsQvx2Playback::Deliver(uint32_t subCode, uint32_t stamp, std::vector<uint8_t> payload,
+                              std::vector<uint8_t> extra) {
+  const bool last = subCode == QVX_PFW_SUBCODE_LAST_OF_DELIVERY;
+  if (m_bWaitCaches) {
+    // The caches asked for: the held record follows the last of them, and
+    // then the channel is ready again.
+    Decode(subCode, payload, extra);
+    if (!last) return;
+    ReleaseHeld();
+    if (m_pHostCtl != nullptr) {
+      OnPlay(0);
+      m_pHostCtl->OnPlayReady(m_dwChannel);
+    }
+    return;
+  }
+  if (last && m_pHostCtl != nullptr) {
     OnPlay(0);
     m_pHostCtl->OnPlayReady(m_dwChannel);
   }
-  if (payload.empty()) return;
-  const bool hasExtra = extra != nullptr && !extra->empty();
-  HandleAsPDU(payload.data(), static_cast<uint32_t>(payload.size()), hasExtra ? extra->data() : nullptr,
-              hasExtra ? static_cast<uint32_t>(extra->size()) : 0, subCode == QVX_PFW_SUBCODE_RENDER_ON ? 1 : 0);
+  // A record that reaches the channel without the caches it needs (lost on
+  // the way) waits for them; the index names them.
+  if (!payload.empty() && !last && RequestLackingCaches(stamp)) {
+    m_bWaitCaches = 1;
+    m_held = HeldRecord{subCode, std::move(payload), std::move(extra)};
+    return;
+  }
+  Decode(subCode, payload, extra);
 }
 
 int CAsQvx2Playback::HandleAsPDUBuffer(uint32_t subCode, std::span<const uint8_t> bytes) {
   CPSESendRawPDU pdu;
   std::vector<uint8_t> payload;
+  uint32_t stamp = 0;
   if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size()) && pdu.GetDataLen() != 0) {
     payload.assign(pdu.GetData(), pdu.GetData() + pdu.GetDataLen());
+    stamp = pdu.GetTimeStamp();
   }
-  Deliver(subCode, payload, nullptr);
+  Deliver(subCode, stamp, std::move(payload), {});
   return 0;
 }
 
 int CAsQvx2Playback::HandleAsPDUBufferASP(uint32_t subCode, std::span<const uint8_t> bytes) {
   CPSESendASPPDU pdu;
   std::vector<uint8_t> payload, extra;
+  uint32_t stamp = 0;
   if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
     payload = pdu.GetFirst();
     extra = pdu.GetSecond();
+    stamp = pdu.GetValue(1);  // the head's time stamp
   }
-  Deliver(subCode, payload, &extra);
+  Deliver(subCode, stamp, std::move(payload), std::move(extra));
   return 0;
 }
 

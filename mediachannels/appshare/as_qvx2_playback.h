@@ -83,7 +83,17 @@ class CAsQvx2Playback {
   int HandleAsPDUBuffer(uint32_t subCode, std::span<const uint8_t> bytes);
   int HandleAsPDUBufferASP(uint32_t subCode, std::span<const uint8_t> bytes);
   int HandleSessionInfo(std::span<const uint8_t> bytes);
-  void Deliver(uint32_t subCode, const std::vector<uint8_t>& payload, const std::vector<uint8_t>* extra);
+  struct HeldRecord {
+    uint32_t subCode = 0;
+    std::vector<uint8_t> payload, extra;
+  };
+  void Deliver(uint32_t subCode, uint32_t stamp, std::vector<uint8_t> payload, std::vector<uint8_t> extra);
+  void Decode(uint32_t subCode, const std::vector<uint8_t>& payload, const std::vector<uint8_t>& extra);
+  // In playback, asks for the cache records that the records stamped at
+  // stamp need and this playback has not had; true when the host took the
+  // request and waits for its answer.
+  bool RequestLackingCaches(uint32_t stamp);
+  void ReleaseHeld();
   int RequestData(uint32_t requestId, uint32_t start, uint32_t end, const std::vector<tagReqFileInfo>& ranges);
 
   int m_bRangeOffset = 0;
@@ -98,6 +108,10 @@ class CAsQvx2Playback {
   IQVXCCPSECtl* m_pHostCtl = nullptr;
   std::unique_ptr<CAsQvx2PSESink> m_pSink;
   std::unique_ptr<CAsQvx2PlayCtl> m_pPlayCtl;
+  // A record whose caches were asked for, held until their answer ends
+  // (sub code 2002); what comes meanwhile is that answer.
+  int m_bWaitCaches = 0;
+  HeldRecord m_held;
 };
 
 // Sorts ranges by file and offset and joins touching ones of one file

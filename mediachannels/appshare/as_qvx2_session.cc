@@ -368,3 +368,12 @@ void CAsQvx2Session::CheckDependingCache(const tagASPDataIndex& index, std::vect
     if (!IsASPCacheDownloaded(id, download)) DownloadASPCache(id, ranges, download);
   }
 }
+
+void CAsQvx2Session::CalcDependingCacheAt(uint32_t time, std::vector<tagReqFileInfo>& ranges) {
+  for (const auto& file : m_dataFiles) {
+    for (size_t i = 0; i < file->GetDataIndexCount(); ++i) {
+      const tagASPDataIndex& index = *file->GetDataIndexAt(i);
+      if (index.time == time && !index.carried && index.type != kASPIndexCache) CheckDependingCache(index, ranges, 0);
+    }
+  }
+}

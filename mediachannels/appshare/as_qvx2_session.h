@@ -139,6 +139,10 @@ class CAsQvx2Session {
   int NotifyRequestData(uint32_t& start, uint32_t& end, std::vector<tagReqFileInfo>& ranges,
                         const AsRequestMode& mode);
 
+  // Appends the cache records that the data records stamped at time need
+  // and that this playback has not asked for yet (played-back set).
+  void CalcDependingCacheAt(uint32_t time, std::vector<tagReqFileInfo>& ranges);
+
   size_t GetIndexDataCount() const { return m_idMap.Size(); }
   tagASPDataIndex* SearchASPDataIndex(uint32_t id) const { return m_idMap.Find(id); }
   uint32_t GetASPDataFileIndexById(uint32_t fileId) const;

@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/data_requests.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "player/channels/common/qvx_pdu.h"
@@ -65,6 +66,10 @@ void DataRequests::SchedulePass() {
 void DataRequests::DropPending() {
   answers_.clear();
   jump_ends_.clear();
+}
+
+bool DataRequests::HasAnswersFor(size_t index) const {
+  return std::any_of(answers_.begin(), answers_.end(), [&](const Answer& a) { return a.index == index; });
 }
 
 void DataRequests::EndJumpAfterAnswers(size_t index) {

@@ -27,6 +27,8 @@ class DataRequests {
   int Request(size_t index, uint32_t kind, uint32_t length, const unsigned char* bytes);
   // Answers not handed over yet are dropped (a clear forgets the requests).
   void DropPending();
+  // Answers for the plug-in not handed over yet.
+  bool HasAnswersFor(size_t index) const;
   // On the next pass the plug-in learns that the data of its jump is all
   // there: its last answer of that pass carries sub code 2002, or, with
   // none, an empty record with sub code 2002 follows.

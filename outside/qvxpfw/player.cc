@@ -279,7 +279,9 @@ void Player::Jump(uint32_t t) {
         std::upper_bound(recs.begin(), recs.end(), until,
                          [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
         recs.begin());
+    handing_over_ = true;
     for (size_t k = 0; k < n; ++k) Deliver(i, recs[k], k + 1 == n ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    handing_over_ = false;
     next_[i] = n;
     // It says when it has taken in what the jump handed it.
     if (n > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
@@ -552,7 +554,13 @@ bool Player::AnyPluginFailed() const { return plugins_->AnyFailed(); }
 
 void Player::OnReady(size_t index) { StopWaiting(index); }
 
-void Player::OnNeedWait(size_t index) { StartWaiting(index); }
+void Player::OnNeedWait(size_t index) {
+  const PluginPolicy& policy = plugins_->at(index).policy;
+  // A jump's handover: the jump waits for the channel's data anyway.
+  if (handing_over_ && policy.answers_end_a_wait) return;
+  StartWaiting(index);
+  if (policy.answers_end_a_wait && requests_->HasAnswersFor(index)) requests_->EndJumpAfterAnswers(index);
+}
 
 void Player::OnFailed(size_t index) {
   const ChannelStatus& s = plugins_->at(index).status;

@@ -54,6 +54,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.placed_when_shown = true;
        // It rebuilds the screen at the jump time from what it fetches.
        p.jump_window_ms = 1;
+       // A record that lacks its caches waits for the ones it asked for.
+       p.answers_end_a_wait = true;
        return p;
      }()},
     {"qvxvideo", MediaChannel("Video", 0)},

@@ -46,6 +46,10 @@ struct PluginPolicy {
   uint32_t jump_window_ms = 0;
   AnswerForm answers = AnswerForm::kIndexRecord;
   uint32_t answer_kind = 1001;
+  // When it asks the clock to wait while answers to its data requests are
+  // on their way, the last of them carries sub code 2002 (the end of a
+  // delivery), as after a jump: it then says it is ready.
+  bool answers_end_a_wait = false;
   // Channel id the answers carry; 0 is the plug-in's own channel.
   uint32_t answer_channel = 0;
   // Notice types it may send; others are traced and dropped.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
+#include "outside/qvxpfw/stored_records.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
@@ -28,10 +31,12 @@
 #include "platform/ui/window.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
+#include "samples/tests/share_layout.h"
 #include "samples/tests/window_shots.h"
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxshare/share_scene.h"
 
 namespace {
 
@@ -540,6 +545,162 @@ TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
       }
     EXPECT_EQ(differ, 0) << "within " << x0 << "," << y0 << " to " << x1 << "," << y1;
   }
+}
+
+// The share's screen at a play time as the reference screen has it: the
+// whole share area within the tolerances, and each photo tile, with the
+// white it lies on, pixel for pixel at scale 1.
+void ExpectShareAsReference(const platform::gfx::Image& shot, int left, int top, uint32_t share_ms) {
+  const auto steps = qvxshare::SampleShareScene();
+  platform::gfx::Image reference = qvxshare::ReferenceScreen(steps, share_ms);
+  qvxshare::DrawPointer(steps, share_ms, reference);
+  const qvxshare::Closeness c = qvxshare::Compare(shot, left, top, reference, qvxshare::ToleranceZones(steps, share_ms));
+  EXPECT_EQ(c.inexact, 0);
+  EXPECT_EQ(c.far, 0);
+  for (int k = 0; k < 6; ++k) {
+    int differ = 0;
+    for (int y = 460; y < 500; ++y)
+      for (int x = 120 + 72 * k; x < 160 + 72 * k; ++x) {
+        const auto a = shot.PixelAt(left + x, top + y), b = reference.PixelAt(x, y);
+        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differ, 0) << "tile " << k;
+  }
+}
+
+// A window whose share body is 1284 x 800 beside the other main column, as
+// the headless snapshot check lays them out, and where that body's picture
+// starts in it.
+struct ShareWindow {
+  platform::gfx::Size size;
+  int left = 0, top = 0;
+};
+ShareWindow ShareAtScaleOne() {
+  ShareWindow w;
+  w.size = {3680, 800 + qvxpfw::PlayerWindow::kMenuBarHeight + qvxpfw::PlayerWindow::kControlBarHeight +
+                      qvxpfw::PlayerWindow::kTitleHeight};
+  sampletest::ShareLayout layout;
+  std::string error;
+  EXPECT_TRUE(sampletest::LoadShareLayout(QVX_SAMPLE_RECORDING, layout, &error)) << error;
+  if (layout.share >= layout.policies.size()) {
+    ADD_FAILURE() << "no share channel";
+    return w;
+  }
+  std::vector<bool> shown(layout.policies.size(), false);
+  shown[layout.share] = true;
+  const platform::gfx::Rect body = qvxpfw::PlayerWindow::PanelsInWindow(layout.policies, w.size, shown)[layout.share];
+  w.left = int(body.origin.x);
+  w.top = int(body.origin.y + qvxpfw::PlayerWindow::kTitleHeight);
+  return w;
+}
+
+// A jump past the photo tiles shows them as the reference screen has them,
+// pixel for pixel at scale 1: their bitmaps are stored apart from the
+// records that draw them, and the channel fetches them through the cache
+// entries those records name. Landing from before the share and from later
+// in it.
+TEST_F(SamplePlayTest, AJumpPastThePhotoTilesShowsThemFromTheirCacheRecords) {
+  constexpr uint32_t kAfterTiles = QVX_SAMPLE_SHARE_START_MS + 23000;
+  const ShareWindow w = ShareAtScaleOne();
+  qvxpfw::Player::Config config;
+  config.window_size = w.size;
+  for (const uint32_t from : {200000u, uint32_t(QVX_SAMPLE_SHARE_START_MS + 55000)}) {
+    SCOPED_TRACE("from " + std::to_string(from) + " ms");
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlayRecording(config);
+    ASSERT_NE(player_, nullptr);
+    platform::RunLoop::Current().RunFor(100000ms);
+    player_->Jump(from);
+    platform::RunLoop::Current().RunFor(500ms);
+    player_->Jump(kAfterTiles);
+    platform::RunLoop::Current().RunFor(1000ms);
+    const platform::gfx::Image shot = player_->window().Snapshot();
+    player_.reset();
+    ExpectShareAsReference(shot, w.left, w.top, kAfterTiles + 1000 - QVX_SAMPLE_SHARE_START_MS);
+  }
+}
+
+// The packet types of a share record of one plain block (u16 0, u16
+// version, u32 block size 0, then packets: u8 type, u32 length counting
+// the 5-byte head), read by hand; empty when it is not such a record.
+std::vector<uint8_t> PlainSharePacketTypes(const std::vector<uint8_t>& raw) {
+  // The raw record's head: u16 version, u32 size, u32, u32 time stamp, u16
+  // flags, u32 payload length.
+  constexpr size_t kHead = 20;
+  auto le32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+  if (raw.size() < kHead + 8) return {};
+  const uint8_t* p = raw.data() + kHead;
+  const size_t n = raw.size() - kHead;
+  if (le32(raw.data() + 16) != n || p[0] != 0 || p[1] != 0 || le32(p + 4) != 0) return {};
+  std::vector<uint8_t> types;
+  for (size_t at = 8; at + 5 <= n;) {
+    const uint32_t length = le32(p + at + 1);
+    if (length < 5 || length > n - at) return {};
+    types.push_back(p[at]);
+    at += length;
+  }
+  return types;
+}
+
+// The photo tiles and the pattern brush reach the share channel without
+// their bitmap cache packets, as after a session's loss: only the share's
+// data file keeps them, each as a record of its own.
+TEST_F(SamplePlayTest, TheTilesReachTheShareChannelWithoutTheirCaches) {
+  qvxpfw::Recording rec;
+  std::string error;
+  ASSERT_TRUE(rec.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  const qvxpfw::RecordedChannel* share = nullptr;
+  for (const auto& c : rec.channels())
+    if (c.bundle == "qvxas") share = &c;
+  ASSERT_NE(share, nullptr);
+  constexpr uint8_t kCacheBitmap = 31;  // the send side's cache bitmap order
+  constexpr uint8_t kMemoryBlt = 53;    // a blit from the bitmap cache
+  int blits = 0, caches = 0;
+  for (const auto& r : share->records) {
+    if (r.kind != QVX_PSE_SEND_CC_RAW_DATA || r.time < QVX_SAMPLE_SHARE_START_MS) continue;
+    const std::vector<uint8_t> types = PlainSharePacketTypes(r.bytes);
+    caches += int(std::count(types.begin(), types.end(), kCacheBitmap));
+    if (std::count(types.begin(), types.end(), kMemoryBlt) == 0) continue;
+    ++blits;
+    const uint32_t at = r.time - QVX_SAMPLE_SHARE_START_MS;
+    EXPECT_TRUE(at >= 16000 && at <= 21001 && at % 1000 <= 1) << at;
+  }
+  EXPECT_EQ(blits, 6);
+  EXPECT_EQ(caches, 0);
+  // The data file holds them: a record of cache packets alone for each
+  // tile and for the brush.
+  const qvxpfw::DataFile* file = rec.FindDataFile(9001);
+  ASSERT_NE(file, nullptr);
+  std::vector<std::span<const uint8_t>> stored;
+  ASSERT_TRUE(qvxpfw::SplitStoredRecords(QVX_PSE_SEND_CC_RAW_DATA, file->bytes, stored));
+  int alone = 0;
+  for (const auto& s : stored) {
+    const std::vector<uint8_t> types = PlainSharePacketTypes({s.begin(), s.end()});
+    alone += !types.empty() && std::all_of(types.begin(), types.end(), [&](uint8_t t) { return t == kCacheBitmap; });
+  }
+  EXPECT_EQ(alone, 7);
+}
+
+// A straight play shows the tiles as the reference screen has them: each
+// tile record asks for the cache record it lacks and waits for it.
+TEST_F(SamplePlayTest, AStraightPlayFetchesTheCachesTheTilesLack) {
+  constexpr uint32_t kAfterTiles = QVX_SAMPLE_SHARE_START_MS + 23000;
+  const ShareWindow w = ShareAtScaleOne();
+  qvxpfw::Player::Config config;
+  config.window_size = w.size;
+  PlayRecording(config);
+  ASSERT_NE(player_, nullptr);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kAfterTiles + 1000));
+  EXPECT_EQ(player_->PlayTime(), kAfterTiles + 1000);
+  const platform::gfx::Image shot = player_->window().Snapshot();
+  uint32_t waits = 0;
+  for (const auto& c : player_->Channels())
+    if (c.bundle == "qvxas") waits = c.wait_calls;
+  player_.reset();
+  // The pattern brush and the six tiles.
+  EXPECT_EQ(waits, 7u);
+  ExpectShareAsReference(shot, w.left, w.top, kAfterTiles + 1000 - QVX_SAMPLE_SHARE_START_MS);
 }
 
 // The voices, the share and the clock stay in step: where the presenter

@@ -23,6 +23,7 @@
 
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
+#include "samples/tests/share_layout.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
 
@@ -271,16 +272,12 @@ TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocume
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
 
-  qvxpfw::Recording recording;
+  sampletest::ShareLayout layout;
   std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<qvxpfw::PluginPolicy> policies;
-  size_t share = 0;
-  for (const qvxpfw::RecordedChannel& c : recording.channels()) {
-    if (c.bundle == "qvxas") share = policies.size();
-    policies.push_back(qvxpfw::PolicyFor(c.bundle));
-  }
-  ASSERT_EQ(recording.channels()[share].bundle, "qvxas");
+  ASSERT_TRUE(sampletest::LoadShareLayout(QVX_SAMPLE_RECORDING, layout, &error)) << error;
+  const std::vector<qvxpfw::PluginPolicy>& policies = layout.policies;
+  const size_t share = layout.share;
+  ASSERT_LT(share, policies.size());
   const platform::gfx::Size window{kWindowWidth, kWindowHeight};
   std::vector<bool> shown(policies.size(), false);
   const platform::gfx::Rect document_alone = qvxpfw::PlayerWindow::PanelsInWindow(policies, window)[0];

@@ -1,6 +1,6 @@
 // The share channel's data file and index, written after the whole script
 // is read:
-//   at MS CH share_store file=ID [every=MS] [end=MS]
+//   at MS CH share_store file=ID [every=MS] [end=MS] [lost=1]
 // Every raw record of channel CH from MS on is also stored, back to back
 // and in time order, in data file ID (the host hands them at their times
 // in a straight play; after a jump the channel fetches what it needs from
@@ -9,6 +9,10 @@
 // entry per stored record (ids 1, 2, ... in file order), and every every=
 // ms (10000 by default) a key frame at the first record from then on,
 // listing every record before it: what rebuilds the screen up to there.
+// A record's bitmap cache packets are stored apart, as a record of their
+// own just before it with a cache entry that its data entry names, so the
+// channel fetches the bitmaps a record needs through the cache entries;
+// the channel's own copy of the record stays whole.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +31,7 @@ struct ShareStoreLine {
 };
 
 inline constexpr char kShareStoreWord[] = "share_store";
-inline constexpr char kShareStoreKeys[] = "file every end";
+inline constexpr char kShareStoreKeys[] = "file every end lost";
 
 bool RunShareStore(const ShareStoreLine& line, qvxpfw::Recording& rec, std::string* error);
 

@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
   text += "\n# The shared application, written through the send side by qvxshare.\n";
   text += qvxshare::ShareSceneScript(steps, int(channel), start);
   // Stored again in a data file with the session's index, so that a jump
-  // into the share finds the screen before it.
+  // into the share finds the screen before it. The records with bitmap
+  // caches (the photo tiles, the pattern brush) reach the channel without
+  // them, as after a loss: the channel asks the data file for them.
   text += "at " + std::to_string(start) + " " + std::to_string(channel) + " share_store file=" +
-          std::to_string(kShareDataFile) + "\n";
+          std::to_string(kShareDataFile) + " lost=1\n";
   const std::string out_path = argv[2], temporary = out_path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);

@@ -236,6 +236,64 @@ TEST_F(PlaybackTest, RecordsReachTheDecoderInOrder) {
   EXPECT_EQ(pb.delivered.size(), 2u);
 }
 
+// A raw record as the channel hands it: stamped at time, payload bytes.
+Bytes RawAt(uint32_t time, const Bytes& payload) {
+  CPSESendRawPDU pdu(1);
+  pdu.Set(0, time, 0, payload);
+  return QVXPduToBytes(pdu);
+}
+
+// A record that reaches the channel without the cache its index entry
+// names asks for that cache record alone and holds on until the answer's
+// last record (sub code 2002): the cache is decoded first, then the record.
+TEST_F(PlaybackTest, ARecordLackingItsCacheAsksForItAndWaits) {
+  LoadAspSession();
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 0);
+  host.answer = 0;
+  // Record 202 (stamped 3000) needs cache 100 (offset 100, up to 200).
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x22})), 0);
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].kind, 1100u);
+  EXPECT_EQ(Str(host.requests[0].ranges), Str({{1000, 100, 100}}));
+  EXPECT_EQ(host.waits, (std::vector<uint32_t>{kChannel}));
+  EXPECT_TRUE(pb.delivered.empty());
+  // The answer: the cache record, the last of its delivery.
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(1000, {0x11}), 2002), 0);
+  EXPECT_EQ(pb.delivered, (std::vector<Bytes>{{0x11}, {0x22}}));
+  EXPECT_EQ(host.ready, (std::vector<uint32_t>{kChannel}));
+  // Had once, it is not asked for again; a record without needs, or one
+  // stamped where no record is indexed, plays at once.
+  for (uint32_t t : {3000u, 4000u, 3500u}) EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(t, {0x33})), 0);
+  EXPECT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(pb.delivered.size(), 5u);
+  // A jump forgets the caches: after it the record asks again. A refused
+  // request lets the record play with what the caches hold.
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2900);
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 2900);
+  host.answer = 1;
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x44})), 0);
+  EXPECT_EQ(host.requests.size(), 2u);
+  EXPECT_EQ(host.waits.size(), 1u);
+  EXPECT_EQ(pb.delivered.back(), (Bytes{0x44}));
+}
+
+// A held record goes with a jump (the jump rebuilds the screen); a clear
+// plays it with what is there.
+TEST_F(PlaybackTest, AHeldRecordGoesWithAJumpAndPlaysOnAClear) {
+  LoadAspSession();
+  host.answer = 0;
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 0);
+  Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x22}));
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2900);
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 2900);
+  Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(4000, {0x55}));
+  EXPECT_EQ(pb.delivered, (std::vector<Bytes>{{0x55}}));
+  Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x66}));
+  EXPECT_EQ(host.requests.size(), 2u);
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_CLEAR, 3000);
+  EXPECT_EQ(pb.delivered, (std::vector<Bytes>{{0x55}, {0x66}}));
+}
+
 TEST_F(PlaybackTest, CarriedEntriesAreFoundOnlyAsDependencies) {
   Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 2000}, {3000, 9000}}));
   Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(20, 100, 1500, 0, WriteASPDataIds(1, {}))}));

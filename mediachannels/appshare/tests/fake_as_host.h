@@ -23,7 +23,11 @@ struct FakeAsHost : IQVXCCPSECtl {
       if (QVXPduFromBytes(pdu, r.bytes.data(), r.bytes.size())) r.ranges = pdu.GetFiles();
     }
     requests.push_back(std::move(r));
-    return 7;
+    return answer;
+  }
+  int NeedWait4MoreData(uint32_t channel) override {
+    waits.push_back(channel);
+    return 0;
   }
   int OnPlayReady(uint32_t channel) override {
     ready.push_back(channel);
@@ -33,7 +37,9 @@ struct FakeAsHost : IQVXCCPSECtl {
     states.push_back({a, b, c});
     return 0;
   }
+  int answer = 7;  // what a data request returns (0: taken)
   std::vector<Request> requests;
+  std::vector<uint32_t> waits;
   std::vector<uint32_t> ready;
   std::vector<std::vector<uint32_t>> states;
 };

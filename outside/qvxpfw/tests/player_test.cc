@@ -1209,6 +1209,33 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
   EXPECT_THAT(Log("pfwtestchannel2"), Contains("rec sub=0 kind=1004 t=150 text=other"));
 }
 
+// A plug-in that waits for the data it just asked for, and whose policy
+// says so, learns from the last answer's sub code 2002 that all of it
+// came; its play-ready call lets the clock move on.
+TEST_F(PlayerTest, AWaitForAskedDataEndsWithTheLastAnswer) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.answers_end_a_wait = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nfile 7 text=0123\n"
+         "at 100 1 raw text=req=7,1,2\nat 100 1 raw text=stall\nat 200 1 raw text=after\n",
+         config);
+  player_->Play();
+  Log();
+  Run(100ms);
+  EXPECT_EQ(player_->state(), Player::State::kWaiting);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=100 text=req=7,1,2", "request 0",
+                                 "rec sub=0 kind=1004 t=100 text=stall",
+                                 "rec sub=2002 kind=1001 session=77 file=7 end=1 data=12"));
+  Run(1s);
+  EXPECT_THAT(Log(), IsEmpty());
+  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
+  Run(100ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=200 text=after"));
+}
+
 // A plug-in whose policy says it reports readiness after a jump holds the
 // clock until it does, when the jump handed it records. The play command
 // that plays on from the new time comes when the clock moves again, and

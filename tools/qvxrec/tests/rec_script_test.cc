@@ -22,6 +22,32 @@ bool Parse(const std::string& script, qvxpfw::Recording& r, std::string* error) 
   return ParseRecScript(script, RecordBuilderTable::Default(), r, error);
 }
 
+// Share index entries written by hand from their layout: u32 length,
+// u32 offset, u16, u32 time, u32, u32 type, u32 skip length, u32 value,
+// u32, u32 data length, data. The data: a data or cache entry's own id,
+// then the ids it needs; a key frame's ids.
+struct HandIndex {
+  std::vector<uint8_t> bytes;
+  void U16(uint32_t v) {
+    bytes.push_back(uint8_t(v));
+    bytes.push_back(uint8_t(v >> 8));
+  }
+  void U32(uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Entry(uint32_t offset, uint32_t time, uint32_t type, uint32_t value, int own_id,
+             const std::vector<uint32_t>& ids) {
+    const uint32_t data = (own_id != 0 ? 4 : 0) + 2 + 4 * uint32_t(ids.size());
+    for (uint32_t v : {4 + 34 + data, offset}) U32(v);
+    U16(0);
+    for (uint32_t v : {time, 0u, type, 0u, value, 0u, data}) U32(v);
+    if (own_id != 0) U32(uint32_t(own_id));
+    U16(uint32_t(ids.size()));
+    for (uint32_t id : ids) U32(id);
+  }
+};
+
 TEST(RecScript, EveryCommonWordBuildsARecordItsClassReadsBack) {
   qvxpfw::Recording r;
   std::string error;
@@ -188,9 +214,7 @@ TEST(QvxrecTool, WritesARecordingOrExplainsWhyNot) {
 }
 
 // The share's records stored again in a data file, with a session and an
-// index before the session's first record: entries written here by hand
-// from their layout (u32 length, u32 offset, u16, u32 time, u32, u32 type,
-// u32 skip length, u32 value, u32, u32 data length, data).
+// index before the session's first record, its entries written by hand.
 TEST(RecScript, AShareStoreWritesTheDataFileTheSessionAndItsIndex) {
   qvxpfw::Recording r;
   std::string error;
@@ -229,41 +253,105 @@ TEST(RecScript, AShareStoreWritesTheDataFileTheSessionAndItsIndex) {
   CPSESendInitPDU index;
   ASSERT_EQ(QVXPduFromBytes(index, recs[2].bytes.data(), recs[2].bytes.size()), 1);
   EXPECT_EQ(index.GetFileId(), 77u);
-  std::vector<uint8_t> want;
-  auto u16 = [&](uint32_t v) {
-    want.push_back(uint8_t(v));
-    want.push_back(uint8_t(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  // Type-specific data: a data entry's own id, then the ids it needs (none
-  // here); a key frame's ids.
-  auto entry = [&](uint32_t offset, uint32_t time, uint32_t type, uint32_t value, int own_id,
-                   const std::vector<uint32_t>& ids) {
-    const uint32_t data = (own_id != 0 ? 4 : 0) + 2 + 4 * uint32_t(ids.size());
-    u32(4 + 34 + data);
-    u32(offset);
-    u16(0);
-    u32(time);
-    u32(0);
-    u32(type);
-    u32(0);
-    u32(value);
-    u32(0);
-    u32(data);
-    if (own_id != 0) u32(uint32_t(own_id));
-    u16(uint32_t(ids.size()));
-    for (uint32_t id : ids) u32(id);
-  };
-  entry(0, 5000, 20, 0, 1, {});
-  entry(second, 5500, 20, 0, 2, {});
-  entry(third, 6200, 20, 0, 3, {});
+  HandIndex want;
+  want.Entry(0, 5000, 20, 0, 1, {});
+  want.Entry(second, 5500, 20, 0, 2, {});
+  want.Entry(third, 6200, 20, 0, 3, {});
   // The first record from 6000 on is a key frame listing the two before it.
-  entry(third, 6200, 19, 3, 0, {1, 2});
-  u32(4);
-  EXPECT_EQ(std::vector<uint8_t>(index.GetData(), index.GetData() + index.GetDataLen()), want);
+  want.Entry(third, 6200, 19, 3, 0, {1, 2});
+  want.U32(4);
+  EXPECT_EQ(std::vector<uint8_t>(index.GetData(), index.GetData() + index.GetDataLen()), want.bytes);
+}
+
+// A record with a bitmap cache packet is stored as two records: the cache
+// packet alone, then the rest, each framed as the share word frames its
+// packets. The cache's entry (type 23) comes first; the rest's data entry
+// names it, and a key frame lists the data records only. A zipped record
+// and one of caches alone are stored whole.
+TEST(RecScript, AShareStoreKeepsABitmapCacheApartAndTheRecordNeedsIt) {
+  const std::string cache = "pdu=CacheBitmapOrder:width=1:height=1:bitsPerPixel=32:dataSize=@var:hex=11223344";
+  const std::string fill = "pdu=OpaqueRectangleOrder:x=3", blit = "pdu=MemoryBltOrder:x=5";
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\n"
+                    "at 5000 9 share " + fill + " " + cache + " " + blit + "\n"
+                    "at 5500 9 share zip=1 " + cache + " " + blit + "\n"
+                    "at 6000 9 share " + cache + "\n"
+                    "at 5000 9 share_store file=77 every=1000\n",
+                    r, &error))
+      << error;
+  const auto& recs = r.channels()[0].records;
+  ASSERT_EQ(recs.size(), 5u);
+  // What the share word writes for the two parts on their own.
+  qvxpfw::Recording parts;
+  ASSERT_TRUE(Parse("channel 9 qvxas\nat 5000 9 share " + cache + "\nat 5000 9 share " + fill + " " + blit + "\n",
+                    parts, &error))
+      << error;
+  const auto& part = parts.channels()[0].records;
+  ASSERT_EQ(part.size(), 2u);
+  // The channel's copy is whole.
+  qvxpfw::Recording whole;
+  ASSERT_TRUE(Parse("channel 9 qvxas\nat 5000 9 share " + fill + " " + cache + " " + blit + "\n", whole, &error))
+      << error;
+  EXPECT_EQ(recs[2].bytes, whole.channels()[0].records[0].bytes);
+
+  const qvxpfw::DataFile* file = r.FindDataFile(77);
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> stored;
+  for (const std::vector<uint8_t>* b : {&part[0].bytes, &part[1].bytes, &recs[3].bytes, &recs[4].bytes})
+    stored.insert(stored.end(), b->begin(), b->end());
+  EXPECT_EQ(file->bytes, stored);
+  const uint32_t rest = uint32_t(part[0].bytes.size()), zipped = rest + uint32_t(part[1].bytes.size()),
+                 alone = zipped + uint32_t(recs[3].bytes.size());
+
+  CPSESendInitPDU index;
+  ASSERT_EQ(QVXPduFromBytes(index, recs[1].bytes.data(), recs[1].bytes.size()), 1);
+  HandIndex want;
+  want.Entry(0, 5000, 23, 0, 1, {});
+  want.Entry(rest, 5000, 20, 0, 2, {1});
+  want.Entry(zipped, 5500, 20, 0, 3, {});
+  want.Entry(alone, 6000, 20, 0, 4, {});
+  want.Entry(alone, 6000, 19, 4, 0, {2, 3});
+  want.U32(4);
+  EXPECT_EQ(std::vector<uint8_t>(index.GetData(), index.GetData() + index.GetDataLen()), want.bytes);
+}
+
+// With lost=1 the channel's copy of a split record is what the data file
+// stores after its cache record: the record without its cache packets.
+// Records that are not split stay whole.
+TEST(RecScript, AShareStoreWithLossLeavesTheChannelWithoutTheCaches) {
+  const std::string cache = "pdu=CacheBitmapOrder:width=1:height=1:bitsPerPixel=32:dataSize=@var:hex=11223344";
+  const std::string blit = "pdu=MemoryBltOrder:x=5";
+  qvxpfw::Recording r, parts;
+  std::string error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\n"
+                    "at 5000 9 share " + cache + " " + blit + "\n"
+                    "at 5500 9 share zip=1 " + cache + " " + blit + "\n"
+                    "at 5000 9 share_store file=77 lost=1\n",
+                    r, &error))
+      << error;
+  ASSERT_TRUE(Parse("channel 9 qvxas\nat 5000 9 share " + blit + "\nat 5500 9 share zip=1 " + cache + " " + blit +
+                        "\n",
+                    parts, &error))
+      << error;
+  const auto& recs = r.channels()[0].records;
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[2].bytes, parts.channels()[0].records[0].bytes);
+  EXPECT_EQ(recs[3].bytes, parts.channels()[0].records[1].bytes);
+  // The packets by hand: after the raw record's 20-byte head, u16 0, u16
+  // version, u32 0, then one packet: type 53 (the blit), u32 length.
+  ASSERT_GT(recs[2].bytes.size(), 29u);
+  EXPECT_EQ(recs[2].bytes[28], 53);
+  const uint32_t length = recs[2].bytes[29] | recs[2].bytes[30] << 8 | recs[2].bytes[31] << 16 | recs[2].bytes[32] << 24;
+  EXPECT_EQ(28 + length, recs[2].bytes.size());
+  const qvxpfw::DataFile* file = r.FindDataFile(77);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(file->bytes.end() - recs[3].bytes.size() - recs[2].bytes.size(),
+                                 file->bytes.end() - recs[3].bytes.size()),
+            recs[2].bytes);
+  qvxpfw::Recording bad;
+  EXPECT_FALSE(Parse("channel 9 qvxas\nat 20 9 raw text=a\nat 10 9 share_store file=1 lost=2\n", bad, &error));
+  EXPECT_NE(error.find("lost= is 0 or 1"), std::string::npos) << error;
 }
 
 TEST(RecScript, AShareStoreRefusesWhatItCannotStore) {
