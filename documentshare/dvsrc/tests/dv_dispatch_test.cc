@@ -168,6 +168,39 @@ TEST_F(DvDispatchTest, PrivilegesNeedADocumentTheAuthorityAndTheViewersYes) {
   doc.RemoveView(view.get());
 }
 
+// Privileges and a hand-over by sender: the replayed source counts only
+// while the presenter id is the replayed one, as in playback.
+TEST_F(DvDispatchTest, SessionControlBySenderLiveAndReplayed) {
+  CPDDoc doc(nullptr);
+  doc.AddView(view.get());
+  view->SetMasterDoc(&doc);
+  Join();
+  const B rights = Pdu("06", "19000000", "01 0F000000 00000000");
+  const struct {
+    const char* what;
+    unsigned long sender;
+    unsigned long presenter;  // before the call
+    bool applied;
+  } cases[] = {
+      {"server", kServer, kPresenter, true},
+      {"presenter", kPresenter, kPresenter, true},
+      {"attendee", 400, kPresenter, false},
+      {"replayed source in playback", kReplay, kReplay, true},
+      {"replayed source live", kReplay, kPresenter, false},
+      {"attendee in playback", 400, kReplay, false},
+  };
+  for (const auto& c : cases) {
+    dv->privileges.clear();
+    view->SetPresenterID(c.presenter);
+    EXPECT_EQ(Deliver(rights, c.sender), 0) << c.what;
+    EXPECT_EQ(dv->privileges.size(), c.applied ? 1u : 0u) << c.what;
+    view->SetPresenterID(c.presenter);
+    EXPECT_EQ(Deliver(HandOver("00000000", "2C010000"), c.sender), 0) << c.what;
+    EXPECT_EQ(view->GetPresenterID(), c.applied ? 300u : c.presenter) << c.what;
+  }
+  doc.RemoveView(view.get());
+}
+
 // Recording information: kind, flag, document, page, object, parameters.
 B QvxInfo(const std::string& kind, const std::string& flag, const std::string& doc) {
   return Pdu("51", "30000000",
