@@ -10,6 +10,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "platform/base/encoding.h"
 
 namespace {
@@ -39,6 +40,9 @@ void DvSetApp(CDvApp* app) {
     if (CDvWbView* view = g_pDvApp->GetWbView()) view->SetApp(nullptr);
   }
   g_pDvApp = app;
+  // The documents and pages reach the same viewer through the engine's own
+  // pointer.
+  PDGlobal::SetApp(app);
 }
 
 tagPOINT ConvertPixelToTwip(long x, long y, double zoom) {

@@ -10,7 +10,6 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
-class CDvApp;
 class CPDShapeGroup;
 class CPDView;
 class CPDTags;

@@ -7,6 +7,8 @@
 
 #include "documentshare/include/hmf/kq/pd_doc_standins.h"
 
+class PDDocHost;
+
 class PDLog {
  public:
   static bool IsEnabled() { return true; }
@@ -32,8 +34,9 @@ class PDGlobal {
  public:
   static bool IsRemotePrinting();
   static void IsRemotePrinting(bool on);
-  static void SetApp(CDvApp* app);
-  static CDvApp* GetApp();
+  // The viewer application, as the documents and pages see it.
+  static void SetApp(PDDocHost* app);
+  static PDDocHost* GetApp();
   static void SetAppIF(IPDAppIF* appIF);
   static IPDAppIF* GetAppIF();
   // The new value.

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
@@ -19,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
@@ -118,7 +117,7 @@ class PageTimeLineTest : public PageViewTest {
     return g;
   }
 
-  CDvApp app;
+  pdtest::NullDocHost app;
   RemoteViewLog remote;
   std::unique_ptr<CPDTimeLine> tl;
   CPDSequence* main = nullptr;
