@@ -143,20 +143,6 @@ int ConvertUTF8NameToHFSUniStr255(const char* name, HFSUniStr255* out) {
   return 0;
 }
 
-int mac_wtoi(const wchar_t* s) {
-  if (s == nullptr) return 0;
-  while (std::iswspace(static_cast<wint_t>(*s))) ++s;
-  bool negative = false;
-  if (*s == L'+' || *s == L'-') negative = *s++ == L'-';
-  int64_t v = 0;
-  for (; *s >= L'0' && *s <= L'9'; ++s) {
-    v = std::min<int64_t>(v * 10 + (*s - L'0'), int64_t{std::numeric_limits<int32_t>::max()} + 1);
-  }
-  v = negative ? -v : v;
-  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max()));
-}
-
 int mac_wcsicmp(const wchar_t* a, const wchar_t* b) {
   if (a == nullptr || b == nullptr) return -1;
   for (; *a != 0 && *b != 0; ++a, ++b) {

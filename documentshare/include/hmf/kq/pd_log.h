@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 
 class PDDocHost;
 
