@@ -17,7 +17,7 @@
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"

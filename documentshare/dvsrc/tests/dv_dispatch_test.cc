@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 

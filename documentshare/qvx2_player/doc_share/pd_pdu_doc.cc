@@ -9,8 +9,8 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 

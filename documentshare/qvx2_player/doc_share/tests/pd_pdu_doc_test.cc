@@ -15,7 +15,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 
