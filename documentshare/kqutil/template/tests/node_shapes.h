@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "documentshare/qvx2_player/doc_share/pd_node_path.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 // Jobs with GetID().
