@@ -4,7 +4,7 @@
 // derive from it and override only the operations they serve.
 #pragma once
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 
 class CArmNodeControllerBase : public IArmNodeController {
  public:

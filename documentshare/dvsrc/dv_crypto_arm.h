@@ -3,7 +3,7 @@
 // back in engine-owned buffers. The module holds no keys.
 #pragma once
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 
 class CDvRemoteView;

@@ -10,6 +10,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "platform/base/encoding.h"
 
 namespace {
@@ -39,6 +40,9 @@ void DvSetApp(CDvApp* app) {
     if (CDvWbView* view = g_pDvApp->GetWbView()) view->SetApp(nullptr);
   }
   g_pDvApp = app;
+  // The documents and pages reach the same viewer through the engine's own
+  // pointer.
+  PDGlobal::SetApp(app);
 }
 
 tagPOINT ConvertPixelToTwip(long x, long y, double zoom) {
@@ -137,20 +141,6 @@ int ConvertUTF8NameToHFSUniStr255(const char* name, HFSUniStr255* out) {
   out->length = static_cast<uint16_t>(units.size());
   std::copy(units.begin(), units.end(), out->unicode);
   return 0;
-}
-
-int mac_wtoi(const wchar_t* s) {
-  if (s == nullptr) return 0;
-  while (std::iswspace(static_cast<wint_t>(*s))) ++s;
-  bool negative = false;
-  if (*s == L'+' || *s == L'-') negative = *s++ == L'-';
-  int64_t v = 0;
-  for (; *s >= L'0' && *s <= L'9'; ++s) {
-    v = std::min<int64_t>(v * 10 + (*s - L'0'), int64_t{std::numeric_limits<int32_t>::max()} + 1);
-  }
-  v = negative ? -v : v;
-  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max()));
 }
 
 int mac_wcsicmp(const wchar_t* a, const wchar_t* b) {

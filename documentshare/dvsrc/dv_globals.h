@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"  // mac_wtoi
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
@@ -53,9 +54,6 @@ struct HFSUniStr255 {
 // (out is then left alone).
 int ConvertUTF8NameToHFSUniStr255(const char* name, HFSUniStr255* out);
 
-// Integer value of a wide string: leading white space, an optional sign and
-// decimal digits; 0 when there are none or the string is null.
-int mac_wtoi(const wchar_t* s);
 // 0 when both strings are equal ignoring case, else -1 (also for null).
 int mac_wcsicmp(const wchar_t* a, const wchar_t* b);
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
 #include "documentshare/dvsrc/dv_qvx_cached_pdu.h"

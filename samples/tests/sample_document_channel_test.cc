@@ -15,8 +15,8 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "outside/qvxpfw/recording.h"
 #include "player/channels/common/qvx_pdu.h"
 

@@ -2,7 +2,8 @@
 # scripts/check-layers passes on the tree; in a scratch copy of it, refuses a
 # planted include that the table docs/layers.txt does not allow (a new back
 # edge in the document engine among them) and a file no row covers, and lets
-# through what the table allows: leaves, known exceptions, tests.
+# through what the table allows: leaves, known exceptions, tests (except the
+# model's tests reaching the viewer).
 set -uo pipefail
 top=$1
 check=$top/scripts/check-layers
@@ -37,13 +38,15 @@ refused=(
   "documentshare/zpdf/pdcore documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdcore documentshare/dvsrc/dv_remote_view.h"
   "documentshare/dvsrc documentshare/qvxpd/qvxpd_dll.h"
+  "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
+  "documentshare/zpdf/pdmac/tests documentshare/dvsrc/dv_wb_view.h"
 )
 allowed=(
   "outside/qvxpfw platform/base/export.h"
   "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
   "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
   "documentshare/zpdf/pdcore documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-  "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
+  "documentshare/zpdf/pdcore/tests documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
   "documentshare/qvxpd documentshare/dvsrc/dv_app.h"
   "mediachannels/audio audio/codec/tnd_ae_codec.h"
   "platform/base/tests player/qvx_play/qvx_player.h"

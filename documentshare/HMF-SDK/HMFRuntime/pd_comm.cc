@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 CPDCommApp* CPDComm::s_pApp = nullptr;

@@ -19,7 +19,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 #include "documentshare/include/hmf/kq/zu_timer.h"
 

@@ -5,7 +5,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {

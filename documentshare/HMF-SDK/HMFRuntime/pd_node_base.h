@@ -13,8 +13,8 @@
 
 #include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
-#include "documentshare/dvsrc/dv_arm.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 class CPDCommDisp;

@@ -11,24 +11,26 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
+#include "documentshare/include/hmf/kq/kq_util.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -159,6 +161,9 @@ TEST_F(DvAppTest, ConstructionShowsTheInformationDocumentAndKeepsTheSharingDocum
   EXPECT_EQ(app->GetWbView()->GetMasterDoc(), app->GetInfoDoc());
   EXPECT_EQ(app->GetRemoteView()->GetMasterDoc(), app->GetInfoDoc());
   EXPECT_TRUE(app->IsHandleMessageTimerActive());
+  // The documents and pages find this viewer as the engine's application.
+  EXPECT_EQ(DvGetApp(), app.get());
+  EXPECT_EQ(PDGlobal::GetApp(), static_cast<PDDocHost*>(app.get()));
 }
 
 TEST_F(DvAppTest, DestructionLeavesNoTimerNoDocumentAndNoActiveDocument) {
@@ -170,6 +175,8 @@ TEST_F(DvAppTest, DestructionLeavesNoTimerNoDocumentAndNoActiveDocument) {
   // Leaks of the documents would show under the address sanitizer.
   EXPECT_FALSE(platform::RunLoop::Current().HasTimerDueWithin(1h));
   EXPECT_EQ(CDvApp::GetActiveDoc().document, nullptr);
+  EXPECT_EQ(DvGetApp(), nullptr);
+  EXPECT_EQ(PDGlobal::GetApp(), nullptr);
 }
 
 TEST_F(DvAppTest, TheMessageTimerRepeatsEveryTenthOfASecondAndIsStartedOnce) {

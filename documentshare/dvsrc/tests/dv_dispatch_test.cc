@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 
@@ -165,6 +165,39 @@ TEST_F(DvDispatchTest, PrivilegesNeedADocumentTheAuthorityAndTheViewersYes) {
         << c.sender << " " << c.answer;
   }
   EXPECT_EQ(Deliver(Pdu("06", "12000000", "01 0000")), -1);
+  doc.RemoveView(view.get());
+}
+
+// Privileges and a hand-over by sender: the replayed source counts only
+// while the presenter id is the replayed one, as in playback.
+TEST_F(DvDispatchTest, SessionControlBySenderLiveAndReplayed) {
+  CPDDoc doc(nullptr);
+  doc.AddView(view.get());
+  view->SetMasterDoc(&doc);
+  Join();
+  const B rights = Pdu("06", "19000000", "01 0F000000 00000000");
+  const struct {
+    const char* what;
+    unsigned long sender;
+    unsigned long presenter;  // before the call
+    bool applied;
+  } cases[] = {
+      {"server", kServer, kPresenter, true},
+      {"presenter", kPresenter, kPresenter, true},
+      {"attendee", 400, kPresenter, false},
+      {"replayed source in playback", kReplay, kReplay, true},
+      {"replayed source live", kReplay, kPresenter, false},
+      {"attendee in playback", 400, kReplay, false},
+  };
+  for (const auto& c : cases) {
+    dv->privileges.clear();
+    view->SetPresenterID(c.presenter);
+    EXPECT_EQ(Deliver(rights, c.sender), 0) << c.what;
+    EXPECT_EQ(dv->privileges.size(), c.applied ? 1u : 0u) << c.what;
+    view->SetPresenterID(c.presenter);
+    EXPECT_EQ(Deliver(HandOver("00000000", "2C010000"), c.sender), 0) << c.what;
+    EXPECT_EQ(view->GetPresenterID(), c.applied ? 300u : c.presenter) << c.what;
+  }
   doc.RemoveView(view.get());
 }
 

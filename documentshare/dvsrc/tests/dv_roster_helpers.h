@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 

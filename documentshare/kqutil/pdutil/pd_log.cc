@@ -34,7 +34,7 @@ void Trace(int level, const wchar_t* text) {
 
 struct Globals {
   bool remotePrinting = false;
-  CDvApp* app = nullptr;
+  PDDocHost* app = nullptr;
   IPDAppIF* appIF = nullptr;
   int instances = 0;
 };
@@ -96,8 +96,8 @@ void PDLogInfo(char*) {}
 
 bool PDGlobal::IsRemotePrinting() { return g.remotePrinting; }
 void PDGlobal::IsRemotePrinting(bool on) { g.remotePrinting = on; }
-void PDGlobal::SetApp(CDvApp* app) { g.app = app; }
-CDvApp* PDGlobal::GetApp() { return g.app; }
+void PDGlobal::SetApp(PDDocHost* app) { g.app = app; }
+PDDocHost* PDGlobal::GetApp() { return g.app; }
 void PDGlobal::SetAppIF(IPDAppIF* appIF) { g.appIF = appIF; }
 IPDAppIF* PDGlobal::GetAppIF() { return g.appIF; }
 int PDGlobal::IncreaseInstanceNumber() { return ++g.instances; }

@@ -1,7 +1,7 @@
 #include <cctype>
 #include <cwchar>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 #include "documentshare/include/hmf/kq/pd_string.h"
 
 namespace {

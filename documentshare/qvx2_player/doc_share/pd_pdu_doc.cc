@@ -2,15 +2,15 @@
 
 #include <exception>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/pd_hmf_players.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 
 class CPDCommDisp;
 class CPDPduIntp;

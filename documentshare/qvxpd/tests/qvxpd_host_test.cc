@@ -37,7 +37,7 @@
 #include "platform/ui/window.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 namespace {

@@ -333,21 +333,17 @@ bool CPDShapeGroup::PerformAction(const CPDActionSetting* setting, CPDWbPage* pa
   if (setting == nullptr) return false;
   const tagPDActionSetting& r = setting->GetPDActionSettingStru();
   switch (r.action) {
-    case 1: pdshapestandin::AsyncNextPage(page); return true;
-    case 2: pdshapestandin::AsyncPreviousPage(page); return true;
-    case 3: pdshapestandin::AsyncSwitchPage(page, 0); return true;
-    case 4: pdshapestandin::AsyncSwitchPage(page, -1); return true;
-    case 5: {
-      const long last = pdshapestandin::GetLastViewedSlideIndex(page);
-      pdshapestandin::AsyncSwitchPage(page, last);
-      return true;
-    }
-    case 6: pdshapestandin::AsyncEndShow(page); return true;
+    case 1: if (page != nullptr) page->AsyncNextPage(); return true;
+    case 2: if (page != nullptr) page->AsyncPreviousPage(); return true;
+    case 3: if (page != nullptr) page->AsyncSwitchPage(0); return true;
+    case 4: if (page != nullptr) page->AsyncSwitchPage(-1); return true;
+    case 5: if (page != nullptr) page->AsyncSwitchPage(page->GetLastViewedSlideIndex()); return true;
+    case 6: if (page != nullptr) page->AsyncEndShow(); return true;
     case 14: {
       // -1 names the last slide; anything below it names no slide.
       const int32_t target = static_cast<int32_t>(r.slideIndex);
       if (target < -1) return false;
-      pdshapestandin::AsyncSwitchPage(page, target);
+      if (page != nullptr) page->AsyncSwitchPage(target);
       return true;
     }
     case 0:

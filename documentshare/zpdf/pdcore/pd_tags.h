@@ -18,7 +18,7 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
-class CDvApp;
+class PDDocHost;
 class CPDStringObject;
 class CPDTagAction;
 class CPDTags;
@@ -60,8 +60,8 @@ class CPDTagsContainer {
   virtual ~CPDTagsContainer();
   virtual bool Notify(unsigned long code, unsigned long a, unsigned long b, unsigned long c) = 0;
 
-  void SetCmdDispatch(CDvApp* app) { m_pDispatch = app; }
-  CDvApp* GetCmdDispatch() const { return m_pDispatch; }
+  void SetCmdDispatch(PDDocHost* app) { m_pDispatch = app; }
+  PDDocHost* GetCmdDispatch() const { return m_pDispatch; }
 
   // Forwarded to the list; false or null without one.
   bool OnEvent(CPDTags* tags, unsigned long type, unsigned long a, unsigned long kind);
@@ -85,7 +85,7 @@ class CPDTagsContainer {
   static constexpr int kHandCursor = 15511;
 
  private:
-  CDvApp* m_pDispatch = nullptr;
+  PDDocHost* m_pDispatch = nullptr;
   std::unique_ptr<CPDToolTip> m_pToolTip;
 };
 

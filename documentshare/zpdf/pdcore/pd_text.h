@@ -10,7 +10,7 @@
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"

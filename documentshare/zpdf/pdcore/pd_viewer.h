@@ -75,6 +75,8 @@ class PDViewer {
   virtual bool AsyncNextPage(CPDDocument* document) { return document != nullptr; }
   virtual bool AsyncPreviousPage(CPDDocument* document) { return document != nullptr; }
   virtual bool AsyncSwitchPage(CPDDocument* document, long /*index*/) { return document != nullptr; }
+  // Ending the show is asked for and changes nothing.
+  virtual bool AsyncEndShow(CPDDocument* document) { return document != nullptr; }
   virtual void AdjustAdvanceRemaining(CPDDocument* /*document*/, unsigned long /*value*/) {}
 
   // A view point in pixels to page twips at the viewer's zoom.

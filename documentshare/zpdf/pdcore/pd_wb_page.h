@@ -261,6 +261,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void AsyncNextPage();
   void AsyncPreviousPage();
   void AsyncSwitchPage(long index);
+  void AsyncEndShow();
   long GetLastViewedSlideIndex() const;
 
   // ---- drawing and snapshots (pd_wb_page_draw.cc) --------------------------

@@ -259,6 +259,12 @@ void CPDWbPage::AsyncSwitchPage(long index) {
   if (PDViewer* app = PDGetViewer()) app->AsyncSwitchPage(m_pDocument, index);
 }
 
+void CPDWbPage::AsyncEndShow() {
+  if (m_pDocument == nullptr) return;
+  m_pDocument->SetLastViewedSlideIndex(GetPageNo());
+  if (PDViewer* app = PDGetViewer()) app->AsyncEndShow(m_pDocument);
+}
+
 long CPDWbPage::GetLastViewedSlideIndex() const {
   return m_pDocument != nullptr ? m_pDocument->GetLastViewedSlideIndex() : 0;
 }

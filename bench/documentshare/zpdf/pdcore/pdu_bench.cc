@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "bench/documentshare/zpdf/pdcore/alloc_count.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_null_engine.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 
 namespace hmftest {

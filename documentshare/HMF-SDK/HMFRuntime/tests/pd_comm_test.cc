@@ -7,7 +7,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"

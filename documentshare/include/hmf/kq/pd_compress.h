@@ -16,7 +16,7 @@
 // engine answers -1 when it has no function.
 #pragma once
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 
 enum : unsigned long { kPDFrameOverhead = 14 };

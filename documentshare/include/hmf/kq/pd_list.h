@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 
 // A block of nodes: the header (the next block) followed by the data.
 struct CPlex {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
+
+class PDDocHost;
 
 class PDLog {
  public:
@@ -32,8 +34,9 @@ class PDGlobal {
  public:
   static bool IsRemotePrinting();
   static void IsRemotePrinting(bool on);
-  static void SetApp(CDvApp* app);
-  static CDvApp* GetApp();
+  // The viewer application, as the documents and pages see it.
+  static void SetApp(PDDocHost* app);
+  static PDDocHost* GetApp();
   static void SetAppIF(IPDAppIF* appIF);
   static IPDAppIF* GetAppIF();
   // The new value.

@@ -3,7 +3,7 @@
 // no-ops.
 #pragma once
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 
 class PDOS {

@@ -64,7 +64,7 @@ TEST_F(PDLogTest, Globals) {
   EXPECT_FALSE(PDGlobal::IsRemotePrinting());
   PDGlobal::IsRemotePrinting(true);
   EXPECT_TRUE(PDGlobal::IsRemotePrinting());
-  auto* app = reinterpret_cast<CDvApp*>(0x1000);
+  auto* app = reinterpret_cast<PDDocHost*>(0x1000);
   auto* appIF = reinterpret_cast<IPDAppIF*>(0x2000);
   PDGlobal::SetApp(app);
   PDGlobal::SetAppIF(appIF);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 #include "documentshare/include/hmf/kq/pd_string.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/include/hmf/kq/kq_node_standins.h"
 #include "documentshare/include/hmf/kq/zu_archive.h"
 #include "documentshare/include/hmf/kq/zu_string.h"
+#include "documentshare/kqutil/template/tests/node_shapes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/kq_container.h"
-#include "documentshare/include/hmf/kq/kq_node_standins.h"
 #include "documentshare/include/hmf/kq/zu_mem.h"
+#include "documentshare/kqutil/template/tests/node_shapes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"

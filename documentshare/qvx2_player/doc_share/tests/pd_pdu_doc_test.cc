@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {
 

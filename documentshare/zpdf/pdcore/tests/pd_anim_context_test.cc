@@ -6,7 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {
 

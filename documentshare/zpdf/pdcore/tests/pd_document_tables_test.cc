@@ -14,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
@@ -370,7 +371,7 @@ TEST_F(PDDocumentTablesTest, TheFocusPageIsAnnouncedWhenAllItDrawsHasArrived) {
 }
 
 // Notes the viewer commands the document sends.
-class CommandApp : public CDvApp {
+class CommandApp : public pdtest::NullDocHost {
  public:
   int OnCommand(int command, unsigned long value) override {
     commands.emplace_back(command, value);

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 

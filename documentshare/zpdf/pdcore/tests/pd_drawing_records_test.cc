@@ -8,7 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
 
 namespace {

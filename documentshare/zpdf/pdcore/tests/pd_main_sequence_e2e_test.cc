@@ -14,7 +14,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"

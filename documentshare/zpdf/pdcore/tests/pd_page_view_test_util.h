@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_page_players.h"

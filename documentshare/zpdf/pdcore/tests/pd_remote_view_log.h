@@ -1,27 +1,35 @@
-// The conference data view as the document tests see it: no engine, and
-// every session call the documents make noted in order instead of sent.
-// While recording it writes a document's header or page "into the
-// recording" once and marks it recorded.
+// The meeting end of the viewer as the document tests see it: a remote
+// view (view type 4) with no engine, every session call the documents make
+// noted in order instead of sent. While recording it writes a document's
+// header or page "into the recording" once and marks it recorded.
 #pragma once
 
 #include <utility>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/dvsrc/tests/dv_keeping_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
-class RemoteViewLog : public CDvRemoteView {
+class RemoteViewLog : public CPDView, public PDRemoteEndpoint {
  public:
-  RemoteViewLog() : CDvRemoteView(App()) { SetQVXRecorder(&m_oKeeper); }
-  ~RemoteViewLog() { SetQVXRecorder(nullptr); }
+  RemoteViewLog() { SetViewType(4); }
+  virtual ~RemoteViewLog() = default;
 
-  void SetPlayingMode(bool on) { m_oKeeper.SetPlayMode(on); }
-  void SetRecording(bool on) { m_oKeeper.SetRecording(on); }
-  KeepingRecorder& Keeper() { return m_oKeeper; }
-  void SetNodeID(unsigned long id) { GetArmContext()->SetNodeID(id); }
-  void SetShowAnimation(bool on) { SetPresentationSettings(on ? 1 : 0); }
+  void SetPlayingMode(bool on) { m_bPlaying = on; }
+  void SetRecording(bool on) { m_bRecording = on; }
+  void SetNodeID(unsigned long id) { m_dwNodeID = id; }
+  void SetUserId(unsigned long id) { m_dwUserID = id; }
+  void SetPresenterID(unsigned long id) { m_dwPresenterID = id; }
+  void SetShowAnimation(bool on) { m_bShowAnimation = on; }
+
+  bool QvxGetPlayingMode() const override { return m_bPlaying; }
+  bool IsRecording() const override { return m_bRecording; }
+  bool IsShowAnimation() const override { return m_bShowAnimation; }
+  unsigned long GetUserId() const override { return m_dwUserID; }
+  unsigned long GetNodeID() const override { return m_dwNodeID; }
+  unsigned long GetPresenterID() const override { return m_dwPresenterID; }
+  void OnNewDocument(unsigned long) override {}
 
   // What was asked of the engine, in order: (kind, id).
   enum Request { kCancelAll, kClearAll, kCancel, kClear, kFetchFirst };
@@ -52,7 +60,6 @@ class RemoteViewLog : public CDvRemoteView {
     unsigned long target;
     int flag;
   };
-  using CDvRemoteView::SendPdu;
   int SendPdu(unsigned char* bytes, unsigned long size, short priority, unsigned long target,
               unsigned char flag) override {
     m_sent.push_back({std::vector<unsigned char>(bytes, bytes + size), priority, target, flag});
@@ -90,10 +97,6 @@ class RemoteViewLog : public CDvRemoteView {
   const std::vector<std::pair<unsigned long, long>>& GetRecorded() const { return m_recorded; }
 
  private:
-  static CDvApp& App() {
-    static CDvApp app;
-    return app;
-  }
   int Note(Request kind, unsigned long id) {
     m_requests.emplace_back(kind, id);
     return 0;
@@ -105,5 +108,6 @@ class RemoteViewLog : public CDvRemoteView {
   std::vector<std::vector<unsigned long>> m_rotations;
   std::vector<std::vector<unsigned long>> m_serverEvents;
   std::vector<std::pair<unsigned long, long>> m_recorded;
-  KeepingRecorder m_oKeeper;
+  bool m_bPlaying = false, m_bRecording = false, m_bShowAnimation = true;
+  unsigned long m_dwUserID = 0, m_dwNodeID = 0, m_dwPresenterID = 0;
 };

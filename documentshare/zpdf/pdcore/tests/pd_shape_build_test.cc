@@ -3,6 +3,7 @@
 
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
@@ -241,8 +242,33 @@ tagPDActionSetting Setting(unsigned char action, unsigned char flags = 0, uint32
   return s;
 }
 
+// A viewer that keeps the page moves it is asked for, as (kind, index).
+class MoveViewer : public PDViewer {
+ public:
+  enum Kind { kNextPage, kPreviousPage, kSwitchPage, kEndShow };
+  bool AsyncNextPage(CPDDocument* d) override { return Note(d, kNextPage, 0); }
+  bool AsyncPreviousPage(CPDDocument* d) override { return Note(d, kPreviousPage, 0); }
+  bool AsyncSwitchPage(CPDDocument* d, long index) override { return Note(d, kSwitchPage, index); }
+  bool AsyncEndShow(CPDDocument* d) override { return Note(d, kEndShow, 0); }
+  std::vector<std::pair<int, long>> moves;
+
+ private:
+  bool Note(CPDDocument* d, Kind kind, long index) {
+    moves.emplace_back(kind, index);
+    return d != nullptr;
+  }
+};
+
 class ShapeActionTest : public ShapeBuildTest {
  protected:
+  void SetUp() override {
+    ShapeBuildTest::SetUp();
+    PDSetViewer(&viewer);
+  }
+  void TearDown() override {
+    PDSetViewer(nullptr);
+    ShapeBuildTest::TearDown();
+  }
   CPDShapeGroup* Acting(const tagPDActionSetting& click, const tagPDActionSetting& over) {
     auto* settings = new CPDActionSettings;
     settings->SetPDActionSettingsStru(tagPDActionSettings{click, over});
@@ -250,24 +276,24 @@ class ShapeActionTest : public ShapeBuildTest {
     g->GetPDShapeGroupStru().actionSettingsID = Add(settings);
     return g;
   }
+  MoveViewer viewer;
 };
 
 TEST_F(ShapeActionTest, ActionKindsDrivePageMoves) {
-  using pdshapestandin::Move;
   struct Case {
     unsigned char action;
     uint32_t slide;
     bool handled;
     std::vector<std::pair<int, long>> moves;  // (kind, index)
   } cases[] = {
-      {1, 0, true, {{pdshapestandin::kNextPage, 0}}},
-      {2, 0, true, {{pdshapestandin::kPreviousPage, 0}}},
-      {3, 0, true, {{pdshapestandin::kSwitchPage, 0}}},
-      {4, 0, true, {{pdshapestandin::kSwitchPage, -1}}},
-      {6, 0, true, {{pdshapestandin::kEndShow, 0}}},
-      {14, 5, true, {{pdshapestandin::kSwitchPage, 5}}},
-      {14, 40, true, {{pdshapestandin::kSwitchPage, -1}}},  // past the 12 slides: the last
-      {14, 0xFFFFFFFFu, true, {{pdshapestandin::kSwitchPage, -1}}},
+      {1, 0, true, {{MoveViewer::kNextPage, 0}}},
+      {2, 0, true, {{MoveViewer::kPreviousPage, 0}}},
+      {3, 0, true, {{MoveViewer::kSwitchPage, 0}}},
+      {4, 0, true, {{MoveViewer::kSwitchPage, -1}}},
+      {6, 0, true, {{MoveViewer::kEndShow, 0}}},
+      {14, 5, true, {{MoveViewer::kSwitchPage, 5}}},
+      {14, 40, true, {{MoveViewer::kSwitchPage, -1}}},  // past the 12 slides: the last
+      {14, 0xFFFFFFFFu, true, {{MoveViewer::kSwitchPage, -1}}},
       {14, 0xFFFFFFFEu, false, {}},  // below -1: no slide
       {9, 0, true, {}},
       {13, 0, false, {}},
@@ -275,15 +301,13 @@ TEST_F(ShapeActionTest, ActionKindsDrivePageMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.action) << "/" << c.slide);
-    pdshapestandin::ResetForTesting();
+    viewer.moves.clear();
     CPDShapeGroup* g = Acting(Setting(c.action, 0, c.slide), Setting(c.action, 0, c.slide));
     EXPECT_EQ(g->OnMouseClickAboveShape(page, &view), c.handled);
     g->OnMouseMoveAboveShape(page, &view);
-    std::vector<std::pair<int, long>> moves;
-    for (const Move& m : pdshapestandin::GetMoves()) moves.emplace_back(m.kind, m.index);
     std::vector<std::pair<int, long>> want = c.moves;
     want.insert(want.end(), c.moves.begin(), c.moves.end());
-    EXPECT_EQ(moves, want);
+    EXPECT_EQ(viewer.moves, want);
   }
 }
 
@@ -292,8 +316,8 @@ TEST_F(ShapeActionTest, LastViewedSlideIsTheOneLeft) {
   doc.SetLastViewedSlideIndex(3);
   CPDShapeGroup* g = Acting(Setting(255), Setting(5));
   g->OnMouseMoveAboveShape(page, &view);
-  ASSERT_EQ(pdshapestandin::GetMoves().size(), 1u);
-  EXPECT_EQ(pdshapestandin::GetMoves()[0].index, 3);
+  ASSERT_EQ(viewer.moves.size(), 1u);
+  EXPECT_EQ(viewer.moves[0].second, 3);
   EXPECT_EQ(doc.GetLastViewedSlideIndex(), 7);
 }
 

@@ -2,8 +2,8 @@
 // group, the redraw through its own time line (one animated object and
 // one dirty rectangle while it draws, none after), and the stored colours
 // of text and check boxes.
-#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_shape_effect.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
@@ -91,7 +91,7 @@ class ShapeEffectTest : public PageViewTest {
     return Shape(g, i)->GetCPDTextBox(nullptr)->GetParagraphs().at(0)->GetStringText().at(0);
   }
 
-  CDvApp app;
+  pdtest::NullDocHost app;
 };
 
 TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {

@@ -1,5 +1,5 @@
-#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +246,7 @@ void RecordViewerMessage(int, int message, long, long, void*) { ViewerMessages()
 
 TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
   auto* g = AddGroup({});
-  CDvApp app;
+  pdtest::NullDocHost app;
   PDGlobal::SetApp(&app);
   CPDDoc::SetGlobalCallback(&RecordViewerMessage);
   CPDTagsContainer::SetAllowedNamedActions({L"Go"});

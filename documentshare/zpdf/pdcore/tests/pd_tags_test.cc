@@ -1,7 +1,7 @@
 // Quick-start tags: records, the value format, control kinds, the controls'
 // notifications and the named actions that reach the viewer.
-#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -447,7 +447,7 @@ TEST_F(TagsTest, CheckBoxStateAndTheDisabledClick) {
 
 // Groups of the page with tags: the viewer's fake receives what a click sends.
 TEST_F(TagsTest, ViewerSeesOnlyTheAllowedNamedActions) {
-  CDvApp app;
+  pdtest::NullDocHost app;
   PDGlobal::SetApp(&app);
   CPDTagsContainer::SetAllowedNamedActions({L"JoinButton", L"Remember"});
   const struct {
@@ -479,7 +479,7 @@ TEST_F(TagsTest, ViewerSeesOnlyTheAllowedNamedActions) {
 }
 
 TEST_F(TagsTest, ContainerToolTipAndCursor) {
-  CDvApp app;
+  pdtest::NullDocHost app;
   RecordingContainer container;
   EXPECT_FALSE(container.ShowHandCursor(1));  // no dispatcher
   container.SetCmdDispatch(&app);

@@ -12,7 +12,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
@@ -29,6 +28,7 @@
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {
@@ -236,7 +236,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
   }
 
   CPDDocument doc;
-  CDvWbView view;
+  WbViewLog view;
   CPDWbPage* page = nullptr;
   Viewer viewer;
   std::unique_ptr<CPDTimeLine> tl;

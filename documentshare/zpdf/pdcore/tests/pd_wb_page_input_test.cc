@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
 namespace {
@@ -95,7 +95,7 @@ class PageInputTest : public PageViewTest {
     Viewer().clear();
   }
 
-  CDvApp app;
+  pdtest::NullDocHost app;
   std::map<CPDShapeGroup*, std::string> names;
 };
 

@@ -3,12 +3,12 @@
 // takes from the presenter, over the real time line with scripted effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
@@ -16,8 +16,8 @@
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
@@ -103,6 +103,8 @@ class PageTimeLineTest : public PageViewTest {
     log.clear();
   }
   void AnimationShown(bool on) { doc.SetPresentationSettings(on ? 1 : 0); }
+  // The viewer's next-page commands so far.
+  long NextPages() const { return std::count(viewer->messages.begin(), viewer->messages.end(), 10105); }
   // The viewer's page commands since the last call.
   std::vector<int> Commands() {
     std::vector<int> out;
@@ -115,7 +117,7 @@ class PageTimeLineTest : public PageViewTest {
     return g;
   }
 
-  CDvApp app;
+  pdtest::NullDocHost app;
   RemoteViewLog remote;
   std::unique_ptr<CPDTimeLine> tl;
   CPDSequence* main = nullptr;
@@ -271,13 +273,13 @@ TEST_F(PageTimeLineTest, PressRunsTheShapesActionInsteadOfItsSequence) {
   Start();
 
   EXPECT_TRUE(page->OnMouseEvent(&view, 2, 1, {5, 5}));  // pixels: (75, 75) twips
-  EXPECT_EQ(pdshapestandin::GetMoves().size(), 1u);
+  EXPECT_EQ(NextPages(), 1);
   EXPECT_FALSE(actingSeq->IsInAnimating());
   EXPECT_TRUE(log.empty());
 
   EXPECT_TRUE(page->OnMouseEvent(&view, 2, 1, {25, 5}));
   EXPECT_TRUE(triggerSeq->IsInAnimating());
-  EXPECT_EQ(pdshapestandin::GetMoves().size(), 1u);
+  EXPECT_EQ(NextPages(), 1);
 }
 
 TEST_F(PageTimeLineTest, TriggerCursorFollowsThePointer) {

@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/zpdf/pdcore/pd_board_view.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
-class WbViewLog : public CDvWbView {
+class WbViewLog : public CPDView, public PDBoardView {
  public:
+  WbViewLog() { SetViewType(1); }
+  virtual ~WbViewLog() = default;
   int OnDocNotify(unsigned long code, unsigned long param) override { return CPDView::OnDocNotify(code, param); }
   void OnObjectDelete(void* /*record*/) override { ++m_nDeletes; }
   // (page, event type, length, whether a context came).

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_wb_view.h"
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "fuzz/documentshare/zpdf/pdpage/anim_event_fuzz_support.h"
 
 namespace {

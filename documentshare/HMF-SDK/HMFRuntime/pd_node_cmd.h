@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_node_path.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
 
 enum : unsigned char {
   PD_PDU_TYPE_NODE_COMMAND = 34,

@@ -8,7 +8,7 @@
 //   WriteFixed and WriteTail, each taking the archive.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 
 #define PD_PDU_SAME_FORMS(Class)                         \
   bool Class::Do_Read(CPDArchive& ar, long length) {     \

@@ -1,4 +1,4 @@
-#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
-using docsharetest::Bytes;
-using docsharetest::Hex;
+typedef std::vector<unsigned char> Bytes;
+using qvx_testing::Hex;
 
 Bytes Of(const unsigned char* p, unsigned long n) { return p ? Bytes(p, p + n) : Bytes(); }
 

@@ -1,4 +1,4 @@
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 
 #include <climits>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 
 // Null for a code no class has.
 std::unique_ptr<CPDNetworkPDU> PDCreatePDU(unsigned char type);

@@ -3,8 +3,8 @@
 // the document object base and the document archives come from the
 // document core (headers of the libraries pdarch and pdcore; CPDObject's
 // virtual functions are all in its header, so only pdarch is linked); the
-// drawing context and the application pointers are opaque here, and the
-// viewer's integer parse is ours until the viewer is written.
+// drawing context and the application pointers are opaque here. The
+// integer parse of wide text is the one the viewer uses too.
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"

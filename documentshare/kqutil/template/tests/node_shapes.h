@@ -1,14 +1,12 @@
-// What the containers and archives are used with by the communication node
-// tree and the recorded-document player, reduced to what they need of it:
-// the search predicates over transfer jobs, information records, block ids,
-// sink mappings and nodes, and the node path's archive operator (the path
-// itself is the node tree's). The node code takes these over when it is
-// written.
+// Elements and search predicates of the shapes the communication node tree
+// and the recorded-document player use the containers and archives with
+// (transfer jobs, information records, block ids, sink mappings, nodes), and
+// a node path written to an archive, for the container and archive tests.
 #pragma once
 
 #include <cstddef>
 
-#include "documentshare/qvx2_player/doc_share/pd_node_path.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 // Jobs with GetID().

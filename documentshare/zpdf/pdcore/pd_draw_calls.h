@@ -1,6 +1,7 @@
-// What the document records use of the drawing layer, reduced to what they
-// need: the drawing calls of the document records record what they are
-// asked to draw. The drawing front takes these over when it is written.
+// The drawing calls of the document records and the graphics records'
+// renderer. The drawing layer below installs what paints them (the drawing
+// front and the graphics drawing); with nothing installed each call is kept
+// by a recording context, which is what tests and fuzzing read back.
 #pragma once
 
 #include <cstdint>
@@ -65,10 +66,10 @@ class CPDRendering {
   void* GetGC() const { return m_pGC; }
   void SetGC(void* gc) { m_pGC = gc; }
 
-  // The renderer of the graphics records (pd_draw_standins.cc): each call
-  // is recorded into the graphic context as it was made. The answers are
-  // the drawing layer's: false without a context, and false for what it
-  // would not draw (no vector, neither pen nor brush; a region without a
+  // The renderer of the graphics records: over the installed graphics
+  // drawing, else each call is recorded into the graphic context as it was
+  // made. The answers are the drawing layer's: false without a context, and
+  // false for what it would not draw (no vector, neither pen nor brush; a region without a
   // brush or of an action other than 0; a clip action above 7 or a set
   // without its region; no mode value; no bitmap).
   bool DrawVector(const CPDVector* vector, const CPDPen2* pen, const CPDBrush2* brush,
@@ -126,9 +127,9 @@ struct PDDrawCall {
   std::wstring text;      // a text call's characters
 };
 
-// Until the drawing front paints them, the drawing calls of the document
-// records are kept by a recording platform context: a GraphicContext over
-// one of these collects them; over any other context they draw nothing.
+// With no drawing front installed, the drawing calls of the document records
+// are kept by a recording platform context: a GraphicContext over one of
+// these collects them; over any other context they draw nothing.
 class PDDrawRecorder : public platform::gfx::RecordingContext {
  public:
   std::vector<PDDrawCall> calls;

@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace pdtest {

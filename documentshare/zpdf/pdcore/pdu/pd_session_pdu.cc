@@ -1,6 +1,6 @@
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
-#include "documentshare/zpdf/pdcore/pd_pdu_forms.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_forms.h"
 
 // ---- application ------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 
 // Type 10: a page's transition record.
 class CPDPageTransitionPDU : public CPDNetworkPDU {

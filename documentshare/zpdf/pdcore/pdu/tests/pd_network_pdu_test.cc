@@ -1,11 +1,11 @@
-#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cwchar>
 
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
-#include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {
 

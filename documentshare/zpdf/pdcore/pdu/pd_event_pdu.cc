@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_pdu_forms.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_forms.h"
 
 void PDMemFree::operator()(void* p) const { PDFreeMem(p); }
 

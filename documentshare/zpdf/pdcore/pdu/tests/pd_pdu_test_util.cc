@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 #include <atomic>
 

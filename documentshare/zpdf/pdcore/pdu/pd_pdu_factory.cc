@@ -1,7 +1,7 @@
-#include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
 
-#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 std::unique_ptr<CPDNetworkPDU> PDCreatePDU(unsigned char type) {
   switch (type) {
