@@ -1,6 +1,7 @@
 #include "audio/codec/tnd_resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -9,6 +10,21 @@ namespace {
 constexpr double kPi = 3.14159265;  // the filter design's own constant
 constexpr int kMaxHalfPhases = 320;
 constexpr int kSurplus = 128;  // samples a block may compute beyond outCount
+constexpr int kMaxTaps = 33;   // order 32
+
+// Four running sums side by side, so the additions do not wait on each other.
+float Dot(const float* s, const float* h, int n) {
+  float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    a0 += s[j] * h[j];
+    a1 += s[j + 1] * h[j + 1];
+    a2 += s[j + 2] * h[j + 2];
+    a3 += s[j + 3] * h[j + 3];
+  }
+  for (; j < n; ++j) a0 += s[j] * h[j];
+  return (a0 + a1) + (a2 + a3);
+}
 }  // namespace
 
 CtndResample::CtndResample() = default;
@@ -70,6 +86,7 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
     return 0;
   }
 
+  std::array<float, kMaxTaps> window;
   int computed = 0;
   int endA = 0;
   for (int i = 0;; ++i) {
@@ -85,13 +102,17 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
       break;
     }
     const float* h = m_phaseTables[static_cast<size_t>(phase)].data();
-    float acc = 0.0f;
-    for (int j = 0; j <= N; ++j) {
-      const int k = k0 + j;
-      const float s = k < 0 ? m_history[static_cast<size_t>(k + m_taps)] : in[k];
-      acc += s * h[j];
+    // The window's samples in a row: the block's own, or, while the window
+    // reaches back before the block, the history's tail and the block's head.
+    const float* s = in + k0;
+    if (k0 < 0) {
+      for (int j = 0; j <= N; ++j) {
+        const int k = k0 + j;
+        window[static_cast<size_t>(j)] = k < 0 ? m_history[static_cast<size_t>(k + m_taps)] : in[k];
+      }
+      s = window.data();
     }
-    m_work[static_cast<size_t>(computed++)] = acc;
+    m_work[static_cast<size_t>(computed++)] = Dot(s, h, N + 1);
     endA = a;
     if (computed >= maxCompute) break;
   }

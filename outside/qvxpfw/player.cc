@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
+constexpr uint32_t kTickLeewayMs = 5;
 // Time updates while the clock stands, after a jump, a pause or the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
@@ -401,6 +402,10 @@ void Player::ScheduleTick() {
   const platform::Duration d = std::chrono::milliseconds(delay);
   if (tick_.id() != 0 && loop_.SetNextFire(tick_.id(), d)) return;
   tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+  // In a window the tick reads the clock when it runs, so it may come a
+  // little early: it then shares the wake of a plug-in's tick close before
+  // it instead of waking the loop again.
+  if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(kTickLeewayMs));
 }
 
 void Player::Tick() {

@@ -1,5 +1,6 @@
 #include "outside/util/util_adapter_trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
 #include "player/tracing/trace_front.h"
+#include "player/tracing/trace_front_testing.h"
 
 namespace {
 
@@ -29,21 +31,48 @@ UtilTraceCapture& Capture() {
   return *capture;
 }
 
-// Trace-front levels: 8 error, 4 warning, 2 information.
+std::atomic<bool> g_capturing{false};
+
+// Trace-front levels: 8 error, 4 warning, and 1 (debug) for information.
+// The framework's information lines come from the sound pipeline and the
+// session code many times a second (every processed block); the trace file
+// keeps them while the tracer runs (debug mode), warnings and errors always.
 int FrontLevel(int level) {
   if (level <= 0) return 8;
   if (level == 1) return 4;
-  return 2;
+  return 1;
+}
+
+// Lines up to this length are passed on from the stack; callers build
+// theirs in 1024 bytes.
+constexpr size_t kMaxLine = 2047;
+
+}  // namespace
+
+namespace {
+
+void Pass(int level, const char* line, size_t n) {
+  TNDTRACERAW(FrontLevel(level), "UTIL", "", line);
+  if (!g_capturing.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(CaptureMutex());
+  if (Capture()) Capture()(level, std::string_view(line, n));
 }
 
 }  // namespace
 
 void util_adapter_trace(int level, int, const char* text, int length) {
   if (text == nullptr || length < 0) return;
-  const std::string line(text, strnlen(text, static_cast<size_t>(length)));
-  TNDTRACERAW(FrontLevel(level), "UTIL", "", line.c_str());
-  std::lock_guard<std::mutex> lock(CaptureMutex());
-  if (Capture()) Capture()(level, line);
+  const size_t n = strnlen(text, static_cast<size_t>(length));
+  if (n > kMaxLine) {
+    const std::string long_line(text, n);
+    Pass(level, long_line.c_str(), n);
+    return;
+  }
+  // Terminated on the stack: no allocation per line.
+  char line[kMaxLine + 1];
+  std::memcpy(line, text, n);
+  line[n] = 0;
+  Pass(level, line, n);
 }
 
 int get_external_trace_mask() { return g_mask.load(std::memory_order_relaxed); }
@@ -52,6 +81,7 @@ void set_external_trace_mask(int mask) { g_mask.store(mask, std::memory_order_re
 
 void util_set_trace_capture_for_testing(UtilTraceCapture capture) {
   std::lock_guard<std::mutex> lock(CaptureMutex());
+  g_capturing.store(static_cast<bool>(capture), std::memory_order_release);
   Capture() = std::move(capture);
 }
 
@@ -73,6 +103,10 @@ void cm_assertion_failed(const char* file, int line, const char* condition) {
 bool is_module_trace_enabled(int level, const char* module) {
   return module != nullptr && get_external_trace_mask() >= level;
 }
+
+bool util_rebind_trace_front_for_testing(const std::string& app_dir) { return tndtra_rebind_for_testing(app_dir); }
+
+void util_unbind_trace_front_for_testing() { tndtra_unbind_for_testing(); }
 
 void util_reset_for_testing() {
   ResetServerTypeForTesting();

@@ -71,6 +71,7 @@ struct Timer {
   std::shared_ptr<std::function<void()>> fn;
   RunLoopMode mode{};
   bool scheduled = false;
+  Duration leeway{};  // how early it may fire on a wake that comes anyway
 };
 
 struct Source {
@@ -183,20 +184,28 @@ struct RunLoop::Impl {
     return ran > 0;
   }
 
+  // Whether the timer fires in a pass at limit; early: its leeway counts.
+  static bool DueBy(const Timer& t, Duration limit, bool early) {
+    return t.fire <= limit || (early && t.leeway > Duration::zero() && t.fire - t.leeway <= limit);
+  }
+
   // One pass: fires, in order, the timers due by limit that existed when it
-  // began. Timers added or re-armed to "now" by callbacks wait for the next.
-  bool FireTimers(Frame& f, Duration limit) {
-    if (queue.empty() || queue.begin()->first > limit) return false;
+  // began (early: with those whose leeway reaches back to limit). Timers
+  // added or re-armed to "now" by callbacks wait for the next.
+  bool FireTimers(Frame& f, Duration limit, bool early) {
+    const Duration reach = early ? SatAdd(limit, max_leeway) : limit;
+    if (queue.empty() || queue.begin()->first > reach) return false;
     std::vector<TimerId> due;
     for (const auto& [at, id] : queue) {
-      if (at > limit) break;
-      if (Matches(timers.at(id).mode, f.mode)) due.push_back(id);
+      if (at > reach) break;
+      const Timer& t = timers.at(id);
+      if (Matches(t.mode, f.mode) && DueBy(t, limit, early)) due.push_back(id);
     }
     bool fired = false;
     for (TimerId id : due) {
       if (f.stop) break;
       auto it = timers.find(id);
-      if (it == timers.end() || !it->second.scheduled || it->second.fire > limit) continue;
+      if (it == timers.end() || !it->second.scheduled || !DueBy(it->second, limit, early)) continue;
       Timer& t = it->second;
       std::shared_ptr<std::function<void()>> fn = t.fn;
       const bool repeating = t.interval > Duration::zero();
@@ -316,7 +325,9 @@ struct RunLoop::Impl {
       const bool last = kind == Kind::kFor && !manual && Now() >= end;
       bool busy = RunTasks(f);
       if (f.stop) break;
-      busy |= FireTimers(f, kind == Kind::kIdle ? start : Now());
+      // On the system clock a wake also serves the timers that may fire a
+      // little early; a manual clock and idle rounds keep exact dates.
+      busy |= FireTimers(f, kind == Kind::kIdle ? start : Now(), kind != Kind::kIdle && !manual);
       if (f.stop) break;
       Duration timeout = Duration::zero();
       if (kind != Kind::kIdle && !manual && !last && !HasTasks()) {
@@ -377,6 +388,7 @@ struct RunLoop::Impl {
   Clock* clock = nullptr;
   ManualClock* manual = nullptr;  // clock, when it is one the loop may move
   RunLoopWaiter* waiter = &g_poll_waiter;
+  Duration max_leeway{};  // the largest leeway ever given on this loop
   TimerId next_timer = 1;
   SourceId next_source = 1;
   std::unordered_map<TimerId, Timer> timers;
@@ -473,6 +485,15 @@ bool RunLoop::SetNextFire(TimerId id, Duration delay) {
   auto it = d.timers.find(id);
   if (it == d.timers.end()) return false;
   d.Schedule(id, it->second, SatAdd(d.Now(), std::max(delay, Duration::zero())));
+  return true;
+}
+
+bool RunLoop::SetLeeway(TimerId id, Duration leeway) {
+  Impl& d = *impl_;
+  auto it = d.timers.find(id);
+  if (it == d.timers.end()) return false;
+  it->second.leeway = std::max(leeway, Duration::zero());
+  d.max_leeway = std::max(d.max_leeway, it->second.leeway);
   return true;
 }
 

@@ -115,6 +115,12 @@ class RunLoop {
   // unknown timer. A one-shot timer can re-arm itself this way from inside
   // its own callback.
   bool SetNextFire(TimerId id, Duration delay);
+  // On the system clock the timer may fire up to leeway before its fire
+  // date when the loop is awake then anyway, so that one wake serves timers
+  // that fall close together; alone it still fires on its date. A
+  // repeating timer keeps its schedule. A manual clock and RunUntilIdle
+  // fire it on its date. False for an unknown timer.
+  bool SetLeeway(TimerId id, Duration leeway);
   // True when a scheduled timer other than except fires within span from
   // now (its end included), so a caller that moves time on in big steps
   // knows whether anyone else would see the steps between.

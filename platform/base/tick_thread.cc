@@ -145,7 +145,11 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
       lk.lock();
       c->next_due = next;
       c->done = true;
+      // Told after the lock is let go, so the stepper does not wake only to
+      // wait for it (every wait here and there looks at its flag first).
+      lk.unlock();
       c->cv.notify_all();
+      lk.lock();
     }
   }
   loop.CancelTimer(timer);
@@ -170,7 +174,10 @@ bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
   c.step = true;
   c.until = until;
   c.done = false;
+  // Told outside the lock, as the thread tells its end of the step.
+  lk.unlock();
   c.cv.notify_all();
+  lk.lock();
   c.cv.wait(lk, [&] { return c.done || c.ended; });
   return true;
 }

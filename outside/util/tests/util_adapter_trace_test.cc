@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "outside/util/cm_assertion_report.h"
 #include "outside/util/util_testing.h"
+#include "player/tracing/tests/trace_test_util.h"
 
 namespace {
 
@@ -45,6 +47,40 @@ TEST_F(UtilTraceTest, MaskAndAssertionCountReset) {
   EXPECT_EQ(cm_assertion_report_count(), 0);
   util_adapter_trace(2, 0, "gone", 4);
   EXPECT_TRUE(lines.empty());  // the capture went with the reset
+}
+
+}  // namespace
+
+namespace {
+
+using tndtrace::testing::ListFolder;
+using tndtrace::testing::ReadTraceFile;
+
+// Through the framework's own trace front into the test copy of the bundle,
+// outside debug mode: errors and warnings are written at their levels, and
+// information lines, which go as debug records, are not.
+TEST(UtilTraceFileTest, InformationLinesWaitForDebugMode) {
+  tndtrace::testing::TempFolder folder;
+  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", folder.path().c_str(), 1), 0);
+  ASSERT_EQ(setenv("TNDTRACE_TEST_TRACER", "no-such-tracer-process", 1), 0);
+  ASSERT_TRUE(util_rebind_trace_front_for_testing(TNDTRACE_TEST_APP_DIR));
+  util_adapter_trace(0, 0, "[UTIL] ERROR: e", 15);
+  util_adapter_trace(1, 0, "[UTIL] WARNING: w", 17);
+  util_adapter_trace(2, 0, "[UTIL] INFO: i", 14);
+  util_unbind_trace_front_for_testing();
+  unsetenv("TNDTRACE_TEST_FOLDER");
+  unsetenv("TNDTRACE_TEST_TRACER");
+
+  const std::vector<std::string> files = ListFolder(folder.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<std::pair<uint32_t, std::string>> got;
+  for (const auto& r : ReadTraceFile(folder.path() + files[0])) {
+    EXPECT_EQ(r.module, "UTIL");
+    got.emplace_back(r.stamp.level, r.text);
+  }
+  const std::vector<std::pair<uint32_t, std::string>> expected = {{8, "[UTIL] ERROR: e"},
+                                                                  {4, "[UTIL] WARNING: w"}};
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

@@ -580,5 +580,58 @@ TEST_F(RunLoopTest, AReadyFdIsSeenBeforeTheManualClockLeapsToAFarTimer) {
   close(p[1]);
 }
 
+
+// A timer with leeway shares the wake of a timer close before it; alone it
+// fires on its date, and a repeating one keeps its schedule. The system
+// clock: the dates are far apart, so a loaded machine cannot blur them.
+TEST(RunLoopLeewayTest, ATimerWithLeewaySharesAnEarlierWakeAndKeepsItsSchedule) {
+  RunLoop::ResetForTesting();
+  RunLoop& loop = RunLoop::Current();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // Due at 30 s, but may come 60 s early: it runs on the 20 ms timer's wake.
+  bool early = false;
+  loop.SetLeeway(loop.AddTimer(30s, 0ms, [&] { early = true; }), 60s);
+  bool plain_late = false;  // the same without leeway waits for its date
+  loop.AddTimer(30s, 0ms, [&] { plain_late = true; });
+  loop.AddTimer(20ms, 0ms, [] {});
+  loop.RunFor(500ms);
+  EXPECT_TRUE(early);
+  EXPECT_FALSE(plain_late);
+
+  // Alone, it fires no earlier than its date.
+  RunLoop::ResetForTesting();
+  Clock::time_point fired_at{};
+  loop.SetLeeway(loop.AddTimer(50ms, 0ms, [&] { fired_at = Clock::now(); }), 40ms);
+  const auto alone = Clock::now();
+  loop.RunFor(300ms);
+  ASSERT_NE(fired_at, Clock::time_point{});
+  EXPECT_GE(fired_at - alone, 50ms);
+
+  // A repeating one served early keeps its dates: 10 s, 20 s, ... (from
+  // the first, 20 ms wake it would be due again by the 60 ms one).
+  RunLoop::ResetForTesting();
+  int repeats = 0;
+  loop.SetLeeway(loop.AddTimer(10s, 10s, [&] { ++repeats; }), 9990ms);
+  loop.AddTimer(20ms, 0ms, [] {});
+  loop.AddTimer(60ms, 0ms, [] {});
+  loop.RunFor(300ms);
+  EXPECT_EQ(repeats, 1);
+  EXPECT_LT(Clock::now() - start, 10s);
+  RunLoop::ResetForTesting();
+}
+
+// On a manual clock the leeway is not used: dates stay exact.
+TEST_F(RunLoopTest, AManualClockFiresATimerWithLeewayOnItsDate) {
+  std::vector<Duration> fired;
+  loop().AddTimer(30ms, 0ms, [&] { fired.push_back(now()); });
+  EXPECT_FALSE(loop().SetLeeway(12345, 5ms));
+  EXPECT_TRUE(loop().SetLeeway(loop().AddTimer(40ms, 0ms, [&] { fired.push_back(now()); }), 20ms));
+  loop().RunFor(35ms);
+  EXPECT_EQ(fired, (std::vector<Duration>{30ms}));
+  loop().RunFor(10ms);
+  EXPECT_EQ(fired, (std::vector<Duration>{30ms, 40ms}));
+}
+
 }  // namespace
 }  // namespace platform
