@@ -19,7 +19,6 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
-#include "platform/base/coarse_time.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -424,12 +423,13 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   }
   if (aId == m_pListenTimer) {
     const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
+    const platform::Duration now = m_pLoop->Now();
     if (m_pClock != m_pLoop->clock()) {
       // Stamps on another clock say nothing: the wait starts again.
       m_pClock = m_pLoop->clock();
-      m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
+      m_listenLast = now;
     }
-    const platform::Duration quiet = platform::CoarseNow(m_pClock, *m_pLoop) - m_listenLast;
+    const platform::Duration quiet = now - m_listenLast;
     if (m_bListenArmed && quiet < timeout) {
       const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
       m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
@@ -852,11 +852,12 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
 
 // Packets only note their time while the time-out is armed; the timer,
 // when it comes due early, moves on to the time-out after the last packet.
-// So no packet allocates.
+// So no packet allocates. The stamp is the time the loop's round began,
+// which reads no clock and is exact enough for 45 s.
 void CSession::ArmListenTimer() {
-  // Stamped per packet: the coarse clock is exact enough for 45 s.
-  m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
-  if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
+  m_listenLast = m_pLoop->PassTime();
+  if (!m_bListenArmed) [[unlikely]]
+    m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
 }
 
 void CSession::CancelListenTimer() {

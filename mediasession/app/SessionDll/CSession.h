@@ -155,7 +155,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   bool m_bListenArmed = false;
   platform::Duration m_listenLast{};
   // The loop of the thread that drives the session (set in Initialize),
-  // whose clock stamps received media.
+  // whose pass time stamps received media.
   platform::RunLoop* m_pLoop = &platform::RunLoop::Current();
   // The loop's clock as installed then (null for the system's); the listen
   // timer takes up a clock installed later.
