@@ -892,23 +892,8 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
     return;
   }
   while (aBlock.GetTopLevelLength() > 0) {
-    const std::uint32_t n = aBlock.GetTopLevelLength();
-    const unsigned char* data = aBlock.GetTopLevelReadPtr();
     // Frame bytes need no search: a frame in progress or a '$' first.
-    const void* dollar = m_dwRemainLen != 0 || data[0] == '$' ? data : std::memchr(data, '$', n);
-    const std::uint32_t before =
-        dollar == nullptr ? n : static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
-    if (m_dwRemainLen == 0 && before == n) {
-      OnReceiveWSSResponse(&aBlock);
-      // What the RTSP client did not take is not an answer either.
-      if (aBlock.GetTopLevelLength() > 0) aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
-      return;
-    }
-    if (m_dwRemainLen == 0 && before > 0) {
-      CCmMessageBlock response(data, before);
-      OnReceiveWSSResponse(&response);
-      aBlock.AdvanceTopLevelReadPtr(before);
-    }
+    if (m_dwRemainLen == 0 && *aBlock.GetTopLevelReadPtr() != '$' && !ReadTextBeforeFrames(aBlock)) return;
     // Frames end any answer still in pieces.
     if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]] {
       MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
@@ -923,6 +908,23 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
       return;
     }
   }
+}
+
+bool CSession::ReadTextBeforeFrames(CCmMessageBlock& aBlock) {
+  const std::uint32_t n = aBlock.GetTopLevelLength();
+  const unsigned char* data = aBlock.GetTopLevelReadPtr();
+  const void* dollar = std::memchr(data, '$', n);
+  if (dollar == nullptr) {
+    OnReceiveWSSResponse(&aBlock);
+    // What the RTSP client did not take is not an answer either.
+    if (aBlock.GetTopLevelLength() > 0) aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+    return false;
+  }
+  const auto before = static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
+  CCmMessageBlock response(data, before);
+  OnReceiveWSSResponse(&response);
+  aBlock.AdvanceTopLevelReadPtr(before);
+  return true;
 }
 
 void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {

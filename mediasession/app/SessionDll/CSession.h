@@ -134,6 +134,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   std::uint32_t GetPayloadType() const { return m_dwPayloadType; }
 
  private:
+  // Hands the text ahead of the block's first '$' to the RTSP client; false
+  // when the block held text only.
+  bool ReadTextBeforeFrames(CCmMessageBlock& aBlock);
   void OnReceiveAudioData(CCmMessageBlock& aBlock);
   void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
