@@ -100,7 +100,7 @@ pid_t ThisThread() {
 }  // namespace
 
 struct RunLoop::Impl {
-  explicit Impl(pid_t owner_tid) : owner(owner_tid) {
+  Impl(pid_t owner_tid, std::atomic<Duration::rep>& pass) : owner(owner_tid), pass_time(pass) {
     wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd < 0) {
       perror("run loop: eventfd");
@@ -113,6 +113,8 @@ struct RunLoop::Impl {
     if (clock) return clock->Now();
     return std::chrono::steady_clock::now().time_since_epoch();
   }
+
+  void StampPass() { pass_time.store(Now().count(), std::memory_order_relaxed); }
 
   void Schedule(TimerId id, Timer& t, Duration at) {
     if (t.scheduled) queue.erase({t.fire, id});
@@ -264,6 +266,7 @@ struct RunLoop::Impl {
     may_sleep.store(outer_sleep, std::memory_order_seq_cst);
     in_wait = outer_wait;
     if (n <= 0) return;
+    if (timeout != Duration::zero()) StampPass();
     if (fds.back().revents) DrainWake();
     for (size_t i = 0; i < ids.size() && !f.stop; ++i) {
       const short re = fds[i].revents;
@@ -319,7 +322,13 @@ struct RunLoop::Impl {
     const Duration end =
         kind == Kind::kFor ? SatAdd(start, std::max(span, Duration::zero())) : kNever;
     f.end = end;
+    // Also where the run ends, however it ends, for callers outside a run.
+    struct Stamp {
+      ~Stamp() { d.StampPass(); }
+      Impl& d;
+    } stamp_at_end{*this};
     while (!f.stop) {
+      StampPass();
       // On the real clock, the round that starts at or after the end is the
       // last one: it handles what is due and ready, without waiting.
       const bool last = kind == Kind::kFor && !manual && Now() >= end;
@@ -395,6 +404,7 @@ struct RunLoop::Impl {
   std::set<std::pair<Duration, TimerId>> queue;  // (fire time, id): id is creation order
   std::map<SourceId, Source> sources;
   const pid_t owner;  // the loop's thread
+  std::atomic<Duration::rep>& pass_time;  // the RunLoop's
   bool in_wait = false;  // the owner is inside the waiter (which may run callbacks)
   int wake_fd = -1;
   std::atomic<bool> wake_pending{false};
@@ -410,7 +420,7 @@ struct RunLoop::Impl {
   Frame* innermost = nullptr;  // written by the loop's thread under frame_mu
 };
 
-RunLoop::RunLoop(pid_t owner) : impl_(std::make_unique<Impl>(owner)) {}
+RunLoop::RunLoop(pid_t owner) : impl_(std::make_unique<Impl>(owner, pass_time_)) { impl_->StampPass(); }
 
 RunLoop::~RunLoop() { impl_->DropAll(); }
 
@@ -435,6 +445,7 @@ void RunLoop::SetClock(Clock* clock) {
   const Duration before = d.Now();
   d.clock = clock;
   d.manual = dynamic_cast<ManualClock*>(clock);
+  d.StampPass();
   const Duration shift = d.Now() - before;
   if (shift == Duration::zero()) return;
   std::set<std::pair<Duration, TimerId>> queue;
@@ -596,6 +607,7 @@ void RunLoop::ResetForTesting() {
   loop.impl_->clock = nullptr;
   loop.impl_->manual = nullptr;
   loop.impl_->waiter = &g_poll_waiter;
+  loop.impl_->StampPass();
 }
 
 ScopedTimer::ScopedTimer(RunLoop& loop, Duration delay, Duration interval,

@@ -98,6 +98,14 @@ class RunLoop {
   // The clock installed now; null for the system's.
   Clock* clock() const;
   Duration Now() const;
+  // The loop's time when it last woke: taken at the start of each round and
+  // again when a wait ends, so a timer, task or source callback reads the
+  // time its round began (its own work aside); outside a run, the time the
+  // latest one ended. A waiter's own callbacks inside its wait read the
+  // time before it. Never ahead of Now() on a clock that only moves
+  // forward. A load, not a clock read: for stamps taken per packet against
+  // time-outs far longer than a round. Any thread may read it.
+  Duration PassTime() const { return Duration(pass_time_.load(std::memory_order_relaxed)); }
   // Null restores the default ppoll() waiter. The waiter is borrowed.
   void SetWaiter(RunLoopWaiter* waiter);
 
@@ -174,6 +182,8 @@ class RunLoop {
  private:
   explicit RunLoop(pid_t owner_thread);
   struct Impl;
+  // Written by the loop's thread only.
+  std::atomic<Duration::rep> pass_time_{0};
   std::unique_ptr<Impl> impl_;
 };
 

@@ -19,7 +19,6 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
-#include "platform/base/coarse_time.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -424,12 +423,13 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   }
   if (aId == m_pListenTimer) {
     const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
+    const platform::Duration now = m_pLoop->Now();
     if (m_pClock != m_pLoop->clock()) {
       // Stamps on another clock say nothing: the wait starts again.
       m_pClock = m_pLoop->clock();
-      m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
+      m_listenLast = now;
     }
-    const platform::Duration quiet = platform::CoarseNow(m_pClock, *m_pLoop) - m_listenLast;
+    const platform::Duration quiet = now - m_listenLast;
     if (m_bListenArmed && quiet < timeout) {
       const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
       m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
@@ -852,11 +852,12 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
 
 // Packets only note their time while the time-out is armed; the timer,
 // when it comes due early, moves on to the time-out after the last packet.
-// So no packet allocates.
+// So no packet allocates. The stamp is the time the loop's round began,
+// which reads no clock and is exact enough for 45 s.
 void CSession::ArmListenTimer() {
-  // Stamped per packet: the coarse clock is exact enough for 45 s.
-  m_listenLast = platform::CoarseNow(m_pClock, *m_pLoop);
-  if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
+  m_listenLast = m_pLoop->PassTime();
+  if (!m_bListenArmed) [[unlikely]]
+    m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
 }
 
 void CSession::CancelListenTimer() {
@@ -890,31 +891,14 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
     MsAssertFailed(__FILE__, __LINE__, "m_pRTSPClient");
     return;
   }
-  auto toFrames = [this]() {
-    if (m_pRTSPClient->GetBufferedLength() != 0) {
+  while (aBlock.GetTopLevelLength() > 0) {
+    // Frame bytes need no search: a frame in progress or a '$' first.
+    if (m_dwRemainLen == 0 && *aBlock.GetTopLevelReadPtr() != '$' && !ReadTextBeforeFrames(aBlock)) return;
+    // Frames end any answer still in pieces.
+    if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]] {
       MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
       m_pRTSPClient->DropPartialResponse();
     }
-  };
-  while (aBlock.GetTopLevelLength() > 0) {
-    const std::uint32_t n = aBlock.GetTopLevelLength();
-    const unsigned char* data = aBlock.GetTopLevelReadPtr();
-    // Frame bytes need no search: a frame in progress or a '$' first.
-    const void* dollar = m_dwRemainLen != 0 || data[0] == '$' ? data : std::memchr(data, '$', n);
-    const std::uint32_t before =
-        dollar == nullptr ? n : static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
-    if (m_dwRemainLen == 0 && before == n) {
-      OnReceiveWSSResponse(&aBlock);
-      // What the RTSP client did not take is not an answer either.
-      if (aBlock.GetTopLevelLength() > 0) aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
-      return;
-    }
-    if (m_dwRemainLen == 0 && before > 0) {
-      CCmMessageBlock response(data, before);
-      OnReceiveWSSResponse(&response);
-      aBlock.AdvanceTopLevelReadPtr(before);
-    }
-    toFrames();
     const std::uint32_t left = aBlock.GetTopLevelLength();
     OnReceiveAudioData(aBlock);
     // A frame that ends the block's interleaved part leaves text behind,
@@ -924,6 +908,23 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
       return;
     }
   }
+}
+
+bool CSession::ReadTextBeforeFrames(CCmMessageBlock& aBlock) {
+  const std::uint32_t n = aBlock.GetTopLevelLength();
+  const unsigned char* data = aBlock.GetTopLevelReadPtr();
+  const void* dollar = std::memchr(data, '$', n);
+  if (dollar == nullptr) {
+    OnReceiveWSSResponse(&aBlock);
+    // What the RTSP client did not take is not an answer either.
+    if (aBlock.GetTopLevelLength() > 0) aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+    return false;
+  }
+  const auto before = static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
+  CCmMessageBlock response(data, before);
+  OnReceiveWSSResponse(&response);
+  aBlock.AdvanceTopLevelReadPtr(before);
+  return true;
 }
 
 void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
@@ -938,20 +939,33 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     const int indication = type == CMRGT_TCP ? 1 : type == CMRGT_HTTP ? 2 : type == CMRGT_SSL ? 3 : -1;
     if (indication >= 0 && m_pSink) m_pSink->OnConnectionIndication(indication);
   }
+  // The bytes are read through a pointer; the block learns how far once,
+  // on the way out.
+  unsigned char* const start = aBlock.GetTopLevelReadPtr();
+  if (start == nullptr) return;
+  unsigned char* in = start;
+  unsigned char* const end = start + aBlock.GetTopLevelLength();
+  auto taken = [&]() { aBlock.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(in - start)); };
   // Media keeps the armed time-out; a command frame below cancels it.
-  auto invalid = [this, &aBlock](std::uint32_t aChannel, std::uint32_t aLength) {
+  auto invalid = [this, &in, end](std::uint32_t aChannel, std::uint32_t aLength) {
     MS_ERROR_TRACE("CSession::OnRecvData, Invalid Packet: " << aChannel << ", " << aLength << " this=" << this);
     ResetReassembly();
-    aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+    in = end;
   };
   // Media is 1..524 bytes; a command must fit the buffer with its header.
   auto bad = [](std::uint32_t aChannel, std::uint32_t aLength) {
     return aLength == 0 || aChannel > 1 || (aChannel == 0 && aLength > kMaxMediaLen) ||
            aLength + kHeaderLen > kRecvBufSize;
   };
-  while (aBlock.GetTopLevelLength() > 0) {
-    const std::uint32_t n = aBlock.GetTopLevelLength();
-    const unsigned char* in = aBlock.GetTopLevelReadPtr();
+  // Keeps the n bytes left in the block: a frame's start, cut short.
+  auto keep = [this, &in, end](std::uint32_t aOffset, std::uint32_t n) {
+    std::memcpy(m_pRecvBuf + aOffset, in, n);
+    m_dwWriteLen = aOffset + n;
+    m_pWritePos = m_pRecvBuf + m_dwWriteLen;
+    in = end;
+  };
+  while (in != end) {
+    const std::uint32_t n = static_cast<std::uint32_t>(end - in);
     if (m_dwRemainLen == 0) {
       if (in[0] != '$') break;
       // The usual case first: a whole media frame is handed on where it
@@ -959,18 +973,15 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       if (n >= kHeaderLen && in[1] == 0) {
         const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
         if (length - 1 < kMaxMediaLen && length + kHeaderLen <= n) {
-          aBlock.AdvanceTopLevelReadPtr(length + kHeaderLen);
-          DeliverMedia(const_cast<unsigned char*>(in) + kHeaderLen, length);
+          in += length + kHeaderLen;
+          DeliverMedia(in - length, length);
           continue;
         }
       }
       if (n < kHeaderLen) {
         MS_WARNING_TRACE("CSession::OnReceiveAudioData, DataLen: " << n << " this=" << this);
-        std::memcpy(m_pRecvBuf, in, n);
-        m_dwWriteLen = n;
-        m_pWritePos = m_pRecvBuf + n;
+        keep(0, n);
         m_dwRemainLen = kFrameIncomplete;
-        aBlock.AdvanceTopLevelReadPtr(n);
         break;
       }
       const std::uint32_t channel = in[1];
@@ -982,32 +993,27 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       m_wPacketLen = static_cast<std::uint16_t>(length);
       const std::uint32_t frame = length + kHeaderLen;
       if (n < frame) {
-        std::memcpy(m_pRecvBuf, in, n);
-        m_dwWriteLen = n;
-        m_pWritePos = m_pRecvBuf + n;
+        keep(0, n);
         m_dwRemainLen = frame - n;
-        aBlock.AdvanceTopLevelReadPtr(n);
         break;
       }
       // Only a command frame is left here: whole media frames went above.
-      aBlock.AdvanceTopLevelReadPtr(frame);
       std::memcpy(m_pRecvBuf, in, frame);
+      in += frame;
       m_dwWriteLen = frame;
     } else if (m_dwRemainLen == kFrameIncomplete) {
       if (m_dwWriteLen >= kHeaderLen) {
         MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");
+        taken();
         return;
       }
       if (m_dwWriteLen + n < kHeaderLen) {
-        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, n);
-        m_dwWriteLen += n;
-        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
-        aBlock.AdvanceTopLevelReadPtr(n);
+        keep(m_dwWriteLen, n);
         break;
       }
       const std::uint32_t need = kHeaderLen - m_dwWriteLen;
       std::memcpy(m_pRecvBuf + m_dwWriteLen, in, need);
-      aBlock.AdvanceTopLevelReadPtr(need);
+      in += need;
       m_dwWriteLen = kHeaderLen;
       const std::uint32_t channel = m_pRecvBuf[1];
       const std::uint32_t length = (static_cast<std::uint32_t>(m_pRecvBuf[2]) << 8) | m_pRecvBuf[3];
@@ -1016,29 +1022,31 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         break;
       }
       m_wPacketLen = static_cast<std::uint16_t>(length);
-      const std::uint32_t rest = aBlock.GetTopLevelLength();
+      const std::uint32_t rest = static_cast<std::uint32_t>(end - in);
+      if (channel == 0 && rest >= length) {
+        // Only the header was cut: the payload is handed on where it lies.
+        ResetReassembly();
+        in += length;
+        DeliverMedia(in - length, length);
+        continue;
+      }
       if (rest < length) {
-        std::memcpy(m_pRecvBuf + kHeaderLen, aBlock.GetTopLevelReadPtr(), rest);
-        aBlock.AdvanceTopLevelReadPtr(rest);
-        m_dwWriteLen += rest;
-        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
+        keep(kHeaderLen, rest);
         m_dwRemainLen = length - rest;
         break;
       }
-      if (length > 0) std::memcpy(m_pRecvBuf + kHeaderLen, aBlock.GetTopLevelReadPtr(), length);
-      aBlock.AdvanceTopLevelReadPtr(length);
+      std::memcpy(m_pRecvBuf + kHeaderLen, in, length);
+      in += length;
       m_dwWriteLen += length;
     } else {
       if (m_dwRemainLen > n) {
-        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, n);
-        m_dwWriteLen += n;
-        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
-        m_dwRemainLen -= n;
-        aBlock.AdvanceTopLevelReadPtr(n);
+        const std::uint32_t remain = m_dwRemainLen - n;
+        keep(m_dwWriteLen, n);
+        m_dwRemainLen = remain;
         break;
       }
       std::memcpy(m_pRecvBuf + m_dwWriteLen, in, m_dwRemainLen);
-      aBlock.AdvanceTopLevelReadPtr(m_dwRemainLen);
+      in += m_dwRemainLen;
       m_dwWriteLen += m_dwRemainLen;
     }
     // A whole frame lies at the start of the buffer.
@@ -1048,6 +1056,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       CancelListenTimer();
       CCmMessageBlock command(m_pRecvBuf, length + kHeaderLen);
       ResetReassembly();
+      taken();
       OnReceiveRTCPCmd(command);
       if (aBlock.GetTopLevelLength() > 0) {
         MS_ERROR_TRACE("CSession::OnReceiveAudioData, Error, ChainLen: " << aBlock.GetTopLevelLength()
@@ -1059,6 +1068,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     ResetReassembly();
     DeliverMedia(m_pRecvBuf + kHeaderLen, length);
   }
+  taken();
   ArmListenTimer();
 }
 

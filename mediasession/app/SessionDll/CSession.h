@@ -134,6 +134,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   std::uint32_t GetPayloadType() const { return m_dwPayloadType; }
 
  private:
+  // Hands the text ahead of the block's first '$' to the RTSP client; false
+  // when the block held text only.
+  bool ReadTextBeforeFrames(CCmMessageBlock& aBlock);
   void OnReceiveAudioData(CCmMessageBlock& aBlock);
   void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
@@ -155,7 +158,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   bool m_bListenArmed = false;
   platform::Duration m_listenLast{};
   // The loop of the thread that drives the session (set in Initialize),
-  // whose clock stamps received media.
+  // whose pass time stamps received media.
   platform::RunLoop* m_pLoop = &platform::RunLoop::Current();
   // The loop's clock as installed then (null for the system's); the listen
   // timer takes up a clock installed later.

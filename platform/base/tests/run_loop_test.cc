@@ -42,6 +42,53 @@ TEST_F(RunLoopTest, TheCoarseTimeIsExactOnAnInstalledClockAndCloseBehindTheSyste
   EXPECT_LT(fine - coarse, std::chrono::seconds(1));
 }
 
+// A callback reads the time its round began, however long its own work
+// takes; outside a run, where the latest one ended.
+TEST_F(RunLoopTest, ThePassTimeIsWhenTheRoundBeganOrTheLatestRunEnded) {
+  clock_.Set(3s);
+  EXPECT_EQ(loop().PassTime(), 0s);  // the clock moved by hand, no round since
+  loop().SetClock(&clock_);
+  EXPECT_EQ(loop().PassTime(), 3s);
+  std::vector<Duration> seen;
+  loop().AddTimer(200ms, 0s, [&] {
+    clock_.Advance(50ms);  // a long callback
+    seen.push_back(loop().PassTime());
+  });
+  loop().AddTimer(200ms, 0s, [&] { seen.push_back(loop().PassTime()); });
+  loop().AddTimer(400ms, 0s, [&] { seen.push_back(loop().PassTime()); });
+  loop().RunFor(1s);
+  EXPECT_EQ(seen, (std::vector<Duration>{3200ms, 3200ms, 3400ms}));
+  EXPECT_EQ(loop().PassTime(), loop().Now());
+  clock_.Advance(5s);
+  EXPECT_EQ(loop().PassTime(), 4s);
+  loop().RunUntilIdle();
+  EXPECT_EQ(loop().PassTime(), 9s);
+}
+
+// On the system's clock a round that waited reads the time the wait ended.
+TEST_F(RunLoopTest, ARoundThatWaitedReadsThePassTimeAfterTheWait) {
+  loop().SetClock(nullptr);
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+  const Duration start = loop().Now();
+  Duration pass{}, now{};
+  loop().AddFdSource(p[0], RunLoop::kReadable, [&](int) {
+    pass = loop().PassTime();
+    now = loop().Now();
+    loop().Stop();
+  });
+  std::thread writer([&] {
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+  });
+  loop().Run();
+  writer.join();
+  EXPECT_GE(pass - start, 100ms);
+  EXPECT_LE(pass, now);
+  close(p[0]);
+  close(p[1]);
+}
+
 TEST_F(RunLoopTest, RepeatingTimerFiresOncePerPeriodWithoutDrift) {
   std::vector<Duration> fired;
   loop().AddTimer(200ms, 200ms, [&] { fired.push_back(now()); });

@@ -445,6 +445,26 @@ TEST_F(StreamingReception, MediaKeepsTheListenTimerOffUntilItFalls45SecondsSilen
   EXPECT_TRUE(traces.Has("ListenTimer"));
 }
 
+// Media handled inside the loop's rounds, as a transport delivers it, is
+// stamped with its round's time.
+TEST_F(StreamingReception, MediaArrivingInsideTheLoopIsTimedFromItsRound) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  rig.Feed(Frame(0, Rtp(30, 4)));
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  const std::string frame = Frame(0, Rtp(30, 5));
+  const std::string cut1 = frame.substr(0, 9), cut2 = frame.substr(9);
+  loop.AddTimer(std::chrono::seconds(30), {}, [&] { rig.Feed(frame); });
+  // A frame cut across two blocks, the second 40 s later: its end counts.
+  loop.AddTimer(std::chrono::seconds(40), {}, [&] { rig.Feed(cut1); });
+  loop.AddTimer(std::chrono::seconds(80), {}, [&] { rig.Feed(cut2); });
+  Run(124);
+  EXPECT_FALSE(traces.Has("ListenTimer"));
+  Run(1);
+  EXPECT_TRUE(traces.Has("ListenTimer"));
+  EXPECT_EQ(rig.sink.packets.size(), 3u);
+}
+
 // The session keeps the clock it was set up under; a clock put in later
 // takes over at the listen timer's next look, so silence is still timed.
 TEST_F(StreamingReception, AClockPutInAfterSetUpStillTimesTheSilence) {
