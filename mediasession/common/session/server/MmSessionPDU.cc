@@ -723,9 +723,7 @@ bool CMmSVCClientInfoCollection::Decode(CCmMessageBlock& mb) {
 
 // Application data -------------------------------------------------------------
 
-std::uint32_t CMmAppDataSvcEngine::GetLength() const {
-  if (m_byDataType == 0) return m_wDataLen + 19u;
-  if (m_byDataType == 1) return m_wDataLen + 27u;
+std::uint32_t CMmAppDataSvcEngine::BadTypeLength() const {
   MS_ERROR_TRACE("CMmAppDataSvcEngine, GetLength, Data Type Errror, " << static_cast<unsigned>(m_byDataType));
   return 0;
 }
