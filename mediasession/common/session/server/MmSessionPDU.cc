@@ -70,17 +70,31 @@ struct BigEndian {
 struct BigEndianOut {
   std::uint8_t* p;
   void U8(std::uint8_t v) { *p++ = v; }
+  // One swap and one store a field: byte by byte, the compiler merges the
+  // fields in registers with a shift and an OR a byte.
   void U16(std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
+    v = ToBig(v);
+    std::memcpy(p, &v, 2);
     p += 2;
   }
   void U32(std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+    v = ToBig(v);
+    std::memcpy(p, &v, 4);
     p += 4;
+  }
+  static std::uint16_t ToBig(std::uint16_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap16(v);
+#else
+    return v;
+#endif
+  }
+  static std::uint32_t ToBig(std::uint32_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return v;
+#endif
   }
 };
 
