@@ -82,16 +82,11 @@ struct BigEndianOut {
     std::memcpy(p, &v, 4);
     p += 4;
   }
-  static std::uint16_t ToBig(std::uint16_t v) {
+  template <typename T>
+  static T ToBig(T v) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return __builtin_bswap16(v);
-#else
-    return v;
-#endif
-  }
-  static std::uint32_t ToBig(std::uint32_t v) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return __builtin_bswap32(v);
+    if constexpr (sizeof(T) == 2) return __builtin_bswap16(v);
+    else return __builtin_bswap32(v);
 #else
     return v;
 #endif
