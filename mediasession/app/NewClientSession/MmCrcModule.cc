@@ -114,7 +114,7 @@ void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
   block[1] ^= static_cast<std::uint8_t>(crc >> 8);
 #endif
   std::uint8_t trailer[kMmCrcTrailerSize];
-  if (!side->block.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
+  if (!side->block.Block(block, trailer)) {
     MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
     return;
   }

@@ -541,7 +541,11 @@ class QVX_EXPORT CMmSVCClientInfoCollection : public IStreamDataPacket {
 class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
  public:
   CMmAppDataSvcEngine() { m_byType = MM_SESSION_PDU_TYPE_SVC_ENGINE_DATA; }
-  std::uint32_t GetLength() const;
+  // Inline: asked once per media packet.
+  std::uint32_t GetLength() const {
+    if (m_byDataType <= 1) return m_wDataLen + (m_byDataType == 1 ? 27u : 19u);
+    return BadTypeLength();
+  }
   // Sends m_pData (m_wDataLen bytes) when set, else m_recved_data.
   CmResult Encode(CCmMessageBlock& mb);
   // Refuses an object that already holds a payload.
@@ -559,6 +563,10 @@ class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
   std::uint16_t m_wDataLen = 0;
   const std::uint8_t* m_pData = nullptr;  // borrowed for Encode
   CCmString m_recved_data;
+
+ private:
+  // Traces the unknown data type; 0.
+  std::uint32_t BadTypeLength() const;
 };
 
 // Media-streaming data; version 0. The payload is exactly the bytes left.

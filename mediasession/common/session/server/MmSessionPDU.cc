@@ -70,17 +70,26 @@ struct BigEndian {
 struct BigEndianOut {
   std::uint8_t* p;
   void U8(std::uint8_t v) { *p++ = v; }
+  // One swap and one store a field: byte by byte, the compiler merges the
+  // fields in registers with a shift and an OR a byte.
   void U16(std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
+    v = ToBig(v);
+    std::memcpy(p, &v, 2);
     p += 2;
   }
   void U32(std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+    v = ToBig(v);
+    std::memcpy(p, &v, 4);
     p += 4;
+  }
+  template <typename T>
+  static T ToBig(T v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if constexpr (sizeof(T) == 2) return __builtin_bswap16(v);
+    else return __builtin_bswap32(v);
+#else
+    return v;
+#endif
   }
 };
 
@@ -723,9 +732,7 @@ bool CMmSVCClientInfoCollection::Decode(CCmMessageBlock& mb) {
 
 // Application data -------------------------------------------------------------
 
-std::uint32_t CMmAppDataSvcEngine::GetLength() const {
-  if (m_byDataType == 0) return m_wDataLen + 19u;
-  if (m_byDataType == 1) return m_wDataLen + 27u;
+std::uint32_t CMmAppDataSvcEngine::BadTypeLength() const {
   MS_ERROR_TRACE("CMmAppDataSvcEngine, GetLength, Data Type Errror, " << static_cast<unsigned>(m_byDataType));
   return 0;
 }

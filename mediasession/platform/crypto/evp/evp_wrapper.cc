@@ -136,6 +136,11 @@ bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t 
   return static_cast<std::size_t>(n) + static_cast<std::size_t>(tail) == len;
 }
 
+bool AesCipher::Block(const std::uint8_t* in, std::uint8_t* out) {
+  return ready_ && mode_ == AesMode::kEcb &&
+         EVP_Cipher(static_cast<EVP_CIPHER_CTX*>(ctx_), out, in, static_cast<unsigned int>(kAesBlock)) > 0;
+}
+
 bool AesCrypt(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len,
               const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out) {
   AesCipher c;

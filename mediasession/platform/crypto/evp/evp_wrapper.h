@@ -57,6 +57,9 @@ class AesCipher {
   bool Init(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len);
   // iv: 16 bytes. out may equal in; it receives len bytes.
   bool Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out);
+  // ECB only: one 16-byte block, in and out never null (the per-packet
+  // form, without Run's checks). False when not set up for ECB.
+  bool Block(const std::uint8_t* in, std::uint8_t* out);
 
  private:
   void* ctx_ = nullptr;  // EVP_CIPHER_CTX

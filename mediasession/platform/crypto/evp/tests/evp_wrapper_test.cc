@@ -135,6 +135,13 @@ TEST(EvpWrapper, ReusedCipherRestartsFromEachIv) {
   }
   Bytes partial(16);
   EXPECT_FALSE(e.Run(iv.data(), mixed.data(), 15, partial.data()));
+  // The single-block form gives the same block, and only in ECB.
+  Bytes block(16);
+  ASSERT_TRUE(e.Block(mixed.data(), block.data()));
+  EXPECT_EQ(block, Hex("7649abac8119b246cee98e9b12e9197d"));
+  EXPECT_FALSE(c.Block(mixed.data(), block.data()));
+  evpwrap::AesCipher unset;
+  EXPECT_FALSE(unset.Block(mixed.data(), block.data()));
 }
 
 TEST(EvpWrapper, AesRefusesBadKeysAndPartialCbcBlocks) {
