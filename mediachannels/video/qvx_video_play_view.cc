@@ -1,9 +1,13 @@
 #include "mediachannels/video/qvx_video_play_view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <libyuv/convert_argb.h>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 
@@ -22,6 +26,40 @@ std::vector<size_t> CodePointStarts(const std::string& s) {
   }
   starts.push_back(s.size());
   return starts;
+}
+
+// v as a whole number of device pixels, when it is one.
+bool WholePixel(double v, int& out) {
+  const double r = std::round(v);
+  if (!(std::fabs(v - r) < 1e-6) || std::fabs(r) > platform::gfx::Image::kMaxSide) return false;
+  out = static_cast<int>(r);
+  return true;
+}
+
+// An opaque image whose pixel i along its one row (or column) holds i.
+bool IndexStrip(platform::gfx::NativeImage& strip, int length, bool across) {
+  if (!strip.Reset(across ? length : 1, across ? 1 : length, true)) return false;
+  uint8_t* data = strip.data();
+  const size_t step = across ? 4 : strip.stride();
+  for (int i = 0; i < length; ++i) {
+    const uint32_t word = 0xFF000000u | static_cast<uint32_t>(i);
+    std::memcpy(data + size_t(i) * step, &word, 4);
+  }
+  strip.MarkDirty();
+  return true;
+}
+
+// Which index each device pixel of a strip context shows: count pixels
+// from first, step words apart.
+bool ReadIndices(const uint32_t* words, size_t first, size_t step, int count, uint32_t limit,
+                 std::vector<uint32_t>& out) {
+  out.resize(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const uint32_t word = words[first + size_t(i) * step];
+    if ((word >> 24) != 0xFF || (word & 0xFFFFFF) >= limit) return false;
+    out[size_t(i)] = word & 0xFFFFFF;
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,6 +115,7 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
     } else {
       m_picture.MarkDirty();
       m_shown = true;
+      m_scaledCurrent = false;
     }
   } else {
     m_shown = false;
@@ -138,10 +177,92 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_pixels == nullptr || IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
   if (m_shown) {
-    platform::gfx::ImageDraw how;
-    how.smooth = false;  // no interpolation
-    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture.image(),
-                      how);
+    const PPx::CGRect rect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4);
+    if (!DrawPrescaled(context, rect)) {
+      platform::gfx::ImageDraw how;
+      how.smooth = false;  // no interpolation
+      context.DrawImage(rect, m_picture.image(), how);
+    }
   }
   DrawNameTag(context, local);
+}
+
+// The samples are read off the drawing routine itself: an index strip
+// drawn without interpolation into a one-pixel strip at the same device
+// place. Its columns depend only on the transform's x terms and the
+// rectangle's x extent, its rows only on the y ones, so the picture's
+// prescaled pixels equal what drawing it scaled would give.
+bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect,
+                                       int x0, int x1, int y0, int y1) {
+  using platform::gfx::BitmapContext;
+  platform::gfx::NativeImage strip;
+  platform::gfx::ImageDraw how;
+  how.smooth = false;
+  const int w = m_picture.width(), h = m_picture.height();
+  if (!IndexStrip(strip, w, true)) return false;
+  {
+    BitmapContext across(x1, 1, BitmapContext::Origin::kTopLeft);
+    if (across.width() != x1) return false;
+    // The rectangle's middle row lands on device row 0.
+    across.ConcatTransform({transform.a, 0, 0, transform.d, transform.tx,
+                            0.5 - transform.d * (rect.y() + rect.height() / 2)});
+    across.DrawImage(rect, strip.image(), how);
+    if (!ReadIndices(across.Words(), size_t(x0), 1, x1 - x0, uint32_t(w), m_columns)) return false;
+  }
+  if (!IndexStrip(strip, h, false)) return false;
+  BitmapContext down(1, y1, BitmapContext::Origin::kTopLeft);
+  if (down.height() != y1) return false;
+  down.ConcatTransform({transform.a, 0, 0, transform.d, 0.5 - transform.a * (rect.x() + rect.width() / 2),
+                        transform.ty});
+  down.DrawImage(rect, strip.image(), how);
+  return ReadIndices(down.Words(), size_t(y0) * down.words_per_row(), down.words_per_row(), y1 - y0, uint32_t(h),
+                     m_rows);
+}
+
+bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect) {
+  const platform::gfx::AffineTransform t = context.CurrentTransform();
+  if (t.b != 0 || t.c != 0 || !(t.a > 0) || t.d == 0) return false;
+  int x0, x1, ya, yb;
+  if (!WholePixel(t.a * rect.min_x() + t.tx, x0) || !WholePixel(t.a * rect.max_x() + t.tx, x1) ||
+      !WholePixel(t.d * rect.min_y() + t.ty, ya) || !WholePixel(t.d * rect.max_y() + t.ty, yb)) {
+    return false;
+  }
+  const int y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+  const int dw = x1 - x0, dh = y1 - y0;
+  // Outside the device's positive quarter, or not scaled: drawn as it is.
+  if (x0 < 0 || y0 < 0 || dw < 1 || dh < 1) return false;
+  if (dw == m_picture.width() && dh == m_picture.height()) return false;
+  const bool sameGeometry = !m_scaled.empty() && t == m_scaledTransform && rect == m_scaledRect &&
+                            m_scaledFromWidth == m_picture.width() && m_scaledFromHeight == m_picture.height();
+  if (!sameGeometry) {
+    m_scaledCurrent = false;
+    m_scaledFromWidth = 0;
+    if (!MeasureSamples(t, rect, x0, x1, y0, y1) || !m_scaled.Reset(dw, dh, true)) return false;
+    m_scaledTransform = t;
+    m_scaledRect = rect;
+    m_scaledFromWidth = m_picture.width();
+    m_scaledFromHeight = m_picture.height();
+  }
+  if (!m_scaledCurrent) {
+    const uint8_t* from = m_picture.data();
+    const size_t fromStride = m_picture.stride(), toStride = m_scaled.stride();
+    uint8_t* to = m_scaled.data();
+    const uint32_t* columns = m_columns.data();
+    for (int y = 0; y < dh; ++y) {
+      uint32_t* out = reinterpret_cast<uint32_t*>(to + size_t(y) * toStride);
+      if (y > 0 && m_rows[size_t(y)] == m_rows[size_t(y) - 1]) {
+        std::memcpy(out, to + size_t(y - 1) * toStride, size_t(dw) * 4);
+        continue;
+      }
+      const uint32_t* in = reinterpret_cast<const uint32_t*>(from + size_t(m_rows[size_t(y)]) * fromStride);
+      for (int x = 0; x < dw; ++x) out[x] = in[columns[x]];
+    }
+    m_scaled.MarkDirty();
+    m_scaledCurrent = true;
+  }
+  // One device pixel a pixel: a plain copy.
+  platform::gfx::ImageDraw how;
+  how.smooth = false;
+  context.DrawImage(rect, m_scaled.image(), how);
+  return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outside/kqppx/base_view.h"
+#include "platform/gfx/affine_transform.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/native_image.h"
 
@@ -53,6 +54,14 @@ class CQVXVideoPlayView : public PPx::BaseView {
  private:
   static PPx::OSStatus DrawHandler(PPx::EventRef event, void* self);
   void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local);
+  // Draws the picture scaled beforehand to the device pixels of rect, for
+  // a transform that only moves and scales onto whole device pixels; false
+  // (nothing drawn) otherwise.
+  bool DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect);
+  // The picture column and row each device column and row of rect samples
+  // when the picture is drawn there without interpolation.
+  bool MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect, int x0, int x1,
+                      int y0, int y1);
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;
@@ -64,4 +73,13 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // only while the last picture could be converted.
   platform::gfx::NativeImage m_picture;
   bool m_shown = false;
+  // The picture at the device size it was last drawn at, for the transform
+  // and rectangle it was drawn with: device column x shows picture column
+  // m_columns[x], device row y (from the top) picture row m_rows[y].
+  platform::gfx::NativeImage m_scaled;
+  bool m_scaledCurrent = false;  // m_scaled holds the current picture
+  platform::gfx::AffineTransform m_scaledTransform;
+  PPx::CGRect m_scaledRect;
+  int m_scaledFromWidth = 0, m_scaledFromHeight = 0;
+  std::vector<uint32_t> m_columns, m_rows;
 };
