@@ -104,21 +104,18 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
     WindowEventTarget().Send(event);
   }
   const uint64_t needed = uint64_t{width} * height * 3;
-  if (pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
-      height <= platform::gfx::Image::kMaxSide) {
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    // Each picture is converted straight into the drawn image's pixels,
-    // kept while the size holds.
-    if (!m_picture.Reset(w, h, true) ||
-        libyuv::RGB24ToARGB(pixels, w * 3, m_picture.data(), static_cast<int>(m_picture.stride()), w, h) != 0) {
-      m_shown = false;
+  m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
+            height <= platform::gfx::Image::kMaxSide;
+  m_pictureCurrent = m_scaledCurrent = false;
+  if (m_shown) {
+    // Each picture is converted once, straight into the drawn image's
+    // pixels: scaled to the device pixels of the last drawing while it
+    // keeps its size, else as it is.
+    if (m_scaledFromWidth == width && m_scaledFromHeight == height) {
+      m_scaledCurrent = Prescale();
     } else {
-      m_picture.MarkDirty();
-      m_shown = true;
-      m_scaledCurrent = false;
+      m_pictureCurrent = ConvertPicture();
     }
-  } else {
-    m_shown = false;
   }
   SetNeedsDisplay();
   return 0;
@@ -179,26 +176,71 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_shown) {
     const PPx::CGRect rect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4);
     if (!DrawPrescaled(context, rect)) {
+      if (!m_pictureCurrent) m_pictureCurrent = ConvertPicture();
       platform::gfx::ImageDraw how;
       how.smooth = false;  // no interpolation
-      context.DrawImage(rect, m_picture.image(), how);
+      if (m_pictureCurrent) context.DrawImage(rect, m_picture.image(), how);
     }
   }
   DrawNameTag(context, local);
 }
 
+bool CQVXVideoPlayView::ConvertPicture() {
+  const int w = static_cast<int>(m_width), h = static_cast<int>(m_height);
+  if (!m_picture.Reset(w, h, true) ||
+      libyuv::RGB24ToARGB(m_pixels, w * 3, m_picture.data(), static_cast<int>(m_picture.stride()), w, h) != 0) {
+    return false;
+  }
+  m_picture.MarkDirty();
+  return true;
+}
+
+bool CQVXVideoPlayView::Prescale() {
+  if (m_scaled.empty()) return false;
+  const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride(), rowBytes = size_t(m_scaled.width()) * 4;
+  uint8_t* to = m_scaled.data();
+  for (size_t y = 0; y < m_rows.size(); ++y) {
+    uint8_t* out = to + y * toStride;
+    if (y > 0 && m_rows[y] == m_rows[y - 1]) {
+      std::memcpy(out, out - toStride, rowBytes);
+      continue;
+    }
+    const uint8_t* in = m_pixels + m_rows[y] * fromStride;
+    for (const SampleRun& run : m_runs) {
+      const uint8_t* from = in + size_t(run.from) * 3;
+      uint8_t* dst = out + size_t(run.to) * 4;
+      if (run.count >= 16) {
+        libyuv::RGB24ToARGB(from, 0, dst, 0, static_cast<int>(run.count), 1);
+        continue;
+      }
+      if (run.count == 0) {
+        const uint32_t word = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+        uint32_t* words = reinterpret_cast<uint32_t*>(dst);
+        for (uint32_t i = 0; i < run.repeat; ++i) words[i] = word;
+        continue;
+      }
+      for (uint32_t i = 0; i < run.count; ++i, from += 3, dst += 4) {
+        dst[0] = from[0], dst[1] = from[1], dst[2] = from[2], dst[3] = 0xFF;
+      }
+    }
+  }
+  m_scaled.MarkDirty();
+  return true;
+}
+
 // The samples are read off the drawing routine itself: an index strip
 // drawn without interpolation into a one-pixel strip at the same device
 // place. Its columns depend only on the transform's x terms and the
-// rectangle's x extent, its rows only on the y ones, so the picture's
-// prescaled pixels equal what drawing it scaled would give.
+// rectangle's x extent, its rows only on the y ones, so the prescaled
+// pixels equal what drawing the picture scaled would give.
 bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect,
                                        int x0, int x1, int y0, int y1) {
   using platform::gfx::BitmapContext;
   platform::gfx::NativeImage strip;
   platform::gfx::ImageDraw how;
   how.smooth = false;
-  const int w = m_picture.width(), h = m_picture.height();
+  const int w = static_cast<int>(m_width), h = static_cast<int>(m_height);
+  std::vector<uint32_t> columns;
   if (!IndexStrip(strip, w, true)) return false;
   {
     BitmapContext across(x1, 1, BitmapContext::Origin::kTopLeft);
@@ -207,7 +249,7 @@ bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& tra
     across.ConcatTransform({transform.a, 0, 0, transform.d, transform.tx,
                             0.5 - transform.d * (rect.y() + rect.height() / 2)});
     across.DrawImage(rect, strip.image(), how);
-    if (!ReadIndices(across.Words(), size_t(x0), 1, x1 - x0, uint32_t(w), m_columns)) return false;
+    if (!ReadIndices(across.Words(), size_t(x0), 1, x1 - x0, uint32_t(w), columns)) return false;
   }
   if (!IndexStrip(strip, h, false)) return false;
   BitmapContext down(1, y1, BitmapContext::Origin::kTopLeft);
@@ -215,51 +257,55 @@ bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& tra
   down.ConcatTransform({transform.a, 0, 0, transform.d, 0.5 - transform.a * (rect.x() + rect.width() / 2),
                         transform.ty});
   down.DrawImage(rect, strip.image(), how);
-  return ReadIndices(down.Words(), size_t(y0) * down.words_per_row(), down.words_per_row(), y1 - y0, uint32_t(h),
-                     m_rows);
+  if (!ReadIndices(down.Words(), size_t(y0) * down.words_per_row(), down.words_per_row(), y1 - y0, uint32_t(h),
+                   m_rows)) {
+    return false;
+  }
+  // Columns taken in order make runs converted together; a column shown
+  // several times over is one run repeated.
+  m_runs.clear();
+  for (uint32_t x = 0; x < columns.size();) {
+    uint32_t n = 1;
+    if (x + 1 < columns.size() && columns[x + 1] == columns[x]) {
+      while (x + n < columns.size() && columns[x + n] == columns[x]) ++n;
+      m_runs.push_back({x, columns[x], 0, n});
+    } else {
+      while (x + n < columns.size() && columns[x + n] == columns[x] + n) ++n;
+      m_runs.push_back({x, columns[x], n, 0});
+    }
+    x += n;
+  }
+  return true;
 }
 
 bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect) {
   const platform::gfx::AffineTransform t = context.CurrentTransform();
-  if (t.b != 0 || t.c != 0 || !(t.a > 0) || t.d == 0) return false;
-  int x0, x1, ya, yb;
-  if (!WholePixel(t.a * rect.min_x() + t.tx, x0) || !WholePixel(t.a * rect.max_x() + t.tx, x1) ||
-      !WholePixel(t.d * rect.min_y() + t.ty, ya) || !WholePixel(t.d * rect.max_y() + t.ty, yb)) {
-    return false;
-  }
+  int x0 = 0, x1 = 0, ya = 0, yb = 0;
+  const bool grid = t.b == 0 && t.c == 0 && t.a > 0 && t.d != 0 && WholePixel(t.a * rect.min_x() + t.tx, x0) &&
+                    WholePixel(t.a * rect.max_x() + t.tx, x1) && WholePixel(t.d * rect.min_y() + t.ty, ya) &&
+                    WholePixel(t.d * rect.max_y() + t.ty, yb);
   const int y0 = std::min(ya, yb), y1 = std::max(ya, yb);
   const int dw = x1 - x0, dh = y1 - y0;
-  // Outside the device's positive quarter, or not scaled: drawn as it is.
-  if (x0 < 0 || y0 < 0 || dw < 1 || dh < 1) return false;
-  if (dw == m_picture.width() && dh == m_picture.height()) return false;
-  const bool sameGeometry = !m_scaled.empty() && t == m_scaledTransform && rect == m_scaledRect &&
-                            m_scaledFromWidth == m_picture.width() && m_scaledFromHeight == m_picture.height();
+  // Off the device pixel grid, outside the device's positive quarter or
+  // not scaled: drawn as it is, and the next pictures are not prescaled.
+  if (!grid || x0 < 0 || y0 < 0 || dw < 1 || dh < 1 || (uint32_t(dw) == m_width && uint32_t(dh) == m_height)) {
+    m_scaledFromWidth = m_scaledFromHeight = 0;
+    return false;
+  }
+  const bool sameGeometry = m_scaledFromWidth == m_width && m_scaledFromHeight == m_height &&
+                            t == m_scaledTransform && rect == m_scaledRect;
   if (!sameGeometry) {
     m_scaledCurrent = false;
-    m_scaledFromWidth = 0;
+    m_scaledFromWidth = m_scaledFromHeight = 0;
     if (!MeasureSamples(t, rect, x0, x1, y0, y1) || !m_scaled.Reset(dw, dh, true)) return false;
     m_scaledTransform = t;
     m_scaledRect = rect;
-    m_scaledFromWidth = m_picture.width();
-    m_scaledFromHeight = m_picture.height();
+    m_scaledFromWidth = m_width;
+    m_scaledFromHeight = m_height;
   }
-  if (!m_scaledCurrent) {
-    const uint8_t* from = m_picture.data();
-    const size_t fromStride = m_picture.stride(), toStride = m_scaled.stride();
-    uint8_t* to = m_scaled.data();
-    const uint32_t* columns = m_columns.data();
-    for (int y = 0; y < dh; ++y) {
-      uint32_t* out = reinterpret_cast<uint32_t*>(to + size_t(y) * toStride);
-      if (y > 0 && m_rows[size_t(y)] == m_rows[size_t(y) - 1]) {
-        std::memcpy(out, to + size_t(y - 1) * toStride, size_t(dw) * 4);
-        continue;
-      }
-      const uint32_t* in = reinterpret_cast<const uint32_t*>(from + size_t(m_rows[size_t(y)]) * fromStride);
-      for (int x = 0; x < dw; ++x) out[x] = in[columns[x]];
-    }
-    m_scaled.MarkDirty();
-    m_scaledCurrent = true;
-  }
+  // The pixels are still the ones of the last DisplayView.
+  if (!m_scaledCurrent) m_scaledCurrent = Prescale();
+  if (!m_scaledCurrent) return false;
   // One device pixel a pixel: a plain copy.
   platform::gfx::ImageDraw how;
   how.smooth = false;

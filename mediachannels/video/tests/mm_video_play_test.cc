@@ -273,18 +273,10 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pw << "x" << c.ph << " into " << c.vw << "x" << c.vh << " at " << c.dx
                                       << "," << c.dy << " x" << c.scale << (c.topLeft ? " top-left" : ""));
-    Bytes rgb(size_t(c.pw) * c.ph * 3);
-    for (int y = 0; y < c.ph; ++y) {
-      for (int x = 0; x < c.pw; ++x) {
-        uint8_t* p = &rgb[(size_t(y) * c.pw + x) * 3];
-        p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8) | (y >> 8) << 4 | 0x80);
-      }
-    }
     platform::ui::View parent{platform::gfx::Rect(0, 0, c.vw, c.vh)};
     CMmVideoPlay play;
     play.Create(&parent);
     CQVXVideoPlayView* view = play.View();
-    view->DisplayView(rgb.data(), uint32_t(rgb.size()), uint32_t(c.pw), uint32_t(c.ph));
     const int cw = int(std::ceil((c.vw + c.dx + 3) * c.scale)), ch = int(std::ceil((c.vh + c.dy + 3) * c.scale));
     const auto origin =
         c.topLeft ? platform::gfx::BitmapContext::Origin::kTopLeft : platform::gfx::BitmapContext::Origin::kBottomLeft;
@@ -292,19 +284,31 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
       context.Scale(c.scale, c.scale);
       context.Translate(c.dx, c.dy);
     };
-    platform::gfx::BitmapContext first(cw, ch, origin), drawn(cw, ch, origin), expected(cw, ch, origin);
-    place(first);
-    place(drawn);
-    place(expected);
-    // The second draw reuses the prescaled picture.
-    view->DoControlDraw(first);
-    view->DoControlDraw(drawn);
-    EXPECT_TRUE(first.PremultipliedRgba() == drawn.PremultipliedRgba());
-    platform::gfx::ImageDraw how;
-    how.smooth = false;
-    expected.DrawImage(platform::gfx::Rect(2, 2, c.vw - 4, c.vh - 4),
-                       platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
-    EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba());
+    // The first picture is prescaled when drawn, the second when it comes.
+    // The view reads the last one again when drawn elsewhere.
+    Bytes rgb(size_t(c.pw) * c.ph * 3);
+    for (const uint8_t flip : {0x00, 0x5A}) {
+      for (int y = 0; y < c.ph; ++y) {
+        for (int x = 0; x < c.pw; ++x) {
+          uint8_t* p = &rgb[(size_t(y) * c.pw + x) * 3];
+          p[0] = uint8_t(x) ^ flip, p[1] = uint8_t(y) ^ flip, p[2] = uint8_t((x >> 8) | (y >> 8) << 4 | 0x80);
+        }
+      }
+      view->DisplayView(rgb.data(), uint32_t(rgb.size()), uint32_t(c.pw), uint32_t(c.ph));
+      platform::gfx::BitmapContext first(cw, ch, origin), drawn(cw, ch, origin), expected(cw, ch, origin);
+      place(first);
+      place(drawn);
+      place(expected);
+      // The second draw reuses the prescaled picture.
+      view->DoControlDraw(first);
+      view->DoControlDraw(drawn);
+      EXPECT_TRUE(first.PremultipliedRgba() == drawn.PremultipliedRgba());
+      platform::gfx::ImageDraw how;
+      how.smooth = false;
+      expected.DrawImage(platform::gfx::Rect(2, 2, c.vw - 4, c.vh - 4),
+                         platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
+      EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba()) << "picture " << (flip ? 2 : 1);
+    }
     platform::gfx::RecordingContext recording;
     place(recording);
     view->DoControlDraw(recording);
