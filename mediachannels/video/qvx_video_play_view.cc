@@ -209,17 +209,18 @@ bool CQVXVideoPlayView::Prescale() {
     for (const SampleRun& run : m_runs) {
       const uint8_t* from = in + size_t(run.from) * 3;
       uint8_t* dst = out + size_t(run.to) * 4;
-      if (run.count >= 16) {
-        libyuv::RGB24ToARGB(from, 0, dst, 0, static_cast<int>(run.count), 1);
-        continue;
-      }
       if (run.count == 0) {
         const uint32_t word = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
         uint32_t* words = reinterpret_cast<uint32_t*>(dst);
         for (uint32_t i = 0; i < run.repeat; ++i) words[i] = word;
         continue;
       }
-      for (uint32_t i = 0; i < run.count; ++i, from += 3, dst += 4) {
+      // Whole blocks of 16 go the converter's fastest way.
+      const uint32_t blocks = run.count & ~15u;
+      if (blocks != 0) libyuv::RGB24ToARGB(from, 0, dst, 0, static_cast<int>(blocks), 1);
+      from += size_t(blocks) * 3;
+      dst += size_t(blocks) * 4;
+      for (uint32_t i = blocks; i < run.count; ++i, from += 3, dst += 4) {
         dst[0] = from[0], dst[1] = from[1], dst[2] = from[2], dst[3] = 0xFF;
       }
     }
