@@ -28,6 +28,11 @@ std::vector<size_t> CodePointStarts(const std::string& s) {
   return starts;
 }
 
+// An opaque native word from three bytes, blue first.
+uint32_t NativeWord(const uint8_t* p) {
+  return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
 // v as a whole number of device pixels, when it is one.
 bool WholePixel(double v, int& out) {
   const double r = std::round(v);
@@ -197,31 +202,41 @@ bool CQVXVideoPlayView::ConvertPicture() {
 
 bool CQVXVideoPlayView::Prescale() {
   if (m_scaled.empty()) return false;
-  const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride(), rowBytes = size_t(m_scaled.width()) * 4;
-  uint8_t* to = m_scaled.data();
+  const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride();
+  const uint32_t rowWords = static_cast<uint32_t>(m_scaled.width());
+  uint8_t* base = m_scaled.data();
   for (size_t y = 0; y < m_rows.size(); ++y) {
-    uint8_t* out = to + y * toStride;
+    uint8_t* out = base + y * toStride;
     if (y > 0 && m_rows[y] == m_rows[y - 1]) {
-      std::memcpy(out, out - toStride, rowBytes);
+      std::memcpy(out, out - toStride, size_t(rowWords) * 4);
       continue;
     }
     const uint8_t* in = m_pixels + m_rows[y] * fromStride;
+    uint32_t* words = reinterpret_cast<uint32_t*>(out);
     for (const SampleRun& run : m_runs) {
       const uint8_t* from = in + size_t(run.from) * 3;
-      uint8_t* dst = out + size_t(run.to) * 4;
+      uint32_t* to = words + run.to;
       if (run.count == 0) {
-        const uint32_t word = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
-        uint32_t* words = reinterpret_cast<uint32_t*>(dst);
-        for (uint32_t i = 0; i < run.repeat; ++i) words[i] = word;
+        std::fill_n(to, run.repeat, NativeWord(from));
         continue;
       }
-      // Whole blocks of 16 go the converter's fastest way.
-      const uint32_t blocks = run.count & ~15u;
-      if (blocks != 0) libyuv::RGB24ToARGB(from, 0, dst, 0, static_cast<int>(blocks), 1);
-      from += size_t(blocks) * 3;
-      dst += size_t(blocks) * 4;
-      for (uint32_t i = blocks; i < run.count; ++i, from += 3, dst += 4) {
-        dst[0] = from[0], dst[1] = from[1], dst[2] = from[2], dst[3] = 0xFF;
+      // The converter goes fastest on whole blocks of 16. A run's last
+      // block spills into the next run's place, which that run then
+      // writes, or (for the row's last run) overlaps the ones before.
+      const uint32_t count = run.count, blocks = count & ~15u;
+      if (blocks == 0) {
+        for (uint32_t i = 0; i < count; ++i) to[i] = NativeWord(from + size_t(i) * 3);
+        continue;
+      }
+      const uint32_t whole = (count + 15) & ~15u;
+      if (whole != count && run.from + whole <= m_width && run.to + whole <= rowWords) {
+        libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(whole), 1);
+        continue;
+      }
+      libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(blocks), 1);
+      if (blocks != count) {
+        const uint32_t last = count - 16;
+        libyuv::RGB24ToARGB(from + size_t(last) * 3, 0, reinterpret_cast<uint8_t*>(to + last), 0, 16, 1);
       }
     }
   }
