@@ -2,6 +2,8 @@
 // (three bytes per pixel, blue first, as the decoder writes them) scaled
 // into its frame with a 2-point margin. A new picture size is announced to
 // the window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
+// A scaled picture is converted straight to the device pixels it covers,
+// sampled as drawing it without interpolation would, and drawn as a copy.
 // Main thread only.
 #pragma once
 
