@@ -1,9 +1,13 @@
 #include "mediachannels/video/qvx_video_play_view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <libyuv/convert_argb.h>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 
@@ -22,6 +26,45 @@ std::vector<size_t> CodePointStarts(const std::string& s) {
   }
   starts.push_back(s.size());
   return starts;
+}
+
+// An opaque native word from three bytes, blue first.
+uint32_t NativeWord(const uint8_t* p) {
+  return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// v as a whole number of device pixels, when it is one.
+bool WholePixel(double v, int& out) {
+  const double r = std::round(v);
+  if (!(std::fabs(v - r) < 1e-6) || std::fabs(r) > platform::gfx::Image::kMaxSide) return false;
+  out = static_cast<int>(r);
+  return true;
+}
+
+// An opaque image whose pixel i along its one row (or column) holds i.
+bool IndexStrip(platform::gfx::NativeImage& strip, int length, bool across) {
+  if (!strip.Reset(across ? length : 1, across ? 1 : length, true)) return false;
+  uint8_t* data = strip.data();
+  const size_t step = across ? 4 : strip.stride();
+  for (int i = 0; i < length; ++i) {
+    const uint32_t word = 0xFF000000u | static_cast<uint32_t>(i);
+    std::memcpy(data + size_t(i) * step, &word, 4);
+  }
+  strip.MarkDirty();
+  return true;
+}
+
+// Which index each device pixel of a strip context shows: count pixels
+// from first, step words apart.
+bool ReadIndices(const uint32_t* words, size_t first, size_t step, int count, uint32_t limit,
+                 std::vector<uint32_t>& out) {
+  out.resize(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const uint32_t word = words[first + size_t(i) * step];
+    if ((word >> 24) != 0xFF || (word & 0xFFFFFF) >= limit) return false;
+    out[size_t(i)] = word & 0xFFFFFF;
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,20 +109,18 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
     WindowEventTarget().Send(event);
   }
   const uint64_t needed = uint64_t{width} * height * 3;
-  if (pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
-      height <= platform::gfx::Image::kMaxSide) {
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    // Each picture is converted straight into the drawn image's pixels,
-    // kept while the size holds.
-    if (!m_picture.Reset(w, h, true) ||
-        libyuv::RGB24ToARGB(pixels, w * 3, m_picture.data(), static_cast<int>(m_picture.stride()), w, h) != 0) {
-      m_shown = false;
+  m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
+            height <= platform::gfx::Image::kMaxSide;
+  m_pictureCurrent = m_scaledCurrent = false;
+  if (m_shown) {
+    // Each picture is converted once, straight into the drawn image's
+    // pixels: scaled to the device pixels of the last drawing while it
+    // keeps its size, else as it is.
+    if (m_scaledFromWidth == width && m_scaledFromHeight == height) {
+      m_scaledCurrent = Prescale();
     } else {
-      m_picture.MarkDirty();
-      m_shown = true;
+      m_pictureCurrent = ConvertPicture();
     }
-  } else {
-    m_shown = false;
   }
   SetNeedsDisplay();
   return 0;
@@ -138,10 +179,152 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_pixels == nullptr || IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
   if (m_shown) {
-    platform::gfx::ImageDraw how;
-    how.smooth = false;  // no interpolation
-    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture.image(),
-                      how);
+    const PPx::CGRect rect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4);
+    if (!DrawPrescaled(context, rect)) {
+      if (!m_pictureCurrent) m_pictureCurrent = ConvertPicture();
+      platform::gfx::ImageDraw how;
+      how.smooth = false;  // no interpolation
+      if (m_pictureCurrent) context.DrawImage(rect, m_picture.image(), how);
+    }
   }
   DrawNameTag(context, local);
+}
+
+bool CQVXVideoPlayView::ConvertPicture() {
+  const int w = static_cast<int>(m_width), h = static_cast<int>(m_height);
+  if (!m_picture.Reset(w, h, true) ||
+      libyuv::RGB24ToARGB(m_pixels, w * 3, m_picture.data(), static_cast<int>(m_picture.stride()), w, h) != 0) {
+    return false;
+  }
+  m_picture.MarkDirty();
+  return true;
+}
+
+bool CQVXVideoPlayView::Prescale() {
+  if (m_scaled.empty()) return false;
+  const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride();
+  const uint32_t rowWords = static_cast<uint32_t>(m_scaled.width());
+  uint8_t* base = m_scaled.data();
+  for (size_t y = 0; y < m_rows.size(); ++y) {
+    uint8_t* out = base + y * toStride;
+    if (y > 0 && m_rows[y] == m_rows[y - 1]) {
+      std::memcpy(out, out - toStride, size_t(rowWords) * 4);
+      continue;
+    }
+    const uint8_t* in = m_pixels + m_rows[y] * fromStride;
+    uint32_t* words = reinterpret_cast<uint32_t*>(out);
+    for (const SampleRun& run : m_runs) {
+      const uint8_t* from = in + size_t(run.from) * 3;
+      uint32_t* to = words + run.to;
+      if (run.count == 0) {
+        std::fill_n(to, run.repeat, NativeWord(from));
+        continue;
+      }
+      // The converter goes fastest on whole blocks of 16. A run's last
+      // block spills into the next run's place, which that run then
+      // writes, or (for the row's last run) overlaps the ones before.
+      const uint32_t count = run.count, blocks = count & ~15u;
+      if (blocks == 0) {
+        for (uint32_t i = 0; i < count; ++i) to[i] = NativeWord(from + size_t(i) * 3);
+        continue;
+      }
+      const uint32_t whole = (count + 15) & ~15u;
+      if (whole != count && run.from + whole <= m_width && run.to + whole <= rowWords) {
+        libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(whole), 1);
+        continue;
+      }
+      libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(blocks), 1);
+      if (blocks != count) {
+        const uint32_t last = count - 16;
+        libyuv::RGB24ToARGB(from + size_t(last) * 3, 0, reinterpret_cast<uint8_t*>(to + last), 0, 16, 1);
+      }
+    }
+  }
+  m_scaled.MarkDirty();
+  return true;
+}
+
+// The samples are read off the drawing routine itself: an index strip
+// drawn without interpolation into a one-pixel strip at the same device
+// place. Its columns depend only on the transform's x terms and the
+// rectangle's x extent, its rows only on the y ones, so the prescaled
+// pixels equal what drawing the picture scaled would give.
+bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect,
+                                       int x0, int x1, int y0, int y1) {
+  using platform::gfx::BitmapContext;
+  platform::gfx::NativeImage strip;
+  platform::gfx::ImageDraw how;
+  how.smooth = false;
+  const int w = static_cast<int>(m_width), h = static_cast<int>(m_height);
+  std::vector<uint32_t> columns;
+  if (!IndexStrip(strip, w, true)) return false;
+  {
+    BitmapContext across(x1, 1, BitmapContext::Origin::kTopLeft);
+    if (across.width() != x1) return false;
+    // The rectangle's middle row lands on device row 0.
+    across.ConcatTransform({transform.a, 0, 0, transform.d, transform.tx,
+                            0.5 - transform.d * (rect.y() + rect.height() / 2)});
+    across.DrawImage(rect, strip.image(), how);
+    if (!ReadIndices(across.Words(), size_t(x0), 1, x1 - x0, uint32_t(w), columns)) return false;
+  }
+  if (!IndexStrip(strip, h, false)) return false;
+  BitmapContext down(1, y1, BitmapContext::Origin::kTopLeft);
+  if (down.height() != y1) return false;
+  down.ConcatTransform({transform.a, 0, 0, transform.d, 0.5 - transform.a * (rect.x() + rect.width() / 2),
+                        transform.ty});
+  down.DrawImage(rect, strip.image(), how);
+  if (!ReadIndices(down.Words(), size_t(y0) * down.words_per_row(), down.words_per_row(), y1 - y0, uint32_t(h),
+                   m_rows)) {
+    return false;
+  }
+  // Columns taken in order make runs converted together; a column shown
+  // several times over is one run repeated.
+  m_runs.clear();
+  for (uint32_t x = 0; x < columns.size();) {
+    uint32_t n = 1;
+    if (x + 1 < columns.size() && columns[x + 1] == columns[x]) {
+      while (x + n < columns.size() && columns[x + n] == columns[x]) ++n;
+      m_runs.push_back({x, columns[x], 0, n});
+    } else {
+      while (x + n < columns.size() && columns[x + n] == columns[x] + n) ++n;
+      m_runs.push_back({x, columns[x], n, 0});
+    }
+    x += n;
+  }
+  return true;
+}
+
+bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect) {
+  const platform::gfx::AffineTransform t = context.CurrentTransform();
+  int x0 = 0, x1 = 0, ya = 0, yb = 0;
+  const bool grid = t.b == 0 && t.c == 0 && t.a > 0 && t.d != 0 && WholePixel(t.a * rect.min_x() + t.tx, x0) &&
+                    WholePixel(t.a * rect.max_x() + t.tx, x1) && WholePixel(t.d * rect.min_y() + t.ty, ya) &&
+                    WholePixel(t.d * rect.max_y() + t.ty, yb);
+  const int y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+  const int dw = x1 - x0, dh = y1 - y0;
+  // Off the device pixel grid, outside the device's positive quarter or
+  // not scaled: drawn as it is, and the next pictures are not prescaled.
+  if (!grid || x0 < 0 || y0 < 0 || dw < 1 || dh < 1 || (uint32_t(dw) == m_width && uint32_t(dh) == m_height)) {
+    m_scaledFromWidth = m_scaledFromHeight = 0;
+    return false;
+  }
+  const bool sameGeometry = m_scaledFromWidth == m_width && m_scaledFromHeight == m_height &&
+                            t == m_scaledTransform && rect == m_scaledRect;
+  if (!sameGeometry) {
+    m_scaledCurrent = false;
+    m_scaledFromWidth = m_scaledFromHeight = 0;
+    if (!MeasureSamples(t, rect, x0, x1, y0, y1) || !m_scaled.Reset(dw, dh, true)) return false;
+    m_scaledTransform = t;
+    m_scaledRect = rect;
+    m_scaledFromWidth = m_width;
+    m_scaledFromHeight = m_height;
+  }
+  // The pixels are still the ones of the last DisplayView.
+  if (!m_scaledCurrent) m_scaledCurrent = Prescale();
+  if (!m_scaledCurrent) return false;
+  // One device pixel a pixel: a plain copy.
+  platform::gfx::ImageDraw how;
+  how.smooth = false;
+  context.DrawImage(rect, m_scaled.image(), how);
+  return true;
 }

@@ -2,6 +2,8 @@
 // (three bytes per pixel, blue first, as the decoder writes them) scaled
 // into its frame with a 2-point margin. A new picture size is announced to
 // the window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
+// A scaled picture is converted straight to the device pixels it covers,
+// sampled as drawing it without interpolation would, and drawn as a copy.
 // Main thread only.
 #pragma once
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "outside/kqppx/base_view.h"
+#include "platform/gfx/affine_transform.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/native_image.h"
 
@@ -31,7 +34,8 @@ class CQVXVideoPlayView : public PPx::BaseView {
                   uint32_t features);
   void FinishInit();
 
-  // The pixels stay the caller's; length is what they hold.
+  // The pixels stay the caller's, unchanged until the next call; length is
+  // what they hold.
   int DisplayView(const unsigned char* pixels, uint32_t length, uint32_t width, uint32_t height);
   void SetUserName(const char* name, int length);
   bool IsAlterSize(uint32_t width, uint32_t height) const { return width != m_lastWidth || height != m_lastHeight; }
@@ -53,6 +57,18 @@ class CQVXVideoPlayView : public PPx::BaseView {
  private:
   static PPx::OSStatus DrawHandler(PPx::EventRef event, void* self);
   void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local);
+  // Draws the picture scaled beforehand to the device pixels of rect, for
+  // a transform that only moves and scales onto whole device pixels; false
+  // (nothing drawn) otherwise.
+  bool DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect);
+  // The picture column and row each device column and row of rect samples
+  // when the picture is drawn there without interpolation.
+  bool MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect, int x0, int x1,
+                      int y0, int y1);
+  // The current pixels into m_picture as they are, or into m_scaled
+  // through the samples measured.
+  bool ConvertPicture();
+  bool Prescale();
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;
@@ -60,8 +76,23 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_lastWidth = 0, m_lastHeight = 0;
   std::string m_userName;
   PPx::EventHandlerRef m_drawHandler = 0;
-  // The picture in native words, converted once per DisplayView; drawn
-  // only while the last picture could be converted.
+  bool m_shown = false;  // the pixels hold the picture
+  // The picture in native words, as it is.
   platform::gfx::NativeImage m_picture;
-  bool m_shown = false;
+  bool m_pictureCurrent = false;
+  // The picture scaled to the device pixels it covered when last drawn
+  // with m_scaledTransform into m_scaledRect, while pictures keep the size
+  // m_scaledFrom*: device row y (from the top) shows picture row m_rows[y];
+  // each run puts count picture columns from `from` on (or, with count 0,
+  // column `from` repeat times) at device column `to`.
+  struct SampleRun {
+    uint32_t to, from, count, repeat;
+  };
+  platform::gfx::NativeImage m_scaled;
+  bool m_scaledCurrent = false;
+  platform::gfx::AffineTransform m_scaledTransform;
+  PPx::CGRect m_scaledRect;
+  uint32_t m_scaledFromWidth = 0, m_scaledFromHeight = 0;
+  std::vector<uint32_t> m_rows;
+  std::vector<SampleRun> m_runs;
 };

@@ -5,6 +5,7 @@
 #include <wels/codec_api.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
@@ -240,6 +242,110 @@ TEST_F(WithViewTest, TheViewDrawsOnlyWhatThePictureHolds) {
   platform::gfx::BitmapContext after(64, 48);
   view->DoControlDraw(after);
   EXPECT_EQ(after.ToImage().PixelAt(32, 24).a, 0);
+}
+
+// Scaled pictures are prescaled to the device pixels they cover: the
+// drawing equals drawing the picture scaled without interpolation, for
+// downscales, upscales, odd sizes, y up or down, moved, doubled and off the
+// pixel grid (drawn scaled as before).
+TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
+  struct Case {
+    int pw, ph;    // picture
+    int vw, vh;    // view
+    double dx, dy; // the view's place in the context
+    double scale;  // device pixels a point
+    bool topLeft;
+    int drawnWidth;  // of the image the view draws, device pixels
+  };
+  const Case cases[] = {
+      {640, 480, 640, 480, 0, 0, 1, false, 636},  // as the player draws it
+      {640, 480, 640, 480, 0, 0, 1, true, 636},
+      {640, 480, 101, 77, 13, 9, 1, false, 97},
+      {160, 120, 644, 484, 0, 0, 1, false, 640},
+      {7, 5, 64, 48, 3, 5, 1, false, 60},
+      {33, 17, 100, 31, 0, 0, 1, true, 96},
+      {1, 1, 9, 9, 0, 0, 1, false, 5},
+      {64, 48, 68, 52, 0, 0, 1, false, 64},      // unscaled: drawn as it is
+      {320, 240, 330, 250, 0, 0, 2, false, 652},  // two device pixels a point
+      {176, 144, 200, 150, 0, 0, 1.5, true, 294},
+      {176, 144, 200, 150, 0.5, 0, 1, false, 176},  // off the grid: scaled as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pw << "x" << c.ph << " into " << c.vw << "x" << c.vh << " at " << c.dx
+                                      << "," << c.dy << " x" << c.scale << (c.topLeft ? " top-left" : ""));
+    platform::ui::View parent{platform::gfx::Rect(0, 0, c.vw, c.vh)};
+    CMmVideoPlay play;
+    play.Create(&parent);
+    CQVXVideoPlayView* view = play.View();
+    const int cw = int(std::ceil((c.vw + c.dx + 3) * c.scale)), ch = int(std::ceil((c.vh + c.dy + 3) * c.scale));
+    const auto origin =
+        c.topLeft ? platform::gfx::BitmapContext::Origin::kTopLeft : platform::gfx::BitmapContext::Origin::kBottomLeft;
+    auto place = [&](platform::gfx::Context& context) {
+      context.Scale(c.scale, c.scale);
+      context.Translate(c.dx, c.dy);
+    };
+    // The first picture is prescaled when drawn, the second when it comes.
+    // The view reads the last one again when drawn elsewhere.
+    Bytes rgb(size_t(c.pw) * c.ph * 3);
+    for (const uint8_t flip : {0x00, 0x5A}) {
+      for (int y = 0; y < c.ph; ++y) {
+        for (int x = 0; x < c.pw; ++x) {
+          uint8_t* p = &rgb[(size_t(y) * c.pw + x) * 3];
+          p[0] = uint8_t(x) ^ flip, p[1] = uint8_t(y) ^ flip, p[2] = uint8_t((x >> 8) | (y >> 8) << 4 | 0x80);
+        }
+      }
+      view->DisplayView(rgb.data(), uint32_t(rgb.size()), uint32_t(c.pw), uint32_t(c.ph));
+      platform::gfx::BitmapContext first(cw, ch, origin), drawn(cw, ch, origin), expected(cw, ch, origin);
+      place(first);
+      place(drawn);
+      place(expected);
+      // The second draw reuses the prescaled picture.
+      view->DoControlDraw(first);
+      view->DoControlDraw(drawn);
+      EXPECT_TRUE(first.PremultipliedRgba() == drawn.PremultipliedRgba());
+      platform::gfx::ImageDraw how;
+      how.smooth = false;
+      expected.DrawImage(platform::gfx::Rect(2, 2, c.vw - 4, c.vh - 4),
+                         platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
+      EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba()) << "picture " << (flip ? 2 : 1);
+    }
+    platform::gfx::RecordingContext recording;
+    place(recording);
+    view->DoControlDraw(recording);
+    const auto images = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].image_width, c.drawnWidth);
+  }
+}
+
+// A new picture replaces the prescaled one, and a new size or place
+// prescales again.
+TEST(VideoPlayViewTest, ThePrescaledPictureFollowsPictureAndPlace) {
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 20, 12)};
+  CMmVideoPlay play;
+  play.Create(&parent);
+  CQVXVideoPlayView* view = play.View();
+  const Bytes first(4 * 2 * 3, 40), second(4 * 2 * 3, 200);
+  Bytes third(3 * 3 * 3, 90);
+  third[0] = 250;  // top left blue
+  platform::gfx::BitmapContext context(20, 12);
+  view->DisplayView(first.data(), uint32_t(first.size()), 4, 2);
+  view->DoControlDraw(context);
+  EXPECT_EQ(context.ToImage().PixelAt(10, 6).g, 40);
+  view->DisplayView(second.data(), uint32_t(second.size()), 4, 2);
+  view->DoControlDraw(context);
+  EXPECT_EQ(context.ToImage().PixelAt(10, 6).g, 200);
+  view->DisplayView(third.data(), uint32_t(third.size()), 3, 3);
+  platform::gfx::BitmapContext moved(30, 20);
+  moved.Translate(5, 4);
+  view->DoControlDraw(moved);
+  const auto image = moved.ToImage();
+  // The view's inset spans device columns 7..22 and rows 6..13 from the top.
+  EXPECT_EQ(image.PixelAt(7, 6), (platform::gfx::Image::Pixel{90, 90, 250, 255}));
+  EXPECT_EQ(image.PixelAt(22, 6).b, 90);
+  EXPECT_EQ(image.PixelAt(7, 13).b, 90);
+  EXPECT_EQ(image.PixelAt(6, 6).a, 0);
+  EXPECT_EQ(image.PixelAt(7, 5).a, 0);
 }
 
 // Queue buffers, the display buffer and the drawn image are reused from
