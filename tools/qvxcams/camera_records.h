@@ -50,7 +50,8 @@ std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset);
 // "channel 21 qvxvideo" and the index record at time 0 of kVideoDataFile:
 // the users, then one entry at time 0, offset 72.
 std::string VideoChannelLines(const std::vector<CameraUser>& users);
-// A raw media record of one RTP packet at play time ms.
+// A raw media record of one RTP packet at play time ms, delivered with
+// sub code 2003 (the view shows what it plays).
 std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet);
 
 }  // namespace qvxcams

@@ -79,7 +79,7 @@ TEST(CameraPlaybackTest, BobsRecordedCameraPlaysThroughTheVideoPlugIn) {
     CVideoCtl ctl(&sink);
     ctl.Initialize(&host);
     for (const auto& r : channel->records)
-      ctl.OnDataIndication(kVideoChannel, 2003, r.kind, uint32_t(r.bytes.size()), r.bytes.data());
+      ctl.OnDataIndication(qvxcams::kVideoChannel, r.sub_code, r.kind, uint32_t(r.bytes.size()), r.bytes.data());
     EXPECT_EQ(ctl.DataType(), kVideoTypeSvc2);
     ASSERT_NE(ctl.ListenChannel(), nullptr);
     ctl.ListenChannel()->ForceProcessPendingData();

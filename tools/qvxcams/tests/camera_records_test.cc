@@ -79,6 +79,7 @@ TEST(CameraRecordsTest, TheLinesGiveTheChannelsRecordsByteForByte) {
                0x40, 0x00, 0x0E, 0x00, 0x00, 0x00};
   raw.insert(raw.end(), packet.begin(), packet.end());
   EXPECT_EQ(channel->records[1].time, 5066u);
+  EXPECT_EQ(channel->records[1].sub_code, 2003u);
   EXPECT_EQ(channel->records[1].kind, 1004u);
   EXPECT_EQ(channel->records[1].bytes, raw);
 }
