@@ -23,6 +23,7 @@
 
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
+#include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
 
@@ -326,8 +327,9 @@ TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocume
 }
 
 // The video panel shows the camera of whoever speaks, in its own colours
-// and upright: the head of that speaker (no other's), and the white field
-// of its frame-number code along the bottom, not the top.
+// and upright: the head of that speaker (no other's), the white field of
+// its frame-number code along the bottom, not the top, and the frame of
+// the play time in that code.
 TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
   struct Stop {
     int ms;
@@ -377,6 +379,23 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     const int white_bottom = PixelsNear(*img, bottom, 0xF0F0F0, 15);
     const int white_top = PixelsNear(*img, top, 0xF0F0F0, 15);
     EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
+    // The picture back at the size it was sent, its frame code read: a
+    // frame of the play time or just before, never a later one. (Without
+    // a voice's play time to keep them in step, the pictures now trail it
+    // by two frames, what the engine holds before it shows.)
+    const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                    r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+    platform::gfx::Image sent(640, 360);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x)
+        sent.SetPixel(x, y,
+                      img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
+                                   int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sent);
+    ASSERT_TRUE(frame.has_value());
+    const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
+    EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
+    EXPECT_GE(int64_t(*frame), expected - 3) << "frame " << *frame << " at " << s.ms << " ms";
   }
 }
 
