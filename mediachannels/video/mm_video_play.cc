@@ -306,7 +306,15 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
   auto picture = std::make_unique<CBufferInfo>();
   picture->pixels.assign(bytes, bytes + length);
   picture->length = static_cast<size_t>(length);
-  for (size_t i = 0; i + 2 < picture->pixels.size(); i += 3) std::swap(picture->pixels[i], picture->pixels[i + 2]);
+  // The engine's pictures are blue first already, their rows from the
+  // bottom up: the rows are turned into the view's top-down order.
+  const uint64_t row = uint64_t{format->width} * 3;
+  if (row != 0 && uint64_t{format->height} * row <= picture->pixels.size()) {
+    auto& px = picture->pixels;
+    for (uint64_t top = 0, bottom = format->height; top + 1 < bottom; ++top, --bottom)
+      std::swap_ranges(px.begin() + ptrdiff_t(top * row), px.begin() + ptrdiff_t((top + 1) * row),
+                       px.begin() + ptrdiff_t((bottom - 1) * row));
+  }
   picture->width = format->width;
   picture->height = format->height;
   bool post = false;

@@ -58,7 +58,14 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.answers_end_a_wait = true;
        return p;
      }()},
-    {"qvxvideo", MediaChannel("Video", 0)},
+    {"qvxvideo", [] {
+       // The speaker's camera stands beside the chat, as tall as two of
+       // the column's shares: the document keeps the main area.
+       PluginPolicy p = MediaChannel("Video", 0);
+       p.main_area = false;
+       p.panel_share = 2;
+       return p;
+     }()},
     {"qvxmstream", MediaChannel("Media", 0)},
     {"qvxaudio", [] {
        PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);

@@ -61,8 +61,8 @@ struct PluginPolicy {
   // bundle (the channel id travels with every record, request and ready
   // call); it is made, commanded and deleted once.
   bool one_instance = false;
-  // Where its view goes: the main area (document, share, video) or a
-  // titled panel of the side column.
+  // Where its view goes: the main area (document, share, media stream) or
+  // a titled panel of the side column.
   bool main_area = false;
   const char* title = "";
   // A side panel's share of the column's height, against the others'.

@@ -24,6 +24,7 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "samples/tests/share_layout.h"
+#include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
 
@@ -319,6 +320,79 @@ TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocume
       EXPECT_GT(c.glyph_pixels, 1000);
       EXPECT_EQ(c.near_pixels, 320 * 192);
     }
+  }
+}
+
+// The video panel shows the camera of whoever speaks, in its own colours
+// and upright: the head of that speaker (no other's), the white field of
+// its frame-number code along the bottom, not the top, and the frame of
+// the play time in that code.
+TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
+  struct Stop {
+    int ms;
+    const char* who;
+  } stops[] = {{24000, "Bob"}, {50000, "Cleo"}, {62000, "Ann"}};
+  const std::pair<const char*, uint32_t> heads[] = {{"Ann", 0xE0A060}, {"Bob", 0x60B0E0}, {"Cleo", 0xC070C0}};
+  std::string times;
+  for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=63"});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t video = recording.channels().size();
+  for (size_t i = 0; i < recording.channels().size(); ++i) {
+    policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+    if (recording.channels()[i].bundle == "qvxvideo") video = i;
+  }
+  ASSERT_LT(video, policies.size()) << "the sample has a video channel";
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(std::to_string(s.ms) + " ms");
+    const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
+    auto img = platform::gfx::Image::FromPngFile(path);
+    ASSERT_TRUE(img) << path;
+    const auto panels = qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
+    const platform::gfx::Rect& r = panels[video];
+    // The picture, inside the view's 2-point margin under the title.
+    const platform::gfx::Rect picture(r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3,
+                                      r.size.width - 6, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6);
+    ASSERT_GT(picture.size.height, 40);
+    for (const auto& [name, rgb] : heads) {
+      const int n = PixelsNear(*img, picture, rgb, 24);
+      if (std::string(name) == s.who) {
+        EXPECT_GT(n, 1000) << name << "'s head";
+      } else {
+        EXPECT_LT(n, 100) << name << "'s head";
+      }
+    }
+    // The code's field: the bottom 2/15 of the picture, 7/15 of its width
+    // from the left; the same strip along the top holds only the name.
+    const double strip_h = picture.size.height * 2 / 15, strip_w = picture.size.width * 7 / 15;
+    const platform::gfx::Rect bottom(picture.origin.x, picture.origin.y + picture.size.height - strip_h, strip_w,
+                                     strip_h);
+    const platform::gfx::Rect top(picture.origin.x, picture.origin.y, strip_w, strip_h);
+    const int white_bottom = PixelsNear(*img, bottom, 0xF0F0F0, 15);
+    const int white_top = PixelsNear(*img, top, 0xF0F0F0, 15);
+    EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
+    // The picture back at the size it was sent, its frame code read: a
+    // frame of the play time or just before, never a later one. (Without
+    // a voice's play time to keep them in step, the pictures now trail it
+    // by two frames, what the engine holds before it shows.)
+    const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                    r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+    platform::gfx::Image sent(640, 360);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x)
+        sent.SetPixel(x, y,
+                      img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
+                                   int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sent);
+    ASSERT_TRUE(frame.has_value());
+    const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
+    EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
+    EXPECT_GE(int64_t(*frame), expected - 3) << "frame " << *frame << " at " << s.ms << " ms";
   }
 }
 

@@ -78,7 +78,7 @@ std::string VideoChannelLines(const std::vector<CameraUser>& users) {
 }
 
 std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
-  return "at " + std::to_string(ms) + " " + std::to_string(kVideoChannel) + " raw flags=0x40 hex=" + Hex(packet) +
+  return "at " + std::to_string(ms) + " " + std::to_string(kVideoChannel) + " raw sub=2003 flags=0x40 hex=" + Hex(packet) +
          "\n";
 }
 

@@ -18,7 +18,12 @@ inline constexpr uint32_t kVideoChannel = 21;
 // the voices, users by name.
 inline constexpr uint8_t kVideoIndexVersion = 0x40;
 inline constexpr uint8_t kUserEvent = 3;  // the event kind of a user item
-inline constexpr uint32_t kVideoDataFile = 1000;
+// The packets are records of the channel at the times they left, not a
+// data file: a data answer hands a whole range over at once, where the
+// pictures must arrive paced. The index (which the plug-in needs for the
+// data type and the users) names no data file, so its data requests ask
+// for nothing.
+inline constexpr uint32_t kVideoDataFile = 0;
 inline constexpr uint16_t kMediaPacketFlag = 0x40;
 
 struct CameraUser {
@@ -42,10 +47,11 @@ std::vector<uint8_t> VideoUserItem(const CameraUser& user);
 // are not kept as entries).
 std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset);
 
-// "channel 21 qvxvideo" and the index record at time 0: the users, then
-// one entry at time 0, offset 72.
+// "channel 21 qvxvideo" and the index record at time 0 of kVideoDataFile:
+// the users, then one entry at time 0, offset 72.
 std::string VideoChannelLines(const std::vector<CameraUser>& users);
-// A raw media record of one RTP packet at play time ms.
+// A raw media record of one RTP packet at play time ms, delivered with
+// sub code 2003 (the view shows what it plays).
 std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet);
 
 }  // namespace qvxcams

@@ -1,63 +1,100 @@
-// Writes one camera of the sample meeting as recording-script lines: its
-// pictures from START_MS on, FRAMES of them, drawn with their frame
-// numbers, encoded and sent by the video engine's own send side, each
-// packet a raw media record of channel 21 at the time it left.
+// Writes the sample meeting's cameras as recording-script lines, the
+// pictures drawn with their frame numbers, encoded and sent by the video
+// engine's own send side, each packet a raw media record of channel 21 at
+// the time it left.
+//   qvxcams --sample BASE_SCRIPT VOICES WAV_FOLDER APP_DIR OUT_SCRIPT
+//     the base script with the channel added: the camera of whoever has
+//     the floor (tools/qvxcams/camera_turns.h), the mouths following the
+//     voices spoken into WAV_FOLDER/say-K.wav
 //   qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES
+//     the channel with one camera only: FRAMES pictures from START_MS on
 // CAMERA is Ann (two spatial layers), Bob or Cleo (one layer each).
-// Exit status 0 on success, 1 when the camera cannot be sent or written.
+// Exit status 0 on success, 1 when the cameras cannot be sent or written,
+// 2 on bad usage.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tools/qvxcams/camera_records.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
-#include "tools/qvxcams/camera_sender.h"
 #include "tools/qvxrec/record_builders.h"
 
+namespace {
+
+bool ReadAll(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+bool WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) std::fprintf(stderr, "qvxcams: cannot write %s\n", path.c_str());
+  return bool(f);
+}
+
+// The engine finds its bundles by an absolute folder.
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const auto p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+int Sample(char** argv) {
+  std::string out, voices_text, error;
+  if (!ReadAll(argv[2], out) || !ReadAll(argv[3], voices_text)) {
+    std::fprintf(stderr, "qvxcams: cannot read %s or %s\n", argv[2], argv[3]);
+    return 1;
+  }
+  qvxvoices::VoicesScript voices;
+  if (!qvxvoices::ParseVoicesScript(voices_text, voices, &error)) {
+    std::fprintf(stderr, "qvxcams: %s: %s\n", argv[3], error.c_str());
+    return 1;
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  out += "\n# The cameras (written at build time by qvxcams).\n";
+  if (!qvxcams::SampleCameraLines(Absolute(argv[5]), voices, argv[4], out, &error)) {
+    std::fprintf(stderr, "qvxcams: %s\n", error.c_str());
+    return 1;
+  }
+  return WriteAll(argv[6], out) ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "--sample") return Sample(argv);
   if (argc != 6) {
-    std::fprintf(stderr, "usage: qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES\n");
+    std::fprintf(stderr,
+                 "usage: qvxcams --sample BASE_SCRIPT VOICES WAV_FOLDER APP_DIR OUT_SCRIPT\n"
+                 "       qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES\n");
     return 2;
   }
-  const std::string app_dir = argv[1], out_path = argv[2], name = argv[3];
+  const std::string name = argv[3];
   const auto start = qvxrec::ParseNumber(argv[4]);
   const auto frames = qvxrec::ParseNumber(argv[5]);
-  const qvxcams::CameraUser user = qvxcams::SampleCameraUser(name);
-  qvxcams::CameraLook look;
-  for (const auto& l : qvxcams::SampleCameras())
-    if (l.name == name) look = l;
-  if (!start || !frames || *frames == 0 || *frames > qvxcams::kMaxFrameNumber || user.name.empty()) {
+  if (!start || !frames || *frames == 0 || *frames > qvxcams::kMaxFrameNumber ||
+      qvxcams::SampleCameraUser(name).name.empty()) {
     std::fprintf(stderr, "qvxcams: bad camera %s, start or frame count\n", name.c_str());
     return 2;
   }
-  const auto layers = name == "Ann" ? qvxcams::TwoSpatialLayers() : qvxcams::OneLayer();
-  std::vector<qvxcams::SentPacket> sent;
-  {
-    qvxcams::CameraSender sender(app_dir, user.ssrc, layers);
-    if (!sender.ok()) {
-      std::fprintf(stderr, "qvxcams: the send side cannot start (encoder bundle in %s?)\n", app_dir.c_str());
-      return 1;
-    }
-    for (uint32_t n = 0; n < *frames; ++n) {
-      auto i420 = qvxcams::ToI420(
-          qvxcams::DrawCameraPicture(look, {n, 0, false}, layers.back().width, layers.back().height));
-      if (!sender.Send(i420, qvxcams::FrameTime(n))) {
-        std::fprintf(stderr, "qvxcams: picture %u was refused\n", n);
-        return 1;
-      }
-    }
-    sender.PaceUntil(qvxcams::FrameTime(*frames) + 1000);
-    sent = sender.sent();
-  }
+  // The pictures carry the frame numbers of their play times.
+  const uint32_t first = qvxcams::FrameAt(*start);
+  const qvxcams::CameraTurn turn{name, {{qvxcams::FrameTime(first), qvxcams::FrameTime(first + *frames)}}};
   std::string out = "\n# " + name + "'s camera (written at build time by qvxcams).\n" +
-                    qvxcams::VideoChannelLines({user});
-  for (const auto& p : sent) out += qvxcams::VideoPacketLine(*start + p.ms, p.bytes);
-  std::ofstream f(out_path, std::ios::binary | std::ios::trunc);
-  f << out;
-  f.close();
-  if (!f) {
-    std::fprintf(stderr, "qvxcams: cannot write %s\n", out_path.c_str());
+                    qvxcams::VideoChannelLines({qvxcams::SampleCameraUser(name)});
+  std::string error;
+  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, UINT32_MAX, out, &error)) {
+    std::fprintf(stderr, "qvxcams: %s\n", error.c_str());
     return 1;
   }
-  return 0;
+  return WriteAll(argv[2], out) ? 0 : 1;
 }

@@ -407,18 +407,27 @@ TEST_F(WithViewTest, AFewPicturesPerTickDecodeIntoBuffersAlreadyMade) {
   play.SetDecoderForTesting(nullptr);
 }
 
-TEST_F(WithViewTest, EnginePicturesAreSwappedAndDrawnOnTheMainLoop) {
-  Bytes rgb = {1, 2, 3, 4, 5, 6};
+TEST_F(WithViewTest, EnginePicturesAreTurnedUprightAndDrawnOnTheMainLoop) {
+  Bytes bgr = {1, 2, 3, 4, 5, 6};
   video_frame_struct_ format{7, 2, 1, 0, 0};
   video_frame_struct_ other{1, 2, 1, 0, 0};
-  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &other), 1);
+  EXPECT_EQ(play.RenderFrame(1, bgr.data(), 6, &other), 1);
   EXPECT_EQ(play.RenderFrame(1, nullptr, 6, &format), 1);
-  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &format), 0);  // not ready: nothing
+  EXPECT_EQ(play.RenderFrame(1, bgr.data(), 6, &format), 0);  // not ready: nothing
   play.SetPlayReady(true);
-  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &format), 0);
+  EXPECT_EQ(play.RenderFrame(1, bgr.data(), 6, &format), 0);
   platform::RunLoop::Current().RunUntilIdle();
-  EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 6), (Bytes{3, 2, 1, 6, 5, 4}));
-  EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(0, 0), (platform::gfx::Image::Pixel{1, 2, 3, 255}));
+  // Blue first as the engine hands it over; one row, so nothing to turn.
+  EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(0, 0), (platform::gfx::Image::Pixel{3, 2, 1, 255}));
+  // Its rows come from the bottom up: the view shows the last one on top.
+  const Bytes rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};  // 2 x 3
+  video_frame_struct_ tall{7, 2, 3, 0, 0};
+  EXPECT_EQ(play.RenderFrame(1, const_cast<unsigned char*>(rows.data()), 18, &tall), 0);
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 18),
+            (Bytes{13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(0, 0), (platform::gfx::Image::Pixel{15, 14, 13, 255}));
   // A stop shows black at the same size, without the name.
   play.SetPlayUserName(reinterpret_cast<const unsigned char*>("Ann"), 3);
   EXPECT_EQ(play.View()->UserName(), "Ann");

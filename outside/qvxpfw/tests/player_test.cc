@@ -1118,7 +1118,7 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
       {"qvxchat", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Chat"},
       {"qvxpoll", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Polls"},
       {"qvxpd", false, true, AnswerForm::kStoredRecords, 1006, 99, true, "Document"},
-      {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Video"},
+      {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Video"},
       {"qvxas", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Shared screen"},
       {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Voices"},
       // The contract's defaults.

@@ -79,13 +79,25 @@ TEST(CameraPlaybackTest, BobsRecordedCameraPlaysThroughTheVideoPlugIn) {
     CVideoCtl ctl(&sink);
     ctl.Initialize(&host);
     for (const auto& r : channel->records)
-      ctl.OnDataIndication(kVideoChannel, 2003, r.kind, uint32_t(r.bytes.size()), r.bytes.data());
+      ctl.OnDataIndication(qvxcams::kVideoChannel, r.sub_code, r.kind, uint32_t(r.bytes.size()), r.bytes.data());
     EXPECT_EQ(ctl.DataType(), kVideoTypeSvc2);
     ASSERT_NE(ctl.ListenChannel(), nullptr);
     ctl.ListenChannel()->ForceProcessPendingData();
     // Without a voice to keep in step with, every picture is shown as it
     // is decoded.
     EXPECT_TRUE(sink.WaitPictures(kFrames));
+    // The index names no data file: the play window's request and a
+    // jump's ask the host for nothing (an empty request), and the jump's
+    // is followed by play ready, so the host does not wait for data.
+    ctl.NotifyRequestData(7, qvxcams::kVideoChannel, 0, 10000, 0);
+    ctl.HandlePlayCmd(5, 6000);
+    ctl.NotifyRequestData(8, qvxcams::kVideoChannel, 6000, 10000, 0);
+    ASSERT_EQ(host.requests.size(), 2u);
+    for (const auto& r : host.requests) {
+      EXPECT_EQ(r.kind, 1100u);
+      EXPECT_TRUE(r.record.empty());
+    }
+    EXPECT_EQ(host.events, (std::vector<std::string>{"request", "request", "ready 21"}));
   }
   std::lock_guard<std::mutex> lock(sink.mutex);
   EXPECT_EQ(sink.numbers.size(), kFrames);
@@ -94,7 +106,9 @@ TEST(CameraPlaybackTest, BobsRecordedCameraPlaysThroughTheVideoPlugIn) {
     EXPECT_EQ(sink.sources[i], qvxcams::SampleCameraUser("Bob").ssrc);
     EXPECT_EQ(sink.widths[i], 640);
     ASSERT_TRUE(sink.numbers[i].has_value()) << "picture " << i;
-    EXPECT_LT(*sink.numbers[i], kFrames);
+    // Frame numbers count from play time 0.
+    EXPECT_GE(*sink.numbers[i], qvxcams::FrameAt(5000));
+    EXPECT_LT(*sink.numbers[i], qvxcams::FrameAt(5000) + kFrames);
     if (last) {
       EXPECT_GT(*sink.numbers[i], *last);
     }

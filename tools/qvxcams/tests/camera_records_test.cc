@@ -59,8 +59,9 @@ TEST(CameraRecordsTest, TheLinesGiveTheChannelsRecordsByteForByte) {
   ASSERT_EQ(channel->records.size(), 2u);
 
   // The index record: u16 version 1, u32 size (the record's length - 2),
-  // u32 session 21, u32 file 1000, u8 end, u32 payload length, the items.
-  Bytes index = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00, 0x01,
+  // u32 session 21, u32 file 0 (no data file), u8 end, u32 payload length,
+  // the items.
+  Bytes index = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
                  0x41, 0x00, 0x00, 0x00};  // 42 + 23 item bytes
   index.insert(index.end(), kAnnItem.begin(), kAnnItem.end());
   const Bytes first_entry = {0x17, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -78,6 +79,7 @@ TEST(CameraRecordsTest, TheLinesGiveTheChannelsRecordsByteForByte) {
                0x40, 0x00, 0x0E, 0x00, 0x00, 0x00};
   raw.insert(raw.end(), packet.begin(), packet.end());
   EXPECT_EQ(channel->records[1].time, 5066u);
+  EXPECT_EQ(channel->records[1].sub_code, 2003u);
   EXPECT_EQ(channel->records[1].kind, 1004u);
   EXPECT_EQ(channel->records[1].bytes, raw);
 }

@@ -1,0 +1,91 @@
+#include "tools/qvxcams/camera_sample.h"
+
+#include <algorithm>
+
+#include "tools/audiofixtures/audio_fixture.h"
+#include "tools/qvxcams/camera_records.h"
+#include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxcams/camera_sender.h"
+#include "tools/qvxcams/camera_voices.h"
+
+namespace qvxcams {
+
+namespace {
+
+bool HasCamera(const std::string& name) { return !SampleCameraUser(name).name.empty(); }
+
+bool Fail(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
+              std::string& lines, std::string* error) {
+  const CameraUser user = SampleCameraUser(turn.name);
+  CameraLook look;
+  for (const auto& l : SampleCameras())
+    if (l.name == turn.name) look = l;
+  if (user.name.empty() || look.name.empty()) return Fail(error, "no camera for " + turn.name);
+  if (turn.windows.empty()) return true;
+  // The sender's clock starts at the turn's first picture.
+  const uint32_t start = FrameTime(FramesOf(turn.windows.front()).first);
+  const auto layers = turn.name == "Ann" ? TwoSpatialLayers() : OneLayer();
+  std::vector<SentPacket> sent;
+  {
+    CameraSender sender(app_dir, user.ssrc, layers);
+    if (!sender.ok()) return Fail(error, "the send side cannot start (encoder bundle in " + app_dir + "?)");
+    uint32_t last = start;
+    for (const CameraWindow& w : turn.windows) {
+      const FrameRange frames = FramesOf(w);
+      for (uint32_t n = frames.first; n < frames.end; ++n) {
+        if (n > kMaxFrameNumber) return Fail(error, "frame number past the bar code's range");
+        const CameraFrame frame{n, n < mouth.size() ? mouth[n] : 0.0f, false};
+        auto i420 = ToI420(DrawCameraPicture(look, frame, layers.back().width, layers.back().height));
+        last = FrameTime(n);
+        if (!sender.Send(i420, last - start))
+          return Fail(error, turn.name + "'s picture " + std::to_string(n) + " was refused");
+      }
+    }
+    // A second lets out what is queued; a turn that follows closer bounds it.
+    uint64_t until = uint64_t{last} + 1000;
+    if (stop_ms > start) until = std::min<uint64_t>(until, uint64_t{stop_ms} - 1);
+    sender.PaceUntil(until > start ? uint32_t(until - start) : 0);
+    sent = sender.sent();
+  }
+  for (const SentPacket& p : sent) {
+    const uint64_t at = uint64_t{start} + p.ms;
+    if (at >= stop_ms)
+      return Fail(error, turn.name + "'s packets run past " + std::to_string(stop_ms) + " ms");
+    lines += VideoPacketLine(uint32_t(at), p.bytes);
+  }
+  return true;
+}
+
+bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript& voices,
+                       const std::string& wav_folder, std::string& lines, std::string* error) {
+  std::vector<uint32_t> lengths;
+  for (size_t k = 0; k < voices.utterances.size(); ++k) {
+    const std::string path = wav_folder + "/say-" + std::to_string(k) + ".wav";
+    audiofixture::Wav wav;
+    if (!audiofixture::LoadWav(path, wav) || wav.sampleRate <= 0) return Fail(error, "cannot read " + path);
+    lengths.push_back(uint32_t(uint64_t(wav.samples.size()) * 1000 / uint64_t(wav.sampleRate)));
+  }
+  const std::vector<CameraTurn> turns = CameraTurns(voices, lengths, &HasCamera);
+  std::vector<CameraUser> users;
+  for (const CameraLook& l : SampleCameras()) users.push_back(SampleCameraUser(l.name));
+  lines += VideoChannelLines(users);
+  for (size_t i = 0; i < turns.size(); ++i) {
+    const CameraTurn& turn = turns[i];
+    const auto speech = SpeakerSpeech(voices, wav_folder, turn.name, error);
+    if (!speech) return false;
+    const uint32_t frame_count = FramesOf(turn.windows.back()).end;
+    const std::vector<float> mouth = MouthTrack(*speech, frame_count);
+    const uint32_t stop = i + 1 < turns.size() ? turns[i + 1].windows.front().from_ms : UINT32_MAX;
+    if (!SendTurn(app_dir, turn, mouth, stop, lines, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace qvxcams

@@ -1,0 +1,29 @@
+// The sample meeting's cameras as recording-script lines: each turn of
+// camera_turns.h drawn (the speaker's mouth following their voice), sent
+// through the engine's send side, and written as the video channel's raw
+// media records at the times the packets left.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/qvxcams/camera_turns.h"
+
+namespace qvxcams {
+
+// mouth[f] opens the speaker's mouth in frame f (frames past its end stay
+// closed). Packets that would leave at or after stop_ms (the next turn's
+// start) fail the turn: the channel would see two sources interleaved.
+// Appends the packets' lines to lines; false with error set when the send
+// side cannot start, refuses a picture or overruns stop_ms.
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
+              std::string& lines, std::string* error);
+
+// The whole sample: the channel's lines, then every turn. wav_folder holds
+// say-K.wav for the K-th say line of voices.
+bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript& voices,
+                       const std::string& wav_folder, std::string& lines, std::string* error);
+
+}  // namespace qvxcams
