@@ -5,8 +5,8 @@
 // An unlock wakes the sleepers only when one sleeps and has not been woken
 // since it began to: a producer that unlocks often (the audio render
 // thread) makes one wake-up per sleep of its consumer, not one per unlock.
-// A quiet unlock wakes only threads that wait for the lock alone; one that
-// waits for a condition sees it when it next looks, a timed wait at its
+// A quiet unlock wakes only threads that wait without a deadline (for the
+// lock alone or for a condition); a timed condition wait sees it at its
 // deadline at the latest.
 #pragma once
 
@@ -22,14 +22,16 @@ class ConditionLock {
 
   void lock() {
     std::unique_lock<std::mutex> l(mutex_);
-    ++lock_sleepers_;
+    ++untimed_sleepers_;
     Sleep(l, [&] { return !held_; });
-    --lock_sleepers_;
+    --untimed_sleepers_;
     held_ = true;
   }
   void lockWhenCondition(int condition) {
     std::unique_lock<std::mutex> l(mutex_);
+    ++untimed_sleepers_;
     Sleep(l, [&] { return !held_ && (dropped_ || condition_ == condition); });
+    --untimed_sleepers_;
     held_ = true;
   }
   // As lockWhenCondition, giving up after timeout: true with the lock held,
@@ -63,7 +65,7 @@ class ConditionLock {
       std::lock_guard<std::mutex> l(mutex_);
       held_ = false;
       condition_ = condition;
-      wake = lock_sleepers_ != 0 && TakeWake();
+      wake = untimed_sleepers_ != 0 && TakeWake();
     }
     if (wake) cv_.notify_all();
   }
@@ -126,8 +128,8 @@ class ConditionLock {
   bool held_ = false;
   bool dropped_ = false;
   int sleepers_ = 0;
-  // Of them, those waiting in lock().
-  int lock_sleepers_ = 0;
+  // Of them, those waiting without a deadline.
+  int untimed_sleepers_ = 0;
   // Every sleeper has been woken since it began to sleep.
   bool woken_ = false;
 };

@@ -19,6 +19,9 @@ constexpr auto kContextWait = std::chrono::milliseconds(200);
 // How long the deliverer sleeps before it looks at the queue unwoken: well
 // under a slice at the movie's usual rates.
 constexpr auto kDeliverLook = std::chrono::milliseconds(5);
+// Empty looks in a row before the deliverer sleeps until woken: longer than
+// the gap between slices while sound plays.
+constexpr int kIdleAfterLooks = 10;
 }  // namespace
 
 std::shared_ptr<QTAudioDataProvider> QTAudioDataProvider::Create(AVStreamDataListener* receiver,
@@ -284,9 +287,9 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       platform::NotificationCenter::Default().Post(n);
     }
     // While entries come, the deliverer looks on its own every few
-    // milliseconds; it is woken for a queue that grows faster than that, or
-    // when it has gone idle.
-    if (queued >= kWakeDelivererAt || (queued != 0 && myDelivererIdle.load()))
+    // milliseconds; it is woken for a queue that grows faster than that,
+    // and a quiet unlock wakes it once it has gone idle.
+    if (queued >= kWakeDelivererAt)
       cond.unlockWithCondition(1);
     else
       cond.unlockWithConditionQuietly(queued != 0 ? 1 : 0);
@@ -356,19 +359,19 @@ void QTAudioDataProvider::threadEntryToDeliverAudios() {
   // lock held.
   std::vector<Entry> batch;
   batch.reserve(kDeliverBatch);
-  bool idle = false;
+  int emptyLooks = 0;
   while (!myExitAudioDiliverThread.load()) {
-    if (idle) {
-      // Nothing came for a whole look: sleep until an entry wakes us, so a
+    if (emptyLooks >= kIdleAfterLooks) {
+      // Nothing came for a while: sleep until an entry wakes us, so a
       // provider without sound costs no wakes.
       myDelivererIdle.store(true);
       cond.lockWhenCondition(1);
       myDelivererIdle.store(false);
     } else if (!cond.lockWhenCondition(1, kDeliverLook)) {
-      idle = true;
+      ++emptyLooks;
       continue;
     }
-    idle = false;
+    emptyLooks = 0;
     // The last entries' buffers go back for the insert's next slices.
     for (Entry& done : batch) {
       if (done.data.capacity() == 0 || mySpareBuffers.size() >= kSpareBuffers) continue;

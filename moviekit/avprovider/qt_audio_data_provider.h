@@ -134,7 +134,7 @@ class QVX_EXPORT QTAudioDataProvider : public platform::media::MovieAudioInsert,
   uint64_t myDroppedRun = 0;
   // Taken by the deliverer and not yet handed to the receiver.
   std::atomic<size_t> myTakenWaiting{0};
-  // The deliverer found the queue empty for a whole look and sleeps until
+  // The deliverer found the queue empty for several looks and sleeps until
   // woken: the next entry wakes it.
   std::atomic<bool> myDelivererIdle{false};
   // Delivered entries' buffers, kept for the next slices (queue lock): as

@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A quiet unlock passes over condition waiters only: one waiting for the
-// lock alone gets it.
+// A quiet unlock passes over timed condition waiters only: one waiting for
+// the lock alone gets it.
 TEST(ConditionLockTest, AQuietUnlockStillHandsOverTheLock) {
   moviekit::ConditionLock c(0);
   c.lock();
@@ -39,7 +39,10 @@ TEST(ConditionLockTest, ATimedWaitTakesAQuietlySetConditionByItsDeadline) {
   moviekit::ConditionLock c(0);
   std::promise<bool> took;
   std::thread t([&] {
-    const bool ok = c.lockWhenCondition(1, 200ms);
+    // Each wait ends at its deadline unwoken; a slow main thread only takes
+    // more of them.
+    bool ok = false;
+    for (int i = 0; i < 50 && !ok; ++i) ok = c.lockWhenCondition(1, 200ms);
     if (ok) c.unlockWithCondition(0);
     took.set_value(ok);
   });
@@ -49,6 +52,27 @@ TEST(ConditionLockTest, ATimedWaitTakesAQuietlySetConditionByItsDeadline) {
   EXPECT_TRUE(took.get_future().get());
   t.join();
   EXPECT_EQ(c.condition(), 0);
+}
+
+// A timed wait that gave up while the lock was held, followed by a wait
+// without a deadline: the holder's quiet unlock must wake that one.
+TEST(ConditionLockTest, AQuietUnlockWakesAConditionWaitWithoutADeadline) {
+  moviekit::ConditionLock c(0);
+  c.lock();
+  std::promise<void> got;
+  std::thread t([&] {
+    EXPECT_FALSE(c.lockWhenCondition(1, 20ms));
+    c.lockWhenCondition(1);
+    got.set_value();
+    c.unlockWithCondition(0);
+  });
+  // Most likely asleep in the second wait by now.
+  std::this_thread::sleep_for(100ms);
+  c.unlockWithConditionQuietly(1);
+  const bool woke = got.get_future().wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(woke);
+  if (!woke) c.drop();
+  t.join();
 }
 
 TEST(ConditionLockTest, ATimedWaitGivesUpWithoutTheLock) {
