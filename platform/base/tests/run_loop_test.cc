@@ -649,11 +649,13 @@ TEST(RunLoopLeewayTest, ATimerWithLeewaySharesAnEarlierWakeAndKeepsItsSchedule) 
   // Alone, it fires no earlier than its date.
   RunLoop::ResetForTesting();
   Clock::time_point fired_at{};
-  loop.SetLeeway(loop.AddTimer(50ms, 0ms, [&] { fired_at = Clock::now(); }), 40ms);
+  // (Its date lies well past the leeway, so a slow start of the run, itself
+  // a wake, cannot fall inside it.)
   const auto alone = Clock::now();
-  loop.RunFor(300ms);
+  loop.SetLeeway(loop.AddTimer(400ms, 0ms, [&] { fired_at = Clock::now(); }), 40ms);
+  loop.RunFor(800ms);
   ASSERT_NE(fired_at, Clock::time_point{});
-  EXPECT_GE(fired_at - alone, 50ms);
+  EXPECT_GE(fired_at - alone, 400ms);
 
   // A repeating one served early keeps its dates: 10 s, 20 s, ... (from
   // the first, 20 ms wake it would be due again by the 60 ms one).
