@@ -58,8 +58,15 @@ int CAsQvx2Playback::HandlePlayCmd(uint32_t command, uint32_t time) {
       OnSkip(time);
       break;
     case QVX_PFW_CC_CMD_CLEAR:
-      // The host forgets its answers: a held record plays with what is there.
-      ReleaseHeld();
+      // The host forgets its answers: a held record plays with what is
+      // there, and the wait for them ends.
+      if (m_bWaitCaches) {
+        ReleaseHeld();
+        if (m_pHostCtl != nullptr) {
+          OnPlay(0);
+          m_pHostCtl->OnPlayReady(m_dwChannel);
+        }
+      }
       break;
     case QVX_PFW_CC_CMD_STOP:
       m_bJump = 0;

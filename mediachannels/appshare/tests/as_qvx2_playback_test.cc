@@ -290,8 +290,14 @@ TEST_F(PlaybackTest, AHeldRecordGoesWithAJumpAndPlaysOnAClear) {
   EXPECT_EQ(pb.delivered, (std::vector<Bytes>{{0x55}}));
   Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x66}));
   EXPECT_EQ(host.requests.size(), 2u);
+  const size_t ready = host.ready.size();
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_CLEAR, 3000);
   EXPECT_EQ(pb.delivered, (std::vector<Bytes>{{0x55}, {0x66}}));
+  // The wait ends with it: the clock need not stand until its limit.
+  EXPECT_EQ(host.ready.size(), ready + 1);
+  // A clear with nothing held says nothing.
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_CLEAR, 3000);
+  EXPECT_EQ(host.ready.size(), ready + 1);
 }
 
 TEST_F(PlaybackTest, CarriedEntriesAreFoundOnlyAsDependencies) {
