@@ -296,7 +296,7 @@ bool CPDShapeGroup::Notify(unsigned long code, unsigned long a, unsigned long b,
   SetCmdDispatch(PDGlobal::GetApp());
   switch (code) {
     case 1: case 2: case 7: case 8: case 9: case 16: case 17: case 18: case 19: case 20:
-      pdshapestandin::OnShapeEffect(page, this, code, b, c);
+      page->OnShapeEffect(this, code, b, c);
       break;
     case 3:
       OnNamedAction(a, b, c);

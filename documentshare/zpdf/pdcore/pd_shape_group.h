@@ -23,7 +23,6 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

@@ -23,7 +23,6 @@
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_viewer.h"
@@ -127,7 +126,6 @@ class Scene {
     doc.RemoveView(&view);
     platform::RunLoop::Main().SetClock(nullptr);
     PDSetViewer(nullptr);
-    pdshapestandin::ResetForTesting();
     CDvSessionCtrlContext::ResetForTesting();
   }
   Scene(const Scene&) = delete;
