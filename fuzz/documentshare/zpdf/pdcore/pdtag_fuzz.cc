@@ -10,7 +10,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdtag_fuzz_page.h"
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -1,6 +1,6 @@
 // The quick-start tool tip: the text it keeps, its UTF-8 form and the two
 // messages it sends the host.
-#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tool_tip.h"
 
 #include <gtest/gtest.h>
 

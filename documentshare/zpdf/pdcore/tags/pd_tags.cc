@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 
 #include <cwchar>
 #include <string_view>
@@ -11,8 +11,8 @@
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
-#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tool_tip.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
