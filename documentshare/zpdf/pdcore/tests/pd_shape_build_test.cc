@@ -110,7 +110,6 @@ TEST_F(ShapeBuildTest, OneStepPlaysEachChildStepThenEnds) {
   EXPECT_TRUE(Played().empty());
 }
 
-
 // Before its first step a build has the page apply the previous build's
 // after-effect: dim (2) or hide (3); none (0) leaves it as it is.
 TEST_F(ShapeBuildTest, AStepFirstDimsOrHidesThePreviousBuild) {
@@ -226,7 +225,10 @@ TEST_F(ShapeBuildTest, HideAfterBuildByAfterEffectAndFlashOnce) {
     uint16_t entry;
     bool hidden, hiddenAfterUnhide;
   } cases[] = {
-      {1, 0x0301, true, true}, {3, 0x0301, true, false}, {0, 0x0F02, true, true}, {0, 0x0301, false, false},
+      {1, 0x0301, true, true},
+      {3, 0x0301, true, false},
+      {0, 0x0F02, true, true},
+      {0, 0x0301, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.after) << "/" << c.entry);
@@ -247,7 +249,7 @@ TEST_F(ShapeBuildTest, TextBuiltAloneLeavesTheFrameAndShowsIt) {
   GiveBuild(g, Build(1, 0, 0, 2));
   CPDShape* s = g->GetShapeItemAt(0)->shape;
   EXPECT_TRUE(g->DoesntAnimateAttachedShape());
-  EXPECT_TRUE(g->IsVisible());  // the frame shows before the build
+  EXPECT_TRUE(g->IsVisible());                    // the frame shows before the build
   g->GotoAnimatingStepN(g->GetAnimatingSteps());  // the text's last step is played
   g->Dim();
   EXPECT_FALSE(s->IsDimed());

@@ -262,9 +262,9 @@ TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
     size_t cursors;
     unsigned char markVisible;  // after
   } cases[] = {
-      {0, 0, 0, false, {}, 0, 1},      {1, 0, 2, true, {}, 0, 1},          {3, nameArg, 2, false, {162}, 0, 1},
-      {4, 0, 1, false, {}, 1, 1},      {5, 9, tipArg, false, {1506}, 0, 1}, {6, 9, 0, false, {1507}, 0, 1},
-      {12, 0, 0, false, {}, 0, 1},     {16, 0, 1, true, {}, 0, 0},          {2, 0, 0, true, {}, 0, 0},
+      {0, 0, 0, false, {}, 0, 1},  {1, 0, 2, true, {}, 0, 1},           {3, nameArg, 2, false, {162}, 0, 1},
+      {4, 0, 1, false, {}, 1, 1},  {5, 9, tipArg, false, {1506}, 0, 1}, {6, 9, 0, false, {1507}, 0, 1},
+      {12, 0, 0, false, {}, 0, 1}, {16, 0, 1, true, {}, 0, 0},          {2, 0, 0, true, {}, 0, 0},
       {21, 0, 0, false, {}, 0, 1},
   };
   // The page sets up its effect set with the first effect it is asked for.
@@ -372,8 +372,9 @@ using namespace pdshapetest;
 // bytes the reader keeps, was written without the count, so the kept
 // bytes were read as a count the next time.
 TEST_F(ShapeTest, AnExtraCountReadIsWrittenBackBeforeTheKeptBytes) {
-  const Bytes record = Hex("08 03 50 34000000 01 00 00 0000 0000 0000 0000 0000 0000"
-                           "FFFFFFFF FFFFFFFF FFFFFFFF 00000000 0000 00000000 0A00FFFF 02000000");
+  const Bytes record =
+      Hex("08 03 50 34000000 01 00 00 0000 0000 0000 0000 0000 0000"
+          "FFFFFFFF FFFFFFFF FFFFFFFF 00000000 0000 00000000 0A00FFFF 02000000");
   CPDShapeGroup g;
   g.SetPDDocument(&doc);
   ASSERT_TRUE(pdobjtest::Read(g, record, PDSER_CURRENT));

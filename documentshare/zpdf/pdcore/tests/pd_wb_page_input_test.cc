@@ -55,8 +55,9 @@ class PageInputTest : public PageViewTest {
   // kind and parameters unless kind is null.
   CPDShapeGroup* Tagged(const std::string& name, long x, long y, unsigned short z, const wchar_t* kind,
                         const std::vector<std::wstring>& items = {}) {
-    CPDShapeGroup* g = AddPainted(name, {static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                         static_cast<int32_t>(x + 150), static_cast<int32_t>(y + 120)},
+    CPDShapeGroup* g = AddPainted(name,
+                                  {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + 150),
+                                   static_cast<int32_t>(y + 120)},
                                   kRed, z);
     names[g] = name;
     if (kind == nullptr) return g;
@@ -197,10 +198,14 @@ TEST_F(PageInputTest, MouseMovesBetweenControls) {
       {"within B", 26, 6, "A11 B11 C= D11", 1, {}, "B"},
       {"empty space", 38, 28, "A11 B11 C= D11", 0, {}, "B"},
       // Another short id: flags 0, so D shows its tip and B is unhighlighted.
-      {"onto D, another short id", 25, 25, "A11 B01 C= D10", 0, {{kToolTipShown, "Dee"}, {kCursorReset, ""}},
-       "D"},
-      {"onto C, no highlight control", 5, 25, "A11 B11 C~ D01", 0,
-       {{kToolTipShown, "the site"}, {kToolTipHidden, ""}, {kCursorReset, ""}}, "C"},
+      {"onto D, another short id", 25, 25, "A11 B01 C= D10", 0, {{kToolTipShown, "Dee"}, {kCursorReset, ""}}, "D"},
+      {"onto C, no highlight control",
+       5,
+       25,
+       "A11 B11 C~ D01",
+       0,
+       {{kToolTipShown, "the site"}, {kToolTipHidden, ""}, {kCursorReset, ""}},
+       "C"},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
