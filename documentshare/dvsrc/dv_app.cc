@@ -19,10 +19,10 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace {
@@ -127,8 +127,8 @@ int CDvApp::GetLocalizedTabTitle(std::wstring& title, const char* key) const {
 
 void CDvApp::StartHandleMessageTimer() {
   if (m_oMessageTimer.IsActive()) return;
-  m_oMessageTimer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration::zero(),
-                                          kMessageTimerPeriod, [this] { OnHandleMessageTimer(); });
+  m_oMessageTimer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration::zero(), kMessageTimerPeriod,
+                                          [this] { OnHandleMessageTimer(); });
 }
 
 void CDvApp::StopHandleMessageTimer() { m_oMessageTimer.Cancel(); }
@@ -148,7 +148,8 @@ void CDvApp::SetCurrentCmdSet(int set) {
   }
   m_oContext.SetAppType(type);
   m_oContext.SetFitToWindow(fit);
-  if (CPDDoc* active = GetActiveDocument()) active->NotifyViews(nullptr, kNotifyCmdSet, static_cast<unsigned long>(value));
+  if (CPDDoc* active = GetActiveDocument())
+    active->NotifyViews(nullptr, kNotifyCmdSet, static_cast<unsigned long>(value));
 }
 
 int CDvApp::OnCommand(int command, unsigned long value) {
@@ -203,8 +204,7 @@ void CDvApp::OnSize() {
 
 // ---- the module-to-UI callback -----------------------------------------------
 
-bool CDvApp::CallUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result,
-                    void* p3) const {
+bool CDvApp::CallUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3) const {
   if (!m_fnCallback) return false;
   m_fnCallback(id, value1, value2, p1, p2, result, p3);
   return true;
@@ -427,7 +427,8 @@ void CDvApp::SetCurrentDocument(CPDDoc* doc) {
   m_pWbView->InvalidateSnapShot();
   m_pWbView->InvalidateClient();
   if (!special && IsSortVisible()) {
-    if (CPDDocument* d = AsDocument(doc)) m_pSortView->SetCurrentPage(static_cast<uint32_t>(std::max(0, d->GetFocusPagePos())));
+    if (CPDDocument* d = AsDocument(doc))
+      m_pSortView->SetCurrentPage(static_cast<uint32_t>(std::max(0, d->GetFocusPagePos())));
   }
   ResetComboxContent();
   SendRotationStatus();
@@ -1109,4 +1110,3 @@ int CDvApp::OnWbViewMouseMoved(int x, int y) {
 }
 
 int CDvApp::OnWbViewOnTimer() { return PageViewMessage(m_pWbView.get(), 10, 0, nullptr); }
-

@@ -13,8 +13,8 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -195,7 +195,8 @@ TEST_F(DvAppQuickStartTest, AFileThatIsNotAStoredDocumentSharesNothing) {
     std::string path;
   } cases[] = {
       {"other extension", Write("start.txt", "ZPDF")},
-      {"stored document under another name", [&] {
+      {"stored document under another name",
+       [&] {
          std::FILE* in = std::fopen(stored.c_str(), "rb");
          std::string bytes;
          for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<char>(c));
@@ -221,7 +222,7 @@ TEST_F(DvAppQuickStartTest, AFileThatIsNotAStoredDocumentSharesNothing) {
 }
 
 TEST_F(DvAppQuickStartTest, TheFrameLaysThePageOutOnlyWhenItChanges) {
-  const Rect frame{10, 20, 610, 820};  // top, left, bottom, right
+  const Rect frame{10, 20, 610, 820};                   // top, left, bottom, right
   EXPECT_EQ(app.QsSetFrameSize(0xFFE0000, &frame), 0);  // no quick-start document yet
   tagMacPDShareFileInfo info{};
   app.ShareQuickStartWithoutHMFFile(&info);

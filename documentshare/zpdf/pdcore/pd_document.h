@@ -25,9 +25,9 @@
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pd_stack.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDAnnotationPage;
@@ -62,8 +62,8 @@ struct tagNS_OBJDELETE {
 
 // A build action of a page remembered for replay and for newcomers.
 struct tagPDAnimatingItem {
-  uint8_t byKind;    // 1 action item, 0 marker item (actions 10 and 11)
-  uint8_t byUsed;    // nonzero: performed on this side
+  uint8_t byKind;  // 1 action item, 0 marker item (actions 10 and 11)
+  uint8_t byUsed;  // nonzero: performed on this side
   uint32_t dwPage;
   uint32_t dwShapeGroupID;  // 0xFFFFFFFF none
   int32_t nStep;            // -1 none
@@ -416,10 +416,10 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void CalculateObjectRect(Rect& rect);
 
   // ---- build steps, animation contexts (pd_document_anim.cc) --------------
-  void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action,
-                        unsigned char used, unsigned char kind);
-  void HandleAnimationPDU(unsigned long page, unsigned long group, long step, unsigned char action,
-                          unsigned char used, unsigned char kind);
+  void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action, unsigned char used,
+                        unsigned char kind);
+  void HandleAnimationPDU(unsigned long page, unsigned long group, long step, unsigned char action, unsigned char used,
+                          unsigned char kind);
   // Take an item made with new; false for null.
   bool AddAnimatingItem(tagPDAnimatingItem* item);
   bool InsertAnimatingItem(tagPDAnimatingItem* item);
@@ -499,8 +499,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Applies a received recording flag word: header, page, the pages from
   // `from` up to `to` (exclusive) or the whole document. The range is
   // walked only over pages the document has. The number of pages marked.
-  unsigned long QvxApplyRecordFlagWord(unsigned long word, unsigned long page, unsigned long from,
-                                       unsigned long to);
+  unsigned long QvxApplyRecordFlagWord(unsigned long word, unsigned long page, unsigned long from, unsigned long to);
   // The stored file's estimated size.
   unsigned long GetDocumentTotalSize();
 
@@ -513,8 +512,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IsCanSendSlideStatus() const { return m_slideStatus.size() == GetPageCount(); }
   // Rebuilds the list as slideCount shown entries, then gives every listed
   // slide below slideCount the status; nothing without a list.
-  bool SetSlideStatus(unsigned long slideCount, const uint16_t* slides, unsigned long listCount,
-                      uint32_t status);
+  bool SetSlideStatus(unsigned long slideCount, const uint16_t* slides, unsigned long listCount, uint32_t status);
   bool SetAllSlideToHide(unsigned long slideCount) { return SetAllSlides(slideCount, 0); }
   bool SetAllSlideToActive(unsigned long slideCount) { return SetAllSlides(slideCount, 1); }
   // Lists the hidden slides in ascending order (the caller frees pSlides
@@ -593,8 +591,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool GetAllSharingObjectTables(CPDArrayBase<void*, 16>& tables);
   bool GetAllRefSharingObjectTables(CPDArrayBase<void*, 16>& tables, CPDWbPageHeader* header);
   bool GetAllRefSharingObjectTableDataBlocks(CPDArrayBase<CPDDataBlock*, 16>& blocks,
-                                             CPDArrayBase<unsigned int, 16>& tableIDs,
-                                             CPDWbPageHeader* header);
+                                             CPDArrayBase<unsigned int, 16>& tableIDs, CPDWbPageHeader* header);
   bool ClearAllSharingObjectTables();
 
   // ---- data-block items ---------------------------------------------------
@@ -761,8 +758,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Appends a record written by write (given the file and the record's
   // offset) at the end of the page file, links the previous last record to
   // it and records it as the page's; caller names the operation in traces.
-  bool AppendPageRecord(long page, const wchar_t* caller,
-                        const std::function<bool(CPDArchive&, long)>& write);
+  bool AppendPageRecord(long page, const wchar_t* caller, const std::function<bool(CPDArchive&, long)>& write);
   // Offset of the page file's last record, walking forward only; -1 when
   // the chain is damaged.
   long LastPageRecordOffset(CPDArchive& ar);
@@ -780,8 +776,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SaveAllPagesData(CPDArchive& ar, bool& wrote);
   bool SaveAllShareObjectsData(CPDArchive& ar, bool& wrote);
   bool SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote);
-  bool SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,
-                           unsigned char mode, bool& wrote);
+  bool SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets, unsigned char mode,
+                           bool& wrote);
   bool SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote);
   bool SaveAllShareObjectsByEarly(CPDArchive& ar, bool& wrote);
   bool WriteStoredFile(const wchar_t* path, bool early);

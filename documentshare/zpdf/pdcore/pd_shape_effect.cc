@@ -7,12 +7,12 @@
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 
 namespace {
 

@@ -39,9 +39,7 @@ CPDShapeGroup::CPDShapeGroup() {
   m_rec.actionSettingsID = m_rec.animationSettingsID = m_rec.thirdID = kNoID;
 }
 
-CPDShapeGroup::~CPDShapeGroup() {
-  DeleteAllShapeItems();
-}
+CPDShapeGroup::~CPDShapeGroup() { DeleteAllShapeItems(); }
 
 CPDWbPage* CPDShapeGroup::CurrentPage() const {
   return m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
@@ -86,8 +84,8 @@ long CPDShapeGroup::AdjustPositionForReplaceText(long dx, long dy) {
 
 void CPDShapeGroup::GetNormalBoundRect(tagPDRect* rect) const {
   if (rect == nullptr) return;
-  *rect = tagPDRect{m_rec.position.x, m_rec.position.y, m_rec.position.x + m_rec.size.cx,
-                    m_rec.position.y + m_rec.size.cy};
+  *rect =
+      tagPDRect{m_rec.position.x, m_rec.position.y, m_rec.position.x + m_rec.size.cx, m_rec.position.y + m_rec.size.cy};
 }
 
 // ---- stored record ---------------------------------------------------------------
@@ -295,23 +293,21 @@ bool CPDShapeGroup::Notify(unsigned long code, unsigned long a, unsigned long b,
   if (page == nullptr) return false;
   SetCmdDispatch(PDGlobal::GetApp());
   switch (code) {
-    case 1: case 2: case 7: case 8: case 9: case 16: case 17: case 18: case 19: case 20:
-      pdshapestandin::OnShapeEffect(page, this, code, b, c);
-      break;
-    case 3:
-      OnNamedAction(a, b, c);
-      break;
-    case 4:
-      ShowHandCursor(static_cast<unsigned char>(b & 0xFF));
-      break;
-    case 5:
-      ShowToolTip(a, reinterpret_cast<const wchar_t*>(b), reinterpret_cast<const tagPDPoint*>(c));
-      break;
-    case 6:
-      HideToolTip(a);
-      break;
-    default:
-      break;
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20: page->OnShapeEffect(this, code, b, c); break;
+    case 3: OnNamedAction(a, b, c); break;
+    case 4: ShowHandCursor(static_cast<unsigned char>(b & 0xFF)); break;
+    case 5: ShowToolTip(a, reinterpret_cast<const wchar_t*>(b), reinterpret_cast<const tagPDPoint*>(c)); break;
+    case 6: HideToolTip(a); break;
+    default: break;
   }
   return true;
 }
@@ -337,11 +333,10 @@ void RegisterShapeObjects() {
   // keeps its data as the record's unread bytes. A kind registered already
   // keeps its class: a reader set up later in the same process (the
   // recorder's) must not turn a drawing engine's shapes into bare ones.
-  for (PDShapeClass cls : {PDShapeClass::General, PDShapeClass::AutoBoxedShape, PDShapeClass::AutoShape,
-                           PDShapeClass::AutoPolyline, PDShapeClass::AutoFreeform, PDShapeClass::Picture,
-                           PDShapeClass::Media}) {
+  for (PDShapeClass cls :
+       {PDShapeClass::General, PDShapeClass::AutoBoxedShape, PDShapeClass::AutoShape, PDShapeClass::AutoPolyline,
+        PDShapeClass::AutoFreeform, PDShapeClass::Picture, PDShapeClass::Media}) {
     if (CPDObjectFactory::HasShape(cls)) continue;
     CPDObjectFactory::RegisterShape(cls, []() -> std::unique_ptr<CPDIDObject> { return std::make_unique<CPDShape>(); });
   }
 }
-

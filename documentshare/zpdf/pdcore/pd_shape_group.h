@@ -23,8 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShape;

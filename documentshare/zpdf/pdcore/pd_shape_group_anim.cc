@@ -3,11 +3,12 @@
 // plays builds links.
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 void CPDShapeGroup::Animating(void* context, CPDWbPage* page, CPDView* view) {
   if (page == nullptr || context == nullptr || view == nullptr) return;
   SaveAllProperties();
-  pdshapestandin::OnBeforeAnimatingOneStepCallback(page, this, nullptr, view, 0);
+  page->OnBeforeAnimatingOneStepCallback(this, nullptr, view, 0);
   m_bTimerOverride = 0;
   m_bAnimating = 1;
   m_bAnimatingOver = 0;

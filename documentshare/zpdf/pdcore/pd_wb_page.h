@@ -31,9 +31,9 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/retained.h"
 
@@ -101,9 +101,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   }
   unsigned short GetPageWidth() const override { return m_pHeader != nullptr ? m_pHeader->GetPageWidth() : 0; }
   unsigned short GetPageHeight() const override { return m_pHeader != nullptr ? m_pHeader->GetPageHeight() : 0; }
-  tagUPDRect16 GetPageFrame() const {
-    return m_pHeader != nullptr ? m_pHeader->GetPageFrame() : tagUPDRect16{};
-  }
+  tagUPDRect16 GetPageFrame() const { return m_pHeader != nullptr ? m_pHeader->GetPageFrame() : tagUPDRect16{}; }
   // The frame (0, 0, width, height) in twips, in the header and in the
   // document's entry of the page; false without a document or entry.
   bool SetPageFrame(unsigned short width, unsigned short height);
@@ -123,8 +121,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // A table of the set bound to the document, not added to the page.
   CPDObjectTable* NewObjectTable(unsigned long objectSet);
   // The table a new object of the set goes into; null when there is none.
-  CPDObjectTable* GetObjectTableAvailable(CPDIDObject* object, unsigned long objectSet,
-                                          unsigned char shared);
+  CPDObjectTable* GetObjectTableAvailable(CPDIDObject* object, unsigned long objectSet, unsigned char shared);
   bool IsBlankPage() const { return m_tables.empty(); }
   bool HasHMFEmbeddedObject() const;
   // Tables of set 4 (shape groups) after all others, each group keeping
@@ -244,8 +241,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   using TransitionRest = std::function<bool(bool rush)>;
   // What plays a slide transition (the renderer's); false when it refused.
   // A transition that goes on after the call leaves its rest in *rest.
-  using TransitionPlayer = bool (*)(void* workContext, void* viewContext, unsigned long newPicture,
-                                    CPDWbPage* page, void* view, TransitionRest* rest);
+  using TransitionPlayer = bool (*)(void* workContext, void* viewContext, unsigned long newPicture, CPDWbPage* page,
+                                    void* view, TransitionRest* rest);
   static void SetPlayers(StepPlayer step, TransitionPlayer transition);
   static void SetTransitionPlayer(TransitionPlayer transition);
 
@@ -325,8 +322,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
                                                 unsigned long flags) override;
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, long x, long y, long width, long height,
                                                 void* view, unsigned long flags);
-  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDPoint* position, tagPDSize* size,
-                                                void* view, unsigned long flags);
+  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDPoint* position, tagPDSize* size, void* view,
+                                                unsigned long flags);
   void RebuildBackground(tagPDRect* rect, unsigned long flags) override;
 
   // ---- slide transitions (pd_wb_page_draw.cc) ------------------------------
@@ -335,8 +332,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // previous: the view's reference to the old page's picture; 0 after the
   // page has taken it over. 1 when the transition ran or there was nothing
   // to do, 0 when the engine refused.
-  unsigned long StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture,
-                                     void* view);
+  unsigned long StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture, void* view);
   void PrepareSlideTransition(void* view);
   void FinishSlideTransition(void* view);
   bool IsInTransition() const { return m_bTransition != 0; }
@@ -420,8 +416,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // (sender) by an attendee's time-line page while animations show, and
   // only for kinds 129, 130, 131, 134 and 136, the first four with a
   // context. length is the event's value, passed on.
-  bool OnAnimEventReceive(unsigned char kind, const CPDAnimContext* data, unsigned long length,
-                          unsigned long sender);
+  bool OnAnimEventReceive(unsigned char kind, const CPDAnimContext* data, unsigned long length, unsigned long sender);
   // The same from the context's stored bytes, which must be exactly one
   // context record (kind 136 carries none: size 0).
   bool OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
@@ -531,8 +526,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   TransitionRest m_transitionRest;
   void* m_pTransitionView = nullptr;
   GraphicContext* m_pTransitionScreenGC = nullptr;
-  void ShowShapeFrame(GraphicContext** target, bool ellipse, const tagPDRect& box, const tagPOINT* points,
-                      size_t count, void* view);
+  void ShowShapeFrame(GraphicContext** target, bool ellipse, const tagPDRect& box, const tagPOINT* points, size_t count,
+                      void* view);
   platform::ScopedTimer m_transitionTimer;
   std::optional<platform::Duration> m_transitionTurn;
   unsigned long m_hCurrentSnapShot = 0;

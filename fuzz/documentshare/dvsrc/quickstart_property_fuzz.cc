@@ -15,8 +15,8 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 
 namespace {
 
@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       void* out = nullptr;
       mod.QsGetProperty(0x30000, 0, name.c_str(), kind, &out);
       unsigned char byte = 0;
-      group->QsGetProperty(text.c_str(), kind, kind == PDQS_TEXT || kind == PDQS_LABEL ? static_cast<void*>(&out)
-                                                                                     : static_cast<void*>(&byte));
+      group->QsGetProperty(
+          text.c_str(), kind,
+          kind == PDQS_TEXT || kind == PDQS_LABEL ? static_cast<void*>(&out) : static_cast<void*>(&byte));
     }
   }
   return 0;

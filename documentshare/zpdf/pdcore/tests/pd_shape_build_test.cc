@@ -91,7 +91,6 @@ TEST_F(ShapeBuildTest, OneStepPlaysEachChildStepThenEnds) {
   EXPECT_EQ(Played(), std::vector<unsigned short>{0x0C01});
   EXPECT_TRUE(plain->IsAnimatingOver());
   EXPECT_FALSE(plain->IsAnimating());
-  EXPECT_EQ(pdshapestandin::GetPreparedSteps(), std::vector<CPDShapeGroup*>{plain});
 
   // Framed text by paragraph: the first step builds the frame alone.
   CPDShapeGroup* text = TextGroup(true, 3);
@@ -111,6 +110,35 @@ TEST_F(ShapeBuildTest, OneStepPlaysEachChildStepThenEnds) {
   EXPECT_TRUE(Played().empty());
 }
 
+// Before its first step a build has the page apply the previous build's
+// after-effect: dim (2) or hide (3); none (0) leaves it as it is.
+TEST_F(ShapeBuildTest, AStepFirstDimsOrHidesThePreviousBuild) {
+  struct Case {
+    unsigned char afterEffect;
+    bool dimmed, hidden;
+  } cases[] = {{0, false, false}, {2, true, false}, {3, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.afterEffect));
+    page->ClearAllObjectTables();
+    CPDShapeGroup* first = AddGroup({FramedShape()});
+    CPDShapeGroup* second = AddGroup({FramedShape()});
+    tagPDAnimationSettings b = Build(1, 0, 1, c.afterEffect);
+    b.buildOrder = 1;
+    GiveBuild(first, b);
+    b = Build(1, 0, 1);
+    b.buildOrder = 2;
+    GiveBuild(second, b);
+    page->InitializeShapeGroup();
+    ASSERT_EQ(page->GetIndexOfAnimatingShapeGroup(second), 1);
+    first->Animating(&ctx, page, &view);
+    EXPECT_FALSE(first->IsDimed());
+    EXPECT_FALSE(first->IsHidden());
+    second->Animating(&ctx, page, &view);
+    EXPECT_EQ(first->IsDimed(), c.dimmed);
+    EXPECT_EQ(first->IsHidden(), c.hidden);
+    EXPECT_FALSE(second->IsDimed() || second->IsHidden());
+  }
+}
 TEST_F(ShapeBuildTest, RandomEntryEffectDrawsOncePerStep) {
   CPDShapeGroup* g = TextGroup(true, 3);
   GiveBuild(g, Build(16, 1, 1, 0, CPDShapeGroup::kRandomEffect));
@@ -197,7 +225,10 @@ TEST_F(ShapeBuildTest, HideAfterBuildByAfterEffectAndFlashOnce) {
     uint16_t entry;
     bool hidden, hiddenAfterUnhide;
   } cases[] = {
-      {1, 0x0301, true, true}, {3, 0x0301, true, false}, {0, 0x0F02, true, true}, {0, 0x0301, false, false},
+      {1, 0x0301, true, true},
+      {3, 0x0301, true, false},
+      {0, 0x0F02, true, true},
+      {0, 0x0301, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.after) << "/" << c.entry);
@@ -218,7 +249,7 @@ TEST_F(ShapeBuildTest, TextBuiltAloneLeavesTheFrameAndShowsIt) {
   GiveBuild(g, Build(1, 0, 0, 2));
   CPDShape* s = g->GetShapeItemAt(0)->shape;
   EXPECT_TRUE(g->DoesntAnimateAttachedShape());
-  EXPECT_TRUE(g->IsVisible());  // the frame shows before the build
+  EXPECT_TRUE(g->IsVisible());                    // the frame shows before the build
   g->GotoAnimatingStepN(g->GetAnimatingSteps());  // the text's last step is played
   g->Dim();
   EXPECT_FALSE(s->IsDimed());

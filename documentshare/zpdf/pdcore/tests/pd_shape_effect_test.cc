@@ -15,10 +15,10 @@
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
 namespace {
@@ -232,8 +232,8 @@ TEST_F(ShapeEffectTest, StoredColoursOfTextAndCheckBoxes) {
     bool restoreColour;    // else the record's colour
     bool changes;
   } cases[] = {
-      {2, 17, 0, true, true},  {3, 19, 2, true, true},   {2, 19, 1, true, false},
-      {4, 19, 2, true, false}, {3, 20, 2, false, true},  {4, 20, 2, false, false},
+      {2, 17, 0, true, true},  {3, 19, 2, true, true},  {2, 19, 1, true, false},
+      {4, 19, 2, true, false}, {3, 20, 2, false, true}, {4, 20, 2, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "code " << k.code << ", " << k.items << " items");
@@ -279,7 +279,8 @@ TEST_F(ShapeEffectTest, PageDrawsThroughTheAnimatedDrawingOnceItHasAnEffectSet) 
   EXPECT_EQ(own->GetBackgroundBitmap(), 0u);
   // Its time line gets the page's real background.
   page->SetRealBackgroundBitmap(new GraphicContext(CreateGCBitmap(nullptr, 4, 4), PDFloatRect{0, 0, 4, 4}, 1));
-  EXPECT_TRUE(SameImage(page->GetShapeEffect()->GetTimeLine()->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap()));
+  EXPECT_TRUE(
+      SameImage(page->GetShapeEffect()->GetTimeLine()->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap()));
 }
 
 }  // namespace

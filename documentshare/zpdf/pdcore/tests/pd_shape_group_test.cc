@@ -245,7 +245,9 @@ std::vector<int>& ViewerMessages() {
 void RecordViewerMessage(int, int message, long, long, void*) { ViewerMessages().push_back(message); }
 
 TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
-  auto* g = AddGroup({});
+  // Two shapes: the second is the check mark a check effect shows or hides.
+  auto* g = AddGroup({FramedShape(), FramedShape()});
+  CPDShape* mark = g->GetShapeItemAt(1)->shape;
   pdtest::NullDocHost app;
   PDGlobal::SetApp(&app);
   CPDDoc::SetGlobalCallback(&RecordViewerMessage);
@@ -255,23 +257,30 @@ TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
   const unsigned long tipArg = reinterpret_cast<unsigned long>(tip.c_str());
   struct Case {
     unsigned long code, a, b;
-    size_t effects;
+    bool effect;                // one for the page's effect set
     std::vector<int> messages;  // to the viewer
     size_t cursors;
+    unsigned char markVisible;  // after
   } cases[] = {
-      {0, 0, 0, 0, {}, 0},      {1, 0, 2, 1, {}, 0},         {3, nameArg, 2, 0, {162}, 0},
-      {4, 0, 1, 0, {}, 1},      {5, 9, tipArg, 0, {1506}, 0}, {6, 9, 0, 0, {1507}, 0},
-      {12, 0, 0, 0, {}, 0},     {16, 0, 1, 1, {}, 0},        {21, 0, 0, 0, {}, 0},
+      {0, 0, 0, false, {}, 0, 1},  {1, 0, 2, true, {}, 0, 1},           {3, nameArg, 2, false, {162}, 0, 1},
+      {4, 0, 1, false, {}, 1, 1},  {5, 9, tipArg, false, {1506}, 0, 1}, {6, 9, 0, false, {1507}, 0, 1},
+      {12, 0, 0, false, {}, 0, 1}, {16, 0, 1, true, {}, 0, 0},          {2, 0, 0, true, {}, 0, 0},
+      {21, 0, 0, false, {}, 0, 1},
   };
+  // The page sets up its effect set with the first effect it is asked for.
+  ASSERT_EQ(page->GetShapeEffect(), nullptr);
+  bool effectSeen = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    pdshapestandin::ResetForTesting();
+    mark->SetVisibility(1);
     ViewerMessages().clear();
     PDRequestedCursors().clear();
     EXPECT_TRUE(g->Notify(c.code, c.a, c.b, 0));
-    EXPECT_EQ(pdshapestandin::GetEffects().size(), c.effects);
+    effectSeen = effectSeen || c.effect;
+    EXPECT_EQ(page->GetShapeEffect() != nullptr, effectSeen);
     EXPECT_EQ(ViewerMessages(), c.messages);
     EXPECT_EQ(PDRequestedCursors().size(), c.cursors);
+    EXPECT_EQ(mark->GetVisibility(), c.markVisible);
   }
   CPDDoc::SetGlobalCallback(nullptr);
   CPDTagsContainer::SetAllowedNamedActions({});
@@ -363,8 +372,9 @@ using namespace pdshapetest;
 // bytes the reader keeps, was written without the count, so the kept
 // bytes were read as a count the next time.
 TEST_F(ShapeTest, AnExtraCountReadIsWrittenBackBeforeTheKeptBytes) {
-  const Bytes record = Hex("08 03 50 34000000 01 00 00 0000 0000 0000 0000 0000 0000"
-                           "FFFFFFFF FFFFFFFF FFFFFFFF 00000000 0000 00000000 0A00FFFF 02000000");
+  const Bytes record =
+      Hex("08 03 50 34000000 01 00 00 0000 0000 0000 0000 0000 0000"
+          "FFFFFFFF FFFFFFFF FFFFFFFF 00000000 0000 00000000 0A00FFFF 02000000");
   CPDShapeGroup g;
   g.SetPDDocument(&doc);
   ASSERT_TRUE(pdobjtest::Read(g, record, PDSER_CURRENT));

@@ -62,7 +62,6 @@ class ShapeTest : public ::testing::Test {
   void SetUp() override {
     RegisterFormatObjects();
     RegisterShapeObjects();
-    pdshapestandin::ResetForTesting();
     auto* header = new CPDDocumentHeader;
     header->SetPageCount(12);
     doc.SetPDDocumentHeader(header);
@@ -71,7 +70,6 @@ class ShapeTest : public ::testing::Test {
   }
   void TearDown() override {
     CPDShapeGroup::SetRandomSource(nullptr);
-    pdshapestandin::ResetForTesting();
     CPDObjectFactory::ResetForTesting();
   }
 

@@ -11,8 +11,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
@@ -21,6 +20,7 @@ namespace {
 using namespace pdviewtest;
 
 const gfx::Color kRed = gfx::Color::FromRgba8(200, 0, 0);
+const tagPDColor kTextColour{10, 20, 200};
 constexpr int kToolTipShown = 1506, kToolTipHidden = 1507, kCursorReset = 65281, kNamedAction = 162;
 
 // What reaches the viewer through the global callback: message and UTF-8 text.
@@ -40,6 +40,7 @@ class PageInputTest : public PageViewTest {
     PageViewTest::SetUp();
     PDResetActiveDoc();
     PDGlobal::SetApp(&app);
+    PDSetActiveDoc(PDActiveDoc{true, 0, 0, &doc});
     CPDDoc::SetGlobalCallback(&ViewerReceives);
     Clear();
   }
@@ -48,15 +49,15 @@ class PageInputTest : public PageViewTest {
     CPDTagsContainer::SetAllowedNamedActions({});
     PDGlobal::SetApp(nullptr);
     PDResetActiveDoc();
-    pdshapestandin::ResetForTesting();
     PageViewTest::TearDown();
   }
   // A group at (x, y)-(x + 150, y + 120) twips; with a tag of that control
   // kind and parameters unless kind is null.
   CPDShapeGroup* Tagged(const std::string& name, long x, long y, unsigned short z, const wchar_t* kind,
                         const std::vector<std::wstring>& items = {}) {
-    CPDShapeGroup* g = AddPainted(name, {static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                         static_cast<int32_t>(x + 150), static_cast<int32_t>(y + 120)},
+    CPDShapeGroup* g = AddPainted(name,
+                                  {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + 150),
+                                   static_cast<int32_t>(y + 120)},
                                   kRed, z);
     names[g] = name;
     if (kind == nullptr) return g;
@@ -76,21 +77,64 @@ class PageInputTest : public PageViewTest {
   bool Mouse(unsigned short action, long x, long y, unsigned short button = 1) {
     return page->OnMouseEvent(&view, action, button, tagPDPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
   }
-  // The effects the controls asked of their groups since the last Clear,
-  // as (group name, code).
-  using EffectList = std::vector<std::pair<std::string, unsigned long>>;
-  EffectList Effects() {
-    EffectList out;
-    for (const pdshapestandin::Effect& e : pdshapestandin::GetEffects()) out.emplace_back(names[e.group], e.code);
+  // A second picture for the group: an image button's other image, a check
+  // box's mark.
+  void GiveSecondPicture(CPDShapeGroup* g) {
+    const tagPDShapeItem* first = g->GetShapeItemAt(0);
+    auto* over = new PaintingShape(names[g] + "+", kRed, &drawn);
+    over->SetShapeSize(first->shape->GetShapeSize());
+    Add(over, PDOBJSET_SHAPE);
+    g->AddShapeItem(new tagPDShapeItem{first->x, first->y, over});
+  }
+  // A hyperlink's text, in kTextColour.
+  void GiveText(CPDShapeGroup* g) {
+    CPDText* text = AddText(L"Visit", 0, 0);
+    text->ResetColor(kTextColour);
+    g->GetShapeItemAt(0)->shape->SetTextBoxID(AddTextBox(1, nullptr, {text}));
+  }
+  // What the effects left on each group, in name order: its pictures'
+  // visibility ("10": the first shown, the second hidden), or for a group
+  // with text "=" while the text is in its own colour and "~" otherwise.
+  std::string Effects() {
+    std::string out;
+    for (const auto& [name, g] : ByName()) {
+      if (!out.empty()) out += ' ';
+      out += name;
+      CPDShape* first = g->GetShapeItemAt(0)->shape;
+      if (CPDTextBox* box = first->HasTextBox() ? first->GetCPDTextBox(nullptr) : nullptr) {
+        const tagPDColor c = box->GetParagraphs().at(0)->GetStringText().at(0)->GetCurColor();
+        out += c.red == kTextColour.red && c.green == kTextColour.green && c.blue == kTextColour.blue ? '=' : '~';
+      } else {
+        for (unsigned short i = 0; i < g->GetShapeItemCount(); ++i) {
+          out += g->GetShapeItemAt(i)->shape->GetVisibility() != 0 ? '1' : '0';
+        }
+      }
+    }
     return out;
+  }
+  std::map<std::string, CPDShapeGroup*> ByName() const {
+    std::map<std::string, CPDShapeGroup*> out;
+    for (const auto& [g, name] : names) out[name] = g;
+    return out;
+  }
+  // The groups' lists built and the page shown, as a page is when the
+  // mouse reaches it.
+  void Shown() {
+    Ready();
+    page->CreateSnapShot(&view);
+    ASSERT_NE(page->GetCurrentSnapShot(), 0u);
   }
   size_t HandCursors() const {
     size_t n = 0;
     for (int c : PDRequestedCursors()) n += c == CPDTagsContainer::kHandCursor ? 1 : 0;
     return n;
   }
+  // Forgets what reached the viewer and shows every picture again; texts
+  // keep the colour effects gave them.
   void Clear() {
-    pdshapestandin::ResetForTesting();
+    for (const auto& [g, name] : names) {
+      for (unsigned short i = 0; i < g->GetShapeItemCount(); ++i) g->GetShapeItemAt(i)->shape->SetVisibility(1);
+    }
     PDRequestedCursors().clear();
     Viewer().clear();
   }
@@ -132,31 +176,36 @@ TEST_F(PageInputTest, ASwitchBeyondTheLastPageGoesToTheLastShown) {
 TEST_F(PageInputTest, MouseMovesBetweenControls) {
   // A and B: image buttons whose short ids differ only in case; D: an image
   // button of another short id; C: a hyperlink, no highlight control.
-  Tagged("A", 0, 0, 1, L"Tandor QS Image Button", {L"NavButton", L"Go on", L"next"});
-  Tagged("B", 300, 0, 2, L"Tandor QS Image Button", {L"nAVbUTTON", L"Onward", L"next"});
-  Tagged("C", 0, 300, 3, L"Tandor QS Hyperlink", {L"Site", L"Visit us", L"the site"});
+  GiveSecondPicture(Tagged("A", 0, 0, 1, L"Tandor QS Image Button", {L"NavButton", L"Go on", L"next"}));
+  GiveSecondPicture(Tagged("B", 300, 0, 2, L"Tandor QS Image Button", {L"nAVbUTTON", L"Onward", L"next"}));
+  GiveText(Tagged("C", 0, 300, 3, L"Tandor QS Hyperlink", {L"Site", L"Visit us", L"the site"}));
   CPDShapeGroup* d = Tagged("D", 300, 300, 4, L"Tandor QS Image Button", {L"OtherIcon", L"Dee", L"other"});
-  Ready();
+  GiveSecondPicture(d);
+  Shown();
   const struct {
     const char* what;
     long x, y;
-    EffectList effects;
+    const char* effects;  // as Effects() after the move
     size_t handCursors;
     std::vector<Message> viewer;
     const char* highlighted;
   } moves[] = {
       // Enter (3) from nowhere: highlight and tool tip.
-      {"onto A", 5, 5, {{"A", 7}}, 0, {{kToolTipShown, "Go on"}}, "A"},
+      {"onto A", 5, 5, "A10 B11 C= D11", 0, {{kToolTipShown, "Go on"}}, "A"},
       // Enter with flag 1, no tool tip; A's leave with flag 2: the hand cursor only.
-      {"onto B, the same short id", 25, 5, {{"B", 7}}, 2, {}, "B"},
+      {"onto B, the same short id", 25, 5, "A11 B10 C= D11", 2, {}, "B"},
       // Move (5) within the group: the hand cursor, and no leave for anyone.
-      {"within B", 26, 6, {}, 1, {}, "B"},
-      {"empty space", 38, 28, {}, 0, {}, "B"},
+      {"within B", 26, 6, "A11 B11 C= D11", 1, {}, "B"},
+      {"empty space", 38, 28, "A11 B11 C= D11", 0, {}, "B"},
       // Another short id: flags 0, so D shows its tip and B is unhighlighted.
-      {"onto D, another short id", 25, 25, {{"D", 7}, {"B", 7}}, 0, {{kToolTipShown, "Dee"}, {kCursorReset, ""}},
-       "D"},
-      {"onto C, no highlight control", 5, 25, {{"C", 9}, {"D", 7}}, 0,
-       {{kToolTipShown, "the site"}, {kToolTipHidden, ""}, {kCursorReset, ""}}, "C"},
+      {"onto D, another short id", 25, 25, "A11 B01 C= D10", 0, {{kToolTipShown, "Dee"}, {kCursorReset, ""}}, "D"},
+      {"onto C, no highlight control",
+       5,
+       25,
+       "A11 B11 C~ D01",
+       0,
+       {{kToolTipShown, "the site"}, {kToolTipHidden, ""}, {kCursorReset, ""}},
+       "C"},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
@@ -171,7 +220,7 @@ TEST_F(PageInputTest, MouseMovesBetweenControls) {
   // Losing focus: leave (4) with flag 0 to the group under the mouse.
   Clear();
   EXPECT_TRUE(page->OnKillFocus());
-  EXPECT_EQ(Effects(), (EffectList{{"C", 9}}));
+  EXPECT_EQ(Effects(), "A11 B11 C= D11");  // C's own colour back
   EXPECT_EQ(Viewer(), (std::vector<Message>{{kToolTipHidden, ""}, {kCursorReset, ""}}));
   EXPECT_EQ(page->GetHighlightedShapeGroup(), nullptr);
   EXPECT_FALSE(page->OnKillFocus());
@@ -183,22 +232,22 @@ TEST_F(PageInputTest, MouseMovesBetweenControls) {
 
 TEST_F(PageInputTest, ReleasesOverGroupsAndOverNothing) {
   CPDTagsContainer::SetAllowedNamedActions({L"Remember"});
-  Tagged("A", 0, 0, 1, L"Tandor QS Checkbox", {L"Remember"});
+  GiveSecondPicture(Tagged("A", 0, 0, 1, L"Tandor QS Checkbox", {L"Remember"}));
   CPDShapeGroup* plain = Tagged("P", 300, 0, 2, nullptr);
-  Ready();
+  Shown();
   const struct {
     const char* what;
     unsigned short action, button;
     long x, y;
     bool handled;
-    EffectList effects;
+    const char* effects;
     std::vector<Message> viewer;
   } cases[] = {
-      {"release over nothing", 1, 1, 38, 28, false, {}, {}},
+      {"release over nothing", 1, 1, 38, 28, false, "A11 P1", {}},
       // Click (1): the box is checked and its state goes to the viewer.
-      {"release of button 1 over A", 1, 1, 5, 5, true, {{"A", 16}}, {{kNamedAction, "Remember"}}},
-      {"another button: no click", 1, 2, 5, 5, true, {}, {}},
-      {"presses are not handled", 2, 1, 5, 5, false, {}, {}},
+      {"release of button 1 over A", 1, 1, 5, 5, true, "A10 P1", {{kNamedAction, "Remember"}}},
+      {"another button: no click", 1, 2, 5, 5, true, "A11 P1", {}},
+      {"presses are not handled", 2, 1, 5, 5, false, "A11 P1", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

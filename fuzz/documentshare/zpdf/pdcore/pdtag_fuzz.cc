@@ -10,8 +10,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdtag_fuzz_page.h"
 
 namespace {
@@ -49,12 +49,8 @@ void Exercise(CPDTags& tags, const uint8_t* data, size_t size) {
     const wchar_t* name = (op & 0x40) ? id : nullptr;
     const PDQsOption option = op & 7;
     switch ((op >> 3) & 3) {
-      case 0:
-        tags.OnEvent(1 + (op & 7) % 5, 0, (op >> 5) & 3);
-        break;
-      case 1:
-        tags.SetProperty(name, option, value);
-        break;
+      case 0: tags.OnEvent(1 + (op & 7) % 5, 0, (op >> 5) & 3); break;
+      case 1: tags.SetProperty(name, option, value); break;
       case 2: {
         union {
           unsigned char flag;
@@ -66,9 +62,7 @@ void Exercise(CPDTags& tags, const uint8_t* data, size_t size) {
         }
         break;
       }
-      default:
-        tags.OnInternalData(op & 1, data, size);
-        break;
+      default: tags.OnInternalData(op & 1, data, size); break;
     }
   }
   tags.SetContainer(nullptr);

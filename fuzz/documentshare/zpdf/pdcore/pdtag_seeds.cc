@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdtag_fuzz_page.h"
 
 namespace {

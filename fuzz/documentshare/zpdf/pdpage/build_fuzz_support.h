@@ -23,11 +23,10 @@
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "platform/base/run_loop.h"
 
 namespace pdbuildfuzz {
@@ -127,7 +126,6 @@ class Scene {
     doc.RemoveView(&view);
     platform::RunLoop::Main().SetClock(nullptr);
     PDSetViewer(nullptr);
-    pdshapestandin::ResetForTesting();
     CDvSessionCtrlContext::ResetForTesting();
   }
   Scene(const Scene&) = delete;
@@ -150,9 +148,7 @@ class Scene {
         clock.Advance(std::chrono::milliseconds(50 * s.value));
         page->OnTimer(&view);
         break;
-      case kMouse:
-        page->OnMouseEvent(&view, s.value % 5, 1 + s.step % 3, tagPDPoint{s.group % 10, s.step % 8});
-        break;
+      case kMouse: page->OnMouseEvent(&view, s.value % 5, 1 + s.step % 3, tagPDPoint{s.group % 10, s.step % 8}); break;
       case kAuto:
         if ((s.value & 1) != 0) {
           page->StartAutoAnimation(&view, 0, s.step & 1);
@@ -160,11 +156,8 @@ class Scene {
           page->StopAutoAnimation();
         }
         break;
-      case kBack:
-        page->BackOneAnimating(&view, s.value & 1);
-        break;
-      default:
-        break;
+      case kBack: page->BackOneAnimating(&view, s.value & 1); break;
+      default: break;
     }
   }
 
@@ -199,7 +192,8 @@ class Scene {
   uint32_t Text(const std::wstring& text) {
     auto* s = new CPDStringObject;
     std::vector<unsigned char> bytes;
-    for (wchar_t c : text) bytes.insert(bytes.end(), {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>(c >> 8)});
+    for (wchar_t c : text)
+      bytes.insert(bytes.end(), {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>(c >> 8)});
     s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
     s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
     return Add(s, PDOBJSET_SHAREABLE);

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -103,31 +103,23 @@ void CPDQsImageButton::SetPressed(bool on) {
 bool CPDQsImageButton::SetProperty(const wchar_t* name, PDQsOption option, void* value) {
   if (!Accepts(name, option)) return false;
   switch (option) {
-    case PDQS_ENABLED:
-      SetEnabled(value);
-      return true;
-    case PDQS_VISIBLE:
-      SetVisible(value != nullptr, IsPressed() ? 16 : 0);
-      return true;
+    case PDQS_ENABLED: SetEnabled(value); return true;
+    case PDQS_VISIBLE: SetVisible(value != nullptr, IsPressed() ? 16 : 0); return true;
     case PDQS_LABEL:
       if (NonEmpty(value)) m_strLabel = TextOf(value);
       return true;
     case PDQS_PRESSED:
       if (IsVisible()) SetPressed(value != nullptr);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool CPDQsImageButton::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_LABEL:
-      *static_cast<const wchar_t**>(out) = m_strLabel.c_str();
-      return true;
-    default:
-      return GetFlag(option, out);
+    case PDQS_LABEL: *static_cast<const wchar_t**>(out) = m_strLabel.c_str(); return true;
+    default: return GetFlag(option, out);
   }
 }
 
@@ -154,11 +146,8 @@ bool CPDQsImageButton::OnEvent(unsigned long type, unsigned long, unsigned long 
       Send(6);
       ResetCursor();
       return false;
-    case kMove:
-      Send(4, m_bEnabled);
-      return false;
-    default:
-      return false;
+    case kMove: Send(4, m_bEnabled); return false;
+    default: return false;
   }
 }
 
@@ -216,9 +205,7 @@ bool CPDQsTextButton::SetProperty(const wchar_t* name, PDQsOption option, void* 
       Send(1, on);
       return true;
     }
-    case PDQS_VISIBLE:
-      SetVisible(value != nullptr, IsPressed() ? 16 : 0);
-      return true;
+    case PDQS_VISIBLE: SetVisible(value != nullptr, IsPressed() ? 16 : 0); return true;
     case PDQS_PRESSED:
       if (!IsVisible()) return true;
       if (value != nullptr) {
@@ -229,8 +216,7 @@ bool CPDQsTextButton::SetProperty(const wchar_t* name, PDQsOption option, void* 
         if (IsEnabled()) SendSaved(8);
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -241,9 +227,7 @@ bool CPDQsTextButton::GetProperty(const wchar_t* name, PDQsOption option, void* 
 bool CPDQsTextButton::OnEvent(unsigned long type, unsigned long, unsigned long kind) {
   if (!IsVisible()) return false;
   switch (type) {
-    case kClick:
-      Send(3, Arg(HasDefault() ? m_strDefault.c_str() : nullptr));
-      return true;
+    case kClick: Send(3, Arg(HasDefault() ? m_strDefault.c_str() : nullptr)); return true;
     case kEnter:
       if (kind == 1) Send(4, m_bEnabled);
       m_bPressed = 1;
@@ -258,11 +242,8 @@ bool CPDQsTextButton::OnEvent(unsigned long type, unsigned long, unsigned long k
       if (kind == 0 && IsEnabled()) SendSaved(8);
       ResetCursor();
       return false;
-    case kMove:
-      Send(4, m_bEnabled);
-      return false;
-    default:
-      return false;
+    case kMove: Send(4, m_bEnabled); return false;
+    default: return false;
   }
 }
 
@@ -281,28 +262,20 @@ void CPDQsHyperLink::SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_
 bool CPDQsHyperLink::SetProperty(const wchar_t* name, PDQsOption option, void* value) {
   if (!Accepts(name, option)) return false;
   switch (option) {
-    case PDQS_ENABLED:
-      SetEnabled(value);
-      return true;
-    case PDQS_VISIBLE:
-      SetVisible(value != nullptr, IsPressed() ? 16 : 0);
-      return true;
+    case PDQS_ENABLED: SetEnabled(value); return true;
+    case PDQS_VISIBLE: SetVisible(value != nullptr, IsPressed() ? 16 : 0); return true;
     case PDQS_TEXT:
       if (NonEmpty(value)) m_strText = TextOf(value);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool CPDQsHyperLink::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_TEXT:
-      *static_cast<const wchar_t**>(out) = m_strText.c_str();
-      return true;
-    default:
-      return GetFlag(option, out);
+    case PDQS_TEXT: *static_cast<const wchar_t**>(out) = m_strText.c_str(); return true;
+    default: return GetFlag(option, out);
   }
 }
 
@@ -331,11 +304,8 @@ bool CPDQsHyperLink::OnEvent(unsigned long type, unsigned long, unsigned long ki
       Send(6);
       ResetCursor();
       return false;
-    case kMove:
-      Send(4, m_bEnabled);
-      return false;
-    default:
-      return false;
+    case kMove: Send(4, m_bEnabled); return false;
+    default: return false;
   }
 }
 
@@ -362,22 +332,16 @@ bool CPDQsCheckBox::SetProperty(const wchar_t* name, PDQsOption option, void* va
       m_bChecked = value != nullptr ? 1 : 0;
       Send(16, m_bChecked);
       return true;
-    case PDQS_VISIBLE:
-      SetVisible(value != nullptr, (IsChecked() ? 1 : 0) + (IsHovered() ? 16 : 0));
-      return true;
-    default:
-      return false;
+    case PDQS_VISIBLE: SetVisible(value != nullptr, (IsChecked() ? 1 : 0) + (IsHovered() ? 16 : 0)); return true;
+    default: return false;
   }
 }
 
 bool CPDQsCheckBox::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_CHECKED:
-      WriteFlag(out, m_bChecked);
-      return true;
-    default:
-      return GetFlag(option, out);
+    case PDQS_CHECKED: WriteFlag(out, m_bChecked); return true;
+    default: return GetFlag(option, out);
   }
 }
 
@@ -392,13 +356,8 @@ bool CPDQsCheckBox::OnEvent(unsigned long type, unsigned long, unsigned long) {
       // A disabled box still reports its state, unchanged.
       Send(3, m_bChecked);
       return true;
-    case kEnter:
-      m_bHovered = 1;
-      return false;
-    case kLeave:
-      m_bHovered = 0;
-      return false;
-    default:
-      return false;
+    case kEnter: m_bHovered = 1; return false;
+    case kLeave: m_bHovered = 0; return false;
+    default: return false;
   }
 }

@@ -1,6 +1,6 @@
 // Quick-start tags: records, the value format, control kinds, the controls'
 // notifications and the named actions that reach the viewer.
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 
 #include <cwchar>
 #include <string_view>
@@ -11,9 +11,9 @@
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_tag_action.h"
-#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tool_tip.h"
 
 namespace {
 
@@ -56,16 +56,11 @@ Kind KindOf(const wchar_t* name) {
 
 std::unique_ptr<CPDTagAction> MakeControl(Kind kind) {
   switch (kind) {
-    case Kind::kImageButton:
-      return std::make_unique<CPDQsImageButton>();
-    case Kind::kTextButton:
-      return std::make_unique<CPDQsTextButton>();
-    case Kind::kHyperLink:
-      return std::make_unique<CPDQsHyperLink>();
-    case Kind::kCheckBox:
-      return std::make_unique<CPDQsCheckBox>();
-    case Kind::kNone:
-      break;
+    case Kind::kImageButton: return std::make_unique<CPDQsImageButton>();
+    case Kind::kTextButton: return std::make_unique<CPDQsTextButton>();
+    case Kind::kHyperLink: return std::make_unique<CPDQsHyperLink>();
+    case Kind::kCheckBox: return std::make_unique<CPDQsCheckBox>();
+    case Kind::kNone: break;
   }
   return nullptr;
 }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDTagAction {

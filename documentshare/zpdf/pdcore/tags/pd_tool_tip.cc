@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tool_tip.h"
 
 #include <cwchar>
 

@@ -1,6 +1,6 @@
 // The quick-start tool tip: the text it keeps, its UTF-8 form and the two
 // messages it sends the host.
-#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
+#include "documentshare/zpdf/pdcore/tags/pd_tool_tip.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +82,12 @@ TEST_F(ToolTipTest, CharactersUtf8CannotCarryBecomeReplacementCharacters) {
     std::wstring text;
     const char* utf8;
   } cases[] = {
-      {std::wstring{L'a', wchar_t(0xD800), L'b'}, "61 EF BF BD 62"},           // lone high surrogate
-      {std::wstring{L'a', wchar_t(0xDC00)}, "61 EF BF BD"},                    // lone low surrogate at the end
-      {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "F0 9F 98 80"},         // a pair as two units
-      {std::wstring{wchar_t(0x1F600)}, "F0 9F 98 80"},                         // one wide character
-      {std::wstring{wchar_t(0x110000), L'z'}, "EF BF BD 7A"},                  // past the last plane
-      {std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "EF BF BD EF BF BD"},   // reversed pair
+      {std::wstring{L'a', wchar_t(0xD800), L'b'}, "61 EF BF BD 62"},          // lone high surrogate
+      {std::wstring{L'a', wchar_t(0xDC00)}, "61 EF BF BD"},                   // lone low surrogate at the end
+      {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "F0 9F 98 80"},        // a pair as two units
+      {std::wstring{wchar_t(0x1F600)}, "F0 9F 98 80"},                        // one wide character
+      {std::wstring{wchar_t(0x110000), L'z'}, "EF BF BD 7A"},                 // past the last plane
+      {std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "EF BF BD EF BF BD"},  // reversed pair
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
