@@ -57,7 +57,15 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        return p;
      }()},
     {"qvxvideo", MediaChannel("Video", 0)},
-    {"qvxmstream", MediaChannel("Media", 0)},
+    {"qvxmstream", [] {
+       PluginPolicy p = MediaChannel("Media", 0);
+       // Its pictures go into the stream objects' views of the document
+       // page; a view of its own would only take room.
+       p.main_area = false;
+       p.panel = false;
+       p.takes_view_control = true;
+       return p;
+     }()},
     {"qvxaudio", [] {
        PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);
        // It draws nothing: who speaks has no view of its own yet, and an
