@@ -1,5 +1,7 @@
 #include "tools/qvxstream/stream_records.h"
 
+#include "tools/qvxrec/record_builders.h"
+
 namespace qvxstream {
 
 namespace {
@@ -10,17 +12,6 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 
 void PutBe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-std::string Hex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
-  }
-  return out;
 }
 
 }  // namespace
@@ -59,11 +50,11 @@ std::string StreamChannelLines(const StreamSource& s) {
   const std::string ch = std::to_string(kStreamChannel), at = "at " + std::to_string(s.start) + " " + ch;
   return "channel " + ch + " qvxmstream\n" + at + " user sub=2003 start=" + std::to_string(s.start) +
          " end=" + std::to_string(s.end) + "\n" + at + " init session=" + ch +
-         " file=" + std::to_string(kStreamDataFile) + " hex=" + Hex(StreamIndex(s)) + "\n";
+         " file=" + std::to_string(kStreamDataFile) + " hex=" + qvxrec::HexText(StreamIndex(s)) + "\n";
 }
 
 std::string StreamPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
-  return "at " + std::to_string(ms) + " " + std::to_string(kStreamChannel) + " raw flags=0x40 hex=" + Hex(packet) +
+  return "at " + std::to_string(ms) + " " + std::to_string(kStreamChannel) + " raw flags=0x40 hex=" + qvxrec::HexText(std::vector<uint8_t>(packet.begin(), packet.end())) +
          "\n";
 }
 
