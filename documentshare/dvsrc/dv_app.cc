@@ -49,6 +49,8 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
   m_pSortView = std::make_unique<CDvWbSortView>(this);
   if (InitImageEngine(0) != 0) PDLogInfo(L"InitImageEngine Fail");
   DvSetApp(this);
+  m_pStreamingHost = MakeStreamingHost(*this);
+  PDSetMediaStreamingHost(m_pStreamingHost.get());
 
   MakeBuiltInDocuments();
   // The presenter flag of the session-control context is process-wide and
@@ -87,6 +89,7 @@ bool CDvApp::GetCurrentPageInfo(DvCurrentPageInfo& info) const {
 // the node tree they joined.
 CDvApp::~CDvApp() {
   PDLogInfo(L"Begin CDvApp::~CDvApp()");
+  if (PDGetMediaStreamingHost() == m_pStreamingHost.get()) PDSetMediaStreamingHost(nullptr);
   // The print step may still ask the UI: it ends before anything goes.
   EndWithViewer();
   DestroyImageEngine();

@@ -24,6 +24,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
@@ -950,6 +951,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // -1 for a null p1, nothing sent.
   int SendMediaStreamingData(unsigned int param, void* p1, void* p2);
   int SendMediaStreamingMessage(unsigned int param, void* p1, void* p2);
+  // The adapter the objects' nodes reach the operations above through.
+  static std::unique_ptr<IPDMediaStreamingHost> MakeStreamingHost(CDvApp& app);
   int SendMediaStreamingFullscreenMsg(unsigned int param, void* p1, void* p2);
   int NotifySVSObject(unsigned long event, unsigned long param, void* p1, void* p2);
   int GetOnLineWorkMode() const;
@@ -1076,6 +1079,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   std::optional<unsigned long> m_datedAnimDoc;
   std::unique_ptr<CDvWbView> m_pWbView;
   std::unique_ptr<CDvWbSortView> m_pSortView;
+  // The media-streaming operations, as the objects' nodes reach them.
+  std::unique_ptr<IPDMediaStreamingHost> m_pStreamingHost;
   // tabs, page titles and UI state
   bool m_bSessionAttached = false;
   std::vector<std::wstring> m_slideNames;

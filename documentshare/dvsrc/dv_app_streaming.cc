@@ -119,6 +119,36 @@ int CDvApp::SendMediaStreamingMessage(unsigned int param, void* p1, void* p2) {
   return SendUiMessage(kUiMessage, static_cast<long>(param), reinterpret_cast<long>(p1), p2);
 }
 
+namespace {
+
+class DvStreamingHost : public IPDMediaStreamingHost {
+ public:
+  explicit DvStreamingHost(CDvApp& app) : app_(app) {}
+  int StartMediaStreamingSession(int presenter) override { return app_.StartMediaStreamingSession(presenter); }
+  int StopMediaStreamingSession(int v) override { return app_.StopMediaStreamingSession(v); }
+  bool IsFullScreen() const override { return app_.IsFullScreen(); }
+  int SendMediaStreamingFullscreenMsg(unsigned int param, void* p1, void* p2) override {
+    return app_.SendMediaStreamingFullscreenMsg(param, p1, p2);
+  }
+  int GetOnLineWorkMode() const override { return app_.GetOnLineWorkMode(); }
+  int StopAdvancePage(unsigned long docId) override { return app_.StopAdvancePage(docId); }
+  int SendMediaStreamingData(unsigned int param, void* p1, void* p2) override {
+    return app_.SendMediaStreamingData(param, p1, p2);
+  }
+  int SendMediaStreamingMessage(unsigned int param, void* p1, void* p2) override {
+    return app_.SendMediaStreamingMessage(param, p1, p2);
+  }
+
+ private:
+  CDvApp& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPDMediaStreamingHost> CDvApp::MakeStreamingHost(CDvApp& app) {
+  return std::make_unique<DvStreamingHost>(app);
+}
+
 int CDvApp::SendMediaStreamingFullscreenMsg(unsigned int, void* p1, void*) {
   PDLog::DebugInfo(L"<SendMediaStreamingFullscreenMsg>  *pParam1=%d", p1 != nullptr ? 1 : 0);
   return SendUiMessage(kUiFullScreen, reinterpret_cast<long>(p1), 0, nullptr);

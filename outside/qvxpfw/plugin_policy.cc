@@ -66,7 +66,15 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.panel_share = 2;
        return p;
      }()},
-    {"qvxmstream", MediaChannel("Media", 0)},
+    {"qvxmstream", [] {
+       PluginPolicy p = MediaChannel("Media", 0);
+       // Its pictures go into the stream objects' views of the document
+       // page; a view of its own would only take room.
+       p.main_area = false;
+       p.panel = false;
+       p.takes_view_control = true;
+       return p;
+     }()},
     {"qvxaudio", [] {
        PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);
        // It draws nothing: who speaks has no view of its own yet, and an

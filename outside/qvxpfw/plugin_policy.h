@@ -76,6 +76,10 @@ struct PluginPolicy {
   // It takes delivered records in on a timer of its own, this often (ms),
   // and shows them by play time; 0: at once.
   uint32_t intake_ms = 0;
+  // It draws into the views the document's stream objects hand over: the
+  // document's view-control notices (20) reach it as control information
+  // 20 with the notice's parameter and information.
+  bool takes_view_control = false;
   // When set, an answer from command_error_from on to a record or a data
   // need fails the channel too, and this names what failed (null for an
   // answer it does not know: the number is shown).

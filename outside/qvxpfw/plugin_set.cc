@@ -11,6 +11,8 @@ namespace qvxpfw {
 namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
+// The document's view control: notice 20, handed on as control information 20.
+constexpr uint32_t kViewControlNotice = 20;
 
 std::string ChannelName(const PluginSet::Plugin& p) {
   return "channel " + std::to_string(p.status.id) + " (" + p.status.bundle + ")";
@@ -257,6 +259,13 @@ void PluginSet::OnNotice(size_t index, uint32_t kind, const void* record) {
     std::memcpy(range, notice.data, sizeof range);
     p.status.session_range = std::make_pair(range[0], range[1]);
     TNDINFO2(kTraceModule, "channel %u holds data from %u to %u ms", p.status.id, range[0], range[1]);
+  } else if (notice.command == kViewControlNotice) {
+    TNDINFO2(kTraceModule, "channel %u: view control %u", p.status.id, notice.param);
+    for (const auto& q : plugins_) {
+      if (!q->policy.takes_view_control || !q->owns_instance() || !q->playing() || q->ctl == nullptr) continue;
+      q->ctl->HandleCtlInfo(kViewControlNotice, notice.param, notice.dataLength,
+                            static_cast<const unsigned char*>(notice.data));
+    }
   } else if (notice.command == QVX_NOTICE_TELEPHONY_TABLE) {
     TNDINFO2(kTraceModule, "channel %u: telephony table of %u entries", p.status.id, notice.param);
   } else {

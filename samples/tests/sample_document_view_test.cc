@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -52,6 +53,9 @@
 #include "tools/qvxrec/record_builders.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/tests/deck_anim_shots.h"
+#include "tools/mkclip/clip_writer.h"
+#include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxstream/stream_records.h"
 
 namespace {
 
@@ -276,10 +280,11 @@ class SampleDocumentViewTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
 
-  void PlaySample() {
+  // extra: more script lines, played with the meeting's.
+  void PlaySample(const std::string& extra = "") {
     qvxpfw::Recording recording;
     std::string error;
-    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
+    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT) + extra, qvxrec::RecordBuilderTable::Default(),
                                        recording, &error, QVX_SAMPLE_DOCUMENTS))
         << error;
     qvxpfw::Player::Config config;
@@ -503,6 +508,87 @@ TEST_F(SampleDocumentViewTest, TheStreamedMovieShowsInItsFrameAtItsTimeAndAfterJ
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
+
+#ifdef QVX_SAMPLE_STREAMED_SCRIPT
+// ---- the streamed movie's pictures ------------------------------------------
+
+// The media-stream channel's lines of the meeting as written at build time.
+std::string StreamLines() {
+  std::istringstream in(ReadAll(QVX_SAMPLE_STREAMED_SCRIPT));
+  const std::string ch = std::to_string(qvxstream::kStreamChannel);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string w0, w1, w2;
+    words >> w0 >> w1 >> w2;
+    if ((w0 == "channel" && w1 == ch) || (w0 == "at" && w2 == ch)) out += line + "\n";
+  }
+  return out;
+}
+
+// The movie frame the stream's picture shown at play time t carries: the
+// last picture sent at or before t.
+int StreamFrameAt(uint32_t t) {
+  const uint32_t into = t - QVX_SAMPLE_STREAM_START;
+  uint32_t k = into * qvxcams::kCameraFps / 1000;
+  while (qvxcams::FrameTime(k) > into) --k;
+  return int(qvxstream::MovieFrameAt(qvxcams::FrameTime(k), QVX_SAMPLE_MOVIE_FPS));
+}
+
+// The recorded stream plays in the object's frame: the flat colour at its
+// middle codes the movie frame of a picture sent shortly before that time
+// (the send side's pacing and the engine's playout take up to 200 ms), and
+// after a jump onto the page in the middle of the stream the pictures from
+// its next key frame on (the send side makes one every 1.2 s) are those of
+// a straight play.
+TEST_F(SampleDocumentViewTest, TheStreamedMoviesPicturesShowInItsFrameAtTheirTimesAndAfterJumps) {
+  const std::string lines = StreamLines();
+  ASSERT_NE(lines.find(" raw "), std::string::npos);
+  uint32_t turn = 0;
+  for (const ScriptLine& l : PresenterLines())
+    if (l.word == "doc_page" && ValueOf(l.text, "page") == "10") turn = l.time;
+  ASSERT_GT(turn, 0u);
+  ASSERT_LT(turn, uint32_t(QVX_SAMPLE_STREAM_START));
+  const auto frame = MediaFramesOf(ShownAt(turn).page).at(0);
+  PlaySample(lines);
+  ASSERT_NE(player_, nullptr);
+  constexpr uint32_t kLatencyMs = 200;
+  auto inTime = [](int n, uint32_t t) { return n >= StreamFrameAt(t - kLatencyMs) && n <= StreamFrameAt(t); };
+  // The engine decodes on threads of its own: the picture of a time is
+  // there once they are done with what was delivered by then.
+  auto shown = [&](uint32_t t) -> int {
+    PlayTo(t);
+    int number = -1;
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(50ms);
+      platform::RunLoop::Current().RunUntilIdle();
+      const platform::gfx::Image shot = Shot();
+      const platform::gfx::Rect r = FrameInView(frame, {double(shot.width()), double(shot.height())});
+      const auto p = shot.PixelAt(int(r.x() + r.width() / 2), int(r.y() + r.height() / 2));
+      const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
+      if (n == number && inTime(n, t)) break;
+      number = n;
+    }
+    return number;
+  };
+  const uint32_t start = QVX_SAMPLE_STREAM_START, after = start + 5000;
+  std::map<uint32_t, int> straight;
+  for (uint32_t t : {start + 1000, after, start + 9000}) {
+    SCOPED_TRACE("at " + std::to_string(t) + " ms");
+    straight[t] = shown(t);
+    EXPECT_TRUE(inTime(straight[t], t)) << "frame " << straight[t] << ", sent for " << StreamFrameAt(t);
+  }
+  ASSERT_FALSE(player_->AnyPluginFailed());
+  for (uint32_t away : {100000u, start + 9000}) {
+    SCOPED_TRACE("from " + std::to_string(away) + " ms");
+    player_->Jump(away);
+    platform::RunLoop::Current().RunFor(200ms);
+    player_->Jump(start + 3800);
+    EXPECT_EQ(shown(after), straight[after]);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+#endif
 
 // ---- the animated page ----------------------------------------------------
 

@@ -911,7 +911,8 @@ TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
   for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
     SCOPED_TRACE(w.channel_title(i));
     const std::string bundle = player_->Channels()[i].bundle;
-    if (bundle == "qvxaudio" || bundle == "qvxas") {
+    // The media stream draws into the document's stream objects.
+    if (bundle == "qvxaudio" || bundle == "qvxas" || bundle == "qvxmstream") {
       EXPECT_TRUE(w.channel_panel(i)->IsHidden());
     } else {
       EXPECT_FALSE(w.channel_panel(i)->IsHidden());

@@ -694,14 +694,18 @@ bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::s
 
 // The large-object kind a stored document keeps in its file.
 constexpr unsigned char kLargeObjectKeptInFile = 8;
+// A streamed movie's object index: a persistent property, 0 to 63.
+constexpr unsigned long kObjectIndexProperty = 10;
+constexpr uint32_t kMaxStreamIndex = 63;
 
 // Each media line: on the page the object in its frame, named by the
 // file's name. A movie or sound clip of the embedded-media player also
 // carries its file whole in a large object of the document and holds its
 // id; a streamed movie is streamed by the presenter's copy from its own
-// disk, so only its name is kept.
+// disk, so only its name is kept, with its object index in the document
+// (1, 2, ... in page order), from which its stream's source id is formed.
 bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs,
-                std::string* error) {
+                uint32_t* streams, std::string* error) {
   for (const MediaLine& m : p.media) {
     if (int64_t(m.at.x) + m.at.w > INT16_MAX || int64_t(m.at.y) + m.at.h > INT16_MAX) {
       *error = "the frame of " + m.file + " reaches past 32767 twips";
@@ -746,6 +750,22 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
     // bottom; the view converts it back with the sign inverted.
     node->SetRect(tagHMFRect{m.at.x, -m.at.y, m.at.x + m.at.w, -(m.at.y + m.at.h)});
     if (!stream) node->SetLargeObjectID(largeId);
+    if (stream) {
+      if (*streams >= kMaxStreamIndex) {
+        *error = "more than " + std::to_string(kMaxStreamIndex) + " streamed movies";
+        delete node;
+        return false;
+      }
+      tagHMFVariant index;
+      HMFVariantInit(&index);
+      index.vt = HMF_VT_UI4;
+      index.ulVal = ++*streams;
+      if (node->SetPersistProperty(kObjectIndexProperty, &index) < 0) {
+        *error = "no object index for " + m.file;
+        delete node;
+        return false;
+      }
+    }
     if (b.Add(node, PDOBJSET_EMBEDDED) == 0) {
       *error = "the page took no media object for " + m.file;
       return false;
@@ -760,6 +780,7 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
 }  // namespace
 
 bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument& doc, std::string* error) {
+  uint32_t streams = 0;
   for (size_t i = 0; i < script.pages.size(); ++i) {
     const Page& p = script.pages[i];
     CPDWbPage* page = doc.NewPage();
@@ -776,7 +797,7 @@ bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument&
       std::vector<CPDShapeGroup*> groups;
       BuildBackground(b, p);
       ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, &groups, error) && BuildPictures(b, p, inputs, error) &&
-           BuildMedia(b, doc, page, p, inputs, error) && BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
+           BuildMedia(b, doc, page, p, inputs, &streams, error) && BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
     }
     if (ok) BuildTransition(page, p);
     if (!ok) {

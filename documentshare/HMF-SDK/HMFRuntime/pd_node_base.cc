@@ -6,6 +6,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {
@@ -276,3 +277,10 @@ bool CPDNodePage::HaveWebHMF() {
   }
   return false;
 }
+
+namespace {
+IPDMediaStreamingHost* g_streamingHost = nullptr;
+}  // namespace
+
+void PDSetMediaStreamingHost(IPDMediaStreamingHost* host) { g_streamingHost = host; }
+IPDMediaStreamingHost* PDGetMediaStreamingHost() { return g_streamingHost; }

@@ -11,6 +11,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
@@ -485,13 +486,16 @@ int32_t CPDNodeHMF::AppendParameterData(unsigned long id, unsigned char* data,
 }
 
 int32_t CPDNodeHMF::RequestParameterData(unsigned long id) {
-  if (id == 0xFFFFFFFDul) return CPDComm::IsHost() ? 0 : HMF_E_NOTAVAILABLE;
-  if (id == 0xFFFFFFFEul) {
+  // The asking ids are 32-bit values: an object that writes them as
+  // negative unsigned longs (-3, -2, -4) asks the same.
+  const uint32_t ask = static_cast<uint32_t>(id);
+  if (ask == 0xFFFFFFFDu) return CPDComm::IsHost() ? 0 : HMF_E_NOTAVAILABLE;
+  if (ask == 0xFFFFFFFEu) {
     CPDDocument* doc = GetOwnerDocument();
     const unsigned long d = doc != nullptr ? doc->GetDocID() : 0;
     return d >= 0x0FF10000ul && d <= 0x0FFF0000ul && d != 0x0FFE0000ul ? 0 : HMF_E_NOTAVAILABLE;
   }
-  if (id == 0xFFFFFFFCul) return CPDComm::IsPlayMode() ? 0 : HMF_E_NOTAVAILABLE;
+  if (ask == 0xFFFFFFFCu) return CPDComm::IsPlayMode() ? 0 : HMF_E_NOTAVAILABLE;
   return SetParameterData(PD_USERDATA_ASK, id, nullptr, 0);
 }
 
@@ -1058,6 +1062,12 @@ bool CPDNodeHMF::OnClearCommSharedData() {
 
 // ---- message routing -----------------------------------------------------------------------
 
+namespace {
+// The media-streaming messages an object sends: data with this parameter,
+// any other parameter a message.
+constexpr unsigned long kStreamingDataParam = 2000;
+}  // namespace
+
 int CPDNodeHMF::RouteMessage(enumMODULE_TYPE from, enumMODULE_TYPE to, unsigned long message,
                              unsigned long param, void* p1, void* p2) {
   if ((from == MODULE_TYPE_STREAMING || from == MODULE_TYPE_VIEWER) && to == MODULE_TYPE_OBJECT) {
@@ -1067,6 +1077,25 @@ int CPDNodeHMF::RouteMessage(enumMODULE_TYPE from, enumMODULE_TYPE to, unsigned 
       return -1;
     }
     return static_cast<IHMFMsgRouter*>(out)->RouteMessage(from, to, message, param, p1, p2);
+  }
+  if (from == MODULE_TYPE_OBJECT && to == MODULE_TYPE_STREAMING) {
+    IPDMediaStreamingHost* host = PDGetMediaStreamingHost();
+    if (host == nullptr) return -1;
+    const unsigned int p = static_cast<unsigned int>(param);
+    switch (message) {
+      case 101: return host->StartMediaStreamingSession(p1 != nullptr ? 1 : 0);
+      case 102: return host->StopMediaStreamingSession(0);
+      case 103: return host->IsFullScreen() ? 1 : 0;
+      case 104: return host->SendMediaStreamingFullscreenMsg(p, p1, p2);
+      case 109: return host->GetOnLineWorkMode();
+      case 110: {
+        CPDDocument* doc = GetOwnerDocument();
+        return host->StopAdvancePage(doc != nullptr ? doc->GetDocID() : 0);
+      }
+      default:
+        return param == kStreamingDataParam ? host->SendMediaStreamingData(p, p1, p2)
+                                            : host->SendMediaStreamingMessage(p, p1, p2);
+    }
   }
   if (from == MODULE_TYPE_OBJECT && to == MODULE_TYPE_HOST) {
     CPDDocument* doc = GetOwnerDocument();

@@ -1,7 +1,9 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -316,16 +318,18 @@ bool CPDQvxApp::CBNotify(PDCallbackType, PDCallbackCommand, void* value, void* r
   const auto* msg = static_cast<const tagQVXMediaStreamingMsg*>(record);
   const uintptr_t notice = reinterpret_cast<uintptr_t>(value);
   uint32_t param = 0;
-  uint32_t info[2] = {0, 0};
+  tagQVXViewControlInfo info;
   if (notice == 4) {
     if (msg == nullptr) return true;
     switch (msg->m_dwMessage) {
       case 130:
-        PDLog::DebugInfo(L"Set PD View handle=0x%08x, SouceID=%d", msg->m_dwValue, msg->m_dwSourceID);
+        PDLog::DebugInfo(L"Set PD View handle=0x%08x, SouceID=%d", static_cast<uint32_t>(msg->m_hView),
+                         msg->m_dwSourceID);
         param = 1;
         break;
       case 128:
-        PDLog::DebugInfo(L"Detach PD View handle=0x%08x, SouceID=%d", msg->m_dwValue, msg->m_dwSourceID);
+        PDLog::DebugInfo(L"Detach PD View handle=0x%08x, SouceID=%d", static_cast<uint32_t>(msg->m_hView),
+                         msg->m_dwSourceID);
         param = 2;
         break;
       case 255:
@@ -335,8 +339,8 @@ bool CPDQvxApp::CBNotify(PDCallbackType, PDCallbackCommand, void* value, void* r
       default:
         return true;
     }
-    info[0] = msg->m_dwValue;
-    info[1] = msg->m_dwSourceID;
+    info.value = msg->m_hView;
+    info.sourceId = msg->m_dwSourceID;
   } else if (notice == 5) {
     PDLog::DebugInfo(L"CPDQvxApp::CBNotify, MM_MEDIASTREAMING_COMMAND_RENDER_MSG_UPDATE");
     if (msg == nullptr || msg->m_dwValue != 4) return true;
@@ -352,12 +356,15 @@ bool CPDQvxApp::CBNotify(PDCallbackType, PDCallbackCommand, void* value, void* r
           L"CPDQvxApp::CBNotify, MM_MEDIASTREAMING_COMMAND_RENDER_MSG_UPDATE(MM_MEDIASTREAMING_RENDER_MODE_LETTER_BOX)");
       param = 5;
     }
-    info[0] = msg->m_dwMessage;
-    info[1] = msg->m_dwSourceID;
+    info.value = msg->m_dwMessage;
+    info.sourceId = msg->m_dwSourceID;
   } else {
     return true;
   }
-  NotifyHost(20, param, sizeof(info), info);
+  unsigned char bytes[sizeof(tagQVXViewControlInfo)] = {};
+  std::memcpy(bytes, &info.value, sizeof info.value);
+  std::memcpy(bytes + offsetof(tagQVXViewControlInfo, sourceId), &info.sourceId, sizeof info.sourceId);
+  NotifyHost(20, param, sizeof(bytes), bytes);
   return true;
 }
 

@@ -55,8 +55,18 @@ struct tagQVXMediaStreamingMsg {
   uint32_t m_dwSourceID = 0;  // second word
   uint32_t m_dwWord3 = 0;
   uint32_t m_dwMessage = 0;   // fourth: render message, or render data length
-  uint32_t m_dwValue = 0;     // fifth: view handle, or the update's kind
+  union {
+    uint32_t m_dwValue = 0;   // fifth: the update's kind
+    uintptr_t m_hView;        // ... or, in a render set, the view handle (pointer wide)
+  };
   const void* m_pData = nullptr;
+};
+// The information of a view-control notice (command 20): the view handle
+// (or the render data length) and the source id. Views are pointers here,
+// so the first field is pointer wide (16 bytes in all, zero padded).
+struct tagQVXViewControlInfo {
+  uintptr_t value = 0;
+  uint32_t sourceId = 0;
 };
 // What the sixth word of a render-mode update points to.
 struct tagQVXRenderModeRecord {

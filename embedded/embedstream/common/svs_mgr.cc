@@ -55,7 +55,11 @@ void SVSMgr::SetMsgRouter(IHMFMsgRouter* router, bool new_object) {
   CheckMainThread("SetMsgRouter");
   router_ = router;
   if (!router_) return;
-  router_->RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, new_object ? 107 : 100, 0, &session_id_, &source_id_);
+  // The host writes its ids as unsigned longs.
+  unsigned long session = session_id_, source = source_id_;
+  router_->RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, new_object ? 107 : 100, 0, &session, &source);
+  session_id_ = uint32_t(session);
+  source_id_ = uint32_t(source);
 }
 
 bool SVSMgr::StartStreamingVideoSession() {

@@ -25,8 +25,9 @@ class FakeRouter : public IHMFMsgRouter {
                    void* p2) override {
     Call c{from, to, type, message, {}, {}};
     if (to == MODULE_TYPE_HOST && (type == 100 || type == 107)) {
-      *static_cast<uint32_t*>(p1) = session;
-      *static_cast<uint32_t*>(p2) = source;
+      // As the document's host writes them.
+      *static_cast<unsigned long*>(p1) = session;
+      *static_cast<unsigned long*>(p2) = source;
     } else if (p1 && type == 0) {
       const size_t n = Size(message);
       c.record.assign(static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p1) + n);

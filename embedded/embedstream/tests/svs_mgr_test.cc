@@ -30,7 +30,10 @@ class SvsMgrTest : public ::testing::Test {
 TEST_F(SvsMgrTest, RouterGivesTheIds) {
   router.session = 11;
   router.source = 22;
+  // The ids come back as unsigned longs: the fields after them keep theirs.
+  mgr.SetSVSState(SVS_REGISTERED);
   mgr.SetMsgRouter(&router, true);
+  EXPECT_EQ(mgr.GetSVSState(), SVS_REGISTERED);
   ASSERT_EQ(router.calls.size(), 1u);
   EXPECT_EQ(router.calls[0].to, uint32_t(MODULE_TYPE_HOST));
   EXPECT_EQ(router.calls[0].type, 107u);

@@ -134,6 +134,9 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
     EXPECT_LT(r.left, r.right);
     if (w.bytes == nullptr) {
       EXPECT_EQ(node->GetLargeObjectID(), 0xFFFFFFFFu);
+      // The first streamed movie of the document: its stream's source id
+      // is formed from this index.
+      EXPECT_EQ(node->GetObjectIndex(), 1u);
       continue;
     }
     auto* large = dynamic_cast<CPDLargeObject*>(doc.GetLargeObjectByID(node->GetLargeObjectID(), nullptr));

@@ -554,6 +554,9 @@ TEST_F(NodeHMFTest, ParameterRequestsAndRoles) {
   s.recorder.SetPlayMode(true);
   EXPECT_EQ(node->RequestParameterData(0xFFFFFFFD), 0);
   EXPECT_EQ(node->RequestParameterData(0xFFFFFFFC), 0);
+  // Objects ask with negative unsigned longs: the same 32-bit ids.
+  EXPECT_EQ(node->RequestParameterData(static_cast<unsigned long>(-3)), 0);
+  EXPECT_EQ(node->RequestParameterData(static_cast<unsigned long>(-4)), 0);
   EXPECT_EQ(node->GetUserRole(), 2);
   s.app.m_oContext.m_bPresent = 1;
   EXPECT_EQ(node->GetUserRole(), 1);

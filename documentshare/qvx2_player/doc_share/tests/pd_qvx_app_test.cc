@@ -644,26 +644,40 @@ TEST_F(PlaybackAdapter, TheRosterGivesTheStopTime) {
 
 TEST_F(PlaybackAdapter, ViewAndRenderNotices) {
   tagQVXRenderModeRecord noBox{0, 2}, box{0, 1};
+  // A render set carries a view pointer as its fifth field; the notice's
+  // information is that pointer, pointer wide, then the source id.
+  const uintptr_t view = sizeof(uintptr_t) == 8 ? uintptr_t(0x00001234ABCD5678ull) : uintptr_t(0xABCD5678u);
+  const Bytes viewBytes = sizeof(uintptr_t) == 8 ? Hex("7856CDAB 34120000") : Hex("7856CDAB");
+  auto info = [](Bytes value, const char* source) {
+    value.resize(sizeof(uintptr_t));
+    const Bytes s = Hex(source);
+    value.insert(value.end(), s.begin(), s.end());
+    value.resize(sizeof(tagQVXViewControlInfo));
+    return value;
+  };
   const struct {
     const char* name;
     uintptr_t value;
     tagQVXMediaStreamingMsg msg;
+    bool setsView;
     uint32_t param;  // 0: no notice
     Bytes info;
   } cases[] = {
-      {"set view", 4, {0, 7, 0, 130, 0xABCD, nullptr}, 1, Hex("CDAB0000 07000000")},
-      {"detach view", 4, {0, 7, 0, 128, 0xABCD, nullptr}, 2, Hex("CDAB0000 07000000")},
-      {"view size", 4, {0, 8, 0, 255, 0x10, nullptr}, 3, Hex("10000000 08000000")},
-      {"other render message", 4, {0, 8, 0, 129, 0x10, nullptr}, 0, {}},
-      {"no letter box", 5, {0, 9, 0, 64, 4, &noBox}, 4, Hex("40000000 09000000")},
-      {"letter box", 5, {0, 9, 0, 64, 4, &box}, 5, Hex("40000000 09000000")},
-      {"other update", 5, {0, 9, 0, 64, 3, &box}, 0, {}},
-      {"value 7", 7, {0, 9, 0, 130, 4, nullptr}, 0, {}},
+      {"set view", 4, {0, 7, 0, 130, 0, nullptr}, true, 1, info(viewBytes, "07000000")},
+      {"detach view", 4, {0, 7, 0, 128, 0, nullptr}, true, 2, info(viewBytes, "07000000")},
+      {"view size", 4, {0, 8, 0, 255, 0, nullptr}, true, 3, info(viewBytes, "08000000")},
+      {"other render message", 4, {0, 8, 0, 129, 0, nullptr}, true, 0, {}},
+      {"no letter box", 5, {0, 9, 0, 64, 4, &noBox}, false, 4, info(Hex("40000000"), "09000000")},
+      {"letter box", 5, {0, 9, 0, 64, 4, &box}, false, 5, info(Hex("40000000"), "09000000")},
+      {"other update", 5, {0, 9, 0, 64, 3, &box}, false, 0, {}},
+      {"value 7", 7, {0, 9, 0, 130, 4, nullptr}, false, 0, {}},
   };
+  ASSERT_EQ(sizeof(tagQVXViewControlInfo), 2 * sizeof(uintptr_t));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     hostSink.notices.clear();
     tagQVXMediaStreamingMsg msg = c.msg;
+    if (c.setsView) msg.m_hView = view;
     EXPECT_TRUE(app.CBNotify(9, 302, reinterpret_cast<void*>(c.value), &msg));
     if (c.param == 0) {
       EXPECT_TRUE(hostSink.notices.empty());
