@@ -220,7 +220,7 @@ function(qvx_test name)
   if(NOT QVX_TESTS OR QVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "WHOLE_SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _qvx_executable_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
@@ -264,11 +264,25 @@ function(qvx_test name)
   # ...and the whole binary in one process in a shuffled order, so a test
   # that leans on what another left behind fails. The seed is printed;
   # --gtest_random_seed=N with --gtest_shuffle repeats an order.
-  add_test(NAME ${name}.whole
-    COMMAND ${name} --gtest_shuffle --gtest_random_seed=0
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name}.whole PROPERTIES
-    ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}" LABELS whole TIMEOUT 1800 ${shared})
+  # WHOLE_SHARDS N: a binary of long tests runs as N such processes side by
+  # side, each a shuffled share of its tests.
+  if(NOT A_WHOLE_SHARDS OR A_WHOLE_SHARDS LESS 2)
+    add_test(NAME ${name}.whole
+      COMMAND ${name} --gtest_shuffle --gtest_random_seed=0
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole PROPERTIES
+      ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}" LABELS whole TIMEOUT 1800 ${shared})
+    return()
+  endif()
+  math(EXPR last "${A_WHOLE_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.whole.${i}
+      COMMAND ${name} --gtest_shuffle --gtest_random_seed=0
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole.${i} PROPERTIES
+      ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR};GTEST_TOTAL_SHARDS=${A_WHOLE_SHARDS};GTEST_SHARD_INDEX=${i}"
+      LABELS whole TIMEOUT 1800 ${shared})
+  endforeach()
 endfunction()
 
 function(qvx_benchmark name)
