@@ -376,10 +376,11 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     const int white_bottom = PixelsNear(*img, bottom, 0xF0F0F0, 15);
     const int white_top = PixelsNear(*img, top, 0xF0F0F0, 15);
     EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
-    // The picture back at the size it was sent, its frame code read: a
-    // frame of the play time or just before, never a later one. (Without
-    // a voice's play time to keep them in step, the pictures now trail it
-    // by two frames, what the engine holds before it shows.)
+    // The picture back at the size it was sent, its frame code read: the
+    // play time's frame or at most two before, never a later one. A frame's
+    // packets leave over some 30 ms after its time, and the engine decodes
+    // a frame only once a packet of the next one has come, so at a frame's
+    // own time the picture shown is two frames old.
     const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
                                     r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
     platform::gfx::Image sent(640, 360);
@@ -392,7 +393,7 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     ASSERT_TRUE(frame.has_value());
     const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
     EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
-    EXPECT_GE(int64_t(*frame), expected - 3) << "frame " << *frame << " at " << s.ms << " ms";
+    EXPECT_GE(int64_t(*frame), expected - 2) << "frame " << *frame << " at " << s.ms << " ms";
   }
 }
 
