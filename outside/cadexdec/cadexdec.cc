@@ -2,7 +2,13 @@
 
 #include <libyuv.h>
 #include <wels/codec_api.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <span>
@@ -23,6 +29,31 @@ class CadexVhd final : public ICadexVhdController {
 };
 
 CadexVhd* g_vhd = nullptr;
+
+// Even, so that each strip starts on a row of the half-height planes.
+constexpr int kStripRows = 16;
+
+// Copies n bytes to dst with stores that go past the cache, where the
+// target has them; the ends off 16-byte alignment are copied plainly.
+void StreamOut(unsigned char* dst, const unsigned char* src, size_t n) {
+#if defined(__SSE2__)
+  const size_t head = std::min(n, (16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16);
+  std::memcpy(dst, src, head);
+  dst += head;
+  src += head;
+  n -= head;
+  for (; n >= 16; n -= 16, dst += 16, src += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+#endif
+  std::memcpy(dst, src, n);
+}
+
+// Orders the streamed stores before whatever hands the buffer on.
+void StreamDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 class CadexDecoder final : public ICadexDecoder {
  public:
@@ -108,10 +139,24 @@ class CadexDecoder final : public ICadexDecoder {
     if (*capacity < 0 || static_cast<size_t>(*capacity) < needed) return kCadexDecBufferTooSmall;
     const int w = static_cast<int>(info.uiWidth), h = static_cast<int>(info.uiHeight);
     const int sy = static_cast<int>(info.uiStrideY), suv = static_cast<int>(info.uiStrideUV);
-    const int rv = colour_ == 5
-                       ? libyuv::I420ToRGB24(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h)
-                       : libyuv::I420ToRAW(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h);
-    if (rv != 0) return kCadexDecRefused;
+    // The caller's buffer has usually just been read on another thread (the
+    // one drawing it) and is out of this one's cache: written in place, each
+    // line would be fetched first. The picture is converted a strip of rows
+    // at a time into a buffer that stays in cache and streamed out from there.
+    strip_.resize(row * kStripRows);
+    unsigned char* strip = strip_.data();
+    for (int y = 0; y < h; y += kStripRows) {
+      const int rows = std::min(kStripRows, h - y);
+      const unsigned char* py = planes[0] + static_cast<ptrdiff_t>(sy) * y;
+      const unsigned char* pu = planes[1] + static_cast<ptrdiff_t>(suv) * (y / 2);
+      const unsigned char* pv = planes[2] + static_cast<ptrdiff_t>(suv) * (y / 2);
+      const int stripRow = static_cast<int>(row);
+      const int rv = colour_ == 5 ? libyuv::I420ToRGB24(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows)
+                                  : libyuv::I420ToRAW(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows);
+      if (rv != 0) return kCadexDecRefused;
+      StreamOut(dst + row * static_cast<size_t>(y), strip, row * static_cast<size_t>(rows));
+    }
+    StreamDone();
     *capacity = static_cast<int32_t>(needed);
     *width = w;
     *height = h;
@@ -343,6 +388,7 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
   ISVCDecoder* decoder_ = nullptr;
+  std::vector<unsigned char> strip_;  // kStripRows converted rows
   cadex::SvcHeaderReader reader_;
   int32_t colour_ = 23;
   int32_t mode_ = 0;

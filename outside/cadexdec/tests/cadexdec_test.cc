@@ -3,7 +3,9 @@
 #include "outside/cadexdec/cadexdec.h"
 
 #include <gtest/gtest.h>
+#include <libyuv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,6 +102,75 @@ TEST_F(CadexDecTest, DecodesIntoABufferOfRowsOf3w) {
   EXPECT_EQ(decoder_->GetOption(4, &value), 0);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(decoder_->GetOption(99, &value), 1);
+}
+
+// The buffer holds the whole picture as converting the decoded planes in
+// one go gives it, whatever the height (whole strips of rows or not), the
+// colour code and the buffer's alignment; nothing around it is written.
+TEST_F(CadexDecTest, TheBufferHoldsTheWholePictureConverted) {
+  struct Case {
+    int w, h;
+    int32_t colour;
+    size_t offset;  // of the picture in the caller's buffer
+  };
+  const Case cases[] = {
+      {64, 48, 5, 0}, {64, 48, 1, 0}, {80, 40, 5, 1}, {48, 34, 5, 7}, {48, 34, 1, 9}, {16, 18, 5, 3}, {96, 16, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour " + std::to_string(c.colour) +
+                 " offset " + std::to_string(c.offset));
+    // Luma and both chroma planes vary across and down.
+    std::vector<uint8_t> frame(size_t(c.w) * c.h * 3 / 2);
+    const size_t luma = size_t(c.w) * c.h, chroma = luma / 4;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) frame[size_t(y) * c.w + x] = uint8_t(20 + (3 * x + 7 * y) % 200);
+    for (int y = 0; y < c.h / 2; ++y)
+      for (int x = 0; x < c.w / 2; ++x) {
+        frame[luma + size_t(y) * (c.w / 2) + x] = uint8_t(60 + (5 * x + 11 * y) % 140);
+        frame[luma + chroma + size_t(y) * (c.w / 2) + x] = uint8_t(200 - (9 * x + 4 * y) % 150);
+      }
+    cadex_testing::TestEncoder encoder(c.w, c.h, 2000000, 30);
+    ASSERT_TRUE(encoder.ok());
+    SFrameBSInfo bs;
+    ASSERT_TRUE(encoder.Encode(frame, 0, bs));
+    std::vector<uint8_t> unit = AccessUnit(bs);
+
+    void* object = nullptr;
+    bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+    std::unique_ptr<ICadexDecoder, PFN_DestroySVCDecoder> planar(static_cast<ICadexDecoder*>(object), destroy_);
+    ASSERT_NE(planar, nullptr);
+    SvcDecodeParam param{};
+    ASSERT_EQ(planar->Initialize(&param, 0), 0);
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    ASSERT_EQ(planar->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &info), 0);
+    ASSERT_EQ(planar->DecodeFrame(nullptr, 0, planes, &info), 0);
+    ASSERT_EQ(info.uiStatus, 1u);
+    ASSERT_EQ(info.uiWidth, uint32_t(c.w));
+    ASSERT_EQ(info.uiHeight, uint32_t(c.h));
+    const size_t row = size_t(c.w) * 3, size = row * c.h;
+    std::vector<uint8_t> expected(size);
+    const int sy = int(info.uiStrideY), suv = int(info.uiStrideUV);
+    if (c.colour == 5) {
+      libyuv::I420ToRGB24(planes[0], sy, planes[1], suv, planes[2], suv, expected.data(), int(row), c.w, c.h);
+    } else {
+      libyuv::I420ToRAW(planes[0], sy, planes[1], suv, planes[2], suv, expected.data(), int(row), c.w, c.h);
+    }
+    planar->Uninitialize();
+
+    ASSERT_EQ(decoder_->SetOption(0, const_cast<int32_t*>(&c.colour)), 0);
+    std::vector<uint8_t> out(c.offset + size + 40, 0xAB);
+    int32_t capacity = static_cast<int32_t>(size + 40), w = 0, h = 0, unused = 0;
+    ASSERT_EQ(decoder_->DecodeFrameToBuffer(unit.data(), static_cast<int32_t>(unit.size()), out.data() + c.offset, 0,
+                                            &capacity, &w, &h, &unused),
+              0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    EXPECT_EQ(capacity, static_cast<int32_t>(size));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + ptrdiff_t(c.offset)));
+    EXPECT_EQ(std::count(out.begin(), out.begin() + ptrdiff_t(c.offset), 0xAB), ptrdiff_t(c.offset));
+    EXPECT_EQ(std::count(out.begin() + ptrdiff_t(c.offset + size), out.end(), 0xAB), 40);
+  }
 }
 
 TEST_F(CadexDecTest, AGapSetsBit2AndTheBrokenState) {
