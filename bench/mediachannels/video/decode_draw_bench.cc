@@ -15,10 +15,14 @@
 // receive thread's CPU time per picture.
 // BM_PluginDecodeAndDrawOneThread does both on one thread: the whole
 // road's CPU cost per picture, receive_us its decoding part.
+// BM_PluginAndReferenceAlternating times BM_PluginDecodeAndDraw's road and
+// BM_OpenH264DecodeAndConvert's in turns within one run, for a ratio of the
+// two that a noisy machine disturbs less than two separate runs.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <wels/codec_api.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -140,6 +144,21 @@ struct Road {
   }
 };
 
+// The 60 pictures decoded by OpenH264 and converted into one buffer.
+void DecodeAndConvert(ISVCDecoder& decoder, std::vector<uint8_t>& rgb) {
+  for (const auto& au : Stream()) {
+    unsigned char* planes[3] = {};
+    SBufferInfo info{};
+    decoder.DecodeFrameNoDelay(au.data(), static_cast<int>(au.size()), planes, &info);
+    if (info.iBufferStatus == 1) {
+      const auto& b = info.UsrData.sSystemBuffer;
+      libyuv::I420ToRGB24(planes[0], b.iStride[0], planes[1], b.iStride[1], planes[2], b.iStride[1], rgb.data(),
+                          kW * 3, b.iWidth, b.iHeight);
+    }
+    benchmark::DoNotOptimize(rgb.data());
+  }
+}
+
 // OpenH264 with the conversion to the three-byte pixels the plug-in's
 // decoder hands out: the least the receive thread's part can cost.
 void BM_OpenH264DecodeAndConvert(benchmark::State& state) {
@@ -150,19 +169,7 @@ void BM_OpenH264DecodeAndConvert(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
-  for (auto _ : state) {
-    for (const auto& au : units) {
-      unsigned char* planes[3] = {};
-      SBufferInfo info{};
-      decoder->DecodeFrameNoDelay(au.data(), static_cast<int>(au.size()), planes, &info);
-      if (info.iBufferStatus == 1) {
-        const auto& b = info.UsrData.sSystemBuffer;
-        libyuv::I420ToRGB24(planes[0], b.iStride[0], planes[1], b.iStride[1], planes[2], b.iStride[1], rgb.data(),
-                            kW * 3, b.iWidth, b.iHeight);
-      }
-      benchmark::DoNotOptimize(rgb.data());
-    }
-  }
+  for (auto _ : state) DecodeAndConvert(*decoder, rgb);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(units.size()));
 }
 BENCHMARK(BM_OpenH264DecodeAndConvert)->Unit(benchmark::kMillisecond);
@@ -173,47 +180,40 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
-  if (!road.Open()) {
-    state.SkipWithError("no decoder bundle");
-    return;
-  }
-  const auto& packets = FramePackets();
-  int64_t draws = 0;
-  double receiveSeconds = 0;
-  // The receive thread lives as long as the session, as the RTP session's
-  // does: each run hands it the frames and it feeds them all.
-  std::mutex mutex;
-  std::condition_variable wake;
-  int runs = 0;
-  bool stop = false;
-  std::atomic<int> fed{0};
-  std::thread receive([&] {
-    for (int done = 0;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        wake.wait(lock, [&] { return stop || runs > done; });
-        if (stop) return;
-      }
-      const double start = ThreadCpuSeconds();
-      for (const auto& bytes : packets) road.Decode(bytes);
-      receiveSeconds += ThreadCpuSeconds() - start;
-      fed = ++done;
-    }
-  });
-  for (auto _ : state) {
-    road.play->WaitForKeyFrame(true);
+// The road threaded as in the player. The receive thread lives as long as
+// the session, as the RTP session's does: each pass hands it the frames and
+// it feeds them all while this thread draws whatever is queued.
+class ThreadedRoad {
+ public:
+  explicit ThreadedRoad(Road& road) : road_(road) {}
+  ~ThreadedRoad() {
     {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++runs;
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
     }
-    wake.notify_one();
-    // The host's side: whatever is queued is drawn at once.
+    wake_.notify_one();
+    if (receive_.joinable()) receive_.join();
+  }
+
+  bool Open() {
+    if (!road_.Open()) return false;
+    receive_ = std::thread([this] { Receive(); });
+    return true;
+  }
+
+  // One pass of the 60 pictures.
+  void Pass() {
+    road_.play->WaitForKeyFrame(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++runs_;
+    }
+    wake_.notify_one();
     for (;;) {
-      const bool last = fed.load() == runs;
-      if (road.play->QueuedFrames() > 0) {
-        road.Draw();
-        ++draws;
+      const bool last = fed_.load() == runs_;
+      if (road_.play->QueuedFrames() > 0) {
+        road_.Draw();
+        ++draws_;
       } else if (last) {
         break;
       } else {
@@ -221,18 +221,52 @@ void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
       }
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stop = true;
+
+  int64_t draws() const { return draws_; }
+  // Read once the passes are done.
+  double receiveSeconds() const { return receiveSeconds_; }
+
+ private:
+  void Receive() {
+    for (int done = 0;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || runs_ > done; });
+        if (stop_) return;
+      }
+      const double start = ThreadCpuSeconds();
+      for (const auto& bytes : FramePackets()) road_.Decode(bytes);
+      receiveSeconds_ += ThreadCpuSeconds() - start;
+      fed_ = ++done;
+    }
   }
-  wake.notify_one();
-  receive.join();
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
-  state.counters["draws"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
+
+  Road& road_;
+  std::thread receive_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int runs_ = 0;
+  bool stop_ = false;
+  std::atomic<int> fed_{0};
+  int64_t draws_ = 0;
+  double receiveSeconds_ = 0;
+};
+
+void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
+  ThreadedRoad threaded(road);
+  if (!threaded.Open()) {
+    state.SkipWithError("no decoder bundle");
+    return;
+  }
+  for (auto _ : state) threaded.Pass();
+  const size_t pictures = FramePackets().size();
+  const double receiveSeconds = threaded.receiveSeconds();
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pictures));
+  state.counters["draws"] = benchmark::Counter(double(threaded.draws()), benchmark::Counter::kAvgIterations);
   // The receive thread's CPU time per picture, against decoding and
   // converting alone.
   state.counters["receive_us"] =
-      benchmark::Counter(receiveSeconds * 1e6 / double(packets.size()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(receiveSeconds * 1e6 / double(pictures), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PluginDecodeAndDraw(benchmark::State& state) {
@@ -270,5 +304,50 @@ void BM_PluginDecodeAndDrawOneThread(benchmark::State& state) {
       benchmark::Counter(decodeSeconds * 1e6 / double(packets.size()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PluginDecodeAndDrawOneThread)->Unit(benchmark::kMillisecond);
+
+// The goal's two roads in one process, alternating: each iteration times a
+// pass of BM_PluginDecodeAndDraw's road and one of BM_OpenH264DecodeAndConvert's
+// (which goes first swaps every iteration), so a slow spell of a busy
+// machine falls on both alike. ratio is the median of the iterations' real
+// time ratios; plugin_ms and reference_ms are the medians of each.
+void BM_PluginAndReferenceAlternating(benchmark::State& state) {
+  Road road;
+  ThreadedRoad threaded(road);
+  const Decoder decoder = OpenDecoder();
+  if (!decoder || !threaded.Open()) {
+    state.SkipWithError("no decoder");
+    return;
+  }
+  std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto&& pass) {
+    const Clock::time_point start = Clock::now();
+    pass();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  std::vector<double> plugin, reference, ratios;
+  for (auto _ : state) {
+    double p = 0, r = 0;
+    if (plugin.size() % 2 == 0) {
+      p = timed([&] { threaded.Pass(); });
+      r = timed([&] { DecodeAndConvert(*decoder, rgb); });
+    } else {
+      r = timed([&] { DecodeAndConvert(*decoder, rgb); });
+      p = timed([&] { threaded.Pass(); });
+    }
+    plugin.push_back(p);
+    reference.push_back(r);
+    ratios.push_back(p / r);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["plugin_ms"] = median(plugin);
+  state.counters["reference_ms"] = median(reference);
+}
+BENCHMARK(BM_PluginAndReferenceAlternating)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
