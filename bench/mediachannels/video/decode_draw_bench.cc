@@ -223,8 +223,9 @@ class ThreadedRoad {
   }
 
   int64_t draws() const { return draws_; }
-  // Read once the passes are done.
+  // The receive thread's CPU time in all passes and in the last one.
   double receiveSeconds() const { return receiveSeconds_; }
+  double lastReceiveSeconds() const { return lastReceiveSeconds_; }
 
  private:
   void Receive() {
@@ -236,7 +237,8 @@ class ThreadedRoad {
       }
       const double start = ThreadCpuSeconds();
       for (const auto& bytes : FramePackets()) road_.Decode(bytes);
-      receiveSeconds_ += ThreadCpuSeconds() - start;
+      lastReceiveSeconds_ = ThreadCpuSeconds() - start;
+      receiveSeconds_ += lastReceiveSeconds_;
       fed_ = ++done;
     }
   }
@@ -250,6 +252,7 @@ class ThreadedRoad {
   std::atomic<int> fed_{0};
   int64_t draws_ = 0;
   double receiveSeconds_ = 0;
+  double lastReceiveSeconds_ = 0;
 };
 
 void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
@@ -309,7 +312,8 @@ BENCHMARK(BM_PluginDecodeAndDrawOneThread)->Unit(benchmark::kMillisecond);
 // pass of BM_PluginDecodeAndDraw's road and one of BM_OpenH264DecodeAndConvert's
 // (which goes first swaps every iteration), so a slow spell of a busy
 // machine falls on both alike. ratio is the median of the iterations' real
-// time ratios; plugin_ms and reference_ms are the medians of each.
+// time ratios; plugin_ms and reference_ms are the medians of each, and
+// receive_ms that of the receive thread's CPU time in a pass.
 void BM_PluginAndReferenceAlternating(benchmark::State& state) {
   Road road;
   ThreadedRoad threaded(road);
@@ -325,7 +329,7 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
     pass();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
-  std::vector<double> plugin, reference, ratios;
+  std::vector<double> plugin, reference, ratios, receive;
   for (auto _ : state) {
     double p = 0, r = 0;
     if (plugin.size() % 2 == 0) {
@@ -338,6 +342,7 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
     plugin.push_back(p);
     reference.push_back(r);
     ratios.push_back(p / r);
+    receive.push_back(threaded.lastReceiveSeconds() * 1e3);
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -347,6 +352,7 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
   state.counters["ratio"] = median(ratios);
   state.counters["plugin_ms"] = median(plugin);
   state.counters["reference_ms"] = median(reference);
+  state.counters["receive_ms"] = median(receive);
 }
 BENCHMARK(BM_PluginAndReferenceAlternating)->Iterations(40)->Unit(benchmark::kMillisecond);
 
