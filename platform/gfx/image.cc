@@ -1,6 +1,7 @@
 #include "platform/gfx/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -144,15 +145,18 @@ Image ImageFromSurface(cairo_surface_t* s) {
   const uint8_t* src = cairo_image_surface_get_data(s);
   const int src_stride = cairo_image_surface_get_stride(s);
   uint8_t* dst = image.pixels().data();
+  // A whole word a pixel: red and blue change places; RGB24 has no alpha.
+  static_assert(std::endian::native == std::endian::little, "pixels are swapped as little-endian words");
+  const uint32_t alpha = format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0;
+  const int width = image.width();
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(src_stride));
     uint8_t* out = dst + size_t(y) * image.stride();
-    for (int x = 0; x < image.width(); ++x, out += 4) {
-      const uint32_t w = row[x];
-      out[0] = uint8_t(w >> 16);
-      out[1] = uint8_t(w >> 8);
-      out[2] = uint8_t(w);
-      out[3] = format == CAIRO_FORMAT_RGB24 ? 255 : uint8_t(w >> 24);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t w = row[x] | alpha;
+      // Bytes R, G, B, A in memory as a little-endian word.
+      const uint32_t rgba = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+      std::memcpy(out + 4 * size_t(x), &rgba, 4);
     }
   }
   return image;

@@ -1,10 +1,18 @@
 // A recorded meeting's 10,000 PDUs (page switches, marks added and taken
 // away again, pointers, viewports) replayed through the received-PDU
 // dispatcher, against only reading the same PDUs with the PDU readers, in
-// the same run.
+// the same run; and against the PDU readers with the least a page switch
+// must do besides: open the page file, ask its size, read the page's record
+// and close it again.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
@@ -131,5 +139,41 @@ void BM_ReadWithThePduReaders(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPdus);
 }
 BENCHMARK(BM_ReadWithThePduReaders)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWithThePduReadersAndLoadPages(benchmark::State& state) {
+  Meeting m;
+  const std::wstring wide = m.doc.GetTempZdfFileName();
+  const std::string path(wide.begin(), wide.end());
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    state.SkipWithError("no page file");
+    return;
+  }
+  // Each page's record: from its offset to the next page's, the last to the end.
+  std::vector<std::pair<off_t, size_t>> records;
+  for (unsigned long p = 0; p < kPages; ++p) {
+    const off_t at = m.doc.GetPageOffset(static_cast<long>(p));
+    const off_t end = p + 1 < kPages ? m.doc.GetPageOffset(static_cast<long>(p + 1)) : st.st_size;
+    records.emplace_back(at, static_cast<size_t>(end > at ? end - at : 0));
+  }
+  std::vector<unsigned char> page(1 << 16);
+  for (auto _ : state) {
+    for (B& pdu : m.pdus) {
+      CPDMemArchive ar(pdu.data(), static_cast<long>(pdu.size()), 0);
+      std::unique_ptr<CPDNetworkPDU> read = PDCreatePDU(pdu[3]);
+      benchmark::DoNotOptimize(read != nullptr && read->SerializeFromArchive(ar));
+      auto* turn = dynamic_cast<CPDPagePDU*>(read.get());
+      if (turn == nullptr || turn->GetAction() != 8 || turn->GetPageID() >= kPages) continue;
+      const auto& record = records[turn->GetPageID()];
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat now {};
+      benchmark::DoNotOptimize(fstat(fd, &now));
+      benchmark::DoNotOptimize(pread(fd, page.data(), std::min(record.second, page.size()), record.first));
+      close(fd);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPdus);
+}
+BENCHMARK(BM_ReadWithThePduReadersAndLoadPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -138,5 +138,21 @@ void BM_PixmanComposite1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanComposite1080p)->Arg(PIXMAN_OP_SRC)->Arg(PIXMAN_OP_ADD);
 
+// A drawn 1920 x 1080 bitmap turned into an image, the raster layer's and
+// the drawing layer's, against pixman copying the same pixels.
+void BM_Bitmap32ToImage1080p(benchmark::State& state) {
+  const raster::Bitmap32 bitmap = Noise(kScreenW, kScreenH, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(bitmap.ToImage());
+}
+BENCHMARK(BM_Bitmap32ToImage1080p);
+
+void BM_BitmapContextToImage1080p(benchmark::State& state) {
+  BitmapContext ctx(kScreenW, kScreenH, BitmapContext::Origin::kTopLeft);
+  ctx.SetFillColor(Color{0.2, 0.4, 0.6, 0.8});
+  ctx.FillRect(Rect(0, 0, kScreenW, kScreenH));
+  for (auto _ : state) benchmark::DoNotOptimize(ctx.ToImage());
+}
+BENCHMARK(BM_BitmapContextToImage1080p);
+
 }  // namespace
 }  // namespace platform::gfx

@@ -1,7 +1,8 @@
 // The recorder writing a presenter's annotation events through the
 // recording engine (each record serialised, handed over, read back and
 // written as a timed index record), against serialising the same payload
-// records into one memory archive.
+// records into one memory archive, and against those same steps done
+// plainly into one archive.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -82,5 +83,39 @@ void BM_SerialiseIntoOneArchive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 BENCHMARK(BM_SerialiseIntoOneArchive)->Unit(benchmark::kMillisecond);
+
+// What recording a record takes at the least, plainly: the payload
+// serialised, read back in place, and written again in its timed index
+// record, all index records into one archive.
+void BM_SerialiseReadBackAndIndex(benchmark::State& state) {
+  std::vector<unsigned char> pdu = AnnotationPdu();
+  const unsigned long total = kEvents * (49 + static_cast<unsigned long>(pdu.size()));
+  for (auto _ : state) {
+    CPDMemArchive out;
+    CPDMemArchive one;
+    CPDMemArchive in;
+    if (!out.Reserve(total)) state.SkipWithError("no room");
+    for (int i = 0; i < kEvents; ++i) {
+      CQVXPayLoad p;
+      Fill(p, pdu, i);
+      one.Seek(CPDArchive::PDSeekBegin, 0);
+      p.SerializeTo(one);
+      const auto length = static_cast<unsigned long>(one.Tell());
+      in.Attach(one.GetBuffer(), length, 0);
+      CQVXIndexRecord record;
+      record.m_nTime = static_cast<uint32_t>(i * 10);
+      record.m_oPayLoad.SetBorrowData(true);
+      if (!record.m_oPayLoad.SerializeFrom(in, length)) {
+        state.SkipWithError("a record did not read back");
+        return;
+      }
+      in.Attach(nullptr, 0, 0);
+      record.SerializeTo(out);
+    }
+    benchmark::DoNotOptimize(out.GetBuffer());
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_SerialiseReadBackAndIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,32 +20,38 @@ unsigned char VersionOf(const CPDDocument* doc) {
 // One bit per 16-bit code: duplicate checks in constant time.
 class CodeSet {
  public:
-  explicit CodeSet(const CPDFontSubset& codes) : m_bits(65536, false) {
-    for (int i = 0; i < codes.GetCount(); ++i) m_bits[codes.GetHead()[i]] = true;
+  explicit CodeSet(const CPDFontSubset& codes) : m_words(65536 / 64, 0) {
+    for (int i = 0; i < codes.GetCount(); ++i) Insert(codes.GetHead()[i]);
   }
-  bool Has(unsigned short code) const { return m_bits[code]; }
+  bool Has(unsigned short code) const { return (m_words[code >> 6] >> (code & 63)) & 1; }
   // True when the code was not yet present.
   bool Insert(unsigned short code) {
-    if (m_bits[code]) return false;
-    m_bits[code] = true;
+    uint64_t& word = m_words[code >> 6];
+    const uint64_t bit = uint64_t{1} << (code & 63);
+    if ((word & bit) != 0) return false;
+    word |= bit;
     return true;
   }
 
  private:
-  std::vector<bool> m_bits;
+  std::vector<uint64_t> m_words;
 };
 
-// Appends the codes of from that are not in into, in their order.
-int AppendNew(CPDFontSubset& into, const unsigned short* from, int count) {
+// Appends the codes code(0) .. code(count - 1) that are not in into, in
+// their order, growing into once.
+template <class Code>
+int AppendNewCodes(CPDFontSubset& into, int count, Code code) {
   CodeSet have(into);
-  std::vector<unsigned short> merged(into.GetHead(), into.GetHead() + into.GetCount());
+  into.Reserve(into.GetCount() + count);
   for (int i = 0; i < count; ++i) {
-    if (have.Insert(from[i])) merged.push_back(from[i]);
-  }
-  if (static_cast<int>(merged.size()) != into.GetCount()) {
-    into.Assign(merged.data(), static_cast<int>(merged.size()));
+    const unsigned short c = code(i);
+    if (have.Insert(c) && into.Add(c, 0) == 0) break;
   }
   return count;
+}
+
+int AppendNew(CPDFontSubset& into, const unsigned short* from, int count) {
+  return AppendNewCodes(into, count, [from](int i) { return from[i]; });
 }
 
 void WriteCodes(CPDArchive& ar, const CPDFontSubset& codes) {
@@ -212,13 +218,20 @@ bool CPDFontDesc::ReadCodes(CPDArchive& ar, CPDFontSubset& into) {
   unsigned short count = 0;
   ar >> count;
   if (ar.HasReadError() || !pdobj::Fits(ar, 2ull * count)) return false;
-  std::vector<unsigned char> bytes(2u * count);
-  if (count != 0 && !ar.ReadExact(bytes.data(), static_cast<unsigned long>(bytes.size()))) return false;
-  std::vector<unsigned short> codes(count);
-  for (size_t i = 0; i < count; ++i) {
-    codes[i] = static_cast<unsigned short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  const unsigned long length = 2ul * count;
+  // Codes are taken in place from a memory archive, else from one copy.
+  std::vector<unsigned char> copy;
+  const unsigned char* bytes = ar.PeekDirect(length);
+  if (bytes != nullptr) {
+    ar.SkipDirect(length);
+  } else {
+    copy.resize(length);
+    if (count != 0 && !ar.ReadExact(copy.data(), length)) return false;
+    bytes = copy.data();
   }
-  AppendNew(into, codes.data(), count);
+  AppendNewCodes(into, count, [bytes](int i) {
+    return static_cast<unsigned short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  });
   return true;
 }
 

@@ -458,29 +458,41 @@ bool RandomBar(const tagPDMaskArgs& args, uint16_t W, uint16_t H, uint8_t* bits,
   const int64_t n = rowsKind ? H : W;
   const int64_t target = std::clamp<int64_t>(RoundF(static_cast<float>(n) * p), 0, n);
   if (!args.order->Advance(static_cast<uint32_t>(n), static_cast<uint32_t>(target), p)) return false;
-  std::vector<uint8_t> marks;
-  try {
-    marks.assign(static_cast<size_t>(n), 0);
-  } catch (const std::bad_alloc&) {
-    args.order->Free();
-    return false;
-  }
   const uint32_t* cells = args.order->Cells();
-  for (uint32_t i = 0; i < args.order->Revealed(); ++i) marks[cells[i]] = 1;
-  // Runs of revealed bars are filled at once.
+  const uint32_t revealed = args.order->Revealed();
+  // Marks for the fewer side: the revealed bars, or late in the run the
+  // ones still hidden, between which every bar is revealed.
+  const bool markHidden = 2ull * revealed > static_cast<uint64_t>(n);
+  std::vector<uint8_t> marks;
   bool ok = true;
   std::vector<uint8_t> row = rowsKind ? std::vector<uint8_t>() : ScratchRow(R, ok);
+  try {
+    if (ok) marks.assign(static_cast<size_t>(n), markHidden ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
   if (!ok) {
     args.order->Free();
     return false;
   }
+  if (markHidden) {
+    for (int64_t i = revealed; i < n; ++i) marks[cells[i]] = 0;
+  } else {
+    for (uint32_t i = 0; i < revealed; ++i) marks[cells[i]] = 1;
+  }
+  // Runs of revealed bars are filled at once.
   for (int64_t k = 0; k < n;) {
     if (marks[static_cast<size_t>(k)] == 0) {
       ++k;
       continue;
     }
     int64_t end = k;
-    while (end < n && marks[static_cast<size_t>(end)] != 0) ++end;
+    if (markHidden) {
+      const void* hidden = std::memchr(marks.data() + k, 0, static_cast<size_t>(n - k));
+      end = hidden != nullptr ? static_cast<const uint8_t*>(hidden) - marks.data() : n;
+    } else {
+      while (end < n && marks[static_cast<size_t>(end)] != 0) ++end;
+    }
     if (rowsKind) {
       c.Rows(k, end);
     } else {

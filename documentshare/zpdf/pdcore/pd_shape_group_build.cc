@@ -179,8 +179,11 @@ bool CPDShapeGroup::BackOneStep(CPDWbPage*) {
 }
 
 void CPDShapeGroup::ResetAnimating(CPDWbPage* page) {
-  UnDim(page);
-  UnHide(page);
+  // Both need the settings: a group without them is looked up once.
+  if (GetPDAnimationSettings(page) != nullptr) {
+    UnDim(page);
+    UnHide(page);
+  }
   m_bAnimating = 0;
   m_bAnimatingOver = 0;
   m_dwCurStep = 0;

@@ -613,7 +613,20 @@ void CPDText::ResetDeltaData() {
   const uint32_t have = static_cast<uint32_t>(wcsnlen(text, count));
   // Pixels to page units scale by one factor on a context.
   const long twipsPerPixel = PixelToTwip(1);
-  for (uint32_t i = 0; i < have; ++i) {
+  uint32_t i = 0;
+  // Four at a time while all four are in the table.
+  for (; i + 4 <= have; i += 4) {
+    const auto c0 = static_cast<unsigned>(text[i]), c1 = static_cast<unsigned>(text[i + 1]);
+    const auto c2 = static_cast<unsigned>(text[i + 2]), c3 = static_cast<unsigned>(text[i + 3]);
+    if ((c0 | c1 | c2 | c3) >= 256) break;
+    const long w0 = widths.low[c0], w1 = widths.low[c1], w2 = widths.low[c2], w3 = widths.low[c3];
+    if ((w0 | w1 | w2 | w3) < 0) break;
+    block[i] = static_cast<int32_t>(w0 * twipsPerPixel);
+    block[i + 1] = static_cast<int32_t>(w1 * twipsPerPixel);
+    block[i + 2] = static_cast<int32_t>(w2 * twipsPerPixel);
+    block[i + 3] = static_cast<int32_t>(w3 * twipsPerPixel);
+  }
+  for (; i < have; ++i) {
     const auto c = static_cast<unsigned>(text[i]);
     long px = c < 256 ? widths.low[c] : -1;
     if (px < 0) {

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/gfx/cairo_context.h"
@@ -87,9 +88,12 @@ Bitmap32 Bitmap32::FromImage(const Image& image) {
 Image Bitmap32::ToImage() const {
   Image img(width_, height_);
   if (img.empty()) return img;
+  static_assert(std::endian::native == std::endian::little, "pixels are swapped as little-endian words");
   uint8_t* out = img.pixels().data();
   for (uint32_t w : words_) {
-    out[0] = uint8_t(w >> 16), out[1] = uint8_t(w >> 8), out[2] = uint8_t(w), out[3] = 255;
+    // Bytes R, G, B, 255 in memory; a whole word a pixel.
+    const uint32_t rgba = 0xFF000000u | (w & 0x0000FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+    std::memcpy(out, &rgba, 4);
     out += 4;
   }
   return img;

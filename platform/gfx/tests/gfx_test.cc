@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/lsan_suppressions.h"
@@ -77,6 +79,35 @@ TEST(BitmapContextTest, PixelsComeOutInRgbaOrder) {
   // Half-transparent white is stored premultiplied.
   EXPECT_NEAR(p[12], 128, 1);
   EXPECT_NEAR(p[15], 128, 1);
+}
+
+// Surface words written by hand, in both formats, on rows longer than the
+// image: RGB24 ignores the top byte and gives opaque pixels.
+TEST(BitmapContextTest, SurfaceWordsBecomeRgbaBytes) {
+  for (const cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
+    SCOPED_TRACE(format);
+    cairo_surface_t* s = cairo_image_surface_create(format, 3, 2);
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const uint32_t words[2][3] = {{0x80402010u, 0xFF0000FFu, 0x00000000u}, {0x11223344u, 0xFFFFFFFFu, 0x7F00FF00u}};
+    for (int y = 0; y < 2; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * stride);
+      for (int x = 0; x < 3; ++x) row[x] = words[y][x];
+    }
+    cairo_surface_mark_dirty(s);
+    const Image img = cairo_pixels::ImageFromSurface(s);
+    cairo_surface_destroy(s);
+    ASSERT_EQ(img.width(), 3);
+    ASSERT_EQ(img.height(), 2);
+    const bool opaque = format == CAIRO_FORMAT_RGB24;
+    const Image::Pixel want[2][3] = {
+        {{0x40, 0x20, 0x10, uint8_t(opaque ? 0xFF : 0x80)}, {0x00, 0x00, 0xFF, 0xFF}, {0, 0, 0, uint8_t(opaque ? 0xFF : 0)}},
+        {{0x22, 0x33, 0x44, uint8_t(opaque ? 0xFF : 0x11)}, {0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0xFF, 0x00, uint8_t(opaque ? 0xFF : 0x7F)}}};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(img.PixelAt(x, y), want[y][x]) << x << "," << y;
+    }
+  }
 }
 
 TEST(BitmapContextTest, DrawImageKeepsChannelsAndStaysUpright) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,44 @@ TEST_F(FontTest, DuplicateCodesAreDroppedOnRead) {
   CPDFontDesc desc;
   ASSERT_TRUE(desc.ReadCoreData_Early(ar, 14));
   EXPECT_EQ(List(desc.GetSubset()), (std::vector<unsigned short>{0, 65, 66}));
+}
+
+// The codes are read alike in place from memory and through a file.
+TEST_F(FontTest, CodesReadInOrderFromMemoryAndFromAFile) {
+  const struct {
+    const char* body;
+    bool ok;
+    std::vector<unsigned short> codes;
+  } cases[] = {
+      {"90 01 00 00 01 00  05 00 02 01 41 00 02 01 00 00 FF FF", true, {0, 0x0102, 65, 0xFFFF}},
+      {"90 01 00 00 01 00  00 00", true, {0}},
+      // Three codes counted, two stored.
+      {"90 01 00 00 01 00  03 00 41 00 42 00", false, {0}},
+  };
+  char dir[] = "/tmp/pdfontXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/body";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Bytes bytes = Hex(c.body);
+    CPDMemArchive mem(bytes.data(), bytes.size(), 0);
+    CPDFontDesc fromMemory;
+    EXPECT_EQ(fromMemory.ReadCoreData_Early(mem, 14), c.ok);
+    if (c.ok) EXPECT_EQ(List(fromMemory.GetSubset()), c.codes);
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    CPDFileArchive file;
+    ASSERT_TRUE(file.OpenFile(std::wstring(path.begin(), path.end()).c_str(), 3, 1));
+    CPDFontDesc fromFile;
+    EXPECT_EQ(fromFile.ReadCoreData_Early(file, 14), c.ok);
+    if (c.ok) EXPECT_EQ(List(fromFile.GetSubset()), c.codes);
+    file.Close();
+    std::remove(path.c_str());
+  }
+  rmdir(dir);
 }
 
 TEST_F(FontTest, SecondSubsetOnlyUpToVersionSix) {

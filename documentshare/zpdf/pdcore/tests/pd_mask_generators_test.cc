@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -326,6 +327,31 @@ TEST(MaskGeneratorTest, TheSameSeedGivesTheSameOrder) {
   EXPECT_EQ(a1.CountRow(0), 16);  // round(40 x 0.4) columns
   EXPECT_EQ(a1.CountRow(29), 16);
   EXPECT_EQ(a1.CountRow(30), 0);
+}
+
+// Early and late in the run (when the hidden bars are the fewer), rows or
+// columns: exactly the bars of the order's revealed cells are set.
+TEST(MaskGeneratorTest, RandomBarSetsTheRevealedBarsOnly) {
+  for (uint16_t subtype : {5, 6}) {
+    for (float p : {0.3f, 0.9f}) {
+      SCOPED_TRACE(testing::Message() << "subtype " << subtype << " p " << p);
+      Mask m(40, 30);
+      CPDRandomOrder order;
+      tagPDMaskArgs a;
+      a.subtype = subtype;
+      a.order = &order;
+      ASSERT_TRUE(pdmask::RandomBar(a, 40, 30, m.bits.get(), m.R, p));
+      const int n = subtype == 5 ? 30 : 40;
+      ASSERT_EQ(order.Count(), static_cast<uint32_t>(n));
+      std::vector<bool> shown(n, false);
+      for (uint32_t i = 0; i < order.Revealed(); ++i) shown[order.Cells()[i]] = true;
+      EXPECT_EQ(static_cast<int>(order.Revealed()), static_cast<int>(std::lround(n * p)));
+      for (int r = 0; r < 30; ++r) {
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(m.Bit(r, x), shown[subtype == 5 ? r : x]) << r << "," << x;
+      }
+      EXPECT_EQ(m.CountRow(30), 0);
+    }
+  }
 }
 
 TEST(MaskGeneratorTest, RandomBarRowsAtOneSetsEveryRow) {

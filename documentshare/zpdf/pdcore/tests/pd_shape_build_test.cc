@@ -244,6 +244,28 @@ TEST_F(ShapeBuildTest, HideAfterBuildByAfterEffectAndFlashOnce) {
   EXPECT_TRUE(empty->IsDimed());
 }
 
+// Resetting the animation undoes the after effect that dimmed or hid a
+// group, and leaves a group without a build as it was.
+TEST_F(ShapeBuildTest, ResetAnimatingUndoesDimAndHide) {
+  CPDShapeGroup* dimmed = AddGroup({FramedShape()});
+  GiveBuild(dimmed, Build(16, 0, 1, 2));
+  dimmed->Dim();
+  ASSERT_TRUE(dimmed->IsDimed());
+  CPDShapeGroup* hidden = AddGroup({FramedShape()});
+  GiveBuild(hidden, Build(16, 0, 1, 3));
+  hidden->Hide(nullptr);
+  ASSERT_TRUE(hidden->IsHidden());
+  CPDShapeGroup* plain = AddGroup({FramedShape()});
+  plain->GotoAnimatingStepN(1);
+  plain->DisableAnimating();
+  for (CPDShapeGroup* g : {dimmed, hidden, plain}) g->ResetAnimating(page);
+  EXPECT_FALSE(dimmed->IsDimed());
+  EXPECT_FALSE(hidden->IsHidden());
+  EXPECT_FALSE(plain->IsHidden());
+  EXPECT_FALSE(plain->IsAnimatingOver());
+  EXPECT_EQ(plain->GetCurrentAnimatingStep(), 0u);
+}
+
 TEST_F(ShapeBuildTest, TextBuiltAloneLeavesTheFrameAndShowsIt) {
   CPDShapeGroup* g = TextGroup(true, 2);
   GiveBuild(g, Build(1, 0, 0, 2));

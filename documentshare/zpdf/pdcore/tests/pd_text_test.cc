@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documentshare/image/img_color.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
@@ -378,6 +379,41 @@ TEST_F(TextTest, AdvancesPastTheTextAreZero) {
   EXPECT_EQ(advances[1], advances[0]);  // one code point each, beyond the low table too
   EXPECT_EQ(advances[2], 0);
   EXPECT_EQ(advances[3], 0);
+}
+
+// Widths that differ by character: (code point mod 13) + 1 pixels each.
+class CodeWidthMeasurer : public platform::gfx::FixedTextMeasurer {
+ public:
+  double Width(std::string_view utf8, const platform::gfx::Font&) override {
+    std::wstring wide;
+    PDUTF16String::str2wstr(std::string(utf8), wide, 1);
+    double w = 0;
+    for (wchar_t c : wide) w += static_cast<double>(static_cast<unsigned>(c) % 13 + 1);
+    return w;
+  }
+};
+
+// Each character its own advance, whether first measured in this run or
+// known before, in the table or past it, at any place of the run.
+TEST_F(TextTest, EachCharacterGetsItsOwnAdvance) {
+  CodeWidthMeasurer measurer;
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  const std::wstring texts[] = {L"abcdefg\u4e00hijklmnopqr", L"zyxwvutsrqponmlkjihgfedcba0123456789", L"\u00e9\u4e01ab"};
+  for (const std::wstring& text : texts) {
+    CPDText run;
+    // A height no other test measures with, so no widths are known yet.
+    Place(run, text, 253);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      run.ResetDeltaData();
+      const std::vector<int32_t> advances = Advances(run);
+      ASSERT_EQ(advances.size(), text.size());
+      for (size_t i = 0; i < text.size(); ++i) {
+        EXPECT_EQ(advances[i], static_cast<int32_t>(static_cast<unsigned>(text[i]) % 13 + 1)) << i;
+      }
+    }
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
 TEST_F(TextTest, MeasuringWithoutAFaceNameGivesZero) {
