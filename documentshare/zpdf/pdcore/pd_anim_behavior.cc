@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pd_scale_effect.h"
 #include "documentshare/zpdf/pdcore/pd_set_effect.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_bullet.h"
 
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 
 // ---- text bullet: the bullet text run -----------------------------------------------------

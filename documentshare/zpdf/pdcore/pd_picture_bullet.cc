@@ -4,7 +4,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_bullet.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 
 // ---- picture bullet: a picture shape -------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 
 namespace {

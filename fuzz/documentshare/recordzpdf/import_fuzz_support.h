@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/image/img_codec.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 

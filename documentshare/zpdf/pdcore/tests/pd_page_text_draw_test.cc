@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_frame_test_util.h"
 

@@ -18,7 +18,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 #include "documentshare/zpdf/pdcore/pd_viewer.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"

@@ -2,7 +2,7 @@
 // of its one shape; a group of several shapes has none.
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_anim_test_util.h"
 
 namespace {

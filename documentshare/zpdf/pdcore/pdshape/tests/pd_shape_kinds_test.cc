@@ -1,6 +1,6 @@
 // The preset and point-list shape kinds: their bodies, their refusals, and
 // their drawing through the renderer's facade onto a recording playback.
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 

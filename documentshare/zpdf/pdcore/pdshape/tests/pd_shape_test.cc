@@ -1,8 +1,8 @@
-#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // plays the entry effect through the renderer's facade, which only what
 // plays builds links.
 #include "documentshare/zpdf/mppt/pdppt.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 void CPDShapeGroup::Animating(void* context, CPDWbPage* page, CPDView* view) {

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 
 class CPDParagraph;
 class CPDTextUnit;

@@ -9,11 +9,11 @@
 
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
-#include "documentshare/zpdf/pdcore/tests/pd_anim_test_fakes.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_anim_test_fakes.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 

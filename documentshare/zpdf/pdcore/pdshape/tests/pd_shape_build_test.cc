@@ -4,7 +4,7 @@
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_viewer.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 namespace {

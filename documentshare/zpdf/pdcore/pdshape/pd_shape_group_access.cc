@@ -1,8 +1,8 @@
 // What effects reach through a group for the text of an animated object:
 // whether it has text at all, and the text units of a group of at most one
 // shape, through that shape's text box.
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 
 // Found by argument-dependent lookup, so beside the rectangle's own namespace.
 static bool operator==(const tagPDRect& a, const tagPDRect& b) {

@@ -15,9 +15,9 @@
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 
 struct tagPDShapeAutoBoxedShape {
   unsigned char autoShapeType;
