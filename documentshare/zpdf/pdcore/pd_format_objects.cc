@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 
 namespace {
 

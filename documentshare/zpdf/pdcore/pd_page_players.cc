@@ -6,7 +6,7 @@
 
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 

@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
-#include "documentshare/zpdf/pdcore/pd_text_location.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShape;

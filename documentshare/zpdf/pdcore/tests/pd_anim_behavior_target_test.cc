@@ -9,7 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/tests/pd_text_anim_test_util.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_anim_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdformat/pdformat_fuzz_kinds.h"

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
