@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
 
-#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"

@@ -4,7 +4,7 @@
 // that group through a time line of the effect set's own.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_anim_values.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShapeGroup;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"

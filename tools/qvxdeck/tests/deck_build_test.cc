@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_color_effect.h"
-#include "documentshare/zpdf/pdcore/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_scale_effect.h"
-#include "documentshare/zpdf/pdcore/pd_sequence.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_transition.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"

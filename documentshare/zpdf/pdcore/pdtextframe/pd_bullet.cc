@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_bullet.h"
 
-#include "documentshare/zpdf/pdcore/pd_anim_values.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 

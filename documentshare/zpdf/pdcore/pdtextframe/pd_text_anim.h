@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_cache_image_rep.h"
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
-#include "documentshare/zpdf/pdcore/pd_sequence.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/run_loop.h"
 

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_effect_records.h"
-#include "documentshare/zpdf/pdcore/pd_timing.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 
 #include <gtest/gtest.h>
 

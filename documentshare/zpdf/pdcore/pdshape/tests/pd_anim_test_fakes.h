@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 
 namespace pdanimtest {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_anim_test_fakes.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
-#include "documentshare/zpdf/pdcore/pd_sequence.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_anim_test_util.h"
 
 namespace {
