@@ -11,7 +11,7 @@
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/base/run_loop.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
-#include "documentshare/zpdf/pdcore/pd_transition.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 struct tagPDActionSetting {
   unsigned char action;  // 255 not set

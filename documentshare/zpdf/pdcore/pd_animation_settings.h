@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
-#include "documentshare/zpdf/pdcore/pd_transition.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 struct tagPDTextAnimation {
   unsigned char grouping;  // 16 as one object; 1..5 by paragraphs to that level

@@ -4,7 +4,7 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_io.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 
 void PDAnnotRegisterKinds() { PDAnnotRegister(); }

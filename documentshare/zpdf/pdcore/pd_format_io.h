@@ -10,7 +10,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_io.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 
 class CPDDocument;
 

@@ -18,7 +18,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/tests/deck_anim_shots.h"
 #include "tools/qvxdeck/tests/deck_anim_stage.h"

@@ -11,12 +11,12 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_scale_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_set_effect.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 CPDSequence::CPDSequence(CPDTimeLine* timeLine) : m_pTimeLine(timeLine) {
   SetObjectType(kType);

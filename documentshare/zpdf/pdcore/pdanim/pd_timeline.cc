@@ -4,7 +4,7 @@
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 CPDTimeLine::CPDTimeLine() : m_pAnimContext(std::make_unique<CPDAnimContext>()) {
   SetObjectType(kType);

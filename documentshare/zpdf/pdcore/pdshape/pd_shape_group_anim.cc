@@ -3,7 +3,7 @@
 // plays builds links.
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 void CPDShapeGroup::Animating(void* context, CPDWbPage* page, CPDView* view) {
   if (page == nullptr || context == nullptr || view == nullptr) return;

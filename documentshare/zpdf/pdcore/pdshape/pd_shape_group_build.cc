@@ -5,7 +5,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 const uint16_t CPDShapeGroup::aAnimationEntryEffect[kEntryEffectCount] = {
     0x0301, 0x0302, 0x0C01, 0x0C02, 0x0401, 0x0402, 0x0D0D, 0x0D0E, 0x0D0F, 0x0D10, 0x0F04,

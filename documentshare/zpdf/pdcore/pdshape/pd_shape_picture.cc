@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 
 #include "documentshare/zpdf/mppt/pdppt.h"
-#include "documentshare/zpdf/pdcore/pd_page_io.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 
 bool CPDShapePicture::ReadKindData(CPDArchive& ar, bool, long, unsigned long) {

@@ -8,7 +8,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 void PDRegisterPictureBullets() {
   CPDParagraph::SetPictureBulletMaker([](CPDIDObject* object, CPDShapeGroup* group, tagPDPoint at) -> IPDBullet* {

@@ -6,7 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdanim/tests/pd_behavior_test_util.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
+#include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 
 namespace pdeffectfix {
 

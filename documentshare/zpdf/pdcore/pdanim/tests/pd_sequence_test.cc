@@ -7,7 +7,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/tests/pd_anim_test_util.h"
 #include "documentshare/zpdf/pdcore/pdanim/tests/pd_effect_fixture.h"
-#include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
+#include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdanim/tests/pd_effect_fixture.h"
-#include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
+#include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 
 namespace {
 

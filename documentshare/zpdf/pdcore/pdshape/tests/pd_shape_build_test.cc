@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_viewer.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 

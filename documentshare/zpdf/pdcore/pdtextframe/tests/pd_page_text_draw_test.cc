@@ -5,7 +5,7 @@
 
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_frame_test_util.h"
 
 namespace {
