@@ -7,7 +7,7 @@
 #include <string>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_remote_view.h"

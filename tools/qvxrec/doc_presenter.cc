@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"

@@ -10,7 +10,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"

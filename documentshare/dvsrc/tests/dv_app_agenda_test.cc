@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
 #include "documentshare/image/img_codec.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 

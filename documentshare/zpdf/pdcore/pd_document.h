@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"

@@ -14,7 +14,7 @@
 #include <new>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"

@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 
 #include <gtest/gtest.h>
 

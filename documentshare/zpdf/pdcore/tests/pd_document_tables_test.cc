@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 
 enum : unsigned char {
   PD_PDU_TYPE_NODE_COMMAND = 34,

@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 CPDUWriteArchive& CPDUWriteArchive::operator<<(unsigned char v) {
   m_bytes.push_back(v);

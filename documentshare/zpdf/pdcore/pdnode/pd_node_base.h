@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 

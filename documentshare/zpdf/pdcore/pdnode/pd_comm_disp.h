@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 struct PDFileInfo;
 
