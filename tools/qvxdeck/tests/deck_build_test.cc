@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
@@ -28,8 +28,8 @@
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
@@ -38,7 +38,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "platform/base/file_io.h"

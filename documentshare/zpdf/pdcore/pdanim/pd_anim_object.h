@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShapeGroup;

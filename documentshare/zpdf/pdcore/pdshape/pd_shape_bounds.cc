@@ -9,12 +9,12 @@
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_shadow.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
-#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
-#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_bullet.h"
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_anim.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_unit.h"

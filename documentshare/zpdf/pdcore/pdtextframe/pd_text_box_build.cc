@@ -3,11 +3,11 @@
 // dimming and hiding after the build, and what is drawn, dirtied and moved
 // while a step plays. Everything reads the group's state; nothing here
 // changes it.
-#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_anim.h"
 
 class CPDParagraph;

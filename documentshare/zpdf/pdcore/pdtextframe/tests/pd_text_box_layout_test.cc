@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_frame_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_ruler.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_ruler.h"
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 

@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdcore/tests/pd_format_test_util.h"
+#include "documentshare/zpdf/pdcore/pdformat/tests/pd_format_test_util.h"
 #include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/tests/pd_format_test_util.h"
+#include "documentshare/zpdf/pdcore/pdformat/tests/pd_format_test_util.h"
 #include "documentshare/zpdf/pdcore/pdu/tests/pd_pdu_test_util.h"
 
 namespace {

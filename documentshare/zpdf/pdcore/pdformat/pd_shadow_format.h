@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 
 struct tagPDShadowFormat {
   unsigned char shadowType;  // 255 no classic shadow

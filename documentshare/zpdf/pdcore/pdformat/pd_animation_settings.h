@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 struct tagPDTextAnimation {

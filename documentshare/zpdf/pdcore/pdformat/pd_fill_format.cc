@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 
 #include <algorithm>
 #include <span>

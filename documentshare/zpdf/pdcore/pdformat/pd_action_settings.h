@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 struct tagPDActionSetting {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 
 struct tagPDParagraphFormat {
   unsigned char formatByte1, formatByte2;

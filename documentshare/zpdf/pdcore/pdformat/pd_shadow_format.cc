@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 
 #include <cstring>
 

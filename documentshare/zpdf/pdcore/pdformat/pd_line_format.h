@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 
 struct tagPDStrokeLineFormat {
   unsigned char fillKind;  // 1 solid colour, 2 pattern

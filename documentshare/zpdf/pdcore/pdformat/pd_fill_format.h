@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 // One stop of an XML gradient. Stored as red, blue, green, transparency,

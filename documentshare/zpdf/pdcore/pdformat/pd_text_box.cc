@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 
 #include <algorithm>
 

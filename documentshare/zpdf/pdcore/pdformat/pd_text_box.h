@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_format_io.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

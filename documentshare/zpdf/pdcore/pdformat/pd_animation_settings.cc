@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 
