@@ -7,7 +7,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_encrypted_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 
 uint32_t CPDAnnotationPage::s_dwAnnotationObjectIndex = 0;

@@ -2,7 +2,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 // ---- text bullet: the bullet text run -----------------------------------------------------
 

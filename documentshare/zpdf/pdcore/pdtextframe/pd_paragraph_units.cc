@@ -5,7 +5,7 @@
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 struct CPDParagraph::SplitState {
   CPDTextUnit* current = nullptr;

@@ -8,7 +8,7 @@
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_bullet.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
 
 template <class T>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 namespace pdtext {
 

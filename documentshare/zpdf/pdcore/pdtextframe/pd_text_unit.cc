@@ -2,7 +2,7 @@
 
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_bullet.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 CPDTextUnit::~CPDTextUnit() {
   for (CPDText* t : m_aTexts) delete t;

@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_word.h"
 
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 namespace pdtext {
 

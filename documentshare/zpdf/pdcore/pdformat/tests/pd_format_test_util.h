@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 
 namespace pdformattest {
 

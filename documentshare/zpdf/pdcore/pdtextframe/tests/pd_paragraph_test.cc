@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_frame_test_util.h"
 

@@ -10,10 +10,10 @@
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 
 class CPDDocument;
 class CPDFillFormat;

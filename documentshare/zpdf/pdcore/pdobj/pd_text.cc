@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The drawing calls of the document records: to the installed drawing
 // front, else recorded into the graphic context.
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {

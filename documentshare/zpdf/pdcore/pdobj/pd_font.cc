@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 
 #include <cstring>
 #include <new>

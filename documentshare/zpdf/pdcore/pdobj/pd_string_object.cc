@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 
 #include <cstring>
 #include <string>

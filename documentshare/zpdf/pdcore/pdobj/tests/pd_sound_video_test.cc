@@ -1,10 +1,10 @@
-#include "documentshare/zpdf/pdcore/pd_sound_video.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_sound_video.h"
 
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_sound_video.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_sound_video.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_encrypted_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 
 #include <cstring>
 
