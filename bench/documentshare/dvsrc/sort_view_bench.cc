@@ -11,7 +11,7 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"

@@ -11,7 +11,7 @@
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"

@@ -13,7 +13,7 @@
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"

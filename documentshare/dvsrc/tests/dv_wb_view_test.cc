@@ -20,7 +20,7 @@
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"

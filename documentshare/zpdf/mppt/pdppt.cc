@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/mppt/pdpptpy.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"

@@ -8,7 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

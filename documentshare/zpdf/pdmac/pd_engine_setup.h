@@ -8,7 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"

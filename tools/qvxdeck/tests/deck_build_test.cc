@@ -24,7 +24,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"

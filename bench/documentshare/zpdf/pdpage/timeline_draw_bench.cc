@@ -16,7 +16,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"

@@ -7,7 +7,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"

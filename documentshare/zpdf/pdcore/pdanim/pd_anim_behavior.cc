@@ -8,7 +8,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior_host.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_command_effect.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 

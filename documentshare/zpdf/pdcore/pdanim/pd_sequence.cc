@@ -4,7 +4,7 @@
 #include <new>
 
 #include "documentshare/include/hmf/kq/kq_util.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 

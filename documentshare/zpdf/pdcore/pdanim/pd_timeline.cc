@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 CPDTimeLine::CPDTimeLine() : m_pAnimContext(std::make_unique<CPDAnimContext>()) {

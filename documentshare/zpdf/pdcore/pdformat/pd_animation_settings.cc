@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 // ---- text animation ---------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {
 

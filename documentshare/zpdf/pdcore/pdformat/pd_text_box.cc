@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

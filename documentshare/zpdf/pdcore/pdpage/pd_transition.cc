@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 

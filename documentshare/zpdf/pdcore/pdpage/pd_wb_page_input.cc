@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"

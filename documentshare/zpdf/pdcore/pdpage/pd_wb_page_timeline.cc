@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"

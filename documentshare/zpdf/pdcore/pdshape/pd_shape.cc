@@ -5,7 +5,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"

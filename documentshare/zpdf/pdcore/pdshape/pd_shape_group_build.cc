@@ -1,7 +1,7 @@
 // Shape-group builds, dimming and hiding, mouse actions and tags.
 #include "documentshare/zpdf/pdcore/pdformat/pd_action_settings.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"

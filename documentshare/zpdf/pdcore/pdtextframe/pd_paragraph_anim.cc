@@ -2,7 +2,7 @@
 // or, for an animated object that names one character range, the text unit
 // the object's unit index names.
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"

@@ -3,7 +3,7 @@
 // Kept apart: it draws through the renderer's facade, which only what
 // draws pages links.
 #include "documentshare/zpdf/mppt/pdppt.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_text.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"

@@ -14,7 +14,7 @@
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/mppt/pdppt_step_hook.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"

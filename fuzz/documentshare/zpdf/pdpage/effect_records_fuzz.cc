@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"

@@ -6,7 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"

@@ -11,7 +11,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_action_settings.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"

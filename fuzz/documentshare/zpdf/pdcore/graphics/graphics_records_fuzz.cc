@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_generator.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_document_undo.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

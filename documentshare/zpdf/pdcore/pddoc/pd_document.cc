@@ -1,6 +1,6 @@
 // The document's lifecycle: construction, release, its temporary and
 // thumbnail files, page offset items, zoom, roster and undo state.
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 #include <unistd.h>
 
@@ -13,9 +13,9 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_document_undo.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_kinds.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"

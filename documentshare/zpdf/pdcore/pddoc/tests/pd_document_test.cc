@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 // One entry, owned by the stack that holds it. The archive holds the
 // creator's node id (u32) and then the object's record in the current

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 
