@@ -3,11 +3,11 @@
 // after the presenter's last user let go, and messages both ways.
 #include <cstdint>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/pd_board_view.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 #include "platform/base/run_loop.h"

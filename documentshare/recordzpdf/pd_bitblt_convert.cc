@@ -7,13 +7,13 @@
 
 #include "documentshare/image/img_codec.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_rop.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "documentshare/image/img_engine.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/recordzpdf/pd_bitblt_convert.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "embedded/embedstream/common/svs_mgr.h"
 #include "embedded/embedstream/common/svs_notify_sink.h"
 

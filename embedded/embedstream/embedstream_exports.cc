@@ -1,7 +1,7 @@
 // The bundle's five entry points, looked up by name by the document host.
 #include <new>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "embedded/embedstream/embed_stream_app.h"
 #include "platform/base/export.h"
 #include "platform/media/movie.h"

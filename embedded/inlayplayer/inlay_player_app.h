@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "embedded/inlayplayer/player_base.h"
 #include "embedded/inlayplayer/web/web_ctrl_view.h"
 

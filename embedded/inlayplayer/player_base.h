@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "platform/gfx/rect.h"
 

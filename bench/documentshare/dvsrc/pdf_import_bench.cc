@@ -22,7 +22,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/image/img_codec.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "platform/gfx/pdf.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/gfx/pdf.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_render.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 
 namespace {
 

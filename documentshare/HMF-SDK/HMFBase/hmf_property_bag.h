@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFBase/hmf_stream.h"
 
 class CPDArchive;

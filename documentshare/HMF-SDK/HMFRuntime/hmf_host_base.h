@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFBase/hmf_property_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_loader.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 

@@ -9,8 +9,8 @@
 #include <list>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 
 class CPDUBag;
 class CDvRemoteView;

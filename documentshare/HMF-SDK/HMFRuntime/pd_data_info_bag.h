@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <list>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 
 // Releases a record with the given state.

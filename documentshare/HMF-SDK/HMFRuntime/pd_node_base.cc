@@ -1,11 +1,11 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 
 #include <new>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 

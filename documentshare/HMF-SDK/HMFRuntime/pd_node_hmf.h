@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_host_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 class CPDNodeHMF;

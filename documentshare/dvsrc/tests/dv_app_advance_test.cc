@@ -11,13 +11,13 @@
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
-#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
-#include "documentshare/zpdf/pdcore/pd_timeline.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/base/run_loop.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/tests/dv_app_ui_fake.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {

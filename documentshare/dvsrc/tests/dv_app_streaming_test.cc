@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "platform/base/run_loop.h"
 
 namespace {

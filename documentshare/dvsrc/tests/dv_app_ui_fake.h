@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 struct DvUiNote {
   unsigned int id;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 class LoggingApp : public CDvApp {
  public:

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/pd_hmf_players.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 class CPDCommDisp;
 class CPDPduIntp;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/image.h"

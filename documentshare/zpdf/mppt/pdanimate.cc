@@ -5,10 +5,10 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdanimate_frame.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 

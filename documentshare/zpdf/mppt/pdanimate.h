@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_animation_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_animation_page.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 

@@ -9,8 +9,8 @@
 #include "documentshare/zpdf/mppt/pdanimate_frame.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 using pdanimate::Play;

@@ -10,11 +10,11 @@
 #include "documentshare/zpdf/mppt/pdpptpy.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
-#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
-#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/pd_transition.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDWbPage;

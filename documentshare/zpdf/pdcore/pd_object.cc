@@ -4,9 +4,9 @@
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_core_log.h"
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 
 // ---- CPDObject ------------------------------------------------------------
 

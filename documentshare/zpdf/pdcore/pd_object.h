@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 
 class CPDDoc;
 class CPDDocument;

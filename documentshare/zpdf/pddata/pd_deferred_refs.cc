@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pddata/pd_deferred_refs.h"
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 CPDIDObject* PDResolveReference(const CPDIDObject* owner, CPDWbPage* page, uint32_t id, unsigned short type) {
   if (id == CPDDeferredRef::kNone) return nullptr;

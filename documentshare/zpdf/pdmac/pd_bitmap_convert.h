@@ -5,7 +5,7 @@
 #pragma once
 
 #include "documentshare/image/img_dib.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 
 // Non-zero on success. table holds tableSize bytes of red, green, blue
 // entries; the record's sides and depth are checked before anything is

@@ -6,12 +6,12 @@
 #include <optional>
 #include <span>
 
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_rop.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace PDFront {

@@ -6,13 +6,13 @@
 // second call changes nothing.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 

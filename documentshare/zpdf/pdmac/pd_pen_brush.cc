@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/paint.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_draw_calls.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 

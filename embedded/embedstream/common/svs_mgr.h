@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "embedded/embedstream/common/svs_records.h"
 
 class CAVPlayer;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_loader.h"
 #include "embedded/embedstream/tests/stream_container.h"
 #include "platform/base/paths.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 
 namespace inlay_testing {
 

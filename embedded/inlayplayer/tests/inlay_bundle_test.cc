@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_loader.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
 #include "platform/base/notification_center.h"

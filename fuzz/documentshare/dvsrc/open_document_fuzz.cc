@@ -12,8 +12,8 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/image/img_codec.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "documentshare/image/img_codec.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace importfuzz {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/rect.h"
 #include "tools/qvxdeck/deck_builder.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "bench/documentshare/zpdf/pdcore/alloc_count.h"
 

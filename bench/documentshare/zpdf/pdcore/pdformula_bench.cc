@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bench/documentshare/zpdf/pdcore/alloc_count.h"
-#include "documentshare/zpdf/pdcore/pd_formula_parser.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_formula_parser.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 
 extern uint64_t g_allocs;  // framing_bench.cc
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/gfx/text_measurer.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 struct TextBoxScene {
   CPDDocument doc;

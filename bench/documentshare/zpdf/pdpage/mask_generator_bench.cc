@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_mask_generators.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_mask_generators.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_null_engine.h"

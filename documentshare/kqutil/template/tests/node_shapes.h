@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 // Jobs with GetID().

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"

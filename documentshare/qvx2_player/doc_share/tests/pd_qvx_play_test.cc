@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"

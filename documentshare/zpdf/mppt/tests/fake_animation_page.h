@@ -11,7 +11,7 @@
 
 #include "documentshare/zpdf/mppt/pdanimate.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 

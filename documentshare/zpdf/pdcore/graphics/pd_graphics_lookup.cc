@@ -1,7 +1,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_lookup.h"
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 CPDIDObject* pdgraphics::FindObject(CPDDocument* doc, CPDWbPage* page, uint32_t id) {
   if (id == 0xFFFFFFFFu) return nullptr;

@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 struct tagPDVector {

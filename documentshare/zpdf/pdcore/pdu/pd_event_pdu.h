@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 

@@ -15,7 +15,7 @@
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
-#include "documentshare/zpdf/pdcore/pd_page_context.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_context.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 // Bits of the recording flag word (document, page, annotation, advance-page

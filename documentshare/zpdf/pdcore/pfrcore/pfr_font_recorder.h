@@ -9,7 +9,7 @@
 
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_list.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 
 // The first description of the list (of CPDFontDesc) with that face name
 // (without regard to case when asked) and those attributes; null for none.

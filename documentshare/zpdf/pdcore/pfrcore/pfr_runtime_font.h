@@ -12,7 +12,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_list.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_enhance_buf.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_doc.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"
 #include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 

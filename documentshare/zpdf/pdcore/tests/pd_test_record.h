@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 class PDTestRecord : public CPDIDObject {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_board_view.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class WbViewLog : public CPDView, public PDBoardView {

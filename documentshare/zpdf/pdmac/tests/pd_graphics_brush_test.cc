@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_test_util.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "documentshare/zpdf/pdmac/tests/pd_render_test_util.h"

@@ -6,7 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_test_util.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/tests/pd_render_test_util.h"
 
 namespace {

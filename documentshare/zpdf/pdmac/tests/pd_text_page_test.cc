@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
-#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
 #include "documentshare/zpdf/pdmac/tests/pd_text_draw_test_util.h"
 #include "platform/gfx/bitmap_context.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 namespace {
 

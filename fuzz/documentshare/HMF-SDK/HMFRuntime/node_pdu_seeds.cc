@@ -4,7 +4,7 @@
 #include <string>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 namespace {
 

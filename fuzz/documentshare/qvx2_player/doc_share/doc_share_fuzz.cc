@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 
 namespace {

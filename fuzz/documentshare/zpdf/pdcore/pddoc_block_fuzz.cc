@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_os.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

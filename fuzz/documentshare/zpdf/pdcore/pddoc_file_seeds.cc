@@ -3,9 +3,9 @@
 // early form, and a document without pages.
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 
 int main(int argc, char** argv) {

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 
 namespace pddocfuzz {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_formula_parser.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_formula_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

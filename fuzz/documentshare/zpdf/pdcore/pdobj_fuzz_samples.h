@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_sound_video.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_sound_video.h"
 
 namespace pdobjfuzz {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pd_encrypted_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdobj_fuzz_samples.h"

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_font.h"
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_line_format.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
-#include "documentshare/zpdf/pdcore/pd_text_box.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "platform/gfx/fixed_text_measurer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
-#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdtag_fuzz_page.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
 #include "fuzz/documentshare/zpdf/pdcore/pdtag_fuzz_page.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdformat/pdformat_fuzz_kinds.h"
 
 namespace {

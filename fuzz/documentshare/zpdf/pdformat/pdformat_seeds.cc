@@ -7,9 +7,9 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "fuzz/documentshare/zpdf/pdformat/pdformat_fuzz_kinds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_generator.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {
 

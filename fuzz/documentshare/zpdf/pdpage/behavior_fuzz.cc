@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/behavior_fuzz_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_color_effect.h"
-#include "documentshare/zpdf/pdcore/pd_command_effect.h"
-#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_command_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scale_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/behavior_fuzz_support.h"
 
 namespace {

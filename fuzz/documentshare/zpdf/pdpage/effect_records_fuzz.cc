@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_effect_records.h"
-#include "documentshare/zpdf/pdcore/pd_timing.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

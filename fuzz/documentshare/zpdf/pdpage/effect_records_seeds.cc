@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
-#include "documentshare/zpdf/pdcore/pd_color_effect.h"
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_effect_records.h"
-#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_timing.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

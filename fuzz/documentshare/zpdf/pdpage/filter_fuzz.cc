@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/behavior_fuzz_support.h"
 
 namespace {

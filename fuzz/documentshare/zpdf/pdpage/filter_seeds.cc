@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/behavior_fuzz_support.h"
 
 int main(int argc, char** argv) {

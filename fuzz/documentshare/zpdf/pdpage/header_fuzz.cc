@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

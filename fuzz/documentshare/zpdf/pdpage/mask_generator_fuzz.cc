@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_mask_generators.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_mask_generators.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 7) return 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_property_effect.h"
-#include "documentshare/zpdf/pdcore/pd_set_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_property_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_set_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/property_fuzz_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "fuzz/documentshare/zpdf/pdpage/behavior_fuzz_support.h"
 
 namespace pdpropertyfuzz {

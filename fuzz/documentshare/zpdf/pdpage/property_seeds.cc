@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_property_effect.h"
-#include "documentshare/zpdf/pdcore/pd_set_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_property_effect.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_set_effect.h"
 #include "fuzz/documentshare/zpdf/pdpage/property_fuzz_support.h"
 
 namespace {

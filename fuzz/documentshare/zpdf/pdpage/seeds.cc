@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_scripted_effect.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdanim/pd_scripted_effect.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

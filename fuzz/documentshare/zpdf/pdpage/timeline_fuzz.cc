@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
 namespace {

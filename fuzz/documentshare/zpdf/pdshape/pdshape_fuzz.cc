@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "fuzz/documentshare/zpdf/pdshape/pdshape_fuzz_page.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace pdshapefuzz {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "fuzz/documentshare/zpdf/pdshape/pdshape_fuzz_page.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 
 namespace {
 

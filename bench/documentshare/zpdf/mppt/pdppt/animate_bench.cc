@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "documentshare/zpdf/mppt/pdanimate.h"
-#include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 

@@ -1,6 +1,6 @@
 // A small object bundle for the host tests: it answers the creation and
 // the object base from the test's control block and records every call.
-#include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/testobject/hmf_test_control.h"
 #include "platform/base/export.h"
 

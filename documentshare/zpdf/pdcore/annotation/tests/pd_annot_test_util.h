@@ -6,7 +6,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
-#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 
 namespace pdannottest {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_test_util.h"
-#include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {
 

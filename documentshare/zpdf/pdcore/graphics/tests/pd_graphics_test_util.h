@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
-#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks.

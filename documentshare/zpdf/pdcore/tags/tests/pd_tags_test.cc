@@ -13,7 +13,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
-#include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 
 namespace {
 
