@@ -16,6 +16,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "player/channels/common/qvx_cc_interface.h"
+#include "player/channels/common/qvx_pdu.h"
 #include "player/tracing/trace_front.h"
 
 namespace qvxpfw {
@@ -24,7 +25,7 @@ namespace {
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
 constexpr uint32_t kTickLeewayMs = 5;
-// Time updates while the clock stands, after a jump, a pause or the end.
+// Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
 
@@ -245,8 +246,8 @@ void Player::Pause() {
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
-  ShowState();
-  Settle();
+  // Headless ticks skip ahead: the channels learn where the clock stands.
+  SetTimeEverywhere(PlayTime());
 }
 
 void Player::Resume() {
@@ -269,7 +270,9 @@ void Player::Jump(uint32_t t) {
   const bool was_running = clock_.running() || state() == State::kWaiting ||
                            (state() == State::kEnded && !config_.headless && t < end_time_);
   requests_->DropPending();
-  plugins_->Clear(t);
+  // Those that keep what they were handed rebuild the jump time from it;
+  // the others start again from a clear.
+  plugins_->Clear(t, [](const PluginSet::Plugin& p) { return !p.policy.keeps_records; });
   for (size_t i = 0; i < plugins_->size(); ++i) {
     PluginSet::Plugin& p = plugins_->at(i);
     p.status.waiting = false;
@@ -280,12 +283,24 @@ void Player::Jump(uint32_t t) {
         std::upper_bound(recs.begin(), recs.end(), until,
                          [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
         recs.begin());
+    const bool keeps = p.policy.keeps_records;
+    const size_t from = keeps ? std::min(next_[i], n) : 0;
+    const auto needed = [&](size_t k) {
+      return !p.policy.jump_skips_sync || recs[k].kind != QVX_PSE_SEND_CC_SYNC_DATA;
+    };
+    size_t last = n;
+    for (size_t k = n; k > from && last == n; --k) {
+      if (needed(k - 1)) last = k - 1;
+    }
     handing_over_ = true;
-    for (size_t k = 0; k < n; ++k) Deliver(i, recs[k], k + 1 == n ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    for (size_t k = from; k < n; ++k) {
+      if (needed(k)) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    }
     handing_over_ = false;
-    next_[i] = n;
-    // It says when it has taken in what the jump handed it.
-    if (n > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
+    next_[i] = p.policy.keeps_records ? std::max(next_[i], n) : n;
+    // It says when it has taken in what the jump handed it, or (keeping
+    // its records) when it has rebuilt the jump time from them.
+    if (next_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
@@ -301,16 +316,17 @@ void Player::Jump(uint32_t t) {
   SetTimeEverywhere(t);
   ShowWaiting();
   play_after_jump_ = was_running;
-  if (was_running) {
-    Run(t);
-  } else {
-    Settle();
-  }
+  if (was_running) Run(t);
 }
 
 void Player::Clear() {
   requests_->DropPending();
   plugins_->Clear(PlayTime());
+  // Those that keep their records lost them: the next delivery hands them
+  // their history again.
+  for (size_t i = 0; i < plugins_->size(); ++i) {
+    if (plugins_->at(i).policy.keeps_records) next_[i] = 0;
+  }
 }
 
 void Player::Mute(bool mute) {
@@ -469,8 +485,10 @@ void Player::Fail(const std::string& why) {
 }
 
 void Player::Settle() {
-  // A channel takes in what was delivered on timers of its own and shows it
-  // at the next time update; a stopped clock sends none, so a few follow.
+  // The text channels parse on a timer of their own and show what it
+  // parsed themselves, except the question list: while playing it takes
+  // one parsed item per time update. The records of the play's last ticks
+  // are parsed after the clock stopped at the end, so a few updates follow.
   settle_left_ = kSettleUpdates;
   if (refresh_timer_.IsActive()) return;
   const platform::Duration every = std::chrono::milliseconds(kSettleMs);

@@ -85,8 +85,9 @@ class Player {
   void Pause();
   void Resume();
   void Stop();
-  // Clears every channel, delivers again each channel's records up to t,
-  // the last of them with sub code 2002, then tells the channel to jump.
+  // Hands each channel the records it needs up to t, the last of them with
+  // sub code 2002, then tells it to jump: one that keeps its records gets
+  // those not handed yet; any other is cleared first and gets all again.
   void Jump(uint32_t t);
   // Clear command to every channel, then those that need it are wired again.
   void Clear();
@@ -155,6 +156,7 @@ class Player {
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
   void SetTimeEverywhere(uint32_t t);
   void TakeSnapshotsUpTo(uint32_t t);
+  // A few time updates while the clock stands at the end.
   void Settle();
   // The play button's picture and the sound server's cork follow the state.
   void ShowState();

@@ -10,6 +10,8 @@ constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
   p.panel_share = share;
   p.rewire_after_clear = true;
+  p.keeps_records = true;
+  p.jump_skips_sync = true;
   p.notices = kNoticeSessionRange;
   p.title = title;
   p.intake_ms = 200;  // the channel manager's timer
@@ -30,6 +32,11 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
 constexpr PluginPolicy DocumentChannel() {
   PluginPolicy p;
   p.ready_after_jump = true;
+  // Its record tree is rebuilt from a clear: a kept one makes every later
+  // jump replay the key page's animation steps of all earlier rounds
+  // against page contents already at hand, several times what rebuilding
+  // costs. Cleared, it is idle and a sync record does nothing.
+  p.jump_skips_sync = true;
   p.answers = AnswerForm::kStoredRecords;
   p.answer_kind = QVX_PSE_SEND_CC_CACHE_DATA;
   p.answer_channel = 99;  // the document's cache channel
@@ -82,6 +89,10 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
+       // A jump empties its queues and it plays on from the jump time: it
+       // keeps its index and needs none of the packets before.
+       p.keeps_records = true;
+       p.jump_skips_sync = true;
        return p;
      }()},
 };

@@ -38,6 +38,15 @@ struct PluginPolicy {
   // After a jump that handed it records, the clock waits for its play-ready
   // call (bounded).
   bool ready_after_jump = false;
+  // It keeps every record it was handed and rebuilds the state at a jump's
+  // time from them (a text channel's stored items, the document's record
+  // tree): a jump clears nothing and hands it only the records it was not
+  // handed yet, up to the jump time. Otherwise a jump clears it and hands
+  // it its records from the start again.
+  bool keeps_records = false;
+  // A sync record only sets its clock, and the jump command sets it again
+  // (or it is cleared and idle): a jump hands it none of them.
+  bool jump_skips_sync = false;
   // What it is asked for after a jump: 0, the data from the jump time to
   // the last record; otherwise only this many ms from the jump time, for a
   // channel that draws what it fetches at once (the records after that

@@ -167,10 +167,10 @@ bool PluginSet::Wire(Plugin& p) {
   return true;
 }
 
-void PluginSet::Command(uint32_t command, uint32_t value) {
+void PluginSet::Command(uint32_t command, uint32_t value, const Filter& only) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.owns_instance()) continue;
+    if (!p.playing() || !p.owns_instance() || (only && !only(p))) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
       const char* text = p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
@@ -180,11 +180,11 @@ void PluginSet::Command(uint32_t command, uint32_t value) {
   }
 }
 
-void PluginSet::Clear(uint32_t t) {
-  Command(QVX_PFW_CC_CMD_CLEAR, t);
+void PluginSet::Clear(uint32_t t, const Filter& only) {
+  Command(QVX_PFW_CC_CMD_CLEAR, t, only);
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance()) continue;
+    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance() || (only && !only(p))) continue;
     if (!Wire(p)) Fail(i, "cannot be wired again after a clear");
   }
 }
