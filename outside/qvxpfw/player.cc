@@ -297,7 +297,7 @@ void Player::Jump(uint32_t t) {
       if (needed(k)) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
     }
     handing_over_ = false;
-    next_[i] = p.policy.keeps_records ? std::max(next_[i], n) : n;
+    next_[i] = keeps ? std::max(next_[i], n) : n;
     // It says when it has taken in what the jump handed it, or (keeping
     // its records) when it has rebuilt the jump time from them.
     if (next_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;

@@ -87,7 +87,8 @@ class Player {
   void Stop();
   // Hands each channel the records it needs up to t, the last of them with
   // sub code 2002, then tells it to jump: one that keeps its records gets
-  // those not handed yet; any other is cleared first and gets all again.
+  // those not handed yet; any other is cleared first and gets all again
+  // (either without sync records where its policy says so).
   void Jump(uint32_t t);
   // Clear command to every channel, then those that need it are wired again.
   void Clear();

@@ -89,8 +89,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
-       // A jump empties its queues and it plays on from the jump time: it
-       // keeps its index and needs none of the packets before.
+       // A jump empties its queues and it plays on from the jump time with
+       // the index it holds (a clear drops the index).
        p.keeps_records = true;
        p.jump_skips_sync = true;
        return p;

@@ -38,11 +38,11 @@ struct PluginPolicy {
   // After a jump that handed it records, the clock waits for its play-ready
   // call (bounded).
   bool ready_after_jump = false;
-  // It keeps every record it was handed and rebuilds the state at a jump's
-  // time from them (a text channel's stored items, the document's record
-  // tree): a jump clears nothing and hands it only the records it was not
-  // handed yet, up to the jump time. Otherwise a jump clears it and hands
-  // it its records from the start again.
+  // It keeps what it was handed and rebuilds the state at a jump's time
+  // from that (a text channel's stored items, the voices' index): a jump
+  // clears nothing and hands it only the records it was not handed yet, up
+  // to the jump time. Otherwise a jump clears it and hands it its records
+  // from the start again.
   bool keeps_records = false;
   // A sync record only sets its clock, and the jump command sets it again
   // (or it is cleared and idle): a jump hands it none of them.

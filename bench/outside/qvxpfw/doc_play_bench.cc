@@ -109,6 +109,13 @@ struct DocRig {
     }
     return doc_index != SIZE_MAX;
   }
+  // Offscreen; false, with the benchmark told why, when the load fails.
+  bool LoadFor(benchmark::State& state, int minutes, bool voices = false) {
+    std::string error;
+    if (Load(minutes, platform::ui::WindowBackendKind::kOffscreen, &error, voices)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+  }
   qvxpfw::ChannelStatus Doc() const { return player->Channels()[doc_index]; }
   // The document panel in window coordinates.
   platform::gfx::Rect DocArea() const {
@@ -212,11 +219,7 @@ bool SameArea(const platform::gfx::Image& a, const platform::gfx::Image& b, cons
 void BM_DocumentJumpInFourHours(benchmark::State& state) {
   const bool playing = state.range(0) != 0;
   DocRig rig(false);
-  std::string error;
-  if (!rig.Load(240, platform::ui::WindowBackendKind::kOffscreen, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!rig.LoadFor(state, 240)) return;
   platform::RunLoop& loop = platform::RunLoop::Current();
   platform::ui::Window& window = rig.player->window();
   qvxpfw::Player& player = *rig.player;
@@ -282,13 +285,8 @@ BENCHMARK(BM_DocumentJumpInFourHours)
 // and the document panel, changed since the jump, was drawn; the view must
 // then stay as it is. Between iterations (not timed) it jumps back.
 void BM_JumpToTheEnd(benchmark::State& state) {
-  const int minutes = static_cast<int>(state.range(0));
   DocRig rig(false);
-  std::string error;
-  if (!rig.Load(minutes, platform::ui::WindowBackendKind::kOffscreen, &error, true)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!rig.LoadFor(state, static_cast<int>(state.range(0)), true)) return;
   platform::RunLoop& loop = platform::RunLoop::Current();
   platform::ui::Window& window = rig.player->window();
   qvxpfw::Player& player = *rig.player;
