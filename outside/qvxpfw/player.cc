@@ -62,8 +62,7 @@ Player::Player(Recording recording, Config config)
   play_end_ = config_.until_ms.value_or(end_time_);
   pending_snapshots_ = config_.snapshot_times_ms;
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
-  pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
-                           pending_snapshots_.end());
+  pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()), pending_snapshots_.end());
   if (config_.step_clock != nullptr) {
     // Before any plug-in starts a thread.
     platform::SetProcessClock(config_.step_clock);
@@ -279,10 +278,10 @@ void Player::Jump(uint32_t t) {
     const auto& recs = p.recorded->records;
     const uint32_t until = JumpWindowEnd(p.policy, t);
     // Records are in time order: the first later than the window.
-    const size_t n = static_cast<size_t>(
-        std::upper_bound(recs.begin(), recs.end(), until,
-                         [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
-        recs.begin());
+    const size_t n =
+        static_cast<size_t>(std::upper_bound(recs.begin(), recs.end(), until,
+                                             [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
+                            recs.begin());
     const bool keeps = p.policy.keeps_records;
     const size_t from = keeps ? std::min(next_[i], n) : 0;
     const auto needed = [&](size_t k) {
@@ -341,9 +340,9 @@ void Player::Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code)
   PluginSet::Plugin& p = plugins_->at(index);
   if (!p.playing()) return;
   if (on_delivered) on_delivered(p.status.id, rec.time, sub_code);
-  plugins_->CheckAnswer(index, p.sink->OnDataIndication(p.status.id, sub_code, rec.kind,
-                                                        static_cast<uint32_t>(rec.bytes.size()),
-                                                        rec.bytes.empty() ? nullptr : rec.bytes.data()));
+  plugins_->CheckAnswer(
+      index, p.sink->OnDataIndication(p.status.id, sub_code, rec.kind, static_cast<uint32_t>(rec.bytes.size()),
+                                      rec.bytes.empty() ? nullptr : rec.bytes.data()));
 }
 
 uint32_t Player::IntakeLead() const {
@@ -367,8 +366,7 @@ void Player::DeliverUpTo(uint32_t t) {
     for (size_t i = 0; i < plugins_->size(); ++i) {
       const auto& recs = plugins_->at(i).recorded->records;
       if (next_[i] >= recs.size() || recs[next_[i]].time > DeliveryLimit(i, t)) continue;
-      if (best == plugins_->size() ||
-          recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
+      if (best == plugins_->size() || recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
         best = i;
       }
     }
@@ -512,8 +510,8 @@ void Player::WaitIfNeeded() {
   clock_.Stand(State::kWaiting);
   tick_.Cancel();
   if (!wait_timer_.IsActive()) {
-    wait_timer_ = platform::ScopedTimer(loop_, std::chrono::milliseconds(config_.max_wait_ms),
-                                        platform::Duration(0), [this] { WaitTimedOut(); });
+    wait_timer_ = platform::ScopedTimer(loop_, std::chrono::milliseconds(config_.max_wait_ms), platform::Duration(0),
+                                        [this] { WaitTimedOut(); });
   }
   ShowWaiting();
 }

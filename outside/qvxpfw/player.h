@@ -200,7 +200,7 @@ class Player {
   std::unique_ptr<platform::TickThreadStepper> stepper_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
-  bool handing_over_ = false;    // a jump hands the records up to its window over
+  bool handing_over_ = false;     // a jump hands the records up to its window over
   bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
   bool scrubbing_ = false;
   bool scrub_resumes_ = false;

@@ -56,7 +56,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxqa", TextChannel("Questions")},
     {"qvxpoll", TextChannel("Polls")},
     {"qvxpd", DocumentChannel()},
-    {"qvxas", [] {
+    {"qvxas",
+     [] {
        PluginPolicy p = MediaChannel("Shared screen", 0);
        p.placed_when_shown = true;
        // It rebuilds the screen at the jump time from what it fetches.
@@ -65,7 +66,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.answers_end_a_wait = true;
        return p;
      }()},
-    {"qvxvideo", [] {
+    {"qvxvideo",
+     [] {
        // The speaker's camera stands beside the chat, as tall as two of
        // the column's shares: the document keeps the main area.
        PluginPolicy p = MediaChannel("Video", 0);
@@ -73,7 +75,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.panel_share = 2;
        return p;
      }()},
-    {"qvxmstream", [] {
+    {"qvxmstream",
+     [] {
        PluginPolicy p = MediaChannel("Media", 0);
        // Its pictures go into the stream objects' views of the document
        // page; a view of its own would only take room.
@@ -82,7 +85,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.takes_view_control = true;
        return p;
      }()},
-    {"qvxaudio", [] {
+    {"qvxaudio",
+     [] {
        PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);
        // It draws nothing: who speaks has no view of its own yet, and an
        // empty titled box would only take room.

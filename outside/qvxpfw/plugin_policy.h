@@ -23,10 +23,10 @@ enum class AnswerForm : uint8_t {
 
 // Notice types a plug-in sends with NotifyCommand(1, record).
 enum NoticeBit : uint32_t {
-  kNoticeInfo = 1u << 1,            // 1: the document on show changed
-  kNoticeTelephony = 1u << 2,       // 2: the telephony session table
-  kNoticeSessionRange = 1u << 3,    // 3: the channel's data range
-  kNoticeViewControl = 1u << 20,    // 20: the document's view control
+  kNoticeInfo = 1u << 1,          // 1: the document on show changed
+  kNoticeTelephony = 1u << 2,     // 2: the telephony session table
+  kNoticeSessionRange = 1u << 3,  // 3: the channel's data range
+  kNoticeViewControl = 1u << 20,  // 20: the document's view control
   kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeViewControl,
 };
 

@@ -70,8 +70,8 @@ class PluginSet::HostSink : public IQVXPlayCCSink {
 };
 
 PluginSet::PluginSet(Events& events, PolicyLookup policies)
-    : events_(events), policies_(policies ? std::move(policies) : PolicyLookup(
-                                                [](const std::string& b) { return PolicyFor(b); })) {}
+    : events_(events),
+      policies_(policies ? std::move(policies) : PolicyLookup([](const std::string& b) { return PolicyFor(b); })) {}
 
 PluginSet::~PluginSet() { DeleteInstances(); }
 
@@ -173,7 +173,8 @@ void PluginSet::Command(uint32_t command, uint32_t value, const Filter& only) {
     if (!p.playing() || !p.owns_instance() || (only && !only(p))) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
-      const char* text = p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
+      const char* text =
+          p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
       Fail(i, text != nullptr ? std::string(text)
                               : "play command " + std::to_string(command) + " answered " + std::to_string(result));
     }

@@ -70,8 +70,7 @@ class PluginSet {
 
   // False with error set when a bundle is missing, lacks an export or
   // refuses to be wired: the recording cannot be played.
-  bool Load(const Recording& recording, const std::string& folder, const ViewMaker& make_view,
-            std::string* error);
+  bool Load(const Recording& recording, const std::string& folder, const ViewMaker& make_view, std::string* error);
   // Deletes every instance (their views leave ours); the code stays mapped.
   void DeleteInstances();
 

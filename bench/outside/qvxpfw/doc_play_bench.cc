@@ -156,11 +156,7 @@ void BM_DocumentHourPlay(benchmark::State& state) {
   if (!failure.empty() || rig.player->PlayTime() < 59u * 60000u)
     state.SkipWithError(failure.empty() ? "the play did not reach the hour" : failure.c_str());
 }
-BENCHMARK(BM_DocumentHourPlay)
-    ->MeasureProcessCPUTime()
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_DocumentHourPlay)->MeasureProcessCPUTime()->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One second of real play an iteration, from minute 50; argument: GTK
 // window (1) or offscreen (0).
@@ -251,8 +247,8 @@ void BM_DocumentJumpInFourHours(benchmark::State& state) {
       loop.RunFor(1ms);
     }
     if (!drawn) {
-      state.SkipWithError(("the document view was not drawn within 5 s of the jump to " + std::to_string(t) + " ms")
-                              .c_str());
+      state.SkipWithError(
+          ("the document view was not drawn within 5 s of the jump to " + std::to_string(t) + " ms").c_str());
       break;
     }
     if (!playing) {
@@ -260,8 +256,8 @@ void BM_DocumentJumpInFourHours(benchmark::State& state) {
       const platform::gfx::Image shown = window.Snapshot();
       loop.RunFor(300ms);
       if (!SameArea(shown, window.Snapshot(), area)) {
-        state.SkipWithError(("the document view changed after the jump to " + std::to_string(t) +
-                             " ms was taken as drawn").c_str());
+        state.SkipWithError(
+            ("the document view changed after the jump to " + std::to_string(t) + " ms was taken as drawn").c_str());
         break;
       }
       state.ResumeTiming();
