@@ -285,7 +285,9 @@ void Player::Jump(uint32_t t) {
     const bool keeps = p.policy.keeps_records;
     const size_t from = keeps ? std::min(next_[i], n) : 0;
     const auto needed = [&](size_t k) {
-      return !p.policy.jump_skips_sync || recs[k].kind != QVX_PSE_SEND_CC_SYNC_DATA;
+      const RecordedRecord& r = recs[k];
+      if (p.policy.jump_skips_sync && r.kind == QVX_PSE_SEND_CC_SYNC_DATA) return false;
+      return p.policy.dropped_by_jump == nullptr || !p.policy.dropped_by_jump(p.status.id, r.kind, r.bytes);
     };
     size_t last = n;
     for (size_t k = n; k > from && last == n; --k) {

@@ -6,6 +6,20 @@
 namespace qvxpfw {
 namespace {
 
+// The voices' packets, which the jump command empties from the play
+// queues: every raw record of the telephony channel, and those of the VoIP
+// channel with the media packet flag (the others are session PDUs, acted
+// on as they come).
+bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+  constexpr uint32_t kTelephonyChannel = 5, kVoipChannel = 20;
+  constexpr uint16_t kMediaPacketFlag = 0x40;
+  if (kind != QVX_PSE_SEND_CC_RAW_DATA) return false;
+  if (channel == kTelephonyChannel) return true;
+  CPSESendRawPDU raw;
+  return channel == kVoipChannel && QVXPduFromBytes(raw, bytes.data(), bytes.size()) == 1 &&
+         (raw.GetFlags() & kMediaPacketFlag) != 0;
+}
+
 constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
   p.panel_share = share;
@@ -97,6 +111,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        // the index it holds (a clear drops the index).
        p.keeps_records = true;
        p.jump_skips_sync = true;
+       p.dropped_by_jump = &QueuedVoice;
        return p;
      }()},
 };

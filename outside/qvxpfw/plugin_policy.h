@@ -47,6 +47,9 @@ struct PluginPolicy {
   // A sync record only sets its clock, and the jump command sets it again
   // (or it is cleared and idle): a jump hands it none of them.
   bool jump_skips_sync = false;
+  // When set, the records of its channel that the jump command throws away
+  // (packets queued for play before the jump time): a jump hands none.
+  bool (*dropped_by_jump)(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) = nullptr;
   // What it is asked for after a jump: 0, the data from the jump time to
   // the last record; otherwise only this many ms from the jump time, for a
   // channel that draws what it fetches at once (the records after that

@@ -1140,6 +1140,36 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_EQ(p.jump_skips_sync, c.skips_sync);
   }
   EXPECT_EQ(PolicyFor("qvxaudio").notices, uint32_t{kNoticeTelephony});
+  // A jump empties the voices' play queues: it hands none of their packets.
+  {
+    const auto dropped = PolicyFor("qvxaudio").dropped_by_jump;
+    ASSERT_NE(dropped, nullptr);
+    const auto raw = [](uint16_t flags) {
+      CPSESendRawPDU pdu(1);
+      const uint8_t payload[] = {1, 2, 3};
+      pdu.Set(0, 500, flags, payload);
+      return QVXPduToBytes(pdu);
+    };
+    struct Drop {
+      uint32_t channel, kind;
+      std::vector<uint8_t> bytes;
+      bool dropped;
+    } drops[] = {
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x40), true},   // a voice packet
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x41), true},
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x01), false},  // a session PDU
+        {20, QVX_PSE_SEND_CC_RAW_DATA, {0x01, 0x00}, false},
+        {5, QVX_PSE_SEND_CC_RAW_DATA, raw(0), true},       // telephony sound
+        {20, QVX_PSE_SEND_CC_INIT_DATA, raw(0x40), false},
+        {5, QVX_PSE_SEND_CC_USER_DATA, raw(0), false},
+    };
+    for (const Drop& d : drops) {
+      SCOPED_TRACE(std::to_string(d.channel) + "/" + std::to_string(d.kind));
+      EXPECT_EQ(dropped(d.channel, d.kind, d.bytes), d.dropped);
+    }
+    EXPECT_EQ(PolicyFor("qvxpd").dropped_by_jump, nullptr);
+    EXPECT_EQ(PolicyFor("qvxchat").dropped_by_jump, nullptr);
+  }
   // The voices draw nothing: no empty box for them.
   EXPECT_FALSE(PolicyFor("qvxaudio").panel);
   // The shared screen is asked only for the jump time itself after a jump.
@@ -1238,6 +1268,31 @@ TEST_F(PlayerTest, AJumpHandsAChannelThatKeepsItsRecordsOnlyThoseItLacks) {
   player_->Jump(320);
   EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1010 len=15", "rec sub=0 kind=1004 t=100 text=a",
                                  "rec sub=2002 kind=1004 t=300 text=b", "cmd 5 320"));
+}
+
+// What the jump command throws away is not handed; what comes after the
+// jump time still comes at its time.
+TEST_F(PlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.keeps_records = true;
+    p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+      const std::string text(bytes.begin(), bytes.end());
+      return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
+    };
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\n"
+         "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+         "at 600 1 raw text=queued-3\n",
+         config);
+  Log();
+  player_->Jump(400);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1004 t=200 text=kept", "cmd 5 400"));
+  player_->Play(400);
+  Run(300ms);
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=600 text=queued-3"));
 }
 
 // The channels keep their own timers: a jump or a pause while the clock
