@@ -16,6 +16,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "player/channels/common/qvx_cc_interface.h"
+#include "player/channels/common/qvx_pdu.h"
 #include "player/tracing/trace_front.h"
 
 namespace qvxpfw {
@@ -24,7 +25,7 @@ namespace {
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
 constexpr uint32_t kTickLeewayMs = 5;
-// Time updates while the clock stands, after a jump, a pause or the end.
+// Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
 
@@ -61,8 +62,7 @@ Player::Player(Recording recording, Config config)
   play_end_ = config_.until_ms.value_or(end_time_);
   pending_snapshots_ = config_.snapshot_times_ms;
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
-  pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
-                           pending_snapshots_.end());
+  pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()), pending_snapshots_.end());
   if (config_.step_clock != nullptr) {
     // Before any plug-in starts a thread.
     platform::SetProcessClock(config_.step_clock);
@@ -245,8 +245,8 @@ void Player::Pause() {
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
-  ShowState();
-  Settle();
+  // Headless ticks skip ahead: the channels learn where the clock stands.
+  SetTimeEverywhere(PlayTime());
 }
 
 void Player::Resume() {
@@ -269,23 +269,39 @@ void Player::Jump(uint32_t t) {
   const bool was_running = clock_.running() || state() == State::kWaiting ||
                            (state() == State::kEnded && !config_.headless && t < end_time_);
   requests_->DropPending();
-  plugins_->Clear(t);
+  // Those that keep what they were handed rebuild the jump time from it;
+  // the others start again from a clear.
+  plugins_->Clear(t, [](const PluginSet::Plugin& p) { return !p.policy.keeps_records; });
   for (size_t i = 0; i < plugins_->size(); ++i) {
     PluginSet::Plugin& p = plugins_->at(i);
     p.status.waiting = false;
     const auto& recs = p.recorded->records;
     const uint32_t until = JumpWindowEnd(p.policy, t);
     // Records are in time order: the first later than the window.
-    const size_t n = static_cast<size_t>(
-        std::upper_bound(recs.begin(), recs.end(), until,
-                         [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
-        recs.begin());
+    const size_t n =
+        static_cast<size_t>(std::upper_bound(recs.begin(), recs.end(), until,
+                                             [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
+                            recs.begin());
+    const bool keeps = p.policy.keeps_records;
+    const size_t from = keeps ? std::min(next_[i], n) : 0;
+    const auto needed = [&](size_t k) {
+      const RecordedRecord& r = recs[k];
+      if (p.policy.jump_skips_sync && r.kind == QVX_PSE_SEND_CC_SYNC_DATA) return false;
+      return p.policy.dropped_by_jump == nullptr || !p.policy.dropped_by_jump(p.status.id, r.kind, r.bytes);
+    };
+    size_t last = n;
+    for (size_t k = n; k > from && last == n; --k) {
+      if (needed(k - 1)) last = k - 1;
+    }
     handing_over_ = true;
-    for (size_t k = 0; k < n; ++k) Deliver(i, recs[k], k + 1 == n ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    for (size_t k = from; k < n; ++k) {
+      if (needed(k)) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    }
     handing_over_ = false;
-    next_[i] = n;
-    // It says when it has taken in what the jump handed it.
-    if (n > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
+    next_[i] = keeps ? std::max(next_[i], n) : n;
+    // It says when it has taken in what the jump handed it, or (keeping
+    // its records) when it has rebuilt the jump time from them.
+    if (next_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
@@ -301,16 +317,17 @@ void Player::Jump(uint32_t t) {
   SetTimeEverywhere(t);
   ShowWaiting();
   play_after_jump_ = was_running;
-  if (was_running) {
-    Run(t);
-  } else {
-    Settle();
-  }
+  if (was_running) Run(t);
 }
 
 void Player::Clear() {
   requests_->DropPending();
   plugins_->Clear(PlayTime());
+  // Those that keep their records lost them: the next delivery hands them
+  // their history again.
+  for (size_t i = 0; i < plugins_->size(); ++i) {
+    if (plugins_->at(i).policy.keeps_records) next_[i] = 0;
+  }
 }
 
 void Player::Mute(bool mute) {
@@ -325,9 +342,9 @@ void Player::Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code)
   PluginSet::Plugin& p = plugins_->at(index);
   if (!p.playing()) return;
   if (on_delivered) on_delivered(p.status.id, rec.time, sub_code);
-  plugins_->CheckAnswer(index, p.sink->OnDataIndication(p.status.id, sub_code, rec.kind,
-                                                        static_cast<uint32_t>(rec.bytes.size()),
-                                                        rec.bytes.empty() ? nullptr : rec.bytes.data()));
+  plugins_->CheckAnswer(
+      index, p.sink->OnDataIndication(p.status.id, sub_code, rec.kind, static_cast<uint32_t>(rec.bytes.size()),
+                                      rec.bytes.empty() ? nullptr : rec.bytes.data()));
 }
 
 uint32_t Player::IntakeLead() const {
@@ -351,8 +368,7 @@ void Player::DeliverUpTo(uint32_t t) {
     for (size_t i = 0; i < plugins_->size(); ++i) {
       const auto& recs = plugins_->at(i).recorded->records;
       if (next_[i] >= recs.size() || recs[next_[i]].time > DeliveryLimit(i, t)) continue;
-      if (best == plugins_->size() ||
-          recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
+      if (best == plugins_->size() || recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
         best = i;
       }
     }
@@ -469,8 +485,10 @@ void Player::Fail(const std::string& why) {
 }
 
 void Player::Settle() {
-  // A channel takes in what was delivered on timers of its own and shows it
-  // at the next time update; a stopped clock sends none, so a few follow.
+  // The text channels parse on a timer of their own and show what it
+  // parsed themselves, except the question list: while playing it takes
+  // one parsed item per time update. The records of the play's last ticks
+  // are parsed after the clock stopped at the end, so a few updates follow.
   settle_left_ = kSettleUpdates;
   if (refresh_timer_.IsActive()) return;
   const platform::Duration every = std::chrono::milliseconds(kSettleMs);
@@ -494,8 +512,8 @@ void Player::WaitIfNeeded() {
   clock_.Stand(State::kWaiting);
   tick_.Cancel();
   if (!wait_timer_.IsActive()) {
-    wait_timer_ = platform::ScopedTimer(loop_, std::chrono::milliseconds(config_.max_wait_ms),
-                                        platform::Duration(0), [this] { WaitTimedOut(); });
+    wait_timer_ = platform::ScopedTimer(loop_, std::chrono::milliseconds(config_.max_wait_ms), platform::Duration(0),
+                                        [this] { WaitTimedOut(); });
   }
   ShowWaiting();
 }

@@ -85,8 +85,10 @@ class Player {
   void Pause();
   void Resume();
   void Stop();
-  // Clears every channel, delivers again each channel's records up to t,
-  // the last of them with sub code 2002, then tells the channel to jump.
+  // Hands each channel the records it needs up to t, the last of them with
+  // sub code 2002, then tells it to jump: one that keeps its records gets
+  // those not handed yet; any other is cleared first and gets all again
+  // (either without sync records where its policy says so).
   void Jump(uint32_t t);
   // Clear command to every channel, then those that need it are wired again.
   void Clear();
@@ -155,6 +157,7 @@ class Player {
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
   void SetTimeEverywhere(uint32_t t);
   void TakeSnapshotsUpTo(uint32_t t);
+  // A few time updates while the clock stands at the end.
   void Settle();
   // The play button's picture and the sound server's cork follow the state.
   void ShowState();
@@ -197,7 +200,7 @@ class Player {
   std::unique_ptr<platform::TickThreadStepper> stepper_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
-  bool handing_over_ = false;    // a jump hands the records up to its window over
+  bool handing_over_ = false;     // a jump hands the records up to its window over
   bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
   bool scrubbing_ = false;
   bool scrub_resumes_ = false;

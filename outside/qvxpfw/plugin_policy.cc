@@ -6,10 +6,26 @@
 namespace qvxpfw {
 namespace {
 
+// The voices' packets, which the jump command empties from the play
+// queues: every raw record of the telephony channel, and those of the VoIP
+// channel with the media packet flag (the others are session PDUs, acted
+// on as they come).
+bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+  constexpr uint32_t kTelephonyChannel = 5, kVoipChannel = 20;
+  constexpr uint16_t kMediaPacketFlag = 0x40;
+  if (kind != QVX_PSE_SEND_CC_RAW_DATA) return false;
+  if (channel == kTelephonyChannel) return true;
+  CPSESendRawPDU raw;
+  return channel == kVoipChannel && QVXPduFromBytes(raw, bytes.data(), bytes.size()) == 1 &&
+         (raw.GetFlags() & kMediaPacketFlag) != 0;
+}
+
 constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
   p.panel_share = share;
   p.rewire_after_clear = true;
+  p.keeps_records = true;
+  p.jump_skips_sync = true;
   p.notices = kNoticeSessionRange;
   p.title = title;
   p.intake_ms = 200;  // the channel manager's timer
@@ -30,6 +46,11 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
 constexpr PluginPolicy DocumentChannel() {
   PluginPolicy p;
   p.ready_after_jump = true;
+  // Its record tree is rebuilt from a clear: a kept one makes every later
+  // jump replay the key page's animation steps of all earlier rounds
+  // against page contents already at hand, several times what rebuilding
+  // costs. Cleared, it is idle and a sync record does nothing.
+  p.jump_skips_sync = true;
   p.answers = AnswerForm::kStoredRecords;
   p.answer_kind = QVX_PSE_SEND_CC_CACHE_DATA;
   p.answer_channel = 99;  // the document's cache channel
@@ -49,7 +70,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxqa", TextChannel("Questions")},
     {"qvxpoll", TextChannel("Polls")},
     {"qvxpd", DocumentChannel()},
-    {"qvxas", [] {
+    {"qvxas",
+     [] {
        PluginPolicy p = MediaChannel("Shared screen", 0);
        p.placed_when_shown = true;
        // It rebuilds the screen at the jump time from what it fetches.
@@ -58,7 +80,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.answers_end_a_wait = true;
        return p;
      }()},
-    {"qvxvideo", [] {
+    {"qvxvideo",
+     [] {
        // The speaker's camera stands beside the chat, as tall as two of
        // the column's shares: the document keeps the main area.
        PluginPolicy p = MediaChannel("Video", 0);
@@ -66,7 +89,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.panel_share = 2;
        return p;
      }()},
-    {"qvxmstream", [] {
+    {"qvxmstream",
+     [] {
        PluginPolicy p = MediaChannel("Media", 0);
        // Its pictures go into the stream objects' views of the document
        // page; a view of its own would only take room.
@@ -75,13 +99,19 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.takes_view_control = true;
        return p;
      }()},
-    {"qvxaudio", [] {
+    {"qvxaudio",
+     [] {
        PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);
        // It draws nothing: who speaks has no view of its own yet, and an
        // empty titled box would only take room.
        p.main_area = false;
        p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
+       // A jump empties its queues and it plays on from the jump time with
+       // the index it holds (a clear drops the index).
+       p.keeps_records = true;
+       p.jump_skips_sync = true;
+       p.dropped_by_jump = &QueuedVoice;
        return p;
      }()},
 };

@@ -23,10 +23,10 @@ enum class AnswerForm : uint8_t {
 
 // Notice types a plug-in sends with NotifyCommand(1, record).
 enum NoticeBit : uint32_t {
-  kNoticeInfo = 1u << 1,            // 1: the document on show changed
-  kNoticeTelephony = 1u << 2,       // 2: the telephony session table
-  kNoticeSessionRange = 1u << 3,    // 3: the channel's data range
-  kNoticeViewControl = 1u << 20,    // 20: the document's view control
+  kNoticeInfo = 1u << 1,          // 1: the document on show changed
+  kNoticeTelephony = 1u << 2,     // 2: the telephony session table
+  kNoticeSessionRange = 1u << 3,  // 3: the channel's data range
+  kNoticeViewControl = 1u << 20,  // 20: the document's view control
   kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeViewControl,
 };
 
@@ -38,6 +38,18 @@ struct PluginPolicy {
   // After a jump that handed it records, the clock waits for its play-ready
   // call (bounded).
   bool ready_after_jump = false;
+  // It keeps what it was handed and rebuilds the state at a jump's time
+  // from that (a text channel's stored items, the voices' index): a jump
+  // clears nothing and hands it only the records it was not handed yet, up
+  // to the jump time. Otherwise a jump clears it and hands it its records
+  // from the start again.
+  bool keeps_records = false;
+  // A sync record only sets its clock, and the jump command sets it again
+  // (or it is cleared and idle): a jump hands it none of them.
+  bool jump_skips_sync = false;
+  // When set, the records of its channel that the jump command throws away
+  // (packets queued for play before the jump time): a jump hands none.
+  bool (*dropped_by_jump)(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) = nullptr;
   // What it is asked for after a jump: 0, the data from the jump time to
   // the last record; otherwise only this many ms from the jump time, for a
   // channel that draws what it fetches at once (the records after that

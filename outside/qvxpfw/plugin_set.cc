@@ -70,8 +70,8 @@ class PluginSet::HostSink : public IQVXPlayCCSink {
 };
 
 PluginSet::PluginSet(Events& events, PolicyLookup policies)
-    : events_(events), policies_(policies ? std::move(policies) : PolicyLookup(
-                                                [](const std::string& b) { return PolicyFor(b); })) {}
+    : events_(events),
+      policies_(policies ? std::move(policies) : PolicyLookup([](const std::string& b) { return PolicyFor(b); })) {}
 
 PluginSet::~PluginSet() { DeleteInstances(); }
 
@@ -167,24 +167,25 @@ bool PluginSet::Wire(Plugin& p) {
   return true;
 }
 
-void PluginSet::Command(uint32_t command, uint32_t value) {
+void PluginSet::Command(uint32_t command, uint32_t value, const Filter& only) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.owns_instance()) continue;
+    if (!p.playing() || !p.owns_instance() || (only && !only(p))) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
-      const char* text = p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
+      const char* text =
+          p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
       Fail(i, text != nullptr ? std::string(text)
                               : "play command " + std::to_string(command) + " answered " + std::to_string(result));
     }
   }
 }
 
-void PluginSet::Clear(uint32_t t) {
-  Command(QVX_PFW_CC_CMD_CLEAR, t);
+void PluginSet::Clear(uint32_t t, const Filter& only) {
+  Command(QVX_PFW_CC_CMD_CLEAR, t, only);
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance()) continue;
+    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance() || (only && !only(p))) continue;
     if (!Wire(p)) Fail(i, "cannot be wired again after a clear");
   }
 }

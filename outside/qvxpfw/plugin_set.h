@@ -70,8 +70,7 @@ class PluginSet {
 
   // False with error set when a bundle is missing, lacks an export or
   // refuses to be wired: the recording cannot be played.
-  bool Load(const Recording& recording, const std::string& folder, const ViewMaker& make_view,
-            std::string* error);
+  bool Load(const Recording& recording, const std::string& folder, const ViewMaker& make_view, std::string* error);
   // Deletes every instance (their views leave ours); the code stays mapped.
   void DeleteInstances();
 
@@ -79,11 +78,13 @@ class PluginSet {
   Plugin& at(size_t i) { return *plugins_[i]; }
   const Plugin& at(size_t i) const { return *plugins_[i]; }
 
+  // Which plug-ins a command goes to (all when empty).
+  using Filter = std::function<bool(const Plugin&)>;
   // The play command to every playing plug-in; a result its policy counts
   // as an error fails that plug-in.
-  void Command(uint32_t command, uint32_t value);
+  void Command(uint32_t command, uint32_t value, const Filter& only = {});
   // Clear, then wire again those whose policy asks for it.
-  void Clear(uint32_t t);
+  void Clear(uint32_t t, const Filter& only = {});
   void SetTime(uint32_t t);
   // Asks every playing plug-in (or one) which recorded data [start, end]
   // needs; the session named is the plug-in's channel.

@@ -295,6 +295,26 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
   }
 }
 
+// Paused, a jump shows every channel at its time as soon as it returns,
+// forwards and back, with no time update after it; and so it stays while
+// the channels' own timers run.
+TEST_F(SamplePlayTest, APausedJumpShowsEveryChannelAtOnceAndItStays) {
+  const std::vector<Item> items = ExpectedItems(ReadAll(QVX_SAMPLE_SCRIPT));
+  qvxpfw::Player::Config config;
+  config.window_size = {1200, 600};
+  PlaySample(config);
+  ASSERT_TRUE(player_);
+  platform::RunLoop::Current().RunFor(40500ms);
+  player_->Pause();
+  for (uint32_t to : {160500u, 52000u, 299000u, 21000u, 245000u, 110000u}) {
+    SCOPED_TRACE("jump to " + std::to_string(to));
+    player_->Jump(to);
+    ExpectShownAt(to, items, 0);
+    platform::RunLoop::Current().RunFor(2000ms);
+    ExpectShownAt(to, items, 0);
+  }
+}
+
 // Headless, a snapshot shows every record stamped at or before its time,
 // those stamped right at it too (the chat line of 90 s at 90 s).
 TEST_F(SamplePlayTest, AHeadlessSnapshotShowsWhatIsStampedAtItsTime) {

@@ -13,11 +13,17 @@
 // BM_DocumentJumpInFourHours: a jump to any time of a four-hour meeting,
 // playing or paused, until the document view was drawn again with what
 // the jump brought (goal: under 100 ms).
+// BM_JumpToTheEnd: a jump to the end of a meeting with the document and a
+// voice, one hour or four, until it is drawn (goals: under 100 ms for four
+// hours, and four hours within 1.3x of one).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -37,6 +43,34 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kDocChannel = 6;
 
+// The script with a voice on the VoIP channel: a line every minute (the
+// sample meeting's spoken lines in turn), added by qvxvoices; empty when
+// that fails.
+std::string WithVoices(const std::string& script, int minutes) {
+  char tmpl[] = "/tmp/qvx-bench-voices-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return {};
+  const std::filesystem::path dir = tmpl;
+  const std::filesystem::path spoken = QVX_BENCH_VOICES;
+  int lines = 0;
+  while (std::filesystem::exists(spoken / ("say-" + std::to_string(lines) + ".wav"))) ++lines;
+  std::string out;
+  if (lines > 0) {
+    std::ofstream(dir / "base.qvxscript") << script;
+    std::ofstream voices(dir / "voices.txt");
+    voices << "voice Ann voip ssrc=7 codec=alaw espeak=en\n";
+    for (int k = 0; k < minutes; ++k) {
+      voices << "say " << 30000 + 60000 * k << " Ann line " << k << "\n";
+      std::filesystem::create_symlink(spoken / ("say-" + std::to_string(k % lines) + ".wav"),
+                                      dir / ("say-" + std::to_string(k) + ".wav"));
+    }
+    voices.close();
+    out = qvxbench::ProgramOutput({QVX_BENCH_QVXVOICES, (dir / "base.qvxscript").string(),
+                                   (dir / "voices.txt").string(), dir.string(), "/dev/stdout"});
+  }
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
 // The application folder and the clock of one benchmark's plays.
 struct DocRig {
   explicit DocRig(bool manual_clock) {
@@ -52,10 +86,14 @@ struct DocRig {
   }
   // The meeting of that many minutes with the document channel, in a
   // window (never headless: the play runs until it is closed).
-  bool Load(int minutes, platform::ui::WindowBackendKind backend, std::string* error) {
-    const std::string script = qvxbench::GeneratedScript(minutes, QVX_BENCH_PRESENTATION);
+  bool Load(int minutes, platform::ui::WindowBackendKind backend, std::string* error, bool voices = false) {
+    std::string script = qvxbench::GeneratedScript(minutes, QVX_BENCH_PRESENTATION);
     if (script.empty()) {
       *error = "scripts/gen-meeting --doc failed";
+      return false;
+    }
+    if (voices && (script = WithVoices(script, minutes)).empty()) {
+      *error = "qvxvoices failed (or the sample meeting's spoken lines are missing)";
       return false;
     }
     qvxpfw::Recording recording;
@@ -70,6 +108,13 @@ struct DocRig {
       if (player->Channels()[i].id == kDocChannel) doc_index = i;
     }
     return doc_index != SIZE_MAX;
+  }
+  // Offscreen; false, with the benchmark told why, when the load fails.
+  bool LoadFor(benchmark::State& state, int minutes, bool voices = false) {
+    std::string error;
+    if (Load(minutes, platform::ui::WindowBackendKind::kOffscreen, &error, voices)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
   }
   qvxpfw::ChannelStatus Doc() const { return player->Channels()[doc_index]; }
   // The document panel in window coordinates.
@@ -111,11 +156,7 @@ void BM_DocumentHourPlay(benchmark::State& state) {
   if (!failure.empty() || rig.player->PlayTime() < 59u * 60000u)
     state.SkipWithError(failure.empty() ? "the play did not reach the hour" : failure.c_str());
 }
-BENCHMARK(BM_DocumentHourPlay)
-    ->MeasureProcessCPUTime()
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_DocumentHourPlay)->MeasureProcessCPUTime()->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One second of real play an iteration, from minute 50; argument: GTK
 // window (1) or offscreen (0).
@@ -174,11 +215,7 @@ bool SameArea(const platform::gfx::Image& a, const platform::gfx::Image& b, cons
 void BM_DocumentJumpInFourHours(benchmark::State& state) {
   const bool playing = state.range(0) != 0;
   DocRig rig(false);
-  std::string error;
-  if (!rig.Load(240, platform::ui::WindowBackendKind::kOffscreen, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!rig.LoadFor(state, 240)) return;
   platform::RunLoop& loop = platform::RunLoop::Current();
   platform::ui::Window& window = rig.player->window();
   qvxpfw::Player& player = *rig.player;
@@ -210,8 +247,8 @@ void BM_DocumentJumpInFourHours(benchmark::State& state) {
       loop.RunFor(1ms);
     }
     if (!drawn) {
-      state.SkipWithError(("the document view was not drawn within 5 s of the jump to " + std::to_string(t) + " ms")
-                              .c_str());
+      state.SkipWithError(
+          ("the document view was not drawn within 5 s of the jump to " + std::to_string(t) + " ms").c_str());
       break;
     }
     if (!playing) {
@@ -219,8 +256,8 @@ void BM_DocumentJumpInFourHours(benchmark::State& state) {
       const platform::gfx::Image shown = window.Snapshot();
       loop.RunFor(300ms);
       if (!SameArea(shown, window.Snapshot(), area)) {
-        state.SkipWithError(("the document view changed after the jump to " + std::to_string(t) +
-                             " ms was taken as drawn").c_str());
+        state.SkipWithError(
+            ("the document view changed after the jump to " + std::to_string(t) + " ms was taken as drawn").c_str());
         break;
       }
       state.ResumeTiming();
@@ -236,5 +273,76 @@ BENCHMARK(BM_DocumentJumpInFourHours)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// Paused in an offscreen window on the real clock, 7.5 minutes before the
+// end of a meeting of that many minutes with the document and a voice (not
+// a whole number of the presenter's five-minute rounds: the page differs).
+// Each iteration jumps to the end and runs the loop until no channel waits
+// and the document panel, changed since the jump, was drawn; the view must
+// then stay as it is. Between iterations (not timed) it jumps back.
+void BM_JumpToTheEnd(benchmark::State& state) {
+  DocRig rig(false);
+  if (!rig.LoadFor(state, static_cast<int>(state.range(0)), true)) return;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  platform::ui::Window& window = rig.player->window();
+  qvxpfw::Player& player = *rig.player;
+  const platform::gfx::Rect area = rig.DocArea();
+  const auto settled = [&] {
+    for (const qvxpfw::ChannelStatus& c : player.Channels()) {
+      if (c.waiting) return false;
+    }
+    return player.state() == qvxpfw::Player::State::kPaused;
+  };
+  // Runs the loop until the jump is drawn; false after 5 s.
+  const auto drawn = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 5s) {
+      if (settled() && window.dirty_rect().Intersects(area)) {
+        window.DisplayIfNeeded();
+        return true;
+      }
+      loop.RunFor(1ms);
+    }
+    return false;
+  };
+  int64_t handed = 0;
+  player.on_delivered = [&](uint32_t, uint32_t, uint32_t) { ++handed; };
+  player.Play();
+  loop.RunFor(1s);
+  player.Pause();
+  const uint32_t end = player.EndTime(), before = end - 450000;
+  int64_t handed_at_end = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    player.Jump(before);
+    if (!drawn()) {
+      state.SkipWithError("the jump back was not drawn within 5 s");
+      break;
+    }
+    loop.RunFor(300ms);
+    window.DisplayIfNeeded();
+    handed = 0;
+    state.ResumeTiming();
+    player.Jump(end);
+    if (!drawn()) {
+      state.SkipWithError("the document view was not drawn within 5 s of the jump to the end");
+      break;
+    }
+    state.PauseTiming();
+    handed_at_end += handed;
+    const platform::gfx::Image shown = window.Snapshot();
+    loop.RunFor(300ms);
+    if (!SameArea(shown, window.Snapshot(), area)) {
+      state.SkipWithError("the document view changed after the jump to the end was taken as drawn");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  // What a jump to the end hands the channels.
+  state.counters["records"] = benchmark::Counter(double(handed_at_end), benchmark::Counter::kAvgIterations);
+  const std::string failure = rig.Failure();
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
+}
+BENCHMARK(BM_JumpToTheEnd)->ArgName("minutes")->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

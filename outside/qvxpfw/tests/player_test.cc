@@ -1113,16 +1113,18 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     uint32_t answer_channel;
     bool main_area;
     const char* title;
+    bool keeps_records;
+    bool skips_sync;
   } cases[] = {
-      {"qvxplist", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Participants"},
-      {"qvxchat", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Chat"},
-      {"qvxpoll", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Polls"},
-      {"qvxpd", false, true, AnswerForm::kStoredRecords, 1006, 99, true, "Document"},
-      {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Video"},
-      {"qvxas", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Shared screen"},
-      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Voices"},
+      {"qvxplist", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Participants", true, true},
+      {"qvxchat", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Chat", true, true},
+      {"qvxpoll", true, false, AnswerForm::kIndexRecord, 1001, 0, false, "Polls", true, true},
+      {"qvxpd", false, true, AnswerForm::kStoredRecords, 1006, 99, true, "Document", false, true},
+      {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Video", false, false},
+      {"qvxas", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Shared screen", false, false},
+      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Voices", true, true},
       // The contract's defaults.
-      {"someplugin", false, false, AnswerForm::kIndexRecord, 1001, 0, false, ""},
+      {"someplugin", false, false, AnswerForm::kIndexRecord, 1001, 0, false, "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bundle);
@@ -1134,8 +1136,40 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_EQ(p.answer_channel, c.answer_channel);
     EXPECT_EQ(p.main_area, c.main_area);
     EXPECT_STREQ(p.title, c.title);
+    EXPECT_EQ(p.keeps_records, c.keeps_records);
+    EXPECT_EQ(p.jump_skips_sync, c.skips_sync);
   }
   EXPECT_EQ(PolicyFor("qvxaudio").notices, uint32_t{kNoticeTelephony});
+  // A jump empties the voices' play queues: it hands none of their packets.
+  {
+    const auto dropped = PolicyFor("qvxaudio").dropped_by_jump;
+    ASSERT_NE(dropped, nullptr);
+    const auto raw = [](uint16_t flags) {
+      CPSESendRawPDU pdu(1);
+      const uint8_t payload[] = {1, 2, 3};
+      pdu.Set(0, 500, flags, payload);
+      return QVXPduToBytes(pdu);
+    };
+    struct Drop {
+      uint32_t channel, kind;
+      std::vector<uint8_t> bytes;
+      bool dropped;
+    } drops[] = {
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x40), true},   // a voice packet
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x41), true},
+        {20, QVX_PSE_SEND_CC_RAW_DATA, raw(0x01), false},  // a session PDU
+        {20, QVX_PSE_SEND_CC_RAW_DATA, {0x01, 0x00}, false},
+        {5, QVX_PSE_SEND_CC_RAW_DATA, raw(0), true},       // telephony sound
+        {20, QVX_PSE_SEND_CC_INIT_DATA, raw(0x40), false},
+        {5, QVX_PSE_SEND_CC_USER_DATA, raw(0), false},
+    };
+    for (const Drop& d : drops) {
+      SCOPED_TRACE(std::to_string(d.channel) + "/" + std::to_string(d.kind));
+      EXPECT_EQ(dropped(d.channel, d.kind, d.bytes), d.dropped);
+    }
+    EXPECT_EQ(PolicyFor("qvxpd").dropped_by_jump, nullptr);
+    EXPECT_EQ(PolicyFor("qvxchat").dropped_by_jump, nullptr);
+  }
   // The voices draw nothing: no empty box for them.
   EXPECT_FALSE(PolicyFor("qvxaudio").panel);
   // The shared screen is asked only for the jump time itself after a jump.
@@ -1178,6 +1212,110 @@ TEST_F(PlayerTest, AfterAJumpOnlyThePluginsThatNeedItAreWiredAgain) {
   EXPECT_THAT(Log("pfwtestchannel2"),
               ElementsAre("cmd 6 60", "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 60", "cmd 1 60"));
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
+}
+
+// A channel that keeps its records is never cleared by a jump and gets only
+// those it lacks; one that does not is cleared and gets all again. Neither
+// gets a sync record. Paused, so that only the jumps deliver.
+TEST_F(PlayerTest, AJumpHandsAChannelThatKeepsItsRecordsOnlyThoseItLacks) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.rewire_after_clear = true;
+    p.keeps_records = bundle == "pfwtestchannel";
+    p.jump_skips_sync = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n"
+         "at 0 1 version text=rec-1\nat 100 1 raw text=a\nat 200 1 sync\nat 300 1 raw text=b\n"
+         "at 500 1 raw text=c\nat 600 1 sync\nat 900 1 raw text=d\nat 50 2 raw text=other\nat 70 2 sync\n",
+         config);
+  Log();
+  Log("pfwtestchannel2");
+  struct Step {
+    uint32_t to;
+    std::vector<std::string> keeper;
+  } steps[] = {
+      {350, {"rec sub=0 kind=1010 len=15", "rec sub=0 kind=1004 t=100 text=a", "rec sub=2002 kind=1004 t=300 text=b",
+             "cmd 5 350"}},
+      {120, {"cmd 5 120"}},
+      {300, {"cmd 5 300"}},
+      {650, {"rec sub=2002 kind=1004 t=500 text=c", "cmd 5 650"}},
+      {0, {"cmd 5 0"}},
+      {900, {"rec sub=2002 kind=1004 t=900 text=d", "cmd 5 900"}},
+      {400, {"cmd 5 400"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("jump to " + std::to_string(step.to));
+    player_->Jump(step.to);
+    EXPECT_EQ(Log(), step.keeper);
+    const std::vector<std::string> cleared =
+        step.to >= 50 ? std::vector<std::string>{"cmd 6 " + std::to_string(step.to), "init ch=2",
+                                                 "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 " + std::to_string(step.to)}
+                      : std::vector<std::string>{"cmd 6 0", "init ch=2", "cmd 5 0"};
+    EXPECT_EQ(Log("pfwtestchannel2"), cleared);
+    EXPECT_EQ(PluginTime(), step.to);
+  }
+  // Playing on from 400 hands nothing twice.
+  player_->Play(400);
+  Log();
+  Run(1s);
+  EXPECT_THAT(Log(), Not(Contains(HasSubstr("rec "))));
+  // A clear empties it: the next delivery hands its history again.
+  player_->Pause();
+  player_->Clear();
+  Log();
+  player_->Jump(320);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1010 len=15", "rec sub=0 kind=1004 t=100 text=a",
+                                 "rec sub=2002 kind=1004 t=300 text=b", "cmd 5 320"));
+}
+
+// What the jump command throws away is not handed; what comes after the
+// jump time still comes at its time.
+TEST_F(PlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.keeps_records = true;
+    p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+      const std::string text(bytes.begin(), bytes.end());
+      return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
+    };
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\n"
+         "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+         "at 600 1 raw text=queued-3\n",
+         config);
+  Log();
+  player_->Jump(400);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1004 t=200 text=kept", "cmd 5 400"));
+  player_->Play(400);
+  Run(300ms);
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=600 text=queued-3"));
+}
+
+// The channels keep their own timers: a jump or a pause while the clock
+// stands tells them the time once, and no time updates follow.
+TEST_F(PlayerTest, WhileTheClockStandsAfterAJumpOrAPauseNoTimeUpdatesFollow) {
+  Player::Config config = Config();
+  config.headless = false;
+  Create(kScript, config);
+  player_->Play();
+  Run(200ms);
+  player_->Pause();
+  EXPECT_EQ(PluginTime(), player_->PlayTime());
+  TimeCalls();
+  Run(3s);
+  EXPECT_EQ(TimeCalls(), 0u);
+  for (uint32_t to : {450u, 120u, 800u}) {
+    SCOPED_TRACE("jump to " + std::to_string(to));
+    player_->Jump(to);
+    EXPECT_EQ(TimeCalls(), 1u);
+    EXPECT_EQ(PluginTime(), to);
+    Run(3s);
+    EXPECT_EQ(TimeCalls(), 0u);
+  }
 }
 
 TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
