@@ -85,12 +85,12 @@ int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
   {
     std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
     added = m_bOpen && Append(e, own);
+    if (added) Publish(own);
   }
   if (!added) {
     e->OnDestorySelf();
     return CM_ERROR_FAILURE;
   }
-  Publish(own);
   return CM_OK;
 }
 
@@ -100,12 +100,10 @@ void EventBatches::Close(bool aStop) {
   {
     std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
     if (m_bOpen && stop != nullptr) added = Append(stop, false);
+    if (added) Publish(false);
     m_bOpen = false;
   }
-  if (added)
-    Publish(false);
-  else if (stop != nullptr)
-    stop->OnDestorySelf();
+  if (!added && stop != nullptr) stop->OnDestorySelf();
 }
 
 bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {

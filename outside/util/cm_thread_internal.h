@@ -90,7 +90,10 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
 
   // Made on its loop's thread.
   explicit EventBatches(platform::RunLoop& aLoop);
-  // Under m_PushMutex, then Publish outside it; aOwn on the loop's thread.
+  // Both under m_PushMutex, aOwn on the loop's thread. Posting in the lock
+  // keeps the loop alive for it: an event it may already have run (a stop)
+  // lets the loop end, but its thread takes the lock (DropQueued) before
+  // the loop goes.
   bool Append(ICmEvent* aEvent, bool aOwn);
   void Publish(bool aOwn);
   void PostBatch();
