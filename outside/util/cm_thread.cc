@@ -122,7 +122,10 @@ bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {
   m_pPushBlock->slots[at] = aEvent;
   ++m_nPushed;
   // In the lock, so the count only grows.
-  m_nPublished.store(m_nPushed, aOwn ? std::memory_order_release : std::memory_order_seq_cst);
+  if (aOwn)
+    m_nPublished.store(m_nPushed, std::memory_order_release);
+  else
+    m_nPublished.store(m_nPushed, std::memory_order_seq_cst);
   return true;
 }
 
@@ -131,9 +134,8 @@ bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {
 // either the loop sees the event or the poster sees the flag down and
 // posts a task. The loop's own thread needs no such order.
 void EventBatches::Publish(bool aOwn) {
-  if (!m_bPosted.load(aOwn ? std::memory_order_relaxed : std::memory_order_seq_cst) &&
-      !m_bPosted.exchange(true, std::memory_order_seq_cst))
-    PostBatch();
+  const bool posted = aOwn ? m_bPosted.load(std::memory_order_relaxed) : m_bPosted.load(std::memory_order_seq_cst);
+  if (!posted && !m_bPosted.exchange(true, std::memory_order_seq_cst)) PostBatch();
 }
 
 void EventBatches::PostBatch() {
