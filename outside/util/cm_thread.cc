@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
@@ -18,116 +17,168 @@
 
 namespace cm_detail {
 
-QueuedEvent::QueuedEvent(QueuedEvent&& o) noexcept
-    : event(std::exchange(o.event, nullptr)), waiter(std::move(o.waiter)), stop(o.stop) {}
+namespace {
 
-QueuedEvent& QueuedEvent::operator=(QueuedEvent&& o) noexcept {
-  event = std::exchange(o.event, nullptr);
-  waiter = std::move(o.waiter);
-  stop = o.stop;
-  return *this;
-}
-
-void QueuedEvent::Finish(bool ran) {
-  if (stop) {
-    if (ran) platform::RunLoop::Current().Stop();
-    return;
+// A sent event: the sender hears, once it is disposed of, whether it ran.
+class WaitedEvent final : public ICmEvent {
+ public:
+  WaitedEvent(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter)
+      : m_pEvent(aEvent), m_pWaiter(std::move(aWaiter)) {}
+  int OnEventFire() override {
+    m_bRan = true;
+    return m_pEvent->OnEventFire();
   }
-  if (event != nullptr) {
-    if (ran) event->OnEventFire();
-    ICmEvent* e = event;
-    event = nullptr;
-    e->OnDestorySelf();
-  }
-  if (waiter) {
-    std::shared_ptr<EventWaiter> w = std::move(waiter);
+  void OnDestorySelf() override {
+    m_pEvent->OnDestorySelf();
+    std::shared_ptr<EventWaiter> w = std::move(m_pWaiter);
+    const bool ran = m_bRan;
+    delete this;
     std::lock_guard<std::mutex> lock(w->mu);
     w->done = true;
     w->ran = ran;
     w->cv.notify_all();
   }
-}
+
+ private:
+  ICmEvent* m_pEvent;
+  std::shared_ptr<EventWaiter> m_pWaiter;
+  bool m_bRan = false;
+};
+
+// Behind the accepted events of a closed list: stops the loop if it runs.
+class StopEvent final : public ICmEvent {
+ public:
+  int OnEventFire() override {
+    platform::RunLoop::Current().Stop();
+    return 0;
+  }
+};
+
+}  // namespace
 
 std::shared_ptr<EventBatches> EventBatches::Make(platform::RunLoop& aLoop) {
   return std::shared_ptr<EventBatches>(new EventBatches(aLoop));
 }
 
+EventBatches::EventBatches(platform::RunLoop& aLoop) : m_Loop(aLoop), m_Owner(pthread_self()) {
+  m_pPushBlock = m_pTakeBlock = new Block;
+}
+
 EventBatches::~EventBatches() {
-  for (std::size_t i = m_Next; i < m_Running.size(); ++i) m_Running[i].Finish(false);
-  for (QueuedEvent& e : m_Incoming) e.Finish(false);
+  DisposeUpTo(m_nPushed);
+  for (Block* list : {m_pTakeBlock, m_pFreeBlocks, m_pSpare.load(std::memory_order_acquire)})
+    for (Block* b = list; b != nullptr;) delete std::exchange(b, b->next);
 }
 
 int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
   if (aEvent == nullptr) return CM_ERROR_FAILURE;
-  std::unique_lock<ShortHoldMutex> lock(m_Mutex);
-  if (!m_bOpen) {
-    lock.unlock();
-    QueuedEvent(aEvent, std::move(aWaiter)).Finish(false);
+  ICmEvent* e = aEvent;
+  if (aWaiter) {
+    e = new (std::nothrow) WaitedEvent(aEvent, std::move(aWaiter));
+    if (e == nullptr) {
+      aEvent->OnDestorySelf();
+      return CM_ERROR_FAILURE;
+    }
+  }
+  const bool own = pthread_equal(pthread_self(), m_Owner) != 0;
+  bool added;
+  {
+    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
+    added = m_bOpen && Append(e, own);
+    if (added) Publish(own);
+  }
+  if (!added) {
+    e->OnDestorySelf();
     return CM_ERROR_FAILURE;
   }
-  Append(QueuedEvent(aEvent, std::move(aWaiter)));
   return CM_OK;
 }
 
 void EventBatches::Close(bool aStop) {
-  std::lock_guard<ShortHoldMutex> lock(m_Mutex);
-  if (!m_bOpen) return;
-  m_bOpen = false;
-  if (aStop) {
-    QueuedEvent stop(nullptr, nullptr);
-    stop.stop = true;
-    Append(std::move(stop));
+  ICmEvent* stop = aStop ? new StopEvent : nullptr;
+  bool added = false;
+  {
+    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
+    if (m_bOpen && stop != nullptr) added = Append(stop, false);
+    if (added) Publish(false);
+    m_bOpen = false;
   }
+  if (!added && stop != nullptr) stop->OnDestorySelf();
 }
 
-void EventBatches::Append(QueuedEvent aEntry) {
-  m_Incoming.push_back(std::move(aEntry));
-  if (!m_bPosted) PostBatch();
+bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {
+  const std::size_t at = m_nPushed % kBlock;
+  if (at == 0 && m_nPushed != 0) {
+    if (m_pFreeBlocks == nullptr) m_pFreeBlocks = m_pSpare.exchange(nullptr, std::memory_order_acquire);
+    Block* b = m_pFreeBlocks;
+    if (b != nullptr)
+      m_pFreeBlocks = b->next;
+    else if ((b = new (std::nothrow) Block) == nullptr)
+      return false;
+    b->next = nullptr;
+    m_pPushBlock->next = b;
+    m_pPushBlock = b;
+  }
+  m_pPushBlock->slots[at] = aEvent;
+  ++m_nPushed;
+  // In the lock, so the count only grows.
+  if (aOwn)
+    m_nPublished.store(m_nPushed, std::memory_order_release);
+  else
+    m_nPublished.store(m_nPushed, std::memory_order_seq_cst);
+  return true;
+}
+
+// Another thread raised the count before its look at the flag, and the
+// loop lowers the flag before it reads the count, both in one total order:
+// either the loop sees the event or the poster sees the flag down and
+// posts a task. The loop's own thread needs no such order.
+void EventBatches::Publish(bool aOwn) {
+  const bool posted = aOwn ? m_bPosted.load(std::memory_order_relaxed) : m_bPosted.load(std::memory_order_seq_cst);
+  if (!posted && !m_bPosted.exchange(true, std::memory_order_seq_cst)) PostBatch();
 }
 
 void EventBatches::PostBatch() {
-  m_bPosted = true;
   // The task holds the list: a queue may go before its loop.
   m_Loop.PostTask([self = shared_from_this()] { self->RunBatch(); });
 }
 
-void EventBatches::RunBatch() {
-  {
-    std::lock_guard<ShortHoldMutex> lock(m_Mutex);
-    m_bPosted = false;
-    if (m_Next >= m_Running.size()) {
-      m_Running.clear();
-      m_Running.swap(m_Incoming);
-      m_Next = 0;
-    } else {
-      for (QueuedEvent& e : m_Incoming) m_Running.push_back(std::move(e));
-      m_Incoming.clear();
+ICmEvent* EventBatches::Take() {
+  if (m_nTaken % kBlock == 0 && m_nTaken != 0) {
+    Block* done = std::exchange(m_pTakeBlock, m_pTakeBlock->next);
+    done->next = m_pSpare.load(std::memory_order_relaxed);
+    while (!m_pSpare.compare_exchange_weak(done->next, done, std::memory_order_release, std::memory_order_relaxed)) {
     }
-    // A run of the batch ends only when the batch is done, so one further
-    // task, posted now, serves every nested run of the loop inside it.
-    if (m_Running.size() - m_Next > 1) PostBatch();
   }
-  while (m_Next < m_Running.size()) {
-    QueuedEvent entry = std::move(m_Running[m_Next]);
-    ++m_Next;
-    entry.Finish(true);
+  return m_pTakeBlock->slots[m_nTaken++ % kBlock];
+}
+
+void EventBatches::RunBatch() {
+  m_bPosted.store(false, std::memory_order_seq_cst);
+  const std::size_t end = m_nPublished.load(std::memory_order_seq_cst);
+  // A run of the batch ends only when the batch is done, so one further
+  // task, posted now, serves every nested run of the loop inside it.
+  if (end - m_nTaken > 1 && !m_bPosted.exchange(true, std::memory_order_seq_cst)) PostBatch();
+  // A nested run may take events beyond end.
+  while (m_nTaken < end) {
+    ICmEvent* e = Take();
+    e->OnEventFire();
+    e->OnDestorySelf();
   }
-  m_Running.clear();  // keeps its room for the next batch
-  m_Next = 0;
+}
+
+void EventBatches::DisposeUpTo(std::size_t aEnd) {
+  while (m_nTaken < aEnd) Take()->OnDestorySelf();
 }
 
 void EventBatches::DropQueued() {
-  std::vector<QueuedEvent> left;
+  std::size_t end;
   {
-    std::lock_guard<ShortHoldMutex> lock(m_Mutex);
+    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
     m_bOpen = false;
-    for (std::size_t i = m_Next; i < m_Running.size(); ++i) left.push_back(std::move(m_Running[i]));
-    for (QueuedEvent& e : m_Incoming) left.push_back(std::move(e));
-    m_Running.clear();
-    m_Incoming.clear();
-    m_Next = 0;
+    end = m_nPushed;
   }
-  for (QueuedEvent& e : left) e.Finish(false);
+  DisposeUpTo(end);
 }
 
 }  // namespace cm_detail

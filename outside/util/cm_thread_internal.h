@@ -4,11 +4,11 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "outside/util/cm_thread_manager.h"
 #include "outside/util/cm_timer_queue.h"
@@ -36,8 +36,8 @@ struct EventWaiter {
   bool ran = false;
 };
 
-// A mutex that spins a little before it sleeps: the event lists hold it
-// for a push or a swap, far shorter than a sleep and a wake-up.
+// A mutex that spins a little before it sleeps: posting threads hold it
+// for a push, far shorter than a sleep and a wake-up.
 class ShortHoldMutex {
  public:
   ShortHoldMutex() {
@@ -57,22 +57,12 @@ class ShortHoldMutex {
   pthread_mutex_t m_Mutex;
 };
 
-// One queued event, fired at most once and disposed of either way; or,
-// without an event, a stop of the loop.
-struct QueuedEvent {
-  QueuedEvent(ICmEvent* e, std::shared_ptr<EventWaiter> w) : event(e), waiter(std::move(w)) {}
-  QueuedEvent(QueuedEvent&& o) noexcept;
-  QueuedEvent& operator=(QueuedEvent&& o) noexcept;
-  void Finish(bool ran);
-
-  ICmEvent* event;
-  std::shared_ptr<EventWaiter> waiter;  // null for a post
-  bool stop = false;
-};
-
-// The events of one run loop, run there in order and in batches: they wait
-// in a list of their own and the loop gets one task per batch, posted when
-// the batch's first event comes, so a burst costs one wake-up and no
+// The events of one run loop, run there in order and in batches. Posting
+// threads append to a list of fixed-size blocks under a lock of their own
+// and publish a count; the loop reads up to the count without any lock,
+// so the two sides share no lock and, per event, only the cache lines the
+// event and its slot live on. The loop gets one task per batch, posted by
+// whoever finds none waiting, so a burst costs one wake-up and no
 // allocation per event. While events remain one further batch task stays
 // queued, so a nested run of the loop inside an event goes on with the
 // events behind it. What never runs is disposed of when the list goes.
@@ -84,6 +74,7 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   ~EventBatches();
 
   // 0, or CM_ERROR_FAILURE with the event disposed of unrun once closed.
+  // With aWaiter, it hears whether the event ran once it is disposed of.
   int Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter);
   // Refuses later events; with aStop the loop stops behind the accepted ones.
   void Close(bool aStop);
@@ -91,19 +82,43 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   void DropQueued();
 
  private:
-  explicit EventBatches(platform::RunLoop& aLoop) : m_Loop(aLoop) {}
-  void Append(QueuedEvent aEntry);  // under m_Mutex
-  void PostBatch();                 // under m_Mutex
+  static constexpr std::size_t kBlock = 255;
+  struct Block {
+    ICmEvent* slots[kBlock];
+    Block* next = nullptr;  // set before the count covers its first slot
+  };
+
+  // Made on its loop's thread.
+  explicit EventBatches(platform::RunLoop& aLoop);
+  // Both under m_PushMutex, aOwn on the loop's thread. Posting in the lock
+  // keeps the loop alive for it: an event it may already have run (a stop)
+  // lets the loop end, but its thread takes the lock (DropQueued) before
+  // the loop goes.
+  bool Append(ICmEvent* aEvent, bool aOwn);
+  void Publish(bool aOwn);
+  void PostBatch();
   void RunBatch();
+  ICmEvent* Take();  // the next of what was published (loop thread)
+  void DisposeUpTo(std::size_t aEnd);
 
   platform::RunLoop& m_Loop;
-  ShortHoldMutex m_Mutex;  // guards m_bOpen, m_Incoming and m_bPosted
+  const pthread_t m_Owner;  // the loop's thread
+  // The posting side.
+  ShortHoldMutex m_PushMutex;  // guards m_bOpen, m_pPushBlock, m_pFreeBlocks, m_nPushed
   bool m_bOpen = true;
-  std::vector<QueuedEvent> m_Incoming;
-  bool m_bPosted = false;  // a batch task waits in the loop
-  // The batch being run, from m_Next on; the loop thread's own.
-  std::vector<QueuedEvent> m_Running;
-  std::size_t m_Next = 0;
+  Block* m_pPushBlock;
+  Block* m_pFreeBlocks = nullptr;
+  std::size_t m_nPushed = 0;
+  // Events below the count are in place.
+  alignas(64) std::atomic<std::size_t> m_nPublished{0};
+  // A batch task waits in the loop.
+  alignas(64) std::atomic<bool> m_bPosted{false};
+  // The loop's side: the block holding event m_nTaken.
+  alignas(64) Block* m_pTakeBlock;
+  std::size_t m_nTaken = 0;
+  // Run blocks, kept for the posting side: the loop hands them back here
+  // one at a time, and a poster takes them all to its own list.
+  std::atomic<Block*> m_pSpare{nullptr};
 };
 
 }  // namespace cm_detail

@@ -281,13 +281,16 @@ TEST_F(ThreadManagerTest, AnEventLeftWhenTheLoopGoesIsDisposedOf) {
     int OnEventFire() override { return 0; }
     int* gone;
   };
-  int gone = 0;
-  ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), CM_OK);
-  ICmEventQueue* q = GetThreadById(GetThreadSelfId())->GetEventQueue();
-  ASSERT_EQ(q->PostEvent(new Counted(&gone), 1), CM_OK);
-  CmDetachCurrentThread();
-  platform::RunLoop::ResetForTesting();
-  EXPECT_EQ(gone, 1);
+  // One event, and a backlog longer than the queue's blocks.
+  for (int left : {1, 600}) {
+    int gone = 0;
+    ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), CM_OK);
+    ICmEventQueue* q = GetThreadById(GetThreadSelfId())->GetEventQueue();
+    for (int i = 0; i < left; ++i) ASSERT_EQ(q->PostEvent(new Counted(&gone), 1), CM_OK);
+    CmDetachCurrentThread();
+    platform::RunLoop::ResetForTesting();
+    EXPECT_EQ(gone, left);
+  }
 }
 
 }  // namespace

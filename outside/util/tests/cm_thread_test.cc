@@ -211,6 +211,36 @@ TEST_F(CmThreadTest, EveryBurstWakesTheThreadThatSleptAfterTheLast) {
   }
 }
 
+// Long backlogs, queued while the thread is held: each runs whole and in
+// order, the rounds reusing the room of the earlier ones, and a stop
+// behind the last one's events comes after all of them.
+TEST_F(CmThreadTest, LongBacklogsRunWholeAndInOrderRoundAfterRound) {
+  ICmEventQueue* q = thread_->GetEventQueue();
+  Log log;
+  std::vector<int> expected;
+  int n = 0;
+  std::atomic<bool> hold{true};
+  for (int round : {1000, 256, 254, 255, 1300}) {
+    hold = true;
+    ASSERT_EQ(q->PostEvent(new FnEvent([&hold] {
+      while (hold) std::this_thread::yield();
+    }), 1), CM_OK);
+    for (int i = 0; i < round; ++i, ++n) {
+      ASSERT_EQ(q->PostEvent(new RecordEvent(log, n), 1), CM_OK);
+      expected.push_back(n);
+    }
+    hold = false;
+    if (round == 1300) break;
+    ASSERT_EQ(q->SendEvent(new FnEvent([] {})), CM_OK);
+    std::lock_guard<std::mutex> lock(log.mu);
+    ASSERT_EQ(log.fired, expected) << "round of " << round;
+  }
+  thread_->Stop(nullptr);
+  thread_->Join();
+  EXPECT_EQ(log.fired, expected);
+  EXPECT_EQ(log.disposed.load(), n);
+}
+
 TEST(CmThreadCreateTest, NullOutIsRefused) {
   EXPECT_EQ(CreateUserTaskThread("x", nullptr, 1, 1, -1), CM_ERROR_FAILURE);
 }

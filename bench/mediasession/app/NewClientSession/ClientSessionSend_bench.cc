@@ -50,13 +50,14 @@ void BM_SessionSendDataNew(benchmark::State& state) {
 BENCHMARK(BM_SessionSendDataNew)->Args({200, 0})->Args({200, 1})->Args({1200, 0})->Args({1200, 1});
 
 // The floor a send is measured against: one copy of the packet and one AES
-// block, as the CRC trailer costs.
+// block, as the CRC trailer costs: of the cipher the session above was
+// given, a 24-byte key (AES-192).
 void BM_MemcpyAndAesBlock(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   std::vector<std::uint8_t> packet(size, 0x80), copy(size + 64);
-  unsigned char key[16] = {1}, iv[16] = {2}, block[16] = {3}, sealed[32];
+  unsigned char key[24] = {1}, iv[16] = {2}, block[16] = {3}, sealed[32];
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv);
+  EVP_EncryptInit_ex(ctx, EVP_aes_192_cbc(), nullptr, key, iv);
   for (auto _ : state) {
     std::memcpy(copy.data(), packet.data(), size);
     benchmark::DoNotOptimize(copy.data());
