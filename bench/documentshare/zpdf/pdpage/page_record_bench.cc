@@ -1,6 +1,6 @@
-// Reading a compressed page record of 500 small objects, against inflating
-// the same data block with zlib alone. The goal: the page read stays
-// within 3 times the inflate.
+// Reading a compressed page record of 500 small objects, a fourth of them
+// with build settings of their own, against inflating the same data block
+// with zlib alone. The goal: the page read stays within 3 times the inflate.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
@@ -26,13 +28,23 @@ struct Record {
 const Record& PageRecord() {
   static const Record r = [] {
     PDPageRegisterKinds();
+    RegisterFormatObjects();
     CPDDocument doc;
     CPDWbPage page(&doc);
     for (int i = 0; i < kObjects; ++i) {
       auto* g = new CPDShapeGroup;
       g->SetPDDocument(&doc);
       g->GetPDShapeGroupStru().zOrder = static_cast<unsigned short>(i * 7 % 500);
-      if (i % 4 == 0) g->GetPDShapeGroupStru().animationSettingsID = static_cast<uint32_t>(i);
+      if (i % 4 == 0) {
+        // Each build has its own order, so the settings are not shared.
+        auto* build = new CPDAnimationSettings;
+        build->SetPDDocument(&doc);
+        tagPDAnimationSettings settings{};
+        settings.buildOrder = static_cast<uint32_t>(i / 4 + 1);
+        build->SetPDAnimationSettingsStru(settings);
+        g->GetPDShapeGroupStru().animationSettingsID =
+            static_cast<uint32_t>(page.AddObject(build, PDOBJSET_SHAREABLE, 0));
+      }
       g->GetPDShapeGroupStru().position = tagPDPoint{i * 13, i * 5};
       g->GetPDShapeGroupStru().size = tagPDSize{900, 400};
       page.AddObject(g, i % 5 == 0 ? PDOBJSET_SHAPE : PDOBJSET_SHAPE_GROUP, 0);
@@ -49,9 +61,27 @@ const Record& PageRecord() {
   return r;
 }
 
+// Every group with a build finds its settings in the page read back.
+bool BuildsFindTheirSettings(const Record& rec, CPDDocument& doc) {
+  CPDMemArchive in(const_cast<unsigned char*>(rec.bytes.data()), rec.bytes.size(), 0);
+  CPDWbPage page(&doc);
+  if (!page.SerializeFromArchive(in, PDSER_CURRENT)) return false;
+  int found = 0;
+  for (CPDShapeGroup* g : page.GetShapeGroups()) {
+    if (!g->HasAnimationSettings()) continue;
+    if (g->GetPDAnimationSettings(&page) == nullptr) return false;
+    ++found;
+  }
+  return found == kObjects / 4 - kObjects / 20;
+}
+
 void BM_ReadCompressedPageRecord(benchmark::State& state) {
   const Record& rec = PageRecord();
   CPDDocument doc;
+  if (!BuildsFindTheirSettings(rec, doc)) {
+    state.SkipWithError("a build's settings are not on the page");
+    return;
+  }
   for (auto _ : state) {
     CPDMemArchive in(const_cast<unsigned char*>(rec.bytes.data()), rec.bytes.size(), 0);
     auto page = std::make_unique<CPDWbPage>(&doc);
