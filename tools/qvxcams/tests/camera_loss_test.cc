@@ -3,8 +3,9 @@
 // moved before the video plug-in's controller plays them. Where the FEC
 // packets of a frame can rebuild what is gone, every picture is shown; a
 // reference frame lost beyond the FEC's reach freezes Bob's picture on the
-// one before it until the next key frame (Cleo's first). Every picture
-// shown carries a frame number that was sent, in order.
+// one before it until the next key frame (Cleo's first), while a lost
+// picture nothing refers to costs only itself. Every picture shown
+// carries a frame number that was sent, in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,8 +189,9 @@ class CameraLossTest : public ::testing::Test {
   static uint32_t CleoFirst() { return qvxcams::FrameAt(kCleoStart); }
 
   // Bob's first bob_end frames and all of Cleo's, in order. Bob's last
-  // frame waits for a packet of a later one, and Cleo's first packet
-  // switches the source, which resets the listen channel: it is not shown.
+  // frame waits for a packet of a later one (or a second), and Cleo's
+  // packets, all handed over at once, switch the source first, which
+  // resets the listen channel: it is not shown.
   static std::vector<std::optional<uint32_t>> Expected(uint32_t bob_end) {
     std::vector<std::optional<uint32_t>> out;
     for (uint32_t n = 0; n < std::min(bob_end, kBobFrames - 1); ++n) out.emplace_back(BobFirst() + n);
@@ -290,6 +292,23 @@ TEST_F(CameraLossTest, AReferenceFrameLostFreezesUntilTheNextKeyFrame) {
     // the pictures back.
     EXPECT_EQ(Play(changed), Expected(uint32_t(lost)));
   }
+}
+
+TEST_F(CameraLossTest, ALostPictureNothingRefersToCostsOnlyItself) {
+  const auto records = Records();
+  const auto frames = BobFrames(records);
+  ASSERT_EQ(frames.size(), kBobFrames);
+  size_t lost = 10;
+  while (lost < frames.size() && frames[lost].reference) ++lost;
+  ASSERT_LT(lost + 2, frames.size());
+  std::vector<size_t> drop = frames[lost].media;
+  drop.insert(drop.end(), frames[lost].fec.begin(), frames[lost].fec.end());
+  auto changed = records;
+  std::sort(drop.rbegin(), drop.rend());
+  for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
+  auto expected = Expected(kBobFrames);
+  expected.erase(expected.begin() + ptrdiff_t(lost));
+  EXPECT_EQ(Play(changed), expected);
 }
 
 }  // namespace
