@@ -18,8 +18,6 @@
 // BM_PluginAndReferenceAlternating times BM_PluginDecodeAndDraw's road and
 // BM_OpenH264DecodeAndConvert's in turns within one run, for a ratio of the
 // two that a noisy machine disturbs less than two separate runs.
-// BM_ThreeCamerasRealTime plays three such cameras at their own pace, for
-// the share of a core a meeting's cameras take.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <wels/codec_api.h>
@@ -357,55 +355,5 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
   state.counters["receive_ms"] = median(receive);
 }
 BENCHMARK(BM_PluginAndReferenceAlternating)->Iterations(40)->Unit(benchmark::kMillisecond);
-
-// Three cameras in real time, as a meeting's are shown: each has its own
-// receive thread handing it a picture every 1/15 s (the cameras' rate),
-// the three a third of a period apart, while this thread draws what is
-// queued on a 10 ms tick as the host's timer does: the speaker's view at
-// the picture's size, the other two at half of it. The process's CPU time
-// over the real time is the share of one core the three take.
-void BM_ThreeCamerasRealTime(benchmark::State& state) {
-  constexpr auto kPeriod = std::chrono::microseconds(1000000 / 15);
-  Road speaker(kW + 4, kH + 4), left(kW / 2, kH / 2), right(kW / 2, kH / 2);
-  Road* roads[] = {&speaker, &left, &right};
-  for (Road* road : roads) {
-    if (!road->Open()) {
-      state.SkipWithError("no decoder bundle");
-      return;
-    }
-  }
-  const auto& packets = FramePackets();
-  int64_t draws = 0;
-  for (auto _ : state) {
-    for (Road* road : roads) road->play->WaitForKeyFrame(true);
-    std::atomic<int> fed{0};
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> cameras;
-    for (size_t k = 0; k < std::size(roads); ++k) {
-      cameras.emplace_back([&, k] {
-        const auto first = start + kPeriod * k / 3;
-        for (size_t i = 0; i < packets.size(); ++i) {
-          std::this_thread::sleep_until(first + kPeriod * i);
-          roads[k]->Decode(packets[i]);
-        }
-        ++fed;
-      });
-    }
-    for (bool last = false; !last;) {
-      last = fed.load() == int(std::size(roads));
-      for (Road* road : roads) {
-        if (road->play->QueuedFrames() > 0) {
-          road->Draw();
-          ++draws;
-        }
-      }
-      if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    for (std::thread& t : cameras) t.join();
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size() * std::size(roads)));
-  state.counters["draws"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_ThreeCamerasRealTime)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
