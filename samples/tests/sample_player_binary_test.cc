@@ -397,6 +397,94 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
   }
 }
 
+// Lip sync: each clap's white frame shows in the headless snapshots within
+// 40 ms of its click in the WAV of the play (both on the play timeline).
+TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
+  struct Clap {
+    uint32_t ms;
+    std::string who;
+  };
+  std::vector<Clap> claps;
+  {
+    std::istringstream in(ReadAll(QVX_SAMPLE_VOICES_FILE));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string word;
+      Clap c;
+      if (words >> word && word == "clap" && words >> c.ms >> c.who) claps.push_back(c);
+    }
+  }
+  ASSERT_FALSE(claps.empty()) << "the sample's voices file has claps";
+  // Snapshots every 10 ms from just before each clap to well past the
+  // picture's decoding delay.
+  constexpr uint32_t kFrom = 20, kTo = 300, kStep = 10;
+  std::string times;
+  char t[32];
+  for (const Clap& c : claps)
+    for (uint32_t ms = c.ms - kFrom; ms <= c.ms + kTo; ms += kStep) {
+      std::snprintf(t, sizeof t, "%s%u.%03u", times.empty() ? "" : ",", ms / 1000, ms % 1000);
+      times += t;
+    }
+  const std::string wav = dir_ + "/meeting.wav";
+  const uint32_t until = claps.back().ms / 1000 + 2;
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav, "QVXPFW_UNTIL=" + std::to_string(until)});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  // 48 kHz stereo 16-bit after a 44-byte head.
+  const std::string pcm = ReadAll(wav);
+  ASSERT_GT(pcm.size(), 44u);
+  auto sample = [&](size_t frame) {
+    const size_t at = 44 + frame * 4;
+    return at + 1 < pcm.size() ? int16_t(uint8_t(pcm[at]) | uint8_t(pcm[at + 1]) << 8) : int16_t(0);
+  };
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t video = recording.channels().size();
+  for (size_t i = 0; i < recording.channels().size(); ++i) {
+    policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+    if (recording.channels()[i].bundle == "qvxvideo") video = i;
+  }
+  ASSERT_LT(video, policies.size());
+  for (const Clap& c : claps) {
+    SCOPED_TRACE(c.who + "'s clap at " + std::to_string(c.ms) + " ms");
+    // The click: the first sample past half the loudest within 300 ms.
+    int peak = 0;
+    for (size_t f = size_t(c.ms - 300) * 48; f < size_t(c.ms + 300) * 48; ++f) peak = std::max(peak, std::abs(int(sample(f))));
+    ASSERT_GT(peak, 4000) << "no click";
+    double click_ms = -1;
+    for (size_t f = size_t(c.ms - 300) * 48; f < size_t(c.ms + 300) * 48 && click_ms < 0; ++f)
+      if (2 * std::abs(int(sample(f))) > peak) click_ms = double(f) / 48;
+    // The flash: the first snapshot whose picture is nearly all white, its
+    // code the clap's frame.
+    double flash_ms = -1;
+    for (uint32_t ms = c.ms - kFrom; ms <= c.ms + kTo && flash_ms < 0; ms += kStep) {
+      const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
+      auto img = platform::gfx::Image::FromPngFile(path);
+      ASSERT_TRUE(img) << path;
+      const auto panels = qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
+      const platform::gfx::Rect& r = panels[video];
+      const platform::gfx::Rect picture(r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3,
+                                        r.size.width - 6, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6);
+      const double area = picture.size.width * picture.size.height;
+      if (PixelsNear(*img, picture, 0xFFFFFF, 12) < 0.85 * area) continue;
+      flash_ms = ms;
+      const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                      r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+      platform::gfx::Image sent(640, 360);
+      for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x)
+          sent.SetPixel(x, y,
+                        img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
+                                     int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
+      EXPECT_EQ(qvxcams::ReadFrameCode(sent), qvxcams::FrameAt(c.ms));
+    }
+    ASSERT_GE(flash_ms, 0) << "no flash";
+    EXPECT_NEAR(flash_ms, click_ms, 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
+  }
+}
+
 TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   ASSERT_GT(sample.size(), 100u);

@@ -21,8 +21,8 @@ bool Fail(std::string* error, std::string text) {
 
 }  // namespace
 
-bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
-              std::string& lines, std::string* error) {
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
+              std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error) {
   const CameraUser user = SampleCameraUser(turn.name);
   CameraLook look;
   for (const auto& l : SampleCameras())
@@ -41,7 +41,8 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
       const FrameRange frames = FramesOf(w);
       for (uint32_t n = frames.first; n < frames.end; ++n) {
         if (n > kMaxFrameNumber) return Fail(error, "frame number past the bar code's range");
-        const CameraFrame frame{n, n < mouth.size() ? mouth[n] : 0.0f, false};
+        const bool flash = std::find(flashes.begin(), flashes.end(), n) != flashes.end();
+        const CameraFrame frame{n, n < mouth.size() ? mouth[n] : 0.0f, flash};
         auto i420 = ToI420(DrawCameraPicture(look, frame, layers.back().width, layers.back().height));
         last = FrameTime(n);
         if (!sender.Send(i420, last - start))
@@ -76,6 +77,25 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
   std::vector<CameraUser> users;
   for (const CameraLook& l : SampleCameras()) users.push_back(SampleCameraUser(l.name));
   lines += VideoChannelLines(users);
+  std::vector<std::vector<uint32_t>> flashes(turns.size());
+  for (const qvxvoices::Clap& c : voices.claps) {
+    const std::string& name = voices.speakers[c.speaker].name;
+    if (!HasCamera(name)) continue;
+    const uint32_t n = FrameAt(c.ms);
+    if (FrameTime(n) != c.ms) return Fail(error, name + "'s clap at " + std::to_string(c.ms) + " ms starts no frame");
+    size_t i = 0;
+    for (; i < turns.size(); ++i) {
+      if (turns[i].name != name) continue;
+      const auto& ws = turns[i].windows;
+      if (std::any_of(ws.begin(), ws.end(), [&](const CameraWindow& w) {
+            const FrameRange r = FramesOf(w);
+            return n >= r.first && n < r.end;
+          }))
+        break;
+    }
+    if (i == turns.size()) return Fail(error, name + "'s clap at " + std::to_string(c.ms) + " ms is off camera");
+    flashes[i].push_back(n);
+  }
   for (size_t i = 0; i < turns.size(); ++i) {
     const CameraTurn& turn = turns[i];
     const auto speech = SpeakerSpeech(voices, wav_folder, turn.name, error);
@@ -83,7 +103,7 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
     const uint32_t frame_count = FramesOf(turn.windows.back()).end;
     const std::vector<float> mouth = MouthTrack(*speech, frame_count);
     const uint32_t stop = i + 1 < turns.size() ? turns[i + 1].windows.front().from_ms : UINT32_MAX;
-    if (!SendTurn(app_dir, turn, mouth, stop, lines, error)) return false;
+    if (!SendTurn(app_dir, turn, mouth, flashes[i], stop, lines, error)) return false;
   }
   return true;
 }

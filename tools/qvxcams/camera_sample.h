@@ -14,15 +14,17 @@
 namespace qvxcams {
 
 // mouth[f] opens the speaker's mouth in frame f (frames past its end stay
-// closed). Packets that would leave at or after stop_ms (the next turn's
+// closed); the frames numbered in flashes are white (the speaker claps). Packets that would leave at or after stop_ms (the next turn's
 // start) fail the turn: the channel would see two sources interleaved.
 // Appends the packets' lines to lines; false with error set when the send
 // side cannot start, refuses a picture or overruns stop_ms.
-bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
-              std::string& lines, std::string* error);
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
+              std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error);
 
 // The whole sample: the channel's lines, then every turn. wav_folder holds
-// say-K.wav for the K-th say line of voices.
+// say-K.wav for the K-th say line of voices. Each clap of a camera's owner
+// flashes the frame that starts at its time; a clap off a frame's start
+// fails.
 bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript& voices,
                        const std::string& wav_folder, std::string& lines, std::string* error);
 

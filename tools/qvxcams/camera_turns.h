@@ -35,7 +35,8 @@ struct CameraTurn {
 };
 
 // lengths_ms[k] is how long utterance k of voices lasts. Speakers with a
-// camera are those of has_camera; utterances are taken in time order.
+// camera are those of has_camera; utterances are taken in time order. A
+// clap counts as a word of no length: its turn holds it and the tail.
 std::vector<CameraTurn> CameraTurns(const qvxvoices::VoicesScript& voices, std::span<const uint32_t> lengths_ms,
                                     bool (*has_camera)(const std::string& name));
 

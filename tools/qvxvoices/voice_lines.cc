@@ -1,6 +1,7 @@
 #include "tools/qvxvoices/voice_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -208,6 +209,16 @@ std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances) {
   const uint64_t end = start + length / 8;
   return "at 0 5 tel_sessions session=" + std::to_string(start) + ":" + std::to_string(end) +
          "\nat 0 5 tel_wavhead file=1000 bytes=" + std::to_string(length) + "\n" + TelephonyLines(track, start);
+}
+
+std::vector<int16_t> ClapSound(int rate) {
+  std::vector<int16_t> out(size_t(rate) * kClapMs / 1000);
+  const size_t burst = std::min(out.size(), size_t(rate) / 50);
+  for (size_t i = 0; i < burst; ++i) {
+    const double t = double(i) / rate;
+    out[i] = int16_t(std::lround(kClapPeak * std::exp(-t / 0.004) * std::cos(2 * M_PI * 1500 * t)));
+  }
+  return out;
 }
 
 }  // namespace qvxvoices

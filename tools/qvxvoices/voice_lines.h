@@ -50,6 +50,13 @@ std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples,
 // from startMs, as raw records of channel 5.
 std::string TelephonyLines(std::span<const int16_t> samples8k, uint32_t startMs);
 
+// A clap as its speaker's voice records it: a 1.5 kHz burst that starts
+// at full strength (kClapPeak) and dies away within 20 ms, then silence
+// to kClapMs, at rate.
+inline constexpr uint32_t kClapMs = 200;
+inline constexpr int kClapPeak = 16000;
+std::vector<int16_t> ClapSound(int rate);
+
 struct TimedSpeech {
   uint32_t ms = 0;
   std::vector<int16_t> samples8k;

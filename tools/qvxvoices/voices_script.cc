@@ -119,8 +119,18 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
         into.push_back(t);
       }
       if (into.size() == before) return fail("expected: " + word + " NAME MS...");
+    } else if (word == "clap") {
+      Clap c;
+      std::string ms, name, rest;
+      if (!(words >> ms >> name) || !Number(ms, c.ms) || (words >> rest)) return fail("expected: clap MS NAME");
+      c.speaker = speaker_named(name);
+      if (c.speaker == v.speakers.size()) return fail("no speaker " + name);
+      if (v.speakers[c.speaker].telephony) return fail(name + " dials in: no camera to clap on");
+      for (const Clap& o : v.claps)
+        if (o.speaker == c.speaker && o.ms == c.ms) return fail(name + " claps twice at " + ms);
+      v.claps.push_back(c);
     } else {
-      return fail("unknown line \"" + word + "\" (voice, key, say, isac, lose, late or #)");
+      return fail("unknown line \"" + word + "\" (voice, key, say, isac, lose, late, clap or #)");
     }
   }
   // isac lines may come before the utterance they name.

@@ -13,6 +13,8 @@
 //   lose NAME MS...   (in each of NAME's utterances, the packet that starts
 //                      MS ms in is not recorded)
 //   late NAME MS...   (... is recorded after the packet that follows it)
+//   clap MS NAME  (NAME claps on camera at MS: a click in their voice, a
+//                  white flash in their camera's frame that starts at MS)
 // Utterance k (from 0, in file order of the say lines) is spoken into
 // say-k.wav.
 #pragma once
@@ -43,9 +45,15 @@ struct Utterance {
   bool isac = false;
 };
 
+struct Clap {
+  uint32_t ms = 0;
+  size_t speaker = 0;  // index into speakers
+};
+
 struct VoicesScript {
   std::vector<Speaker> speakers;
   std::vector<Utterance> utterances;
+  std::vector<Clap> claps;  // in file order
   std::string key;  // empty: not enciphered
 };
 
@@ -54,7 +62,8 @@ struct VoicesScript {
 // utterances of one speaker out of time order, red with a codec other than
 // iLBC (two frames of any other must fit one recorded packet), packet fates
 // or isac for a dial-in participant, isac for a time nobody speaks at, a
-// key not of four colon-separated parts.
+// key not of four colon-separated parts, a clap of a dial-in participant
+// (no camera) or two claps of one speaker at one time.
 bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* error);
 
 }  // namespace qvxvoices

@@ -65,6 +65,11 @@ TEST(VoicesScript, RefusesWhatItCannotPlay) {
            "key 1:2:3\n",
            "key 1:2::aa\n",
            "key 1:2:3:aa\nkey 1:2:3:bb\n",
+           "voice Dan telephony espeak=en\nclap 5000 Dan\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Bob\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap x Ann\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Ann loud\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Ann\nclap 5000 Ann\n",
        }) {
     VoicesScript v;
     std::string error;
@@ -81,9 +86,14 @@ TEST(VoicesScript, ReadsCodecsKeyAndPacketFates) {
                                 "voice Cleo voip codec=alaw ssrc=11 espeak=en\n"
                                 "key 0x5eed:0x51:0x77:abcd\n"
                                 "say 5000 Ann One.\nsay 9000 Ann Two.\nsay 12000 Bob Three.\n"
-                                "lose Bob 500 1100\nlate Ann 1300\n",
+                                "lose Bob 500 1100\nlate Ann 1300\nclap 9600 Bob\nclap 4000 Ann\n",
                                 v, &error))
       << error;
+  ASSERT_EQ(v.claps.size(), 2u);
+  EXPECT_EQ(v.claps[0].ms, 9600u);
+  EXPECT_EQ(v.claps[0].speaker, 1u);
+  EXPECT_EQ(v.claps[1].ms, 4000u);
+  EXPECT_EQ(v.claps[1].speaker, 0u);
   ASSERT_EQ(v.speakers.size(), 3u);
   EXPECT_EQ(v.speakers[0].codec, Codec::kOpus);
   EXPECT_FALSE(v.speakers[0].red);
