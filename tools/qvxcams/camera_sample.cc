@@ -36,6 +36,7 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
   {
     CameraSender sender(app_dir, user.ssrc, layers);
     if (!sender.ok()) return Fail(error, "the send side cannot start (encoder bundle in " + app_dir + "?)");
+    sender.StampFrom(start);
     uint32_t last = start;
     for (const CameraWindow& w : turn.windows) {
       const FrameRange frames = FramesOf(w);
@@ -77,6 +78,12 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
   std::vector<CameraUser> users;
   for (const CameraLook& l : SampleCameras()) users.push_back(SampleCameraUser(l.name));
   lines += VideoChannelLines(users);
+  // The voices report their play times for the node their user table
+  // gives them: a camera's node must be its owner's.
+  for (const qvxvoices::Speaker& s : voices.speakers)
+    if (HasCamera(s.name) && s.node != SampleCameraUser(s.name).node)
+      return Fail(error, s.name + "'s voice is not tied to their camera's node " +
+                             std::to_string(SampleCameraUser(s.name).node));
   std::vector<std::vector<uint32_t>> flashes(turns.size());
   for (const qvxvoices::Clap& c : voices.claps) {
     const std::string& name = voices.speakers[c.speaker].name;

@@ -24,7 +24,9 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
 // The whole sample: the channel's lines, then every turn. wav_folder holds
 // say-K.wav for the K-th say line of voices. Each clap of a camera's owner
 // flashes the frame that starts at its time; a clap off a frame's start
-// fails.
+// fails, and so does a camera's owner whose voice names another node.
+// Pictures are stamped with their play times, the clock of the voices'
+// reported play times.
 bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript& voices,
                        const std::string& wav_folder, std::string& lines, std::string* error);
 

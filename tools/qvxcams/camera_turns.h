@@ -16,8 +16,9 @@
 
 namespace qvxcams {
 
-// Pictures go on this long after the speaker's last word.
-inline constexpr uint32_t kTurnTailMs = 1500;
+// Pictures go on this long after the speaker's last word, as long as the
+// voice goes on reporting its play time.
+inline constexpr uint32_t kTurnTailMs = qvxvoices::kOpenMicMs;
 // A turn's pictures stop this long before the next turn starts, so the
 // pacer has let the last of its packets out before the source changes.
 inline constexpr uint32_t kTurnGapMs = 200;

@@ -4,7 +4,9 @@
 // speaker's VoIP packets (in the speaker's codec, enciphered
 // under the recording's key when it has one) at its play time, or for the
 // dial-in participant as channel 5's telephony track. A clap is a click in
-// its speaker's voice (voice_lines.h).
+// its speaker's voice (voice_lines.h). A speaker with a node is recorded in
+// form 0xC with play times, their microphone open (silence sent) for a
+// while after each utterance or clap.
 //   qvxvoices BASE_SCRIPT VOICES WAV_FOLDER OUT_SCRIPT
 // Exit status 0 on success, 1 on a bad voices file or a missing WAV.
 #include <algorithm>
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
   out += "\n# The voices (written at build time by qvxvoices from the voices file).\n"
          "channel 20 qvxaudio\nat 0 20 voip_index file=1000";
   if (!voices.key.empty()) out += " key=" + voices.key;
+  // The user table ties a sender to the node whose pictures keep step with it.
+  for (const auto& s : voices.speakers) {
+    if (s.node != 0) out += " user=" + std::to_string(s.node) + ":" + std::to_string(s.ssrc) + ":" + s.name;
+  }
   out += "\n";
   out += "at 0 20 voip_speakers";
   for (const auto& s : voices.speakers) {
@@ -88,13 +94,25 @@ int main(int argc, char** argv) {
     events.push_back({c.ms, SIZE_MAX, c.speaker});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ms < b.ms; });
+  // Where each event ends, and the start of its speaker's next one.
+  auto end_of = [&](const Event& e) {
+    if (e.utterance == SIZE_MAX) return uint64_t{e.ms} + qvxvoices::kClapMs;
+    const audiofixture::Wav& w = spoken[e.utterance];
+    return uint64_t{e.ms} + uint64_t(w.samples.size()) * 1000 / uint64_t(w.sampleRate);
+  };
+  auto next_of = [&](size_t i) {
+    for (size_t j = i + 1; j < events.size(); ++j)
+      if (events[j].speaker == events[i].speaker) return uint64_t{events[j].ms};
+    return uint64_t{UINT32_MAX};
+  };
   std::vector<uint16_t> seq(voices.speakers.size(), 1);
   std::vector<qvxvoices::TimedSpeech> dialled_in;
-  for (const Event& e : events) {
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
     const qvxvoices::Speaker& s = voices.speakers[e.speaker];
     if (e.utterance == SIZE_MAX) {
       // The click goes through the speaker's codec; no packet of it is lost.
-      const qvxvoices::VoipVoice voice{s.ssrc, s.codec, s.red, {}, {}, voices.key};
+      const qvxvoices::VoipVoice voice{s.ssrc, s.codec, s.red, {}, {}, voices.key, s.node != 0};
       const auto click = qvxvoices::ClapSound(static_cast<int>(qvxvoices::SpeechRate(voice.codec)));
       const std::string lines = qvxvoices::VoipLines(click, e.ms, voice, seq[e.speaker]);
       if (lines.empty()) {
@@ -102,14 +120,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       out += lines;
+    } else if (s.telephony) {
+      dialled_in.push_back({e.ms, audiofixture::Resample(spoken[e.utterance], 8000).samples});
       continue;
-    }
-    const auto& u = voices.utterances[e.utterance];
-    if (s.telephony) {
-      dialled_in.push_back({u.ms, audiofixture::Resample(spoken[e.utterance], 8000).samples});
     } else {
+      const auto& u = voices.utterances[e.utterance];
       const qvxvoices::VoipVoice voice{s.ssrc, u.isac ? qvxvoices::Codec::kIsac : s.codec, s.red && !u.isac,
-                                       s.lostMs, s.lateMs, voices.key};
+                                       s.lostMs, s.lateMs, voices.key, s.node != 0};
       const audiofixture::Wav speech =
           audiofixture::Resample(spoken[e.utterance], static_cast<int>(qvxvoices::SpeechRate(voice.codec)));
       const std::string lines = qvxvoices::VoipLines(speech.samples, u.ms, voice, seq[e.speaker]);
@@ -118,6 +135,23 @@ int main(int argc, char** argv) {
         return 1;
       }
       out += lines;
+    }
+    if (s.node != 0) {
+      // The open microphone after the event: silence from a whole number of
+      // 60 ms (every codec's packets end there) up to the next event.
+      const qvxvoices::VoipVoice voice{s.ssrc, s.codec, s.red, {}, {}, voices.key, true};
+      const uint32_t unit = qvxvoices::PacketMs(voice.codec);
+      const uint64_t from = e.ms + (end_of(e) - e.ms + 59) / 60 * 60;
+      const uint64_t to = std::min(from + qvxvoices::kOpenMicMs, next_of(i));
+      if (to >= from + unit) {
+        const std::vector<int16_t> silence(size_t((to - from) / unit * unit * qvxvoices::SpeechRate(voice.codec) / 1000));
+        const std::string lines = qvxvoices::VoipLines(silence, uint32_t(from), voice, seq[e.speaker]);
+        if (lines.empty()) {
+          std::fprintf(stderr, "qvxvoices: cannot encode %s's silence\n", s.name.c_str());
+          return 1;
+        }
+        out += lines;
+      }
     }
   }
   if (!dialled_in.empty()) out += "\n# The dial-in participant.\nchannel 5 qvxaudio\n" + qvxvoices::TelephonyTrackLines(dialled_in);

@@ -159,10 +159,10 @@ std::string VoipLines(std::span<const int16_t> samples, uint32_t startMs, const 
     const uint32_t at = late ? t + unit : t;
     const uint32_t rtpts = uint32_t(uint64_t{t} * (RtpRate(voice.codec) / 1000) % (uint64_t{1} << 32));
     std::string line = "at " + std::to_string(at) + " 20 ";
-    if (voice.codec == Codec::kIsac) {
-      line += "voip_formc sender=" + std::to_string(voice.ssrc) + " rtpts=" + std::to_string(rtpts) +
-              " frame=" + std::to_string(pt) + ":" + std::to_string(rtpts) + ":" + std::to_string(number) + ":" +
-              HexOf(p.payload);
+    if (voice.codec == Codec::kIsac || voice.reportsPlayTime) {
+      line += "voip_formc sender=" + std::to_string(voice.ssrc) +
+              " rtpts=" + std::to_string(voice.reportsPlayTime ? t : rtpts) + " frame=" + std::to_string(wire_pt) +
+              ":" + std::to_string(rtpts) + ":" + std::to_string(number) + ":" + HexOf(p.payload);
     } else {
       line += "voip_forma1 pt=" + std::to_string(wire_pt) + " seq=" + std::to_string(number) +
               " rtpts=" + std::to_string(rtpts) + " ssrc=" + std::to_string(voice.ssrc) + " first=" + HexOf(p.payload);

@@ -2,7 +2,10 @@
 // road, through which encoder and in which speech-synthesis voice, then
 // each utterance's play time and text, and what befalls the packets.
 //   # comment
-//   voice NAME voip ssrc=N [codec=ulaw|alaw|opus|ilbc] [red] espeak=VOICE
+//   voice NAME voip ssrc=N [node=N] [codec=ulaw|alaw|opus|ilbc] [red] espeak=VOICE
+//                 (node: the participant's roster node, which the recording's
+//                  user table ties to the sender id; their voice then reports
+//                  its play position, for pictures of that node to keep step)
 //   voice NAME telephony espeak=VOICE    (one dial-in participant at most)
 //   key MEETINGKEY:SITE:CONFERENCE:RANDOMHEX
 //                 (the recording's session key: every VoIP packet is
@@ -28,10 +31,16 @@ namespace qvxvoices {
 
 enum class Codec { kUlaw, kAlaw, kOpus, kIlbc, kIsac };
 
+// A speaker with a node keeps their microphone open this long after each
+// utterance or clap (silence is sent, up to their next one), so their play
+// time goes on being reported while their camera shows them.
+inline constexpr uint32_t kOpenMicMs = 1500;
+
 struct Speaker {
   std::string name;
   bool telephony = false;  // dialled in: channel 5's WAV data, not VoIP
   uint32_t ssrc = 0;       // VoIP only
+  uint32_t node = 0;       // VoIP only; 0: not in the user table
   Codec codec = Codec::kUlaw;
   bool red = false;  // each packet also carries the one before it
   std::string espeak;
