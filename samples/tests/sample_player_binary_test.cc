@@ -144,6 +144,47 @@ int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, ui
   return n;
 }
 
+// The sample's channel policies and its video channel, for the window's
+// layout.
+struct VideoLayout {
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t video = 0;  // policies.size(): none
+};
+VideoLayout SampleVideoLayout() {
+  VideoLayout out;
+  qvxpfw::Recording recording;
+  std::string error;
+  EXPECT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  out.video = recording.channels().size();
+  for (size_t i = 0; i < recording.channels().size(); ++i) {
+    out.policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+    if (recording.channels()[i].bundle == "qvxvideo") out.video = i;
+  }
+  return out;
+}
+
+// The video panel of a snapshot; the picture inside the view's 2-point
+// margin under the title; and that picture back at the size it was sent.
+platform::gfx::Rect VideoPanel(const platform::gfx::Image& img, const VideoLayout& layout) {
+  return qvxpfw::PlayerWindow::PanelsInWindow(layout.policies,
+                                              {double(img.width()), double(img.height())})[layout.video];
+}
+platform::gfx::Rect PictureIn(const platform::gfx::Rect& r) {
+  return {r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3, r.size.width - 6,
+          r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6};
+}
+platform::gfx::Image SentPicture(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
+  const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                  r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+  platform::gfx::Image sent(640, 360);
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 640; ++x)
+      sent.SetPixel(x, y,
+                    img.PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
+                                int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
+  return sent;
+}
+
 // How many pixels of one colour the document view shows: at least, at
 // most.
 struct Ink {
@@ -338,26 +379,15 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
   const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=63"});
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<qvxpfw::PluginPolicy> policies;
-  size_t video = recording.channels().size();
-  for (size_t i = 0; i < recording.channels().size(); ++i) {
-    policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
-    if (recording.channels()[i].bundle == "qvxvideo") video = i;
-  }
-  ASSERT_LT(video, policies.size()) << "the sample has a video channel";
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size()) << "the sample has a video channel";
   for (const Stop& s : stops) {
     SCOPED_TRACE(std::to_string(s.ms) + " ms");
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    const auto panels = qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
-    const platform::gfx::Rect& r = panels[video];
-    // The picture, inside the view's 2-point margin under the title.
-    const platform::gfx::Rect picture(r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3,
-                                      r.size.width - 6, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6);
+    const platform::gfx::Rect r = VideoPanel(*img, layout);
+    const platform::gfx::Rect picture = PictureIn(r);
     ASSERT_GT(picture.size.height, 40);
     for (const auto& [name, rgb] : heads) {
       const int n = PixelsNear(*img, picture, rgb, 24);
@@ -378,18 +408,10 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
     // The picture back at the size it was sent, its frame code read: the
     // play time's frame or at most two before, never a later one. A frame's
-    // packets leave over some 30 ms after its time, and the engine decodes
+    // packets leave some 10 ms after its time, and the engine decodes
     // a frame only once a packet of the next one has come, so at a frame's
     // own time the picture shown is two frames old.
-    const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
-                                    r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
-    platform::gfx::Image sent(640, 360);
-    for (int y = 0; y < 360; ++y)
-      for (int x = 0; x < 640; ++x)
-        sent.SetPixel(x, y,
-                      img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
-                                   int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
-    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sent);
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, r));
     ASSERT_TRUE(frame.has_value());
     const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
     EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
@@ -440,16 +462,8 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
     const size_t at = 44 + frame * 4;
     return at + 1 < pcm.size() ? int16_t(uint8_t(pcm[at]) | uint8_t(pcm[at + 1]) << 8) : int16_t(0);
   };
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<qvxpfw::PluginPolicy> policies;
-  size_t video = recording.channels().size();
-  for (size_t i = 0; i < recording.channels().size(); ++i) {
-    policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
-    if (recording.channels()[i].bundle == "qvxvideo") video = i;
-  }
-  ASSERT_LT(video, policies.size());
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size());
   for (const Clap& c : claps) {
     SCOPED_TRACE(c.who + "'s clap at " + std::to_string(c.ms) + " ms");
     // The click: the first sample past half the loudest within 300 ms.
@@ -466,22 +480,12 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
       const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
       auto img = platform::gfx::Image::FromPngFile(path);
       ASSERT_TRUE(img) << path;
-      const auto panels = qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
-      const platform::gfx::Rect& r = panels[video];
-      const platform::gfx::Rect picture(r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3,
-                                        r.size.width - 6, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6);
+      const platform::gfx::Rect r = VideoPanel(*img, layout);
+      const platform::gfx::Rect picture = PictureIn(r);
       const double area = picture.size.width * picture.size.height;
       if (PixelsNear(*img, picture, 0xFFFFFF, 12) < 0.85 * area) continue;
       flash_ms = ms;
-      const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
-                                      r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
-      platform::gfx::Image sent(640, 360);
-      for (int y = 0; y < 360; ++y)
-        for (int x = 0; x < 640; ++x)
-          sent.SetPixel(x, y,
-                        img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
-                                     int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
-      EXPECT_EQ(qvxcams::ReadFrameCode(sent), qvxcams::FrameAt(c.ms));
+      EXPECT_EQ(qvxcams::ReadFrameCode(SentPicture(*img, r)), qvxcams::FrameAt(c.ms));
     }
     ASSERT_GE(flash_ms, 0) << "no flash";
     const double period = 1000.0 / qvxcams::kCameraFps;
