@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <span>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "samples/tests/share_layout.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
@@ -492,6 +494,46 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
     EXPECT_GE(flash_ms, click_ms - 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
     EXPECT_LE(flash_ms, click_ms + 40 + period) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
   }
+}
+
+// Loss: the frame that lost a packet FEC rebuilds and the one whose packets
+// came out of order both show, as does every frame before the lost one;
+// after it the picture stays on the last good frame, no picture of the
+// frames that cannot be decoded shows, and the key frame brings the camera
+// back. Every picture shown carries a code that was sent.
+TEST_F(SamplePlayerBinary, ThePictureFreezesAtAnUnrecoverableLossUntilTheKeyFrame) {
+  const qvxcams::TurnLosses& losses = qvxcams::kSampleLosses;
+  const uint32_t from = qvxcams::FrameTime(losses.rebuilt - 4), to = qvxcams::FrameTime(losses.key_frame + 6);
+  constexpr uint32_t kStep = 20;
+  std::string times;
+  char t[32];
+  for (uint32_t ms = from; ms <= to; ms += kStep) {
+    std::snprintf(t, sizeof t, "%s%u.%03u", times.empty() ? "" : ",", ms / 1000, ms % 1000);
+    times += t;
+  }
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=" + std::to_string(to / 1000 + 1)});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size());
+  std::set<uint32_t> shown;
+  uint32_t last = 0;
+  for (uint32_t ms = from; ms <= to; ms += kStep) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
+    auto img = platform::gfx::Image::FromPngFile(path);
+    ASSERT_TRUE(img) << path;
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, VideoPanel(*img, layout)));
+    ASSERT_TRUE(frame.has_value()) << "a picture that was not sent";
+    EXPECT_LE(*frame, qvxcams::FrameAt(ms));
+    EXPECT_GE(*frame, last) << "back in time";
+    last = *frame;
+    shown.insert(*frame);
+  }
+  for (uint32_t n = losses.rebuilt - 2; n < losses.lost; ++n) EXPECT_TRUE(shown.count(n)) << "frame " << n;
+  for (uint32_t n = losses.lost; n < losses.key_frame; ++n) EXPECT_FALSE(shown.count(n)) << "frame " << n;
+  EXPECT_TRUE(shown.count(losses.key_frame));
+  EXPECT_GE(last, losses.key_frame + 3);
 }
 
 TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {

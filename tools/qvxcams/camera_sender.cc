@@ -84,6 +84,10 @@ void CameraSender::PaceUntil(uint32_t ms) {
   }
 }
 
+void CameraSender::ForceKeyFrame() {
+  if (source_ != nullptr) source_->ForceKeyFrame();
+}
+
 bool CameraSender::Send(std::vector<uint8_t>& i420, uint32_t ms) {
   if (!ok_) return false;
   PaceUntil(ms);
