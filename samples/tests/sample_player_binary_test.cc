@@ -689,4 +689,60 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, SampleSweep, ::testing::Range(0, 10));
 
+// The video channel's records cut short and corrupted, its index record
+// among them, the other channels whole: each variant plays the first
+// camera turn (to 12 s) and ends cleanly.
+using VideoSweep = SampleSweep;
+TEST_F(VideoSweep, CutAndCorruptedCameraRecordsEndCleanly) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Parse(std::span(reinterpret_cast<const uint8_t*>(sample.data()), sample.size()), &error))
+      << error;
+  size_t video = whole.channels().size();
+  for (size_t i = 0; i < whole.channels().size(); ++i)
+    if (whole.channels()[i].bundle == "qvxvideo") video = i;
+  ASSERT_LT(video, whole.channels().size());
+  using Bytes = std::vector<uint8_t>;
+  struct Variant {
+    const char* name;
+    bool index;  // the index record (time 0) too
+    std::function<void(Bytes&, size_t)> change;  // bytes, record number
+  };
+  const auto cut = [](double f) { return [f](Bytes& b, size_t) { b.resize(size_t(double(b.size()) * f)); }; };
+  // A bit of each record's last quarter: the packet's payload.
+  const auto flip = [](size_t seed) {
+    return [seed](Bytes& b, size_t n) {
+      if (b.size() > 4) b[b.size() * 3 / 4 + (seed * 7919 + n * 104729) % (b.size() / 4)] ^= uint8_t(1u << (seed % 8));
+    };
+  };
+  const Variant variants[] = {
+      {"records cut to a quarter", false, cut(0.25)},
+      {"records cut to a half", false, cut(0.5)},
+      {"records one byte short", false, [](Bytes& b, size_t) { if (!b.empty()) b.pop_back(); }},
+      {"records one byte long", false, [](Bytes& b, size_t n) { b.push_back(uint8_t(n)); }},
+      {"a payload bit flipped", false, flip(1)},
+      {"another payload bit flipped", false, flip(6)},
+      {"every tenth record's middle byte changed", false,
+       [](Bytes& b, size_t n) { if (n % 10 == 0 && !b.empty()) b[b.size() / 2] ^= uint8_t(n | 1); }},
+      {"the index cut to a half", true, [](Bytes& b, size_t n) { if (n == 0) b.resize(b.size() / 2); }},
+      {"the index flipped", true, [](Bytes& b, size_t n) { if (n == 0 && b.size() > 40) b[40] ^= 0xff; }},
+      {"size fields flipped", true, [](Bytes& b, size_t) { for (size_t i = 0; i < std::min<size_t>(b.size(), 8); ++i) b[i] ^= 0xff; }},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    qvxpfw::Recording r = whole;
+    size_t n = 0;
+    for (qvxpfw::RecordedRecord& rec : r.channels()[video].records) {
+      if (rec.time == 0 && !v.index) continue;
+      if (rec.time > 12000) break;
+      v.change(rec.bytes, n++);
+    }
+    Bytes out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << error;
+    const PlayRun run = Play(WriteFile("video.qvxrec", std::string(out.begin(), out.end())), "", {"QVXPFW_UNTIL=12"});
+    ExpectCleanEnd(run, v.name);
+  }
+}
+
 }  // namespace
