@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
+#include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
@@ -924,6 +927,34 @@ TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
 
 // The recording as built, voices and all: the voices take no panel, nor
 // the shared screen before anything is shared.
+// A camera's owner and their voice meet in the A/V sync controller under
+// their node: while Bob speaks, the play time his voice reports and the
+// time of the last picture of his camera let through are both close behind
+// the play time (the pictures a decoding delay later).
+TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
+  constexpr unsigned long kBobsNode = 8192;
+  constexpr uint32_t kAt = 23000;  // Bob speaks from 22 s on
+  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kAt));
+  void* session = dlopen((app_ + "/libmediasess.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(session, nullptr) << "the plug-ins load the media session library";
+  auto get = reinterpret_cast<int (*)(void**)>(dlsym(session, "MmGetAVSyncController"));
+  ASSERT_NE(get, nullptr);
+  void* any = nullptr;
+  ASSERT_EQ(get(&any), 0);
+  auto* sync = static_cast<IMmAVSyncController*>(any);
+  unsigned long audio = 0, video = 0;
+  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                   AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
+  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                   AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
+  EXPECT_LE(audio, kAt);
+  EXPECT_GE(audio, kAt - 100);
+  EXPECT_LE(video, kAt);
+  EXPECT_GE(video, kAt - 250);
+  dlclose(session);
+}
+
 TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
   ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
   platform::RunLoop::Current().RunFor(30000ms);

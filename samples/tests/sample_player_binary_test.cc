@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <span>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "samples/tests/share_layout.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
@@ -142,6 +144,47 @@ int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, ui
     }
   }
   return n;
+}
+
+// The sample's channel policies and its video channel, for the window's
+// layout.
+struct VideoLayout {
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t video = 0;  // policies.size(): none
+};
+VideoLayout SampleVideoLayout() {
+  VideoLayout out;
+  qvxpfw::Recording recording;
+  std::string error;
+  EXPECT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  out.video = recording.channels().size();
+  for (size_t i = 0; i < recording.channels().size(); ++i) {
+    out.policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+    if (recording.channels()[i].bundle == "qvxvideo") out.video = i;
+  }
+  return out;
+}
+
+// The video panel of a snapshot; the picture inside the view's 2-point
+// margin under the title; and that picture back at the size it was sent.
+platform::gfx::Rect VideoPanel(const platform::gfx::Image& img, const VideoLayout& layout) {
+  return qvxpfw::PlayerWindow::PanelsInWindow(layout.policies,
+                                              {double(img.width()), double(img.height())})[layout.video];
+}
+platform::gfx::Rect PictureIn(const platform::gfx::Rect& r) {
+  return {r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3, r.size.width - 6,
+          r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6};
+}
+platform::gfx::Image SentPicture(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
+  const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                  r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+  platform::gfx::Image sent(640, 360);
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 640; ++x)
+      sent.SetPixel(x, y,
+                    img.PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
+                                int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
+  return sent;
 }
 
 // How many pixels of one colour the document view shows: at least, at
@@ -338,26 +381,15 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
   const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=63"});
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<qvxpfw::PluginPolicy> policies;
-  size_t video = recording.channels().size();
-  for (size_t i = 0; i < recording.channels().size(); ++i) {
-    policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
-    if (recording.channels()[i].bundle == "qvxvideo") video = i;
-  }
-  ASSERT_LT(video, policies.size()) << "the sample has a video channel";
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size()) << "the sample has a video channel";
   for (const Stop& s : stops) {
     SCOPED_TRACE(std::to_string(s.ms) + " ms");
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    const auto panels = qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
-    const platform::gfx::Rect& r = panels[video];
-    // The picture, inside the view's 2-point margin under the title.
-    const platform::gfx::Rect picture(r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3,
-                                      r.size.width - 6, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6);
+    const platform::gfx::Rect r = VideoPanel(*img, layout);
+    const platform::gfx::Rect picture = PictureIn(r);
     ASSERT_GT(picture.size.height, 40);
     for (const auto& [name, rgb] : heads) {
       const int n = PixelsNear(*img, picture, rgb, 24);
@@ -378,23 +410,130 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
     // The picture back at the size it was sent, its frame code read: the
     // play time's frame or at most two before, never a later one. A frame's
-    // packets leave over some 30 ms after its time, and the engine decodes
+    // packets leave some 10 ms after its time, and the engine decodes
     // a frame only once a packet of the next one has come, so at a frame's
     // own time the picture shown is two frames old.
-    const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
-                                    r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
-    platform::gfx::Image sent(640, 360);
-    for (int y = 0; y < 360; ++y)
-      for (int x = 0; x < 640; ++x)
-        sent.SetPixel(x, y,
-                      img->PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
-                                   int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
-    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sent);
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, r));
     ASSERT_TRUE(frame.has_value());
     const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
     EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
     EXPECT_GE(int64_t(*frame), expected - 2) << "frame " << *frame << " at " << s.ms << " ms";
   }
+}
+
+// Lip sync: each clap's white frame shows in the headless snapshots with its
+// click in the WAV of the play (both on the play timeline): not 40 ms
+// before it, and at most 40 ms plus one frame period after it. The engine
+// decodes a frame only once a packet of the next one has come, so a
+// picture shows a frame period after its packets.
+TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
+  struct Clap {
+    uint32_t ms;
+    std::string who;
+  };
+  std::vector<Clap> claps;
+  {
+    std::istringstream in(ReadAll(QVX_SAMPLE_VOICES_FILE));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string word;
+      Clap c;
+      if (words >> word && word == "clap" && words >> c.ms >> c.who) claps.push_back(c);
+    }
+  }
+  ASSERT_FALSE(claps.empty()) << "the sample's voices file has claps";
+  // Snapshots every 10 ms from just before each clap to well past the
+  // picture's decoding delay.
+  constexpr uint32_t kFrom = 20, kTo = 300, kStep = 10;
+  std::string times;
+  char t[32];
+  for (const Clap& c : claps)
+    for (uint32_t ms = c.ms - kFrom; ms <= c.ms + kTo; ms += kStep) {
+      std::snprintf(t, sizeof t, "%s%u.%03u", times.empty() ? "" : ",", ms / 1000, ms % 1000);
+      times += t;
+    }
+  const std::string wav = dir_ + "/meeting.wav";
+  const uint32_t until = claps.back().ms / 1000 + 2;
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav, "QVXPFW_UNTIL=" + std::to_string(until)});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  // 48 kHz stereo 16-bit after a 44-byte head.
+  const std::string pcm = ReadAll(wav);
+  ASSERT_GT(pcm.size(), 44u);
+  auto sample = [&](size_t frame) {
+    const size_t at = 44 + frame * 4;
+    return at + 1 < pcm.size() ? int16_t(uint8_t(pcm[at]) | uint8_t(pcm[at + 1]) << 8) : int16_t(0);
+  };
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size());
+  for (const Clap& c : claps) {
+    SCOPED_TRACE(c.who + "'s clap at " + std::to_string(c.ms) + " ms");
+    // The click: the first sample past half the loudest within 300 ms.
+    int peak = 0;
+    for (size_t f = size_t(c.ms - 300) * 48; f < size_t(c.ms + 300) * 48; ++f) peak = std::max(peak, std::abs(int(sample(f))));
+    ASSERT_GT(peak, 4000) << "no click";
+    double click_ms = -1;
+    for (size_t f = size_t(c.ms - 300) * 48; f < size_t(c.ms + 300) * 48 && click_ms < 0; ++f)
+      if (2 * std::abs(int(sample(f))) > peak) click_ms = double(f) / 48;
+    // The flash: the first snapshot whose picture is nearly all white, its
+    // code the clap's frame.
+    double flash_ms = -1;
+    for (uint32_t ms = c.ms - kFrom; ms <= c.ms + kTo && flash_ms < 0; ms += kStep) {
+      const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
+      auto img = platform::gfx::Image::FromPngFile(path);
+      ASSERT_TRUE(img) << path;
+      const platform::gfx::Rect r = VideoPanel(*img, layout);
+      const platform::gfx::Rect picture = PictureIn(r);
+      const double area = picture.size.width * picture.size.height;
+      if (PixelsNear(*img, picture, 0xFFFFFF, 12) < 0.85 * area) continue;
+      flash_ms = ms;
+      EXPECT_EQ(qvxcams::ReadFrameCode(SentPicture(*img, r)), qvxcams::FrameAt(c.ms));
+    }
+    ASSERT_GE(flash_ms, 0) << "no flash";
+    const double period = 1000.0 / qvxcams::kCameraFps;
+    EXPECT_GE(flash_ms, click_ms - 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
+    EXPECT_LE(flash_ms, click_ms + 40 + period) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
+  }
+}
+
+// Loss: the frame that lost a packet FEC rebuilds and the one whose packets
+// came out of order both show, as does every frame before the lost one;
+// after it the picture stays on the last good frame, no picture of the
+// frames that cannot be decoded shows, and the key frame brings the camera
+// back. Every picture shown carries a code that was sent.
+TEST_F(SamplePlayerBinary, ThePictureFreezesAtAnUnrecoverableLossUntilTheKeyFrame) {
+  const qvxcams::TurnLosses& losses = qvxcams::kSampleLosses;
+  const uint32_t from = qvxcams::FrameTime(losses.rebuilt - 4), to = qvxcams::FrameTime(losses.key_frame + 6);
+  constexpr uint32_t kStep = 20;
+  std::string times;
+  char t[32];
+  for (uint32_t ms = from; ms <= to; ms += kStep) {
+    std::snprintf(t, sizeof t, "%s%u.%03u", times.empty() ? "" : ",", ms / 1000, ms % 1000);
+    times += t;
+  }
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=" + std::to_string(to / 1000 + 1)});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size());
+  std::set<uint32_t> shown;
+  uint32_t last = 0;
+  for (uint32_t ms = from; ms <= to; ms += kStep) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
+    auto img = platform::gfx::Image::FromPngFile(path);
+    ASSERT_TRUE(img) << path;
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, VideoPanel(*img, layout)));
+    ASSERT_TRUE(frame.has_value()) << "a picture that was not sent";
+    EXPECT_LE(*frame, qvxcams::FrameAt(ms));
+    EXPECT_GE(*frame, last) << "back in time";
+    last = *frame;
+    shown.insert(*frame);
+  }
+  for (uint32_t n = losses.rebuilt - 2; n < losses.lost; ++n) EXPECT_TRUE(shown.count(n)) << "frame " << n;
+  for (uint32_t n = losses.lost; n < losses.key_frame; ++n) EXPECT_FALSE(shown.count(n)) << "frame " << n;
+  EXPECT_TRUE(shown.count(losses.key_frame));
+  EXPECT_GE(last, losses.key_frame + 3);
 }
 
 TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
@@ -549,5 +688,61 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SampleSweep, ::testing::Range(0, 10));
+
+// The video channel's records cut short and corrupted, its index record
+// among them, the other channels whole: each variant plays the first
+// camera turn (to 12 s) and ends cleanly.
+using VideoSweep = SampleSweep;
+TEST_F(VideoSweep, CutAndCorruptedCameraRecordsEndCleanly) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Parse(std::span(reinterpret_cast<const uint8_t*>(sample.data()), sample.size()), &error))
+      << error;
+  size_t video = whole.channels().size();
+  for (size_t i = 0; i < whole.channels().size(); ++i)
+    if (whole.channels()[i].bundle == "qvxvideo") video = i;
+  ASSERT_LT(video, whole.channels().size());
+  using Bytes = std::vector<uint8_t>;
+  struct Variant {
+    const char* name;
+    bool index;  // the index record (time 0) too
+    std::function<void(Bytes&, size_t)> change;  // bytes, record number
+  };
+  const auto cut = [](double f) { return [f](Bytes& b, size_t) { b.resize(size_t(double(b.size()) * f)); }; };
+  // A bit of each record's last quarter: the packet's payload.
+  const auto flip = [](size_t seed) {
+    return [seed](Bytes& b, size_t n) {
+      if (b.size() > 4) b[b.size() * 3 / 4 + (seed * 7919 + n * 104729) % (b.size() / 4)] ^= uint8_t(1u << (seed % 8));
+    };
+  };
+  const Variant variants[] = {
+      {"records cut to a quarter", false, cut(0.25)},
+      {"records cut to a half", false, cut(0.5)},
+      {"records one byte short", false, [](Bytes& b, size_t) { if (!b.empty()) b.pop_back(); }},
+      {"records one byte long", false, [](Bytes& b, size_t n) { b.push_back(uint8_t(n)); }},
+      {"a payload bit flipped", false, flip(1)},
+      {"another payload bit flipped", false, flip(6)},
+      {"every tenth record's middle byte changed", false,
+       [](Bytes& b, size_t n) { if (n % 10 == 0 && !b.empty()) b[b.size() / 2] ^= uint8_t(n | 1); }},
+      {"the index cut to a half", true, [](Bytes& b, size_t n) { if (n == 0) b.resize(b.size() / 2); }},
+      {"the index flipped", true, [](Bytes& b, size_t n) { if (n == 0 && b.size() > 40) b[40] ^= 0xff; }},
+      {"size fields flipped", true, [](Bytes& b, size_t) { for (size_t i = 0; i < std::min<size_t>(b.size(), 8); ++i) b[i] ^= 0xff; }},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    qvxpfw::Recording r = whole;
+    size_t n = 0;
+    for (qvxpfw::RecordedRecord& rec : r.channels()[video].records) {
+      if (rec.time == 0 && !v.index) continue;
+      if (rec.time > 12000) break;
+      v.change(rec.bytes, n++);
+    }
+    Bytes out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << error;
+    const PlayRun run = Play(WriteFile("video.qvxrec", std::string(out.begin(), out.end())), "", {"QVXPFW_UNTIL=12"});
+    ExpectCleanEnd(run, v.name);
+  }
+}
 
 }  // namespace

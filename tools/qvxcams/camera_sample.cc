@@ -12,6 +12,8 @@ namespace qvxcams {
 
 namespace {
 
+constexpr uint8_t kMediaPayloadType = 98;  // the send side's picture packets
+
 bool HasCamera(const std::string& name) { return !SampleCameraUser(name).name.empty(); }
 
 bool Fail(std::string* error, std::string text) {
@@ -19,10 +21,43 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
+// The frame number of an RTP packet (time stamp: its play time at 90 kHz)
+// and whether it is media (payload type 98; FEC has its own).
+struct PacketFrame {
+  uint32_t number = UINT32_MAX;
+  bool media = false;
+};
+PacketFrame FrameOf(const std::vector<uint8_t>& rtp) {
+  if (rtp.size() < 12) return {};
+  const uint32_t ts = uint32_t(rtp[4]) << 24 | uint32_t(rtp[5]) << 16 | uint32_t(rtp[6]) << 8 | rtp[7];
+  return {FrameAt(ts / 90 + 1), (rtp[1] & 0x7F) == kMediaPayloadType};  // + 1: FrameTime rounds down
+}
+
+void ApplyLosses(const TurnLosses& losses, std::vector<SentPacket>& sent) {
+  std::vector<SentPacket> kept;
+  size_t rebuilt_seen = 0, reordered_at = SIZE_MAX;
+  for (SentPacket& p : sent) {
+    const PacketFrame f = FrameOf(p.bytes);
+    if (losses.lost != 0 && f.number == losses.lost) continue;
+    if (losses.rebuilt != 0 && f.number == losses.rebuilt && f.media && rebuilt_seen++ == 1) continue;
+    if (losses.reordered != 0 && f.number == losses.reordered && f.media) {
+      if (reordered_at == SIZE_MAX) {
+        reordered_at = kept.size();
+      } else if (reordered_at != SIZE_MAX - 1) {
+        std::swap(p.bytes, kept[reordered_at].bytes);  // the second goes out first, at the first's time
+        reordered_at = SIZE_MAX - 1;
+      }
+    }
+    kept.push_back(std::move(p));
+  }
+  sent = std::move(kept);
+}
+
 }  // namespace
 
-bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
-              std::string& lines, std::string* error) {
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
+              std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error,
+              const TurnLosses& losses) {
   const CameraUser user = SampleCameraUser(turn.name);
   CameraLook look;
   for (const auto& l : SampleCameras())
@@ -36,14 +71,17 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
   {
     CameraSender sender(app_dir, user.ssrc, layers);
     if (!sender.ok()) return Fail(error, "the send side cannot start (encoder bundle in " + app_dir + "?)");
+    sender.StampFrom(start);
     uint32_t last = start;
     for (const CameraWindow& w : turn.windows) {
       const FrameRange frames = FramesOf(w);
       for (uint32_t n = frames.first; n < frames.end; ++n) {
         if (n > kMaxFrameNumber) return Fail(error, "frame number past the bar code's range");
-        const CameraFrame frame{n, n < mouth.size() ? mouth[n] : 0.0f, false};
+        const bool flash = std::find(flashes.begin(), flashes.end(), n) != flashes.end();
+        const CameraFrame frame{n, n < mouth.size() ? mouth[n] : 0.0f, flash};
         auto i420 = ToI420(DrawCameraPicture(look, frame, layers.back().width, layers.back().height));
         last = FrameTime(n);
+        if (losses.key_frame != 0 && n == losses.key_frame) sender.ForceKeyFrame();
         if (!sender.Send(i420, last - start))
           return Fail(error, turn.name + "'s picture " + std::to_string(n) + " was refused");
       }
@@ -54,6 +92,7 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
     sender.PaceUntil(until > start ? uint32_t(until - start) : 0);
     sent = sender.sent();
   }
+  ApplyLosses(losses, sent);
   for (const SentPacket& p : sent) {
     const uint64_t at = uint64_t{start} + p.ms;
     if (at >= stop_ms)
@@ -76,6 +115,32 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
   std::vector<CameraUser> users;
   for (const CameraLook& l : SampleCameras()) users.push_back(SampleCameraUser(l.name));
   lines += VideoChannelLines(users);
+  // The voices report their play times for the node their user table
+  // gives them: a camera's node must be its owner's.
+  for (const qvxvoices::Speaker& s : voices.speakers)
+    if (HasCamera(s.name) && s.node != SampleCameraUser(s.name).node)
+      return Fail(error, s.name + "'s voice is not tied to their camera's node " +
+                             std::to_string(SampleCameraUser(s.name).node));
+  std::vector<std::vector<uint32_t>> flashes(turns.size());
+  for (const qvxvoices::Clap& c : voices.claps) {
+    const std::string& name = voices.speakers[c.speaker].name;
+    if (!HasCamera(name)) continue;
+    const uint32_t n = FrameAt(c.ms);
+    if (FrameTime(n) != c.ms) return Fail(error, name + "'s clap at " + std::to_string(c.ms) + " ms starts no frame");
+    size_t i = 0;
+    for (; i < turns.size(); ++i) {
+      if (turns[i].name != name) continue;
+      const auto& ws = turns[i].windows;
+      if (std::any_of(ws.begin(), ws.end(), [&](const CameraWindow& w) {
+            const FrameRange r = FramesOf(w);
+            return n >= r.first && n < r.end;
+          }))
+        break;
+    }
+    if (i == turns.size()) return Fail(error, name + "'s clap at " + std::to_string(c.ms) + " ms is off camera");
+    flashes[i].push_back(n);
+  }
+  bool losses_placed = false;
   for (size_t i = 0; i < turns.size(); ++i) {
     const CameraTurn& turn = turns[i];
     const auto speech = SpeakerSpeech(voices, wav_folder, turn.name, error);
@@ -83,9 +148,20 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
     const uint32_t frame_count = FramesOf(turn.windows.back()).end;
     const std::vector<float> mouth = MouthTrack(*speech, frame_count);
     const uint32_t stop = i + 1 < turns.size() ? turns[i + 1].windows.front().from_ms : UINT32_MAX;
-    if (!SendTurn(app_dir, turn, mouth, stop, lines, error)) return false;
+    auto holds = [&](uint32_t n) {
+      return std::any_of(turn.windows.begin(), turn.windows.end(), [&](const CameraWindow& w) {
+        const FrameRange r = FramesOf(w);
+        return n >= r.first && n < r.end;
+      });
+    };
+    const bool lossy = holds(kSampleLosses.lost);
+    if (lossy && !(holds(kSampleLosses.rebuilt) && holds(kSampleLosses.reordered) && holds(kSampleLosses.key_frame)))
+      return Fail(error, "the packet losses fall outside one turn");
+    losses_placed |= lossy;
+    if (!SendTurn(app_dir, turn, mouth, flashes[i], stop, lines, error, lossy ? kSampleLosses : TurnLosses{}))
+      return false;
   }
-  return true;
+  return losses_placed || Fail(error, "no turn holds the packet losses");
 }
 
 }  // namespace qvxcams

@@ -14,15 +14,32 @@
 namespace qvxcams {
 
 // mouth[f] opens the speaker's mouth in frame f (frames past its end stay
-// closed). Packets that would leave at or after stop_ms (the next turn's
+// closed); the frames numbered in flashes are white (the speaker claps). Packets that would leave at or after stop_ms (the next turn's
 // start) fail the turn: the channel would see two sources interleaved.
 // Appends the packets' lines to lines; false with error set when the send
 // side cannot start, refuses a picture or overruns stop_ms.
-bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth, uint32_t stop_ms,
-              std::string& lines, std::string* error);
+// What befalls a turn's packets on the way (frame numbers; 0: nothing).
+// A rebuilt frame loses one media packet, which FEC brings back; a
+// reordered one has two media packets swapped; a lost frame loses every
+// packet, media and FEC, so the pictures after it cannot be decoded until
+// the key frame the sender is asked for at key_frame.
+struct TurnLosses {
+  uint32_t rebuilt = 0, reordered = 0, lost = 0, key_frame = 0;
+};
+// The sample's: in Cleo's turn at 90 s; the key frame 400 ms after the
+// loss, a picture-loss report's round trip.
+inline constexpr TurnLosses kSampleLosses{1360, 1362, 1370, 1376};
+
+bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
+              std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error,
+              const TurnLosses& losses = {});
 
 // The whole sample: the channel's lines, then every turn. wav_folder holds
-// say-K.wav for the K-th say line of voices.
+// say-K.wav for the K-th say line of voices. Each clap of a camera's owner
+// flashes the frame that starts at its time; a clap off a frame's start
+// fails, and so does a camera's owner whose voice names another node.
+// Pictures are stamped with their play times, the clock of the voices'
+// reported play times.
 bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript& voices,
                        const std::string& wav_folder, std::string& lines, std::string* error);
 

@@ -61,7 +61,7 @@ CameraSender::CameraSender(const std::string& app_dir, uint32_t ssrc, const std:
     total += uint32_t(layers_[i].bitrate);
   }
   if (source_->SetEncodeParam(&param) != 0 || source_->Encoder() == nullptr) return;
-  StNetworkSetting udp = {total * 4, total / 4, total * 2, 2};
+  StNetworkSetting udp = {total * 16, total / 4, total * 8, 2};
   if (source_->SetNetworkOption(udp) != 0) return;
   source_->SetFecLevel(kLossPerThousand, true);
   ok_ = source_->StartSend() == 0;
@@ -84,11 +84,16 @@ void CameraSender::PaceUntil(uint32_t ms) {
   }
 }
 
+void CameraSender::ForceKeyFrame() {
+  if (source_ != nullptr) source_->ForceKeyFrame();
+}
+
 bool CameraSender::Send(std::vector<uint8_t>& i420, uint32_t ms) {
   if (!ok_) return false;
   PaceUntil(ms);
   const CameraLayer& top = layers_.back();
-  video_frame_struct_ format{VlxI420, uint32_t(top.width), uint32_t(top.height), float(kCameraFps), ms};
+  video_frame_struct_ format{VlxI420, uint32_t(top.width), uint32_t(top.height), float(kCameraFps),
+                             stamp_from_ms_ + ms};
   return source_->InputMediaFrame(format, i420.data(), unsigned(i420.size())) == 0;
 }
 

@@ -37,6 +37,12 @@ class CameraSender {
   // the one before); the pacer is stepped up to ms first. False when the
   // channel refused it.
   bool Send(std::vector<uint8_t>& i420, uint32_t ms);
+  // Pictures are stamped with their ms plus this (the play time of the
+  // sender's time 0), so their time stamps are on the voices' clock.
+  void StampFrom(uint32_t play_ms) { stamp_from_ms_ = play_ms; }
+  // The next picture is a key frame (what a receiver's picture-loss
+  // report asks for).
+  void ForceKeyFrame();
   // Steps the pacer to ms, letting out what is queued.
   void PaceUntil(uint32_t ms);
   const std::vector<SentPacket>& sent() const { return sent_; }
@@ -50,6 +56,7 @@ class CameraSender {
   std::vector<CameraLayer> layers_;
   std::vector<SentPacket> sent_;
   uint32_t now_ms_ = 0;
+  uint32_t stamp_from_ms_ = 0;
   bool ok_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "tools/qvxcams/camera_turns.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "tools/qvxcams/camera_scene.h"
 
@@ -9,17 +8,22 @@ namespace qvxcams {
 
 std::vector<CameraTurn> CameraTurns(const qvxvoices::VoicesScript& voices, std::span<const uint32_t> lengths_ms,
                                     bool (*has_camera)(const std::string& name)) {
-  std::vector<size_t> order(voices.utterances.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return voices.utterances[a].ms < voices.utterances[b].ms; });
+  // Utterances and claps in time order; a clap is a word of no length.
+  struct Event {
+    uint32_t ms = 0, length_ms = 0;
+    size_t speaker = 0;
+  };
+  std::vector<Event> events;
+  for (size_t k = 0; k < voices.utterances.size() && k < lengths_ms.size(); ++k)
+    events.push_back({voices.utterances[k].ms, lengths_ms[k], voices.utterances[k].speaker});
+  for (const qvxvoices::Clap& c : voices.claps) events.push_back({c.ms, 0, c.speaker});
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ms < b.ms; });
   std::vector<CameraTurn> turns;
-  for (size_t k : order) {
-    const qvxvoices::Utterance& u = voices.utterances[k];
-    if (u.speaker >= voices.speakers.size() || k >= lengths_ms.size()) continue;
+  for (const Event& u : events) {
+    if (u.speaker >= voices.speakers.size()) continue;
     const std::string& name = voices.speakers[u.speaker].name;
     if (!has_camera(name)) continue;
-    const uint64_t end = uint64_t{u.ms} + lengths_ms[k] + kTurnTailMs;
+    const uint64_t end = uint64_t{u.ms} + u.length_ms + kTurnTailMs;
     const CameraWindow w{u.ms, uint32_t(std::min<uint64_t>(end, UINT32_MAX))};
     if (!turns.empty() && turns.back().name == name) {
       CameraWindow& last = turns.back().windows.back();

@@ -16,8 +16,9 @@
 
 namespace qvxcams {
 
-// Pictures go on this long after the speaker's last word.
-inline constexpr uint32_t kTurnTailMs = 1500;
+// Pictures go on this long after the speaker's last word, as long as the
+// voice goes on reporting its play time.
+inline constexpr uint32_t kTurnTailMs = qvxvoices::kOpenMicMs;
 // A turn's pictures stop this long before the next turn starts, so the
 // pacer has let the last of its packets out before the source changes.
 inline constexpr uint32_t kTurnGapMs = 200;
@@ -35,7 +36,8 @@ struct CameraTurn {
 };
 
 // lengths_ms[k] is how long utterance k of voices lasts. Speakers with a
-// camera are those of has_camera; utterances are taken in time order.
+// camera are those of has_camera; utterances are taken in time order. A
+// clap counts as a word of no length: its turn holds it and the tail.
 std::vector<CameraTurn> CameraTurns(const qvxvoices::VoicesScript& voices, std::span<const uint32_t> lengths_ms,
                                     bool (*has_camera)(const std::string& name));
 

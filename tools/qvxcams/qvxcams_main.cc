@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   std::string out = "\n# " + name + "'s camera (written at build time by qvxcams).\n" +
                     qvxcams::VideoChannelLines({qvxcams::SampleCameraUser(name)});
   std::string error;
-  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, UINT32_MAX, out, &error)) {
+  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, {}, UINT32_MAX, out, &error)) {
     std::fprintf(stderr, "qvxcams: %s\n", error.c_str());
     return 1;
   }

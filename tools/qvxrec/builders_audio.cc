@@ -181,6 +181,16 @@ bool BuildVoipIndex(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out,
     const auto item = voipwriter::IndexItem(0, 72, voipwriter::kKeyEvent, entry);
     items.insert(items.end(), item.begin(), item.end());
   }
+  for (const std::string& text : args.All("user")) {
+    const size_t a = text.find(':'), b = a == std::string::npos ? a : text.find(':', a + 1);
+    const auto node = ParseNumber(text.substr(0, a));
+    const auto sender = b == std::string::npos ? std::nullopt : ParseNumber(text.substr(a + 1, b - a - 1));
+    if (!node || !sender || b + 1 >= text.size() || text.size() - b - 1 > 255)
+      return Fail(error, "user=" + text + " is not NODE:SENDER:NAME");
+    const auto item = voipwriter::IndexItem(0, 72, voipwriter::kUserEvent,
+                                            voipwriter::UserEntry(*node, *sender, text.substr(b + 1)));
+    items.insert(items.end(), item.begin(), item.end());
+  }
   for (const std::string& text : args.All("item")) {
     const size_t colon = text.find(':');
     const auto time = ParseNumber(text.substr(0, colon));
@@ -293,8 +303,9 @@ void RegisterAudioRecordBuilders(RecordBuilderTable& t) {
                         "VoIP voice record, form 0xA sub-version 1: one packet, payload first= in hex", BuildFormA1});
   t.Add("voip_formc", {QVX_PSE_SEND_CC_RAW_DATA, "ts sender rtpts frame key",
                        "VoIP voice record, form 0xC: frames of one sender, frame=PT:RTPTS:SEQ:HEX", BuildFormC});
-  t.Add("voip_index", {QVX_PSE_SEND_CC_INIT_DATA, "session file end item key",
-                       "VoIP index record of data file file=: item=TIME:OFFSET, key=MEETINGKEY:SITE:CONF:RANDOMHEX",
+  t.Add("voip_index", {QVX_PSE_SEND_CC_INIT_DATA, "session file end item key user",
+                       "VoIP index record of data file file=: item=TIME:OFFSET, key=MEETINGKEY:SITE:CONF:RANDOMHEX, "
+                       "user=NODE:SENDER:NAME",
                        BuildVoipIndex});
   t.Add("voip_forma", {QVX_PSE_SEND_CC_RAW_DATA, "ts shared seq rtpts ssrc pt first second key",
                        "VoIP voice record, form 0xA (0xB with shared=1), sub-version 2: two packets", BuildFormA});

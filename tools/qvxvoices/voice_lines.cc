@@ -1,6 +1,7 @@
 #include "tools/qvxvoices/voice_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -158,10 +159,10 @@ std::string VoipLines(std::span<const int16_t> samples, uint32_t startMs, const 
     const uint32_t at = late ? t + unit : t;
     const uint32_t rtpts = uint32_t(uint64_t{t} * (RtpRate(voice.codec) / 1000) % (uint64_t{1} << 32));
     std::string line = "at " + std::to_string(at) + " 20 ";
-    if (voice.codec == Codec::kIsac) {
-      line += "voip_formc sender=" + std::to_string(voice.ssrc) + " rtpts=" + std::to_string(rtpts) +
-              " frame=" + std::to_string(pt) + ":" + std::to_string(rtpts) + ":" + std::to_string(number) + ":" +
-              HexOf(p.payload);
+    if (voice.codec == Codec::kIsac || voice.reportsPlayTime) {
+      line += "voip_formc sender=" + std::to_string(voice.ssrc) +
+              " rtpts=" + std::to_string(voice.reportsPlayTime ? t : rtpts) + " frame=" + std::to_string(wire_pt) +
+              ":" + std::to_string(rtpts) + ":" + std::to_string(number) + ":" + HexOf(p.payload);
     } else {
       line += "voip_forma1 pt=" + std::to_string(wire_pt) + " seq=" + std::to_string(number) +
               " rtpts=" + std::to_string(rtpts) + " ssrc=" + std::to_string(voice.ssrc) + " first=" + HexOf(p.payload);
@@ -208,6 +209,16 @@ std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances) {
   const uint64_t end = start + length / 8;
   return "at 0 5 tel_sessions session=" + std::to_string(start) + ":" + std::to_string(end) +
          "\nat 0 5 tel_wavhead file=1000 bytes=" + std::to_string(length) + "\n" + TelephonyLines(track, start);
+}
+
+std::vector<int16_t> ClapSound(int rate) {
+  std::vector<int16_t> out(size_t(rate) * kClapMs / 1000);
+  const size_t burst = std::min(out.size(), size_t(rate) / 50);
+  for (size_t i = 0; i < burst; ++i) {
+    const double t = double(i) / rate;
+    out[i] = int16_t(std::lround(kClapPeak * std::exp(-t / 0.004) * std::cos(2 * M_PI * 1500 * t)));
+  }
+  return out;
 }
 
 }  // namespace qvxvoices

@@ -20,6 +20,7 @@ struct VoipVoice {
   bool red = false;
   std::vector<uint32_t> lostMs, lateMs;  // offsets into each utterance
   std::string key;                       // MEETINGKEY:SITE:CONFERENCE:RANDOMHEX, or empty
+  bool reportsPlayTime = false;          // in the user table: form 0xC, stamped with the play time
 };
 
 // The packets' length in ms and RTP clock rate of each codec's packets,
@@ -32,7 +33,9 @@ uint32_t SpeechRate(Codec codec);
 // at the codec's RTP rate. G.711 (payload types 0 and 8) goes in 10 ms
 // packets, Opus (101) and iLBC (102, RED 127 with the frame before as the
 // redundant block) in 20 ms ones, all form 0xA sub-version 1; the iSAC
-// stand-in (103) in 30 ms frames of form 0xC. seq is the speaker's next
+// stand-in (103) in 30 ms frames of form 0xC. A voice that reports its
+// play time goes in form 0xC whatever its codec, one packet a record, the
+// record's time stamp the packet's play time in ms. seq is the speaker's next
 // sequence number and carries on from call to call; a lost packet uses its
 // number up. A late packet is recorded 5 ms after the one that follows it.
 // With a key every packet is enciphered. Empty when the encoder fails.
@@ -49,6 +52,13 @@ std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples,
 // 20 ms blocks of 160 bytes (mu-law, as the telephony WAV file holds them)
 // from startMs, as raw records of channel 5.
 std::string TelephonyLines(std::span<const int16_t> samples8k, uint32_t startMs);
+
+// A clap as its speaker's voice records it: a 1.5 kHz burst that starts
+// at full strength (kClapPeak) and dies away within 20 ms, then silence
+// to kClapMs, at rate.
+inline constexpr uint32_t kClapMs = 200;
+inline constexpr int kClapPeak = 16000;
+std::vector<int16_t> ClapSound(int rate);
 
 struct TimedSpeech {
   uint32_t ms = 0;

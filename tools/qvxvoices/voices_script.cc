@@ -52,9 +52,10 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
       std::string road, option;
       words >> s.name >> road;
       s.telephony = road == "telephony";
-      bool have_ssrc = false, have_espeak = false, have_codec = false;
+      bool have_ssrc = false, have_espeak = false, have_codec = false, have_node = false;
       const char* usage =
-          "expected: voice NAME voip ssrc=N [codec=ulaw|alaw|opus|ilbc] [red] espeak=VOICE or voice NAME telephony "
+          "expected: voice NAME voip ssrc=N [node=N] [codec=ulaw|alaw|opus|ilbc] [red] espeak=VOICE or voice NAME "
+          "telephony "
           "espeak=VOICE";
       if (!words || (road != "voip" && !s.telephony)) return fail(usage);
       while (words >> option) {
@@ -64,6 +65,9 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
           have_espeak = true;
         } else if (!s.telephony && !have_ssrc && option.rfind("ssrc=", 0) == 0 && Number(option.substr(5), s.ssrc)) {
           have_ssrc = true;
+        } else if (!s.telephony && !have_node && option.rfind("node=", 0) == 0 && Number(option.substr(5), s.node) &&
+                   s.node != 0) {
+          have_node = true;
         } else if (!s.telephony && !have_codec && option.rfind("codec=", 0) == 0 &&
                    CodecNamed(option.substr(6), s.codec)) {
           have_codec = true;
@@ -119,8 +123,18 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
         into.push_back(t);
       }
       if (into.size() == before) return fail("expected: " + word + " NAME MS...");
+    } else if (word == "clap") {
+      Clap c;
+      std::string ms, name, rest;
+      if (!(words >> ms >> name) || !Number(ms, c.ms) || (words >> rest)) return fail("expected: clap MS NAME");
+      c.speaker = speaker_named(name);
+      if (c.speaker == v.speakers.size()) return fail("no speaker " + name);
+      if (v.speakers[c.speaker].telephony) return fail(name + " dials in: no camera to clap on");
+      for (const Clap& o : v.claps)
+        if (o.speaker == c.speaker && o.ms == c.ms) return fail(name + " claps twice at " + ms);
+      v.claps.push_back(c);
     } else {
-      return fail("unknown line \"" + word + "\" (voice, key, say, isac, lose, late or #)");
+      return fail("unknown line \"" + word + "\" (voice, key, say, isac, lose, late, clap or #)");
     }
   }
   // isac lines may come before the utterance they name.

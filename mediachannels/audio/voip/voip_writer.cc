@@ -116,4 +116,13 @@ Bytes KeyEntry(const SessionKey& key) {
   return b;
 }
 
+Bytes UserEntry(uint32_t node, uint32_t sender, std::string_view name) {
+  Bytes b;
+  Be32(b, node);
+  Be32(b, sender);
+  Be16(b, uint16_t(name.size()));
+  b.insert(b.end(), name.begin(), name.end());
+  return b;
+}
+
 }  // namespace voipwriter

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace voipwriter {
@@ -58,5 +59,10 @@ struct SessionKey {
   Bytes random;
 };
 Bytes KeyEntry(const SessionKey& key);
+// The event type of an item that names a user, and its entry (big-endian):
+// the user's node (first id), their VoIP sender id (second id), the name's
+// length in a u16, the name.
+inline constexpr uint8_t kUserEvent = 0x14;
+Bytes UserEntry(uint32_t node, uint32_t sender, std::string_view name);
 
 }  // namespace voipwriter

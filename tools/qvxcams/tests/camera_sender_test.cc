@@ -94,11 +94,12 @@ std::vector<std::optional<uint32_t>> DecodeNumbers(const std::vector<Bytes>& uni
 }
 
 TEST(CameraSenderTest, TheSentPacketsCarryEveryPictureInOrder) {
-  constexpr uint32_t kSsrc = 0x7A7A, kCount = 30;
+  constexpr uint32_t kSsrc = 0x7A7A, kCount = 30, kStampFrom = 60000;
   std::vector<qvxcams::SentPacket> sent;
   {
     qvxcams::CameraSender sender(QVXCAMS_APP_DIR, kSsrc, qvxcams::TwoSpatialLayers());
     ASSERT_TRUE(sender.ok());
+    sender.StampFrom(kStampFrom);
     const auto look = qvxcams::SampleCameras()[1];
     for (uint32_t n = 0; n < kCount; ++n) {
       auto i420 = qvxcams::ToI420(qvxcams::DrawCameraPicture(look, {n, float(n % 4) / 3, false}, 640, 360));
@@ -136,8 +137,8 @@ TEST(CameraSenderTest, TheSentPacketsCarryEveryPictureInOrder) {
   }
   EXPECT_GT(fec, 0);
   ASSERT_EQ(order.size(), kCount);
-  // The time stamps are the pictures' own times, at 90 kHz.
-  for (uint32_t n = 0; n < kCount; ++n) EXPECT_EQ(order[n] - order[0], qvxcams::FrameTime(n) * 90) << n;
+  // The time stamps are the pictures' own times on the play clock, at 90 kHz.
+  for (uint32_t n = 0; n < kCount; ++n) EXPECT_EQ(order[n], (kStampFrom + qvxcams::FrameTime(n)) * 90) << n;
   std::vector<Bytes> units;
   for (uint32_t ts : order) units.push_back(Reassemble(frames[ts]));
   int width = 0;

@@ -56,6 +56,11 @@ TEST(CameraTurnsTest, TurnsFollowTheSpeakers) {
       {"say 6000 Bob a\nsay 1000 Cleo b\n", {500, 500}, "Cleo 1000-3000; Bob 6000-8000; "},
       // A turn cut to nothing is dropped, and the one before it goes on.
       {"say 1000 Ann a\nsay 5000 Bob b\nsay 5100 Ann c\n", {500, 500, 500}, "Ann 1000-3000 5100-7100; "},
+      // A clap holds the floor like a word of no length: after the words it
+      // stretches the turn, on its own it opens one.
+      {"say 1000 Ann a\nclap 2400 Ann\n", {1000}, "Ann 1000-3900; "},
+      {"say 1000 Ann a\nclap 8000 Bob\n", {1000}, "Ann 1000-3500; Bob 8000-9500; "},
+      {"clap 3000 Cleo\nsay 1000 Ann a\n", {1000}, "Ann 1000-2800; Cleo 3000-4500; "},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(TurnsOf(c.says, c.lengths)), c.turns) << c.says;
 }

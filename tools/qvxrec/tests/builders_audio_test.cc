@@ -173,6 +173,31 @@ TEST(AudioBuilders, TheIndexCarriesTheKeyAndKeyedVoiceDeciphersUnderIt) {
   EXPECT_EQ(out, clear.payload);
 }
 
+// A user item (time 0, offset 72, event 0x14): node, VoIP sender id, u16
+// name length, name, big-endian. The index ties the sender to the node.
+TEST(AudioBuilders, TheIndexNamesTheUsersBySenderAndNode) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript("channel 20 qvxaudio\n"
+                             "at 0 20 voip_index file=1000 user=4096:7:Ann user=8192:9:Bob\n",
+                             RecordBuilderTable::Default(), r, &error))
+      << error;
+  CPSESendInitPDU init;
+  const auto& rec = r.channels()[0].records[0];
+  ASSERT_EQ(QVXPduFromBytes(init, rec.bytes.data(), rec.bytes.size()), 1);
+  const Bytes items(init.GetData(), init.GetData() + init.GetDataLen());
+  EXPECT_EQ(items, Hex("24000000 48000000 0000 00000000 16000000 14 0d000000 00001000 00000007 0003 416e6e"
+                       " 24000000 48000000 0000 00000000 16000000 14 0d000000 00002000 00000009 0003 426f62"));
+  CIndexTable table(1000);
+  table.Append(uint32_t(items.size()), items.data());
+  uint32_t node = 0;
+  std::string name;
+  ASSERT_TRUE(table.GetMeetingUserInfo(9, node, name));
+  EXPECT_EQ(node, 8192u);
+  EXPECT_EQ(name, "Bob");
+  EXPECT_FALSE(table.GetMeetingUserInfo(4096, node, name));
+}
+
 TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
   for (const char* line : {
            "at 0 20 voip_form0 first=112233 second=55667788",  // form 0 payloads are 4 or 24 bytes
@@ -190,6 +215,9 @@ TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
            "at 0 20 voip_index item=5",
            "at 0 20 voip_index key=1:2:3",
            "at 0 20 voip_index key=1:2:3:",
+           "at 0 20 voip_index user=4096:7",
+           "at 0 20 voip_index user=4096:7:",
+           "at 0 20 voip_index user=x:7:Ann",
            "at 0 20 voip_forma1 first=aa key=1:2:x:aa",
            "at 0 20 voip_formc sender=1",  // no frame
            "at 0 20 voip_formc frame=103:0:1",

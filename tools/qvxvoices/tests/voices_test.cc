@@ -65,6 +65,14 @@ TEST(VoicesScript, RefusesWhatItCannotPlay) {
            "key 1:2:3\n",
            "key 1:2::aa\n",
            "key 1:2:3:aa\nkey 1:2:3:bb\n",
+           "voice Dan telephony espeak=en\nclap 5000 Dan\n",
+           "voice Dan telephony node=5 espeak=en\n",
+           "voice Ann voip ssrc=7 node=0 espeak=en\n",
+           "voice Ann voip ssrc=7 node=5 node=6 espeak=en\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Bob\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap x Ann\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Ann loud\n",
+           "voice Ann voip ssrc=7 espeak=en\nclap 5000 Ann\nclap 5000 Ann\n",
        }) {
     VoicesScript v;
     std::string error;
@@ -78,12 +86,17 @@ TEST(VoicesScript, ReadsCodecsKeyAndPacketFates) {
   std::string error;
   ASSERT_TRUE(ParseVoicesScript("isac 9000\nvoice Ann voip ssrc=7 codec=opus espeak=en+f3\n"
                                 "voice Bob voip ssrc=9 codec=ilbc red espeak=en+m3\n"
-                                "voice Cleo voip codec=alaw ssrc=11 espeak=en\n"
+                                "voice Cleo voip codec=alaw node=12288 ssrc=11 espeak=en\n"
                                 "key 0x5eed:0x51:0x77:abcd\n"
                                 "say 5000 Ann One.\nsay 9000 Ann Two.\nsay 12000 Bob Three.\n"
-                                "lose Bob 500 1100\nlate Ann 1300\n",
+                                "lose Bob 500 1100\nlate Ann 1300\nclap 9600 Bob\nclap 4000 Ann\n",
                                 v, &error))
       << error;
+  ASSERT_EQ(v.claps.size(), 2u);
+  EXPECT_EQ(v.claps[0].ms, 9600u);
+  EXPECT_EQ(v.claps[0].speaker, 1u);
+  EXPECT_EQ(v.claps[1].ms, 4000u);
+  EXPECT_EQ(v.claps[1].speaker, 0u);
   ASSERT_EQ(v.speakers.size(), 3u);
   EXPECT_EQ(v.speakers[0].codec, Codec::kOpus);
   EXPECT_FALSE(v.speakers[0].red);
@@ -91,6 +104,8 @@ TEST(VoicesScript, ReadsCodecsKeyAndPacketFates) {
   EXPECT_TRUE(v.speakers[1].red);
   EXPECT_EQ(v.speakers[2].codec, Codec::kAlaw);
   EXPECT_EQ(v.speakers[2].ssrc, 11u);
+  EXPECT_EQ(v.speakers[2].node, 12288u);
+  EXPECT_EQ(v.speakers[1].node, 0u);
   EXPECT_EQ(v.key, "0x5eed:0x51:0x77:abcd");
   EXPECT_EQ(v.speakers[1].lostMs, (std::vector<uint32_t>{500, 1100}));
   EXPECT_EQ(v.speakers[0].lateMs, (std::vector<uint32_t>{1300}));
@@ -248,6 +263,41 @@ TEST(VoiceLines, SilenceMakesTwoPacketLinesThatTheRecordingToolReads) {
 
   const std::string tel = TelephonyLines(silence, 300);
   EXPECT_EQ(tel, "at 300 5 raw hex=" + std::string(320, 'f') + "\n");
+}
+
+// A voice in the user table: form 0xC, one packet a record, the record's
+// time stamp the play time in ms (what the player reports to keep pictures
+// in step), the packet's own RTP time stamp and type unchanged (RED here).
+TEST(VoiceLines, AVoiceInTheUserTableIsStampedWithItsPlayTime) {
+  const std::vector<int16_t> silence(8 * 40, 0);
+  uint16_t seq = 4;
+  VoipVoice voice;
+  voice.ssrc = 9;
+  voice.codec = Codec::kIlbc;
+  voice.red = true;
+  voice.reportsPlayTime = true;
+  const std::string lines = VoipLines(silence, 1000, voice, seq);
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript("channel 20 qvxaudio\n" + lines, qvxrec::RecordBuilderTable::Default(), r, &error))
+      << error;
+  ASSERT_EQ(r.channels()[0].records.size(), 2u);
+  const uint32_t play_ms[] = {1000, 1020};
+  for (size_t i = 0; i < 2; ++i) {
+    CPSESendRawPDU raw;
+    const auto& rec = r.channels()[0].records[i];
+    ASSERT_EQ(QVXPduFromBytes(raw, rec.bytes.data(), rec.bytes.size()), 1);
+    tagVoIPPacket_V1 v;
+    ASSERT_TRUE(UnPackVoipData_V1(std::span(raw.GetData(), raw.GetDataLen()), v));
+    EXPECT_EQ(v.frameCount, 1);
+    EXPECT_EQ(v.senderId, 9u);
+    EXPECT_EQ(v.timeStamp, play_ms[i]);
+    ASSERT_GE(v.lengths[0], 12);
+    EXPECT_EQ(v.frames[0][1] & 0x7F, 127);  // RED
+    const uint32_t rtpts = uint32_t(v.frames[0][4]) << 24 | uint32_t(v.frames[0][5]) << 16 |
+                           uint32_t(v.frames[0][6]) << 8 | v.frames[0][7];
+    EXPECT_EQ(rtpts, 8 * play_ms[i]);
+  }
 }
 
 // Two utterances of the dial-in participant, 20 ms at 1000 ms and 10 ms at
