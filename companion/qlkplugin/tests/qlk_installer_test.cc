@@ -22,6 +22,7 @@
 #include "gpc/common/verify/tests/test_ca.h"
 #include "outside/tndrsecurity/tndr_security.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/pump.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
@@ -60,14 +61,7 @@ TestCa& Ca() {
   return *ca;
 }
 
-template <class Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    if (pred()) return true;
-    platform::RunLoop::Current().RunUntilIdle();
-  }
-  return pred();
-}
+using qvx_testing::Pump;
 
 struct Outcome {
   int completes = 0;

@@ -7,6 +7,7 @@
 
 #include "companion/tndrnetwork/tndr_network.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/pump.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
@@ -21,14 +22,7 @@ struct Outcome {
   bool Done() const { return completed || failed; }
 };
 
-template <class Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    if (pred()) return true;
-    platform::RunLoop::Current().RunUntilIdle();
-  }
-  return pred();
-}
+using qvx_testing::Pump;
 
 std::string Answer(const std::string& got, const std::string& body) {
   if (got.find("\r\n\r\n") == std::string::npos) return {};

@@ -20,6 +20,7 @@
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/tests/test_folders.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/pump.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
@@ -55,14 +56,7 @@ void Record(void* /*cookie*/, void* user_data, int32_t kind, const void* data) {
   (*g_heard)[key].push_back(h);
 }
 
-template <class Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    if (pred()) return true;
-    platform::RunLoop::Current().RunUntilIdle();
-  }
-  return pred();
-}
+using qvx_testing::Pump;
 
 std::string Response(int status, const std::string& body) {
   return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +

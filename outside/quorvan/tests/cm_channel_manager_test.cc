@@ -21,20 +21,14 @@
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/pump.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
 
 namespace {
 
-template <class Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    if (pred()) return true;
-    platform::RunLoop::Current().RunUntilIdle();
-  }
-  return pred();
-}
+using qvx_testing::Pump;
 
 class ChannelSink : public ICmChannelSink {
  public:

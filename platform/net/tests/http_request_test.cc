@@ -1,3 +1,4 @@
+#include "platform/base/testing/pump.h"
 #include "platform/net/http_request.h"
 
 #include <arpa/inet.h>
@@ -36,14 +37,7 @@ class Recorder : public HttpRequest::Sink {
   long doneStatus = -1;
 };
 
-template <class Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    if (pred()) return true;
-    platform::RunLoop::Current().RunUntilIdle();
-  }
-  return pred();
-}
+using qvx_testing::Pump;
 
 class HttpTest : public ::testing::Test {
  protected:
