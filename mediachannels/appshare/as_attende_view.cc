@@ -48,7 +48,8 @@ int CAsAttendeView::Initialize(platform::ui::View* parent, const PPx::CGRect& fr
   static const PPx::EventTypeSpec kEvents[] = {
       {PPx::ev::kClassControl, PPx::ev::kControlDraw}, {kClassScrollable, 1}, {kClassScrollable, 10}};
   m_eventHandler = SysEventTarget().Install(AsViewEventHandler, kEvents, this);
-  return Install(platform::RunLoop::Main(), kRedrawInterval, kRedrawInterval);
+  // A redraw a little early does no harm: the tick shares a wake of the loop.
+  return Install(platform::RunLoop::Main(), kRedrawInterval, kRedrawInterval, kRedrawInterval / 2);
 }
 
 void CAsAttendeView::OnTick() {

@@ -11,8 +11,10 @@ class CTimer {
   CTimer(const CTimer&) = delete;
   CTimer& operator=(const CTimer&) = delete;
 
-  // Delays in seconds; 0 when installed.
-  int Install(platform::RunLoop& loop, double firstDelay, double interval);
+  // Delays in seconds; 0 when installed. A leeway lets the timer fire up
+  // to that much early on a wake of the loop that comes anyway, keeping its
+  // period (platform::RunLoop::SetLeeway).
+  int Install(platform::RunLoop& loop, double firstDelay, double interval, double leeway = 0);
   void Remove();
   virtual void OnTick() {}
 

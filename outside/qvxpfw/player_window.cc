@@ -156,6 +156,11 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     return Rect(left, bounds().size.height / 2 - 3, std::max(0.0, right - left), 6);
   }
   Rect TimeText() const { return Rect(Track().max_x() + kGap, 0, kTimeWidth, bounds().size.height); }
+  // The track with the knob at either end.
+  Rect TrackStrip() const {
+    const Rect t = Track();
+    return Rect(t.origin.x - 2, t.origin.y - 5, t.size.width + 5, t.size.height + 10);
+  }
   Rect MuteButton() const { return Rect(TimeText().max_x() + kGap, Top(), kButton, kButton); }
   Rect VolumeTrack() const {
     return Rect(MuteButton().max_x() + kGap, bounds().size.height / 2 - 2, kVolumeWidth, 4);
@@ -168,7 +173,11 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     now_ = now;
     end_ = end;
     if (dragging_) return;  // the knob follows the mouse, not the play
-    if (text_changed || PlayedPixels() != old_played) SetNeedsDisplay();
+    if (text_changed) {
+      SetNeedsDisplay();
+    } else if (PlayedPixels() != old_played) {
+      SetNeedsDisplayInRect(TrackStrip());
+    }
   }
   void SetPlaying(bool playing) {
     if (playing == playing_) return;
@@ -251,15 +260,17 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     return true;
   }
 
-  void Draw(platform::gfx::Context& context, const Rect&) override {
+  // Text is laid out only where the area drawn reaches it: while playing,
+  // most redraws are the knob's.
+  void Draw(platform::gfx::Context& context, const Rect& dirty) override {
     const Rect b = bounds();
     context.SetFillColor(Color::FromRgba8(245, 245, 247));
     context.FillRect(b);
     context.SetFillColor(kLine);
     context.FillRect(Rect(0, 0, b.size.width, 1));
     DrawPlayButton(context);
-    DrawStepButton(context, BackButton(), "-10");
-    DrawStepButton(context, ForwardButton(), "+10");
+    if (dirty.Intersects(BackButton())) DrawStepButton(context, BackButton(), "-10");
+    if (dirty.Intersects(ForwardButton())) DrawStepButton(context, ForwardButton(), "+10");
     const Rect track = Track();
     context.SetFillColor(Color::FromRgba8(200, 200, 200));
     context.FillRect(track);
@@ -270,16 +281,19 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     context.SetFillColor(kText);
     context.FillRect(Rect(track.origin.x + played - 2, track.origin.y - 5, 5, track.size.height + 10));
     const uint32_t shown = dragging_ ? drag_time_ : now_;
-    context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_), Point{TimeText().origin.x, b.size.height / 2 + 4},
-                     UiFont(), kText);
+    if (dirty.Intersects(TimeText())) {
+      context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_),
+                       Point{TimeText().origin.x, b.size.height / 2 + 4}, UiFont(), kText);
+    }
     DrawMute(context);
     const Rect volume = VolumeTrack();
     context.SetFillColor(Color::FromRgba8(200, 200, 200));
     context.FillRect(volume);
     context.SetFillColor(muted_ ? Color::FromRgba8(150, 150, 150) : kBlue);
     context.FillRect(Rect(volume.origin.x, volume.origin.y, std::round(volume.size.width * volume_), volume.size.height));
-    if (!status_.empty()) {
-      const double x = volume.max_x() + 2 * kGap;
+    const double status_x = volume.max_x() + 2 * kGap;
+    if (!status_.empty() && dirty.Intersects(Rect(status_x, 0, b.size.width - status_x, b.size.height))) {
+      const double x = status_x;
       context.DrawText(Fitted(status_, UiFont(), b.size.width - x - kGap), Point{x, b.size.height / 2 + 4}, UiFont(),
                        Color::FromRgba8(190, 30, 30));
     }

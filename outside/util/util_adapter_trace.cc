@@ -33,6 +33,11 @@ UtilTraceCapture& Capture() {
 
 std::atomic<bool> g_capturing{false};
 
+// Set while the trace file drops information lines (outside debug mode).
+std::atomic<bool> g_info_dropped{false};
+std::atomic<unsigned> g_info_skipped{0};
+constexpr unsigned kInfoProbeEvery = 256;
+
 // Trace-front levels: 8 error, 4 warning, and 1 (debug) for information.
 // The framework's information lines come from the sound pipeline and the
 // session code many times a second (every processed block); the trace file
@@ -52,7 +57,11 @@ constexpr size_t kMaxLine = 2047;
 namespace {
 
 void Pass(int level, const char* line, size_t n) {
-  TNDTRACERAW(FrontLevel(level), "UTIL", "", line);
+  const int front = FrontLevel(level);
+  const int written = TNDTRACERAW(front, "UTIL", "", line);
+  // 0: the file does not keep debug records now. Without a trace front
+  // (-1) nothing is learnt.
+  if (front == 1 && written >= 0) g_info_dropped.store(written == 0, std::memory_order_relaxed);
   if (!g_capturing.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(CaptureMutex());
   if (Capture()) Capture()(level, std::string_view(line, n));
@@ -78,6 +87,13 @@ void util_adapter_trace(int level, int, const char* text, int length) {
 int get_external_trace_mask() { return g_mask.load(std::memory_order_relaxed); }
 
 void set_external_trace_mask(int mask) { g_mask.store(mask, std::memory_order_relaxed); }
+
+bool util_trace_line_wanted(int level) {
+  if (get_external_trace_mask() < level) return false;
+  if (level < 2 || !g_info_dropped.load(std::memory_order_relaxed) || g_capturing.load(std::memory_order_acquire))
+    return true;
+  return g_info_skipped.fetch_add(1, std::memory_order_relaxed) % kInfoProbeEvery == 0;
+}
 
 void util_set_trace_capture_for_testing(UtilTraceCapture capture) {
   std::lock_guard<std::mutex> lock(CaptureMutex());
@@ -112,6 +128,8 @@ void util_reset_for_testing() {
   ResetServerTypeForTesting();
   g_mask.store(kDefaultMask);
   g_assertions.store(0);
+  g_info_dropped.store(false);
+  g_info_skipped.store(0);
   util_set_trace_capture_for_testing(nullptr);
   CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
 }

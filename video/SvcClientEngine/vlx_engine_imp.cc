@@ -413,6 +413,7 @@ int CVlxEngineImp::Initialize() {
                     << ",this=" << Addr(this));
   }
   m_pTimer = new CVlxTimer();
+  m_pTimer->SetLeeway(VLX_::CCmTimeValue(0, 25000));  // it shares a wake of the thread
   m_pTimer->Schedule(this, VLX_::CCmTimeValue(0, 30000), 0);
   m_bInitialized = true;
   return VLX_S_OK;

@@ -191,10 +191,14 @@ int CVlxVideoListenChannel::Initialize(VlxVideoType type, VlxVideoCodecType code
     m_pDataPumpThread = nullptr;
   }
 
+  // Both ticks may share a wake of the thread: statistics care little when,
+  // and the decode tick asks the play control whether a frame is due.
   m_pStatTimer = new CVlxTimer();
+  m_pStatTimer->SetLeeway(VLX_::CCmTimeValue(0, 20000));
   m_pStatTimer->Schedule(this, VLX_::CCmTimeValue(0, 30000), 0);
   if (mode == 0) {
     m_pDecodeTimer = new CVlxTimer();
+    m_pDecodeTimer->SetLeeway(VLX_::CCmTimeValue(0, 5000));
     m_pDecodeTimer->Schedule(this, VLX_::CCmTimeValue(0, 15000), 0);
   }
 

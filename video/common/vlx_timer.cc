@@ -48,6 +48,7 @@ int32_t CVlxTimer::Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& inter
     }
     m_Timer = *id;
     m_pLoop = &loop;
+    if (m_Leeway > platform::Duration::zero()) loop.SetLeeway(m_Timer, m_Leeway);
   }
   m_bScheduled = true;
   return VLX_S_OK;
@@ -61,6 +62,11 @@ int32_t CVlxTimer::Cancel() {
   }
   m_bScheduled = false;
   return VLX_S_OK;
+}
+
+void CVlxTimer::SetLeeway(const VLX_::CCmTimeValue& leeway) {
+  m_Leeway = std::chrono::microseconds(leeway.GetTotalInUsec());
+  if (m_Timer != 0) m_pLoop->SetLeeway(m_Timer, m_Leeway);
 }
 
 void CVlxTimer::Tick(platform::RunLoop::TimerId fired) {

@@ -32,6 +32,12 @@ class CVlxTimer {
   // sink: its interval and loop stay.
   int32_t Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval, unsigned long count);
   int32_t Cancel();  // 0; the sink stays, a later Schedule makes a new timer
+  // Lets the timer fire up to leeway early on a wake of its thread that
+  // comes anyway, so that timers close together share one wake; alone it
+  // fires on time and keeps its period (platform::RunLoop::SetLeeway).
+  // Kept across Cancel and Schedule. For timers whose work does not depend
+  // on the exact tick.
+  void SetLeeway(const VLX_::CCmTimeValue& leeway);
   // Calls the sink when fired is this object's run-loop timer.
   void Tick(platform::RunLoop::TimerId fired);
 
@@ -47,6 +53,7 @@ class CVlxTimer {
   bool m_bScheduled = false;
   platform::RunLoop::TimerId m_Timer = 0;
   platform::RunLoop* m_pLoop = nullptr;
+  platform::Duration m_Leeway{};
   CVlxMutex m_mutex;
   CVlxTimerSink* m_pSink = nullptr;
 };

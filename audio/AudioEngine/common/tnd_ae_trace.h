@@ -1,7 +1,8 @@
 // The engine's trace lines: "[UTIL] " and a level word, then the message
 // streamed with CCmTextFormator, to the utility framework's trace adapter.
 // A line is built only when the external trace mask lets its level through
-// (errors from 0, warnings from 1, information from 2).
+// (errors from 0, warnings from 1, information from 2) and, for
+// information, the trace file keeps such lines (util_trace_line_wanted).
 //
 //   TNDAE_INFO_TRACE("CTndAePlaybackChannel::Foo, len:" << len);
 //
@@ -20,7 +21,7 @@ constexpr int TNDAE_TRACE_INFO = 2;
 
 #define TNDAE_TRACE_LINE_(level, word, message)                  \
   do {                                                           \
-    if (get_external_trace_mask() >= (level)) {                  \
+    if (util_trace_line_wanted(level)) {                         \
       char tndae_trace_buf_[1024];                               \
       CCmTextFormator tndae_f_(tndae_trace_buf_, 1024);          \
       tndae_f_ << "[UTIL] " << word << message;                  \

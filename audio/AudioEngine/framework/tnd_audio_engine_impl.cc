@@ -538,11 +538,16 @@ int CTndAudioEngineImpl::StartPlayback(int id) {
         m_pDeviceEnum->GetSysDefaultSpeaker(device, 1);
         SetPlaybackDevice(&device);
       }
-      if (m_pPlaybackEng->StartRender() != 0) {
-        m_bPlaybackStarted = false;
-        return 10027;
+      // Setting the device starts the render: starting it again would put
+      // a new output in place of the one already pulling sound, waiting for
+      // that one's thread under the lock its pull may be waiting on.
+      if (!m_bPlaybackStarted) {
+        if (m_pPlaybackEng->StartRender() != 0) {
+          m_bPlaybackStarted = false;
+          return 10027;
+        }
+        m_bPlaybackStarted = true;
       }
-      m_bPlaybackStarted = true;
     }
   }
   return 0;

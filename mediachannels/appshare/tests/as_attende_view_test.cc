@@ -226,4 +226,27 @@ TEST(QvxasExports, WithoutTheBundleNothingIsShown) {
   SetSharePlaybackLookupForTesting(nullptr);
 }
 
+// On the system clock: a wake of the loop at 1 s serves a timer due at 3 s
+// only when its leeway reaches back to it.
+TEST(AsTimer, ALeewayLetsTheTickShareAnEarlierWake) {
+  struct Counter : CTimer {
+    void OnTick() override { ++ticks; }
+    int ticks = 0;
+  };
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  Counter with, without;
+  ASSERT_EQ(with.Install(loop, 3, 3, 2.5), 0);
+  ASSERT_EQ(without.Install(loop, 3, 3), 0);
+  bool woke = false;
+  loop.AddTimer(std::chrono::seconds(1), platform::Duration(0), [&] { woke = true; });
+  loop.RunFor(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(woke);
+  EXPECT_EQ(with.ticks, 1);
+  EXPECT_EQ(without.ticks, 0);
+  with.Remove();
+  without.Remove();
+  platform::RunLoop::ResetForTesting();
+}
+
 }  // namespace

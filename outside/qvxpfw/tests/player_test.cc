@@ -568,6 +568,55 @@ TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
   }
 }
 
+// A move of the knob alone redraws the track and its knob, not the text
+// beside it; what the window shows after such redraws is what a whole
+// redraw at the same time shows.
+TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw) {
+  auto make = [] {
+    auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
+                                            platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
+    w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
+    return w;
+  };
+  std::unique_ptr<PlayerWindow> w = make();
+  constexpr uint32_t kEnd = 10000;  // a pixel every 10 ms
+  w->ShowTime(0, kEnd);
+  w->window().DisplayIfNeeded();
+  const platform::gfx::Rect track = w->SeekTrackInWindow();
+  int knob_only = 0;
+  for (uint32_t t = 20; t <= 2500; t += 20) {
+    w->ShowTime(t, kEnd);
+    if (t % 1000 != 0 && w->window().NeedsDisplay()) {
+      ++knob_only;
+      const platform::gfx::Rect dirty = w->window().dirty_rect();
+      EXPECT_GE(dirty.min_x(), track.min_x() - 2) << t;
+      EXPECT_LE(dirty.max_x(), track.max_x() + 3) << t;
+      EXPECT_LE(dirty.size.height, track.size.height + 10) << t;
+    }
+    w->window().DisplayIfNeeded();
+  }
+  EXPECT_GT(knob_only, 100);
+  std::unique_ptr<PlayerWindow> whole = make();
+  whole->ShowTime(2500, kEnd);
+  whole->window().DisplayIfNeeded();
+  const platform::gfx::Image a = w->window().Snapshot(), b = whole->window().Snapshot();
+  ASSERT_EQ(a.width(), b.width());
+  ASSERT_EQ(a.height(), b.height());
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
+  EXPECT_EQ(differ, 0);
+  // And the time is written beside the track.
+  int dark = 0;
+  for (int y = static_cast<int>(track.min_y()) - 10; y < static_cast<int>(track.max_y()) + 10; ++y) {
+    for (int x = static_cast<int>(track.max_x()) + 6; x < static_cast<int>(track.max_x()) + 116; ++x) {
+      const auto p = a.PixelAt(x, y);
+      dark += p.r < 100 && p.g < 100 && p.b < 100 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(dark, 20);
+}
+
 // The document, share and video views take the main area; the other
 // channels stack in the side column.
 TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {

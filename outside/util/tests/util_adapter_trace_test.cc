@@ -83,4 +83,37 @@ TEST(UtilTraceFileTest, InformationLinesWaitForDebugMode) {
   EXPECT_EQ(got, expected);
 }
 
+// Outside debug mode the file drops information lines: once it has dropped
+// one, few are built (one in 256 goes, to look again); warnings, a capture
+// or a narrower mask are as before. (The bundle decides debug mode once per
+// process, so a file that keeps them again is not shown here.)
+TEST(UtilTraceFileTest, InformationLinesAreBuiltOnlyWhileTheFileKeepsThem) {
+  util_reset_for_testing();
+  tndtrace::testing::TempFolder folder;
+  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", folder.path().c_str(), 1), 0);
+  ASSERT_EQ(setenv("TNDTRACE_TEST_TRACER", "no-such-tracer-process", 1), 0);
+  ASSERT_TRUE(util_rebind_trace_front_for_testing(TNDTRACE_TEST_APP_DIR));
+  auto wanted = [](int level, int calls) {
+    int n = 0;
+    for (int i = 0; i < calls; ++i) n += util_trace_line_wanted(level) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(wanted(2, 10), 10) << "nothing learnt yet";
+  util_adapter_trace(2, 0, "[UTIL] INFO: dropped", 20);
+  EXPECT_EQ(wanted(2, 1024), 4);
+  EXPECT_EQ(wanted(1, 10), 10);
+  EXPECT_EQ(wanted(0, 10), 10);
+  util_set_trace_capture_for_testing([](int, std::string_view) {});
+  EXPECT_EQ(wanted(2, 10), 10);
+  util_set_trace_capture_for_testing(nullptr);
+  set_external_trace_mask(1);
+  EXPECT_EQ(wanted(2, 1024), 0);
+  set_external_trace_mask(2);
+
+  util_unbind_trace_front_for_testing();
+  unsetenv("TNDTRACE_TEST_FOLDER");
+  unsetenv("TNDTRACE_TEST_TRACER");
+  util_reset_for_testing();
+}
+
 }  // namespace

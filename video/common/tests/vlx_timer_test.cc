@@ -131,4 +131,49 @@ TEST_F(VlxTimerTest, CountsLiveTimers) {
   EXPECT_EQ(sink.fired, 0);
 }
 
+// On the system clock: a wake that comes at 1 s serves each timer due at
+// 3 s whose leeway reaches back to it, however the leeway was given.
+TEST_F(VlxTimerTest, ALeewayLetsTheTimerShareAnEarlierWake) {
+  loop().SetClock(nullptr);
+  enum class Given { kNone, kBeforeSchedule, kAfterSchedule, kBeforeCancelAndScheduleAgain };
+  struct Row {
+    Given given;
+    int fired;
+  };
+  const Row rows[] = {{Given::kNone, 0},
+                      {Given::kBeforeSchedule, 1},
+                      {Given::kAfterSchedule, 1},
+                      {Given::kBeforeCancelAndScheduleAgain, 1}};
+  const CCmTimeValue interval(3, 0), leeway(2, 500000);
+  RecordingSink sinks[std::size(rows)];
+  CVlxTimer timers[std::size(rows)];
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    CVlxTimer& t = timers[i];
+    switch (rows[i].given) {
+      case Given::kNone:
+        ASSERT_EQ(t.Schedule(&sinks[i], interval, 0), VLX_S_OK);
+        break;
+      case Given::kBeforeSchedule:
+        t.SetLeeway(leeway);
+        ASSERT_EQ(t.Schedule(&sinks[i], interval, 0), VLX_S_OK);
+        break;
+      case Given::kAfterSchedule:
+        ASSERT_EQ(t.Schedule(&sinks[i], interval, 0), VLX_S_OK);
+        t.SetLeeway(leeway);
+        break;
+      case Given::kBeforeCancelAndScheduleAgain:
+        t.SetLeeway(leeway);
+        ASSERT_EQ(t.Schedule(&sinks[i], interval, 0), VLX_S_OK);
+        t.Cancel();
+        ASSERT_EQ(t.Schedule(&sinks[i], interval, 0), VLX_S_OK);
+        break;
+    }
+  }
+  bool woke = false;
+  loop().AddTimer(1s, 0ms, [&] { woke = true; });
+  loop().RunFor(1500ms);
+  ASSERT_TRUE(woke);
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(sinks[i].fired, rows[i].fired) << "row " << i;
+}
+
 }  // namespace

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
@@ -157,6 +159,56 @@ TEST_F(AudioEnginePlayTest, TenVoicesStayWithinTheLimiter) {
   EXPECT_GT(peak, 3000);
   EXPECT_LT(peak, 32767);  // the mix is limited, never clipped
 
+}
+
+// The backend the tests give, counting the outputs opened on it.
+class CountingBackend : public platform::audio::Backend {
+ public:
+  explicit CountingBackend(std::unique_ptr<platform::audio::Backend> inner, int* outputs)
+      : inner_(std::move(inner)), outputs_(outputs) {}
+  std::string Name() const override { return inner_->Name(); }
+  std::vector<platform::audio::DeviceInfo> Devices() override { return inner_->Devices(); }
+  std::string DefaultOutputUid() override { return inner_->DefaultOutputUid(); }
+  std::string DefaultInputUid() override { return inner_->DefaultInputUid(); }
+  void SetDevicesChangedCallback(std::function<void()> fn) override { inner_->SetDevicesChangedCallback(std::move(fn)); }
+  std::unique_ptr<platform::audio::AudioUnit> OpenOutput(const std::string& uid,
+                                                         const platform::audio::UnitOptions& options,
+                                                         platform::audio::RenderCallback render) override {
+    ++*outputs_;
+    return inner_->OpenOutput(uid, options, std::move(render));
+  }
+  std::unique_ptr<platform::audio::AudioUnit> OpenInput(const std::string& uid,
+                                                        const platform::audio::UnitOptions& options,
+                                                        platform::audio::InputCallback input) override {
+    return inner_->OpenInput(uid, options, std::move(input));
+  }
+  platform::audio::VolumeControl* Volume(const std::string& uid, bool input) override {
+    return inner_->Volume(uid, input);
+  }
+
+ private:
+  std::unique_ptr<platform::audio::Backend> inner_;
+  int* outputs_;
+};
+
+// The first channel started picks the default speaker, which starts the
+// render; starting it again would put a new output in place of the one
+// already pulling sound (and wait for that one's thread under the channel
+// lock it may be waiting on). Later channels join the running render.
+TEST_F(AudioEnginePlayTest, TheRenderStartsOnceForTheFirstChannelAndLaterOnesJoinIt) {
+  int outputs = 0;
+  TndAeSetAudioBackend(std::make_unique<CountingBackend>(platform::audio::CreateWavBackend({out_, ""}), &outputs),
+                       &loop());
+  auto engine = std::make_unique<CTndAudioEngineImpl>();
+  ASSERT_EQ(engine->Init(), 0);
+  ASSERT_EQ(engine->CreatePlaybackChannel(), 0);
+  ASSERT_EQ(engine->CreatePlaybackChannel(), 1);
+  ASSERT_EQ(engine->StartPlayback(0), 0);
+  EXPECT_EQ(outputs, 1);
+  ASSERT_EQ(engine->StartPlayback(1), 0);
+  EXPECT_EQ(outputs, 1);
+  loop().RunFor(100ms);
+  engine.reset();
 }
 
 }  // namespace
