@@ -1,5 +1,5 @@
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/zpdf/pdcore/pd_doc_page_record.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_page_record.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +17,8 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"

@@ -32,9 +32,9 @@
 #include "documentshare/dvsrc/dv_share_file_info.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_doc_host.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
 

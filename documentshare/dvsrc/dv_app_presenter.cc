@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/zpdf/pdcore/pd_doc_page_record.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_page_record.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"

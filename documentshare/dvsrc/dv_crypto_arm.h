@@ -4,7 +4,7 @@
 #pragma once
 
 #include "documentshare/include/hmf/arm/arm_interface.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 
 class CDvRemoteView;
 

@@ -12,8 +12,8 @@
 #include "widgetkit/wchar/ns_string_wchar.h"
 #include "documentshare/pdui/pd_doc_kinds.h"
 #include "documentshare/pdui/pd_media_types.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 
 bool DvReadPduText(CPDMemArchive& ar, unsigned long length, PDUTF16String& out) {
   if (ar.GetReadableSize() < 0 || length > static_cast<unsigned long>(ar.GetReadableSize())) {

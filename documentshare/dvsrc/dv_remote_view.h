@@ -25,8 +25,8 @@
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
-#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDArchive;
 

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_rop.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {

@@ -28,11 +28,11 @@ plant() {  # plant FOLDER INCLUDED: FOLDER gets a new file that includes INCLUDE
 }
 refused=(
   "platform/base outside/tndbase/tnd_string.h"
-  "outside/qvxpfw documentshare/zpdf/pdcore/pd_object.h"
+  "outside/qvxpfw documentshare/zpdf/pdcore/model/pd_object.h"
   "outside/qvxpfw player/channels/common/qvx_cc_mgr.h"
   "rtp/rtplib audio/codec/tnd_ae_codec.h"
   "audio/codec mediachannels/audio/audio_ctrl.h"
-  "documentshare/kqutil documentshare/zpdf/pdcore/pd_object.h"
+  "documentshare/kqutil documentshare/zpdf/pdcore/model/pd_object.h"
   "documentshare/zpdf/pdmac documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdcore documentshare/dvsrc/dv_palette.h"
   "documentshare/zpdf/pdcore documentshare/dvsrc/dv_app.h"

@@ -18,7 +18,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_host_base.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDNodeHMF;
 

@@ -13,7 +13,7 @@
 #include "documentshare/image/img_codec.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/gfx/pdf.h"

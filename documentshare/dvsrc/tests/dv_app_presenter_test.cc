@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_globals.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"

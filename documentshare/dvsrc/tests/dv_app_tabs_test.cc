@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"

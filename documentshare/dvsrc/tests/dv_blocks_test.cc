@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 
 namespace {
 

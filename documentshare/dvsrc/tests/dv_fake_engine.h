@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm_base.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class FakeEngine : public CArmNodeControllerBase {
  public:

@@ -15,7 +15,7 @@
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_user.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/dvsrc/tests/dv_keeping_recorder.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "platform/base/run_loop.h"
 
 class TestView : public CDvRemoteView {

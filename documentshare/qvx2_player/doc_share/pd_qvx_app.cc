@@ -15,8 +15,8 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "outside/tndbase/tnd_stream.h"
 #include "player/channels/common/qvx_pdu.h"
 

@@ -33,10 +33,10 @@
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "tools/qvxrec/rec_script.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "platform/ui/window.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 

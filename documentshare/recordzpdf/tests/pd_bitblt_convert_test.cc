@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/recordzpdf/tests/pd_import_fixture.h"
-#include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_rop.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "documentshare/zpdf/mppt/pdanimate.h"
 #include "documentshare/zpdf/mppt/pdanimate_frame.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"

@@ -13,7 +13,7 @@
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_play.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 

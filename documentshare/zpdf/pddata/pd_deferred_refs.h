@@ -20,7 +20,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDDocument;
 class CPDWbPage;

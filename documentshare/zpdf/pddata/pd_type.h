@@ -18,8 +18,8 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDPoint {
   int32_t x;

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_rop.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"
 #include "documentshare/zpdf/pdmac/pd_path_draw.h"

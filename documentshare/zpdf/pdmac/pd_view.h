@@ -11,8 +11,8 @@
 #pragma once
 
 #include "documentshare/include/hmf/kq/pd_array.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CDvApp;

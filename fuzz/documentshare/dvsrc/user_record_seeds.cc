@@ -3,7 +3,7 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_user.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "fuzz/documentshare/dvsrc/dv_seed_file.h"
 
 using dvseeds::Save;

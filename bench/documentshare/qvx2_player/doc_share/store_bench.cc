@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "platform/base/paths.h"
 
 namespace {

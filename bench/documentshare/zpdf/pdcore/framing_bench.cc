@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "bench/documentshare/zpdf/pdcore/alloc_count.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // cost of a frame follows its own pixels, not the page's.
 #include <benchmark/benchmark.h>
 
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "platform/gfx/color.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
 namespace {

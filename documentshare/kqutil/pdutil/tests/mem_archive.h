@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 
 namespace pdutil_test {
 

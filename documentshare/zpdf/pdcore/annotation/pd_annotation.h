@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace platform::gfx {

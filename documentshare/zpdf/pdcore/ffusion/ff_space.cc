@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <numbers>
 
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "platform/gfx/glyph_rasterizer.h"
 
 class CPDDoc;

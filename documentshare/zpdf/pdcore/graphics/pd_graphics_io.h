@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 #include "documentshare/zpdf/pddata/pd_color_type.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 namespace pdgraphics {
 

@@ -8,7 +8,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 
 unsigned long pdgraphics::KeptByteCount(const CPDObject& obj, CPDDoc* doc) {
   if (obj.GetUnrecogDataIndex() == -1 || doc == nullptr) return 0;

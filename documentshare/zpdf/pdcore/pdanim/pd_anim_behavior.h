@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 
 class CPDEffect;

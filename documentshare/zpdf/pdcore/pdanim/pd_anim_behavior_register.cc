@@ -4,7 +4,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_scale_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_set_effect.h"

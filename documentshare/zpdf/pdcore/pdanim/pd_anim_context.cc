@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagSequenceStatus {
   uint16_t sequenceId;

@@ -2,7 +2,7 @@
 // ownership, its target and its text units. Playing is in
 // pd_effect_play.cc.
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 
 #include <algorithm>
 #include <new>

@@ -27,7 +27,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect_records.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 
 class CPDAnimationBehavior;

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDEffectParameters {
   uint8_t byValue = 0;

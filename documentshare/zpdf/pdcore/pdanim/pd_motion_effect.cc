@@ -1,5 +1,5 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 
 #include <algorithm>
 #include <cstdlib>

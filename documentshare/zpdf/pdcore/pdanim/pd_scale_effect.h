@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDAnimationBehavior;

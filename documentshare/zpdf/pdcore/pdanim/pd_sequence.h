@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDTimeLine;

@@ -6,7 +6,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

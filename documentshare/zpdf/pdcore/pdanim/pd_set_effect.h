@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_property.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_formula_parser.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDAnimationBehavior;
 class CPDStringObject;

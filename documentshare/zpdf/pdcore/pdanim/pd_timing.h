@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDTiming {
   uint32_t duration = 0;  // one iteration, ms; kIndefinite: no end

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 
 class CPDDocument;

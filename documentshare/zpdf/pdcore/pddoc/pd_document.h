@@ -22,9 +22,9 @@
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
-#include "documentshare/zpdf/pdcore/pd_session_ctrl_context.h"
-#include "documentshare/zpdf/pdcore/pd_stack.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_stack.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"

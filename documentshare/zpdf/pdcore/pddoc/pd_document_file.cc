@@ -23,15 +23,15 @@
 #include <new>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "platform/base/file_io.h"

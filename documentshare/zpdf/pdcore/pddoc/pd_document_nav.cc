@@ -6,8 +6,8 @@
 #include <cmath>
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"

@@ -5,15 +5,15 @@
 #include <memory>
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
-#include "documentshare/zpdf/pdcore/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"

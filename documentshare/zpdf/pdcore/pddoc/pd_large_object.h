@@ -13,7 +13,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDLargeObject {
   uint8_t byType;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // One stop of an XML gradient. Stored as red, blue, green, transparency,
 // position.

@@ -8,8 +8,8 @@
 // WriteCoreData_Early.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 
 class CPDDocument;

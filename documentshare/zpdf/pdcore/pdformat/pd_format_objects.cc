@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
 
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 
 namespace {

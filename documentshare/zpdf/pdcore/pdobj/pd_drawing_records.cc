@@ -10,8 +10,8 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_sound_video.h"
 
 // ---- resource lookup ------------------------------------------------------

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDPen;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {

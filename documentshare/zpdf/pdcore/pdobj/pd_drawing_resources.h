@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDPen {
   unsigned char style;  // 7: user-defined dashes

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDEncryptedObject : public CPDBodyRecord<CPDEncryptedObject> {
   friend class CPDBodyRecord<CPDEncryptedObject>;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDWbPage;
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // What sounds and videos share; they differ in their type code only.
 class CPDClipObject : public CPDBodyRecord<CPDClipObject> {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_obj_io.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDStringObject {
   uint8_t byFlag = 0;     // 1: UTF-16 units; anything else: 8-bit text

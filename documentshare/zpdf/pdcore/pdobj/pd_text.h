@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 
 class CPDDocument;

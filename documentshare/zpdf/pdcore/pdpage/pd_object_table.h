@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDDocument;
 class CPDWbPage;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 
 class CDvPageContext {
  public:

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // Watches the archive's sticky read error over a run of field reads: the
 // flag is cleared on entry, Failed() tells whether any read in the run

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagSoundEffect {
   uint8_t byValue;

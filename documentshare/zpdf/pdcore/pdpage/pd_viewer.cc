@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 
 namespace {
 PDViewer* g_viewer = nullptr;

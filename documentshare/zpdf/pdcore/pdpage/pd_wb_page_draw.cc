@@ -11,7 +11,7 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_transition.h"
 
 struct tagUPDRect16 {

@@ -4,7 +4,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

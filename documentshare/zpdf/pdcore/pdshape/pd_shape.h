@@ -14,7 +14,7 @@
 #include "documentshare/image/gem_types.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDFillFormat;

@@ -7,7 +7,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 
 // Type 10: a page's transition record.

@@ -15,8 +15,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDDoc;
 

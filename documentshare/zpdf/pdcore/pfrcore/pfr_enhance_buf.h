@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // Result codes of the font resource code.
 enum : int {

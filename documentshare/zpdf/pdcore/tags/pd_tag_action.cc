@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
-#include "documentshare/zpdf/pdcore/pd_core_log.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

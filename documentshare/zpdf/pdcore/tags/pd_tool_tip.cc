@@ -4,7 +4,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // code that asks whether there is one goes on, and answering nothing.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 
 namespace pdtest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class RemoteViewLog : public CPDView, public PDRemoteEndpoint {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 
 class PDTestCipher : public IPDCipher {
  public:

@@ -3,7 +3,7 @@
 // record whose body is typed variants.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"
 
 namespace pdfuzz {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 

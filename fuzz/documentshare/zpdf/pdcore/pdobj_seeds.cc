@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // record.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 

@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/annotation/tests/pd_annot_test_util.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 

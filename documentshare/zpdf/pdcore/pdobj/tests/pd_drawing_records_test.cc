@@ -7,7 +7,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 

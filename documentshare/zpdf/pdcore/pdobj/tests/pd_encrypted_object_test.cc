@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"

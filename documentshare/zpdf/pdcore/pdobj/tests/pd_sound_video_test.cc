@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdobj/tests/pd_obj_test_util.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_sequence.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_anim_test_fakes.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"

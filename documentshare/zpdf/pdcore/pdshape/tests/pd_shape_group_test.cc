@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "platform/base/testing/hex_bytes.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_active_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tag_action.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 

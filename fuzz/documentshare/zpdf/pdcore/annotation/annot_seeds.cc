@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 

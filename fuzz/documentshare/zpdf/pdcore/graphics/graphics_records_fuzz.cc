@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_generator.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdcore/graphics/graphics_fuzz_input.h"

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 
 #include <gtest/gtest.h>
 

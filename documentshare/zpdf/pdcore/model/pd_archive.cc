@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 namespace {
 

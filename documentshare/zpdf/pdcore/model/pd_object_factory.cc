@@ -1,8 +1,8 @@
-#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 
 #include <array>
 
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {

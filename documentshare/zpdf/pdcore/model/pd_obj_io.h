@@ -10,7 +10,7 @@
 // header flags before the header goes out.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 namespace pdobj {
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

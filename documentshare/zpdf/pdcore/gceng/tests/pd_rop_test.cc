@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_rop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <cwchar>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_core_log.h"
-#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_core_log.h"
+#include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 // The text goes out as an argument, never as the format.

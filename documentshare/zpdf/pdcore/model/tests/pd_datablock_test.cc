@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CDvSessionCtrlContext : public CPDObject {
  public:

@@ -1,11 +1,11 @@
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 #include <algorithm>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
-#include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_core_log.h"
+#include "documentshare/zpdf/pdcore/model/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 
 // ---- CPDObject ------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

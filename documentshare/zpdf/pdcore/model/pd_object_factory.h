@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // The shape classes of type 81.
 enum class PDShapeClass {

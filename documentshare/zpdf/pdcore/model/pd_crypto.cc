@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // with DeleteGCObject.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
