@@ -84,6 +84,8 @@ void CameraSender::PaceUntil(uint32_t ms) {
   }
 }
 
+bool CameraSender::ForceKeyFrame() { return ok_ && source_->ForceKeyFrame() == 0; }
+
 bool CameraSender::Send(std::vector<uint8_t>& i420, uint32_t ms) {
   if (!ok_) return false;
   PaceUntil(ms);

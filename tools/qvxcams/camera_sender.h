@@ -39,6 +39,8 @@ class CameraSender {
   bool Send(std::vector<uint8_t>& i420, uint32_t ms);
   // Steps the pacer to ms, letting out what is queued.
   void PaceUntil(uint32_t ms);
+  // The next picture sent is encoded as a key frame.
+  bool ForceKeyFrame();
   const std::vector<SentPacket>& sent() const { return sent_; }
 
  private:
