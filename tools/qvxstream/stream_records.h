@@ -19,7 +19,10 @@ inline constexpr uint32_t kStreamChannel = 51;
 // The index version of the newer stream data (no pause pictures).
 inline constexpr uint8_t kStreamIndexVersion = 0x20;
 inline constexpr uint8_t kPayloadEvent = 3, kSizeEvent = 4;
-inline constexpr uint32_t kStreamDataFile = 1000;
+// A media channel's data file ids go in steps of 1000; a recording's ids
+// are shared by all its channels, and the voices' index names 1000: the
+// stream's file takes the channel's id in thousands.
+inline constexpr uint32_t kStreamDataFile = kStreamChannel * 1000;
 // A raw record's flag for a media packet (others carry commands).
 inline constexpr uint16_t kMediaFlag = 0x40;
 // Audio data, audio FEC, video data, video FEC: what the send side uses.
@@ -65,7 +68,7 @@ std::vector<uint8_t> StreamDataFile(std::span<const TimedPacket> packets, std::v
 // "channel 51 qvxmstream", then the user record with sub code 2003 and the
 // index record, both at the start.
 std::string StreamChannelLines(const StreamSource& s, std::span<const KeyFrameEntry> keys = {});
-// "file 1000 hex=..." of the data file's bytes.
+// "file 51000 hex=..." of the data file's bytes.
 std::string StreamFileLine(std::span<const uint8_t> data_file);
 // A raw media record of one RTP packet at play time ms.
 std::string StreamPacketLine(uint32_t ms, std::span<const uint8_t> packet);
