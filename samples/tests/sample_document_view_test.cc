@@ -575,10 +575,19 @@ TEST_F(SampleDocumentViewTest, TheStreamedMoviesPicturesShowInItsFrameAtTheirTim
   };
   const uint32_t start = QVX_SAMPLE_STREAM_START, jump = start + 3800, soon = jump + 50, after = start + 5000;
   std::map<uint32_t, int> straight;
+  // Paused, the channel decodes the picture it holds once no packet came
+  // for a while (its check timer).
+  constexpr auto kHeld = 1100ms;
+  int paused = -1;
   for (uint32_t t : {start + 1000, soon, after, start + 9000}) {
     SCOPED_TRACE("at " + std::to_string(t) + " ms");
     straight[t] = shown(t);
     EXPECT_TRUE(inTime(straight[t], t)) << "frame " << straight[t] << ", sent for " << StreamFrameAt(t);
+    if (t != soon) continue;
+    player_->Pause();
+    platform::RunLoop::Current().RunFor(kHeld);
+    paused = shown(t);
+    player_->Resume();
   }
   ASSERT_FALSE(player_->AnyPluginFailed());
   for (uint32_t away : {100000u, start + 9000}) {
@@ -589,6 +598,11 @@ TEST_F(SampleDocumentViewTest, TheStreamedMoviesPicturesShowInItsFrameAtTheirTim
     EXPECT_EQ(shown(soon), straight[soon]);
     EXPECT_EQ(shown(after), straight[after]);
   }
+  // A jump while paused shows what the straight play paused there shows.
+  player_->Pause();
+  player_->Jump(soon);
+  platform::RunLoop::Current().RunFor(kHeld);
+  EXPECT_EQ(shown(soon), paused) << "paused";
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 #endif
