@@ -97,6 +97,9 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel = false;
        p.takes_view_control = true;
+       // It fetches the pictures from the key frame before the jump time
+       // to it; the later ones reach it at their times.
+       p.jump_window_ms = 1;
        return p;
      }()},
     {"qvxaudio",

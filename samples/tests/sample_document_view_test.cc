@@ -512,16 +512,17 @@ TEST_F(SampleDocumentViewTest, TheStreamedMovieShowsInItsFrameAtItsTimeAndAfterJ
 #ifdef QVX_SAMPLE_STREAMED_SCRIPT
 // ---- the streamed movie's pictures ------------------------------------------
 
-// The media-stream channel's lines of the meeting as written at build time.
+// The media-stream channel's lines of the meeting as written at build
+// time, and its data file.
 std::string StreamLines() {
   std::istringstream in(ReadAll(QVX_SAMPLE_STREAMED_SCRIPT));
-  const std::string ch = std::to_string(qvxstream::kStreamChannel);
+  const std::string ch = std::to_string(qvxstream::kStreamChannel), file = std::to_string(qvxstream::kStreamDataFile);
   std::string out, line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string w0, w1, w2;
     words >> w0 >> w1 >> w2;
-    if ((w0 == "channel" && w1 == ch) || (w0 == "at" && w2 == ch)) out += line + "\n";
+    if ((w0 == "channel" && w1 == ch) || (w0 == "at" && w2 == ch) || (w0 == "file" && w1 == file)) out += line + "\n";
   }
   return out;
 }
@@ -538,9 +539,10 @@ int StreamFrameAt(uint32_t t) {
 // The recorded stream plays in the object's frame: the flat colour at its
 // middle codes the movie frame of a picture sent shortly before that time
 // (the send side's pacing and the engine's playout take up to 200 ms), and
-// after a jump onto the page in the middle of the stream the pictures from
-// its next key frame on (the send side makes one every 1.2 s) are those of
-// a straight play.
+// after a jump onto the page in the middle of the stream the picture is
+// the straight play's 50 ms later, before a packet of the next picture
+// came at its time (the channel fetches the pictures before the jump time
+// from the stream's data file), and stays so.
 TEST_F(SampleDocumentViewTest, TheStreamedMoviesPicturesShowInItsFrameAtTheirTimesAndAfterJumps) {
   const std::string lines = StreamLines();
   ASSERT_NE(lines.find(" raw "), std::string::npos);
@@ -571,21 +573,36 @@ TEST_F(SampleDocumentViewTest, TheStreamedMoviesPicturesShowInItsFrameAtTheirTim
     }
     return number;
   };
-  const uint32_t start = QVX_SAMPLE_STREAM_START, after = start + 5000;
+  const uint32_t start = QVX_SAMPLE_STREAM_START, jump = start + 3800, soon = jump + 50, after = start + 5000;
   std::map<uint32_t, int> straight;
-  for (uint32_t t : {start + 1000, after, start + 9000}) {
+  // Paused, the channel decodes the picture it holds once no packet came
+  // for a while (its check timer).
+  constexpr auto kHeld = 1100ms;
+  int paused = -1;
+  for (uint32_t t : {start + 1000, soon, after, start + 9000}) {
     SCOPED_TRACE("at " + std::to_string(t) + " ms");
     straight[t] = shown(t);
     EXPECT_TRUE(inTime(straight[t], t)) << "frame " << straight[t] << ", sent for " << StreamFrameAt(t);
+    if (t != soon) continue;
+    player_->Pause();
+    platform::RunLoop::Current().RunFor(kHeld);
+    paused = shown(t);
+    player_->Resume();
   }
   ASSERT_FALSE(player_->AnyPluginFailed());
   for (uint32_t away : {100000u, start + 9000}) {
     SCOPED_TRACE("from " + std::to_string(away) + " ms");
     player_->Jump(away);
     platform::RunLoop::Current().RunFor(200ms);
-    player_->Jump(start + 3800);
+    player_->Jump(jump);
+    EXPECT_EQ(shown(soon), straight[soon]);
     EXPECT_EQ(shown(after), straight[after]);
   }
+  // A jump while paused shows what the straight play paused there shows.
+  player_->Pause();
+  player_->Jump(soon);
+  platform::RunLoop::Current().RunFor(kHeld);
+  EXPECT_EQ(shown(soon), paused) << "paused";
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 #endif

@@ -84,9 +84,7 @@ void CameraSender::PaceUntil(uint32_t ms) {
   }
 }
 
-void CameraSender::ForceKeyFrame() {
-  if (source_ != nullptr) source_->ForceKeyFrame();
-}
+bool CameraSender::ForceKeyFrame() { return ok_ && source_ != nullptr && source_->ForceKeyFrame() == 0; }
 
 bool CameraSender::Send(std::vector<uint8_t>& i420, uint32_t ms) {
   if (!ok_) return false;

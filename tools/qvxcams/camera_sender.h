@@ -41,8 +41,8 @@ class CameraSender {
   // sender's time 0), so their time stamps are on the voices' clock.
   void StampFrom(uint32_t play_ms) { stamp_from_ms_ = play_ms; }
   // The next picture is a key frame (what a receiver's picture-loss
-  // report asks for).
-  void ForceKeyFrame();
+  // report asks for). False when the encoder refused the request.
+  bool ForceKeyFrame();
   // Steps the pacer to ms, letting out what is queued.
   void PaceUntil(uint32_t ms);
   const std::vector<SentPacket>& sent() const { return sent_; }

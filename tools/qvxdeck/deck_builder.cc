@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -696,6 +697,8 @@ bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::s
 constexpr unsigned char kLargeObjectKeptInFile = 8;
 // A streamed movie's object index: a persistent property, 0 to 63.
 constexpr unsigned long kObjectIndexProperty = 10;
+// The media path a presenter's copy opens.
+constexpr unsigned long kMediaPathProperty = HMF_PROP_URL;
 constexpr uint32_t kMaxStreamIndex = 63;
 
 // Each media line: on the page the object in its frame, named by the
@@ -703,7 +706,9 @@ constexpr uint32_t kMaxStreamIndex = 63;
 // carries its file whole in a large object of the document and holds its
 // id; a streamed movie is streamed by the presenter's copy from its own
 // disk, so only its name is kept, with its object index in the document
-// (1, 2, ... in page order), from which its stream's source id is formed.
+// (1, 2, ... in page order), from which its stream's source id is formed,
+// and the path on the presenter's disk it is streamed from (the inputs
+// folder's, made absolute; the file need not be there yet).
 bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs,
                 uint32_t* streams, std::string* error) {
   for (const MediaLine& m : p.media) {
@@ -762,6 +767,19 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
       index.ulVal = ++*streams;
       if (node->SetPersistProperty(kObjectIndexProperty, &index) < 0) {
         *error = "no object index for " + m.file;
+        delete node;
+        return false;
+      }
+      char* folder = ::realpath(inputs.c_str(), nullptr);
+      const std::string path = (folder != nullptr ? std::string(folder) : inputs) + "/" + m.file;
+      std::free(folder);
+      std::unique_ptr<unsigned short[]> units(PDUTF16String(Wide(path)).toUTF16String());
+      tagHMFVariant where;
+      HMFVariantInit(&where);
+      where.vt = HMF_VT_WSTR;
+      where.pwszVal = units.get();
+      if (node->SetPersistProperty(kMediaPathProperty, &where) < 0) {
+        *error = "no media path for " + m.file;
         delete node;
         return false;
       }

@@ -264,6 +264,16 @@ DocPresenter::DocPresenter()
   CPDComm::SetApp(comm_.get());
   CPDComm::SetRemoteView(view_.get());
   app_->SetPresenter(true);
+  // The viewer's messages to its UI that the meeting's host takes: those of
+  // the media-streaming session.
+  streaming_ = std::make_unique<StreamSession>([app = app_.get()](unsigned long message, unsigned long param,
+                                                                  void* p1, void* p2) {
+    app->ReceiveMediaStreamingMessage(message, param, p1, p2);
+  });
+  app_->SetCallback([session = streaming_.get()](unsigned int id, long value1, long value2, void* p1, void*,
+                                                 void* result, void*) {
+    session->OnUiMessage(id, value1, value2, p1, result);
+  });
   view_->SetCmdTarget(target_.get());
   view_->SetArmEngine(&engine_);
   // The connection sequence as the conference service confirms it.
@@ -297,6 +307,8 @@ DocPresenter::~DocPresenter() {
   CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
   if (doc_ != nullptr) app_->GetWbView()->RemoveDoc(doc_.get());
   doc_.reset();
+  app_->SetCallback(CDvApp::UiCallback());
+  streaming_.reset();
   if (CPDComm::GetApp() == comm_.get()) CPDComm::SetApp(nullptr);
   if (CPDComm::GetRemoteView() == view_.get()) CPDComm::SetRemoteView(nullptr);
   view_->SetArmEngine(nullptr);

@@ -17,7 +17,9 @@
 // and gives the objects a page canvas of their own, so an object the
 // presenter turns to loads its bundle, opens the file its document
 // carries and publishes it to the recording. The runtime's links are
-// process-wide: one presenter at a time.
+// process-wide: one presenter at a time. A streamed-movie object streams
+// over the session's media-streaming session (stream_session.h), which
+// the session runs as the meeting's host would.
 //
 // Every call into the viewer is in this class (doc_presenter.cc), so that
 // it can move onto the viewer object once that does these things itself.
@@ -31,6 +33,7 @@
 
 #include "platform/base/run_loop.h"
 #include "tools/qvxrec/doc_rec_engine.h"
+#include "tools/qvxrec/stream_session.h"
 
 class CDvApp;
 class CDvRemoteView;
@@ -65,6 +68,8 @@ class DocPresenter {
   CPDDocument* document() const { return doc_.get(); }
   // The session's recorder, recording from construction on.
   CPDQvxRecord& recorder();
+  // The media-streaming session of its streamed-movie objects.
+  const StreamSession& streaming() const { return *streaming_; }
 
   // Opens the stored document at path as document docId, announces it
   // with every page and shows its first page.
@@ -136,6 +141,7 @@ class DocPresenter {
   // link to this session (set for the session's life).
   std::unique_ptr<platform::ui::View> canvas_;
   std::unique_ptr<CommApp> comm_;
+  std::unique_ptr<StreamSession> streaming_;
   // The object tree's root while the session has made it (none when the
   // process has one already).
   std::unique_ptr<CPDNodeBase> root_;

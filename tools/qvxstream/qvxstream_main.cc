@@ -2,8 +2,11 @@
 // Writes IN_SCRIPT with a streamed movie added on the media-stream channel:
 // from START_MS on, SECONDS of pictures of the source SOURCE, each the flat
 // colour that codes the number of the movie's frame (at FPS frames a
-// second) shown at its time, encoded and sent by the video engine's own
-// send side, each packet a raw media record at the time it left.
+// second) shown at its time, each a key frame, encoded and sent by the
+// video engine's own send side; each packet is a raw media record at the
+// time it left, and is kept in the stream's data file too, with an index
+// entry per key frame: after a jump the channel fetches the pictures up to
+// the jump's time from there.
 // Exit status 0 on success, 1 when the stream cannot be sent or written,
 // 2 on bad usage.
 #include <cstdio>
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
       for (int y = 0; y < top.height; ++y)
         for (int x = 0; x < top.width; ++x) picture.SetPixel(x, y, {c.r, c.g, c.b, 255});
       auto i420 = qvxcams::ToI420(picture);
-      if (!sender.Send(i420, qvxcams::FrameTime(n))) {
+      // The first picture is one anyway: the encoder starts with it.
+      if ((n > 0 && !sender.ForceKeyFrame()) || !sender.Send(i420, qvxcams::FrameTime(n))) {
         std::fprintf(stderr, "qvxstream: picture %u was refused\n", n);
         return 1;
       }
@@ -68,10 +72,19 @@ int main(int argc, char** argv) {
     sent = sender.sent();
   }
   qvxstream::StreamSource s{source, uint16_t(top.width), uint16_t(top.height), start, start + seconds * 1000};
+  std::vector<qvxstream::TimedPacket> packets;
+  for (auto& p : sent) packets.push_back({start + p.ms, std::move(p.bytes)});
+  std::vector<qvxstream::KeyFrameEntry> keys;
+  const std::vector<uint8_t> data_file = qvxstream::StreamDataFile(packets, &keys);
+  if (keys.empty() || keys.front().ms > start + 1000) {
+    std::fprintf(stderr, "qvxstream: the send side made no key frame at the start\n");
+    return 1;
+  }
   std::string text = script.str();
   if (!text.empty() && text.back() != '\n') text += '\n';
-  text += "\n# The streamed movie (written at build time by qvxstream).\n" + qvxstream::StreamChannelLines(s);
-  for (const auto& p : sent) text += qvxstream::StreamPacketLine(start + p.ms, p.bytes);
+  text += "\n# The streamed movie (written at build time by qvxstream).\n" + qvxstream::StreamChannelLines(s, keys) +
+          qvxstream::StreamFileLine(data_file);
+  for (const auto& p : packets) text += qvxstream::StreamPacketLine(p.ms, p.bytes);
   const std::string out_path = argv[3], temporary = out_path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

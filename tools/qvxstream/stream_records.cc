@@ -1,6 +1,10 @@
 #include "tools/qvxstream/stream_records.h"
 
+#include <set>
+
+#include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
+#include "video/rtp/vlx_rtp_packet.h"
 
 namespace qvxstream {
 
@@ -14,7 +18,48 @@ void PutBe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+bool IsVideoData(const TimedPacket& p) {
+  return p.bytes.size() >= 12 && CVlxRtpPacket::get_payload_type(const_cast<uint8_t*>(p.bytes.data())) ==
+                                     kPayloadTypes[2];
+}
+
+uint32_t RtpTime(const TimedPacket& p) { return CVlxRtpPacket::get_timestamp(const_cast<uint8_t*>(p.bytes.data())); }
+
+// An IDR slice or a sequence parameter set, whole or as the first part of
+// a fragmented unit.
+bool CarriesKeyUnit(const TimedPacket& p) {
+  auto* bytes = const_cast<uint8_t*>(p.bytes.data());
+  const size_t head = size_t(CVlxRtpPacket::get_header_size(bytes, int(p.bytes.size())));
+  if (head == 0 || head >= p.bytes.size()) return false;
+  uint8_t type = p.bytes[head] & 0x1F;
+  constexpr uint8_t kFragment = 28;
+  if (type == kFragment) {
+    if (head + 1 >= p.bytes.size() || (p.bytes[head + 1] & 0x80) == 0) return false;  // not the start
+    type = p.bytes[head + 1] & 0x1F;
+  }
+  constexpr uint8_t kIdrSlice = 5, kSequenceParameters = 7;
+  return type == kIdrSlice || type == kSequenceParameters;
+}
+
 }  // namespace
+
+std::vector<uint8_t> StreamDataFile(std::span<const TimedPacket> packets, std::vector<KeyFrameEntry>* keys) {
+  std::set<uint32_t> key_pictures;  // by RTP time stamp
+  for (const TimedPacket& p : packets)
+    if (IsVideoData(p) && CarriesKeyUnit(p)) key_pictures.insert(RtpTime(p));
+  std::vector<uint8_t> file(kDataFileHead, 0);
+  std::set<uint32_t> entered;
+  for (const TimedPacket& p : packets) {
+    if (keys != nullptr && IsVideoData(p) && key_pictures.count(RtpTime(p)) != 0 &&
+        entered.insert(RtpTime(p)).second && (keys->empty() || p.ms > keys->back().ms))
+      keys->push_back({p.ms, uint32_t(file.size())});
+    CPSESendRawPDU record;
+    record.Set(0, p.ms, kMediaFlag, p.bytes);
+    const std::vector<uint8_t> bytes = QVXPduToBytes(record);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  return file;
+}
 
 std::vector<uint8_t> StreamIndexItem(uint8_t type, uint32_t time, uint32_t offset, std::span<const uint8_t> data) {
   const uint32_t length = 23 + 4 + uint32_t(data.size());
@@ -31,7 +76,7 @@ std::vector<uint8_t> StreamIndexItem(uint8_t type, uint32_t time, uint32_t offse
   return item;
 }
 
-std::vector<uint8_t> StreamIndex(const StreamSource& s) {
+std::vector<uint8_t> StreamIndex(const StreamSource& s, std::span<const KeyFrameEntry> keys) {
   std::vector<uint8_t> out;
   auto add = [&out](const std::vector<uint8_t>& item) { out.insert(out.end(), item.begin(), item.end()); };
   add(StreamIndexItem(kStreamIndexVersion | kPayloadEvent, s.start, 72, kPayloadTypes));
@@ -42,19 +87,25 @@ std::vector<uint8_t> StreamIndex(const StreamSource& s) {
   PutBe(size, s.width, 2);
   PutBe(size, s.height, 2);
   add(StreamIndexItem(kStreamIndexVersion | kSizeEvent, s.start, 72, size));
-  add(StreamIndexItem(kStreamIndexVersion, s.start, 72));
+  if (keys.empty()) add(StreamIndexItem(kStreamIndexVersion, s.start, kDataFileHead));
+  for (const KeyFrameEntry& k : keys) add(StreamIndexItem(kStreamIndexVersion, k.ms, k.offset));
   return out;
 }
 
-std::string StreamChannelLines(const StreamSource& s) {
+std::string StreamChannelLines(const StreamSource& s, std::span<const KeyFrameEntry> keys) {
   const std::string ch = std::to_string(kStreamChannel), at = "at " + std::to_string(s.start) + " " + ch;
   return "channel " + ch + " qvxmstream\n" + at + " user sub=2003 start=" + std::to_string(s.start) +
          " end=" + std::to_string(s.end) + "\n" + at + " init session=" + ch +
-         " file=" + std::to_string(kStreamDataFile) + " hex=" + qvxrec::HexText(StreamIndex(s)) + "\n";
+         " file=" + std::to_string(kStreamDataFile) + " hex=" + qvxrec::HexText(StreamIndex(s, keys)) + "\n";
+}
+
+std::string StreamFileLine(std::span<const uint8_t> data_file) {
+  return "file " + std::to_string(kStreamDataFile) +
+         " hex=" + qvxrec::HexText(std::vector<uint8_t>(data_file.begin(), data_file.end())) + "\n";
 }
 
 std::string StreamPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
-  return "at " + std::to_string(ms) + " " + std::to_string(kStreamChannel) + " raw flags=0x40 hex=" + qvxrec::HexText(std::vector<uint8_t>(packet.begin(), packet.end())) +
+  return "at " + std::to_string(ms) + " " + std::to_string(kStreamChannel) + " raw flags=" + std::to_string(kMediaFlag) + " hex=" + qvxrec::HexText(std::vector<uint8_t>(packet.begin(), packet.end())) +
          "\n";
 }
 

@@ -1221,8 +1221,10 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
   }
   // The voices draw nothing: no empty box for them.
   EXPECT_FALSE(PolicyFor("qvxaudio").panel);
-  // The shared screen is asked only for the jump time itself after a jump.
+  // The shared screen and the media stream are asked only for the jump
+  // time itself after a jump.
   EXPECT_EQ(PolicyFor("qvxas").jump_window_ms, 1u);
+  EXPECT_EQ(PolicyFor("qvxmstream").jump_window_ms, 1u);
   EXPECT_EQ(PolicyFor("qvxpd").jump_window_ms, 0u);
   EXPECT_EQ(PolicyFor("qvxvideo").jump_window_ms, 0u);
   EXPECT_TRUE(PolicyFor("qvxchat").panel);

@@ -344,5 +344,63 @@ TEST_F(DocPresenterMediaTest, ThePresentersControlsAreRecordedAsTheScenesTheObje
   EXPECT_EQ(error, "page 9 has no media object 7");
 }
 
+// The streamed movie's page: the presenter's copy of its object joins the
+// session's media-streaming session, opens the movie from the presenter's
+// disk, publishes its duration to the attendees (recorded as the node's
+// parameter data, which playback hands the attendee's copy) and registers
+// its stream, whose channel the session makes and joins.
+TEST_F(DocPresenterMediaTest, TheStreamedMovieJoinsPublishesItsDurationAndRegisters) {
+  constexpr uint32_t kStreamPage = 10;
+  constexpr uint32_t kStreamObject = 1;
+  DocPresenter presenter;
+  std::string error;
+  ASSERT_TRUE(presenter.Share(QVXREC_SAMPLE_PRESENTATION, 0x20001, &error)) << error;
+  presenter.PlayUntil(1000);
+  const size_t before = presenter.engine().IndexRecords().size();
+  ASSERT_TRUE(presenter.TurnTo(kStreamPage, &error)) << error;
+  presenter.PlayUntil(4000);
+
+  EXPECT_TRUE(presenter.streaming().joined());
+  // The stream of the document's first streamed movie, from its index 1:
+  // the clip's 21 s in whole seconds, a movie (content 3), joined (2).
+  const auto& sources = presenter.streaming().sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources.begin()->first, 0x810001u);
+  EXPECT_EQ(sources.begin()->second.duration, 21u);
+  EXPECT_EQ(sources.begin()->second.content, 3u);
+  EXPECT_EQ(sources.begin()->second.channel_status, 2u);
+
+  // The published duration as the recording keeps it: a node command to
+  // (document, page, object), public data (2) set (2) in the parameter
+  // room (1), id 0, a block of 12 bytes {21000 ms, content 3, media type
+  // 3}, an empty added block.
+  const std::vector<uint8_t> published = {
+      0x07, 0x08, 0x00, 0x22, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00,
+      0x0A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x08, 0x52, 0x00, 0x00,
+      0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::vector<uint32_t> times;
+  const auto& records = presenter.engine().IndexRecords();
+  for (size_t i = before; i < records.size(); ++i) {
+    std::vector<uint8_t> bytes = records[i].bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    index.m_oPayLoad.m_oData.SetOwner(1);
+    CQVXPayLoad& p = index.m_oPayLoad;
+    const std::vector<uint8_t> pdu(p.m_oData.GetMem(), p.m_oData.GetMem() + p.m_oData.GetSize());
+    if (pdu != published) continue;
+    // Filed with the object's node records, among its commands.
+    EXPECT_EQ(p.m_nType, PD_PDU_TYPE_HMF_FOR_QVX);
+    EXPECT_EQ(p.m_nPageID, kStreamPage);
+    EXPECT_EQ(p.m_nObjID, kStreamObject);
+    times.push_back(records[i].time);
+  }
+  // Once, after the turn, when the object had opened its file.
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_GT(times[0], 1000u);
+  EXPECT_LT(times[0], 4000u);
+}
+
 }  // namespace
 }  // namespace qvxrec
