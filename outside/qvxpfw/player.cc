@@ -102,6 +102,7 @@ bool Player::Load(std::string* error) {
   // jumps from one such time (or timer of ours) to the next.
   if (stepper_) stepper_->Attach(loop_);
   next_.assign(plugins_->size(), 0);
+  handed_.assign(plugins_->size(), 0);
   ShowTime(0);
   window_->Show();
   return true;
@@ -229,6 +230,7 @@ void Player::Play(uint32_t from) {
         const RecordedRecord& rec = recs[next_[i]++];
         Deliver(i, rec, rec.sub_code);
       }
+      handed_[i] = std::max(handed_[i], next_[i]);
     }
     // Which recorded data each channel needs for the whole play.
     plugins_->NotifyRequestData(plugins_->NewRequestId(), end_time_);
@@ -283,7 +285,7 @@ void Player::Jump(uint32_t t) {
                                              [](uint32_t time, const RecordedRecord& r) { return time < r.time; }) -
                             recs.begin());
     const bool keeps = p.policy.keeps_records;
-    const size_t from = keeps ? std::min(next_[i], n) : 0;
+    const size_t from = keeps ? std::min(handed_[i], n) : 0;
     const auto needed = [&](size_t k) {
       const RecordedRecord& r = recs[k];
       if (p.policy.jump_skips_sync && r.kind == QVX_PSE_SEND_CC_SYNC_DATA) return false;
@@ -298,10 +300,13 @@ void Player::Jump(uint32_t t) {
       if (needed(k)) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
     }
     handing_over_ = false;
-    next_[i] = keeps ? std::max(next_[i], n) : n;
+    // Play goes on from the window's end. One that keeps its records is
+    // handed again, as play passes them, only those the jump threw away.
+    next_[i] = n;
+    handed_[i] = keeps ? std::max(handed_[i], n) : n;
     // It says when it has taken in what the jump handed it, or (keeping
     // its records) when it has rebuilt the jump time from them.
-    if (next_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
+    if (handed_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
@@ -326,7 +331,7 @@ void Player::Clear() {
   // Those that keep their records lost them: the next delivery hands them
   // their history again.
   for (size_t i = 0; i < plugins_->size(); ++i) {
-    if (plugins_->at(i).policy.keeps_records) next_[i] = 0;
+    if (plugins_->at(i).policy.keeps_records) next_[i] = handed_[i] = 0;
   }
 }
 
@@ -361,6 +366,17 @@ uint32_t Player::DeliveryLimit(size_t index, uint32_t t) const {
   return shot > t && shot - t <= 2 * intake ? shot : t;
 }
 
+namespace {
+
+// After a jump back, a channel that keeps its records still holds those
+// below its hand-over mark, except what the jump command threw away
+// (queued sound): that goes to it again as play passes it.
+bool HandedAgain(const PluginSet::Plugin& p, const RecordedRecord& rec) {
+  return p.policy.dropped_by_jump != nullptr && p.policy.dropped_by_jump(p.status.id, rec.kind, rec.bytes);
+}
+
+}  // namespace
+
 void Player::DeliverUpTo(uint32_t t) {
   // Stops as soon as a plug-in asks to wait: the rest waits with the clock.
   while (clock_.running()) {
@@ -373,7 +389,10 @@ void Player::DeliverUpTo(uint32_t t) {
       }
     }
     if (best == plugins_->size()) return;
-    const RecordedRecord& rec = plugins_->at(best).recorded->records[next_[best]++];
+    const size_t k = next_[best]++;
+    const RecordedRecord& rec = plugins_->at(best).recorded->records[k];
+    if (k < handed_[best] && !HandedAgain(plugins_->at(best), rec)) continue;
+    handed_[best] = std::max(handed_[best], next_[best]);
     Deliver(best, rec, rec.sub_code);
   }
 }

@@ -192,6 +192,7 @@ class Player {
   uint32_t play_end_ = 0;  // where the clock ends: until_ms or end_time_
   bool finished_ = false;
   std::vector<size_t> next_;                 // per channel: first record not delivered yet
+  std::vector<size_t> handed_;               // per channel: first record never handed over
   std::vector<uint32_t> pending_snapshots_;  // ascending
   std::vector<std::string> written_;
   platform::ScopedTimer tick_;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -1344,6 +1345,36 @@ TEST_F(PlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
   player_->Play(400);
   Run(300ms);
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=600 text=queued-3"));
+}
+
+// A jump back: a channel that keeps its records still holds what it was
+// handed, but the jump threw its queued sound away, so that comes again as
+// play passes it, once, and nothing else is handed twice.
+TEST_F(PlayerTest, AfterAJumpBackTheSoundTheJumpThrewAwayComesAgainOnce) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.keeps_records = true;
+    p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+      const std::string text(bytes.begin(), bytes.end());
+      return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
+    };
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\n"
+         "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+         "at 600 1 raw text=queued-3\n",
+         config);
+  player_->Play();
+  Run(450ms);
+  Log();
+  player_->Jump(150);
+  EXPECT_THAT(Log(), ElementsAre("cmd 5 150", "cmd 1 150"));
+  Run(300ms);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "rec sub=0 kind=1004 t=300 text=queued-2"), 1) << ::testing::PrintToString(log);
+  EXPECT_THAT(log, Not(Contains(HasSubstr("text=kept"))));
+  EXPECT_THAT(log, Not(Contains(HasSubstr("text=queued-1"))));
 }
 
 // The channels keep their own timers: a jump or a pause while the clock
