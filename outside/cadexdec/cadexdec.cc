@@ -153,7 +153,10 @@ class CadexDecoder final : public ICadexDecoder {
       const int stripRow = static_cast<int>(row);
       const int rv = colour_ == 5 ? libyuv::I420ToRGB24(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows)
                                   : libyuv::I420ToRAW(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows);
-      if (rv != 0) return kCadexDecRefused;
+      if (rv != 0) {
+        StreamDone();
+        return kCadexDecRefused;
+      }
       StreamOut(dst + row * static_cast<size_t>(y), strip, row * static_cast<size_t>(rows));
     }
     StreamDone();

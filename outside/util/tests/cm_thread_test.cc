@@ -133,23 +133,26 @@ TEST_F(CmThreadTest, ThreadCarriesItsName) {
   EXPECT_EQ(name, "quellin_test_ta");  // 15 characters
 }
 
+// Enough events that the queue's blocks fill, go back and are taken again
+// while the loop runs and several threads post.
 TEST_F(CmThreadTest, ManyPostersOneQueue) {
+  constexpr int kPosters = 4, kEach = 5000, kSpan = 100000;
   Log log;
   std::vector<std::thread> posters;
-  for (int p = 0; p < 4; ++p) {
+  for (int p = 0; p < kPosters; ++p) {
     posters.emplace_back([&, p] {
-      for (int i = 0; i < 100; ++i) thread_->GetEventQueue()->PostEvent(new RecordEvent(log, p * 1000 + i));
+      for (int i = 0; i < kEach; ++i) thread_->GetEventQueue()->PostEvent(new RecordEvent(log, p * kSpan + i));
     });
   }
   for (auto& t : posters) t.join();
   thread_->Stop(nullptr);
   thread_->Join();
-  ASSERT_EQ(log.fired.size(), 400u);
+  ASSERT_EQ(log.fired.size(), static_cast<size_t>(kPosters * kEach));
   // Each poster's events keep their order.
-  for (int p = 0; p < 4; ++p) {
+  for (int p = 0; p < kPosters; ++p) {
     int last = -1;
     for (int v : log.fired) {
-      if (v / 1000 != p) continue;
+      if (v / kSpan != p) continue;
       EXPECT_GT(v, last);
       last = v;
     }

@@ -56,12 +56,31 @@ namespace {
 using tndtrace::testing::ListFolder;
 using tndtrace::testing::ReadTraceFile;
 
+// The bundle reads its folder once, when the process first loads it, so
+// every test here writes into the one folder.
+const std::string& TraceFolder() {
+  static const tndtrace::testing::TempFolder folder;
+  return folder.path();
+}
+
+// The records of the one trace file in the folder (none before it is made).
+std::vector<std::pair<uint32_t, std::string>> TraceRecords() {
+  std::vector<std::pair<uint32_t, std::string>> got;
+  const std::vector<std::string> files = ListFolder(TraceFolder());
+  EXPECT_LE(files.size(), 1u);
+  if (files.empty()) return got;
+  for (const auto& r : ReadTraceFile(TraceFolder() + files[0])) {
+    EXPECT_EQ(r.module, "UTIL");
+    got.emplace_back(r.stamp.level, r.text);
+  }
+  return got;
+}
+
 // Through the framework's own trace front into the test copy of the bundle,
 // outside debug mode: errors and warnings are written at their levels, and
 // information lines, which go as debug records, are not.
 TEST(UtilTraceFileTest, InformationLinesWaitForDebugMode) {
-  tndtrace::testing::TempFolder folder;
-  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", folder.path().c_str(), 1), 0);
+  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", TraceFolder().c_str(), 1), 0);
   ASSERT_EQ(setenv("TNDTRACE_TEST_TRACER", "no-such-tracer-process", 1), 0);
   ASSERT_TRUE(util_rebind_trace_front_for_testing(TNDTRACE_TEST_APP_DIR));
   util_adapter_trace(0, 0, "[UTIL] ERROR: e", 15);
@@ -71,16 +90,11 @@ TEST(UtilTraceFileTest, InformationLinesWaitForDebugMode) {
   unsetenv("TNDTRACE_TEST_FOLDER");
   unsetenv("TNDTRACE_TEST_TRACER");
 
-  const std::vector<std::string> files = ListFolder(folder.path());
-  ASSERT_EQ(files.size(), 1u);
-  std::vector<std::pair<uint32_t, std::string>> got;
-  for (const auto& r : ReadTraceFile(folder.path() + files[0])) {
-    EXPECT_EQ(r.module, "UTIL");
-    got.emplace_back(r.stamp.level, r.text);
-  }
+  const auto got = TraceRecords();
   const std::vector<std::pair<uint32_t, std::string>> expected = {{8, "[UTIL] ERROR: e"},
                                                                   {4, "[UTIL] WARNING: w"}};
-  EXPECT_EQ(got, expected);
+  ASSERT_GE(got.size(), expected.size());
+  EXPECT_EQ(decltype(got)(got.end() - 2, got.end()), expected);
 }
 
 // Outside debug mode the file drops information lines: once it has dropped
@@ -89,8 +103,7 @@ TEST(UtilTraceFileTest, InformationLinesWaitForDebugMode) {
 // process, so a file that keeps them again is not shown here.)
 TEST(UtilTraceFileTest, InformationLinesAreBuiltOnlyWhileTheFileKeepsThem) {
   util_reset_for_testing();
-  tndtrace::testing::TempFolder folder;
-  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", folder.path().c_str(), 1), 0);
+  ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", TraceFolder().c_str(), 1), 0);
   ASSERT_EQ(setenv("TNDTRACE_TEST_TRACER", "no-such-tracer-process", 1), 0);
   ASSERT_TRUE(util_rebind_trace_front_for_testing(TNDTRACE_TEST_APP_DIR));
   auto wanted = [](int level, int calls) {

@@ -179,6 +179,9 @@ int CPDFontDesc::SetSecondSubset(const CPDFontSubset& codes) {
 }
 
 int CPDFontDesc::AddSubset(const CPDFontSubset& codes) {
+  // Its own codes are all there already, and growing the subset would move
+  // them while they are read.
+  if (&codes == &m_subset) return codes.GetCount();
   return AppendNew(m_subset, codes.GetHead(), codes.GetCount());
 }
 

@@ -232,6 +232,10 @@ TEST_F(FontTest, SubsetOperations) {
   EXPECT_EQ(List(out), (std::vector<unsigned short>{0, 67}));
   ASSERT_TRUE(a.MergeSubset(b));
   EXPECT_EQ(List(a.GetSubset()), (std::vector<unsigned short>{0, 65, 66, 67}));
+  // Merged with itself it stays as it is (the codes are read from the
+  // subset that grows).
+  ASSERT_TRUE(a.MergeSubset(a));
+  EXPECT_EQ(List(a.GetSubset()), (std::vector<unsigned short>{0, 65, 66, 67}));
 
   CPDFontDesc other;
   other.SetPDFontDescStru(tagPDFontDesc{1, 2, 1});  // another glyph-index mode
