@@ -36,6 +36,8 @@ constexpr unsigned long kNotifySwitchDoc = 10300;
 
 // The posted-message queue drains on every firing; the first is now.
 constexpr platform::Duration kMessageTimerPeriod = std::chrono::milliseconds(100);
+// A firing may come this much early on a wake of the loop that comes anyway.
+constexpr platform::Duration kMessageTimerLeeway = std::chrono::milliseconds(50);
 
 CPDDocument* AsDocument(CPDDoc* doc) { return dynamic_cast<CPDDocument*>(doc); }
 
@@ -132,6 +134,7 @@ void CDvApp::StartHandleMessageTimer() {
   if (m_oMessageTimer.IsActive()) return;
   m_oMessageTimer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration::zero(), kMessageTimerPeriod,
                                           [this] { OnHandleMessageTimer(); });
+  platform::RunLoop::Current().SetLeeway(m_oMessageTimer.id(), kMessageTimerLeeway);
 }
 
 void CDvApp::StopHandleMessageTimer() { m_oMessageTimer.Cancel(); }

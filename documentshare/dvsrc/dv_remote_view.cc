@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kTickSeconds = 0.25;
+// A tick may come this much early on a wake of the loop that comes anyway.
+constexpr platform::Duration kTickLeeway = std::chrono::milliseconds(125);
 
 // The conference name as the engine takes it: NUL-terminated UTF-8.
 std::vector<char> ConferenceNameUtf8(const CDvArmContext& context) {
@@ -61,7 +63,8 @@ void CDvRemoteView::InitializeDvRemoteViewData() {
   m_nApplicationProtocol = 6;
   m_oSendFirst = tagDvSharedDataInfo{};
   m_oRequestFirst = tagDvSharedDataInfo{};
-  Install(kTickSeconds, kTickSeconds);
+  if (const TimerRef tick = Install(kTickSeconds, kTickSeconds))
+    platform::RunLoop::Current().SetLeeway(tick, kTickLeeway);
 }
 
 void CDvRemoteView::ReleaseDvRemoteViewData() {

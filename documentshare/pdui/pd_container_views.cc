@@ -63,6 +63,7 @@ CPdWbContainerView::CPdWbContainerView(const GRect& frame) : View(frame) {
   AddSubview(m_pPDView.get());
   mpTimer = platform::ScopedTimer(platform::RunLoop::Current(), kTimerPeriod, kTimerPeriod,
                                   [this] { OnTimer(); }, platform::RunLoopMode::kCommon);
+  platform::RunLoop::Current().SetLeeway(mpTimer.id(), kTimerLeeway);
 }
 
 CPdWbContainerView::~CPdWbContainerView() { cleanUp(); }

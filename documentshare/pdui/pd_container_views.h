@@ -45,6 +45,8 @@ class CPdWbContainerView : public platform::ui::View {
   static constexpr double kSortWidth = 200;
   static constexpr double kSortX = 0.5;
   static constexpr auto kTimerPeriod = std::chrono::milliseconds(50);
+  // How early a tick may run on a wake of the loop that comes anyway.
+  static constexpr auto kTimerLeeway = std::chrono::milliseconds(25);
 
   explicit CPdWbContainerView(const platform::gfx::Rect& frame);
   ~CPdWbContainerView() override;

@@ -190,6 +190,37 @@ TEST_F(DvAppTest, TheMessageTimerRepeatsEveryTenthOfASecondAndIsStartedOnce) {
   EXPECT_FALSE(platform::RunLoop::Current().HasTimerDueWithin(49ms));
 }
 
+// On the system clock, with the other repeating timer gone: a wake of the
+// loop a little before the timer's second date serves it, so its next date
+// is a whole period after the wake's; without its leeway it stays due.
+TEST_F(DvAppTest, TheMessageTimerAndTheSessionTickShareAWakeThatComesShortlyBeforeTheirDates) {
+  using Clock = std::chrono::steady_clock;
+  struct Row {
+    const char* timer;
+    platform::Duration period, leeway;
+  };
+  const Row rows[] = {{"message timer", 100ms, 50ms}, {"session tick", 250ms, 125ms}};
+  for (const Row& row : rows) {
+    const bool message = row.period == 100ms;
+    app.reset();
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    loop.SetClock(nullptr);
+    const Clock::time_point start = Clock::now();
+    app = std::make_unique<CDvApp>();
+    if (message)
+      app->GetRemoteView()->Remove(0);
+    else
+      app->StopHandleMessageTimer();
+    // Both fire at once, then every period from there.
+    bool woke = false;
+    const auto wake = start + row.period - row.leeway / 2 - Clock::now();
+    loop.AddTimer(std::chrono::duration_cast<platform::Duration>(wake), 0ms, [&] { woke = true; });
+    while (!woke) loop.RunFor(5ms);
+    EXPECT_FALSE(loop.HasTimerDueWithin(row.period / 2)) << row.timer;
+  }
+}
+
 TEST_F(DvAppTest, AReplayedPduSendsOneMessage1540AndThenReachesTheDispatcher) {
   CPDDocument& doc = Shown();
   ASSERT_EQ(doc.GetCurrentPagePos(), 0);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,33 @@ TEST_F(PduiTest, ContainerTimerTicksTheEngineTwentyTimesASecondAlsoInModalRuns) 
   engine_->calls.clear();
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500), platform::RunLoopMode::kEventTracking);
   EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 10u);
+}
+
+// On the system clock: a wake of the loop 27 ms after a tick brings the next
+// tick, due 50 ms after it, forward onto that wake. Five pairs or more; the
+// median gap shows it, so one late pass on a loaded machine does not.
+TEST_F(PduiTest, AContainerTickSharesAWakeThatComesShortlyBeforeItsDate) {
+  using Clock = std::chrono::steady_clock;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(nullptr);
+  Start();
+  std::vector<Clock::duration> gaps;
+  Clock::time_point first{};
+  engine_->on_tick = [&](FakeEngine&) {
+    const Clock::time_point now = Clock::now();
+    if (first == Clock::time_point{}) {
+      first = now;
+      loop.AddTimer(std::chrono::milliseconds(27), std::chrono::milliseconds(0), [] {});
+      return;
+    }
+    gaps.push_back(now - first);
+    first = {};
+  };
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
+  while (gaps.size() < 5 && Clock::now() < limit) loop.RunFor(std::chrono::milliseconds(100));
+  ASSERT_GE(gaps.size(), 5u);
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_LT(gaps[gaps.size() / 2], std::chrono::milliseconds(42));
 }
 
 TEST(PdSubtractRectsTest, CutsEveryHoleOutAndKeepsTheRest) {
