@@ -171,21 +171,24 @@ class SampleVoicesTest : public ::testing::Test {
   }
   uint32_t DurationMs(size_t k) const { return uint32_t(spoken_[k].samples.size() / 8); }
 
+  // RMS of the output's first channel over [ms, ms + len).
+  double OutputRms(int64_t ms, int len) const {
+    const int per_ms = output_.sampleRate / 1000;
+    double e = 0;
+    for (int64_t i = ms * per_ms; i < (ms + len) * per_ms; ++i) {
+      const double v = i >= 0 && size_t(i) < output_.samples.size() ? output_.samples[size_t(i)] / 32768.0 : 0;
+      e += v * v;
+    }
+    return std::sqrt(e / (double(len) * per_ms));
+  }
+
   // Line k's output (lagging by lag_ms) where one of its packets was lost
   // or came late: wherever the source is voiced over that packet, the
   // output is not silent for more than 5 ms (no 5 ms window at least
   // 20 dB below the source's level there, at the line's own gain).
   void ExpectNoGapsAtTroubledPackets(size_t k, int lag_ms) {
     const Spoken& s = spoken_[k];
-    const int per_ms = output_.sampleRate / 1000;
-    auto out_rms = [&](int64_t ms, int len) {
-      double e = 0;
-      for (int64_t i = ms * per_ms; i < (ms + len) * per_ms; ++i) {
-        const double v = i >= 0 && size_t(i) < output_.samples.size() ? output_.samples[size_t(i)] / 32768.0 : 0;
-        e += v * v;
-      }
-      return std::sqrt(e / (len * per_ms));
-    };
+    auto out_rms = [&](int64_t ms, int len) { return OutputRms(ms, len); };
     auto src_rms = [&](int64_t ms, int len) {
       double e = 0;
       for (int64_t i = ms * 8; i < (ms + len) * 8; ++i) {
@@ -323,15 +326,6 @@ TEST_P(SampleVoicesJumpBackTest, TheLinesAreHeardAgain) {
       c.play_ms + c.then_ms,
       [&](size_t k) { return int64_t(spoken_[k].ms) + (spoken_[k].ms >= c.to_ms ? shift : 0); },
       [](size_t) { return 0; });
-  const int per_ms = output_.sampleRate / 1000;
-  auto rms = [&](int64_t ms, uint32_t len) {
-    double e = 0;
-    for (int64_t i = ms * per_ms; i < (ms + len) * per_ms; ++i) {
-      const double v = i >= 0 && size_t(i) < output_.samples.size() ? output_.samples[size_t(i)] / 32768.0 : 0;
-      e += v * v;
-    }
-    return std::sqrt(e / (double(len) * per_ms));
-  };
   std::set<std::string> roads;
   for (size_t k = 0; k < spoken_.size(); ++k) {
     if (!again(k)) continue;
@@ -340,8 +334,9 @@ TEST_P(SampleVoicesJumpBackTest, TheLinesAreHeardAgain) {
                  ")");
     const audiotest::Alignment a = audiotest::Align(ref, out, int(from), int(from + DurationMs(k)), 200);
     // As loud as where the straight play had it: not silent, not twice.
+    const int length = int(DurationMs(k));
     const double level =
-        rms(from + a.lagMs, DurationMs(k)) / std::max(rms(spoken_[k].ms + a.lagMs, DurationMs(k)), 1e-9);
+        OutputRms(from + a.lagMs, length) / std::max(OutputRms(spoken_[k].ms + a.lagMs, length), 1e-9);
     std::printf("%s: line %zu (%s) again at %lld ms: lag %d ms, correlation %.3f, level %.2f of the first play\n",
                 c.name, k, spoken_[k].codec.c_str(), static_cast<long long>(from), a.lagMs, a.correlation, level);
     // Bob's iLBC with RED comes back whole but 100 ms later than on a
