@@ -172,10 +172,11 @@ void CRTPProcessor::HandOff(CRTPPacket& packet, uint32_t cycles) {
 
 int CRTPProcessor::do_process() {
   _auto_lock_t guard(m_lock);
+  // Once done, the session it served may already be gone: a held processor
+  // outlives it until its task lets it go.
+  if (m_done != 0) return 1;
   const uint32_t remote = m_session.remote_ssrc;
-  if (m_done != 0 || m_session.ready == 0 || m_session.sink == nullptr || remote == kUnsetSsrc) {
-    return 1;
-  }
+  if (m_session.ready == 0 || m_session.sink == nullptr || remote == kUnsetSsrc) return 1;
   const int size = m_jitter.get_size(remote);
   if (size <= 0) return 1;
   std::vector<unsigned char> buffer(static_cast<size_t>(size));
