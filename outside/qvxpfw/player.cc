@@ -274,6 +274,25 @@ void Player::Jump(uint32_t t) {
   // Those that keep what they were handed rebuild the jump time from it;
   // the others start again from a clear.
   plugins_->Clear(t, [](const PluginSet::Plugin& p) { return !p.policy.keeps_records; });
+  const auto needed = [](const PluginSet::Plugin& p, const RecordedRecord& r) {
+    if (p.policy.jump_skips_sync && r.kind == QVX_PSE_SEND_CC_SYNC_DATA) return false;
+    return p.policy.dropped_by_jump == nullptr || !p.policy.dropped_by_jump(p.status.id, r.kind, r.bytes);
+  };
+  // Records [from, to) of plug-in i, the last one needed marked as the end
+  // of the delivery.
+  struct HandOver {
+    size_t i, from, to, last;
+  };
+  const auto hand_over = [&](size_t i, size_t from, size_t to, size_t last) {
+    PluginSet::Plugin& p = plugins_->at(i);
+    const auto& recs = p.recorded->records;
+    handing_over_ = true;
+    for (size_t k = from; k < to; ++k) {
+      if (needed(p, recs[k])) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    }
+    handing_over_ = false;
+  };
+  std::vector<HandOver> after_command;
   for (size_t i = 0; i < plugins_->size(); ++i) {
     PluginSet::Plugin& p = plugins_->at(i);
     p.status.waiting = false;
@@ -286,20 +305,15 @@ void Player::Jump(uint32_t t) {
                             recs.begin());
     const bool keeps = p.policy.keeps_records;
     const size_t from = keeps ? std::min(handed_[i], n) : 0;
-    const auto needed = [&](size_t k) {
-      const RecordedRecord& r = recs[k];
-      if (p.policy.jump_skips_sync && r.kind == QVX_PSE_SEND_CC_SYNC_DATA) return false;
-      return p.policy.dropped_by_jump == nullptr || !p.policy.dropped_by_jump(p.status.id, r.kind, r.bytes);
-    };
     size_t last = n;
     for (size_t k = n; k > from && last == n; --k) {
-      if (needed(k - 1)) last = k - 1;
+      if (needed(p, recs[k - 1])) last = k - 1;
     }
-    handing_over_ = true;
-    for (size_t k = from; k < n; ++k) {
-      if (needed(k)) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    if (p.policy.hands_after_jump_command) {
+      after_command.push_back({i, from, n, last});
+    } else {
+      hand_over(i, from, n, last);
     }
-    handing_over_ = false;
     // Play goes on from the window's end. One that keeps its records is
     // handed again, as play passes them, only those the jump threw away.
     next_[i] = n;
@@ -310,6 +324,7 @@ void Player::Jump(uint32_t t) {
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
+  for (const HandOver& h : after_command) hand_over(h.i, h.from, h.to, h.last);
   // Those that wait after a jump fetch the data of the new window while
   // jumping, and learn on the next pass that it is all there.
   for (size_t i = 0; i < plugins_->size(); ++i) {

@@ -87,6 +87,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        PluginPolicy p = MediaChannel("Video", 0);
        p.main_area = false;
        p.panel_share = 2;
+       p.hands_after_jump_command = true;
        return p;
      }()},
     {"qvxmstream",

@@ -56,6 +56,9 @@ struct PluginPolicy {
   // window still come at their times). Its records up to the window's end
   // are handed to it before the jump command, so none comes twice.
   uint32_t jump_window_ms = 0;
+  // The jump command starts its decoding afresh, waiting for a key frame:
+  // a jump hands it its records after that command, not before.
+  bool hands_after_jump_command = false;
   AnswerForm answers = AnswerForm::kIndexRecord;
   uint32_t answer_kind = 1001;
   // When it asks the clock to wait while answers to its data requests are

@@ -35,8 +35,10 @@
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
 #include "samples/tests/share_layout.h"
+#include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 #include "tools/mkclip/clip_writer.h"
+#include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "tools/qvxshare/share_scene.h"
@@ -953,6 +955,32 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   EXPECT_LE(video, kAt);
   EXPECT_GE(video, kAt - 250);
   dlclose(session);
+}
+
+// After a jump into a camera turn the video panel shows the jump time's
+// frame within the usual decoding lag of two frames, soon after the jump
+// and still a second on, while the turn plays on.
+TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
+  constexpr uint32_t kFrom = 55000, kTo = 61000;  // Ann speaks from 60 s on
+  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+  size_t video = 0;
+  while (player_->player_window().channel_view(video) != nullptr &&
+         player_->player_window().channel_title(video) != "Video")
+    ++video;
+  ASSERT_NE(player_->player_window().channel_view(video), nullptr) << "the sample has a video panel";
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kFrom));
+  player_->Jump(kTo);
+  for (const uint32_t after : {100u, 1000u}) {
+    platform::RunLoop::Current().RunFor(after == 100 ? 100ms : 900ms);
+    SCOPED_TRACE(std::to_string(after) + " ms after the jump");
+    const platform::gfx::Image shot = player_->window().Snapshot();
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(
+        sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
+    ASSERT_TRUE(frame.has_value()) << "no camera picture";
+    const int64_t due = qvxcams::FrameAt(player_->PlayTime());
+    EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+    EXPECT_GE(int64_t(*frame), due - 2) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+  }
 }
 
 TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {

@@ -25,6 +25,7 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "samples/tests/share_layout.h"
+#include "samples/tests/video_shots.h"
 #include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
@@ -35,6 +36,7 @@ extern char** environ;
 namespace {
 
 using ::testing::HasSubstr;
+using sampletest::SentPicture;
 
 struct PlayRun {
   bool exited = false;  // false: killed by a signal
@@ -166,7 +168,7 @@ VideoLayout SampleVideoLayout() {
 }
 
 // The video panel of a snapshot; the picture inside the view's 2-point
-// margin under the title; and that picture back at the size it was sent.
+// margin under the title.
 platform::gfx::Rect VideoPanel(const platform::gfx::Image& img, const VideoLayout& layout) {
   return qvxpfw::PlayerWindow::PanelsInWindow(layout.policies,
                                               {double(img.width()), double(img.height())})[layout.video];
@@ -174,17 +176,6 @@ platform::gfx::Rect VideoPanel(const platform::gfx::Image& img, const VideoLayou
 platform::gfx::Rect PictureIn(const platform::gfx::Rect& r) {
   return {r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3, r.size.width - 6,
           r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6};
-}
-platform::gfx::Image SentPicture(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
-  const platform::gfx::Rect shown(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
-                                  r.size.width - 5, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
-  platform::gfx::Image sent(640, 360);
-  for (int y = 0; y < 360; ++y)
-    for (int x = 0; x < 640; ++x)
-      sent.SetPixel(x, y,
-                    img.PixelAt(int(shown.origin.x + (x + 0.5) * shown.size.width / 640),
-                                int(shown.origin.y + (y + 0.5) * shown.size.height / 360)));
-  return sent;
 }
 
 // How many pixels of one colour the document view shows: at least, at

@@ -257,6 +257,30 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
 }
 
+// A channel whose jump command starts its decoding afresh gets the records
+// the jump hands it after that command; the other still gets them before.
+TEST_F(PlayerTest, AChannelThatStartsAfreshAtAJumpGetsItsRecordsAfterTheCommand) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = PolicyFor(bundle);
+    p.rewire_after_clear = true;
+    p.hands_after_jump_command = bundle == "pfwtestchannel";
+    return p;
+  };
+  Create(kScript, config);
+  player_->Play();
+  Run(600ms);
+  Log();
+  Log("pfwtestchannel2");
+  player_->Jump(150);
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 150", "init ch=1", "cmd 5 150", "rec sub=0 kind=1010 len=15",
+                                 "rec sub=2002 kind=1004 t=100 text=first", "cmd 1 150"));
+  EXPECT_THAT(Log("pfwtestchannel2"), ElementsAre("cmd 6 150", "init ch=2", "rec sub=2002 kind=1004 t=50 text=other",
+                                                  "cmd 5 150", "cmd 1 150"));
+  Run(160ms);
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
+}
+
 // The keys reach the player through the window, as a backend delivers them.
 TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   using platform::ui::KeyEvent;
