@@ -26,6 +26,7 @@
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
 #include "player/channels/common/qvx_pdu.h"
+#include "samples/tests/sweep_records.h"
 
 namespace {
 
@@ -79,15 +80,7 @@ qvxpfw::Recording AudioStretches() {
   return out;
 }
 
-// The payload of a raw record changed by f, the record written again.
-void ChangePayload(qvxpfw::RecordedRecord& r, const std::function<void(Bytes&)>& f) {
-  CPSESendRawPDU raw;
-  if (r.kind != kRaw || QVXPduFromBytes(raw, r.bytes.data(), r.bytes.size()) != 1) return;
-  Bytes data(raw.GetData(), raw.GetData() + raw.GetDataLen());
-  f(data);
-  raw.Set(raw.GetLeadWord(), raw.GetTimeStamp(), raw.GetFlags(), data);
-  r.bytes = QVXPduToBytes(raw);
-}
+using sampletest::ChangePayload;
 
 // The same voice records of channel 20 held in data file 1000 instead
 // (each u16 version, u32 size, the record), with an index item per

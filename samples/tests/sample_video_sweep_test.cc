@@ -29,6 +29,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
+#include "samples/tests/sweep_records.h"
 
 namespace {
 
@@ -107,15 +108,7 @@ qvxpfw::Recording Stretches(uint32_t* end_ms) {
   return out;
 }
 
-// The payload of a raw record changed by f, the record written again.
-void ChangePayload(qvxpfw::RecordedRecord& r, const std::function<void(Bytes&)>& f) {
-  CPSESendRawPDU raw;
-  if (r.kind != kRaw || QVXPduFromBytes(raw, r.bytes.data(), r.bytes.size()) != 1) return;
-  Bytes data(raw.GetData(), raw.GetData() + raw.GetDataLen());
-  f(data);
-  raw.Set(raw.GetLeadWord(), raw.GetTimeStamp(), raw.GetFlags(), data);
-  r.bytes = QVXPduToBytes(raw);
-}
+using sampletest::ChangePayload;
 
 // The index record's file id set to file (its data kept).
 void NameDataFile(qvxpfw::RecordedRecord& r, uint32_t file) {

@@ -1346,23 +1346,32 @@ TEST_F(PlayerTest, AJumpHandsAChannelThatKeepsItsRecordsOnlyThoseItLacks) {
                                  "rec sub=2002 kind=1004 t=300 text=b", "cmd 5 320"));
 }
 
+// One channel that keeps its records, whose "queued" raw records the jump
+// command throws away (as the voices' queued sound).
+class QueuedSoundPlayerTest : public PlayerTest {
+ protected:
+  void CreateQueuedSoundChannel() {
+    Player::Config config = Config();
+    config.policies = [](const std::string&) {
+      PluginPolicy p;
+      p.keeps_records = true;
+      p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+        const std::string text(bytes.begin(), bytes.end());
+        return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
+      };
+      return p;
+    };
+    Create("channel 1 pfwtestchannel\n"
+           "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+           "at 600 1 raw text=queued-3\n",
+           config);
+  }
+};
+
 // What the jump command throws away is not handed; what comes after the
 // jump time still comes at its time.
-TEST_F(PlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
-  Player::Config config = Config();
-  config.policies = [](const std::string&) {
-    PluginPolicy p;
-    p.keeps_records = true;
-    p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
-      const std::string text(bytes.begin(), bytes.end());
-      return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
-    };
-    return p;
-  };
-  Create("channel 1 pfwtestchannel\n"
-         "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
-         "at 600 1 raw text=queued-3\n",
-         config);
+TEST_F(QueuedSoundPlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
+  CreateQueuedSoundChannel();
   Log();
   player_->Jump(400);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1004 t=200 text=kept", "cmd 5 400"));
@@ -1374,21 +1383,8 @@ TEST_F(PlayerTest, AJumpHandsNoRecordTheJumpCommandThrowsAway) {
 // A jump back: a channel that keeps its records still holds what it was
 // handed, but the jump threw its queued sound away, so that comes again as
 // play passes it, once, and nothing else is handed twice.
-TEST_F(PlayerTest, AfterAJumpBackTheSoundTheJumpThrewAwayComesAgainOnce) {
-  Player::Config config = Config();
-  config.policies = [](const std::string&) {
-    PluginPolicy p;
-    p.keeps_records = true;
-    p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
-      const std::string text(bytes.begin(), bytes.end());
-      return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
-    };
-    return p;
-  };
-  Create("channel 1 pfwtestchannel\n"
-         "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
-         "at 600 1 raw text=queued-3\n",
-         config);
+TEST_F(QueuedSoundPlayerTest, AfterAJumpBackTheSoundTheJumpThrewAwayComesAgainOnce) {
+  CreateQueuedSoundChannel();
   player_->Play();
   Run(450ms);
   Log();

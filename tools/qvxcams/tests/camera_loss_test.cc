@@ -24,6 +24,7 @@
 #include "platform/gfx/image.h"
 #include "tools/qvxcams/camera_records.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxcams/tests/engine_picture_code.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
@@ -41,18 +42,7 @@ constexpr int kMediaType = 98;
 class NumberSink : public RecordingSink {
  public:
   int RenderFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format) override {
-    const int w = int(format->width), h = int(format->height);
-    std::optional<uint32_t> number;
-    if (format->type == VlxBGR24Flip && length >= w * h * 3) {
-      // Rows of B, G, R from the bottom up.
-      platform::gfx::Image picture(w, h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const unsigned char* p = bytes + (size_t(h - 1 - y) * w + x) * 3;
-          picture.SetPixel(x, y, {p[2], p[1], p[0], 255});
-        }
-      number = qvxcams::ReadFrameCode(picture);
-    }
+    const std::optional<uint32_t> number = qvxcams_testing::EnginePictureCode(bytes, length, *format);
     std::lock_guard<std::mutex> lock(mutex);
     numbers.push_back(number);
     arrived.notify_all();

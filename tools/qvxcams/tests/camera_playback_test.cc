@@ -16,6 +16,7 @@
 #include "platform/gfx/image.h"
 #include "tools/qvxcams/camera_records.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxcams/tests/engine_picture_code.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
@@ -29,20 +30,8 @@ class PictureSink : public RecordingSink {
   int RenderFrame(uint32_t source, unsigned char* bytes, int length, video_frame_struct_* format) override {
     std::lock_guard<std::mutex> lock(mutex);
     sources.push_back(source);
-    const int w = int(format->width), h = int(format->height);
-    widths.push_back(w);
-    // Rows of B, G, R from the bottom up.
-    std::optional<uint32_t> number;
-    if (format->type == VlxBGR24Flip && length >= w * h * 3) {
-      platform::gfx::Image picture(w, h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const unsigned char* p = bytes + (size_t(h - 1 - y) * w + x) * 3;
-          picture.SetPixel(x, y, {p[2], p[1], p[0], 255});
-        }
-      number = qvxcams::ReadFrameCode(picture);
-    }
-    numbers.push_back(number);
+    widths.push_back(int(format->width));
+    numbers.push_back(qvxcams_testing::EnginePictureCode(bytes, length, *format));
     arrived.notify_all();
     return 0;
   }
