@@ -54,10 +54,14 @@ bool DrawsYUp(GraphicContext* caller) {
   return cg != nullptr && cg->CurrentTransform().d < 0;
 }
 
-// The level's buffer, w x h, cleared over `area`; null for a size the layer
-// refuses. Its origin is the caller's, so that what is drawn into it with
-// the caller's device rectangles, composited upright, lands on the pixels
-// it would have covered on the caller.
+// The level's buffer for drawing the page's part `area` (w x h: the page's
+// pixels), cleared over that part, in the caller's device space: what is
+// drawn into it with the caller's device rectangles, composited upright,
+// lands on the pixels it would have covered on the caller. For a caller
+// drawing y down the buffer holds the part alone, its top left at the
+// part's and moved there by a whole-pixel translation (which rasterises
+// alike), so that drawing, masking and compositing stay in a block the
+// cache holds; a y-up caller's buffer is page-sized.
 class OffscreenScope {
  public:
   OffscreenScope(long w, long h, const tagPDRect& area, bool yUp) {
@@ -66,31 +70,56 @@ class OffscreenScope {
     if (w < 1 || h < 1 || w > platform::gfx::Image::kMaxSide || h > platform::gfx::Image::kMaxSide) return;
     if (pool.levels.size() < static_cast<size_t>(pool.depth)) pool.levels.resize(pool.depth);
     OffscreenPool::Level& slot = pool.levels[pool.depth - 1];
-    if (!slot.bitmap || slot.bitmap->width() != w || slot.bitmap->height() != h || slot.yUp != yUp) {
+    const bool part = !yUp && !IsEmpty(area);
+    const long bw = part ? area.right - area.left : w, bh = part ? area.bottom - area.top : h;
+    const bool fits = slot.bitmap && slot.yUp == yUp &&
+                      (part ? slot.bitmap->width() >= bw && slot.bitmap->height() >= bh
+                            : slot.bitmap->width() == w && slot.bitmap->height() == h);
+    if (!fits) {
       const auto origin = yUp ? BitmapContext::Origin::kBottomLeft : BitmapContext::Origin::kTopLeft;
-      slot.bitmap = std::make_unique<BitmapContext>(static_cast<int>(w), static_cast<int>(h), origin);
+      slot.bitmap = std::make_unique<BitmapContext>(static_cast<int>(bw), static_cast<int>(bh), origin);
       slot.yUp = yUp;
       ++pool.made;
     }
     m_pBitmap = slot.bitmap.get();
     m_bYUp = yUp;
+    if (part) {
+      m_nLeft = area.left;
+      m_nTop = area.top;
+      platform::gfx::ClearArea(*m_pBitmap, 0, 0, static_cast<int>(bw), static_cast<int>(bh));
+      m_pBitmap->Save();
+      m_pBitmap->Translate(-static_cast<double>(m_nLeft), -static_cast<double>(m_nTop));
+      m_bMoved = true;
+      return;
+    }
     platform::gfx::ClearArea(*m_pBitmap, area.left, ImageRow(area.top, area.bottom - area.top),
                              area.right - area.left, area.bottom - area.top);
   }
-  ~OffscreenScope() { --Pool().depth; }
+  ~OffscreenScope() {
+    if (m_bMoved) m_pBitmap->Restore();
+    --Pool().depth;
+  }
   OffscreenScope(const OffscreenScope&) = delete;
   OffscreenScope& operator=(const OffscreenScope&) = delete;
   BitmapContext* get() const { return m_pBitmap; }
   bool yUp() const { return m_bYUp; }
-  // The image row from the top of the first of `rows` rows at device y
-  // `top`, which for a y-up buffer is the row of the band's far edge.
+  // The caller's device pixel the buffer's top-left pixel stands for.
+  int32_t left() const { return m_nLeft; }
+  int32_t top() const { return m_nTop; }
+  // The image column of device x, and the image row from the top of the
+  // first of `rows` rows at device y `top`, which for a y-up buffer is the
+  // row of the band's far edge.
+  int32_t ImageColumn(int32_t x) const { return x - m_nLeft; }
   int32_t ImageRow(int32_t top, int32_t rows) const {
-    return m_bYUp ? static_cast<int32_t>(m_pBitmap->height() - (int64_t{top} + rows)) : top;
+    return m_bYUp ? static_cast<int32_t>(m_pBitmap->height() - (int64_t{top} + rows)) : top - m_nTop;
   }
 
  private:
   BitmapContext* m_pBitmap = nullptr;
   bool m_bYUp = false;
+  bool m_bMoved = false;
+  int32_t m_nLeft = 0;
+  int32_t m_nTop = 0;
 };
 
 // The page's size in device pixels at the view's zoom, on the caller's
@@ -114,17 +143,19 @@ platform::gfx::Rect ToRect(const tagPDRect& r) {
           static_cast<double>(r.bottom - r.top)};
 }
 
-// Draws the buffer at (0, 0) of the caller, clipped to its part `r`: the
-// rest of the buffer is not cleared and holds nothing of this group. Drawn
-// whole and unscaled, the image takes the layer's fast path.
-void Composite(GraphicContext* caller, const BitmapContext& buffer, const tagPDRect& r) {
+// Draws the buffer at its place on the caller, clipped to its part `r`:
+// the rest of the buffer is not cleared and holds nothing of this group.
+// Drawn whole and unscaled, the image takes the layer's fast path.
+void Composite(GraphicContext* caller, const OffscreenScope& scope, const tagPDRect& r) {
   platform::gfx::Context* cg = caller != nullptr ? caller->GetCurrentGC() : nullptr;
   if (cg == nullptr || IsEmpty(r)) return;
+  const BitmapContext& buffer = *scope.get();
   platform::gfx::ImageDraw how;
   how.smooth = false;
   cg->Save();
   cg->ClipToRect(ToRect(r));
-  cg->DrawImage(platform::gfx::Rect{0, 0, static_cast<double>(buffer.width()), static_cast<double>(buffer.height())},
+  cg->DrawImage(platform::gfx::Rect{static_cast<double>(scope.left()), static_cast<double>(scope.top()),
+                                    static_cast<double>(buffer.width()), static_cast<double>(buffer.height())},
                 platform::gfx::RetainedImage::ViewOf(buffer), how);
   cg->Restore();
 }
@@ -275,7 +306,7 @@ void CPDShapeGroup::Opacity(void* context, tagPDAnimObject* target, CPDWbPage* p
     buffer.get()->Restore();
   }
   caller->SetCurrentGC();
-  Composite(caller, *buffer.get(), area);
+  Composite(caller, buffer, area);
 }
 
 void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page) {
@@ -326,8 +357,8 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
     offscreen.SetCurrentGC();
     DrawXP(&handle, 0, target, nullptr);
   }
-  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row, R.left,
-                                buffer.ImageRow(R.top, h), invert, buffer.yUp());
+  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row,
+                                buffer.ImageColumn(R.left), buffer.ImageRow(R.top, h), invert, buffer.yUp());
   caller->SetCurrentGC();
-  Composite(caller, *buffer.get(), area);
+  Composite(caller, buffer, area);
 }

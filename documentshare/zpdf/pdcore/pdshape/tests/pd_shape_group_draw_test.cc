@@ -3,7 +3,9 @@
 // the recording backend and pixels on cairo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/mask1.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {
@@ -90,16 +93,19 @@ class GroupDrawTest : public ShapeTest {
     ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
     g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
   }
-  // The area of each off-screen composited onto the caller: the whole
-  // page's image drawn at (0, 0), clipped to the area.
+  // The area of each off-screen composited onto the caller: an image that
+  // holds the area, drawn unscaled from the area's top left (the caller
+  // draws y down), clipped to the area.
   std::vector<platform::gfx::Rect> Images() const {
     std::vector<platform::gfx::Rect> out;
     platform::gfx::Rect clip;
     for (const auto& op : m_rec.ops()) {
       if (op.kind == Op::kClipToRect) clip = op.rect;
       if (op.kind != Op::kDrawImage) continue;
-      EXPECT_EQ(op.rect.x(), 0);
-      EXPECT_EQ(op.rect.y(), 0);
+      EXPECT_EQ(op.rect.x(), clip.x());
+      EXPECT_EQ(op.rect.y(), clip.y());
+      EXPECT_GE(op.rect.width(), clip.width());
+      EXPECT_GE(op.rect.height(), clip.height());
       EXPECT_EQ(op.image_width, int(op.rect.width()));
       out.push_back(clip);
     }
@@ -376,6 +382,113 @@ TEST_F(GroupDrawTest, MaskedPixelsLandWhereThePlainDrawingDoesOnEitherOrigin) {
     EXPECT_EQ(plain.PixelAt(80, origin == Origin::kTopLeft ? 40 : 59).a, 255);  // the group is there plainly
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(wrongFaded, 0);
+  }
+}
+
+// A shape with soft edges: a half-transparent fill whose edges fall
+// between pixels, over which the mask and the compositing must round as
+// drawing the group on a page-sized buffer, clearing under the mask and
+// compositing the buffer would.
+class SoftShape : public CPDShape {
+ public:
+  void DrawXP(void* context, tagPDPoint, unsigned char, tagPDAnimObject*, CPDWbPage*) override {
+    SaveProperties();
+    GraphicContext* gc = *static_cast<GraphicContext**>(context);
+    tagPDRect r{GetShapePosition().x, GetShapePosition().y, GetShapePosition().x + GetShapeSize().cx,
+                GetShapePosition().y + GetShapeSize().cy};
+    PDRectLPtoDP(context, &r);
+    platform::gfx::Context* cg = gc->GetCurrentGC();
+    cg->SetFillColor(platform::gfx::Color{0.2, 0.7, 0.4, 0.6});
+    cg->FillRect(platform::gfx::Rect{r.left + 0.3, r.top + 0.6, r.right - r.left - 0.9, r.bottom - r.top - 0.2});
+    cg->SetFillColor(platform::gfx::Color{0.9, 0.1, 0.3, 0.8});
+    cg->FillRect(platform::gfx::Rect{r.left - 3.5, r.top + 4.25, 20.4, 7.7});
+  }
+};
+
+TEST_F(GroupDrawTest, MaskedGroupIsWhatThePageSizedTwoPassesGive) {
+  namespace gfx = platform::gfx;
+  struct Row {
+    const char* name;
+    int32_t x, y;  // twips
+  };
+  // Inside the page, and standing past its right and top edges.
+  const Row rows[] = {{"inside", 450, 300}, {"past the right", 2400, 300}, {"past the top", 450, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* s = new SoftShape;
+    AddShape(s, CPDShape::kNoID, CPDShape::kNoID, CPDShape::kNoID);
+    s->SetShapeType(0);
+    s->SetShapePosition({row.x, row.y});
+    s->SetShapeSize({750, 600});
+    CPDShapeGroup* g = AddGroup({s});
+    g->GetPDShapeGroupStru().position = {row.x, row.y};
+    g->GetPDShapeGroupStru().size = {750, 600};
+    GraphicContext* handle = &m_rgc;
+    g->InitializeDrawingMask(&handle, 0, nullptr);
+    tagPDDrawingMask m = g->GetDrawingMask(nullptr);
+    ASSERT_NE(m.bits, nullptr);
+    // Bits by hand: runs that start and end inside bytes, rows alike in
+    // threes.
+    const size_t bytes = PDMaskRowBytes(m.width);
+    const uint8_t pattern[3][3] = {{0xF0, 0x0F, 0x3C}, {0x00, 0xA5, 0xFF}, {0x81, 0x00, 0x7E}};
+    for (size_t y = 0; y < m.height; ++y) {
+      for (size_t b = 0; b < bytes; ++b) m.bits[y * bytes + b] = pattern[y % 3][b % 3];
+    }
+    ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
+    g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
+    auto background = [](gfx::BitmapContext& b) {
+      b.SetFillColor(gfx::Color{0.1, 0.3, 0.8, 1});
+      b.FillRect(gfx::Rect{0, 0, 200, 100});
+      b.SetFillColor(gfx::Color{1, 0.9, 0.2, 0.5});
+      b.FillRect(gfx::Rect{20.5, 10.5, 150, 70});
+    };
+    // The frame through the mask path.
+    gfx::BitmapContext got(200, 100, gfx::BitmapContext::Origin::kTopLeft);
+    background(got);
+    GraphicContext gc(&got, PDFloatRect{0, 0, 200, 100}, 0);
+    GraphicContext* gh = &gc;
+    g->DrawXP(&gh, 0, 0, nullptr, page);
+    DvSetCurrentGC(nullptr);
+    // The two passes on a page-sized buffer.
+    gfx::BitmapContext want(200, 100, gfx::BitmapContext::Origin::kTopLeft);
+    background(want);
+    gfx::BitmapContext buffer(200, 100, gfx::BitmapContext::Origin::kTopLeft);
+    GraphicContext bc(&buffer, PDFloatRect{0, 0, 200, 100}, 0);
+    GraphicContext* bh = &bc;
+    bc.SetCurrentGC();
+    g->DrawXP(&bh, 0, static_cast<tagPDAnimObject*>(nullptr), nullptr);
+    DvSetCurrentGC(nullptr);
+    tagPDRect R = g->GetCurDrawingRectWithOrgRotation(nullptr);
+    GraphicContext* mh = &gc;
+    PDRectLPtoDP(&mh, &R);
+    DvSetCurrentGC(nullptr);
+    ASSERT_EQ(R.right - R.left, m.width);
+    ASSERT_EQ(R.bottom - R.top, m.height);
+    ASSERT_TRUE(gfx::ClearUnderMask(buffer, std::span<const uint8_t>(m.bits, bytes * m.height), m.width, m.height,
+                                    bytes, R.left, R.top));
+    const gfx::Rect area = gfx::Rect{double(std::max(R.left, 0)), double(std::max(R.top, 0)),
+                                     double(std::min(R.right, 200) - std::max(R.left, 0)),
+                                     double(std::min(R.bottom, 100) - std::max(R.top, 0))};
+    gfx::ImageDraw how;
+    how.smooth = false;
+    want.Save();
+    want.ClipToRect(area);
+    want.DrawImage(gfx::Rect{0, 0, 200, 100}, gfx::RetainedImage::ViewOf(buffer), how);
+    want.Restore();
+    const gfx::Image a = got.ToImage(), b = want.ToImage();
+    int differ = 0, soft = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+        differ += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a ? 1 : 0;
+      }
+    }
+    const gfx::Image shown = buffer.ToImage();
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) soft += shown.PixelAt(x, y).a % 255 != 0 ? 1 : 0;
+    }
+    EXPECT_GT(soft, 100);  // the case blends
+    EXPECT_EQ(differ, 0);
   }
 }
 
