@@ -21,6 +21,33 @@ constexpr unsigned long kMaxObjectIndex = 0x3FFFF;
 // Deflate expands at most about 1032 to 1.
 constexpr unsigned long long kMaxInflateRatio = 1040;
 
+// The inflated block of the last page read on this thread, kept for the
+// next read: pages read one after another then make no block each (one
+// made right after a page's many small blocks were freed has the
+// allocator merge them all first). Blocks up to kKeptBlock only; a read
+// inside a read, finding it taken, makes its own.
+constexpr unsigned long kKeptBlock = 1ul << 20;
+struct InflateBlock {
+  std::unique_ptr<unsigned char[]> bytes;
+  unsigned long capacity = 0;
+  bool taken = false;
+};
+thread_local InflateBlock t_inflate;
+
+// Gives the kept block back when the read that took it ends.
+class InflateBlockReturn {
+ public:
+  explicit InflateBlockReturn(const unsigned char* data) : m_taken(data != nullptr && data == t_inflate.bytes.get()) {}
+  ~InflateBlockReturn() {
+    if (m_taken) t_inflate.taken = false;
+  }
+  InflateBlockReturn(const InflateBlockReturn&) = delete;
+  InflateBlockReturn& operator=(const InflateBlockReturn&) = delete;
+
+ private:
+  bool m_taken;
+};
+
 bool IsAcceptedSet(unsigned long set) {
   switch (set) {
     case 1: case 2: case 3: case 4: case 8: case 16: case 32: case 64: case 256: case 512:
@@ -546,15 +573,31 @@ const unsigned char* CPDWbPage::ReadBlock(CPDArchive& ar, long recordStart, unsi
   }
   const unsigned long real = m_pHeader->GetRealPageSize();
   if (real == 0 || real > kMaxPageSize || real > pageSize * kMaxInflateRatio) return nullptr;
-  std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[real]);
-  if (out == nullptr) return nullptr;
+  unsigned char* out = nullptr;
+  std::unique_ptr<unsigned char[]> own;
+  if (!t_inflate.taken && real <= kKeptBlock) {
+    if (t_inflate.capacity < real) {
+      t_inflate.bytes.reset(new (std::nothrow) unsigned char[real]);
+      t_inflate.capacity = t_inflate.bytes != nullptr ? real : 0;
+    }
+    out = t_inflate.bytes.get();
+  }
+  if (out == nullptr) {
+    own.reset(new (std::nothrow) unsigned char[real]);
+    if (own == nullptr) return nullptr;
+    out = own.get();
+  }
   unsigned long produced = real;
-  if (PDCompress::Decompress(data, out.get(), pageSize, &produced, nullptr) != 0 || produced != real) {
+  if (PDCompress::Decompress(data, out, pageSize, &produced, nullptr) != 0 || produced != real) {
     return nullptr;
   }
   length = real;
-  owned = std::move(out);
-  return owned.get();
+  if (own != nullptr) {
+    owned = std::move(own);
+  } else {
+    t_inflate.taken = true;
+  }
+  return out;
 }
 
 bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
@@ -604,6 +647,7 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
     std::unique_ptr<unsigned char[]> owned;
     const unsigned char* data = ReadBlock(ar, start, length, owned);
     if (data == nullptr) return false;
+    const InflateBlockReturn giveBack(data);
     CPDMemArchive block(const_cast<unsigned char*>(data), length, 0);
     long endOfLast = 0;
     if (!ReadTables(block, early, endOfLast)) return false;

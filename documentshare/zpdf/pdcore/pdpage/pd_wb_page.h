@@ -472,7 +472,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   bool Do_Write(CPDArchive& ar, bool early);
   bool Do_Read(CPDArchive& ar, bool early);
   // The block of a record whose header has been read, expanded; null on
-  // failure. owned keeps the bytes when they are not the archive's own.
+  // failure. owned keeps the bytes when they are neither the archive's own
+  // nor the thread's kept inflate block (taken until Do_Read ends).
   const unsigned char* ReadBlock(CPDArchive& ar, long recordStart, unsigned long& length,
                                  std::unique_ptr<unsigned char[]>& owned);
   bool ReadTables(CPDMemArchive& block, bool early, long& endOfLast);

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
@@ -248,6 +250,31 @@ TEST_F(WbPageTest, DamagedCompressedBlocksFailThePage) {
     c.damage(b);
     CPDWbPage page(&doc);
     EXPECT_FALSE(Read(page, b));
+  }
+}
+
+// The inflated block is kept from read to read: pages of rising and
+// falling sizes, and a damaged one among them, each read whole.
+TEST_F(WbPageTest, CompressedPagesReadOneAfterAnotherEachReadWhole) {
+  std::vector<std::pair<size_t, Bytes>> pages;
+  for (size_t n : {100u, 300u, 60u, 300u, 700u, 100u}) {
+    CPDWbPage page(&doc);
+    FillGroups(page, doc, static_cast<int>(n));
+    pages.emplace_back(n, Write(page));
+    ASSERT_EQ(page.GetPDPageHeader()->GetCompressType(), 1);
+  }
+  Bytes damaged = pages[1].second;
+  for (size_t i = 120; i < 160; ++i) damaged[i] ^= 0x5A;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [n, bytes] : pages) {
+      SCOPED_TRACE(n);
+      CPDWbPage back(&doc);
+      ASSERT_TRUE(Read(back, bytes));
+      EXPECT_EQ(back.GetShapeGroups().size(), n);
+      EXPECT_EQ(Write(back), bytes);
+      CPDWbPage bad(&doc);
+      EXPECT_FALSE(Read(bad, damaged));
+    }
   }
 }
 
