@@ -1,9 +1,10 @@
 // Interleaved media of 200-byte frames fed to the session in chunks of
 // random length, against copying the same stream with memcpy in the same
-// run. The allocation counter tells whether packets allocate. The short
-// stream stays in the caches; the long one (about 27 minutes of such
-// frames at 50 a second) does not, as a session's received data over its
-// life would not.
+// run: chunk by chunk from the same blocks, as the stream arrives, and (for
+// information) in one piece from one string. The allocation counter tells
+// whether packets allocate. The short stream stays in the caches; the long
+// one (about 27 minutes of such frames at 50 a second) does not, as a
+// session's received data over its life would not.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -83,13 +84,37 @@ void Copy(benchmark::State& state, int aFrames) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
+// The same chunks, from the same blocks, copied one after the other into
+// one buffer: the least a receiver of this stream does with its bytes.
+void CopyChunks(benchmark::State& state, int aFrames) {
+  const std::string stream = Stream(aFrames);
+  std::vector<CCmMessageBlock*> chunks = Chunks(stream);
+  std::vector<char> out(stream.size());
+  for (auto _ : state) {
+    char* to = out.data();
+    for (CCmMessageBlock* b : chunks) {
+      const std::uint32_t n = b->GetTopLevelLength();
+      std::memcpy(to, b->GetTopLevelReadPtr(), n);
+      to += n;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+  for (CCmMessageBlock* b : chunks) delete b;
+}
+
 void BM_InterleavedReceive(benchmark::State& state) { Receive(state, kFrames); }
 BENCHMARK(BM_InterleavedReceive);
-void BM_MemcpyOfTheStream(benchmark::State& state) { Copy(state, kFrames); }
+void BM_MemcpyOfTheStream(benchmark::State& state) { CopyChunks(state, kFrames); }
 BENCHMARK(BM_MemcpyOfTheStream);
+void BM_MemcpyOfTheStreamInOnePiece(benchmark::State& state) { Copy(state, kFrames); }
+BENCHMARK(BM_MemcpyOfTheStreamInOnePiece);
 void BM_InterleavedReceiveLong(benchmark::State& state) { Receive(state, kLongFrames); }
 BENCHMARK(BM_InterleavedReceiveLong);
-void BM_MemcpyOfTheLongStream(benchmark::State& state) { Copy(state, kLongFrames); }
+void BM_MemcpyOfTheLongStream(benchmark::State& state) { CopyChunks(state, kLongFrames); }
 BENCHMARK(BM_MemcpyOfTheLongStream);
+void BM_MemcpyOfTheLongStreamInOnePiece(benchmark::State& state) { Copy(state, kLongFrames); }
+BENCHMARK(BM_MemcpyOfTheLongStreamInOnePiece);
 
 }  // namespace
