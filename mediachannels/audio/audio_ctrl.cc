@@ -598,6 +598,11 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_bJumped.store(true);
       m_VoipQueue.CleanAllBuf();
       m_TelQueue.CleanAllBuf();
+      // What the engine holds of the old position goes too, and with it its
+      // count of each stream's sequence numbers: after a jump back they
+      // come again, and an engine still counting would take the first for
+      // a late packet and hold every later one back for it.
+      for (auto& c : m_pChannels) c->RestartChannel();
       break;
     case QVX_PFW_CC_CMD_CLEAR: {
       AC_INFO("CAudioCtrl::HandleCtlInfo ===> QVX_PFW_CC_CMD_CLEAR");

@@ -339,11 +339,8 @@ TEST_P(SampleVoicesJumpBackTest, TheLinesAreHeardAgain) {
         OutputRms(from + a.lagMs, length) / std::max(OutputRms(spoken_[k].ms + a.lagMs, length), 1e-9);
     std::printf("%s: line %zu (%s) again at %lld ms: lag %d ms, correlation %.3f, level %.2f of the first play\n",
                 c.name, k, spoken_[k].codec.c_str(), static_cast<long long>(from), a.lagMs, a.correlation, level);
-    // Bob's iLBC with RED comes back whole but 100 ms later than on a
-    // straight play or after a jump forward (lag 113 ms against 13 ms):
-    // allowed here until it is mended; the others keep their lag.
-    const int max_lag = spoken_[k].codec == "iLBC+RED" ? 120 : 20;
-    EXPECT_LE(std::abs(a.lagMs), max_lag);
+    // On time as on the straight play, whatever the codec (RED included).
+    EXPECT_LE(std::abs(a.lagMs), 20);
     EXPECT_GE(a.correlation, 0.9);
     EXPECT_GT(level, 0.7);
     EXPECT_LT(level, 1.4);

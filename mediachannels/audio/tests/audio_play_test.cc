@@ -84,7 +84,7 @@ std::string Script(bool keyed) {
   return s;
 }
 
-class AudioPlayTest : public ::testing::TestWithParam<bool> {
+class HeadlessPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::RunLoop::ResetForTesting();
@@ -103,40 +103,55 @@ class AudioPlayTest : public ::testing::TestWithParam<bool> {
     std::filesystem::remove_all(dir_);
   }
 
+  void Create(const std::string& script) {
+    const char* app = getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app;
+    config.headless = true;
+    config.step_clock = &clock_;
+    player_ = qvxpfw::Player::Create(std::move(recording), std::move(config), &error);
+    ASSERT_TRUE(player_) << error;
+  }
+  // The output's first channel, once the player is gone (the engine
+  // finishes the file); rate_ is its rate.
+  std::vector<float> Output() {
+    player_.reset();
+    std::ifstream f(out_, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    platform::audio::WavData wav;
+    if (!platform::audio::ParseWav(bytes, wav)) {
+      ADD_FAILURE() << "no WAV output";
+      return {};
+    }
+    const size_t channels = wav.format.channels ? wav.format.channels : 1;
+    std::vector<float> mono;
+    for (size_t i = 0; i < wav.samples.size(); i += channels) mono.push_back(wav.samples[i]);
+    rate_ = int(wav.format.sample_rate);
+    return mono;
+  }
+
   platform::ManualClock clock_;
   std::string dir_, out_;
   std::unique_ptr<qvxpfw::Player> player_;
+  int rate_ = 0;
 };
 
+class AudioPlayTest : public HeadlessPlay, public ::testing::WithParamInterface<bool> {};
+
 TEST_P(AudioPlayTest, EachVoiceComesOutAtItsTime) {
-  const char* app = getenv("QVX_APP_DIR");
-  ASSERT_NE(app, nullptr);
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(Script(GetParam()), qvxrec::RecordBuilderTable::Default(), recording, &error))
-      << error;
-  qvxpfw::Player::Config config;
-  config.bundle_folder = app;
-  config.headless = true;
-  config.step_clock = &clock_;
-  player_ = qvxpfw::Player::Create(std::move(recording), std::move(config), &error);
-  ASSERT_TRUE(player_) << error;
+  ASSERT_NO_FATAL_FAILURE(Create(Script(GetParam())));
   bool finished = false;
   player_->on_finished = [&] { finished = true; };
   player_->Play();
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kEndMs + 100));
   ASSERT_TRUE(finished);
   EXPECT_FALSE(player_->AnyPluginFailed());
-  player_.reset();  // the engine goes and finishes the file
-
-  std::ifstream f(out_, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  platform::audio::WavData wav;
-  ASSERT_TRUE(platform::audio::ParseWav(bytes, wav));
-  const size_t channels = wav.format.channels ? wav.format.channels : 1;
-  std::vector<float> mono;
-  for (size_t i = 0; i < wav.samples.size(); i += channels) mono.push_back(wav.samples[i]);
-  const int rate = int(wav.format.sample_rate);
+  const std::vector<float> mono = Output();
+  const int rate = rate_;
   ASSERT_GT(mono.size(), size_t(rate) * kEndMs / 1000 - size_t(rate) / 10);
   const std::vector<double> out = audiotest::Envelope(mono, rate);
 
@@ -148,6 +163,53 @@ TEST_P(AudioPlayTest, EachVoiceComesOutAtItsTime) {
     EXPECT_LE(std::abs(a.lagMs), 20);
     EXPECT_GE(a.correlation, 0.9);
   }
+}
+
+class AudioPlayJumpTest : public HeadlessPlay {};
+
+// One speaker in iLBC with RED (each packet also carries the frame before
+// it), played past the voice, jumped back before it and played on: the
+// voice comes again on time, as it came the first time.
+// After the jump its packets carry the sequence numbers the engine has
+// played already; taken for late packets, they would hold the voice back
+// by the engine's larger delay for late ones (about 100 ms).
+TEST_F(AudioPlayJumpTest, AJumpBackPlaysARedVoiceAsLateAsTheFirstTime) {
+  const Voice voice{600, 300, 1300, {{400, 650}, {850, 1150}}};
+  constexpr uint32_t kPlayMs = 1600, kBackTo = 200, kThenMs = 1300;
+  qvxvoices::VoipVoice v;
+  v.ssrc = 9;
+  v.codec = qvxvoices::Codec::kIlbc;
+  v.red = true;
+  uint16_t seq = 1;
+  const std::string lines = qvxvoices::VoipLines(Samples(voice), voice.start, v, seq);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_NO_FATAL_FAILURE(
+      Create("channel 20 qvxaudio\nat 0 20 voip_index file=1000\nat 0 20 voip_speakers speaker=9:1\n" + lines +
+             // The recording goes on past the jump.
+             "at 4000 20 voip_speakers speaker=9:1\n"));
+  player_->Play();
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayMs));
+  player_->Jump(kBackTo);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kThenMs));
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  const std::vector<float> mono = Output();
+  const std::vector<double> out = audiotest::Envelope(mono, rate_);
+  // The voice where the straight play had it, and again (kPlayMs - kBackTo)
+  // later.
+  const std::vector<float> once = Signal(voice, kPlayMs + kThenMs);
+  std::vector<float> twice = once;
+  const size_t shift = size_t(kPlayMs - kBackTo) * kRate / 1000;
+  for (size_t i = 0; i + shift < twice.size(); ++i) twice[i + shift] += once[i];
+  const std::vector<double> ref = audiotest::Envelope(twice, kRate);
+  const audiotest::Alignment first = audiotest::Align(ref, out, int(voice.start), int(voice.end), 150);
+  const int from = int(voice.start + kPlayMs - kBackTo);
+  const audiotest::Alignment again = audiotest::Align(ref, out, from, from + int(voice.end - voice.start), 150);
+  std::printf("RED voice: lag %d ms, after the jump back %d ms (correlation %.3f, %.3f)\n", first.lagMs,
+              again.lagMs, first.correlation, again.correlation);
+  EXPECT_GE(first.correlation, 0.9);
+  EXPECT_GE(again.correlation, 0.9);
+  EXPECT_LE(std::abs(first.lagMs), 20);
+  EXPECT_LE(std::abs(again.lagMs), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, AudioPlayTest, ::testing::Bool(),
