@@ -141,10 +141,13 @@ using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
 // A data send with copies of its arguments; the result is kept for the
-// application's next send. Spent events are reused: the send thread hands
-// them back in groups and a sending thread takes a group at a time, so
-// neither meets the allocator nor the other thread for each send. The
-// bytes keep their room up to a packet's size.
+// application's next send. It holds the proxy uncounted, so the two
+// threads share no count per send: a proxy that queued sends is deleted
+// on the send thread, behind them. Spent events are reused: the send
+// thread hands them back in groups and a sending thread takes a group at
+// a time, so neither meets the allocator nor the other thread for each
+// send. The stock keeps as many as a long backlog needs; events the send
+// thread freed would go back to the sender's heap under its lock.
 struct SendArgs {
   enum Kind : std::uint8_t { kSendData, kSendDataNew, kQor };
   Kind kind = kSendData;
@@ -154,21 +157,30 @@ struct SendArgs {
   CMmSID id;
 };
 
+// Asks for a cache line to write to. A plain prefetch would fetch it
+// shared and leave the write to wait for the other core after all.
+#if defined(__x86_64__)
+inline void PrefetchForWrite(const void* aAt) { __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(aAt))); }
+#else
+inline void PrefetchForWrite(const void* aAt) { __builtin_prefetch(aAt, 1); }
+#endif
+
 template <unsigned kType>
 class TSendEvent final : public ICmEvent {
  public:
-  // With a reference on the proxy and a copy of the bytes.
+  // With a copy of the bytes.
   static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
                           unsigned int aLen) {
     TSendEvent* e = Take();
     e->m_pProxy = aProxy;
-    aProxy->AddReference();
     e->m_Args = aArgs;
     const auto* p = static_cast<const unsigned char*>(aData);
-    if (p != nullptr && aLen != 0)
-      e->m_Data.assign(p, p + aLen);
-    else
-      e->m_Data.clear();
+    e->m_nLen = p != nullptr ? aLen : 0;
+    if (e->m_nLen <= kInline) {
+      if (e->m_nLen != 0) std::memcpy(e->m_Inline, p, e->m_nLen);
+    } else {
+      e->m_Heap.assign(p, p + aLen);
+    }
     return e;
   }
 
@@ -181,16 +193,18 @@ class TSendEvent final : public ICmEvent {
   }
 
   void OnDestorySelf() override {
-    CMmSessionThreadProxy* p = std::exchange(m_pProxy, nullptr);
-    if (m_Data.capacity() > kKeptRoom) Bytes().swap(m_Data);
+    if (m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
     GiveBack(this);
-    if (p != nullptr) p->ReleaseReference();
   }
 
  private:
   static constexpr std::size_t kGroup = 64;
-  static constexpr std::size_t kStockLimit = 1024;
-  static constexpr std::size_t kKeptRoom = 2048;
+  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kStockLimit = 4096;
+  // A packet's bytes live in the event, beside its header; longer ones
+  // in room of their own, kept up to kKeptRoom.
+  static constexpr std::size_t kInline = 1536;
+  static constexpr std::size_t kKeptRoom = 4096;
 
   struct Stock {
     std::mutex mu;
@@ -221,16 +235,30 @@ class TSendEvent final : public ICmEvent {
   static TSendEvent* Take() {
     std::vector<TSendEvent*>& mine = Taken().list;
     if (mine.empty()) {
-      Stock& s = TheStock();
-      std::lock_guard<std::mutex> lock(s.mu);
-      const std::size_t n = std::min(kGroup, s.spare.size());
-      mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
-      s.spare.resize(s.spare.size() - n);
+      {
+        Stock& s = TheStock();
+        std::lock_guard<std::mutex> lock(s.mu);
+        const std::size_t n = std::min(kGroup, s.spare.size());
+        mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+        s.spare.resize(s.spare.size() - n);
+      }
+      for (TSendEvent* e : mine) PrefetchForWrite(e);
     }
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
+    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead]);
     return e;
+  }
+
+  // A spent event's lines were last seen by the send thread. Asked for
+  // ahead of use (the events when a group is taken, their bytes a few
+  // sends before each is filled), they are owned by the time they are
+  // written, and the locked instructions of the queueing do not wait for
+  // them.
+  static void OwnBytesAhead(const TSendEvent& aNext) {
+    const unsigned char* p = aNext.m_Inline;
+    for (std::size_t at = 0; at < kInline; at += 64) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) {
@@ -249,25 +277,48 @@ class TSendEvent final : public ICmEvent {
     spent.clear();
   }
 
+  unsigned char* Data() {
+    if (m_nLen == 0) return nullptr;
+    return m_nLen <= kInline ? m_Inline : m_Heap.data();
+  }
+
   int Call(IMmClientSession& s) {
     const SendArgs& x = m_Args;
     switch (x.kind) {
       case SendArgs::kSendData:
-        return s.SendData(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f);
+        return s.SendData(x.id, x.a, x.b, x.c, x.d, m_nLen, Data(), x.e, x.f);
       case SendArgs::kSendDataNew:
-        return s.SendDataNew(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f, x.g);
+        return s.SendDataNew(x.id, x.a, x.b, x.c, x.d, m_nLen, Data(), x.e, x.f, x.g);
       case SendArgs::kQor:
-        return s.SendData(LenOf(m_Data), DataOf(m_Data), x.flag);
+        return s.SendData(m_nLen, Data(), x.flag);
     }
     return 30000001;
   }
 
-  CMmSessionThreadProxy* m_pProxy = nullptr;  // counted
+  CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  Bytes m_Data;
+  unsigned int m_nLen = 0;
+  Bytes m_Heap;
+  alignas(64) unsigned char m_Inline[kInline];
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
+
+// Deletes a proxy on the send thread once the sends queued before it have
+// run or been dropped.
+class RetireEvent final : public ICmEvent {
+ public:
+  explicit RetireEvent(CMmSessionThreadProxy* aProxy) : m_pProxy(aProxy) {}
+  int OnEventFire() override { return 0; }
+  void OnDestorySelf() override {
+    CMmSessionThreadProxy* p = m_pProxy;
+    delete this;
+    delete p;
+  }
+
+ private:
+  CMmSessionThreadProxy* m_pProxy;
+};
 
 class StartSessEvent final : public ICmEvent {
  public:
@@ -440,6 +491,16 @@ CMmSessionThreadProxy::CMmSessionThreadProxy(unsigned char aSessType, IMmClientS
 }
 
 CMmSessionThreadProxy::~CMmSessionThreadProxy() { MS_INFO_TRACE("CMmSessionThreadProxy::~CMmSessionThreadProxy"); }
+
+void CMmSessionThreadProxy::OnReferenceDestory() {
+  // Nothing counted holds the proxy now, so no send can be queued behind
+  // this; a refused retire is disposed of, and so deletes, at once.
+  if (!m_bSendQueued.load(std::memory_order_relaxed) || m_pSendThread == nullptr) {
+    delete this;
+    return;
+  }
+  Post(m_pSendThread, new RetireEvent(this));
+}
 
 void CMmSessionThreadProxy::SessionLaunch_u(unsigned char aType) {
   if (s_pSessManager == nullptr) s_pSessManager = new CMmClientSessionManager();
@@ -655,6 +716,7 @@ int CMmSessionThreadProxy::QueueSend(ICmEvent* aEvent, const char* aTag) {
   // Read before the send is queued: once it is, the send thread may
   // already have stored this send's own result.
   const int previous = m_nLastSendResult.load(std::memory_order_acquire);
+  if (!m_bSendQueued.load(std::memory_order_relaxed)) m_bSendQueued.store(true, std::memory_order_relaxed);
   const int r = DoSend(aEvent, aTag);
   return r != 0 ? r : previous;
 }
