@@ -140,6 +140,68 @@ using SetServerTypeEvent = TSessCallEvent<10118, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
+// Spent objects kept for reuse. A thread takes a group at a time from a
+// shared stock and hands them back a group at a time, so reuse costs no
+// lock and no allocator per object, and threads meet once per group.
+// Beyond kLimit in the stock they are dropped.
+template <class T, void (*kDrop)(T*), std::size_t kLimit>
+class Recycler {
+ public:
+  // This thread's group; pop from the back.
+  static std::vector<T*>& Kept() { return Taken().list; }
+  // Fills an empty group from the stock; whether it found any.
+  static bool Refill() {
+    std::vector<T*>& mine = Kept();
+    Stock& s = TheStock();
+    std::lock_guard<std::mutex> lock(s.mu);
+    const std::size_t n = std::min(kGroup, s.spare.size());
+    mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+    s.spare.resize(s.spare.size() - n);
+    return n != 0;
+  }
+  static void GiveBack(T* aSpent) {
+    std::vector<T*>& spent = Spent().list;
+    spent.push_back(aSpent);
+    if (spent.size() < kGroup) return;
+    {
+      Stock& s = TheStock();
+      std::lock_guard<std::mutex> lock(s.mu);
+      while (!spent.empty() && s.spare.size() < kLimit) {
+        s.spare.push_back(spent.back());
+        spent.pop_back();
+      }
+    }
+    for (T* e : spent) kDrop(e);
+    spent.clear();
+  }
+
+ private:
+  static constexpr std::size_t kGroup = 64;
+  struct Stock {
+    std::mutex mu;
+    std::vector<T*> spare;
+  };
+  // Lives past static destruction: the library's threads may still run then.
+  static Stock& TheStock() {
+    static Stock* s = new Stock;
+    return *s;
+  }
+  struct Local {
+    std::vector<T*> list;
+    ~Local() {
+      for (T* e : list) kDrop(e);
+    }
+  };
+  static Local& Taken() {
+    thread_local Local t;
+    return t;
+  }
+  static Local& Spent() {
+    thread_local Local t;
+    return t;
+  }
+};
+
 // A data send with copies of its arguments; the result is kept for the
 // application's next send. It holds the proxy uncounted, so the two
 // threads share no count per send: a proxy that queued sends is deleted
@@ -198,7 +260,6 @@ class TSendEvent final : public ICmEvent {
   }
 
  private:
-  static constexpr std::size_t kGroup = 64;
   static constexpr std::size_t kAhead = 2;
   static constexpr std::size_t kStockLimit = 4096;
   // A packet's bytes live in the event, beside its header; longer ones
@@ -206,44 +267,15 @@ class TSendEvent final : public ICmEvent {
   static constexpr std::size_t kInline = 1536;
   static constexpr std::size_t kKeptRoom = 4096;
 
-  struct Stock {
-    std::mutex mu;
-    std::vector<TSendEvent*> spare;
-  };
-  // Lives past static destruction: the send thread may still run then.
-  static Stock& TheStock() {
-    static Stock* s = new Stock;
-    return *s;
-  }
-  struct Local {
-    std::vector<TSendEvent*> list;
-    ~Local() {
-      for (TSendEvent* e : list) delete e;
-    }
-  };
-  static Local& Taken() {
-    thread_local Local t;
-    return t;
-  }
-  static Local& Spent() {
-    thread_local Local t;
-    return t;
-  }
+  static void Drop(TSendEvent* aEvent) { delete aEvent; }
+  using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
 
   TSendEvent() : ICmEvent(kType) {}
 
   static TSendEvent* Take() {
-    std::vector<TSendEvent*>& mine = Taken().list;
-    if (mine.empty()) {
-      {
-        Stock& s = TheStock();
-        std::lock_guard<std::mutex> lock(s.mu);
-        const std::size_t n = std::min(kGroup, s.spare.size());
-        mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
-        s.spare.resize(s.spare.size() - n);
-      }
+    std::vector<TSendEvent*>& mine = Stock::Kept();
+    if (mine.empty() && Stock::Refill())
       for (TSendEvent* e : mine) PrefetchForWrite(e);
-    }
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
@@ -261,21 +293,7 @@ class TSendEvent final : public ICmEvent {
     for (std::size_t at = 0; at < kInline; at += 64) PrefetchForWrite(p + at);
   }
 
-  static void GiveBack(TSendEvent* aEvent) {
-    std::vector<TSendEvent*>& spent = Spent().list;
-    spent.push_back(aEvent);
-    if (spent.size() < kGroup) return;
-    {
-      Stock& s = TheStock();
-      std::lock_guard<std::mutex> lock(s.mu);
-      while (!spent.empty() && s.spare.size() < kStockLimit) {
-        s.spare.push_back(spent.back());
-        spent.pop_back();
-      }
-    }
-    for (TSendEvent* e : spent) delete e;
-    spent.clear();
-  }
+  static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
 
   unsigned char* Data() {
     if (m_nLen == 0) return nullptr;
@@ -360,6 +378,18 @@ class ClossSessEvtAnother final : public ICmEvent {
   ProxyRef<true> m_pProxy;
 };
 
+// Room for relayed callbacks, reused: they are made on the session's
+// thread and spent on the main thread, where the allocator's own caches
+// would fill with them and hand them back one at a time under its lock.
+template <std::size_t kSize>
+struct RelayRoom {
+  alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
+  static void Drop(RelayRoom* aRoom) { delete aRoom; }
+  using Stock = Recycler<RelayRoom, Drop, 4096>;
+};
+
+constexpr std::size_t RelayRoomSize(std::size_t aSize) { return (aSize + 63) / 64 * 64; }
+
 // A callback on its way to the application: first across the forward
 // thread, then on to the main thread, where the main-thread half runs. The
 // event itself makes the second hop, its copies with it, so a callback
@@ -369,6 +399,21 @@ class TRelayEvent final : public ICmEvent {
  public:
   TRelayEvent(CMmSessionThreadProxy* aProxy, const char* aMainTag, Call aCall)
       : ICmEvent(kType), m_pProxy(aProxy), m_pMainTag(aMainTag), m_Call(std::move(aCall)) {}
+
+  // The class is final: every size asked for is its own.
+  static void* operator new(std::size_t) {
+    using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;
+    static_assert(alignof(TRelayEvent) <= alignof(Room));
+    std::vector<Room*>& mine = Room::Stock::Kept();
+    if (mine.empty() && !Room::Stock::Refill()) return new Room;
+    Room* r = mine.back();
+    mine.pop_back();
+    return r;
+  }
+  static void operator delete(void* aAt) {
+    using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;
+    Room::Stock::GiveBack(static_cast<Room*>(aAt));
+  }
   int OnEventFire() override {
     CMmSessionThreadProxy* p = m_pProxy.Get();
     MS_ASSERT_PTR_RETURN(p, 30000001);
