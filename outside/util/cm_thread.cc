@@ -156,6 +156,11 @@ ICmEvent* EventBatches::Take() {
   return m_pTakeBlock->slots[m_nTaken++ % kBlock];
 }
 
+ICmEvent* EventBatches::Peek() const {
+  const Block* b = m_nTaken % kBlock == 0 && m_nTaken != 0 ? m_pTakeBlock->next : m_pTakeBlock;
+  return b->slots[m_nTaken % kBlock];
+}
+
 void EventBatches::RunBatch() {
   const std::size_t end = m_nState.fetch_and(~kPosted, std::memory_order_acq_rel) >> 1;
   // A run of the batch ends only when the batch is done, so one further
@@ -164,6 +169,9 @@ void EventBatches::RunBatch() {
   // A nested run may take events beyond end.
   while (m_nTaken < end) {
     ICmEvent* e = Take();
+    // The next event was written on its poster's core: its first line is
+    // asked for while this one runs.
+    if (m_nTaken < end) __builtin_prefetch(Peek());
     e->OnEventFire();
     e->OnDestorySelf();
   }

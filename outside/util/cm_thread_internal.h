@@ -99,6 +99,7 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   void PostBatch();
   void RunBatch();
   ICmEvent* Take();  // the next of what was published (loop thread)
+  ICmEvent* Peek() const;  // the one Take would give, without taking it
   void DisposeUpTo(std::size_t aEnd);
 
   platform::RunLoop& m_Loop;

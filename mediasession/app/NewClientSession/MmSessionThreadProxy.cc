@@ -249,6 +249,10 @@ class TSendEvent final : public ICmEvent {
   int OnEventFire() override {
     CMmSessionThreadProxy* p = m_pProxy;
     MS_ASSERT_PTR_RETURN(p, 30000005);
+    // The bytes come from the sender's core: asked for all at once, they
+    // arrive together while the session lock is taken.
+    if (m_nLen <= kInline)
+      for (std::size_t at = 0; at < m_nLen; at += 64) __builtin_prefetch(m_Inline + at);
     const int r = p->WithSess([this](IMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
