@@ -84,7 +84,7 @@ int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
   bool added;
   {
     std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
-    added = m_bOpen && Append(e, own);
+    added = m_bOpen && Append(e);
     if (added) Publish(own);
   }
   if (!added) {
@@ -99,14 +99,14 @@ void EventBatches::Close(bool aStop) {
   bool added = false;
   {
     std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
-    if (m_bOpen && stop != nullptr) added = Append(stop, false);
+    if (m_bOpen && stop != nullptr) added = Append(stop);
     if (added) Publish(false);
     m_bOpen = false;
   }
   if (!added && stop != nullptr) stop->OnDestorySelf();
 }
 
-bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {
+bool EventBatches::Append(ICmEvent* aEvent) {
   const std::size_t at = m_nPushed % kBlock;
   if (at == 0 && m_nPushed != 0) {
     if (m_pFreeBlocks == nullptr) m_pFreeBlocks = m_pSpare.exchange(nullptr, std::memory_order_acquire);
@@ -121,21 +121,24 @@ bool EventBatches::Append(ICmEvent* aEvent, bool aOwn) {
   }
   m_pPushBlock->slots[at] = aEvent;
   ++m_nPushed;
-  // In the lock, so the count only grows.
-  if (aOwn)
-    m_nPublished.store(m_nPushed, std::memory_order_release);
-  else
-    m_nPublished.store(m_nPushed, std::memory_order_seq_cst);
   return true;
 }
 
-// Another thread raised the count before its look at the flag, and the
-// loop lowers the flag before it reads the count, both in one total order:
-// either the loop sees the event or the poster sees the flag down and
-// posts a task. The loop's own thread needs no such order.
+// The count and the flag share one word, so one change of it both
+// publishes the event and tells whether a task waits: either the loop's
+// clearing of the flag comes first and the poster sees it down and posts a
+// task, or it comes later and the loop sees the event. While a poster
+// holds the lock only the loop changes the word, so on the loop's own
+// thread nothing else can: a plain store does.
 void EventBatches::Publish(bool aOwn) {
-  const bool posted = aOwn ? m_bPosted.load(std::memory_order_relaxed) : m_bPosted.load(std::memory_order_seq_cst);
-  if (!posted && !m_bPosted.exchange(true, std::memory_order_seq_cst)) PostBatch();
+  if (aOwn) {
+    const std::size_t was = m_nState.load(std::memory_order_relaxed);
+    m_nState.store(m_nPushed << 1 | kPosted, std::memory_order_release);
+    if ((was & kPosted) == 0) PostBatch();
+    return;
+  }
+  const std::size_t was = m_nState.fetch_add(2, std::memory_order_acq_rel);
+  if ((was & kPosted) == 0 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
 }
 
 void EventBatches::PostBatch() {
@@ -153,15 +156,22 @@ ICmEvent* EventBatches::Take() {
   return m_pTakeBlock->slots[m_nTaken++ % kBlock];
 }
 
+ICmEvent* EventBatches::Peek() const {
+  const Block* b = m_nTaken % kBlock == 0 && m_nTaken != 0 ? m_pTakeBlock->next : m_pTakeBlock;
+  return b->slots[m_nTaken % kBlock];
+}
+
 void EventBatches::RunBatch() {
-  m_bPosted.store(false, std::memory_order_seq_cst);
-  const std::size_t end = m_nPublished.load(std::memory_order_seq_cst);
+  const std::size_t end = m_nState.fetch_and(~kPosted, std::memory_order_acq_rel) >> 1;
   // A run of the batch ends only when the batch is done, so one further
   // task, posted now, serves every nested run of the loop inside it.
-  if (end - m_nTaken > 1 && !m_bPosted.exchange(true, std::memory_order_seq_cst)) PostBatch();
+  if (end - m_nTaken > 1 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
   // A nested run may take events beyond end.
   while (m_nTaken < end) {
     ICmEvent* e = Take();
+    // The next event was written on its poster's core: its first line is
+    // asked for while this one runs.
+    if (m_nTaken < end) __builtin_prefetch(Peek());
     e->OnEventFire();
     e->OnDestorySelf();
   }

@@ -94,11 +94,12 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   // keeps the loop alive for it: an event it may already have run (a stop)
   // lets the loop end, but its thread takes the lock (DropQueued) before
   // the loop goes.
-  bool Append(ICmEvent* aEvent, bool aOwn);
+  bool Append(ICmEvent* aEvent);
   void Publish(bool aOwn);
   void PostBatch();
   void RunBatch();
   ICmEvent* Take();  // the next of what was published (loop thread)
+  ICmEvent* Peek() const;  // the one Take would give, without taking it
   void DisposeUpTo(std::size_t aEnd);
 
   platform::RunLoop& m_Loop;
@@ -109,10 +110,10 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   Block* m_pPushBlock;
   Block* m_pFreeBlocks = nullptr;
   std::size_t m_nPushed = 0;
-  // Events below the count are in place.
-  alignas(64) std::atomic<std::size_t> m_nPublished{0};
-  // A batch task waits in the loop.
-  alignas(64) std::atomic<bool> m_bPosted{false};
+  // Twice the count of events in place, plus kPosted while a batch task
+  // waits in the loop.
+  static constexpr std::size_t kPosted = 1;
+  alignas(64) std::atomic<std::size_t> m_nState{0};
   // The loop's side: the block holding event m_nTaken.
   alignas(64) Block* m_pTakeBlock;
   std::size_t m_nTaken = 0;

@@ -140,71 +140,56 @@ using SetServerTypeEvent = TSessCallEvent<10118, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
-// A data send with copies of its arguments; the result is kept for the
-// application's next send. Spent events are reused: the send thread hands
-// them back in groups and a sending thread takes a group at a time, so
-// neither meets the allocator nor the other thread for each send. The
-// bytes keep their room up to a packet's size.
-struct SendArgs {
-  enum Kind : std::uint8_t { kSendData, kSendDataNew, kQor };
-  Kind kind = kSendData;
-  unsigned char a = 0, b = 0, c = 0, flag = 0;
-  unsigned short d = 0, e = 0, f = 0;
-  unsigned int g = 0;
-  CMmSID id;
-};
-
-template <unsigned kType>
-class TSendEvent final : public ICmEvent {
+// Spent objects kept for reuse. A thread takes a group at a time from a
+// shared stock and hands them back a group at a time, so reuse costs no
+// lock and no allocator per object, and threads meet once per group.
+// Beyond kLimit in the stock they are dropped.
+template <class T, void (*kDrop)(T*), std::size_t kLimit>
+class Recycler {
  public:
-  // With a reference on the proxy and a copy of the bytes.
-  static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
-                          unsigned int aLen) {
-    TSendEvent* e = Take();
-    e->m_pProxy = aProxy;
-    aProxy->AddReference();
-    e->m_Args = aArgs;
-    const auto* p = static_cast<const unsigned char*>(aData);
-    if (p != nullptr && aLen != 0)
-      e->m_Data.assign(p, p + aLen);
-    else
-      e->m_Data.clear();
-    return e;
+  // This thread's group; pop from the back.
+  static std::vector<T*>& Kept() { return Taken().list; }
+  // Fills an empty group from the stock; whether it found any.
+  static bool Refill() {
+    std::vector<T*>& mine = Kept();
+    Stock& s = TheStock();
+    std::lock_guard<std::mutex> lock(s.mu);
+    const std::size_t n = std::min(kGroup, s.spare.size());
+    mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+    s.spare.resize(s.spare.size() - n);
+    return n != 0;
   }
-
-  int OnEventFire() override {
-    CMmSessionThreadProxy* p = m_pProxy;
-    MS_ASSERT_PTR_RETURN(p, 30000005);
-    const int r = p->WithSess([this](IMmClientSession& s) { return Call(s); });
-    p->SetLastSendResult(r);
-    return r;
-  }
-
-  void OnDestorySelf() override {
-    CMmSessionThreadProxy* p = std::exchange(m_pProxy, nullptr);
-    if (m_Data.capacity() > kKeptRoom) Bytes().swap(m_Data);
-    GiveBack(this);
-    if (p != nullptr) p->ReleaseReference();
+  static void GiveBack(T* aSpent) {
+    std::vector<T*>& spent = Spent().list;
+    spent.push_back(aSpent);
+    if (spent.size() < kGroup) return;
+    {
+      Stock& s = TheStock();
+      std::lock_guard<std::mutex> lock(s.mu);
+      while (!spent.empty() && s.spare.size() < kLimit) {
+        s.spare.push_back(spent.back());
+        spent.pop_back();
+      }
+    }
+    for (T* e : spent) kDrop(e);
+    spent.clear();
   }
 
  private:
   static constexpr std::size_t kGroup = 64;
-  static constexpr std::size_t kStockLimit = 1024;
-  static constexpr std::size_t kKeptRoom = 2048;
-
   struct Stock {
     std::mutex mu;
-    std::vector<TSendEvent*> spare;
+    std::vector<T*> spare;
   };
-  // Lives past static destruction: the send thread may still run then.
+  // Lives past static destruction: the library's threads may still run then.
   static Stock& TheStock() {
     static Stock* s = new Stock;
     return *s;
   }
   struct Local {
-    std::vector<TSendEvent*> list;
+    std::vector<T*> list;
     ~Local() {
-      for (TSendEvent* e : list) delete e;
+      for (T* e : list) kDrop(e);
     }
   };
   static Local& Taken() {
@@ -215,59 +200,147 @@ class TSendEvent final : public ICmEvent {
     thread_local Local t;
     return t;
   }
+};
+
+// A data send with copies of its arguments; the result is kept for the
+// application's next send. It holds the proxy uncounted, so the two
+// threads share no count per send: a proxy that queued sends is deleted
+// on the send thread, behind them. Spent events are reused: the send
+// thread hands them back in groups and a sending thread takes a group at
+// a time, so neither meets the allocator nor the other thread for each
+// send. The stock keeps as many as a long backlog needs; events the send
+// thread freed would go back to the sender's heap under its lock.
+struct SendArgs {
+  enum Kind : std::uint8_t { kSendData, kSendDataNew, kQor };
+  Kind kind = kSendData;
+  unsigned char a = 0, b = 0, c = 0, flag = 0;
+  unsigned short d = 0, e = 0, f = 0;
+  unsigned int g = 0;
+  CMmSID id;
+};
+
+// Asks for a cache line to write to. A plain prefetch would fetch it
+// shared and leave the write to wait for the other core after all.
+#if defined(__x86_64__)
+inline void PrefetchForWrite(const void* aAt) { __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(aAt))); }
+#else
+inline void PrefetchForWrite(const void* aAt) { __builtin_prefetch(aAt, 1); }
+#endif
+
+template <unsigned kType>
+class TSendEvent final : public ICmEvent {
+ public:
+  // With a copy of the bytes.
+  static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
+                          unsigned int aLen) {
+    TSendEvent* e = Take();
+    e->m_pProxy = aProxy;
+    e->m_Args = aArgs;
+    const auto* p = static_cast<const unsigned char*>(aData);
+    e->m_nLen = p != nullptr ? aLen : 0;
+    if (e->m_nLen <= kInline) {
+      if (e->m_nLen != 0) std::memcpy(e->m_Inline, p, e->m_nLen);
+    } else {
+      e->m_Heap.assign(p, p + aLen);
+    }
+    return e;
+  }
+
+  int OnEventFire() override {
+    CMmSessionThreadProxy* p = m_pProxy;
+    MS_ASSERT_PTR_RETURN(p, 30000005);
+    // The bytes come from the sender's core: asked for all at once, they
+    // arrive together while the session lock is taken.
+    if (m_nLen <= kInline)
+      for (std::size_t at = 0; at < m_nLen; at += 64) __builtin_prefetch(m_Inline + at);
+    const int r = p->WithSess([this](IMmClientSession& s) { return Call(s); });
+    p->SetLastSendResult(r);
+    return r;
+  }
+
+  void OnDestorySelf() override {
+    if (m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
+    GiveBack(this);
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kStockLimit = 4096;
+  // A packet's bytes live in the event, beside its header; longer ones
+  // in room of their own, kept up to kKeptRoom.
+  static constexpr std::size_t kInline = 1536;
+  static constexpr std::size_t kKeptRoom = 4096;
+
+  static void Drop(TSendEvent* aEvent) { delete aEvent; }
+  using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
 
   TSendEvent() : ICmEvent(kType) {}
 
   static TSendEvent* Take() {
-    std::vector<TSendEvent*>& mine = Taken().list;
-    if (mine.empty()) {
-      Stock& s = TheStock();
-      std::lock_guard<std::mutex> lock(s.mu);
-      const std::size_t n = std::min(kGroup, s.spare.size());
-      mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
-      s.spare.resize(s.spare.size() - n);
-    }
+    std::vector<TSendEvent*>& mine = Stock::Kept();
+    if (mine.empty() && Stock::Refill())
+      for (TSendEvent* e : mine) PrefetchForWrite(e);
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
+    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead]);
     return e;
   }
 
-  static void GiveBack(TSendEvent* aEvent) {
-    std::vector<TSendEvent*>& spent = Spent().list;
-    spent.push_back(aEvent);
-    if (spent.size() < kGroup) return;
-    {
-      Stock& s = TheStock();
-      std::lock_guard<std::mutex> lock(s.mu);
-      while (!spent.empty() && s.spare.size() < kStockLimit) {
-        s.spare.push_back(spent.back());
-        spent.pop_back();
-      }
-    }
-    for (TSendEvent* e : spent) delete e;
-    spent.clear();
+  // A spent event's lines were last seen by the send thread. Asked for
+  // ahead of use (the events when a group is taken, their bytes a few
+  // sends before each is filled), they are owned by the time they are
+  // written, and the locked instructions of the queueing do not wait for
+  // them.
+  static void OwnBytesAhead(const TSendEvent& aNext) {
+    const unsigned char* p = aNext.m_Inline;
+    for (std::size_t at = 0; at < kInline; at += 64) PrefetchForWrite(p + at);
+  }
+
+  static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
+
+  unsigned char* Data() {
+    if (m_nLen == 0) return nullptr;
+    return m_nLen <= kInline ? m_Inline : m_Heap.data();
   }
 
   int Call(IMmClientSession& s) {
     const SendArgs& x = m_Args;
     switch (x.kind) {
       case SendArgs::kSendData:
-        return s.SendData(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f);
+        return s.SendData(x.id, x.a, x.b, x.c, x.d, m_nLen, Data(), x.e, x.f);
       case SendArgs::kSendDataNew:
-        return s.SendDataNew(x.id, x.a, x.b, x.c, x.d, LenOf(m_Data), DataOf(m_Data), x.e, x.f, x.g);
+        return s.SendDataNew(x.id, x.a, x.b, x.c, x.d, m_nLen, Data(), x.e, x.f, x.g);
       case SendArgs::kQor:
-        return s.SendData(LenOf(m_Data), DataOf(m_Data), x.flag);
+        return s.SendData(m_nLen, Data(), x.flag);
     }
     return 30000001;
   }
 
-  CMmSessionThreadProxy* m_pProxy = nullptr;  // counted
+  CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  Bytes m_Data;
+  unsigned int m_nLen = 0;
+  Bytes m_Heap;
+  alignas(64) unsigned char m_Inline[kInline];
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
+
+// Deletes a proxy on the send thread once the sends queued before it have
+// run or been dropped.
+class RetireEvent final : public ICmEvent {
+ public:
+  explicit RetireEvent(CMmSessionThreadProxy* aProxy) : m_pProxy(aProxy) {}
+  int OnEventFire() override { return 0; }
+  void OnDestorySelf() override {
+    CMmSessionThreadProxy* p = m_pProxy;
+    delete this;
+    delete p;
+  }
+
+ private:
+  CMmSessionThreadProxy* m_pProxy;
+};
 
 class StartSessEvent final : public ICmEvent {
  public:
@@ -309,6 +382,18 @@ class ClossSessEvtAnother final : public ICmEvent {
   ProxyRef<true> m_pProxy;
 };
 
+// Room for relayed callbacks, reused: they are made on the session's
+// thread and spent on the main thread, where the allocator's own caches
+// would fill with them and hand them back one at a time under its lock.
+template <std::size_t kSize>
+struct RelayRoom {
+  alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
+  static void Drop(RelayRoom* aRoom) { delete aRoom; }
+  using Stock = Recycler<RelayRoom, Drop, 4096>;
+};
+
+constexpr std::size_t RelayRoomSize(std::size_t aSize) { return (aSize + 63) / 64 * 64; }
+
 // A callback on its way to the application: first across the forward
 // thread, then on to the main thread, where the main-thread half runs. The
 // event itself makes the second hop, its copies with it, so a callback
@@ -318,6 +403,21 @@ class TRelayEvent final : public ICmEvent {
  public:
   TRelayEvent(CMmSessionThreadProxy* aProxy, const char* aMainTag, Call aCall)
       : ICmEvent(kType), m_pProxy(aProxy), m_pMainTag(aMainTag), m_Call(std::move(aCall)) {}
+
+  // The class is final: every size asked for is its own.
+  static void* operator new(std::size_t) {
+    using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;
+    static_assert(alignof(TRelayEvent) <= alignof(Room));
+    std::vector<Room*>& mine = Room::Stock::Kept();
+    if (mine.empty() && !Room::Stock::Refill()) return new Room;
+    Room* r = mine.back();
+    mine.pop_back();
+    return r;
+  }
+  static void operator delete(void* aAt) {
+    using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;
+    Room::Stock::GiveBack(static_cast<Room*>(aAt));
+  }
   int OnEventFire() override {
     CMmSessionThreadProxy* p = m_pProxy.Get();
     MS_ASSERT_PTR_RETURN(p, 30000001);
@@ -440,6 +540,16 @@ CMmSessionThreadProxy::CMmSessionThreadProxy(unsigned char aSessType, IMmClientS
 }
 
 CMmSessionThreadProxy::~CMmSessionThreadProxy() { MS_INFO_TRACE("CMmSessionThreadProxy::~CMmSessionThreadProxy"); }
+
+void CMmSessionThreadProxy::OnReferenceDestory() {
+  // Nothing counted holds the proxy now, so no send can be queued behind
+  // this; a refused retire is disposed of, and so deletes, at once.
+  if (!m_bSendQueued.load(std::memory_order_relaxed) || m_pSendThread == nullptr) {
+    delete this;
+    return;
+  }
+  Post(m_pSendThread, new RetireEvent(this));
+}
 
 void CMmSessionThreadProxy::SessionLaunch_u(unsigned char aType) {
   if (s_pSessManager == nullptr) s_pSessManager = new CMmClientSessionManager();
@@ -655,6 +765,7 @@ int CMmSessionThreadProxy::QueueSend(ICmEvent* aEvent, const char* aTag) {
   // Read before the send is queued: once it is, the send thread may
   // already have stored this send's own result.
   const int previous = m_nLastSendResult.load(std::memory_order_acquire);
+  if (!m_bSendQueued.load(std::memory_order_relaxed)) m_bSendQueued.store(true, std::memory_order_relaxed);
   const int r = DoSend(aEvent, aTag);
   return r != 0 ? r : previous;
 }

@@ -37,6 +37,9 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
  public:
   CMmSessionThreadProxy(unsigned char aSessType, IMmClientSessionSink* aSink);
   ~CMmSessionThreadProxy() override;
+  // The last release: a proxy that ever queued a send is deleted on the
+  // send thread behind its sends, which hold it uncounted.
+  void OnReferenceDestory() override;
 
   // The application's face.
   int JoinSession(char* pszAddr, unsigned short port, unsigned char encrypt_type, unsigned char* lpTicket,
@@ -182,6 +185,9 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   CMmClientSession* m_pSess = nullptr;  // under the session lock
   unsigned char m_cSessType;
   std::atomic<std::uint8_t> m_bLeaved{kNotLeft};
+  // Set by the first send queued; seen by the last release, which the
+  // counted release orders after it.
+  std::atomic<bool> m_bSendQueued{false};
   std::mutex m_CerKeyLock;
   CCmString m_strCerKey;
   alignas(64) std::atomic<int> m_nLastSendResult{0};

@@ -408,8 +408,8 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
   proxy->ReleaseReference();
 }
 
-// Every event holds the proxy while it lives and lets go exactly once,
-// whether it crossed both hops or ran a send.
+// Every relayed event holds the proxy while it lives and lets go exactly
+// once; sends hold it uncounted.
 TEST_F(SessionProxy, EveryEventLetsGoOfTheProxyOnce) {
   ThreadSink sink;
   IMmClientSession* p = Create(8, &sink);
@@ -433,6 +433,35 @@ TEST_F(SessionProxy, EveryEventLetsGoOfTheProxyOnce) {
   EXPECT_EQ(proxy->AddReference(), held + 1);
   proxy->ReleaseReference();
   proxy->ReleaseReference();
+}
+
+// Sends hold the proxy uncounted, so a proxy that queued sends goes on
+// the send thread behind them; one that never sent goes at its last
+// release. ASan watches the sends that run after the proxy was let go.
+TEST_F(SessionProxy, AProxyOutlivesTheSendsItQueued) {
+  for (const bool sends : {true, false}) {
+    SCOPED_TRACE(sends);
+    ThreadSink sink;
+    IMmClientSession* p = Create(8, &sink);
+    std::atomic<bool> hold{true};
+    ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
+    ASSERT_NE(send, nullptr);
+    send->GetEventQueue()->PostEvent(new FnEvent([&] {
+                                       while (hold.load()) std::this_thread::yield();
+                                     }),
+                                     1);
+    unsigned char d[1200] = {};
+    for (int i = 0; sends && i < 100; ++i) EXPECT_EQ(p->SendDataNew(CMmSID(1), 0, 2, 0, 0, sizeof d, d, 0, 0, 0), 0);
+    const int gone = Count("~CMmSessionThreadProxy");
+    ASSERT_EQ(MMDestroyClientSession(8, &proxies.back()), 0);
+    DrainThread(kTask);
+    DrainThread(kForward);
+    PumpIdle();
+    EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone + (sends ? 0 : 1));
+    hold = false;
+    DrainThread(kSend);
+    EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone + 1);
+  }
 }
 
 // Send events are reused; each one carries the bytes and length of its
