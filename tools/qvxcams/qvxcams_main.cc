@@ -1,7 +1,7 @@
 // Writes the sample meeting's cameras as recording-script lines, the
 // pictures drawn with their frame numbers, encoded and sent by the video
 // engine's own send side, each packet a raw media record of channel 21 at
-// the time it left.
+// the time it left less the picture lead (camera_sample.h).
 //   qvxcams --sample BASE_SCRIPT VOICES WAV_FOLDER APP_DIR OUT_SCRIPT
 //     the base script with the channel added: the camera of whoever has
 //     the floor (tools/qvxcams/camera_turns.h), the mouths following the
