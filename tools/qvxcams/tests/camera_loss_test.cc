@@ -4,9 +4,9 @@
 // packets of a frame can rebuild what is gone, every picture is shown; a
 // reference frame lost beyond the FEC's reach freezes Bob's picture on the
 // one before it until the next key frame (Cleo's first, or Bob's own when
-// his sender makes one), while a lost
-// picture nothing refers to costs only itself. Every picture shown
-// carries a frame number that was sent, in order.
+// his sender makes one), while a lost picture nothing refers to costs only
+// itself. Every picture shown carries a frame number that was sent, in
+// order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
