@@ -178,6 +178,17 @@ class CameraLossTest : public ::testing::Test {
     return sink.numbers;
   }
 
+  // The records without one picture's media and FEC packets.
+  static std::vector<qvxpfw::RecordedRecord> WithoutPicture(const std::vector<qvxpfw::RecordedRecord>& records,
+                                                            const FrameRecords& picture) {
+    std::vector<size_t> drop = picture.media;
+    drop.insert(drop.end(), picture.fec.begin(), picture.fec.end());
+    auto changed = records;
+    std::sort(drop.rbegin(), drop.rend());
+    for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
+    return changed;
+  }
+
   static uint32_t BobFirst() { return qvxcams::FrameAt(kBobStart); }
   static uint32_t CleoFirst() { return qvxcams::FrameAt(kCleoStart); }
 
@@ -310,14 +321,9 @@ TEST_F(CameraLossTest, AReferenceFrameLostFreezesUntilTheSameCamerasKeyFrame) {
   size_t lost = 10;
   while (lost < kKeyFrame && !frames[lost].reference) ++lost;
   ASSERT_LT(lost + 2, kKeyFrame);
-  std::vector<size_t> drop = frames[lost].media;
-  drop.insert(drop.end(), frames[lost].fec.begin(), frames[lost].fec.end());
-  auto changed = records;
-  std::sort(drop.rbegin(), drop.rend());
-  for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
   auto expected = Expected(kBobFrames);
   expected.erase(expected.begin() + ptrdiff_t(lost), expected.begin() + ptrdiff_t(kKeyFrame));
-  EXPECT_EQ(Play(changed), expected);
+  EXPECT_EQ(Play(WithoutPicture(records, frames[lost])), expected);
 }
 
 TEST_F(CameraLossTest, ALostPictureNothingRefersToCostsOnlyItself) {
@@ -327,14 +333,9 @@ TEST_F(CameraLossTest, ALostPictureNothingRefersToCostsOnlyItself) {
   size_t lost = 10;
   while (lost < frames.size() && frames[lost].reference) ++lost;
   ASSERT_LT(lost + 2, frames.size());
-  std::vector<size_t> drop = frames[lost].media;
-  drop.insert(drop.end(), frames[lost].fec.begin(), frames[lost].fec.end());
-  auto changed = records;
-  std::sort(drop.rbegin(), drop.rend());
-  for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
   auto expected = Expected(kBobFrames);
   expected.erase(expected.begin() + ptrdiff_t(lost));
-  EXPECT_EQ(Play(changed), expected);
+  EXPECT_EQ(Play(WithoutPicture(records, frames[lost])), expected);
 }
 
 }  // namespace
