@@ -957,9 +957,9 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   dlclose(session);
 }
 
-// After a jump into a camera turn the video panel shows the jump time's
-// frame within the usual decoding lag of two frames, soon after the jump
-// and still a second on, while the turn plays on.
+// After a jump into a camera turn the video panel shows the play time's
+// frame or the one before it, soon after the jump and still a second on,
+// while the turn plays on.
 TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
   constexpr uint32_t kFrom = 55000, kTo = 61000;  // Ann speaks from 60 s on
   ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
@@ -979,7 +979,7 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
     ASSERT_TRUE(frame.has_value()) << "no camera picture";
     const int64_t due = qvxcams::FrameAt(player_->PlayTime());
     EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
-    EXPECT_GE(int64_t(*frame), due - 2) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+    EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
   }
 }
 

@@ -400,23 +400,19 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     const int white_top = PixelsNear(*img, top, 0xF0F0F0, 15);
     EXPECT_GT(white_bottom, 2 * white_top + 100) << white_bottom << " against " << white_top;
     // The picture back at the size it was sent, its frame code read: the
-    // play time's frame or at most two before, never a later one. A frame's
-    // packets leave some 10 ms after its time, and the engine decodes
-    // a frame only once a packet of the next one has come, so at a frame's
-    // own time the picture shown is two frames old.
+    // play time's frame or the one before, never a later one. Each stop is
+    // on a frame's start, where that frame is decoded, so the snapshot
+    // still shows the one before.
     const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, r));
     ASSERT_TRUE(frame.has_value());
     const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
     EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
-    EXPECT_GE(int64_t(*frame), expected - 2) << "frame " << *frame << " at " << s.ms << " ms";
+    EXPECT_GE(int64_t(*frame), expected - 1) << "frame " << *frame << " at " << s.ms << " ms";
   }
 }
 
-// Lip sync: each clap's white frame shows in the headless snapshots with its
-// click in the WAV of the play (both on the play timeline): not 40 ms
-// before it, and at most 40 ms plus one frame period after it. The engine
-// decodes a frame only once a packet of the next one has come, so a
-// picture shows a frame period after its packets.
+// Lip sync: each clap's white frame shows in the headless snapshots within
+// 40 ms of its click in the WAV of the play (both on the play timeline).
 TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
   struct Clap {
     uint32_t ms;
@@ -481,9 +477,8 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
       EXPECT_EQ(qvxcams::ReadFrameCode(SentPicture(*img, r)), qvxcams::FrameAt(c.ms));
     }
     ASSERT_GE(flash_ms, 0) << "no flash";
-    const double period = 1000.0 / qvxcams::kCameraFps;
     EXPECT_GE(flash_ms, click_ms - 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
-    EXPECT_LE(flash_ms, click_ms + 40 + period) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
+    EXPECT_LE(flash_ms, click_ms + 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
   }
 }
 

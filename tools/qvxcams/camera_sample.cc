@@ -93,11 +93,13 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
     sent = sender.sent();
   }
   ApplyLosses(losses, sent);
+  // The next turn's packets lead by as much: the check is on the sending times.
+  const uint32_t lead = std::min(kPictureLeadMs, start);
   for (const SentPacket& p : sent) {
     const uint64_t at = uint64_t{start} + p.ms;
     if (at >= stop_ms)
       return Fail(error, turn.name + "'s packets run past " + std::to_string(stop_ms) + " ms");
-    lines += VideoPacketLine(uint32_t(at), p.bytes);
+    lines += VideoPacketLine(uint32_t(at - lead), p.bytes);
   }
   return true;
 }

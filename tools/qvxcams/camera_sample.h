@@ -1,7 +1,7 @@
 // The sample meeting's cameras as recording-script lines: each turn of
 // camera_turns.h drawn (the speaker's mouth following their voice), sent
 // through the engine's send side, and written as the video channel's raw
-// media records at the times the packets left.
+// media records at the times the packets left, a picture lead earlier.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxcams/camera_turns.h"
 
 namespace qvxcams {
+
+// Each packet is recorded this long before it left: a frame period and
+// the 10 ms within which the send side lets a frame's packets out. The
+// listen channel decodes a frame only once a packet of the next one has
+// come, a frame period and the sending after its own time; so recorded, a
+// picture is decoded at its play time, where the sync controller finds it
+// in step with the voice and plays it, instead of some 80 ms late. A turn
+// that starts sooner than this after play time 0 leads by its start.
+inline constexpr uint32_t kPictureLeadMs = FrameTime(1) + 10;
 
 // mouth[f] opens the speaker's mouth in frame f (frames past its end stay
 // closed); the frames numbered in flashes are white (the speaker claps). Packets that would leave at or after stop_ms (the next turn's

@@ -1,19 +1,22 @@
 // Writes the sample meeting's cameras as recording-script lines, the
 // pictures drawn with their frame numbers, encoded and sent by the video
 // engine's own send side, each packet a raw media record of channel 21 at
-// the time it left.
+// the time it left less the picture lead (camera_sample.h).
 //   qvxcams --sample BASE_SCRIPT VOICES WAV_FOLDER APP_DIR OUT_SCRIPT
 //     the base script with the channel added: the camera of whoever has
 //     the floor (tools/qvxcams/camera_turns.h), the mouths following the
 //     voices spoken into WAV_FOLDER/say-K.wav
-//   qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES
-//     the channel with one camera only: FRAMES pictures from START_MS on
+//   qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES [KEY_FRAME]
+//     the channel with one camera only: FRAMES pictures from START_MS on;
+//     picture KEY_FRAME (counted from 0) a key frame too, as a
+//     picture-loss report would ask for
 // CAMERA is Ann (two spatial layers), Bob or Cleo (one layer each).
 // Exit status 0 on success, 1 when the cameras cannot be sent or written,
 // 2 on bad usage.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -72,18 +75,19 @@ int Sample(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::string(argv[1]) == "--sample") return Sample(argv);
-  if (argc != 6) {
+  if (argc != 6 && argc != 7) {
     std::fprintf(stderr,
                  "usage: qvxcams --sample BASE_SCRIPT VOICES WAV_FOLDER APP_DIR OUT_SCRIPT\n"
-                 "       qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES\n");
+                 "       qvxcams APP_DIR OUT_SCRIPT CAMERA START_MS FRAMES [KEY_FRAME]\n");
     return 2;
   }
   const std::string name = argv[3];
   const auto start = qvxrec::ParseNumber(argv[4]);
   const auto frames = qvxrec::ParseNumber(argv[5]);
+  const auto key = argc == 7 ? qvxrec::ParseNumber(argv[6]) : std::optional<uint32_t>(0);
   if (!start || !frames || *frames == 0 || *frames > qvxcams::kMaxFrameNumber ||
-      qvxcams::SampleCameraUser(name).name.empty()) {
-    std::fprintf(stderr, "qvxcams: bad camera %s, start or frame count\n", name.c_str());
+      qvxcams::SampleCameraUser(name).name.empty() || !key || *key >= *frames) {
+    std::fprintf(stderr, "qvxcams: bad camera %s, start, frame count or key frame\n", name.c_str());
     return 2;
   }
   // The pictures carry the frame numbers of their play times.
@@ -92,7 +96,9 @@ int main(int argc, char** argv) {
   std::string out = "\n# " + name + "'s camera (written at build time by qvxcams).\n" +
                     qvxcams::VideoChannelLines({qvxcams::SampleCameraUser(name)});
   std::string error;
-  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, {}, UINT32_MAX, out, &error)) {
+  qvxcams::TurnLosses key_frame;
+  if (*key != 0) key_frame.key_frame = first + *key;
+  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, {}, UINT32_MAX, out, &error, key_frame)) {
     std::fprintf(stderr, "qvxcams: %s\n", error.c_str());
     return 1;
   }

@@ -3,9 +3,10 @@
 // moved before the video plug-in's controller plays them. Where the FEC
 // packets of a frame can rebuild what is gone, every picture is shown; a
 // reference frame lost beyond the FEC's reach freezes Bob's picture on the
-// one before it until the next key frame (Cleo's first), while a lost
-// picture nothing refers to costs only itself. Every picture shown
-// carries a frame number that was sent, in order.
+// one before it until the next key frame (Cleo's first, or Bob's own when
+// his sender makes one), while a lost picture nothing refers to costs only
+// itself. Every picture shown carries a frame number that was sent, in
+// order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,12 +63,14 @@ class NumberSink : public RecordingSink {
   std::vector<std::optional<uint32_t>> numbers;
 };
 
-// The packet lines of one camera written by the tool.
-std::string CameraPacketLines(const std::string& name, uint32_t start, uint32_t frames) {
+// The packet lines of one camera written by the tool; its picture
+// key_frame (counted from 0) a key frame too when not 0.
+std::string CameraPacketLines(const std::string& name, uint32_t start, uint32_t frames, uint32_t key_frame = 0) {
   const std::string path =
       ::testing::TempDir() + "qvxcams_loss_" + name + "_" + std::to_string(::getpid()) + ".qvxscript";
   const std::string command = std::string(QVXCAMS_TOOL) + " '" + QVXCAMS_APP_DIR + "' '" + path + "' " + name + " " +
-                              std::to_string(start) + " " + std::to_string(frames);
+                              std::to_string(start) + " " + std::to_string(frames) +
+                              (key_frame != 0 ? " " + std::to_string(key_frame) : "");
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(path);
   std::string line, out;
@@ -173,6 +176,17 @@ class CameraLossTest : public ::testing::Test {
     }
     std::lock_guard<std::mutex> lock(sink.mutex);
     return sink.numbers;
+  }
+
+  // The records without one picture's media and FEC packets.
+  static std::vector<qvxpfw::RecordedRecord> WithoutPicture(const std::vector<qvxpfw::RecordedRecord>& records,
+                                                            const FrameRecords& picture) {
+    std::vector<size_t> drop = picture.media;
+    drop.insert(drop.end(), picture.fec.begin(), picture.fec.end());
+    auto changed = records;
+    std::sort(drop.rbegin(), drop.rend());
+    for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
+    return changed;
   }
 
   static uint32_t BobFirst() { return qvxcams::FrameAt(kBobStart); }
@@ -284,6 +298,34 @@ TEST_F(CameraLossTest, AReferenceFrameLostFreezesUntilTheNextKeyFrame) {
   }
 }
 
+// The same camera's key frame, which the sender makes when a picture-loss
+// report asks for one, ends the freeze: Bob's pictures come back from it
+// on, and no picture between the loss and it is shown.
+TEST_F(CameraLossTest, AReferenceFrameLostFreezesUntilTheSameCamerasKeyFrame) {
+  constexpr uint32_t kKeyFrame = 20;
+  qvxpfw::Recording recording;
+  {
+    const std::string script =
+        qvxcams::VideoChannelLines({qvxcams::SampleCameraUser("Bob"), qvxcams::SampleCameraUser("Cleo")}) +
+        CameraPacketLines("Bob", kBobStart, kBobFrames, kKeyFrame) + CameraPacketLines("Cleo", kCleoStart, kCleoFrames);
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  }
+  const qvxpfw::RecordedChannel* c = recording.FindChannel(qvxcams::kVideoChannel);
+  ASSERT_NE(c, nullptr);
+  const auto& records = c->records;
+  const auto frames = BobFrames(records);
+  ASSERT_EQ(frames.size(), kBobFrames);
+  // As sent, the key frame costs no picture.
+  EXPECT_EQ(Play(records), Expected(kBobFrames));
+  size_t lost = 10;
+  while (lost < kKeyFrame && !frames[lost].reference) ++lost;
+  ASSERT_LT(lost + 2, kKeyFrame);
+  auto expected = Expected(kBobFrames);
+  expected.erase(expected.begin() + ptrdiff_t(lost), expected.begin() + ptrdiff_t(kKeyFrame));
+  EXPECT_EQ(Play(WithoutPicture(records, frames[lost])), expected);
+}
+
 TEST_F(CameraLossTest, ALostPictureNothingRefersToCostsOnlyItself) {
   const auto records = Records();
   const auto frames = BobFrames(records);
@@ -291,14 +333,9 @@ TEST_F(CameraLossTest, ALostPictureNothingRefersToCostsOnlyItself) {
   size_t lost = 10;
   while (lost < frames.size() && frames[lost].reference) ++lost;
   ASSERT_LT(lost + 2, frames.size());
-  std::vector<size_t> drop = frames[lost].media;
-  drop.insert(drop.end(), frames[lost].fec.begin(), frames[lost].fec.end());
-  auto changed = records;
-  std::sort(drop.rbegin(), drop.rend());
-  for (size_t i : drop) changed.erase(changed.begin() + ptrdiff_t(i));
   auto expected = Expected(kBobFrames);
   expected.erase(expected.begin() + ptrdiff_t(lost));
-  EXPECT_EQ(Play(changed), expected);
+  EXPECT_EQ(Play(WithoutPicture(records, frames[lost])), expected);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "mediachannels/video/tests/video_test_support.h"
 #include "platform/gfx/image.h"
 #include "tools/qvxcams/camera_records.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxcams/tests/engine_picture_code.h"
 #include "tools/qvxrec/rec_script.h"
@@ -60,7 +61,9 @@ TEST(CameraPlaybackTest, BobsRecordedCameraPlaysThroughTheVideoPlugIn) {
   ASSERT_NE(channel, nullptr);
   ASSERT_GT(channel->records.size(), kFrames);
   EXPECT_EQ(channel->records.front().kind, 1001u);
-  EXPECT_GE(channel->records[1].time, 5000u);
+  // Recorded a picture lead before the first picture's time.
+  EXPECT_GE(channel->records[1].time, 5000u - qvxcams::kPictureLeadMs);
+  EXPECT_LT(channel->records[1].time, 5000u);
 
   PictureSink sink;
   RecordingHost host;
