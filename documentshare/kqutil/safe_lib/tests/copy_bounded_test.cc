@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "documentshare/kqutil/safe_lib/safe_lib_internal.h"
 
 namespace {
@@ -75,6 +78,41 @@ TEST(CopyBounded, Avx2) {
   CheckImplementation(safe_lib_detail::CopyBoundedAvx2, "avx2");
 }
 #endif
+
+// A string that ends just before an unmapped page, copied under a limit far
+// beyond it: no load may reach into that page.
+void CheckStringBeforeAGuardPage(CopyFn copy, const char* name) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* const map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const first = static_cast<char*>(map);
+  ASSERT_EQ(mprotect(first + page, page, PROT_NONE), 0);
+  std::vector<char> dst(page + 64);
+  // Terminators on every byte of the last 160 bytes, the string starting at
+  // every alignment against the vector block.
+  for (size_t tail = 1; tail <= 160; ++tail) {
+    for (size_t len : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{200}, size_t{600}}) {
+      if (len + 1 > tail + 600) continue;
+      char* const end = first + page - tail;  // the terminator's place
+      if (end - static_cast<ptrdiff_t>(len) < first) continue;
+      char* const s = end - len;
+      std::memset(s, 'x', len);
+      *end = '\0';
+      const size_t got = copy(dst.data(), s, dst.size());
+      EXPECT_EQ(got, len) << name << " tail=" << tail << " len=" << len;
+    }
+  }
+  munmap(map, 2 * page);
+}
+
+TEST(CopyBounded, AStringBeforeAnUnmappedPageIsCopiedWithoutTouchingIt) {
+  CheckStringBeforeAGuardPage(
+      [](char* w, const char* s, size_t lim) { return safe_lib_detail::CopyBoundedScan(w, s, lim); },
+      "scan");
+#if defined(SAFE_LIB_HAVE_COPY_AVX2)
+  if (safe_lib_detail::g_cpu_has_avx2) CheckStringBeforeAGuardPage(safe_lib_detail::CopyBoundedAvx2, "avx2");
+#endif
+}
 
 TEST(CopyBounded, Wide) {
   const wchar_t src[] = L"abcdefghij";
