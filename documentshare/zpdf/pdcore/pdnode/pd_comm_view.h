@@ -31,8 +31,7 @@ class CPDCommRecorder {
   virtual bool IsRecording() const = 0;
   virtual bool IsPlayMode() const = 0;
   // Writes the record into the recording; false when it was dropped.
-  virtual bool RecordNodeCommand(const CPDCommRecord& record, short priority,
-                                 unsigned long target) = 0;
+  virtual bool RecordNodeCommand(const CPDCommRecord& record, short priority, unsigned long target) = 0;
   // Announces a shared-data block before it is sent; true.
   virtual bool SendData(unsigned long entityId, unsigned long handle) = 0;
 
