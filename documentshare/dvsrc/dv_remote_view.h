@@ -27,6 +27,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
@@ -49,7 +50,8 @@ class CDvRemoteView : public CPDView,
                       public IArmConferenceSink,
                       public IArmApeSink,
                       public IArmSharedDataSink,
-                      public PDRemoteEndpoint {
+                      public PDRemoteEndpoint,
+                      public CPDCommView {
  public:
   // Commands sent to the command target.
   static constexpr int kCmdSessionAttached = 10307;  // value: this user's id
@@ -105,10 +107,10 @@ class CDvRemoteView : public CPDView,
   int SetProxyUserName(const wchar_t* name);
   int SetProxyUserPassword(const wchar_t* password);
   void SetConnectionStatus(int status);
-  int GetConnectionStatus() const { return m_bConnection; }
-  IArmNodeController* GetArmEngine() const { return m_pArmEngine; }
-  CDvArmContext* GetArmContext() { return &m_oArmContext; }
-  CPDQvxRecord* GetQVXRecorder() const { return m_pRecorder; }
+  int GetConnectionStatus() const override { return m_bConnection; }
+  IArmNodeController* GetArmEngine() const override { return m_pArmEngine; }
+  CDvArmContext* GetArmContext() override { return &m_oArmContext; }
+  CPDQvxRecord* GetQVXRecorder() const override { return m_pRecorder; }
   // The session's recorder; null puts back the view's own.
   void SetQVXRecorder(CPDQvxRecord* recorder) {
     m_pRecorder = recorder != nullptr ? recorder : &m_oRecorder;
@@ -127,8 +129,15 @@ class CDvRemoteView : public CPDView,
   // Entries without the server's, never below 0.
   int GetUserCount() const;
   const std::vector<std::unique_ptr<CDvUser>>& GetChannelUserList() const { return m_users; }
-  long GetServerIndexInUserList() const { return m_nServerPos; }
-  unsigned long GetUserId() const { return m_oArmContext.GetUserID(); }
+  long GetServerIndexInUserList() const override { return m_nServerPos; }
+  size_t GetChannelUserCount() const override { return m_users.size(); }
+  unsigned long GetChannelUserID(size_t index) const override { return m_users[index]->GetUserID(); }
+  unsigned long GetChannelUserNodeID(size_t index) const override {
+    return m_users[index]->GetNodeID();
+  }
+  unsigned long GetUserId() const override { return m_oArmContext.GetUserID(); }
+  unsigned long GetChannelID() const override { return m_oArmContext.GetChannelID(); }
+  unsigned long GetApeHandle() const override { return m_oArmContext.GetApeHandle(); }
   void SetUserId(unsigned long id) { m_oArmContext.SetUserID(id); }
   unsigned long GetNodeID() const { return m_oArmContext.GetNodeID(); }
   void SetPresenterID(unsigned long id) { m_dwPresenterID = static_cast<uint32_t>(id); }
@@ -138,9 +147,9 @@ class CDvRemoteView : public CPDView,
   // Asks the server for the session data, once this user and the server are known.
   void OnRequestUpdateSessionData(unsigned long);
 
-  unsigned long GetServerID() const { return m_dwServerID; }
+  unsigned long GetServerID() const override { return m_dwServerID; }
   long GetServerPos() const { return m_nServerPos; }
-  unsigned long GetPresenterID() const { return m_dwPresenterID; }
+  unsigned long GetPresenterID() const override { return m_dwPresenterID; }
   unsigned long GetReplyToUserID() const { return m_dwReplyToUserID; }
   bool IsSync() const { return m_bSync != 0; }
   void SetSync(bool on) { m_bSync = on ? 1 : 0; }

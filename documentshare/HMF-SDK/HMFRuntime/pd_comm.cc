@@ -4,12 +4,11 @@
 #include <utility>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 CPDCommApp* CPDComm::s_pApp = nullptr;
 CDvAppContext* CPDComm::s_pAppContext = nullptr;
-CDvRemoteView* CPDComm::s_pRemoteView = nullptr;
+CPDCommView* CPDComm::s_pRemoteView = nullptr;
 CDvArmContext* CPDComm::s_pArmContext = nullptr;
 unsigned long CPDComm::s_dwGlobalID = 0;
 CAllocHandleSinkMap CPDComm::s_aAllocHandleSinkMapList;
@@ -30,8 +29,8 @@ std::list<ParkedCommand>& Parked() {
 }
 
 unsigned long EntityHandle() {
-  CDvArmContext* ctx = CPDComm::GetArmContext();
-  return ctx != nullptr ? ctx->GetApeHandle() : 0;
+  CPDCommView* view = CPDComm::GetRemoteView();
+  return view != nullptr ? view->GetApeHandle() : 0;
 }
 
 // The node a path leads to from the root, the path itself left as it was.
@@ -81,7 +80,7 @@ void CPDComm::SetApp(CPDCommApp* app) {
   s_pAppContext = app != nullptr ? app->GetAppContext() : nullptr;
 }
 
-void CPDComm::SetRemoteView(CDvRemoteView* view) {
+void CPDComm::SetRemoteView(CPDCommView* view) {
   s_pRemoteView = view;
   s_pArmContext = view != nullptr ? view->GetArmContext() : nullptr;
 }
@@ -90,17 +89,17 @@ IArmNodeController* CPDComm::GetArmEngine() {
   return s_pRemoteView != nullptr ? s_pRemoteView->GetArmEngine() : nullptr;
 }
 
-CPDQvxRecord* CPDComm::GetRecorder() {
+CPDCommRecorder* CPDComm::GetRecorder() {
   return s_pRemoteView != nullptr ? s_pRemoteView->GetQVXRecorder() : nullptr;
 }
 
 bool CPDComm::IsRecording() {
-  CPDQvxRecord* rec = GetRecorder();
+  CPDCommRecorder* rec = GetRecorder();
   return rec != nullptr && rec->IsRecording();
 }
 
 bool CPDComm::IsPlayMode() {
-  CPDQvxRecord* rec = GetRecorder();
+  CPDCommRecorder* rec = GetRecorder();
   return rec != nullptr && rec->IsPlayMode();
 }
 
@@ -135,7 +134,7 @@ bool CPDComm::IsConnected() {
 bool CPDComm::IsPresent() { return s_pAppContext != nullptr && s_pAppContext->m_bPresent != 0; }
 
 unsigned long CPDComm::GetLocalUserID() {
-  return s_pArmContext != nullptr ? s_pArmContext->GetUserID() : 0;
+  return s_pRemoteView != nullptr ? s_pRemoteView->GetUserId() : 0;
 }
 
 unsigned long CPDComm::GetPresenterID() {
@@ -147,8 +146,8 @@ unsigned long CPDComm::GetPDServerID() {
 }
 
 unsigned long CPDComm::GetTotalUserCount() {
-  if (s_pRemoteView == nullptr || s_pRemoteView->GetChannelUserList().empty()) return 0;
-  return static_cast<unsigned long>(s_pRemoteView->GetChannelUserList().size() - 1);
+  if (s_pRemoteView == nullptr || s_pRemoteView->GetChannelUserCount() == 0) return 0;
+  return static_cast<unsigned long>(s_pRemoteView->GetChannelUserCount() - 1);
 }
 
 unsigned long CPDComm::GetUserID(unsigned long index) {
@@ -156,14 +155,13 @@ unsigned long CPDComm::GetUserID(unsigned long index) {
   const long server = s_pRemoteView->GetServerIndexInUserList();
   size_t i = index;
   if (server != -1 && server >= 0 && i >= static_cast<size_t>(server)) ++i;
-  const auto& users = s_pRemoteView->GetChannelUserList();
-  return i < users.size() ? users[i]->GetUserID() : 0;
+  return i < s_pRemoteView->GetChannelUserCount() ? s_pRemoteView->GetChannelUserID(i) : 0;
 }
 
 unsigned long CPDComm::GetNodeIDbyUserID(unsigned long userId) {
   if (s_pRemoteView != nullptr) {
-    for (const auto& u : s_pRemoteView->GetChannelUserList()) {
-      if (u->GetUserID() == userId) return u->GetNodeID();
+    for (size_t i = 0; i < s_pRemoteView->GetChannelUserCount(); ++i) {
+      if (s_pRemoteView->GetChannelUserID(i) == userId) return s_pRemoteView->GetChannelUserNodeID(i);
     }
   }
   return 0xFFFFFFFFul;
@@ -179,7 +177,7 @@ bool CPDComm::SendData(const unsigned char* data, unsigned long length, short pr
                    targetId);
   IArmNodeController* engine = GetArmEngine();
   if (engine == nullptr) return false;
-  if (targetId == 0 && s_pArmContext != nullptr) targetId = s_pArmContext->GetChannelID();
+  if (targetId == 0 && s_pRemoteView != nullptr) targetId = s_pRemoteView->GetChannelID();
   PDLog::DebugInfo(L"    Call pArmEngine->ApeSendData(....)");
   const int rc = engine->ApeSendData(EntityHandle(), targetId, priority,
                                      const_cast<unsigned char*>(data), length, 0, 1);

@@ -10,12 +10,10 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 
 class CPDUBag;
-class CDvRemoteView;
-class CDvArmContext;
-class CPDQvxRecord;
 
 class IRequestGlobalIDSink {
  public:
@@ -58,14 +56,14 @@ class CPDComm {
 
   // ---- session links
   static void SetApp(CPDCommApp* app);
-  static void SetRemoteView(CDvRemoteView* view);
-  static CDvRemoteView* GetRemoteView() { return s_pRemoteView; }
+  static void SetRemoteView(CPDCommView* view);
+  static CPDCommView* GetRemoteView() { return s_pRemoteView; }
   static CPDCommApp* GetApp() { return s_pApp; }
   static CDvAppContext* GetAppContext() { return s_pAppContext; }
   static CDvArmContext* GetArmContext() { return s_pArmContext; }
   static IArmNodeController* GetArmEngine();
   // The recorder of the session view, null when none.
-  static CPDQvxRecord* GetRecorder();
+  static CPDCommRecorder* GetRecorder();
   static bool IsRecording();
   static bool IsPlayMode();
 
@@ -133,7 +131,7 @@ class CPDComm {
  private:
   static CPDCommApp* s_pApp;
   static CDvAppContext* s_pAppContext;
-  static CDvRemoteView* s_pRemoteView;
+  static CPDCommView* s_pRemoteView;
   static CDvArmContext* s_pArmContext;
   static unsigned long s_dwGlobalID;
   static CAllocHandleSinkMap s_aAllocHandleSinkMapList;

@@ -8,8 +8,6 @@
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 
 namespace {
 
@@ -34,23 +32,24 @@ CPDNodePath PathOf(const CPDNodeBase* node) {
 void Record(CPDNodeBase* node, NodeCmdType type, const CPDUBag& bag, unsigned char eventType,
             unsigned char pduType, unsigned long param0, unsigned long param1, short priority,
             unsigned long target) {
-  CPDQvxRecord* rec = CPDComm::GetRecorder();
+  CPDCommRecorder* rec = CPDComm::GetRecorder();
   if (rec == nullptr || !rec->IsRecording()) return;
   const CPDNodePath path = PathOf(node);
   CPDUSender pdu(path, type, bag);
-  CQVXPayLoad payload;
-  payload.m_nEventType = eventType;
-  payload.m_nType = pduType;
+  CPDCommRecord record;
+  record.eventType = eventType;
+  record.pduType = pduType;
   const int kind = node != nullptr ? node->GetHMFType() : 0;
-  payload.m_nFlag = kind >= 1 && kind <= 5 ? static_cast<unsigned char>(kind << 4) : 0xF0;
-  payload.m_nDocID = path.GetCount() > 0 ? path[0] : kNone;
-  payload.m_nPageID = path.GetCount() > 1 ? path[1] : kNone;
-  payload.m_nObjID = path.GetCount() > 2 ? path[2] : kNone;
-  payload.m_nParam1 = param0;
-  payload.m_nParam2 = param1;
+  record.flag = kind >= 1 && kind <= 5 ? static_cast<unsigned char>(kind << 4) : 0xF0;
+  record.docId = path.GetCount() > 0 ? path[0] : kNone;
+  record.pageId = path.GetCount() > 1 ? path[1] : kNone;
+  record.objId = path.GetCount() > 2 ? path[2] : kNone;
+  record.param1 = param0;
+  record.param2 = param1;
   // Borrowed for the call: the recorder copies what it keeps.
-  payload.m_oData.Attach(const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0);
-  if (!rec->SendPdu(payload, priority, target)) {
+  record.data = pdu.GetFirst();
+  record.size = pdu.GetSize();
+  if (!rec->RecordNodeCommand(record, priority, target)) {
     PDLog::DebugError(L"(Qvx2) node command record dropped, type=%d, event=%d, size=%d",
                       static_cast<int>(pduType), static_cast<int>(eventType),
                       static_cast<int>(pdu.GetSize()));

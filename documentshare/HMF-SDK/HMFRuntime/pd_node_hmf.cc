@@ -16,8 +16,6 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
@@ -1006,7 +1004,7 @@ bool CPDNodeHMF::QVX2RecordShareInfo(UserDataOpt opt, unsigned long blockId,
 
 void CPDNodeHMF::OnQVX2RecordHMF() {
   m_bNotRecorded = 0;
-  CPDQvxRecord* rec = CPDComm::GetRecorder();
+  CPDCommRecorder* rec = CPDComm::GetRecorder();
   if (CPDDataInfoBag* bag = GetDataInfoBag(0)) {
     for (CFileInfoRecd r = bag->GetFileInfoRec(); !r.eof(); r.next()) {
       PDFileInfo* info = r.get();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
@@ -99,6 +100,50 @@ TEST_F(DvRosterTest, LeaversBeforeTheServerMoveItsIndexDown) {
   // Nothing added or removed: nothing happens.
   view->ApeRosterChanged(1, 3, 0, 0, 5, nullptr);
   EXPECT_EQ(Users(), std::vector<unsigned long>{301});
+}
+
+// The embedded objects' comm object reads the session through the view it
+// is given: the users without the server's entry, the roles, the context's
+// numbers, the engine and the recorder.
+TEST_F(DvRosterTest, TheCommObjectReadsTheSessionThroughTheView) {
+  CPDComm::SetRemoteView(view.get());
+  EXPECT_EQ(CPDComm::GetArmContext(), view->GetArmContext());
+  Connect();
+  Entry joins(kSession, Records({{300, 8}, {100, 1}, {200, 2}}));
+  Change({&joins}, {});
+  EXPECT_TRUE(CPDComm::IsConnected());
+  EXPECT_EQ(CPDComm::GetArmEngine(), &engine);
+  EXPECT_EQ(CPDComm::GetRecorder(), &keeper);
+  EXPECT_EQ(CPDComm::GetLocalUserID(), kUser);
+  EXPECT_EQ(CPDComm::GetPDServerID(), 100u);
+  EXPECT_EQ(CPDComm::GetPresenterID(), 200u);
+  EXPECT_EQ(CPDComm::GetTotalUserCount(), 2u);
+  EXPECT_EQ(CPDComm::GetUserID(0), 300u);
+  EXPECT_EQ(CPDComm::GetUserID(1), 200u);  // past the server's entry
+  EXPECT_EQ(CPDComm::GetUserID(2), 0u);
+  EXPECT_EQ(CPDComm::GetNodeIDbyUserID(200), 1200u);
+  EXPECT_EQ(CPDComm::GetNodeIDbyUserID(100), 1100u);
+  EXPECT_EQ(CPDComm::GetNodeIDbyUserID(13), 0xFFFFFFFFu);
+  EXPECT_FALSE(CPDComm::IsRecording());
+  keeper.SetRecording(true);
+  EXPECT_TRUE(CPDComm::IsRecording());
+  keeper.SetPlayMode(true);
+  EXPECT_TRUE(CPDComm::IsPlayMode());
+
+  // A raw send to 0 goes to the channel under the view's entity handle.
+  engine.sent.clear();
+  const unsigned char bytes[] = {7, 8};
+  EXPECT_TRUE(CPDComm::SendData(bytes, 2, 1, 0));
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].apeHandle, engine.attachHandle);
+  EXPECT_EQ(engine.sent[0].destination, kChannel);
+
+  // Without the server's entry no index is skipped.
+  Entry server(kSession, Records({{100, 1}}));
+  Change({}, {&server});
+  EXPECT_EQ(CPDComm::GetTotalUserCount(), 1u);
+  EXPECT_EQ(CPDComm::GetUserID(1), 200u);
+  CPDComm::ResetForTesting();
 }
 
 TEST_F(DvRosterTest, ReleasingTheViewEmptiesTheUserList) {

@@ -164,6 +164,22 @@ bool CPDQvxRecord::SendPdu(CQVXPayLoad& payload, short priority, unsigned long t
   return RecordPdu(payload, priority, target);
 }
 
+bool CPDQvxRecord::RecordNodeCommand(const CPDCommRecord& record, short priority,
+                                     unsigned long target) {
+  CQVXPayLoad payload;
+  payload.m_nEventType = record.eventType;
+  payload.m_nType = record.pduType;
+  payload.m_nFlag = record.flag;
+  payload.m_nDocID = record.docId;
+  payload.m_nPageID = record.pageId;
+  payload.m_nObjID = record.objId;
+  payload.m_nParam1 = record.param1;
+  payload.m_nParam2 = record.param2;
+  // Borrowed for the call: the recorder copies what it keeps.
+  payload.m_oData.Attach(const_cast<unsigned char*>(record.data), record.size, 0);
+  return SendPdu(payload, priority, target);
+}
+
 bool CPDQvxRecord::RecordPdu(CQVXPayLoad& payload, short priority, unsigned long) {
   try {
     if (m_pRemoteView == nullptr) {

@@ -7,17 +7,20 @@
 // begins, and it tells the module whether it replays a recording.
 //
 // Main thread only, no lock. The view and the application are borrowed.
-// SendPdu and SendData are virtual so that a test can see what the hooks
-// hand over without an engine; nothing else is.
+// The embedded-object runtime reaches it as its CPDCommRecorder. SendPdu
+// and SendData are virtual also so that a test can see what the hooks hand
+// over without an engine.
 #pragma once
 
 #include <cstdint>
+
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
 
 class CDvApp;
 class CDvRemoteView;
 class CQVXPayLoad;
 
-class CPDQvxRecord {
+class CPDQvxRecord : public CPDCommRecorder {
  public:
   // Mode bits: 0x01 the starting state records the whole active document
   // (else its current page); 0x20 shared-data configuration is refused.
@@ -48,14 +51,17 @@ class CPDQvxRecord {
   // RecordPdu's answer: false when the record was dropped.
   virtual bool SendPdu(CQVXPayLoad& payload, short priority, unsigned long target);
   bool RecordPdu(CQVXPayLoad& payload, short priority, unsigned long target);
+  // A node command's copy as a payload with those fields, through SendPdu.
+  bool RecordNodeCommand(const CPDCommRecord& record, short priority,
+                         unsigned long target) override;
   // Announces a shared-data block to the engine; true.
-  virtual bool SendData(unsigned long entityId, unsigned long handle);
+  bool SendData(unsigned long entityId, unsigned long handle) override;
   bool ConfigShareData(unsigned long entityId);
 
   // ---- fields ----------------------------------------------------------------
   CPDQvxRecord* SetQvxPlayingMode(unsigned char on);
-  bool IsPlayMode() const { return m_bQvxPlayingMode != 0; }
-  bool IsRecording() const { return m_bIsRecording != 0; }
+  bool IsPlayMode() const override { return m_bQvxPlayingMode != 0; }
+  bool IsRecording() const override { return m_bIsRecording != 0; }
   bool IsPaused() const { return m_bIsPaused != 0; }
   unsigned long GetMode() const { return m_dwMode; }
   void SetPause(unsigned char on) { m_bIsPaused = on != 0 ? 1 : 0; }

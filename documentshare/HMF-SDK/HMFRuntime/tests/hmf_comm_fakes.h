@@ -1,6 +1,7 @@
-// A scripted conference engine and recorder for the comm object, the data
-// transport and the transfer pool, a session that links them to CPDComm,
-// and a small node kind that logs what is dispatched to it.
+// A scripted conference engine, conference data view and recorder for the
+// comm object, the data transport and the transfer pool, a session that
+// links them to CPDComm, and a small node kind that logs what is dispatched
+// to it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +17,9 @@
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_null_engine.h"
-#include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
 
 namespace hmftest {
 
@@ -125,14 +124,16 @@ struct Recorded {
   unsigned long target;
 };
 
-class FakeRecorder : public CPDQvxRecord {
+class FakeRecorder : public CPDCommRecorder {
  public:
-  void SetRecording(bool on) { m_bIsRecording = on ? 1 : 0; }
-  void SetPlayMode(bool on) { m_bQvxPlayingMode = on ? 1 : 0; }
-  bool SendPdu(CQVXPayLoad& p, short priority, unsigned long target) override {
-    const PayloadFields f{p.m_nEventType, p.m_nType,   p.m_nFlag,   p.m_nDocID,
-                          p.m_nPageID,    p.m_nObjID,  p.m_nParam1, p.m_nParam2};
-    records.push_back(Recorded{f, Bytes(p.m_oData.GetMem(), p.m_oData.GetSize()), priority, target});
+  void SetRecording(bool on) { m_bIsRecording = on; }
+  void SetPlayMode(bool on) { m_bQvxPlayingMode = on; }
+  bool IsRecording() const override { return m_bIsRecording; }
+  bool IsPlayMode() const override { return m_bQvxPlayingMode; }
+  bool RecordNodeCommand(const CPDCommRecord& r, short priority, unsigned long target) override {
+    const PayloadFields f{r.eventType, r.pduType, r.flag,   r.docId,
+                          r.pageId,    r.objId,   r.param1, r.param2};
+    records.push_back(Recorded{f, Bytes(r.data, r.size), priority, target});
     return true;
   }
   bool SendData(unsigned long globalId, unsigned long memHandle) override {
@@ -141,6 +142,68 @@ class FakeRecorder : public CPDQvxRecord {
   }
   std::vector<Recorded> records;
   std::vector<std::pair<unsigned long, unsigned long>> sharedSends;
+
+ private:
+  bool m_bIsRecording = false;
+  bool m_bQvxPlayingMode = false;
+};
+
+// A session member: its user id, and whether it is the server's entry.
+struct Member {
+  unsigned long userId;
+  bool server = false;
+};
+
+// The conference data view as the comm object sees it: the engine, the
+// recorder, the session numbers and the channel user list (node id: user
+// id + 1000; a member joins at the end, the server's index follows it).
+class FakeView : public CPDCommView {
+ public:
+  void SetArmEngine(IArmNodeController* engine) { m_pEngine = engine; }
+  void SetQVXRecorder(CPDCommRecorder* recorder) { m_pRecorder = recorder; }
+  void SetConnectionStatus(int status) { m_nConnection = status; }
+  void SetPresenterID(unsigned long id) { m_dwPresenter = id; }
+  void Join(const std::vector<Member>& members) {
+    for (const Member& m : members) m_users.push_back(m);
+  }
+  void Leave(const std::vector<Member>& members) {
+    for (const Member& m : members) {
+      auto it = std::find_if(m_users.begin(), m_users.end(),
+                             [&](const Member& u) { return u.userId == m.userId; });
+      if (it != m_users.end()) m_users.erase(it);
+    }
+  }
+
+  CDvArmContext* GetArmContext() override { return nullptr; }
+  IArmNodeController* GetArmEngine() const override { return m_pEngine; }
+  CPDCommRecorder* GetQVXRecorder() const override { return m_pRecorder; }
+  int GetConnectionStatus() const override { return m_nConnection; }
+  unsigned long GetPresenterID() const override { return m_dwPresenter; }
+  unsigned long GetServerID() const override {
+    const long i = GetServerIndexInUserList();
+    return i < 0 ? 0xFFFF : m_users[static_cast<size_t>(i)].userId;
+  }
+  size_t GetChannelUserCount() const override { return m_users.size(); }
+  long GetServerIndexInUserList() const override {
+    for (size_t i = 0; i < m_users.size(); ++i) {
+      if (m_users[i].server) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  unsigned long GetChannelUserID(size_t i) const override { return m_users[i].userId; }
+  unsigned long GetChannelUserNodeID(size_t i) const override { return m_users[i].userId + 1000; }
+  unsigned long GetUserId() const override { return userId; }
+  unsigned long GetChannelID() const override { return channelId; }
+  unsigned long GetApeHandle() const override { return apeHandle; }
+
+  unsigned long userId = 0, channelId = 0, apeHandle = 0;
+
+ private:
+  IArmNodeController* m_pEngine = nullptr;
+  CPDCommRecorder* m_pRecorder = nullptr;
+  int m_nConnection = 0;
+  unsigned long m_dwPresenter = 0;
+  std::vector<Member> m_users;
 };
 
 // A session: view with engine and recorder, linked to CPDComm while it lives.
@@ -186,39 +249,26 @@ struct FakeApp : CPDCommApp {
 };
 
 struct Session {
-  static constexpr unsigned long kSession = 0x77;
+  static constexpr unsigned long kServer = 0x5E;
   Session() {
     CPDComm::ResetForTesting();
     view.SetArmEngine(&engine);
     view.SetQVXRecorder(&recorder);
-    CDvArmContext* context = view.GetArmContext();
-    context->SetApeHandle(FakeEngine::kApe);
-    context->SetChannelID(0xC0);
-    context->SetSessionHandle(kSession);
-    // The server joins before this user's id is known, so nothing is asked of it.
-    Join({{0x5E, CDvUser::kServer}});
-    context->SetUserID(3);
+    view.apeHandle = FakeEngine::kApe;
+    view.channelId = 0xC0;
+    Join({{kServer, true}});
+    view.userId = 3;
     view.SetPresenterID(3);
     CPDComm::SetRemoteView(&view);
     CPDComm::SetApp(&app);
   }
-  ~Session() {
-    // A test's own engine may be gone already: the view leaves the
-    // conference without one.
-    view.SetArmEngine(nullptr);
-    CPDComm::ResetForTesting();
-  }
-  // Members join or leave the session's roster (node id: user id + 1000).
-  void Join(const std::vector<dvtest::Member>& members) { Roster(members, 1, 0); }
-  void Leave(const std::vector<dvtest::Member>& members) { Roster(members, 0, 1); }
-  void Roster(const std::vector<dvtest::Member>& members, short added, short removed) {
-    dvtest::Entry entry(kSession, dvtest::Records(members));
-    view.ApeRosterChanged(FakeEngine::kApe, 0, added, removed, 0, &entry.roster);
-  }
+  ~Session() { CPDComm::ResetForTesting(); }
+  // Members join or leave the session's roster.
+  void Join(const std::vector<Member>& members) { view.Join(members); }
+  void Leave(const std::vector<Member>& members) { view.Leave(members); }
   FakeEngine engine;
   FakeRecorder recorder;
-  CDvApp dvApp;
-  CDvRemoteView view{dvApp};
+  FakeView view;
   FakeApp app;
 };
 

@@ -31,8 +31,8 @@ TEST(CommSessionTest, AgendaDocumentRange) {
 
 TEST(CommSessionTest, UserIndexSkipsTheServersEntry) {
   Session s;  // the server 0x5E has joined
-  const dvtest::Member server{0x5E, CDvUser::kServer};
-  const dvtest::Member a{11, CDvUser::kAttendee}, b{12, CDvUser::kAttendee};
+  const Member server{Session::kServer, true};
+  const Member a{11}, b{12};
   // The users by index (one past the end answers 0) and the count, after
   // each roster change.
   auto expect = [&](const char* what, std::vector<unsigned long> users, unsigned long total) {

@@ -281,6 +281,36 @@ TEST_F(PDQvxRecordTest, OnePayloadRecordReachesTheEngineAfterItsMarker) {
   EXPECT_TRUE(lone.SendData(12, 0));
 }
 
+// The embedded objects' runtime hands over a node command's fields and
+// bytes; they are written as one payload record with no text.
+TEST_F(PDQvxRecordTest, ANodeCommandIsWrittenAsAPayloadRecord) {
+  Connect();
+  view->QvxDoCommand(0, 0, 0);
+  engine.sent.clear();
+  const unsigned char pdu[] = {0xAA, 0xBB};
+  CPDCommRecord record;
+  record.eventType = 44;
+  record.pduType = 34;
+  record.flag = 0x10;
+  record.docId = 0x10;
+  record.pageId = 2;
+  record.objId = 7;
+  record.param2 = 0x5E;
+  record.data = pdu;
+  record.size = 2;
+  CPDCommRecorder& rec = recorder();
+  EXPECT_TRUE(rec.RecordNodeCommand(record, 2, 0));
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].priority, 2);
+  // Size 35 + 2, event, no text, type, flag, five ids, the PDU.
+  EXPECT_EQ(engine.sent[0].bytes,
+            (B{0x25, 0, 0, 0, 44, 0, 0, 0, 0, 34, 0x10, 0x10, 0, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0,
+               0xFF, 0xFF, 0xFF, 0xFF, 0x5E, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB}));
+  // Dropped without a view, and the caller learns it.
+  CPDQvxRecord lone;
+  EXPECT_FALSE(lone.RecordNodeCommand(record, 2, 0));
+}
+
 TEST_F(PDQvxRecordTest, StartingWithoutApplicationOrViewLeavesRecordingOff) {
   CPDQvxRecord r;
   r.StartRecording(4, nullptr, &app);

@@ -1,7 +1,7 @@
 // What the comm object and the embedded objects' nodes need of the viewer
 // application: its context and the answers a node asks of it. The viewer
-// links its answers with CPDComm::SetApp. The engine interfaces, the
-// recorder and the session view are the conference data view's own.
+// links its answers with CPDComm::SetApp. The engine, the recorder and the
+// session users are the conference data view's (pd_comm_view.h).
 #pragma once
 
 #include <cstdint>
