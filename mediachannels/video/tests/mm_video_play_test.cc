@@ -284,8 +284,8 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
       context.Scale(c.scale, c.scale);
       context.Translate(c.dx, c.dy);
     };
-    // The first picture is prescaled when drawn, the second when it comes.
-    // The view reads the last one again when drawn elsewhere.
+    // Each picture is prescaled when first drawn. The view reads the last
+    // one again when drawn elsewhere.
     Bytes rgb(size_t(c.pw) * c.ph * 3);
     for (const uint8_t flip : {0x00, 0x5A}) {
       for (int y = 0; y < c.ph; ++y) {
@@ -309,12 +309,29 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
                          platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
       EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba()) << "picture " << (flip ? 2 : 1);
     }
-    platform::gfx::RecordingContext recording;
+    // Elsewhere the picture is drawn again in bands of rows that cover the
+    // view's rectangle, then, drawn there once more, in one go.
+    platform::gfx::RecordingContext recording, again;
     place(recording);
+    place(again);
     view->DoControlDraw(recording);
-    const auto images = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+    view->DoControlDraw(again);
+    const auto bands = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+    ASSERT_FALSE(bands.empty());
+    double top = 2, rows = 0;
+    for (const auto& band : bands) {
+      EXPECT_EQ(band.image_width, c.drawnWidth);
+      EXPECT_DOUBLE_EQ(band.rect.y(), top);
+      EXPECT_DOUBLE_EQ(band.rect.height(), bands.size() == 1 ? c.vh - 4 : band.image_draw.source.height() / c.scale);
+      top = band.rect.max_y();
+      rows += bands.size() == 1 ? band.image_height : band.image_draw.source.height();
+    }
+    EXPECT_DOUBLE_EQ(top, c.vh - 2);
+    EXPECT_EQ(rows, bands[0].image_height);
+    const auto images = again.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].image_width, c.drawnWidth);
+    EXPECT_TRUE(images[0].image_draw.source.IsEmpty());
   }
 }
 
