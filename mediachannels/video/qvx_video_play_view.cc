@@ -198,7 +198,7 @@ bool CQVXVideoPlayView::Prescale(size_t first, size_t count) {
   uint8_t* base = m_scaled.data();
   for (size_t y = first; y < first + count; ++y) {
     uint8_t* out = base + y * toStride;
-    if (y > first && m_rows[y] == m_rows[y - 1]) {
+    if (y > 0 && m_rows[y] == m_rows[y - 1]) {
       std::memcpy(out, out - toStride, size_t(rowWords) * 4);
       continue;
     }
