@@ -111,7 +111,8 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
   const uint64_t needed = uint64_t{width} * height * 3;
   m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
             height <= platform::gfx::Image::kMaxSide;
-  // Converted when drawn: a picture replaced before that costs nothing.
+  // Converted once, when first drawn (straight into the drawn image's
+  // pixels): a picture replaced before that costs nothing.
   m_pictureCurrent = m_scaledCurrent = false;
   SetNeedsDisplay();
   return 0;
@@ -191,12 +192,12 @@ bool CQVXVideoPlayView::ConvertPicture() {
   return true;
 }
 
-bool CQVXVideoPlayView::Prescale(size_t first, size_t count) {
-  if (m_scaled.empty() || first + count > m_rows.size()) return false;
+bool CQVXVideoPlayView::Prescale() {
+  if (m_scaled.empty()) return false;
   const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride();
   const uint32_t rowWords = static_cast<uint32_t>(m_scaled.width());
   uint8_t* base = m_scaled.data();
-  for (size_t y = first; y < first + count; ++y) {
+  for (size_t y = 0; y < m_rows.size(); ++y) {
     uint8_t* out = base + y * toStride;
     if (y > 0 && m_rows[y] == m_rows[y - 1]) {
       std::memcpy(out, out - toStride, size_t(rowWords) * 4);
@@ -293,9 +294,9 @@ bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx
                     WholePixel(t.d * rect.max_y() + t.ty, yb);
   const int y0 = std::min(ya, yb), y1 = std::max(ya, yb);
   const int dw = x1 - x0, dh = y1 - y0;
-  // Off the device pixel grid or outside the device's positive quarter:
-  // drawn through the drawing routine's own scaling.
-  if (!grid || x0 < 0 || y0 < 0 || dw < 1 || dh < 1) {
+  // Off the device pixel grid, outside the device's positive quarter or
+  // not scaled: drawn as it is, and the next pictures are not prescaled.
+  if (!grid || x0 < 0 || y0 < 0 || dw < 1 || dh < 1 || (uint32_t(dw) == m_width && uint32_t(dh) == m_height)) {
     m_scaledFromWidth = m_scaledFromHeight = 0;
     return false;
   }
@@ -310,26 +311,12 @@ bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx
     m_scaledFromWidth = m_width;
     m_scaledFromHeight = m_height;
   }
+  // The pixels are still the ones of the last DisplayView.
+  if (!m_scaledCurrent) m_scaledCurrent = Prescale();
+  if (!m_scaledCurrent) return false;
   // One device pixel a pixel: a plain copy.
   platform::gfx::ImageDraw how;
   how.smooth = false;
-  if (m_scaledCurrent) {
-    context.DrawImage(rect, m_scaled.image(), how);
-    return true;
-  }
-  // A new picture (its pixels still the last DisplayView's) is converted
-  // and drawn a band of rows at a time, so each band is copied out while
-  // it is still in cache.
-  const size_t bandRows = std::max<size_t>(1, kBandBytes / (size_t(dw) * 4));
-  for (size_t first = 0; first < size_t(dh); first += bandRows) {
-    const size_t count = std::min(bandRows, size_t(dh) - first);
-    if (!Prescale(first, count)) return false;
-    // The band's device rows, in user space.
-    const double ua = (double(y0 + int(first)) - t.ty) / t.d, ub = (double(y0 + int(first + count)) - t.ty) / t.d;
-    how.source = platform::gfx::Rect(0, double(first), dw, double(count));
-    context.DrawImage(PPx::CGRect(rect.x(), std::min(ua, ub), rect.width(), std::fabs(ub - ua)), m_scaled.image(),
-                      how);
-  }
-  m_scaledCurrent = true;
+  context.DrawImage(rect, m_scaled.image(), how);
   return true;
 }

@@ -2,13 +2,11 @@
 // (three bytes per pixel, blue first, as the decoder writes them) scaled
 // into its frame with a 2-point margin. A new picture size is announced to
 // the window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
-// A picture placed on whole device pixels is converted straight to the
-// device pixels it covers, sampled as drawing it without interpolation
-// would, and drawn as a copy, a band of rows at a time.
+// A scaled picture is converted straight to the device pixels it covers,
+// sampled as drawing it without interpolation would, and drawn as a copy.
 // Main thread only.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,12 +65,10 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // when the picture is drawn there without interpolation.
   bool MeasureSamples(const platform::gfx::AffineTransform& transform, const PPx::CGRect& rect, int x0, int x1,
                       int y0, int y1);
-  // The current pixels into m_picture as they are, or count rows from
-  // first into m_scaled through the samples measured.
+  // The current pixels into m_picture as they are, or into m_scaled
+  // through the samples measured.
   bool ConvertPicture();
-  bool Prescale(size_t first, size_t count);
-  // Bytes of prescaled rows converted and drawn in one go.
-  static constexpr size_t kBandBytes = 128 * 1024;
+  bool Prescale();
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;

@@ -309,29 +309,12 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
                          platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
       EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba()) << "picture " << (flip ? 2 : 1);
     }
-    // Elsewhere the picture is drawn again in bands of rows that cover the
-    // view's rectangle, then, drawn there once more, in one go.
-    platform::gfx::RecordingContext recording, again;
+    platform::gfx::RecordingContext recording;
     place(recording);
-    place(again);
     view->DoControlDraw(recording);
-    view->DoControlDraw(again);
-    const auto bands = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
-    ASSERT_FALSE(bands.empty());
-    double top = 2, rows = 0;
-    for (const auto& band : bands) {
-      EXPECT_EQ(band.image_width, c.drawnWidth);
-      EXPECT_DOUBLE_EQ(band.rect.y(), top);
-      EXPECT_DOUBLE_EQ(band.rect.height(), bands.size() == 1 ? c.vh - 4 : band.image_draw.source.height() / c.scale);
-      top = band.rect.max_y();
-      rows += bands.size() == 1 ? band.image_height : band.image_draw.source.height();
-    }
-    EXPECT_DOUBLE_EQ(top, c.vh - 2);
-    EXPECT_EQ(rows, bands[0].image_height);
-    const auto images = again.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+    const auto images = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].image_width, c.drawnWidth);
-    EXPECT_TRUE(images[0].image_draw.source.IsEmpty());
   }
 }
 
