@@ -111,17 +111,9 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
   const uint64_t needed = uint64_t{width} * height * 3;
   m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
             height <= platform::gfx::Image::kMaxSide;
+  // Converted once, when first drawn (straight into the drawn image's
+  // pixels): a picture replaced before that costs nothing.
   m_pictureCurrent = m_scaledCurrent = false;
-  if (m_shown) {
-    // Each picture is converted once, straight into the drawn image's
-    // pixels: scaled to the device pixels of the last drawing while it
-    // keeps its size, else as it is.
-    if (m_scaledFromWidth == width && m_scaledFromHeight == height) {
-      m_scaledCurrent = Prescale();
-    } else {
-      m_pictureCurrent = ConvertPicture();
-    }
-  }
   SetNeedsDisplay();
   return 0;
 }

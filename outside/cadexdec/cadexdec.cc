@@ -4,6 +4,7 @@
 #include <wels/codec_api.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <algorithm>
@@ -33,19 +34,35 @@ CadexVhd* g_vhd = nullptr;
 // Even, so that each strip starts on a row of the half-height planes.
 constexpr int kStripRows = 16;
 
-// Copies n bytes to dst with stores that go past the cache, where the
-// target has them; the ends off 16-byte alignment are copied plainly.
-void StreamOut(unsigned char* dst, const unsigned char* src, size_t n) {
+// Packs n four-byte pixels into three bytes each (the fourth dropped) at
+// dst, with stores that go past the cache where 16-byte blocks of the
+// target are aligned; the ends are copied plainly.
 #if defined(__SSE2__)
-  const size_t head = std::min(n, (16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16);
-  std::memcpy(dst, src, head);
-  dst += head;
-  src += head;
-  n -= head;
-  for (; n >= 16; n -= 16, dst += 16, src += 16)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+__attribute__((target("ssse3"))) void PackStreamSsse3(unsigned char* dst, const unsigned char* src, size_t n) {
+  size_t i = 0;
+  for (; i < n && reinterpret_cast<uintptr_t>(dst + 3 * i) % 16 != 0; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + 4 * i);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(in), pack);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), pack);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), pack);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), pack);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 3 * i);
+    _mm_stream_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_stream_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_stream_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  for (; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
+}
 #endif
-  std::memcpy(dst, src, n);
+
+void PackStream(unsigned char* dst, const unsigned char* src, size_t n) {
+#if defined(__SSE2__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return PackStreamSsse3(dst, src, n);
+#endif
+  for (size_t i = 0; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
 }
 
 // Orders the streamed stores before whatever hands the buffer on.
@@ -142,22 +159,25 @@ class CadexDecoder final : public ICadexDecoder {
     // The caller's buffer has usually just been read on another thread (the
     // one drawing it) and is out of this one's cache: written in place, each
     // line would be fetched first. The picture is converted a strip of rows
-    // at a time into a buffer that stays in cache and streamed out from there.
-    strip_.resize(row * kStripRows);
+    // at a time into four-byte pixels in a buffer that stays in cache, and
+    // packed to three bytes as it is streamed out from there.
+    const size_t stripRow = 4 * static_cast<size_t>(w);
+    strip_.resize(stripRow * kStripRows);
     unsigned char* strip = strip_.data();
     for (int y = 0; y < h; y += kStripRows) {
       const int rows = std::min(kStripRows, h - y);
       const unsigned char* py = planes[0] + static_cast<ptrdiff_t>(sy) * y;
       const unsigned char* pu = planes[1] + static_cast<ptrdiff_t>(suv) * (y / 2);
       const unsigned char* pv = planes[2] + static_cast<ptrdiff_t>(suv) * (y / 2);
-      const int stripRow = static_cast<int>(row);
-      const int rv = colour_ == 5 ? libyuv::I420ToRGB24(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows)
-                                  : libyuv::I420ToRAW(py, sy, pu, suv, pv, suv, strip, stripRow, w, rows);
+      // Blue first (code 5) or red first, each with a fourth byte after.
+      const int s4 = static_cast<int>(stripRow);
+      const int rv = colour_ == 5 ? libyuv::I420ToARGB(py, sy, pu, suv, pv, suv, strip, s4, w, rows)
+                                  : libyuv::I420ToABGR(py, sy, pu, suv, pv, suv, strip, s4, w, rows);
       if (rv != 0) {
         StreamDone();
         return kCadexDecRefused;
       }
-      StreamOut(dst + row * static_cast<size_t>(y), strip, row * static_cast<size_t>(rows));
+      PackStream(dst + row * static_cast<size_t>(y), strip, static_cast<size_t>(w) * static_cast<size_t>(rows));
     }
     StreamDone();
     *capacity = static_cast<int32_t>(needed);
@@ -391,7 +411,7 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
   ISVCDecoder* decoder_ = nullptr;
-  std::vector<unsigned char> strip_;  // kStripRows converted rows
+  std::vector<unsigned char> strip_;  // kStripRows converted rows, four bytes a pixel
   cadex::SvcHeaderReader reader_;
   int32_t colour_ = 23;
   int32_t mode_ = 0;

@@ -35,6 +35,7 @@
 #include "mediachannels/video/mm_video_play.h"
 #include "mediachannels/video/video_bundle_util.h"
 #include "outside/cadexdec/tests/openh264_test_encoder.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/ui/view.h"
 #include "rtp/rtplib/rtp_packet.h"
@@ -197,11 +198,14 @@ class ThreadedRoad {
 
   bool Open() {
     if (!road_.Open()) return false;
+    FramePackets();  // encoded here, not in the first timed pass
     receive_ = std::thread([this] { Receive(); });
     return true;
   }
 
-  // One pass of the 60 pictures.
+  // One pass of the 60 pictures. This thread's loop runs between drawings,
+  // as the window's does: the instance posts it the task that arms its
+  // playback timer when a picture comes to an empty queue.
   void Pass() {
     road_.play->WaitForKeyFrame(true);
     {
@@ -209,8 +213,10 @@ class ThreadedRoad {
       ++runs_;
     }
     wake_.notify_one();
+    platform::RunLoop& loop = platform::RunLoop::Current();
     for (;;) {
       const bool last = fed_.load() == runs_;
+      loop.RunUntilIdle();
       if (road_.play->QueuedFrames() > 0) {
         road_.Draw();
         ++draws_;

@@ -284,8 +284,8 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
       context.Scale(c.scale, c.scale);
       context.Translate(c.dx, c.dy);
     };
-    // The first picture is prescaled when drawn, the second when it comes.
-    // The view reads the last one again when drawn elsewhere.
+    // Each picture is prescaled when first drawn. The view reads the last
+    // one again when drawn elsewhere.
     Bytes rgb(size_t(c.pw) * c.ph * 3);
     for (const uint8_t flip : {0x00, 0x5A}) {
       for (int y = 0; y < c.ph; ++y) {
