@@ -93,11 +93,18 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
     }
     platform::RunLoop& loop = platform::RunLoop::Current();
     player->Play(from);
-    loop.RunFor(1500ms);
+    // 1.5 s of play, however long its channels keep the clock waiting for
+    // their data first (on a busy machine the document loads slowly).
+    for (int i = 0; i < 300 && player->PlayTime() < from + 1500; ++i) loop.RunFor(100ms);
+    if (player->PlayTime() < from + 1500) {
+      state.SkipWithError("the play did not start");
+      return;
+    }
     if (paused) {
       player->Pause();
       loop.RunFor(500ms);
     }
+    const uint32_t played_from = player->PlayTime();
     const auto start = std::chrono::steady_clock::now();
     const long long before = VoluntarySwitches();
     for (auto _ : state) loop.RunFor(1s);
@@ -106,6 +113,9 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
     state.counters["wakes_per_second"] = double(after - before) / seconds;
     const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
     if (player->state() != expected) state.SkipWithError("the play left its state");
+    // Playing, the clock ran all along: no channel held it waiting.
+    if (!paused && player->PlayTime() - played_from < 0.9 * seconds * 1000)
+      state.SkipWithError("the play waited for a channel while measured");
     player.reset();
   }
   platform::ui::WindowSystem::ResetForTesting();
