@@ -76,6 +76,7 @@ int CVlxEngineImp::InputRTCPPacket(unsigned char* data, int len, unsigned long t
   }
   // The stack refuses a compound with a zero length field (-2) or a
   // truncated packet (-1): the host gave bytes that are no RTCP.
+  NoteActivity();
   const int rv = m_pRtcpController->InputRtcpPacket(data, len, time);
   return rv == -1 || rv == -2 ? VLX_E_INVALIDARG : VLX_S_OK;
 }
@@ -126,6 +127,7 @@ int CVlxEngineImp::CreateVideoListenChannel(unsigned long ssrc, VlxListenChannel
     return VLX_E_FAIL;
   }
   m_mapListenChannels[ssrc] = channel;
+  NoteActivity();
   VLX_INFO_TRACE("CVlxEngineImp::CreateVideoListenChannel end,ssrc_id=" << ssrc);
   return VLX_S_OK;
 }
@@ -194,6 +196,7 @@ int CVlxEngineImp::CreateVideoSourceChannel(unsigned long ssrc, VlxVideoCodecTyp
   channel->SetRtpTransportSink(sink);
   *out = channel;
   m_mapSrcChannels[ssrc] = channel;
+  NoteActivity();
   VLX_INFO_TRACE("CVlxEngineImp::AddSourceChannel end, ssrc_id=" << ssrc << ",pSink=" << Addr(sink));
   return VLX_S_OK;
 }
@@ -219,6 +222,7 @@ int CVlxEngineImp::DestroyVideoSourceChannel(unsigned long ssrc) {
 }
 
 IVlxAudioListenChannel* CVlxEngineImp::CreateAudioListenChannel(unsigned long ssrc) {
+  NoteActivity();
   return new CAudioListenChannel(this, ssrc);
 }
 
@@ -228,6 +232,7 @@ int CVlxEngineImp::DestroyAudioListenChannel(IVlxAudioListenChannel* channel) {
 }
 
 IVlxAudioSourceChannel* CVlxEngineImp::CreateAudioSourceChannel(unsigned long ssrc) {
+  NoteActivity();
   return new CAudioSourceChannel(this, ssrc);
 }
 
@@ -331,7 +336,17 @@ int CVlxEngineImp::SendRtcpPacket(unsigned char* data, int len, bool flag) {
   return sink->SendRtcpPacket(data, len, flag);
 }
 
-void CVlxEngineImp::OnTimer(CVlxTimer*) {}
+void CVlxEngineImp::OnTimer(CVlxTimer*) {
+  if (m_bActive.exchange(false)) return;
+  m_pTimer->Suspend();
+  // A packet that came while it stopped starts it again.
+  if (m_bActive.load()) m_pTimer->Resume();
+}
+
+void CVlxEngineImp::NoteActivity() {
+  m_bActive = true;
+  if (m_pTimer != nullptr) m_pTimer->Resume();
+}
 
 int CVlxEngineImp::OnKeyFrameLost(int ssrc) {
   if (m_pRtcpController == nullptr) {
@@ -366,6 +381,7 @@ int CVlxEngineImp::OnLTRMarking(int ssrc, void* feedback) {
 }
 
 int CVlxEngineImp::SendSdesPacket(unsigned long now, unsigned long ssrc) {
+  NoteActivity();  // a source channel's frame
   if (!m_bRtcpEnabled) return VLX_S_OK;
   const auto t = static_cast<uint32_t>(now);
   // One gate for every source channel: test and set in one step, so two
@@ -414,7 +430,7 @@ int CVlxEngineImp::Initialize() {
   }
   m_pTimer = new CVlxTimer();
   m_pTimer->SetLeeway(VLX_::CCmTimeValue(0, 25000));  // it shares a wake of the thread
-  m_pTimer->Schedule(this, VLX_::CCmTimeValue(0, 30000), 0);
+  m_pTimer->ScheduleSuspended(this, VLX_::CCmTimeValue(0, 30000));
   m_bInitialized = true;
   return VLX_S_OK;
 }

@@ -66,8 +66,12 @@ class CVlxEngineImp : public IVlxEngine,
 
   // The monitor manager's sink.
   int SendRtcpPacket(unsigned char* data, int len, bool flag) override;
-  // Every 30 ms; nothing to do.
+  // Every 30 ms while packets come; nothing to do. A tick after which
+  // none came stops the timer, and the next one starts it again on the
+  // same 30 ms grid, so an idle engine does not wake its thread.
   void OnTimer(CVlxTimer* timer) override;
+  // A packet handed in or a channel made: the tick runs again. Any thread.
+  void NoteActivity();
 
   // Called by the listen channels.
   int OnKeyFrameLost(int ssrc);
@@ -107,4 +111,5 @@ class CVlxEngineImp : public IVlxEngine,
   std::atomic<bool> m_bRtcpEnabled{false};
   std::atomic<uint32_t> m_dwLastSdesTime{0};
   CVlxTimer* m_pTimer = nullptr;
+  std::atomic<bool> m_bActive{false};
 };

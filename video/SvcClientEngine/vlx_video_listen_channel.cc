@@ -199,7 +199,8 @@ int CVlxVideoListenChannel::Initialize(VlxVideoType type, VlxVideoCodecType code
   if (mode == 0) {
     m_pDecodeTimer = new CVlxTimer();
     m_pDecodeTimer->SetLeeway(VLX_::CCmTimeValue(0, 5000));
-    m_pDecodeTimer->Schedule(this, VLX_::CCmTimeValue(0, 15000), 0);
+    // Armed by the first frame (OnRTPReceivedIndication).
+    m_pDecodeTimer->ScheduleSuspended(this, VLX_::CCmTimeValue(0, 15000));
   }
 
   m_pDecryptBuffer = new unsigned char[kPauseBlockSize];
@@ -466,6 +467,7 @@ int CVlxVideoListenChannel::InputPacket(unsigned char* data, int length, unsigne
     }
     AnalyzeRtpPacket(data, length, receiveTime);
   }
+  if (m_pEngine != nullptr) static_cast<CVlxEngineImp*>(m_pEngine)->NoteActivity();
   if (m_lctm == 0) {
     const int r = InputReceivedData(kind, 0, data, static_cast<unsigned long>(length));
     if (r != VLX_S_OK) {
@@ -776,6 +778,8 @@ void CVlxVideoListenChannel::OnRTPReceivedIndication(CVlxRtpPacket& packet) {
       if (*at != nullptr && static_cast<int16_t>((*at)->Sequence() - sequence) < 0) break;
     }
     m_FrameList.insert(at, frame);
+    // Something to decode: the decode tick runs again (mode 0, this thread).
+    if (m_pDecodeTimer != nullptr) m_pDecodeTimer->Resume();
   }
   frame->Cache(unit, static_cast<unsigned long>(unitLength), sequence);
   DecodeAndRender(0);
@@ -1134,6 +1138,8 @@ int32_t CVlxVideoListenChannel::OnTimeout(const VLX_::CCmTimeValue&, void*) {
 void CVlxVideoListenChannel::OnTimer(CVlxTimer* timer) {
   if (timer != nullptr && timer == m_pDecodeTimer) {
     if (m_lctm == 0) DecodeAndRender(0);
+    // Nothing left to decode: no tick until a frame comes.
+    if (m_FrameList.empty()) m_pDecodeTimer->Suspend();
     return;
   }
   if (m_pNotifySink == nullptr) return;

@@ -27,41 +27,120 @@ CVlxTimer::~CVlxTimer() {
   VLX_INFO_TRACE("CVlxTimer::~CVlxTimer(),lref=" << count << ",this=" << static_cast<void*>(this));
 }
 
-int32_t CVlxTimer::Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval, unsigned long) {
+int32_t CVlxTimer::Prepare(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval) {
   if (sink == nullptr) {
     VLX_ASSERT_TRACE(MODULE, "(pSink)");
     return VLX_E_POINTER;
   }
   m_pSink = sink;
-  if (m_Timer == 0) {
+  if (m_Timer == 0 && !m_bGrid) {
     // Millisecond resolution, truncated.
     const int64_t ms = static_cast<int64_t>(interval.GetSec()) * 1000 + interval.GetUsec() / 1000;
-    const platform::Duration period = std::chrono::milliseconds(ms);
-    platform::RunLoop& loop = platform::RunLoop::Current();
-    // The id is known only once the loop made the timer, before it can fire.
-    auto id = std::make_shared<platform::RunLoop::TimerId>(0);
-    *id = loop.AddTimer(period, period, [this, id] { OnTimeout(*id, this); }, platform::RunLoopMode::kCommon);
-    if (*id == 0) {
-      // A timer that never fires is no success.
-      VLX_ERROR_TRACE("CVlxTimer::Schedule, no run-loop timer,this=" << static_cast<void*>(this));
-      return VLX_E_FAIL;
-    }
-    m_Timer = *id;
-    m_pLoop = &loop;
-    if (m_Leeway > platform::Duration::zero()) loop.SetLeeway(m_Timer, m_Leeway);
+    m_Period = std::chrono::milliseconds(ms);
+    auto anchor = std::make_shared<Anchor>();
+    anchor->timer = this;
+    CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
+    m_pGridLoop = &platform::RunLoop::Current();
+    m_Owner = pthread_self();
+    m_Origin = m_pGridLoop->Now();
+    m_bGrid = true;
+    m_pAnchor = std::move(anchor);
   }
-  m_bScheduled = true;
   return VLX_S_OK;
 }
 
-int32_t CVlxTimer::Cancel() {
-  if (m_bScheduled) {
-    if (m_Timer != 0) m_pLoop->CancelTimer(m_Timer);
-    m_Timer = 0;
-    m_pLoop = nullptr;
+void CVlxTimer::Arm(platform::Duration delay) {
+  platform::RunLoop& loop = *m_pGridLoop;
+  // The id is known only once the loop made the timer, before it can fire.
+  auto id = std::make_shared<platform::RunLoop::TimerId>(0);
+  *id = loop.AddTimer(delay, m_Period, [this, id] { OnTimeout(*id, this); }, platform::RunLoopMode::kCommon);
+  if (*id == 0) return;
+  m_Timer = *id;
+  m_pLoop = &loop;
+  if (m_Leeway > platform::Duration::zero()) loop.SetLeeway(m_Timer, m_Leeway);
+  m_bScheduled = true;
+}
+
+int32_t CVlxTimer::Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval, unsigned long) {
+  const int32_t r = Prepare(sink, interval);
+  if (r != VLX_S_OK) return r;
+  if (m_Timer == 0) {
+    // A suspended timer goes on on its grid; a new one ticks a period from now.
+    if (m_Period > platform::Duration::zero()) {
+      ResumeHere();
+    } else {
+      Arm(m_Period);
+    }
+    if (m_Timer == 0) {
+      // A timer that never fires is no success.
+      VLX_ERROR_TRACE("CVlxTimer::Schedule, no run-loop timer,this=" << static_cast<void*>(this));
+      DropGrid();
+      return VLX_E_FAIL;
+    }
   }
-  m_bScheduled = false;
   return VLX_S_OK;
+}
+
+int32_t CVlxTimer::ScheduleSuspended(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval) {
+  return Prepare(sink, interval);
+}
+
+void CVlxTimer::DropGrid() {
+  std::shared_ptr<Anchor> anchor;
+  {
+    CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
+    anchor = std::move(m_pAnchor);
+    m_bGrid = false;
+    m_pGridLoop = nullptr;
+  }
+  if (anchor != nullptr) {
+    // Waits for a posted arming that runs now; a later one finds no timer.
+    std::lock_guard<std::mutex> guard(anchor->mutex);
+    anchor->timer = nullptr;
+  }
+}
+
+int32_t CVlxTimer::Cancel() {
+  Suspend();
+  DropGrid();
+  return VLX_S_OK;
+}
+
+void CVlxTimer::Suspend() {
+  if (m_Timer != 0) m_pLoop->CancelTimer(m_Timer);
+  m_Timer = 0;
+  m_pLoop = nullptr;
+  m_bScheduled = false;
+}
+
+void CVlxTimer::Resume() {
+  if (m_bScheduled) return;
+  if (pthread_equal(pthread_self(), m_Owner)) {
+    ResumeHere();
+    return;
+  }
+  std::shared_ptr<Anchor> anchor;
+  platform::RunLoop* loop = nullptr;
+  {
+    CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
+    anchor = m_pAnchor;
+    loop = m_pGridLoop;
+  }
+  if (anchor == nullptr || loop == nullptr || m_bResumePosted.exchange(true)) return;
+  loop->PostTask([anchor] {
+    std::lock_guard<std::mutex> guard(anchor->mutex);
+    if (anchor->timer == nullptr) return;
+    anchor->timer->m_bResumePosted = false;
+    anchor->timer->ResumeHere();
+  });
+}
+
+void CVlxTimer::ResumeHere() {
+  if (!m_bGrid || m_Timer != 0 || m_Period <= platform::Duration::zero()) return;
+  // The first date on the grid after now.
+  const platform::Duration since = m_pGridLoop->Now() - m_Origin;
+  const platform::Duration next = m_Origin + m_Period * (since / m_Period + 1);
+  Arm(next - m_pGridLoop->Now());
 }
 
 void CVlxTimer::SetLeeway(const VLX_::CCmTimeValue& leeway) {

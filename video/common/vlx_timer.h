@@ -5,8 +5,12 @@
 // is not used: a timer repeats until cancelled.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "platform/base/run_loop.h"
 #include "video/common/vlx_mutex.h"
@@ -31,7 +35,18 @@ class CVlxTimer {
   // loop gives no timer. A timer scheduled already only takes the new
   // sink: its interval and loop stay.
   int32_t Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval, unsigned long count);
+  // The same without arming: it takes the sink and the dates of the
+  // ticks (one period apart from now), and the first Resume arms it.
+  int32_t ScheduleSuspended(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval);
   int32_t Cancel();  // 0; the sink stays, a later Schedule makes a new timer
+  // For a tick that found nothing to do: no more ticks until Resume, which
+  // arms the timer for its next date on the same grid of periods. Suspend
+  // on the timer's thread (its own tick included); Resume from any thread
+  // (from another one the arming is posted to the timer's loop). Neither
+  // does anything to a timer never scheduled or cancelled; Resume nothing
+  // to an armed one.
+  void Suspend();
+  void Resume();
   // Lets the timer fire up to leeway early on a wake of its thread that
   // comes anyway, so that timers close together share one wake; alone it
   // fires on time and keeps its period (platform::RunLoop::SetLeeway).
@@ -41,6 +56,7 @@ class CVlxTimer {
   // Calls the sink when fired is this object's run-loop timer.
   void Tick(platform::RunLoop::TimerId fired);
 
+  // True while armed (scheduled and not suspended).
   bool IsScheduled() const { return m_bScheduled; }
   platform::RunLoop::TimerId GetRunLoopTimer() const { return m_Timer; }
 
@@ -50,10 +66,28 @@ class CVlxTimer {
  private:
   friend void OnTimeout(platform::RunLoop::TimerId fired, void* info);
 
-  bool m_bScheduled = false;
+  // The posted arming's way back: null once the timer is cancelled.
+  struct Anchor {
+    std::mutex mutex;
+    CVlxTimer* timer = nullptr;
+  };
+  int32_t Prepare(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval);
+  void Arm(platform::Duration delay);
+  void ResumeHere();
+  void DropGrid();
+
+  std::atomic<bool> m_bScheduled{false};
   platform::RunLoop::TimerId m_Timer = 0;
   platform::RunLoop* m_pLoop = nullptr;
   platform::Duration m_Leeway{};
+  // The grid of a suspended timer: ticks at m_Origin + k * m_Period.
+  bool m_bGrid = false;
+  platform::RunLoop* m_pGridLoop = nullptr;
+  pthread_t m_Owner{};
+  platform::Duration m_Origin{};
+  platform::Duration m_Period{};
+  std::shared_ptr<Anchor> m_pAnchor;
+  std::atomic<bool> m_bResumePosted{false};
   CVlxMutex m_mutex;
   CVlxTimerSink* m_pSink = nullptr;
 };

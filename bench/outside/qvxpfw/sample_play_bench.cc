@@ -4,6 +4,9 @@
 // of a core it costs (goals: 1 % playing, 0.2 % paused), and the counter
 // wakes_per_second the voluntary context switches of all the process's
 // threads over the measured stretch, per second (goal paused: at most 50).
+// With cameras:0 the recording played is a copy of the sample without its
+// camera and media-stream channels (those have goals of their own); with
+// cameras:1 it is the whole sample.
 // And from inside the shared application (BM_ShareInWindow).
 //
 // And as a user converts it: played headless on a manual clock from start
@@ -58,7 +61,10 @@ long long VoluntarySwitches() {
   return sum;
 }
 
-void SampleInWindow(benchmark::State& state, bool paused, uint32_t from) {
+// The bundles of the sample's camera and media-stream channels.
+bool IsVideoChannel(const qvxpfw::RecordedChannel& c) { return c.bundle == "qvxvideo" || c.bundle == "qvxmstream"; }
+
+void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool cameras = true) {
   if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
     state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
     return;
@@ -72,6 +78,10 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from) {
       state.SkipWithError(("the sample: " + error).c_str());
       return;
     }
+    if (!cameras && std::erase_if(recording.channels(), IsVideoChannel) == 0) {
+      state.SkipWithError("the sample has no camera or media-stream channel to leave out");
+      return;
+    }
     qvxpfw::Player::Config config;
     config.bundle_folder = QVX_BENCH_APP_DIR;
     config.headless = false;
@@ -83,11 +93,18 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from) {
     }
     platform::RunLoop& loop = platform::RunLoop::Current();
     player->Play(from);
-    loop.RunFor(1500ms);
+    // 1.5 s of play, however long its channels keep the clock waiting for
+    // their data first (on a busy machine the document loads slowly).
+    for (int i = 0; i < 300 && player->PlayTime() < from + 1500; ++i) loop.RunFor(100ms);
+    if (player->PlayTime() < from + 1500) {
+      state.SkipWithError("the play did not start");
+      return;
+    }
     if (paused) {
       player->Pause();
       loop.RunFor(500ms);
     }
+    const uint32_t played_from = player->PlayTime();
     const auto start = std::chrono::steady_clock::now();
     const long long before = VoluntarySwitches();
     for (auto _ : state) loop.RunFor(1s);
@@ -96,17 +113,21 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from) {
     state.counters["wakes_per_second"] = double(after - before) / seconds;
     const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
     if (player->state() != expected) state.SkipWithError("the play left its state");
+    // Playing, the clock ran all along: no channel held it waiting.
+    if (!paused && player->PlayTime() - played_from < 0.9 * seconds * 1000)
+      state.SkipWithError("the play waited for a channel while measured");
     player.reset();
   }
   platform::ui::WindowSystem::ResetForTesting();
   platform::RunLoop::ResetForTesting();
   platform::paths::ResetForTesting();
 }
-void BM_SampleInWindow(benchmark::State& state) { SampleInWindow(state, state.range(0) != 0, 20000); }
+void BM_SampleInWindow(benchmark::State& state) {
+  SampleInWindow(state, state.range(0) != 0, 20000, state.range(1) != 0);
+}
 BENCHMARK(BM_SampleInWindow)
-    ->ArgNames({"paused"})
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"paused", "cameras"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)

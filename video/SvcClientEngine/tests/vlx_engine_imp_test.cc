@@ -19,6 +19,7 @@
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_performance_auditor.h"
 #include "video/SvcClientEngine/vlx_static_performance_controller.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/rtp_extend.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
@@ -449,6 +450,59 @@ TEST(VlxEntryPoints, AnExternalTraceSinkTakesTheLinesUntilRemoved) {
   VlxCreateEngine(nullptr);
   EXPECT_TRUE(trace.Has("(ppEngine)"));
   EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's 30 ms tick runs only while something comes: made idle it
+// schedules none; a channel made, a packet handed to one of its channels
+// or an RTCP packet starts it on the 30 ms grid from the engine's start,
+// and the first tick after which nothing came stops it.
+TEST_F(VlxEngineImpTest, AnIdleEngineSchedulesNoTickAndWhatComesStartsItOnItsGrid) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock_);
+  IVlxEngine* engine = nullptr;
+  ASSERT_EQ(VlxCreateEngine(&engine), 0);
+  CVlxTimer* tick = static_cast<CVlxEngineImp*>(engine)->GetTimerForTesting();
+  const platform::Duration start = loop.Now();
+  auto at = [&](std::chrono::milliseconds t) { loop.RunFor(start + t - loop.Now()); };
+  EXPECT_FALSE(tick->IsScheduled());
+  at(1010ms);
+  EXPECT_FALSE(tick->IsScheduled());
+
+  IVlxVideoSampleAllocator* allocator = nullptr;
+  ASSERT_EQ(CreateVideoSampleAllocator(8, &allocator), VLX_S_OK);
+  IVlxVideoListenChannel* channel = nullptr;
+  uint8_t rtp[] = {0x80, 0x62, 0x00, 0x01, 0x00, 0x01, 0x5F, 0x90, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x01};
+  uint8_t rtcp[] = {0x80, 0xC9, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2A};  // an empty receiver report
+  struct Row {
+    const char* what;
+    std::chrono::milliseconds when;
+    std::function<void()> come;
+    std::chrono::milliseconds stops;  // the second grid date after it
+  };
+  const Row rows[] = {
+      {"a listen channel made", 1010ms,
+       [&] { ASSERT_EQ(engine->CreateVideoListenChannel(42, 0, 7, 1, allocator, &channel), 0); }, 1050ms},
+      {"a packet handed to it", 2000ms, [&] { channel->InputPacket(rtp, sizeof rtp, 2000, 0); }, 2040ms},
+      {"an RTCP packet", 3000ms, [&] { engine->InputRTCPPacket(rtcp, sizeof rtcp, 3000); }, 3060ms},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    at(r.when);
+    EXPECT_FALSE(tick->IsScheduled());
+    r.come();
+    EXPECT_TRUE(tick->IsScheduled());
+    at(r.stops - 1ms);
+    EXPECT_TRUE(tick->IsScheduled());
+    at(r.stops);
+    EXPECT_FALSE(tick->IsScheduled());
+  }
+  EXPECT_EQ(engine->DestroyVideoListenChannel(42), 0);
+  EXPECT_EQ(engine->Release(), 0);
+  allocator->Release();
 }
 
 }  // namespace

@@ -407,6 +407,41 @@ TEST_F(ListenChannelTest, ALoneFrameWaits1001MsUnlessForced) {
   EXPECT_EQ(pumped->ForceProcessPendingData(), VLX_E_FAIL);
 }
 
+// In mode 0 the 15 ms decode tick runs only while a frame waits: it
+// sleeps until the first frame comes, and after it has decoded the last
+// one. Frames that come start it again on the 15 ms grid from the
+// channel's start, so the pictures keep its cadence.
+TEST_F(ListenChannelTest, TheDecodeTickSleepsWithNothingToDecodeAndWakesOnItsGrid) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock_);
+  Pictures(320, 240);
+  CVlxVideoListenChannel* channel = Make(0);
+  vlx_test::FakeDeliverer deliverer;
+  channel->AppendVideoDeliverer(&deliverer);
+  const platform::Duration start = loop.Now();
+  auto at = [&](std::chrono::milliseconds t) { loop.RunFor(start + t - loop.Now()); };
+  EXPECT_FALSE(channel->DecodeTimer()->IsScheduled());
+  at(100ms);
+  // Two frames: the packet path decodes the older; the last one, alone,
+  // waits 1001 ms for more of its packets (from 100 ms), and the first
+  // tick after that, at 1110 ms on the grid, decodes it.
+  Hand(channel, 90000, 1, {0x65, 0x88});
+  Hand(channel, 93000, 2, {0x41, 0x9A});
+  EXPECT_EQ(Decodes(), 1);
+  EXPECT_EQ(channel->FrameCount(), 1u);
+  EXPECT_TRUE(channel->DecodeTimer()->IsScheduled());
+  at(1109ms);
+  EXPECT_EQ(channel->FrameCount(), 1u);
+  at(1110ms);
+  EXPECT_EQ(channel->FrameCount(), 0u);
+  EXPECT_EQ(Decodes(), 2);
+  EXPECT_EQ(deliverer.delivered, 2);
+  EXPECT_FALSE(channel->DecodeTimer()->IsScheduled());
+  at(5000ms);
+  EXPECT_FALSE(channel->DecodeTimer()->IsScheduled());
+  channel->RemoveVideoDeliverer(&deliverer);
+}
+
 TEST_F(ListenChannelTest, SyncAnswersHoldOrLetGo) {
   Pictures(320, 240);
   CVlxVideoListenChannel* channel = Make(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,106 @@ TEST_F(VlxTimerTest, ALeewayLetsTheTimerShareAnEarlierWake) {
   loop().RunFor(1500ms);
   ASSERT_TRUE(woke);
   for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(sinks[i].fired, rows[i].fired) << "row " << i;
+}
+
+// A sink that suspends its timer on every tick, as a tick with nothing to do.
+class SuspendingSink : public CVlxTimerSink {
+ public:
+  void OnTimer(CVlxTimer* timer) override {
+    fired.push_back(platform::RunLoop::Current().Now());
+    timer->Suspend();
+  }
+  std::vector<platform::Duration> fired;
+};
+
+// A suspended timer resumed at any time ticks next on the grid of its
+// period from when it was scheduled, not a period after the resume.
+TEST_F(VlxTimerTest, AResumedTimerTicksOnTheGridItWasScheduledOn) {
+  struct Row {
+    platform::Duration resume_at;  // from the schedule
+    platform::Duration tick_at;
+  };
+  const Row rows[] = {{0ms, 30ms}, {31ms, 60ms}, {75ms, 90ms}, {90ms, 120ms}, {1001ms, 1020ms}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.resume_at.count());
+    SuspendingSink sink;
+    CVlxTimer timer;
+    const platform::Duration start = loop().Now();
+    ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+    EXPECT_FALSE(timer.IsScheduled());
+    loop().RunFor(r.resume_at);
+    EXPECT_TRUE(sink.fired.empty());
+    timer.Resume();
+    timer.Resume();  // once armed, nothing more
+    EXPECT_TRUE(timer.IsScheduled());
+    loop().RunFor(r.tick_at - r.resume_at + 100ms);
+    ASSERT_EQ(sink.fired.size(), 1u);
+    EXPECT_EQ(sink.fired[0] - start, r.tick_at);
+    EXPECT_FALSE(timer.IsScheduled());
+  }
+}
+
+TEST_F(VlxTimerTest, AScheduledTimerSuspendedAndResumedKeepsItsGridAndPeriod) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 15000), 0), VLX_S_OK);
+  loop().RunFor(40ms);
+  EXPECT_EQ(sink.fired, 2);  // 15 and 30 ms
+  timer.Suspend();
+  loop().RunFor(1s);
+  EXPECT_EQ(sink.fired, 2);
+  timer.Resume();  // at 1040 ms: next dates 1050, 1065, ...
+  loop().RunFor(9ms);
+  EXPECT_EQ(sink.fired, 2);
+  loop().RunFor(1ms);
+  EXPECT_EQ(sink.fired, 3);
+  loop().RunFor(15ms);
+  EXPECT_EQ(sink.fired, 4);
+  // Schedule on a suspended timer goes on on the same grid.
+  timer.Suspend();
+  loop().RunFor(20ms);  // 1085
+  ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 15000), 0), VLX_S_OK);
+  loop().RunFor(9ms);
+  EXPECT_EQ(sink.fired, 4);
+  loop().RunFor(1ms);  // 1095
+  EXPECT_EQ(sink.fired, 5);
+}
+
+TEST_F(VlxTimerTest, ResumeDoesNothingToATimerNeverScheduledOrCancelled) {
+  RecordingSink sink;
+  CVlxTimer never;
+  never.Resume();
+  EXPECT_FALSE(never.IsScheduled());
+  CVlxTimer cancelled;
+  ASSERT_EQ(cancelled.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  cancelled.Cancel();
+  cancelled.Resume();
+  EXPECT_FALSE(cancelled.IsScheduled());
+  loop().RunFor(1s);
+  EXPECT_EQ(sink.fired, 0);
+}
+
+// From another thread the arming is posted: the tick comes on the timer's
+// own thread, on its grid; a timer gone before the post runs is left alone.
+TEST_F(VlxTimerTest, AResumeFromAnotherThreadArmsTheTimerOnItsOwnThread) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  loop().RunFor(40ms);
+  std::thread([&] { timer.Resume(); }).join();
+  EXPECT_FALSE(timer.IsScheduled());  // not yet: the post waits for the loop
+  loop().RunFor(19ms);
+  EXPECT_EQ(sink.fired, 0);
+  loop().RunFor(1ms);  // 60 ms
+  EXPECT_EQ(sink.fired, 1);
+  EXPECT_EQ(sink.thread, std::this_thread::get_id());
+
+  auto gone = std::make_unique<CVlxTimer>();
+  ASSERT_EQ(gone->ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  std::thread([&] { gone->Resume(); }).join();
+  gone.reset();
+  loop().RunFor(100ms);
+  EXPECT_EQ(sink.fired, 4);  // the first timer's alone: 90, 120, 150
 }
 
 }  // namespace
