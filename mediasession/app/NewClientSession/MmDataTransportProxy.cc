@@ -373,7 +373,11 @@ CmResult CMmDataTransportProxy::SendMultiMediaData(CCmMessageBlock* aData, std::
     PROXY_ASSERT("m_pMultipleDataTransport.Get()");
     return CM_RESULT_FAILURE;
   }
-  return multi->SendData(aData);
+  // The multiple transport hands a send straight back to its proxy, this
+  // one while it lives: that hop is skipped. A cleared proxy or no data
+  // takes the multiple transport's own refusal.
+  if (aData == nullptr || multi->DataTransportProxy() != this) return multi->SendData(aData);
+  return DispatchData(aData);
 }
 
 CMmDataTransport* CMmDataTransportProxy::GetPollTpt() {

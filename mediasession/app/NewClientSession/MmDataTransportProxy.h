@@ -98,7 +98,7 @@ class QVX_EXPORT CMmDataTransportProxy : public CMmSessionTransport,
   // From the multiple data transport.
   CmResult SetOption(std::uint32_t aId, void* aValue) override;
   CmResult GetOption(std::uint32_t aId, void* aValue) override;
-  CmResult DispatchData(CCmMessageBlock* aData) override;
+  CmResult DispatchData(CCmMessageBlock* aData) final;
   CmResult DispatchCommand(CCmMessageBlock* aData) override;
   void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo& aInfo) override;
   void OnMcsDownLinkStatus(std::uint32_t aFirst, std::uint32_t aSecond, std::uint32_t aThird) override;

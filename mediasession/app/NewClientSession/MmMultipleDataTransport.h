@@ -41,6 +41,8 @@ class QVX_EXPORT CMmMultipleDataTransport : public ICmTransport,
 
   // Called by the owner's destructor: later sends fail.
   void ClearProxy() { m_pDataTransportProxy.store(nullptr, std::memory_order_release); }
+  // Where SendData hands its data; null once cleared.
+  IDataTransportProxy* DataTransportProxy() const { return m_pDataTransportProxy.load(std::memory_order_acquire); }
   std::uint32_t GetTptType() const { return dwTptType; }
 
  private:
