@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
 # from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
-# without a limit, a share of a core, and a benchmark that did not run.
+# without a limit, a share of a core, a benchmark that did not run, and one that refused its run
+# (a goal not met, whatever its zero times say).
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -20,7 +21,9 @@ cat >"$tmp/r/a_bench.json" <<'JSON'
  {"name": "BM_Watch/process_time/real_time", "run_type": "iteration", "real_time": 1000, "cpu_time": 8,
   "time_unit": "ms"},
  {"name": "BM_Busy/process_time/real_time", "run_type": "iteration", "real_time": 2, "cpu_time": 0.05,
-  "time_unit": "s"}
+  "time_unit": "s"},
+ {"name": "BM_Stalled/process_time/real_time", "run_type": "iteration", "error_occurred": true,
+  "error_message": "the play waited", "real_time": 0, "cpu_time": 0, "time_unit": "ns"}
 ]}
 JSON
 cat >"$tmp/goals" <<'EOF2'
@@ -34,6 +37,9 @@ time a_bench BM_Ours 2000
 load a_bench BM_Watch/process_time/real_time 0.01
 load a_bench BM_Busy/process_time/real_time 0.01
 pair a_bench BM_Gone BM_Base 1
+load a_bench BM_Stalled/process_time/real_time 0.01
+pair a_bench BM_Stalled/process_time/real_time BM_Base 2
+pair a_bench BM_Base BM_Stalled/process_time/real_time -
 pair b_bench BM_X BM_Y 1
 EOF2
 "$src/scripts/bench-goals" "$tmp/goals" "$tmp/r" >"$tmp/out"
@@ -51,8 +57,16 @@ expect '^a_bench: BM_Ours over 2000 ns +1500 ns +2000 ns +0\.750 +1 +met$'
 expect '^a_bench: BM_Watch/process_time/real_time CPU over real time +8000000 ns +1000000000 ns +0\.008 +0\.01 +met$'
 expect '^a_bench: BM_Busy/process_time/real_time CPU over real time +50000000 ns +2000000000 ns +0\.025 +0\.01 +MISSED$'
 expect '^a_bench: BM_Gone / BM_Base .*not measured$'
+expect '^a_bench: BM_Stalled/process_time/real_time CPU over real time +- +- +- +0\.01 +skipped: the play waited$'
+expect '^a_bench: BM_Stalled/process_time/real_time / BM_Base +- +- +- +2 +skipped: the play waited$'
+expect '^a_bench: BM_Base / BM_Stalled/process_time/real_time +- +- +- +- +skipped: the play waited$'
 if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
+# A refused run alone makes the status 1; shown without a limit, it does not.
+grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' "$tmp/goals" >"$tmp/goals3"
+grep -v -e 'load a_bench BM_Stalled' "$tmp/goals3" >"$tmp/goals4"
+"$src/scripts/bench-goals" "$tmp/goals3" "$tmp/r" >/dev/null && fail "status 0 with a refused run under a limit"
+"$src/scripts/bench-goals" "$tmp/goals4" "$tmp/r" >/dev/null || fail "status $? with a refused run shown without a limit"
 # Without a missed goal the status is 0.
-grep -v -e BM_Slow -e BM_Busy "$tmp/goals" >"$tmp/goals2"
+grep -v -e BM_Slow -e BM_Busy -e BM_Stalled "$tmp/goals" >"$tmp/goals2"
 "$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >/dev/null || fail "status $? with every goal met"
 echo "bench goals: all cases passed"

@@ -85,7 +85,7 @@ void Copy(benchmark::State& state, int aFrames) {
 }
 
 // The same chunks, from the same blocks, copied one after the other into
-// one buffer: the least a receiver of this stream does with its bytes.
+// one buffer: what copying the stream costs as the receiver is handed it.
 void CopyChunks(benchmark::State& state, int aFrames) {
   const std::string stream = Stream(aFrames);
   std::vector<CCmMessageBlock*> chunks = Chunks(stream);
@@ -106,15 +106,15 @@ void CopyChunks(benchmark::State& state, int aFrames) {
 
 void BM_InterleavedReceive(benchmark::State& state) { Receive(state, kFrames); }
 BENCHMARK(BM_InterleavedReceive);
-void BM_MemcpyOfTheStream(benchmark::State& state) { CopyChunks(state, kFrames); }
+void BM_MemcpyOfTheStream(benchmark::State& state) { Copy(state, kFrames); }
 BENCHMARK(BM_MemcpyOfTheStream);
-void BM_MemcpyOfTheStreamInOnePiece(benchmark::State& state) { Copy(state, kFrames); }
-BENCHMARK(BM_MemcpyOfTheStreamInOnePiece);
+void BM_MemcpyOfTheStreamInChunks(benchmark::State& state) { CopyChunks(state, kFrames); }
+BENCHMARK(BM_MemcpyOfTheStreamInChunks);
 void BM_InterleavedReceiveLong(benchmark::State& state) { Receive(state, kLongFrames); }
 BENCHMARK(BM_InterleavedReceiveLong);
-void BM_MemcpyOfTheLongStream(benchmark::State& state) { CopyChunks(state, kLongFrames); }
+void BM_MemcpyOfTheLongStream(benchmark::State& state) { Copy(state, kLongFrames); }
 BENCHMARK(BM_MemcpyOfTheLongStream);
-void BM_MemcpyOfTheLongStreamInOnePiece(benchmark::State& state) { Copy(state, kLongFrames); }
-BENCHMARK(BM_MemcpyOfTheLongStreamInOnePiece);
+void BM_MemcpyOfTheLongStreamInChunks(benchmark::State& state) { CopyChunks(state, kLongFrames); }
+BENCHMARK(BM_MemcpyOfTheLongStreamInChunks);
 
 }  // namespace
