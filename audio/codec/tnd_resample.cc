@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -58,6 +59,7 @@ void CtndResample::init(int inRate, int outRate) {
   m_taps = m_order + 1;
   m_history.assign(static_cast<size_t>(m_taps), 0.0f);
   m_timeOffset = 0.0f;
+  for (Walk& w : m_walks) w.inCount = -1;  // they point into the old tables
   const float cutoff = static_cast<float>(std::min(1.0, 1.0 / r));
   const int P = m_halfPhases;
   m_phaseTables.assign(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(m_taps)));
@@ -73,22 +75,30 @@ void CtndResample::init(int inRate, int outRate) {
   }
 }
 
-int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
-  if (!configured()) return 0;
-  if (in == nullptr || out == nullptr || inCount <= 0 || outCount <= 0) return 0;
+void CtndResample::setPlannedForTesting(bool planned) {
+  m_planned = planned;
+  for (Walk& w : m_walks) w.inCount = -1;
+}
+
+const CtndResample::Walk& CtndResample::WalkFor(int inCount, int outCount) {
+  uint32_t bits;
+  std::memcpy(&bits, &m_timeOffset, sizeof bits);
+  if (m_planned) {
+    for (const Walk& w : m_walks) {
+      if (w.inCount == inCount && w.outCount == outCount && w.offsetBits == bits) return w;
+    }
+  }
+  Walk& w = m_walks[static_cast<size_t>(m_nextWalk)];
+  m_nextWalk = (m_nextWalk + 1) % kWalks;
+  w.offsetBits = bits;
+  w.inCount = inCount;
+  w.outCount = outCount;
+  w.starts.clear();
+  w.filters.clear();
   const int N = m_order;
   const int half = N / 2;
   const int P = m_halfPhases;
   const int maxCompute = outCount + kSurplus;
-  try {
-    if (m_work.size() < static_cast<size_t>(maxCompute)) m_work.resize(static_cast<size_t>(maxCompute));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-
-  std::array<float, kMaxTaps> window;
-  int computed = 0;
-  int endA = 0;
   for (int i = 0;; ++i) {
     const float t = static_cast<float>(i) * m_ratio - m_timeOffset;
     const float af = std::floor(t);
@@ -97,11 +107,35 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
                                  : static_cast<float>(static_cast<double>(t) - static_cast<double>(af));
     const float phase = std::floor(2.0f * d * static_cast<float>(P) + static_cast<float>(P) + 0.5f);
     const int k0 = a - half;
-    if (phase < 0.0f || phase > static_cast<float>(2 * P) || k0 + N >= inCount || k0 < -m_taps) {
-      endA = a;
-      break;
-    }
-    const float* h = m_phaseTables[static_cast<size_t>(phase)].data();
+    w.endA = a;
+    if (phase < 0.0f || phase > static_cast<float>(2 * P) || k0 + N >= inCount || k0 < -m_taps) break;
+    w.starts.push_back(k0);
+    w.filters.push_back(m_phaseTables[static_cast<size_t>(phase)].data());
+    if (static_cast<int>(w.starts.size()) >= maxCompute) break;
+  }
+  return w;
+}
+
+int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
+  if (!configured()) return 0;
+  if (in == nullptr || out == nullptr || inCount <= 0 || outCount <= 0) return 0;
+  const int N = m_order;
+  const int half = N / 2;
+  const int maxCompute = outCount + kSurplus;
+  const Walk* walk = nullptr;
+  try {
+    if (m_work.size() < static_cast<size_t>(maxCompute)) m_work.resize(static_cast<size_t>(maxCompute));
+    walk = &WalkFor(inCount, outCount);
+  } catch (const std::bad_alloc&) {
+    for (Walk& w : m_walks) w.inCount = -1;
+    return 0;
+  }
+
+  std::array<float, kMaxTaps> window;
+  const int computed = static_cast<int>(walk->starts.size());
+  const int endA = walk->endA;
+  for (int i = 0; i < computed; ++i) {
+    const int k0 = walk->starts[static_cast<size_t>(i)];
     // The window's samples in a row: the block's own, or, while the window
     // reaches back before the block, the history's tail and the block's head.
     const float* s = in + k0;
@@ -112,9 +146,7 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
       }
       s = window.data();
     }
-    m_work[static_cast<size_t>(computed++)] = Dot(s, h, N + 1);
-    endA = a;
-    if (computed >= maxCompute) break;
+    m_work[static_cast<size_t>(i)] = Dot(s, walk->filters[static_cast<size_t>(i)], N + 1);
   }
 
   // What the block used up of its input, and the history before that point.

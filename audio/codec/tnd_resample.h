@@ -5,6 +5,8 @@
 // Another pair of rates needs another converter. One thread at a time.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/export.h"
@@ -37,8 +39,27 @@ class QVX_EXPORT CtndResample {
 
   static float SinFilterInit(float x, float cutoff, int N);
 
+  // False: every block's walk through its input is worked out afresh.
+  void setPlannedForTesting(bool planned);
+
  private:
+  // A block's walk through its input, which depends only on the time offset
+  // it starts from and the block's sizes: for each sample computed, where
+  // its window starts in the block and the phase table it takes. Blocks of
+  // the same sizes bring the same few offsets back, so a walk is worked out
+  // once and replayed.
+  struct Walk {
+    uint32_t offsetBits = 0;
+    int inCount = -1;  // none yet
+    int outCount = 0;
+    int endA = 0;
+    std::vector<int> starts;
+    std::vector<const float*> filters;
+  };
+  static constexpr int kWalks = 4;
+
   bool configured() const { return !m_history.empty(); }
+  const Walk& WalkFor(int inCount, int outCount);
 
   int m_inRate = 8000;
   int m_outRate = 8000;
@@ -51,6 +72,9 @@ class QVX_EXPORT CtndResample {
   int m_halfPhases = 0;
   // Float form: where samples beyond outCount are computed and dropped.
   std::vector<float> m_work;
+  std::array<Walk, kWalks> m_walks;
+  int m_nextWalk = 0;
+  bool m_planned = true;
   // 16-bit form: the block as floats, in and out.
   std::vector<float> m_inScratch;
   std::vector<float> m_outScratch;

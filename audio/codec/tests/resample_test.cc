@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -201,6 +202,85 @@ TEST(CtndResampleTest, StopBandIsRejectedForEveryRatePair) {
       const double rejection = 20.0 * std::log10(gain / leak);
       EXPECT_GE(rejection, 65.0);
     }
+  }
+}
+
+
+// A hand-made signal: two tones, a step and a click every 97 samples, on
+// the 16-bit scale (clipping at the ends of the short form).
+float Made(int64_t i) {
+  const double tones = 9000.0 * std::sin(0.0123 * static_cast<double>(i)) + 5000.0 * std::cos(0.71 * static_cast<double>(i));
+  const double step = (i / 400) % 2 == 0 ? 12000.0 : -12000.0;
+  const double click = i % 97 == 0 ? 20000.0 : 0.0;
+  return static_cast<float>(tones + step + click);
+}
+
+// FNV-1a over the output's bits.
+struct Hash {
+  uint64_t h = 1469598103934665603ull;
+  void Add(const void* p, size_t n) {
+    for (size_t k = 0; k < n; ++k) h = (h ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+  }
+};
+
+struct Blocks {
+  int in, out;
+  bool regular;  // 10 ms blocks; else blocks of changing sizes (float form)
+  int fixedOut = 0;  // with changing sizes: this many out for every block
+};
+
+// The converter's whole output for a run of blocks, float form and, for
+// 10 ms blocks, short form after it on a second converter.
+uint64_t OutputHash(const Blocks& run, bool planned) {
+  CtndResample f(run.in, run.out), s(run.in, run.out);
+  f.setPlannedForTesting(planned);
+  s.setPlannedForTesting(planned);
+  Hash hash;
+  int64_t at = 0;
+  const int irregular[] = {run.in / 100, 7, run.in / 30, 1, run.in / 100, 40, run.in / 100, run.in / 100};
+  for (int b = 0; b < 120; ++b) {
+    const int inCount = run.regular ? run.in / 100 : irregular[b % 8];
+    const int outCount = run.fixedOut > 0 ? run.fixedOut
+                         : static_cast<int>(static_cast<int64_t>(inCount) * run.out / run.in) + (run.regular ? 0 : b % 3);
+    std::vector<float> in(static_cast<size_t>(inCount)), out(static_cast<size_t>(std::max(outCount, 1)));
+    for (int i = 0; i < inCount; ++i) in[static_cast<size_t>(i)] = Made(at + i);
+    at += inCount;
+    EXPECT_EQ(f.resample(in.data(), inCount, out.data(), outCount), outCount > 0 ? outCount : 0);
+    hash.Add(out.data(), static_cast<size_t>(outCount) * sizeof(float));
+    if (!run.regular) continue;
+    std::vector<short> sin(static_cast<size_t>(inCount)), sout(static_cast<size_t>(outCount));
+    for (int i = 0; i < inCount; ++i) sin[static_cast<size_t>(i)] = static_cast<short>(std::clamp(in[static_cast<size_t>(i)], -32768.0f, 32767.0f));
+    EXPECT_EQ(s.resample(sin.data(), inCount, sout.data(), outCount), outCount);
+    hash.Add(sout.data(), sout.size() * sizeof(short));
+  }
+  return hash.h;
+}
+
+// The output, bit for bit, of the converter as it was before a block's walk
+// through its input was worked out once and replayed; with the walk worked
+// out afresh for every block, and replayed from the plans.
+TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
+  struct Case {
+    Blocks run;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {{8000, 16000, true}, 3707217407058442723ull},
+      {{16000, 48000, true}, 11297186668341754960ull},
+      {{48000, 16000, true}, 685728677838674141ull},
+      {{16000, 8000, true}, 13870465873634632387ull},
+      {{8000, 48000, true}, 3577886197941892418ull},
+      {{44100, 48000, true}, 15928838497635284065ull},
+      {{8000, 8000, true}, 17302889360902667713ull},
+      {{16000, 48000, false}, 431499893668559185ull},
+      {{44100, 48000, false}, 10270230385098740325ull},
+      {{48000, 16000, false}, 7423395231522146432ull},
+      {{8000, 8000, false}, 3340494696843409922ull}, {{8000, 8000, false, 80}, 7756676516093619964ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular"));
+    EXPECT_EQ(OutputHash(c.run, false), c.expected);
+    EXPECT_EQ(OutputHash(c.run, true), c.expected);
   }
 }
 
