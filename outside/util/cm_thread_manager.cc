@@ -172,6 +172,22 @@ ACmThread* GetThreadById(CM_THREAD_ID aId) {
   return it == r.threads.end() ? nullptr : it->second;
 }
 
+int PostToKnownThread(ACmThread* aThread, ICmEvent* aEvent) {
+  if (aEvent == nullptr) return CM_ERROR_FAILURE;
+  {
+    cm_detail::Registry& r = cm_detail::TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    for (const auto& [id, thread] : r.threads) {
+      if (thread != aThread) continue;
+      ICmEventQueue* queue = thread->GetEventQueue();
+      if (queue == nullptr) break;
+      return queue->PostEvent(aEvent, 1);
+    }
+  }
+  aEvent->OnDestorySelf();
+  return CM_ERROR_FAILURE;
+}
+
 int CmAttachCurrentThread() {
   if (GetThreadById(GetThreadSelfId()) != nullptr) return CM_OK;
   cm_detail::t_attached.thread = std::make_unique<cm_detail::AttachedThread>();

@@ -21,6 +21,7 @@
 #include "outside/quorvan/cm_thread_manager.h"
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_event_queue.h"
+#include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
 namespace _NEWCS_ {
@@ -543,12 +544,14 @@ CMmSessionThreadProxy::~CMmSessionThreadProxy() { MS_INFO_TRACE("CMmSessionThrea
 
 void CMmSessionThreadProxy::OnReferenceDestory() {
   // Nothing counted holds the proxy now, so no send can be queued behind
-  // this; a refused retire is disposed of, and so deletes, at once.
+  // this; a refused retire is disposed of, and so deletes, at once. So it
+  // is when the send thread has ended (a test's reset destroys the
+  // threads): its sends will not run again.
   if (!m_bSendQueued.load(std::memory_order_relaxed) || m_pSendThread == nullptr) {
     delete this;
     return;
   }
-  Post(m_pSendThread, new RetireEvent(this));
+  PostToKnownThread(m_pSendThread, new RetireEvent(this));
 }
 
 void CMmSessionThreadProxy::SessionLaunch_u(unsigned char aType) {

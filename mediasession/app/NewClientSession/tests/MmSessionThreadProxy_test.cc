@@ -464,6 +464,26 @@ TEST_F(SessionProxy, AProxyOutlivesTheSendsItQueued) {
   }
 }
 
+// A callback still waiting for the main thread may hold a proxy that sent
+// past the end of the library's threads (a reset between tests destroys
+// them): its last release there deletes the proxy without posting to them.
+TEST_F(SessionProxy, AProxyHeldPastItsThreadsGoesWithItsLastHolder) {
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  unsigned char d[1200] = {};
+  p->SendDataNew(CMmSID(1), 0, 2, 0, 0, sizeof d, d, 0, 0, 0);
+  DrainThread(kSend);
+  static_cast<IMmClientSessionSink*>(Proxy(p))->OnSessionStatus(CMmSID(1), 55005);
+  DrainThread(kForward);
+  ASSERT_EQ(MMDestroyClientSession(8, &proxies.back()), 0);
+  const int gone = Count("~CMmSessionThreadProxy");
+  CCmThreadManager::ResetForTesting();
+  EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone);
+  PumpIdle();
+  EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone + 1);
+  EXPECT_TRUE(sink.threads.empty());
+}
+
 // Send events are reused; each one carries the bytes and length of its
 // own send, shorter or longer than the one before it.
 TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
