@@ -20,8 +20,9 @@ QVX_EXPORT ACmThread* GetThreadById(CM_THREAD_ID aId);
 // until its loop has ended, an attached one until it detaches; either may
 // be gone by then. CM_OK once queued; otherwise CM_ERROR_FAILURE with the
 // event disposed of. The queueing, and the disposal of an event the queue
-// refuses, happen under the lock lookups take: such a disposal must look
-// no thread up. For the rare post that may come after the thread's end.
+// refuses, happen under the lock lookups take, which that disposal may
+// take again on its own thread but must not wait for another thread that
+// looks threads up. For the rare post that may come after the thread's end.
 QVX_EXPORT int PostToKnownThread(ACmThread* aThread, ICmEvent* aEvent);
 
 // CM_OK, also when the thread is known already. Detaching drops the

@@ -185,9 +185,11 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   CMmClientSession* m_pSess = nullptr;  // under the session lock
   unsigned char m_cSessType;
   std::atomic<std::uint8_t> m_bLeaved{kNotLeft};
-  // Set by the first send queued; seen by the last release, which the
-  // counted release orders after it.
+  // Set by the first send queued and the first callback relayed; seen by
+  // the last release, which the counted release (or the stop's wait for
+  // the task thread) orders after them.
   std::atomic<bool> m_bSendQueued{false};
+  std::atomic<bool> m_bRelayed{false};
   std::mutex m_CerKeyLock;
   CCmString m_strCerKey;
   alignas(64) std::atomic<int> m_nLastSendResult{0};
