@@ -173,8 +173,8 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   ACmThread* FindOrCreate(int aId, const char* aName, const char* aFailed, const char* aMade, const char* aNull);
 
   // The fields the library's threads read for every event start a cache
-  // line of their own, apart from the reference count that each event
-  // changes; the last send result has one too.
+  // line of their own, apart from the reference count that the counted
+  // events change; the last send result has one too.
   alignas(64) ACmThread* m_pMainThread = nullptr;
   ACmThread* m_pTaskThread = nullptr;
   ACmThread* m_pForwardThread = nullptr;
