@@ -123,8 +123,9 @@ class AttachedThread final : public ACmThread {
   std::unique_ptr<LoopEventQueue> m_pEvents;
 };
 
+// Recursive: an event refused under it (PostToKnownThread) may post again.
 struct Registry {
-  std::mutex mu;
+  std::recursive_mutex mu;
   std::unordered_map<CM_THREAD_ID, ACmThread*> threads;
 };
 
@@ -151,13 +152,13 @@ std::unique_ptr<ICmTimerQueue, void (*)(ICmTimerQueue*)> NewLoopTimerQueue() {
 
 void RegisterThread(CM_THREAD_ID aId, ACmThread* aThread) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mu);
+  std::lock_guard<std::recursive_mutex> lock(r.mu);
   r.threads[aId] = aThread;
 }
 
 void UnregisterThread(CM_THREAD_ID aId) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mu);
+  std::lock_guard<std::recursive_mutex> lock(r.mu);
   r.threads.erase(aId);
 }
 
@@ -167,9 +168,25 @@ CM_THREAD_ID GetThreadSelfId() { return pthread_self(); }
 
 ACmThread* GetThreadById(CM_THREAD_ID aId) {
   cm_detail::Registry& r = cm_detail::TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mu);
+  std::lock_guard<std::recursive_mutex> lock(r.mu);
   const auto it = r.threads.find(aId);
   return it == r.threads.end() ? nullptr : it->second;
+}
+
+int PostToKnownThread(ACmThread* aThread, ICmEvent* aEvent) {
+  if (aEvent == nullptr) return CM_ERROR_FAILURE;
+  {
+    cm_detail::Registry& r = cm_detail::TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(r.mu);
+    for (const auto& [id, thread] : r.threads) {
+      if (thread != aThread) continue;
+      ICmEventQueue* queue = thread->GetEventQueue();
+      if (queue == nullptr) break;
+      return queue->PostEvent(aEvent, 1);
+    }
+  }
+  aEvent->OnDestorySelf();
+  return CM_ERROR_FAILURE;
 }
 
 int CmAttachCurrentThread() {

@@ -16,6 +16,15 @@ QVX_EXPORT CM_THREAD_ID GetThreadSelfId();
 // Null for a thread that is not known.
 QVX_EXPORT ACmThread* GetThreadById(CM_THREAD_ID aId);
 
+// Posts to a thread object only while that thread is known: a task thread
+// until its loop has ended, an attached one until it detaches; either may
+// be gone by then. CM_OK once queued; otherwise CM_ERROR_FAILURE with the
+// event disposed of. The queueing, and the disposal of an event the queue
+// refuses, happen under the lock lookups take, which that disposal may
+// take again on its own thread but must not wait for another thread that
+// looks threads up. For the rare post that may come after the thread's end.
+QVX_EXPORT int PostToKnownThread(ACmThread* aThread, ICmEvent* aEvent);
+
 // CM_OK, also when the thread is known already. Detaching drops the
 // attached object and every timer of its queue; it does nothing for a
 // task thread or an unknown one.

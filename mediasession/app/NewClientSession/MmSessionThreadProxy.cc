@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "outside/quorvan/cm_thread_manager.h"
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_event_queue.h"
+#include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
 namespace _NEWCS_ {
@@ -326,13 +328,27 @@ class TSendEvent final : public ICmEvent {
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
 
-// Deletes a proxy on the send thread once the sends queued before it have
-// run or been dropped.
+// Deletes a proxy once the events that hold it uncounted, queued before
+// its last release, have run or been dropped: behind its sends on the send
+// thread, then behind its callbacks on the forward thread and on the main
+// thread, in that order. A thread that has ended runs none of them again
+// and is passed over, and so is one that refuses the retire.
 class RetireEvent final : public ICmEvent {
  public:
-  explicit RetireEvent(CMmSessionThreadProxy* aProxy) : m_pProxy(aProxy) {}
+  static constexpr std::size_t kWay = 3;
+  RetireEvent(CMmSessionThreadProxy* aProxy, const std::array<ACmThread*, kWay>& aWay)
+      : m_pProxy(aProxy), m_Way(aWay) {}
   int OnEventFire() override { return 0; }
+  // A refusal disposes of the event inside the post, which goes on from
+  // there; nothing is touched after a post that queued it.
   void OnDestorySelf() override {
+    while (m_nNext < kWay) {
+      ACmThread* t = m_Way[m_nNext++];
+      if (t != nullptr) {
+        PostToKnownThread(t, this);
+        return;
+      }
+    }
     CMmSessionThreadProxy* p = m_pProxy;
     delete this;
     delete p;
@@ -340,6 +356,8 @@ class RetireEvent final : public ICmEvent {
 
  private:
   CMmSessionThreadProxy* m_pProxy;
+  std::array<ACmThread*, kWay> m_Way;
+  std::size_t m_nNext = 0;
 };
 
 class StartSessEvent final : public ICmEvent {
@@ -445,7 +463,7 @@ class TRelayEvent final : public ICmEvent {
   }
 
  private:
-  ProxyRef<true> m_pProxy;
+  ProxyRef<false> m_pProxy;  // the proxy's retire comes behind it
   bool m_bFirstHop = true;
   bool m_bHandOn = false;  // forward thread only
   const char* m_pMainTag;
@@ -542,13 +560,18 @@ CMmSessionThreadProxy::CMmSessionThreadProxy(unsigned char aSessType, IMmClientS
 CMmSessionThreadProxy::~CMmSessionThreadProxy() { MS_INFO_TRACE("CMmSessionThreadProxy::~CMmSessionThreadProxy"); }
 
 void CMmSessionThreadProxy::OnReferenceDestory() {
-  // Nothing counted holds the proxy now, so no send can be queued behind
-  // this; a refused retire is disposed of, and so deletes, at once.
-  if (!m_bSendQueued.load(std::memory_order_relaxed) || m_pSendThread == nullptr) {
+  // Nothing counted holds the proxy now, so no send or callback can be
+  // queued behind this. Sends and callbacks hold it uncounted: it goes
+  // behind those already queued.
+  const bool sent = m_bSendQueued.load(std::memory_order_relaxed);
+  const bool relayed = m_bRelayed.load(std::memory_order_relaxed);
+  if (!sent && !relayed) {
     delete this;
     return;
   }
-  Post(m_pSendThread, new RetireEvent(this));
+  (new RetireEvent(this, {sent ? m_pSendThread : nullptr, relayed ? m_pForwardThread : nullptr,
+                          relayed ? m_pMainThread : nullptr}))
+      ->OnDestorySelf();
 }
 
 void CMmSessionThreadProxy::SessionLaunch_u(unsigned char aType) {
@@ -951,7 +974,10 @@ IMmClientSessionSink* CMmSessionThreadProxy::SinkForMain(const char* aName) {
   return sink;
 }
 
-void CMmSessionThreadProxy::Relay(ICmEvent* aFirstHop, const char* aTag) { DoForward(aFirstHop, aTag); }
+void CMmSessionThreadProxy::Relay(ICmEvent* aFirstHop, const char* aTag) {
+  if (!m_bRelayed.load(std::memory_order_relaxed)) m_bRelayed.store(true, std::memory_order_relaxed);
+  DoForward(aFirstHop, aTag);
+}
 
 // One relayed callback: dropped once the application left; else the copies
 // in Captures travel both hops and the main-thread half calls the sink.

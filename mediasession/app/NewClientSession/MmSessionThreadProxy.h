@@ -173,8 +173,8 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   ACmThread* FindOrCreate(int aId, const char* aName, const char* aFailed, const char* aMade, const char* aNull);
 
   // The fields the library's threads read for every event start a cache
-  // line of their own, apart from the reference count that each event
-  // changes; the last send result has one too.
+  // line of their own, apart from the reference count that the counted
+  // events change; the last send result has one too.
   alignas(64) ACmThread* m_pMainThread = nullptr;
   ACmThread* m_pTaskThread = nullptr;
   ACmThread* m_pForwardThread = nullptr;
@@ -185,9 +185,11 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   CMmClientSession* m_pSess = nullptr;  // under the session lock
   unsigned char m_cSessType;
   std::atomic<std::uint8_t> m_bLeaved{kNotLeft};
-  // Set by the first send queued; seen by the last release, which the
-  // counted release orders after it.
+  // Set by the first send queued and the first callback relayed; seen by
+  // the last release, which the counted release (or the stop's wait for
+  // the task thread) orders after them.
   std::atomic<bool> m_bSendQueued{false};
+  std::atomic<bool> m_bRelayed{false};
   std::mutex m_CerKeyLock;
   CCmString m_strCerKey;
   alignas(64) std::atomic<int> m_nLastSendResult{0};

@@ -9,10 +9,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
+#include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -242,6 +244,20 @@ TEST_F(CmThreadTest, LongBacklogsRunWholeAndInOrderRoundAfterRound) {
   thread_->Join();
   EXPECT_EQ(log.fired, expected);
   EXPECT_EQ(log.disposed.load(), n);
+}
+
+// A post by thread object reaches a running thread, and is disposed of
+// unrun, touching nothing of the thread, once that thread is destroyed.
+TEST_F(CmThreadTest, PostToKnownThreadReachesOnlyAThreadStillKnown) {
+  Log log;
+  ASSERT_EQ(PostToKnownThread(thread_, new RecordEvent(log, 1)), CM_OK);
+  ACmThread* gone = std::exchange(thread_, nullptr);
+  ASSERT_EQ(gone->Destory(0), CM_OK);
+  EXPECT_EQ(log.fired, std::vector<int>{1});
+  EXPECT_EQ(PostToKnownThread(gone, new RecordEvent(log, 2)), CM_ERROR_FAILURE);
+  EXPECT_EQ(log.fired, std::vector<int>{1});
+  EXPECT_EQ(log.disposed.load(), 2);
+  EXPECT_EQ(PostToKnownThread(gone, nullptr), CM_ERROR_FAILURE);
 }
 
 TEST(CmThreadCreateTest, NullOutIsRefused) {

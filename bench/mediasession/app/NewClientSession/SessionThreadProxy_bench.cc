@@ -31,8 +31,15 @@ constexpr int kTask = 2000, kSend = 2006;
 using thread_testing::FnEvent;
 using thread_testing::OnThread;
 
+// Between rounds the main thread gives way: the thread it waits for may
+// share its CPU, and under a first-in first-out real-time policy, which
+// has no time slices, a spinning main thread would keep it off that CPU.
 void PumpUntil(const std::function<bool()>& done) {
-  while (!done()) platform::RunLoop::Current().RunUntilIdle();
+  while (true) {
+    platform::RunLoop::Current().RunUntilIdle();
+    if (done()) return;
+    std::this_thread::yield();
+  }
 }
 
 class StatusSink final : public session_testing::Sink {

@@ -464,6 +464,32 @@ TEST_F(SessionProxy, AProxyOutlivesTheSendsItQueued) {
   }
 }
 
+// A callback on its way to the main thread keeps the proxy that sent it,
+// also past the end of the library's threads (a reset between tests
+// destroys them): the proxy goes once the main thread has run it.
+TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    ThreadSink sink;
+    IMmClientSession* p = Create(8, &sink);
+    unsigned char d[1200] = {};
+    p->SendDataNew(CMmSID(1), 0, 2, 0, 0, sizeof d, d, 0, 0, 0);
+    DrainThread(kSend);
+    static_cast<IMmClientSessionSink*>(Proxy(p))->OnSessionStatus(CMmSID(1), 55005);
+    DrainThread(kForward);
+    ASSERT_EQ(MMDestroyClientSession(8, &proxies.back()), 0);
+    const int gone = Count("~CMmSessionThreadProxy");
+    if (reset) CCmThreadManager::ResetForTesting();
+    DrainThread(kTask);
+    DrainThread(kSend);
+    DrainThread(kForward);
+    EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone);
+    PumpIdle();
+    EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone + 1);
+    EXPECT_TRUE(sink.threads.empty());
+  }
+}
+
 // Send events are reused; each one carries the bytes and length of its
 // own send, shorter or longer than the one before it.
 TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
