@@ -444,6 +444,11 @@ TEST_F(SessionProxy, AProxyOutlivesTheSendsItQueued) {
     ThreadSink sink;
     IMmClientSession* p = Create(8, &sink);
     std::atomic<bool> hold{true};
+    // A failed assertion returns early: the send thread must not be left held.
+    struct Release {
+      std::atomic<bool>& hold;
+      ~Release() { hold = false; }
+    } release{hold};
     ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
     ASSERT_NE(send, nullptr);
     send->GetEventQueue()->PostEvent(new FnEvent([&] {
