@@ -20,6 +20,7 @@ void ClearArea(BitmapContext& bitmap, int x, int y, int width, int height) {
   const size_t stride = size_t(cairo_image_surface_get_stride(surface));
   for (int64_t r = y0; r < y1; ++r) std::memset(data + size_t(r) * stride + size_t(x0) * 4, 0, size_t(x1 - x0) * 4);
   cairo_surface_mark_dirty(surface);
+  bitmap.NoteDrawn(PixelBox{int(x0), int(y0), int(x1), int(y1)});
 }
 
 bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int width, int height, size_t row_bytes,
@@ -66,6 +67,7 @@ bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int wi
     }
   }
   cairo_surface_mark_dirty(surface);
+  bitmap.NoteDrawn(PixelBox{int(x0), int(y0), int(x1), int(y1)});
   return true;
 }
 
