@@ -160,6 +160,10 @@ void DrawnBoxes::Add(std::span<const PixelBox> boxes) {
   for (const PixelBox& b : boxes) Add(b);
 }
 
+bool CairoContext::DrawsPlainOver() const {
+  return !state_.shadow.active() && state_.alpha >= 1 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+}
+
 bool CairoContext::Grouped(bool colour_source) const {
   return state_.shadow.active() || (!colour_source && state_.alpha < 1);
 }

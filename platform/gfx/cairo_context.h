@@ -51,6 +51,9 @@ class CairoContext : public Context {
   CairoContext& operator=(const CairoContext&) = delete;
 
   cairo_t* cairo() const { return cr_; }
+  // Whether drawing lays paint plainly over what is there: normal blend,
+  // full alpha, no shadow.
+  bool DrawsPlainOver() const;
 
   void Save() override;
   void Restore() override;

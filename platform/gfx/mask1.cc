@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gfx/bitmap_context.h"
@@ -68,6 +69,124 @@ bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int wi
   }
   cairo_surface_mark_dirty(surface);
   bitmap.NoteDrawn(PixelBox{int(x0), int(y0), int(x1), int(y1)});
+  return true;
+}
+
+namespace {
+
+// Premultiplied source over destination, rounded as the compositor rounds.
+inline uint32_t Over(uint32_t s, uint32_t d) {
+  const uint32_t ia = 255 - (s >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t t = ((d >> shift) & 0xFF) * ia + 0x80;
+    t = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xFF);
+    out |= std::min<uint32_t>(t, 255) << shift;
+  }
+  return out;
+}
+
+inline void Put(uint32_t s, uint32_t& d) {
+  if (s >= 0xFF000000u) {
+    d = s;
+  } else if (s != 0) {
+    d = Over(s, d);
+  }
+}
+
+}  // namespace
+
+bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source, int x, int y, int x0, int y0,
+                             int x1, int y1, std::span<const uint8_t> bits, int width, int height,
+                             size_t row_bytes, int mx, int my, bool invert) {
+  if (width < 0 || height < 0 || &target == &source) return false;
+  if (row_bytes < (static_cast<size_t>(width) + 7) / 8) return false;
+  if (height > 0 && bits.size() / row_bytes < static_cast<size_t>(height)) return false;
+  if (!target.DrawsPlainOver()) return false;
+  cairo_t* cr = target.cairo();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0) ||
+      std::abs(m.x0) > (1 << 24) || std::abs(m.y0) > (1 << 24))
+    return false;
+  const int64_t tx = int64_t(m.x0), ty = int64_t(m.y0);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  if (clip->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  // The part every pixel drawn lies in, in device pixels: the rectangle
+  // and the source. Outside the mask's own rectangle nothing is hidden.
+  const int64_t ax0 = std::max(int64_t(x0), int64_t(x)) + tx, ay0 = std::max(int64_t(y0), int64_t(y)) + ty;
+  const int64_t ax1 = std::min(int64_t(x1), int64_t(x) + source.width()) + tx;
+  const int64_t ay1 = std::min(int64_t(y1), int64_t(y) + source.height()) + ty;
+  const int64_t mask_x0 = int64_t(mx) + tx, mask_x1 = mask_x0 + width;
+  const int64_t mask_y0 = int64_t(my) + ty, mask_y1 = mask_y0 + height;
+  cairo_surface_t* to = target.surface();
+  cairo_surface_t* from = source.surface();
+  cairo_surface_flush(to);
+  cairo_surface_flush(from);
+  uint8_t* dst = cairo_image_surface_get_data(to);
+  const uint8_t* src = cairo_image_surface_get_data(from);
+  const size_t dst_stride = size_t(cairo_image_surface_get_stride(to));
+  const size_t src_stride = size_t(cairo_image_surface_get_stride(from));
+  const uint8_t flip = invert ? 0xFF : 0x00;
+  bool whole = true;
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    if (c.x != std::floor(c.x) || c.y != std::floor(c.y) || c.width != std::floor(c.width) ||
+        c.height != std::floor(c.height)) {
+      whole = false;
+      break;
+    }
+  }
+  if (!whole) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    const int64_t cx0 = std::max(ax0, int64_t(c.x) + tx), cy0 = std::max(ay0, int64_t(c.y) + ty);
+    const int64_t cx1 = std::min({ax1, int64_t(c.x + c.width) + tx, int64_t(target.width())});
+    const int64_t cy1 = std::min({ay1, int64_t(c.y + c.height) + ty, int64_t(target.height())});
+    const int64_t px0 = std::max<int64_t>(cx0, 0), py0 = std::max<int64_t>(cy0, 0);
+    if (px0 >= cx1 || py0 >= cy1) continue;
+    const int cw = int(cx1 - px0);
+    for (int64_t r = py0; r < cy1; ++r) {
+      const auto* s = reinterpret_cast<const uint32_t*>(src + size_t(r - ty - y) * src_stride) + (px0 - tx - x);
+      auto* d = reinterpret_cast<uint32_t*>(dst + size_t(r) * dst_stride) + px0;
+      // Columns [m0, m1) of this row are under the mask.
+      int m0 = cw, m1 = cw;
+      if (r >= mask_y0 && r < mask_y1) {
+        m0 = int(std::clamp<int64_t>(mask_x0 - px0, 0, cw));
+        m1 = int(std::clamp<int64_t>(mask_x1 - px0, m0, cw));
+      }
+      for (int c = 0; c < m0; ++c) Put(s[c], d[c]);
+      for (int c = m1; c < cw; ++c) Put(s[c], d[c]);
+      if (m0 == m1) continue;
+      const uint8_t* row = bits.data() + size_t(r - mask_y0) * row_bytes;
+      const int64_t first = px0 - mask_x0;  // the mask column of column 0
+      int c = m0;
+      // Bit by bit up to a whole byte of the mask, then by whole bytes,
+      // which are mostly all shown or all hidden.
+      for (; c < m1 && ((first + c) & 7) != 0; ++c) {
+        if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
+      }
+      for (; c + 8 <= m1; c += 8) {
+        const uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
+        if (b == 0xFF) continue;
+        for (int j = 0; j < 8; ++j) {
+          if ((b & (0x80 >> j)) == 0) Put(s[c + j], d[c + j]);
+        }
+      }
+      for (; c < m1; ++c) {
+        if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(to, int(px0), int(py0), cw, int(cy1 - py0));
+    target.NoteDrawn(PixelBox{int(px0), int(py0), int(cx1), int(cy1)});
+  }
+  cairo_rectangle_list_destroy(clip);
   return true;
 }
 
