@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/bitmap_context.h"
 
 namespace platform::gfx {
@@ -74,16 +78,23 @@ bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int wi
 
 namespace {
 
-// Premultiplied source over destination, rounded as the compositor rounds.
+// Premultiplied source over destination, rounded as the compositor rounds
+// (x * a / 255 as (t + (t >> 8)) >> 8 with t = x * a + 128) and added with
+// saturation; two channels a step.
 inline uint32_t Over(uint32_t s, uint32_t d) {
   const uint32_t ia = 255 - (s >> 24);
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t t = ((d >> shift) & 0xFF) * ia + 0x80;
-    t = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xFF);
-    out |= std::min<uint32_t>(t, 255) << shift;
-  }
-  return out;
+  auto times = [ia](uint32_t x) {
+    x = x * ia + 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  auto add = [](uint32_t x, uint32_t y) {
+    uint32_t t = x + y;
+    t |= 0x01000100u - ((t >> 8) & 0x00FF00FFu);
+    return t & 0x00FF00FFu;
+  };
+  const uint32_t rb = add(times(d & 0x00FF00FFu), s & 0x00FF00FFu);
+  const uint32_t ag = add(times((d >> 8) & 0x00FF00FFu), (s >> 8) & 0x00FF00FFu);
+  return rb | (ag << 8);
 }
 
 inline void Put(uint32_t s, uint32_t& d) {
@@ -91,6 +102,60 @@ inline void Put(uint32_t s, uint32_t& d) {
     d = s;
   } else if (s != 0) {
     d = Over(s, d);
+  }
+}
+
+// Four pixels side by side, as Put does each.
+inline void Put4(const uint32_t* s, uint32_t* d) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), src);
+    return;
+  }
+  const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  auto times = [](__m128i d16, __m128i s16) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_xor_si128(a, _mm_set1_epi16(0x00FF));
+    const __m128i t = _mm_adds_epu16(_mm_mullo_epi16(d16, a), _mm_set1_epi16(0x0080));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+  };
+  const __m128i lo = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero));
+  const __m128i hi = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+#else
+  for (int k = 0; k < 4; ++k) Put(s[k], d[k]);
+#endif
+}
+
+// Sixteen pixels side by side; when all sixteen are opaque, a copy.
+inline void Put16(const uint32_t* s, uint32_t* d) {
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+  const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  const __m128i s3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+  const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), s1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), s2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), s3);
+    return;
+  }
+#endif
+  for (int k = 0; k < 16; k += 4) Put4(s + k, d + k);
+}
+
+// Four pixels under four mask bits (the most significant leftmost).
+inline void PutUnder(uint8_t hidden, const uint32_t* s, uint32_t* d) {
+  if (hidden == 0) return Put4(s, d);
+  if (hidden == 0x0F) return;
+  for (int j = 0; j < 4; ++j) {
+    if ((hidden & (0x08 >> j)) == 0) Put(s[j], d[j]);
   }
 }
 
@@ -161,8 +226,14 @@ bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source,
         m0 = int(std::clamp<int64_t>(mask_x0 - px0, 0, cw));
         m1 = int(std::clamp<int64_t>(mask_x1 - px0, m0, cw));
       }
-      for (int c = 0; c < m0; ++c) Put(s[c], d[c]);
-      for (int c = m1; c < cw; ++c) Put(s[c], d[c]);
+      auto plain = [&](int from, int to) {
+        int c = from;
+        for (; c + 16 <= to; c += 16) Put16(s + c, d + c);
+        for (; c + 4 <= to; c += 4) Put4(s + c, d + c);
+        for (; c < to; ++c) Put(s[c], d[c]);
+      };
+      plain(0, m0);
+      plain(m1, cw);
       if (m0 == m1) continue;
       const uint8_t* row = bits.data() + size_t(r - mask_y0) * row_bytes;
       const int64_t first = px0 - mask_x0;  // the mask column of column 0
@@ -173,11 +244,19 @@ bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source,
         if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
       }
       for (; c + 8 <= m1; c += 8) {
-        const uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
-        if (b == 0xFF) continue;
-        for (int j = 0; j < 8; ++j) {
-          if ((b & (0x80 >> j)) == 0) Put(s[c + j], d[c + j]);
+        uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
+        if (b == 0) {
+          // A run of whole shown bytes at once.
+          int e = c + 8;
+          while (e + 8 <= m1 && row[(first + e) >> 3] == flip) e += 8;
+          plain(c, e);
+          c = e;
+          if (c + 8 > m1) break;
+          b = uint8_t(row[(first + c) >> 3] ^ flip);
         }
+        if (b == 0xFF) continue;
+        PutUnder(uint8_t(b >> 4), s + c, d + c);
+        PutUnder(uint8_t(b & 0x0F), s + c + 4, d + c + 4);
       }
       for (; c < m1; ++c) {
         if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
