@@ -59,18 +59,46 @@ gfx::BitmapContext* PDCacheImageRep::Lock(const gfx::Rect& rect, const gfx::Cont
   m_current = Pick(w, h);
   ++m_depth;
   gfx::BitmapContext& bitmap = *m_bitmaps[m_current].context;
+  const auto* own = dynamic_cast<const gfx::BitmapContext*>(picture);
+  const gfx::Rect whole(0, 0, w, h);
+  if (own != nullptr && own != &bitmap && rect == whole && own->width() == w && own->height() == h) {
+    // The picture covers the bitmap pixel for pixel: a copy gives what
+    // clearing and blending it over the clear bitmap would. Each bitmap
+    // still in step with the picture learns what the picture drew since
+    // the last copy; the one lent now needs only that and its own
+    // drawing since it was filled.
+    const bool same = m_pictureMark != 0 && own->mark() == m_pictureMark;
+    for (Bitmap& b : m_bitmaps) {
+      if (same && b.synced) {
+        b.pending.Add(own->DrawnSinceMark());
+      } else {
+        b.synced = false;
+      }
+    }
+    m_pictureMark = own->MarkDrawn();
+    Bitmap& lent = m_bitmaps[m_current];
+    if (lent.synced && bitmap.mark() == lent.filled) {
+      lent.pending.Add(bitmap.DrawnSinceMark());
+      bitmap.CopyPixels(*own, lent.pending.boxes());
+    } else {
+      const gfx::PixelBox all{0, 0, w, h};
+      bitmap.CopyPixels(*own, {&all, 1});
+    }
+    lent.pending.Clear();
+    lent.filled = bitmap.MarkDrawn();
+    lent.synced = true;
+    return &bitmap;
+  }
+  m_bitmaps[m_current].synced = false;
   gfx::RetainedImage source;
-  if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(picture)) {
+  if (own != nullptr) {
     // Drawn straight from the borrower's pixels; only a borrower that
     // draws into this very bitmap needs a copy first.
     source = own == &bitmap ? own->Snapshot() : gfx::RetainedImage::ViewOf(*own);
   }
-  const gfx::Rect whole(0, 0, w, h);
   bitmap.Save();
   bitmap.SetBlendMode(gfx::BlendMode::kCopy);
   if (!source.empty() && rect == whole && source.width() == w && source.height() == h) {
-    // The picture covers the bitmap pixel for pixel: one copy gives what
-    // clearing and blending it over the clear bitmap would.
     gfx::ImageDraw how;
     how.smooth = false;
     bitmap.DrawImage(whole, source, how);

@@ -4,7 +4,9 @@
 //
 // A bitmap whose image is still held somewhere is never drawn into again:
 // the next lock takes another one, so an image once returned never
-// changes. Two bitmaps are kept, enough for a borrower that keeps the last
+// changes. A lock of the same picture again copies only what differs:
+// what the bitmap drew since it was filled, and what the picture drew
+// since then (both from their records of drawn pixels). Two bitmaps are kept, enough for a borrower that keeps the last
 // frame while it composes the next one; with both still held a new bitmap
 // takes the place of one (its image keeps the old pixels alive).
 // Main thread only, like all drawing.
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +44,11 @@ class PDCacheImageRep {
     std::unique_ptr<platform::gfx::BitmapContext> context;
     // The image last answered for it; shared while its receiver holds it.
     platform::gfx::RetainedImage given;
+    // Whether it held the picture of m_pictureMark, except for what its
+    // own record since its mark `filled` shows and what `pending` adds.
+    bool synced = false;
+    uint64_t filled = 0;
+    platform::gfx::DrawnBoxes pending;
   };
   size_t Pick(int width, int height);
   void Drop(Bitmap& b);
@@ -48,5 +56,6 @@ class PDCacheImageRep {
   std::array<Bitmap, kBitmaps> m_bitmaps;
   size_t m_current = kBitmaps;  // none
   int m_depth = 0;              // locks not yet ended
+  uint64_t m_pictureMark = 0;   // the picture's mark at the last whole copy
   std::vector<std::unique_ptr<platform::gfx::BitmapContext>> m_retired;
 };

@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/retained_impl.h"
@@ -83,6 +85,41 @@ BitmapContext::BitmapContext(cairo_surface_t* surface, int width, int height, Or
     cairo_translate(cairo(), 0, height);
     cairo_scale(cairo(), 1, -1);
   }
+  drawn_record_ = &drawn_;
+  MarkDrawn();
+}
+
+uint64_t BitmapContext::MarkDrawn() const {
+  static std::atomic<uint64_t> next{1};
+  drawn_.Clear();
+  mark_ = next.fetch_add(1, std::memory_order_relaxed);
+  return mark_;
+}
+
+void BitmapContext::NoteDrawn(const PixelBox& box) const {
+  drawn_.Add(PixelBox{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width_), std::min(box.y1, height_)});
+}
+
+bool BitmapContext::CopyPixels(const BitmapContext& from, std::span<const PixelBox> boxes) {
+  if (from.width_ != width_ || from.height_ != height_) return false;
+  if (&from == this) return true;
+  cairo_surface_flush(from.surface_);
+  cairo_surface_flush(surface_);
+  const auto* src = cairo_image_surface_get_data(from.surface_);
+  auto* dst = cairo_image_surface_get_data(surface_);
+  const size_t src_stride = size_t(cairo_image_surface_get_stride(from.surface_));
+  const size_t dst_stride = size_t(cairo_image_surface_get_stride(surface_));
+  for (const PixelBox& b : boxes) {
+    const int x0 = std::max(b.x0, 0), y0 = std::max(b.y0, 0);
+    const int x1 = std::min(b.x1, width_), y1 = std::min(b.y1, height_);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(dst + size_t(y) * dst_stride + size_t(x0) * 4, src + size_t(y) * src_stride + size_t(x0) * 4,
+                  size_t(x1 - x0) * 4);
+    cairo_surface_mark_dirty_rectangle(surface_, x0, y0, x1 - x0, y1 - y0);
+    drawn_.Add(PixelBox{x0, y0, x1, y1});
+  }
+  return true;
 }
 
 BitmapContext::~BitmapContext() { cairo_surface_destroy(surface_); }

@@ -9,6 +9,7 @@
 #include "platform/gfx/retained.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -39,11 +40,30 @@ class BitmapContext : public CairoContext {
   // until it draws again.
   const uint32_t* Words() const;
   size_t words_per_row() const;
+  // Its surface, for code that works on the pixels itself; such code
+  // notes what it changes with NoteDrawn.
   cairo_surface_t* surface() const { return surface_; }
+
+  // A record of the device pixels drawn since the last mark: each drawing
+  // call adds its bounds within the clip (what a call leaves unchanged may
+  // be in it, nothing it changed is left out). The record is bookkeeping,
+  // not content, so a reader marks it through a const view. Each mark has
+  // a number of its own across all contexts, so a reader that kept the
+  // number can tell whether anyone else marked since (or whether this is
+  // another context at the same address).
+  std::span<const PixelBox> DrawnSinceMark() const { return drawn_.boxes(); }
+  uint64_t MarkDrawn() const;
+  uint64_t mark() const { return mark_; }
+  void NoteDrawn(const PixelBox& box) const;
+  // Copies the pixels of the boxes (clipped to both) from a context of the
+  // same size; false, copying nothing, for another size.
+  bool CopyPixels(const BitmapContext& from, std::span<const PixelBox> boxes);
 
  private:
   BitmapContext(cairo_surface_t* surface, int width, int height, Origin origin);
   cairo_surface_t* surface_;
+  mutable DrawnBoxes drawn_;
+  mutable uint64_t mark_ = 0;
   int width_;
   int height_;
 };

@@ -115,7 +115,100 @@ void AddStops(cairo_pattern_t* p, const Gradient& g) {
   cairo_pattern_set_extend(p, pad ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
 }
 
+// The device box around four user-space corners.
+void DeviceBox(cairo_t* cr, double x0, double y0, double x1, double y1, double out[4]) {
+  double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+  out[0] = std::min({xs[0], xs[1], xs[2], xs[3]});
+  out[1] = std::min({ys[0], ys[1], ys[2], ys[3]});
+  out[2] = std::max({xs[0], xs[1], xs[2], xs[3]});
+  out[3] = std::max({ys[0], ys[1], ys[2], ys[3]});
+}
+
 }  // namespace
+
+PixelBox PixelBox::Union(const PixelBox& b) const {
+  if (empty()) return b;
+  if (b.empty()) return *this;
+  return {std::min(x0, b.x0), std::min(y0, b.y0), std::max(x1, b.x1), std::max(y1, b.y1)};
+}
+
+void DrawnBoxes::Add(const PixelBox& b) {
+  if (b.empty()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < count_; ++i) {
+    if (boxes_[i].Contains(b)) return;
+    if (!b.Contains(boxes_[i])) boxes_[kept++] = boxes_[i];
+  }
+  count_ = kept;
+  if (count_ < kBoxes) {
+    boxes_[count_++] = b;
+    return;
+  }
+  size_t best = 0;
+  int64_t growth = INT64_MAX;
+  for (size_t i = 0; i < count_; ++i) {
+    const int64_t g = boxes_[i].Union(b).area() - boxes_[i].area();
+    if (g < growth) growth = g, best = i;
+  }
+  const PixelBox merged = boxes_[best].Union(b);
+  boxes_[best] = boxes_[--count_];
+  Add(merged);
+}
+
+void DrawnBoxes::Add(std::span<const PixelBox> boxes) {
+  for (const PixelBox& b : boxes) Add(b);
+}
+
+bool CairoContext::DrawsPlainOver() const {
+  return !state_.shadow.active() && state_.alpha >= 1 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+}
+
+bool CairoContext::Grouped(bool colour_source) const {
+  return state_.shadow.active() || (!colour_source && state_.alpha < 1);
+}
+
+void CairoContext::NoteClip() {
+  if (drawn_record_ == nullptr) return;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  NoteUserBox(x0, y0, x1, y1, 0);
+}
+
+void CairoContext::NoteUserBox(double x0, double y0, double x1, double y1, double grow) {
+  if (drawn_record_ == nullptr) return;
+  double box[4], clip[4];
+  DeviceBox(cr_, x0 - grow, y0 - grow, x1 + grow, y1 + grow, box);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  DeviceBox(cr_, cx0, cy0, cx1, cy1, clip);
+  // Antialiasing touches the pixels a box's edges cross, and one more
+  // either side is kept for rounding; the clip's pixels bound it.
+  const double bx0 = std::max(std::floor(box[0]) - 1, std::floor(clip[0]));
+  const double by0 = std::max(std::floor(box[1]) - 1, std::floor(clip[1]));
+  const double bx1 = std::min(std::ceil(box[2]) + 1, std::ceil(clip[2]));
+  const double by1 = std::min(std::ceil(box[3]) + 1, std::ceil(clip[3]));
+  if (!(bx0 < bx1) || !(by0 < by1)) return;
+  constexpr double kFar = 1 << 30;
+  auto at = [&](double v) { return int(std::clamp(v, -kFar, kFar)); };
+  drawn_record_->Add(PixelBox{at(bx0), at(by0), at(bx1), at(by1)});
+}
+
+void CairoContext::NotePath(bool stroke, bool colour_source) {
+  if (drawn_record_ == nullptr) return;
+  if (Grouped(colour_source)) return NoteClip();
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+  double grow = 0;
+  if (stroke) {
+    // How far a stroke reaches past its path: half the width, times the
+    // miter limit at miter joins or the square cap's diagonal.
+    double reach = cairo_get_line_cap(cr_) == CAIRO_LINE_CAP_SQUARE ? M_SQRT2 : 1;
+    if (cairo_get_line_join(cr_) == CAIRO_LINE_JOIN_MITER) reach = std::max(reach, cairo_get_miter_limit(cr_));
+    grow = cairo_get_line_width(cr_) / 2 * reach;
+  }
+  NoteUserBox(x0, y0, x1, y1, grow);
+}
 
 CairoContext::CairoContext(cairo_t* cr) : cr_(cairo_reference(cr)) {
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -338,6 +431,7 @@ void CairoContext::ClosePath() { cairo_close_path(cr_); }
 void CairoContext::FillPath(FillRule rule) {
   cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                       : CAIRO_FILL_RULE_WINDING);
+  NotePath(false, state_.fill_pattern.empty());
   Painted(state_.fill_pattern.empty(), [&] {
     UseFill();
     cairo_fill_preserve(cr_);
@@ -347,6 +441,7 @@ void CairoContext::FillPath(FillRule rule) {
 }
 
 void CairoContext::StrokePath() {
+  NotePath(true, state_.stroke_pattern.empty());
   Painted(state_.stroke_pattern.empty(), [&] {
     UseStroke();
     cairo_stroke_preserve(cr_);
@@ -365,6 +460,7 @@ void CairoContext::FillRect(const Rect& r) {
   if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  NotePath(false, state_.fill_pattern.empty());
   Painted(state_.fill_pattern.empty(), [&] {
     UseFill();
     cairo_fill_preserve(cr_);
@@ -375,6 +471,7 @@ void CairoContext::StrokeRect(const Rect& r) {
   if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  NotePath(true, state_.stroke_pattern.empty());
   Painted(state_.stroke_pattern.empty(), [&] {
     UseStroke();
     cairo_stroke_preserve(cr_);
@@ -412,6 +509,7 @@ void CairoContext::DrawLinearGradient(const Gradient& g, Point start, Point end)
   if (g.stops.empty()) return;
   cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
   AddStops(p, g);
+  NoteClip();
   Painted(false, [&] { PaintSource(p); });
   cairo_pattern_destroy(p);
 }
@@ -424,6 +522,7 @@ void CairoContext::DrawRadialGradient(const Gradient& g, Point c0, double r0, Po
   if (g.stops.empty()) return;
   cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
   AddStops(p, g);
+  NoteClip();
   Painted(false, [&] { PaintSource(p); });
   cairo_pattern_destroy(p);
 }
@@ -443,6 +542,7 @@ void CairoContext::DrawMeshGradient(std::span<const MeshPatch> patches) {
     }
     cairo_mesh_pattern_end_patch(p);
   }
+  NoteClip();
   Painted(false, [&] { PaintSource(p); });
   cairo_pattern_destroy(p);
 }
@@ -484,12 +584,14 @@ void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const
     cairo_pattern_set_filter(p, CAIRO_FILTER_BEST);
   PathAside aside(cr_);
   if (how.tile) {
+    NoteClip();
     Painted(false, [&] {
       cairo_set_source(cr_, p);
       cairo_paint(cr_);
     });
   } else {
     cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    NotePath(false, false);
     Painted(false, [&] {
       cairo_set_source(cr_, p);
       cairo_fill_preserve(cr_);
@@ -507,6 +609,7 @@ void CairoContext::GlyphsAt(Point origin, const FontFace& face, double size, con
   if (IsMirrored(cr_)) cairo_scale(cr_, 1, -1);
   cairo_set_font_face(cr_, face.impl()->face);
   cairo_set_font_size(cr_, size > 0 && size < 4096 ? size : 12);
+  NoteClip();
   Painted(true, [&] {
     UseColor(color);
     cairo_show_glyphs(cr_, static_cast<const cairo_glyph_t*>(glyphs), count);
@@ -548,6 +651,7 @@ void CairoContext::DrawTextLayout(const TextLayout& layout, Point origin, const 
   cairo_translate(cr_, origin.x, origin.y);
   if (IsMirrored(cr_)) cairo_scale(cr_, 1, -1);
   cairo_move_to(cr_, 0, -layout.impl()->baseline);
+  NoteClip();
   Painted(true, [&] {
     UseColor(color);
     pango_cairo_show_layout(cr_, layout.impl()->layout);
@@ -575,6 +679,7 @@ void CairoContext::DrawPdfPage(const PdfDocument& doc, int page, const Rect& rec
   if (const char* why = checks::Placement(rect, size.width, size.height)) return (void)Refuse(why);
   PathAside aside(cr_);
   cairo_save(cr_);
+  NoteUserBox(rect.x(), rect.y(), rect.max_x(), rect.max_y(), 0);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
   // The page's own space runs from its top left, y down.

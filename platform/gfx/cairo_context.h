@@ -5,6 +5,10 @@
 // the rest of the system sees only Context.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/gfx/context.h"
@@ -13,6 +17,30 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace platform::gfx {
+
+// Whole device pixels [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  bool Contains(const PixelBox& b) const { return x0 <= b.x0 && y0 <= b.y0 && x1 >= b.x1 && y1 >= b.y1; }
+  PixelBox Union(const PixelBox& b) const;
+  int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+};
+
+// The device pixels a context may have changed: a few boxes (they may
+// overlap); past kBoxes a new box joins the one it grows least.
+class DrawnBoxes {
+ public:
+  static constexpr size_t kBoxes = 8;
+  void Add(const PixelBox& b);
+  void Add(std::span<const PixelBox> boxes);
+  void Clear() { count_ = 0; }
+  std::span<const PixelBox> boxes() const { return {boxes_.data(), count_}; }
+
+ private:
+  std::array<PixelBox, kBoxes> boxes_{};
+  size_t count_ = 0;
+};
 
 class CairoContext : public Context {
  public:
@@ -23,6 +51,9 @@ class CairoContext : public Context {
   CairoContext& operator=(const CairoContext&) = delete;
 
   cairo_t* cairo() const { return cr_; }
+  // Whether drawing lays paint plainly over what is there: normal blend,
+  // full alpha, no shadow.
+  bool DrawsPlainOver() const;
 
   void Save() override;
   void Restore() override;
@@ -72,6 +103,11 @@ class CairoContext : public Context {
   void DrawGlyphs(const GlyphRun& run, Point baseline_origin, const Color& color) override;
   void DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) override;
 
+ protected:
+  // Set by a subclass that keeps a record of what each drawing call
+  // changes (the call's device bounds within the clip).
+  DrawnBoxes* drawn_record_ = nullptr;
+
  private:
   struct State {
     Color fill = Color::Black();
@@ -97,6 +133,13 @@ class CairoContext : public Context {
   bool CheckedTransform(const AffineTransform& t);
   void GlyphsAt(Point origin, const FontFace& face, double size, const void* glyphs, int count,
                 const Color& color, bool underline, double width);
+
+  // The record's additions: the clip, or a user-space box within it,
+  // widened by `grow` user units. Each is widened to whole pixels.
+  bool Grouped(bool colour_source) const;
+  void NoteClip();
+  void NoteUserBox(double x0, double y0, double x1, double y1, double grow);
+  void NotePath(bool stroke, bool colour_source);
 
   cairo_t* cr_;
   State state_;

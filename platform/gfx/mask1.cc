@@ -3,7 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/bitmap_context.h"
 
@@ -20,6 +25,7 @@ void ClearArea(BitmapContext& bitmap, int x, int y, int width, int height) {
   const size_t stride = size_t(cairo_image_surface_get_stride(surface));
   for (int64_t r = y0; r < y1; ++r) std::memset(data + size_t(r) * stride + size_t(x0) * 4, 0, size_t(x1 - x0) * 4);
   cairo_surface_mark_dirty(surface);
+  bitmap.NoteDrawn(PixelBox{int(x0), int(y0), int(x1), int(y1)});
 }
 
 bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int width, int height, size_t row_bytes,
@@ -66,6 +72,200 @@ bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int wi
     }
   }
   cairo_surface_mark_dirty(surface);
+  bitmap.NoteDrawn(PixelBox{int(x0), int(y0), int(x1), int(y1)});
+  return true;
+}
+
+namespace {
+
+// Premultiplied source over destination, rounded as the compositor rounds
+// (x * a / 255 as (t + (t >> 8)) >> 8 with t = x * a + 128) and added with
+// saturation; two channels a step.
+inline uint32_t Over(uint32_t s, uint32_t d) {
+  const uint32_t ia = 255 - (s >> 24);
+  auto times = [ia](uint32_t x) {
+    x = x * ia + 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  auto add = [](uint32_t x, uint32_t y) {
+    uint32_t t = x + y;
+    t |= 0x01000100u - ((t >> 8) & 0x00FF00FFu);
+    return t & 0x00FF00FFu;
+  };
+  const uint32_t rb = add(times(d & 0x00FF00FFu), s & 0x00FF00FFu);
+  const uint32_t ag = add(times((d >> 8) & 0x00FF00FFu), (s >> 8) & 0x00FF00FFu);
+  return rb | (ag << 8);
+}
+
+inline void Put(uint32_t s, uint32_t& d) {
+  if (s >= 0xFF000000u) {
+    d = s;
+  } else if (s != 0) {
+    d = Over(s, d);
+  }
+}
+
+// Four pixels side by side, as Put does each.
+inline void Put4(const uint32_t* s, uint32_t* d) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), src);
+    return;
+  }
+  const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  auto times = [](__m128i d16, __m128i s16) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_xor_si128(a, _mm_set1_epi16(0x00FF));
+    const __m128i t = _mm_adds_epu16(_mm_mullo_epi16(d16, a), _mm_set1_epi16(0x0080));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+  };
+  const __m128i lo = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero));
+  const __m128i hi = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+#else
+  for (int k = 0; k < 4; ++k) Put(s[k], d[k]);
+#endif
+}
+
+// Sixteen pixels side by side; when all sixteen are opaque, a copy.
+inline void Put16(const uint32_t* s, uint32_t* d) {
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+  const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  const __m128i s3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+  const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), s1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), s2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), s3);
+    return;
+  }
+#endif
+  for (int k = 0; k < 16; k += 4) Put4(s + k, d + k);
+}
+
+// Four pixels under four mask bits (the most significant leftmost).
+inline void PutUnder(uint8_t hidden, const uint32_t* s, uint32_t* d) {
+  if (hidden == 0) return Put4(s, d);
+  if (hidden == 0x0F) return;
+  for (int j = 0; j < 4; ++j) {
+    if ((hidden & (0x08 >> j)) == 0) Put(s[j], d[j]);
+  }
+}
+
+}  // namespace
+
+bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source, int x, int y, int x0, int y0,
+                             int x1, int y1, std::span<const uint8_t> bits, int width, int height,
+                             size_t row_bytes, int mx, int my, bool invert) {
+  if (width < 0 || height < 0 || &target == &source) return false;
+  if (row_bytes < (static_cast<size_t>(width) + 7) / 8) return false;
+  if (height > 0 && bits.size() / row_bytes < static_cast<size_t>(height)) return false;
+  if (!target.DrawsPlainOver()) return false;
+  cairo_t* cr = target.cairo();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0) ||
+      std::abs(m.x0) > (1 << 24) || std::abs(m.y0) > (1 << 24))
+    return false;
+  const int64_t tx = int64_t(m.x0), ty = int64_t(m.y0);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  if (clip->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  // The part every pixel drawn lies in, in device pixels: the rectangle
+  // and the source. Outside the mask's own rectangle nothing is hidden.
+  const int64_t ax0 = std::max(int64_t(x0), int64_t(x)) + tx, ay0 = std::max(int64_t(y0), int64_t(y)) + ty;
+  const int64_t ax1 = std::min(int64_t(x1), int64_t(x) + source.width()) + tx;
+  const int64_t ay1 = std::min(int64_t(y1), int64_t(y) + source.height()) + ty;
+  const int64_t mask_x0 = int64_t(mx) + tx, mask_x1 = mask_x0 + width;
+  const int64_t mask_y0 = int64_t(my) + ty, mask_y1 = mask_y0 + height;
+  cairo_surface_t* to = target.surface();
+  cairo_surface_t* from = source.surface();
+  cairo_surface_flush(to);
+  cairo_surface_flush(from);
+  uint8_t* dst = cairo_image_surface_get_data(to);
+  const uint8_t* src = cairo_image_surface_get_data(from);
+  const size_t dst_stride = size_t(cairo_image_surface_get_stride(to));
+  const size_t src_stride = size_t(cairo_image_surface_get_stride(from));
+  const uint8_t flip = invert ? 0xFF : 0x00;
+  bool whole = true;
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    if (c.x != std::floor(c.x) || c.y != std::floor(c.y) || c.width != std::floor(c.width) ||
+        c.height != std::floor(c.height)) {
+      whole = false;
+      break;
+    }
+  }
+  if (!whole) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    const int64_t cx0 = std::max(ax0, int64_t(c.x) + tx), cy0 = std::max(ay0, int64_t(c.y) + ty);
+    const int64_t cx1 = std::min({ax1, int64_t(c.x + c.width) + tx, int64_t(target.width())});
+    const int64_t cy1 = std::min({ay1, int64_t(c.y + c.height) + ty, int64_t(target.height())});
+    const int64_t px0 = std::max<int64_t>(cx0, 0), py0 = std::max<int64_t>(cy0, 0);
+    if (px0 >= cx1 || py0 >= cy1) continue;
+    const int cw = int(cx1 - px0);
+    for (int64_t r = py0; r < cy1; ++r) {
+      const auto* s = reinterpret_cast<const uint32_t*>(src + size_t(r - ty - y) * src_stride) + (px0 - tx - x);
+      auto* d = reinterpret_cast<uint32_t*>(dst + size_t(r) * dst_stride) + px0;
+      // Columns [m0, m1) of this row are under the mask.
+      int m0 = cw, m1 = cw;
+      if (r >= mask_y0 && r < mask_y1) {
+        m0 = int(std::clamp<int64_t>(mask_x0 - px0, 0, cw));
+        m1 = int(std::clamp<int64_t>(mask_x1 - px0, m0, cw));
+      }
+      auto plain = [&](int from, int to) {
+        int c = from;
+        for (; c + 16 <= to; c += 16) Put16(s + c, d + c);
+        for (; c + 4 <= to; c += 4) Put4(s + c, d + c);
+        for (; c < to; ++c) Put(s[c], d[c]);
+      };
+      plain(0, m0);
+      plain(m1, cw);
+      if (m0 == m1) continue;
+      const uint8_t* row = bits.data() + size_t(r - mask_y0) * row_bytes;
+      const int64_t first = px0 - mask_x0;  // the mask column of column 0
+      int c = m0;
+      // Bit by bit up to a whole byte of the mask, then by whole bytes,
+      // which are mostly all shown or all hidden.
+      for (; c < m1 && ((first + c) & 7) != 0; ++c) {
+        if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
+      }
+      for (; c + 8 <= m1; c += 8) {
+        uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
+        if (b == 0) {
+          // A run of whole shown bytes at once.
+          int e = c + 8;
+          while (e + 8 <= m1 && row[(first + e) >> 3] == flip) e += 8;
+          plain(c, e);
+          c = e;
+          if (c + 8 > m1) break;
+          b = uint8_t(row[(first + c) >> 3] ^ flip);
+        }
+        if (b == 0xFF) continue;
+        PutUnder(uint8_t(b >> 4), s + c, d + c);
+        PutUnder(uint8_t(b & 0x0F), s + c + 4, d + c + 4);
+      }
+      for (; c < m1; ++c) {
+        if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(to, int(px0), int(py0), cw, int(cy1 - py0));
+    target.NoteDrawn(PixelBox{int(px0), int(py0), int(cx1), int(cy1)});
+  }
+  cairo_rectangle_list_destroy(clip);
   return true;
 }
 

@@ -52,6 +52,8 @@ std::unique_ptr<FocusLock> FocusLock::LockFocusIfCanDraw(View& view) {
   Surface& s = *lock->surface_;
   if (auto* off = dynamic_cast<OffscreenWindowBackend*>(&window->backend())) {
     cairo_t* cr = cairo_create(off->bitmap().surface());  // the bitmap's origin is the window's top left
+    // Drawn on past the bitmap's own record of what it drew.
+    off->bitmap().NoteDrawn(gfx::PixelBox{0, 0, off->bitmap().width(), off->bitmap().height()});
     s.cairo = std::make_unique<gfx::CairoContext>(cr);
     cairo_destroy(cr);
   } else {

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/color.h"
+#include "platform/gfx/mask1.h"
 
 namespace {
 
@@ -152,6 +153,59 @@ TEST(PDCacheImageRepTest, NestedLocksShareOneBitmapAndTheInnerImageIsACopy) {
   EXPECT_EQ(Pixels(inner), before);
   EXPECT_EQ(Pixels(rep.Unlock()), outer->PremultipliedRgba());
   EXPECT_TRUE(rep.Unlock().empty());
+}
+
+// Frames as the time line makes them: the picture changes in a few places
+// between locks and the borrower draws elsewhere into the lent bitmap,
+// sometimes keeping the image (so that the two bitmaps take turns); now
+// and then another picture, no picture or a drawing that bypasses the
+// drawing calls comes between. Each lock must hold the picture exactly.
+TEST(PDCacheImageRepTest, EveryLockOfTheSamePictureHoldsItExactlyWhateverWasDrawnBetween) {
+  constexpr int w = 64, h = 48;
+  PDCacheImageRep rep;
+  const Rect page(0, 0, w, h);
+  auto picture = std::make_unique<BitmapContext>(w, h, BitmapContext::Origin::kTopLeft);
+  picture->SetFillColor(Color::FromRgba8(30, 60, 90));
+  picture->FillRect(page);
+  const auto other = Picture(w, h);
+  RetainedImage kept;
+  uint32_t seed = 7;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    // The picture changes in one or two places.
+    picture->SetFillColor(Color::FromRgba8(uint8_t(frame * 6), 200, uint8_t(255 - frame), 180));
+    picture->FillRect(Rect(next(w), next(h), 1 + next(12), 1 + next(9)));
+    if (frame % 5 == 1) {
+      picture->SetStrokeColor(Color::FromRgba8(250, 250, 250));
+      picture->SetLineWidth(4);
+      picture->BeginPath();
+      picture->MoveTo({double(next(w)), 40});
+      picture->LineTo({double(next(w)), 10});
+      picture->LineTo({double(next(w)), 40});
+      picture->StrokePath();
+    }
+    if (frame % 7 == 3) platform::gfx::ClearArea(*picture, next(w), next(h), 5, 4);
+    if (frame % 9 == 4) {
+      rep.Lock(page, other.get());
+      rep.Unlock();
+    }
+    if (frame % 11 == 6) {
+      Scribble(rep.Lock(page, nullptr));
+      rep.Unlock();
+    }
+    BitmapContext* target = rep.Lock(page, picture.get());
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->PremultipliedRgba(), picture->PremultipliedRgba());
+    // The borrower draws where the picture did not change.
+    target->SetFillColor(Color{1, 0, 0, 0.7});
+    target->FillRect(Rect(next(w), next(h), 2 + next(20), 2 + next(10)));
+    const RetainedImage image = rep.Unlock();
+    if (frame % 3 != 0) kept = image;
+  }
 }
 
 }  // namespace

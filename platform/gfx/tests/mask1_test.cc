@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,132 @@ TEST(MaskTest, ViewOfABitmapSeesLaterDrawing) {
   out.DrawImage(Rect{0, 0, 4, 4}, view, ImageDraw{Rect{}, false, false});
   EXPECT_EQ(out.ToImage().PixelAt(0, 0).b, 255);
   EXPECT_EQ(out.ToImage().PixelAt(3, 0).a, 0);
+}
+
+// Soft pixels of every kind: opaque, clear and half-transparent, in a
+// pattern that shows a column or row off by one.
+std::unique_ptr<BitmapContext> Soft(int w, int h) {
+  auto b = std::make_unique<BitmapContext>(w, h, BitmapContext::Origin::kTopLeft);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int k = (x * 7 + y * 13) % 5;
+      if (k == 0) continue;
+      b->SetFillColor(Color::FromRgba8(uint8_t(x * 9), uint8_t(y * 11), uint8_t(200 - x), k == 4 ? 255 : uint8_t(k * 60)));
+      b->FillRect(Rect{double(x), double(y), 1, 1});
+    }
+  }
+  return b;
+}
+
+std::unique_ptr<BitmapContext> Backdrop(int w, int h) {
+  auto b = Soft(w, h);
+  b->SetFillColor(Color{0.1, 0.5, 0.9, 0.5});
+  b->FillRect(Rect{0, 0, double(w), double(h)});
+  return b;
+}
+
+TEST(MaskTest, CompositeWhereMaskShowsIsClearingThenDrawingOver) {
+  constexpr int kW = 40, kH = 30, kSW = 26, kSH = 17;
+  // A 21 x 5 mask (three bytes a row, the last one part used), its rows
+  // set and clear in runs that start and end inside bytes.
+  const std::vector<uint8_t> bits = {0x0F, 0xF0, 0x38, 0xFF, 0x00, 0xF8, 0x81, 0x7E, 0x00,
+                                     0x3C, 0xC3, 0xA8, 0x00, 0xFF, 0x10};
+  struct Case {
+    const char* what;
+    int tx, ty;          // the target's whole-pixel translation
+    bool clips;          // two clip rectangles besides
+    int x, y;            // the source's place
+    int x0, y0, x1, y1;  // the rectangle
+    int mx, my;          // the mask's place
+    bool invert;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, 5, 4, 5, 4, 31, 21, 7, 6, false},
+      {"inverted", 0, 0, false, 5, 4, 5, 4, 31, 21, 7, 6, true},
+      {"moved target and cut rectangle", 3, -2, false, 5, 4, 8, 5, 20, 20, 6, 7, false},
+      {"clipped twice", 0, 0, true, 2, 3, 0, 0, 40, 30, 3, 9, false},
+      {"past the target's edges", -4, 0, false, 30, -6, 0, -10, 50, 40, 30, -2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto source = Soft(kSW, kSH);
+    auto prepare = [&](BitmapContext& t) {
+      t.Translate(c.tx, c.ty);
+      if (c.clips) {
+        const Rect rects[] = {Rect{0, 0, 14, 30}, Rect{20, 10, 20, 6}};
+        t.ClipToRects(rects);
+      }
+    };
+    auto want = Backdrop(kW, kH);
+    want->Save();
+    prepare(*want);
+    auto cleared = Soft(kSW, kSH);
+    ASSERT_TRUE(ClearUnderMask(*cleared, bits, 21, 5, 3, c.mx - c.x, c.my - c.y, c.invert));
+    want->ClipToRect(Rect{double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
+    ImageDraw how;
+    how.smooth = false;
+    want->DrawImage(Rect{double(c.x), double(c.y), kSW, kSH}, RetainedImage::ViewOf(*cleared), how);
+    want->Restore();
+
+    auto got = Backdrop(kW, kH);
+    got->Save();
+    prepare(*got);
+    got->MarkDrawn();
+    ASSERT_TRUE(CompositeWhereMaskShows(*got, *source, c.x, c.y, c.x0, c.y0, c.x1, c.y1, bits, 21, 5, 3, c.mx, c.my,
+                                        c.invert));
+    got->Restore();
+    const std::vector<uint8_t> before = Backdrop(kW, kH)->PremultipliedRgba(), after = got->PremultipliedRgba();
+    const std::vector<uint8_t> expected = want->PremultipliedRgba();
+    const auto differ = std::mismatch(after.begin(), after.end(), expected.begin());
+    EXPECT_TRUE(differ.first == after.end()) << "first difference at pixel " << (differ.first - after.begin()) / 4
+                                             << ": " << int(*differ.first) << " for " << int(*differ.second);
+    EXPECT_NE(after, before);
+    // What changed is in the record.
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const size_t i = (size_t(y) * kW + x) * 4;
+        if (std::equal(before.begin() + i, before.begin() + i + 4, after.begin() + i)) continue;
+        bool in = false;
+        for (const PixelBox& b : got->DrawnSinceMark()) in = in || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
+        ASSERT_TRUE(in) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(MaskTest, CompositeWhereMaskShowsRefusesWhatItCannotDrawExactly) {
+  const std::vector<uint8_t> bits(2 * 4, 0);
+  const auto source = Soft(8, 4);
+  const std::vector<std::pair<const char*, std::function<void(BitmapContext&)>>> states = {
+      {"scaled", [](BitmapContext& t) { t.Scale(2, 2); }},
+      {"half a pixel", [](BitmapContext& t) { t.Translate(0.5, 0); }},
+      {"half transparent", [](BitmapContext& t) { t.SetAlpha(0.5); }},
+      {"another blend", [](BitmapContext& t) { t.SetBlendMode(BlendMode::kMultiply); }},
+      {"shadowed", [](BitmapContext& t) { t.SetShadow(Shadow{Size(1, 1), 2, Color{0, 0, 0, 1}}); }},
+      {"clip on half pixels", [](BitmapContext& t) { t.ClipToRect(Rect{0.5, 0, 10, 10}); }},
+      {"clip of a path", [](BitmapContext& t) {
+         t.BeginPath();
+         t.MoveTo({0, 0});
+         t.LineTo({10, 0});
+         t.LineTo({0, 10});
+         t.ClosePath();
+         t.ClipToPath();
+       }},
+  };
+  for (const auto& [what, state] : states) {
+    SCOPED_TRACE(what);
+    auto t = Backdrop(12, 12);
+    const std::vector<uint8_t> before = t->PremultipliedRgba();
+    t->Save();
+    state(*t);
+    EXPECT_FALSE(CompositeWhereMaskShows(*t, *source, 0, 0, 0, 0, 12, 12, bits, 8, 4, 2, 0, 0));
+    t->Restore();
+    EXPECT_EQ(t->PremultipliedRgba(), before);
+  }
+  auto up = std::make_unique<BitmapContext>(12, 12);  // y up
+  EXPECT_FALSE(CompositeWhereMaskShows(*up, *source, 0, 0, 0, 0, 12, 12, bits, 8, 4, 2, 0, 0));
+  auto t = Backdrop(12, 12);
+  EXPECT_FALSE(CompositeWhereMaskShows(*t, *source, 0, 0, 0, 0, 12, 12, bits, 8, 5, 2, 0, 0));  // five rows, four given
 }
 
 }  // namespace

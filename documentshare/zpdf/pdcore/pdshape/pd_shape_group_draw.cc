@@ -357,8 +357,18 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
     offscreen.SetCurrentGC();
     DrawXP(&handle, 0, target, nullptr);
   }
-  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row,
-                                buffer.ImageColumn(R.left), buffer.ImageRow(R.top, h), invert, buffer.yUp());
+  const std::span<const uint8_t> shown(bits, row * h);
+  if (!buffer.yUp()) {
+    // Onto a bitmap that takes it, in one pass where the mask shows.
+    caller->SetCurrentGC();
+    if (auto* onto = dynamic_cast<BitmapContext*>(caller->GetCurrentGC());
+        onto != nullptr && platform::gfx::CompositeWhereMaskShows(*onto, *buffer.get(), buffer.left(), buffer.top(),
+                                                                  area.left, area.top, area.right, area.bottom,
+                                                                  shown, w, h, row, R.left, R.top, invert))
+      return;
+  }
+  platform::gfx::ClearUnderMask(*buffer.get(), shown, w, h, row, buffer.ImageColumn(R.left),
+                                buffer.ImageRow(R.top, h), invert, buffer.yUp());
   caller->SetCurrentGC();
   Composite(caller, buffer, area);
 }
