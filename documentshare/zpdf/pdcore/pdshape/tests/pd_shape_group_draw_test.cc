@@ -411,8 +411,10 @@ TEST_F(GroupDrawTest, MaskedGroupIsWhatThePageSizedTwoPassesGive) {
     const char* name;
     int32_t x, y;  // twips
   };
-  // Inside the page, and standing past its right and top edges.
-  const Row rows[] = {{"inside", 450, 300}, {"past the right", 2400, 300}, {"past the top", 450, 0}};
+  // Inside the page, at its top, and standing past its right, left and top
+  // edges (the last two start the group's part before the page's origin).
+  const Row rows[] = {{"inside", 450, 300},       {"at the top", 450, 0},       {"past the right", 2400, 300},
+                      {"past the left", -300, 300}, {"past the top", 450, -300}, {"past the corner", -300, -300}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto* s = new SoftShape;
