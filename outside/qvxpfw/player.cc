@@ -266,6 +266,27 @@ void Player::Stop() {
   ShowState();
 }
 
+namespace {
+
+// Of records [0, n): the first media packet of the last run of packets
+// from one source (other records between them do not end the run); 0 when
+// there is none.
+size_t SourceTakeOver(const PluginSet::Plugin& p, size_t n) {
+  const auto& recs = p.recorded->records;
+  size_t run = n;
+  uint32_t last_source = 0;
+  for (size_t k = n; k > 0; --k) {
+    uint32_t source = 0;
+    if (!p.policy.media_source(recs[k - 1].kind, recs[k - 1].bytes, &source)) continue;
+    if (run != n && source != last_source) return run;
+    last_source = source;
+    run = k - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void Player::Jump(uint32_t t) {
   // In a window a jump from the end plays again from there.
   const bool was_running = clock_.running() || state() == State::kWaiting ||
@@ -280,15 +301,18 @@ void Player::Jump(uint32_t t) {
   };
   // Records [from, to) of plug-in i, the last one needed marked as the end
   // of the delivery.
+  // Media packets below media_from are left out.
   struct HandOver {
-    size_t i, from, to, last;
+    size_t i, from, to, last, media_from;
   };
-  const auto hand_over = [&](size_t i, size_t from, size_t to, size_t last) {
-    PluginSet::Plugin& p = plugins_->at(i);
+  const auto hand_over = [&](const HandOver& h) {
+    PluginSet::Plugin& p = plugins_->at(h.i);
     const auto& recs = p.recorded->records;
+    uint32_t source = 0;
     handing_over_ = true;
-    for (size_t k = from; k < to; ++k) {
-      if (needed(p, recs[k])) Deliver(i, recs[k], k == last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
+    for (size_t k = h.from; k < h.to; ++k) {
+      if (k < h.media_from && p.policy.media_source(recs[k].kind, recs[k].bytes, &source)) continue;
+      if (needed(p, recs[k])) Deliver(h.i, recs[k], k == h.last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
     }
     handing_over_ = false;
   };
@@ -309,10 +333,11 @@ void Player::Jump(uint32_t t) {
     for (size_t k = n; k > from && last == n; --k) {
       if (needed(p, recs[k - 1])) last = k - 1;
     }
+    const HandOver h{i, from, n, last, p.policy.media_source != nullptr ? SourceTakeOver(p, n) : 0};
     if (p.policy.hands_after_jump_command) {
-      after_command.push_back({i, from, n, last});
+      after_command.push_back(h);
     } else {
-      hand_over(i, from, n, last);
+      hand_over(h);
     }
     // Play goes on from the window's end. One that keeps its records is
     // handed again, as play passes them, only those the jump threw away.
@@ -324,7 +349,7 @@ void Player::Jump(uint32_t t) {
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
-  for (const HandOver& h : after_command) hand_over(h.i, h.from, h.to, h.last);
+  for (const HandOver& h : after_command) hand_over(h);
   // Those that wait after a jump fetch the data of the new window while
   // jumping, and learn on the next pass that it is all there.
   for (size_t i = 0; i < plugins_->size(); ++i) {

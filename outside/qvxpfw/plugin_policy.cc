@@ -20,6 +20,20 @@ bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes
          (raw.GetFlags() & kMediaPacketFlag) != 0;
 }
 
+// A camera packet (a raw record with the media packet flag, one RTP
+// packet) and its synchronisation source.
+bool CameraSource(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) {
+  constexpr uint16_t kMediaPacketFlag = 0x40;
+  constexpr uint32_t kRtpFixedHeader = 12;
+  if (kind != QVX_PSE_SEND_CC_RAW_DATA) return false;
+  CPSESendRawPDU raw;
+  if (QVXPduFromBytes(raw, bytes.data(), bytes.size()) != 1 || (raw.GetFlags() & kMediaPacketFlag) == 0) return false;
+  if (raw.GetDataLen() < kRtpFixedHeader) return false;
+  const uint8_t* d = raw.GetData() + 8;
+  *source = (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
+  return true;
+}
+
 constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
   p.panel_share = share;
@@ -88,6 +102,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel_share = 2;
        p.hands_after_jump_command = true;
+       p.media_source = &CameraSource;
        return p;
      }()},
     {"qvxmstream",

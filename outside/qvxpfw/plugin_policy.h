@@ -59,6 +59,12 @@ struct PluginPolicy {
   // The jump command starts its decoding afresh, waiting for a key frame:
   // a jump hands it its records after that command, not before.
   bool hands_after_jump_command = false;
+  // When set, the picture source of one of its records (true for a media
+  // packet, with the source in *source). The channel starts its decoding
+  // afresh at each change of source, so a jump hands it only the packets
+  // of the source that played last before the jump time, from where that
+  // source took over; its other records it gets all.
+  bool (*media_source)(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) = nullptr;
   AnswerForm answers = AnswerForm::kIndexRecord;
   uint32_t answer_kind = 1001;
   // When it asks the clock to wait while answers to its data requests are

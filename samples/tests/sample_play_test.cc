@@ -21,6 +21,7 @@
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
+#include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
 #include "outside/qvxpfw/stored_records.h"
 #include "platform/base/paths.h"
@@ -959,27 +960,52 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
 
 // After a jump into a camera turn the video panel shows the play time's
 // frame or the one before it, soon after the jump and still a second on,
-// while the turn plays on.
+// while the turn plays on: a jump into the turn, one just before the
+// speaker's camera takes over from the last one, and one inside the
+// packets of the turn's first key frame.
 TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
   constexpr uint32_t kFrom = 55000, kTo = 61000;  // Ann speaks from 60 s on
-  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
-  size_t video = 0;
-  while (player_->player_window().channel_view(video) != nullptr &&
-         player_->player_window().channel_title(video) != "Video")
-    ++video;
-  ASSERT_NE(player_->player_window().channel_view(video), nullptr) << "the sample has a video panel";
-  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kFrom));
-  player_->Jump(kTo);
-  for (const uint32_t after : {100u, 1000u}) {
-    platform::RunLoop::Current().RunFor(after == 100 ? 100ms : 900ms);
-    SCOPED_TRACE(std::to_string(after) + " ms after the jump");
-    const platform::gfx::Image shot = player_->window().Snapshot();
-    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(
-        sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
-    ASSERT_TRUE(frame.has_value()) << "no camera picture";
-    const int64_t due = qvxcams::FrameAt(player_->PlayTime());
-    EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
-    EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+  uint32_t takeover = 0;  // Ann's first packet of that turn
+  {
+    qvxpfw::Recording rec;
+    std::string error;
+    ASSERT_TRUE(rec.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+    const auto source_of = qvxpfw::PolicyFor("qvxvideo").media_source;
+    ASSERT_NE(source_of, nullptr);
+    uint32_t last = 0;
+    for (const auto& c : rec.channels()) {
+      if (c.bundle != "qvxvideo") continue;
+      for (const auto& r : c.records) {
+        uint32_t source = 0;
+        if (r.time > kTo || !source_of(r.kind, r.bytes, &source)) continue;
+        if (r.time > kFrom && source != last && takeover == 0) takeover = r.time;
+        last = source;
+      }
+    }
+    ASSERT_GT(takeover, kFrom) << "the camera changes between " << kFrom << " and " << kTo;
+  }
+  for (const uint32_t to : {kTo, takeover - 1, takeover + 1}) {
+    SCOPED_TRACE("jump to " + std::to_string(to));
+    player_.reset();  // one video plug-in in a process
+    ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+    size_t video = 0;
+    while (player_->player_window().channel_view(video) != nullptr &&
+           player_->player_window().channel_title(video) != "Video")
+      ++video;
+    ASSERT_NE(player_->player_window().channel_view(video), nullptr) << "the sample has a video panel";
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kFrom));
+    player_->Jump(to);
+    for (const uint32_t after : {100u, 1000u}) {
+      platform::RunLoop::Current().RunFor(after == 100 ? 100ms : 900ms);
+      SCOPED_TRACE(std::to_string(after) + " ms after the jump");
+      const platform::gfx::Image shot = player_->window().Snapshot();
+      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(
+          sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
+      ASSERT_TRUE(frame.has_value()) << "no camera picture";
+      const int64_t due = qvxcams::FrameAt(player_->PlayTime());
+      EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+      EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+    }
   }
 }
 

@@ -240,13 +240,18 @@ void BM_JumpIntoShare(benchmark::State& state) {
     loop.RunFor(1s);
     player->Pause();
     const uint32_t times[] = {kShareStart + 23000, kShareStart + 46000, kShareStart + 35000, kShareStart + 54000};
-    size_t k = 0;
+    constexpr uint32_t kCameraChannel = 21;
+    size_t k = 0, camera_records = 0;
+    player->on_delivered = [&](uint32_t channel, uint32_t, uint32_t) { camera_records += channel == kCameraChannel; };
     for (auto _ : state) {
       player->Jump(times[k++ % 4]);
       // The fetched records come on the loop's next passes.
       loop.RunFor(50ms);
       benchmark::DoNotOptimize(player->window().Snapshot());
     }
+    // The camera records each jump hands over.
+    state.counters["camera_records"] = benchmark::Counter(double(camera_records), benchmark::Counter::kAvgIterations);
+    player->on_delivered = nullptr;
     bool shown = false;
     for (size_t i = 0; player->player_window().channel_panel(i) != nullptr; ++i) {
       if (player->player_window().channel_title(i) == "Shared screen")

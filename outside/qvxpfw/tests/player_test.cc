@@ -281,6 +281,62 @@ TEST_F(PlayerTest, AChannelThatStartsAfreshAtAJumpGetsItsRecordsAfterTheCommand)
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
 }
 
+// A channel that starts its decoding afresh at each change of picture
+// source gets at a jump only the packets of the last source before the
+// jump time, from where it took over, and all its other records. The
+// packets' sources are bytes 8 to 11 of their RTP headers (AAAA, BBBB).
+TEST_F(PlayerTest, AJumpHandsTheCameraPacketsFromTheLastSourceChangeOn) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = PolicyFor(bundle);
+    p.rewire_after_clear = true;
+    p.hands_after_jump_command = true;
+    p.media_source = PolicyFor("qvxvideo").media_source;
+    return p;
+  };
+  Create(
+      "channel 1 pfwtestchannel\n"
+      "at 0 1 version text=rec-1\n"
+      "at 100 1 raw flags=0x40 text=p100----AAAA\n"
+      "at 200 1 raw flags=0x40 text=p200----AAAA\n"
+      "at 250 1 raw text=command\n"
+      "at 300 1 raw flags=0x40 text=p300----BBBB\n"
+      "at 400 1 raw flags=0x40 text=p400----BBBB\n"
+      "at 500 1 raw flags=0x40 text=p500----AAAA\n"
+      "at 700 1 raw text=tail\n",
+      config);
+  player_->Play();
+  Run(800ms);
+  player_->Pause();
+  const struct {
+    uint32_t jump;
+    std::vector<uint32_t> handed;  // times of the raw records handed
+  } cases[] = {
+      {50, {}},                 // before the first packet
+      {150, {100}},             // inside the first source's first packet run
+      {250, {100, 200, 250}},   // a command record does not end the run
+      {299, {100, 200, 250}},   // just before the next source takes over
+      {300, {250, 300}},        // the new source's first packet
+      {450, {250, 300, 400}},
+      {600, {250, 500}},        // the first source again: only its last run
+      {700, {250, 500, 700}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("jump to " + std::to_string(c.jump));
+    Log();
+    player_->Jump(c.jump);
+    std::vector<uint32_t> handed;
+    bool version = false;
+    for (const std::string& line : Log()) {
+      version = version || line.find("kind=1010") != std::string::npos;
+      const size_t at = line.find("kind=1004 t=");
+      if (at != std::string::npos) handed.push_back(uint32_t(std::stoul(line.substr(at + 12))));
+    }
+    EXPECT_TRUE(version) << "every record that is not a packet still comes";
+    EXPECT_EQ(handed, c.handed);
+  }
+}
+
 // The keys reach the player through the window, as a backend delivers them.
 TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   using platform::ui::KeyEvent;
