@@ -30,7 +30,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
 #include "documentshare/dvsrc/dv_share_file_info.h"
-#include "documentshare/pdui/pd_file_types.h"
+#include "documentshare/dvsrc/dv_save_file.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
