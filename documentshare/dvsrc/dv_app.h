@@ -31,7 +31,7 @@
 #include "documentshare/dvsrc/dv_print_job.h"
 #include "documentshare/dvsrc/dv_share_file_info.h"
 #include "documentshare/dvsrc/dv_save_file.h"
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
