@@ -15,7 +15,7 @@
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"

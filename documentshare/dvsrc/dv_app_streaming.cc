@@ -6,7 +6,7 @@
 #include "documentshare/include/hmf/base/hmf_interface.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {

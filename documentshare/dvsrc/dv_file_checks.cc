@@ -10,8 +10,8 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "widgetkit/wchar/ns_string_wchar.h"
-#include "documentshare/pdui/pd_doc_kinds.h"
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_doc_kinds.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 #include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "documentshare/pdui/pd_comm_app_link.h"
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
 #include "documentshare/pdui/pd_print_job_adapter.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"

@@ -7,7 +7,7 @@
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/pdui/pd_file_types.h"
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 namespace {

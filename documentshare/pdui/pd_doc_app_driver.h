@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "documentshare/pdui/pd_doc_kinds.h"
+#include "documentshare/dvsrc/pd_doc_kinds.h"
 
 
 inline constexpr int kPDPrintOk = 0;

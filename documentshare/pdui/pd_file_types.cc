@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 
 namespace {

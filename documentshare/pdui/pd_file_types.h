@@ -8,21 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_media_types.h"
-
-// The save request and answer exchanged with the viewer.
-struct tagPDSaveFile {
-  bool bPDF = false;     // the answer is a PDF file
-  bool bSaveAs = false;  // offer the export-type choice
-  std::string strPath;   // chosen full path, UTF-8
-};
+#include "documentshare/dvsrc/dv_save_file.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 
 // Media types of the share panel; `streaming`: the host supports video
 // streaming.
 std::vector<std::string> arraySupportedMediaTypes(bool streaming);
 // Document types, then the media types.
 std::vector<std::string> GetAllSupportedFileType(bool streaming);
-
 
 // A name proposed by a save panel: leading "http://" then "https://"
 // dropped, white space before each piece skipped, runs of "/" made "_"

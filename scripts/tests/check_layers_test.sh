@@ -44,6 +44,9 @@ refused=(
   "documentshare/HMF-SDK/HMFRuntime documentshare/qvx2_player/doc_share/pd_qvx_base.h"
   "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdmac/tests documentshare/dvsrc/dv_wb_view.h"
+  "documentshare/zpdf/pdmac documentshare/zpdf/mppt/pdpptpys.h"
+  "documentshare/dvsrc documentshare/pdui/pd_file_types.h"
+  "documentshare/dvsrc documentshare/pdui/pd_bundle.h"
 )
 allowed=(
   "outside/qvxpfw platform/base/export.h"
@@ -53,6 +56,7 @@ allowed=(
   "documentshare/dvsrc documentshare/qvx2_player/doc_share/pd_qvx_record.h"
   "documentshare/zpdf/pdcore/tests documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
   "documentshare/qvxpd documentshare/dvsrc/dv_app.h"
+  "documentshare/pdui documentshare/dvsrc/pd_media_types.h"
   "mediachannels/audio audio/codec/tnd_ae_codec.h"
   "platform/base/tests player/qvx_play/qvx_player.h"
   "tools/qvxdeck documentshare/dvsrc/dv_app.h"

@@ -17,7 +17,7 @@
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"

@@ -8,7 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_app.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "platform/base/run_loop.h"
 

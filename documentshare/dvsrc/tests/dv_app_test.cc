@@ -18,7 +18,7 @@
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"

@@ -1,7 +1,7 @@
 // The module facade as the UI bridge drives it in recorded playback.
 
 #include "documentshare/dvsrc/dv_pd_mod.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 
 #include <gtest/gtest.h>
 

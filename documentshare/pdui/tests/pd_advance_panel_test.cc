@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_loading_indicator.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/ui/key_event.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_localizable.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/ui/modal.h"

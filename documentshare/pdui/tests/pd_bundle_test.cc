@@ -9,7 +9,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/base/notification_center.h"

@@ -1,4 +1,4 @@
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 
 #include <cstring>
 #include <string>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/tests/test_folder.h"

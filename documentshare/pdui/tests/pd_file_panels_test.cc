@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/ui/file_panel.h"

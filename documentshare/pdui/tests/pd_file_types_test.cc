@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 
 namespace {

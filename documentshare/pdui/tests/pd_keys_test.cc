@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/pdui/pd_canvas_view.h"
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 #include "platform/ui/key_event.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
 #include "platform/base/notification_center.h"

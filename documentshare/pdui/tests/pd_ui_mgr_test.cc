@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"

@@ -8,7 +8,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // arrived from a meeting (priority 0, sender -1: recorded).
 #pragma once
 
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 
 class CPDPduTarget {
  public:

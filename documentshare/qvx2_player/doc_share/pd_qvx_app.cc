@@ -14,7 +14,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/model/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "outside/tndbase/tnd_stream.h"

@@ -24,7 +24,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
-#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "player/channels/common/qvx_cc_interface.h"
 
 class CPDPduIntp;

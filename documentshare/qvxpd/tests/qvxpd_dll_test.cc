@@ -11,7 +11,7 @@
 
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
 

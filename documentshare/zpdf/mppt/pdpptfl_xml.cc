@@ -11,7 +11,7 @@
 #include "documentshare/image/gem_primitives.h"
 #include "documentshare/image/gem_transform.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/mppt/pdpptfl/pd_triangle_fill.h"
+#include "documentshare/zpdf/pdmac/pd_triangle_fill.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/mppt/pdpptfl/pd_triangle_fill.h"
-#include "documentshare/zpdf/mppt/pdpptpys.h"
+#include "documentshare/zpdf/pdmac/pd_triangle_fill.h"
+#include "documentshare/zpdf/pdmac/pd_pattern_cells.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"

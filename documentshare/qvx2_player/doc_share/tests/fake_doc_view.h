@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 
 namespace docsharetest {
 

@@ -4,8 +4,8 @@
 // one byte for yes/no), never through a null pointer, and not at all when
 // the UI manager a message needs is missing. Images handed out (6085: a
 // platform::gfx::Image*, 6087: a platform::gfx::RetainedImage*, null when
-// there is none) are the caller's to delete. Main thread only.
+// there is none) are the caller's to delete. Main thread only. The UI
+// bridge defines it; the viewer and the engine module call it.
 #pragma once
 
-void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, void* data2, void* result,
-                         void* data4);
+void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, void* data2, void* result, void* data4);

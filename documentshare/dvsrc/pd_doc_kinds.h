@@ -8,8 +8,14 @@
 #pragma once
 
 // The kinds of application the print job knows.
-enum PDDocAppKind : int { kPDAppNone = -1, kPDAppKeynote = 0, kPDAppTextEdit = 1, kPDAppPowerPoint = 2,
-                          kPDAppWord = 3, kPDAppExcel = 4 };
+enum PDDocAppKind : int {
+  kPDAppNone = -1,
+  kPDAppKeynote = 0,
+  kPDAppTextEdit = 1,
+  kPDAppPowerPoint = 2,
+  kPDAppWord = 3,
+  kPDAppExcel = 4
+};
 
 // The kind for an extension without its dot, in any case; none for an
 // extension not in the table (or null).

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/mppt/pdpptfl/pd_triangle_fill.h"
+#include "documentshare/zpdf/pdmac/pd_triangle_fill.h"
 
 #include <gtest/gtest.h>
 

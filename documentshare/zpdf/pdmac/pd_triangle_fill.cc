@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/mppt/pdpptfl/pd_triangle_fill.h"
+#include "documentshare/zpdf/pdmac/pd_triangle_fill.h"
 
 #include <cmath>
 #include <limits>
@@ -24,8 +24,7 @@ Point GradientTriangleEnd(Point a, Point b, Point c) {
   if (a.x == c.x || a.y == c.y) return c;
   const Point m{(b.x + c.x) / 2, (b.y + c.y) / 2};
   if (a.x == m.x || a.y == m.y) return m;
-  const tagGemIntPoint ib{ToInt(b.x), ToInt(b.y)}, ic{ToInt(c.x), ToInt(c.y)},
-      ia{ToInt(a.x), ToInt(a.y)};
+  const tagGemIntPoint ib{ToInt(b.x), ToInt(b.y)}, ic{ToInt(c.x), ToInt(c.y)}, ia{ToInt(a.x), ToInt(a.y)};
   tagGemIntPoint e{};
   CalculateMinDisPoint(&ib, &ic, &ia, &e);
   return Point{static_cast<double>(e.x), static_cast<double>(e.y)};

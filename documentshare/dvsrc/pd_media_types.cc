@@ -1,4 +1,4 @@
-#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/dvsrc/pd_media_types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,8 +18,8 @@ bool Listed(const std::vector<std::string>& list, const std::string& t) {
 
 const std::vector<std::string>& AllTypesInQuickStart() {
   static const std::vector<std::string> types = {
-      "3g2", "3gp", "aac", "aif", "aifc", "aiff", "avi", "caf", "dv",  "flac", "flv", "m2v",
-      "m4a", "m4v", "mkv", "mov", "mp3",  "mp4",  "mpeg", "mpg", "ogg", "ogv", "wav", "webm", "wmv",
+      "3g2", "3gp", "aac", "aif", "aifc", "aiff", "avi", "caf", "dv",  "flac", "flv",  "m2v", "m4a",
+      "m4v", "mkv", "mov", "mp3", "mp4",  "mpeg", "mpg", "ogg", "ogv", "wav",  "webm", "wmv",
   };
   return types;
 }
