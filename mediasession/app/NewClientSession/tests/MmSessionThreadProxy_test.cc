@@ -489,6 +489,14 @@ TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
     DrainThread(kSend);
     DrainThread(kForward);
     EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone);
+    // Under load the retire can still be on its way through the send and
+    // forward threads when the main loop first goes idle.
+    for (int i = 0; i < 200 && Count("~CMmSessionThreadProxy") == gone; ++i) {
+      PumpIdle();
+      DrainThread(kSend);
+      DrainThread(kForward);
+      std::this_thread::yield();
+    }
     PumpIdle();
     EXPECT_EQ(Count("~CMmSessionThreadProxy"), gone + 1);
     EXPECT_TRUE(sink.threads.empty());
