@@ -133,11 +133,11 @@ void CVlxTimer::Resume() {
     ResumeHere();
     return;
   }
-  if (anchor == nullptr || loop == nullptr || m_bResumePosted.exchange(true)) return;
+  if (anchor == nullptr || loop == nullptr || anchor->posted.exchange(true)) return;
   loop->PostTask([anchor] {
     std::lock_guard<std::mutex> guard(anchor->mutex);
+    anchor->posted = false;
     if (anchor->timer == nullptr) return;
-    anchor->timer->m_bResumePosted = false;
     anchor->timer->ResumeHere();
   });
 }

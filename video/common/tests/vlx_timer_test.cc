@@ -308,6 +308,24 @@ TEST_F(VlxTimerTest, AResumeFromAnotherThreadWhileTheTimerIsScheduled) {
   EXPECT_EQ(sink.fired, 1);
 }
 
+// A Resume posted before a Cancel finds the timer gone; one from another
+// thread after it is scheduled again arms it all the same.
+TEST_F(VlxTimerTest, AResumePostedBeforeACancelLeavesLaterOnesToArmTheTimer) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  std::thread([&] { timer.Resume(); }).join();
+  timer.Cancel();
+  loop().RunUntilIdle();
+  EXPECT_FALSE(timer.IsScheduled());
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  std::thread([&] { timer.Resume(); }).join();
+  loop().RunUntilIdle();
+  EXPECT_TRUE(timer.IsScheduled());
+  loop().RunFor(30ms);
+  EXPECT_EQ(sink.fired, 1);
+}
+
 // The system's time, but once held the next reader waits until let go.
 class HoldingClock : public platform::Clock {
  public:
