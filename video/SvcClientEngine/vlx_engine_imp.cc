@@ -336,16 +336,17 @@ int CVlxEngineImp::SendRtcpPacket(unsigned char* data, int len, bool flag) {
   return sink->SendRtcpPacket(data, len, flag);
 }
 
-void CVlxEngineImp::OnTimer(CVlxTimer*) {
+void CVlxEngineImp::OnTimer(CVlxTimer* timer) {
   if (m_bActive.exchange(false)) return;
-  m_pTimer->Suspend();
+  timer->Suspend();
   // A packet that came while it stopped starts it again.
-  if (m_bActive.load()) m_pTimer->Resume();
+  if (m_bActive.load()) timer->Resume();
 }
 
 void CVlxEngineImp::NoteActivity() {
   m_bActive = true;
-  if (m_pTimer != nullptr) m_pTimer->Resume();
+  CVlxMutexGuardT<CVlxMutex> guard(m_TimerMutex);
+  if (CVlxTimer* timer = m_pTimer.load()) timer->Resume();
 }
 
 int CVlxEngineImp::OnKeyFrameLost(int ssrc) {
@@ -428,9 +429,10 @@ int CVlxEngineImp::Initialize() {
     VLX_ERROR_TRACE("CVlxVideoSession::Initialize,VlxCreateRtpMonitorManager failed"
                     << ",this=" << Addr(this));
   }
-  m_pTimer = new CVlxTimer();
-  m_pTimer->SetLeeway(VLX_::CCmTimeValue(0, 25000));  // it shares a wake of the thread
-  m_pTimer->ScheduleSuspended(this, VLX_::CCmTimeValue(0, 30000));
+  auto* timer = new CVlxTimer();
+  timer->SetLeeway(VLX_::CCmTimeValue(0, 25000));  // it shares a wake of the thread
+  timer->ScheduleSuspended(this, VLX_::CCmTimeValue(0, 30000));
+  m_pTimer.store(timer);
   m_bInitialized = true;
   return VLX_S_OK;
 }
@@ -438,12 +440,19 @@ int CVlxEngineImp::Initialize() {
 int CVlxEngineImp::Uninitialize() {
   if (!m_bInitialized) return VLX_S_OK;
   VLX_INFO_TRACE("CVlxEngineImp::Uninitialize begin.");
-  if (m_pTimer != nullptr) {
-    m_pTimer->Cancel();
-    delete m_pTimer;
-    m_pTimer = nullptr;
-  }
+  // The channels first: until they are gone their threads hand packets in.
   DelAllChannels();
+  // Out of NoteActivity's reach before it is cancelled: a packet from
+  // another thread finds no timer from here on.
+  CVlxTimer* timer = nullptr;
+  {
+    CVlxMutexGuardT<CVlxMutex> guard(m_TimerMutex);
+    timer = m_pTimer.exchange(nullptr);
+  }
+  if (timer != nullptr) {
+    timer->Cancel();
+    delete timer;
+  }
   if (m_pRtcpController != nullptr) {
     m_pRtcpController->Release();
     m_pRtcpController = nullptr;

@@ -95,7 +95,7 @@ class CVlxEngineImp : public IVlxEngine,
   // Tests: an engine whose monitor manager could not be made.
   void DestroyMonitorManagerForTesting();
   IVlxRtpMonitorManager* GetMonitorManagerForTesting() { return m_pRtpMonitorMnanger; }
-  CVlxTimer* GetTimerForTesting() { return m_pTimer; }
+  CVlxTimer* GetTimerForTesting() { return m_pTimer.load(); }
 
  private:
   std::map<unsigned long, CVlxVideoSourceChannel*> m_mapSrcChannels;
@@ -110,6 +110,9 @@ class CVlxEngineImp : public IVlxEngine,
   bool m_bInitialized = false;
   std::atomic<bool> m_bRtcpEnabled{false};
   std::atomic<uint32_t> m_dwLastSdesTime{0};
-  CVlxTimer* m_pTimer = nullptr;
+  // Read by NoteActivity on any thread: it resumes the timer holding the
+  // timer mutex, and Uninitialize takes the timer away under it.
+  std::atomic<CVlxTimer*> m_pTimer{nullptr};
+  CVlxMutex m_TimerMutex;
   std::atomic<bool> m_bActive{false};
 };

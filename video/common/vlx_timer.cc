@@ -89,20 +89,25 @@ void CVlxTimer::DropGrid() {
   std::shared_ptr<Anchor> anchor;
   {
     CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
-    anchor = std::move(m_pAnchor);
-    m_bGrid = false;
-    m_pGridLoop = nullptr;
+    anchor = m_pAnchor;
   }
   if (anchor != nullptr) {
-    // Waits for a posted arming that runs now; a later one finds no timer.
+    // Waits for a posted arming that runs now, which still reads the grid;
+    // a later one finds no timer.
     std::lock_guard<std::mutex> guard(anchor->mutex);
     anchor->timer = nullptr;
   }
+  CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
+  m_pAnchor.reset();
+  m_bGrid = false;
+  m_pGridLoop = nullptr;
 }
 
 int32_t CVlxTimer::Cancel() {
-  Suspend();
+  // The grid first: an arming posted from another thread is over or turned
+  // away before the run-loop timer goes, so none is left armed.
   DropGrid();
+  Suspend();
   return VLX_S_OK;
 }
 
@@ -115,22 +120,24 @@ void CVlxTimer::Suspend() {
 
 void CVlxTimer::Resume() {
   if (m_bScheduled) return;
-  if (pthread_equal(pthread_self(), m_Owner)) {
-    ResumeHere();
-    return;
-  }
   std::shared_ptr<Anchor> anchor;
   platform::RunLoop* loop = nullptr;
+  pthread_t owner;
   {
     CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
+    owner = m_Owner;
     anchor = m_pAnchor;
     loop = m_pGridLoop;
   }
-  if (anchor == nullptr || loop == nullptr || m_bResumePosted.exchange(true)) return;
+  if (pthread_equal(pthread_self(), owner)) {
+    ResumeHere();
+    return;
+  }
+  if (anchor == nullptr || loop == nullptr || anchor->posted.exchange(true)) return;
   loop->PostTask([anchor] {
     std::lock_guard<std::mutex> guard(anchor->mutex);
+    anchor->posted = false;
     if (anchor->timer == nullptr) return;
-    anchor->timer->m_bResumePosted = false;
     anchor->timer->ResumeHere();
   });
 }

@@ -66,10 +66,12 @@ class CVlxTimer {
  private:
   friend void OnTimeout(platform::RunLoop::TimerId fired, void* info);
 
-  // The posted arming's way back: null once the timer is cancelled.
+  // The posted arming's way back: null once the timer is cancelled. One
+  // grid's: a timer scheduled again gets a new one.
   struct Anchor {
     std::mutex mutex;
     CVlxTimer* timer = nullptr;
+    std::atomic<bool> posted{false};  // an arming waits on the loop
   };
   int32_t Prepare(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval);
   void Arm(platform::Duration delay);
@@ -87,7 +89,6 @@ class CVlxTimer {
   platform::Duration m_Origin{};
   platform::Duration m_Period{};
   std::shared_ptr<Anchor> m_pAnchor;
-  std::atomic<bool> m_bResumePosted{false};
   CVlxMutex m_mutex;
   CVlxTimerSink* m_pSink = nullptr;
 };

@@ -1,14 +1,18 @@
 // Pictures from four producer threads fan out through one list while a
-// fifth thread changes the list's receivers; run under the sanitizers.
+// fifth thread changes the list's receivers, and frames come into an engine
+// being torn down; run under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "video/SvcClientEngine/tests/vlx_fake_deliverer.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
 #include "video/SvcClientEngine/vlx_deliverer.h"
+#include "video/SvcClientEngine/vlx_engine_imp.h"
+#include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
 namespace {
@@ -77,6 +81,38 @@ TEST_F(VlxEngineThreadsTest, ProducersAndAListChangingUnderThem) {
   allocator->AddRef();
   EXPECT_EQ(allocator->Release(), 1);
   allocator->Release();
+}
+
+// Capture threads hand frames in (each one reaching the engine's idle
+// tick) while the engine is torn down on its own thread: none of them may
+// reach the tick once it is gone.
+TEST_F(VlxEngineThreadsTest, FramesComingWhileTheEngineIsTornDown) {
+  for (int round = 0; round < 40; ++round) {
+    IVlxEngine* engine = nullptr;
+    ASSERT_EQ(VlxCreateEngine(&engine), VLX_S_OK);
+    auto* imp = static_cast<CVlxEngineImp*>(engine);
+    std::atomic<bool> feeding{true};
+    std::atomic<int> fed{0};
+    std::vector<std::thread> feeders;
+    for (unsigned long t = 0; t < 3; ++t) {
+      feeders.emplace_back([&, t] {
+        for (unsigned long now = 0; feeding.load(); ++now) {
+          imp->SendSdesPacket(now, 42 + t);
+          fed.fetch_add(1);
+        }
+      });
+    }
+    while (fed.load() < 300) std::this_thread::yield();
+    EXPECT_EQ(imp->Uninitialize(), VLX_S_OK);
+    EXPECT_EQ(imp->GetTimerForTesting(), nullptr);
+    const int at_end = fed.load();
+    while (fed.load() < at_end + 300) std::this_thread::yield();
+    feeding.store(false);
+    for (std::thread& f : feeders) f.join();
+    EXPECT_EQ(engine->Release(), 0);
+  }
+  // The armings the frames posted find their timers gone.
+  platform::RunLoop::Current().RunUntilIdle();
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -275,6 +280,127 @@ TEST_F(VlxTimerTest, AResumeFromAnotherThreadArmsTheTimerOnItsOwnThread) {
   gone.reset();
   loop().RunFor(100ms);
   EXPECT_EQ(sink.fired, 4);  // the first timer's alone: 90, 120, 150
+}
+
+// Resumes from another thread while the timer is scheduled on its own: the
+// first one after it arms it there.
+TEST_F(VlxTimerTest, AResumeFromAnotherThreadWhileTheTimerIsScheduled) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  std::atomic<bool> resuming{true};
+  std::atomic<int> resumes{0};
+  std::thread other([&] {
+    while (resuming.load()) {
+      timer.Resume();
+      resumes.fetch_add(1);
+    }
+  });
+  while (resumes.load() < 100) std::this_thread::yield();
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  const int at_schedule = resumes.load();
+  while (resumes.load() < at_schedule + 100) std::this_thread::yield();
+  resuming.store(false);
+  other.join();
+  EXPECT_FALSE(timer.IsScheduled());
+  loop().RunUntilIdle();
+  EXPECT_TRUE(timer.IsScheduled());
+  loop().RunFor(30ms);
+  EXPECT_EQ(sink.fired, 1);
+}
+
+// A Resume posted before a Cancel finds the timer gone; one from another
+// thread after it is scheduled again arms it all the same.
+TEST_F(VlxTimerTest, AResumePostedBeforeACancelLeavesLaterOnesToArmTheTimer) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  std::thread([&] { timer.Resume(); }).join();
+  timer.Cancel();
+  loop().RunUntilIdle();
+  EXPECT_FALSE(timer.IsScheduled());
+  ASSERT_EQ(timer.ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+  std::thread([&] { timer.Resume(); }).join();
+  loop().RunUntilIdle();
+  EXPECT_TRUE(timer.IsScheduled());
+  loop().RunFor(30ms);
+  EXPECT_EQ(sink.fired, 1);
+}
+
+// The system's time, but once held the next reader waits until let go.
+class HoldingClock : public platform::Clock {
+ public:
+  platform::Duration Now() const override {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (hold_) {
+      held_ = true;
+      cv_.notify_all();
+      cv_.wait(lock, [this] { return !hold_; });
+    }
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = true;
+  }
+  void WaitHeld() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [this] { return held_; });
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = false;
+    cv_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  bool hold_ = false;
+  mutable bool held_ = false;
+};
+
+// A Cancel from another thread while the timer's own thread is arming a
+// posted Resume (held there in its clock): the timer is left unarmed, and
+// nothing fires into it once it is gone.
+TEST(VlxTimerThreadsTest, ACancelDuringAPostedArmingLeavesTheTimerUnarmed) {
+  HoldingClock clock;
+  RecordingSink sink;
+  std::unique_ptr<CVlxTimer> timer;
+  platform::RunLoop* owner = nullptr;
+  std::promise<void> made, go, cancelled;
+  std::thread own([&] {
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    loop.SetClock(&clock);
+    timer = std::make_unique<CVlxTimer>();
+    EXPECT_EQ(timer->ScheduleSuspended(&sink, CCmTimeValue(0, 30000)), VLX_S_OK);
+    owner = &loop;
+    made.set_value();
+    go.get_future().wait();
+    // The hold, the arming (held), then a wait for the cancel: one batch.
+    loop.RunUntilIdle();
+    timer.reset();
+    loop.RunFor(100ms);  // a run-loop timer left armed would fire into it
+    loop.SetClock(nullptr);
+  });
+  made.get_future().wait();
+  owner->PostTask([&] { clock.Hold(); });
+  timer->Resume();  // from here: posted to its own thread
+  std::future<void> done = cancelled.get_future();
+  owner->PostTask([&] { done.wait(); });
+  go.set_value();
+  clock.WaitHeld();
+  bool armed = true;
+  std::thread canceller([&] {
+    timer->Cancel();
+    armed = timer->IsScheduled() || timer->GetRunLoopTimer() != 0;
+    cancelled.set_value();
+  });
+  std::this_thread::sleep_for(50ms);  // lets the cancel meet the arming
+  clock.LetGo();
+  canceller.join();
+  own.join();
+  EXPECT_FALSE(armed);
+  EXPECT_EQ(sink.fired, 0);
 }
 
 }  // namespace
