@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"

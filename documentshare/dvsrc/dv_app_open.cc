@@ -11,7 +11,7 @@
 #include "documentshare/dvsrc/dv_file_checks.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

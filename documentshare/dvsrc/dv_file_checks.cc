@@ -12,7 +12,7 @@
 #include "widgetkit/wchar/ns_string_wchar.h"
 #include "documentshare/dvsrc/pd_doc_kinds.h"
 #include "documentshare/dvsrc/pd_media_types.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "documentshare/include/hmf/kq/pd_doc_refs.h"  // mac_wtoi
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 class CDvApp;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 
 bool DvReadPduText(CPDMemArchive& ar, unsigned long length, PDUTF16String& out) {

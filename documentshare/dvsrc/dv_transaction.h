@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDTransaction : public CPDObject {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 int CDvUser::SerializeToArchive(CPDArchive& ar) {
   ar << kRecordLength << kRecordVersion << m_dwUserType << m_dwNodeID << m_dwUserID << m_nOsType

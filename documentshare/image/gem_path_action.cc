@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 struct tagDVVECTOR2D {

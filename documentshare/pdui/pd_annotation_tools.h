@@ -22,7 +22,7 @@
 #include <string>
 
 #include "documentshare/pdui/pd_ui_types.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/point.h"

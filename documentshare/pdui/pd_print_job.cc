@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "documentshare/pdui/pd_virtual_printer.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/base/notification_center.h"

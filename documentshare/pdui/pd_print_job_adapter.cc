@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "documentshare/dvsrc/dv_pd_mod.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 std::span<const uint8_t> CPDPrintJobAdapter::GetPageArchiveAt(int index) {
   CPDMemArchive* archive = m_job->GetPageArchiveAt(index);

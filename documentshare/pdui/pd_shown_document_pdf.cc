@@ -10,7 +10,7 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "documentshare/pdui/pd_virtual_printer.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/file_panel.h"

@@ -6,7 +6,7 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_print_job.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/font_chooser.h"
 #include "platform/ui/screen.h"

@@ -5,7 +5,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace qvxdeck {

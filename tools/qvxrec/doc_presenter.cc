@@ -23,7 +23,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm_base.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "outside/qvxpfw/recording.h"
 
 namespace qvxrec {

@@ -19,7 +19,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "documentshare/image/gem_dash.h"
 #include "documentshare/image/gem_path_action.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {

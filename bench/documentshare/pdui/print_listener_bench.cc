@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "documentshare/pdui/pd_print_job.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/print/print_system.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "tools/qvxrec/doc_presenter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 // ---- memory stream ---------------------------------------------------------------------
 

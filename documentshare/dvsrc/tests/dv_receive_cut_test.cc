@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"

@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

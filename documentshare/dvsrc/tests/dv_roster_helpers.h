@@ -7,7 +7,7 @@
 
 #include "documentshare/include/hmf/arm/arm_interface.h"
 #include "documentshare/dvsrc/dv_user.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace dvtest {
 

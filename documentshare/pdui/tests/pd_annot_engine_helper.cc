@@ -1,7 +1,7 @@
 // The engine's side of the end-to-end tool test: a rectangle annotation
 // made from the tool's record (in twips) and drawn as the page draws it.
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 
 void PDTestDrawRectAnnotation(const tagPDAnnotShape& twips, platform::gfx::Context& context) {

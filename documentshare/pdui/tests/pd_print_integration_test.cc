@@ -29,7 +29,7 @@
 
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"

@@ -15,7 +15,7 @@
 #include "documentshare/pdui/tests/loopback_port.h"
 
 #include "documentshare/pdui/tests/pdui_fixture.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/pdf.h"
 #include "platform/print/print_system.h"

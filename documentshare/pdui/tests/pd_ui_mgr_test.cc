@@ -9,7 +9,7 @@
 
 #include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/ui/tooltip.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 CPDPduIntp::~CPDPduIntp() { FreePduData(); }
 

@@ -15,7 +15,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/dvsrc/qvx_doc_view.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "outside/tndbase/tnd_stream.h"
 #include "player/channels/common/qvx_pdu.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 // Debug-level lines of the record readers and writers (one per field);
 // off unless asked for, since an index block holds up to millions of

@@ -1,7 +1,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {

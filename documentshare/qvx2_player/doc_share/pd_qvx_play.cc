@@ -13,7 +13,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/dvsrc/qvx_doc_view.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "player/channels/common/qvx_cc_interface.h"
 

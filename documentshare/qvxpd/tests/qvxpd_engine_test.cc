@@ -10,7 +10,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

@@ -33,7 +33,7 @@
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "tools/qvxrec/rec_script.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/ui/window.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"

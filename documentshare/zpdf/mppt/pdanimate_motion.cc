@@ -11,7 +11,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 using pdanimate::Play;
 using pdanimate::Round;

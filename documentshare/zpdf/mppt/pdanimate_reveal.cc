@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace gfx = platform::gfx;

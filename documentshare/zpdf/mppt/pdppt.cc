@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "documentshare/image/gem_primitives.h"
 #include "documentshare/image/gem_transform.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/context.h"

@@ -17,7 +17,7 @@
 #include "documentshare/image/img_geometry.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/image_source.h"

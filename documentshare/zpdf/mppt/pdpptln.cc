@@ -14,7 +14,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
 #include "documentshare/zpdf/pdmac/pd_bezier.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "platform/gfx/context.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDDocument;

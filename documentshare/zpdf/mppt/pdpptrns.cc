@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/mppt/pdpptrns.h"
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace {
 

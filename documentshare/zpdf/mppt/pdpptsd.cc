@@ -17,7 +17,7 @@
 #include "documentshare/zpdf/mppt/pdpptln.h"
 #include "documentshare/zpdf/mppt/pdpptpy.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/context.h"
 

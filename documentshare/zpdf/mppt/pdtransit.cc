@@ -7,7 +7,7 @@
 
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 

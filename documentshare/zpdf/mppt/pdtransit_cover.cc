@@ -4,7 +4,7 @@
 // shows exactly those rectangles.
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace gfx = platform::gfx;
 using pdtransit::Frame;

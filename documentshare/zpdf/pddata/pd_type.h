@@ -18,7 +18,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDPoint {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace {
 

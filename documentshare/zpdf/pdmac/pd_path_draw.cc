@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 
 namespace {

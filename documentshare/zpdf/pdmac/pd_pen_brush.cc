@@ -5,7 +5,7 @@
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace {
 

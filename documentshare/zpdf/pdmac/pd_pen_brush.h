@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "documentshare/image/img_dib.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 class CPDPen;
 class CPDBrush;

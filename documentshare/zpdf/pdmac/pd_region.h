@@ -6,7 +6,7 @@
 #pragma once
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 
 class CPDRegion;

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <span>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/checks.h"
 #include "platform/gfx/image.h"

@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_lookup.h"

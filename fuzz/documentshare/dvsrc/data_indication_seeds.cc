@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace dvseeds {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_user.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "fuzz/documentshare/dvsrc/dv_seed_file.h"
 
 using dvseeds::Save;

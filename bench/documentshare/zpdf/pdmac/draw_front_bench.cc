@@ -10,7 +10,7 @@
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {

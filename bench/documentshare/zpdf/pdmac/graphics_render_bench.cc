@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/documentshare/zpdf/pdcore/graphics/graphics_draw_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "platform/gfx/bitmap_context.h"
 

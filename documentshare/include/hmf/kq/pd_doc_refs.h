@@ -7,7 +7,7 @@
 // integer parse of wide text is the one the viewer uses too.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // The drawing context of the drawing layer; only passed through here.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace pdutil_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace docsharetest {

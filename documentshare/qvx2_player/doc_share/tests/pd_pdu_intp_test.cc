@@ -8,7 +8,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_line_cap.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shadow.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace GdiplusRender {
 

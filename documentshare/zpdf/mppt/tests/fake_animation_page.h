@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/mppt/pdanimate.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 
 namespace animate_test {

@@ -1,6 +1,6 @@
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace fakeplay {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace transit_test {

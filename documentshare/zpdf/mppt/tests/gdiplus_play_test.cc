@@ -9,7 +9,7 @@
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape_factory.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 

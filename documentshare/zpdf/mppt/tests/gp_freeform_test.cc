@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_own_painting.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace GdiplusRender {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace GdiplusRender {

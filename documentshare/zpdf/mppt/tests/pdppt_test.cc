@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

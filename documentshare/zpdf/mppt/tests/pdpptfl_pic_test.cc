@@ -7,7 +7,7 @@
 #include "documentshare/image/img_effect.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"

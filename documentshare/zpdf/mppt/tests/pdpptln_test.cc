@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"

@@ -16,7 +16,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
 #include "documentshare/zpdf/mppt/pdpptln.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"

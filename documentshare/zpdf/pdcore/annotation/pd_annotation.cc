@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/context.h"
 
 void CPDAnnotation::ReadNodeIDAfter(CPDArchive& ar, long start, unsigned long budget) {

@@ -8,7 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/text_measurer.h"
 

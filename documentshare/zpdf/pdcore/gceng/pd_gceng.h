@@ -4,9 +4,9 @@
 // with DeleteGCObject.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 // A zeroed 32-bit bitmap context (R, G, B, A, colour premultiplied, origin

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 #include "documentshare/zpdf/pddata/pd_color_type.h"
 #include "documentshare/zpdf/pddata/pd_type.h"

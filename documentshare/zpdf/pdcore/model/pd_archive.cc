@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_color_type.h"
 

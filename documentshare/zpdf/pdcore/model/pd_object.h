@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 
 class CPDDoc;

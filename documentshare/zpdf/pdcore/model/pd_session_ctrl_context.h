@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CDvSessionCtrlContext : public CPDObject {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

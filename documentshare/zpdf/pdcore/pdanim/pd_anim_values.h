@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShapeGroup;

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 struct tagPDEffectParameters {

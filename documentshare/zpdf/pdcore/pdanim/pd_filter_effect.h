@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_mask_generators.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 

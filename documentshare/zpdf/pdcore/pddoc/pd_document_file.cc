@@ -27,7 +27,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"

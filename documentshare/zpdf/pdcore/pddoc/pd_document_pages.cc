@@ -11,7 +11,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_page_record.h"

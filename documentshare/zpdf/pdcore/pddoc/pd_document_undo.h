@@ -1,7 +1,7 @@
 // The undo and redo entry, private to the document's sources.
 #pragma once
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 // One entry, owned by the stack that holds it. The archive holds the

@@ -29,7 +29,7 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_unit.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/text_measurer.h"
 
 namespace {

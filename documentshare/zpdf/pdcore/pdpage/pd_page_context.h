@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 class CDvPageContext {
  public:

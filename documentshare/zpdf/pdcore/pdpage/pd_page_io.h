@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // Watches the archive's sticky read error over a run of field reads: the

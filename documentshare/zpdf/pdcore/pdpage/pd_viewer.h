@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 class CPDDocument;
 

@@ -8,7 +8,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace pdpageplay {
 extern CPDWbPage::TransitionPlayer g_transitionPlayer;

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"

@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_text_box.h"

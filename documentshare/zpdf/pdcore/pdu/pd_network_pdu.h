@@ -15,7 +15,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 class CPDDoc;

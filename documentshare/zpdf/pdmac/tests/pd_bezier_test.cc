@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

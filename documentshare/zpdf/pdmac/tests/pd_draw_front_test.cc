@@ -8,7 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"

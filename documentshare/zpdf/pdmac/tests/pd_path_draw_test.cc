@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 

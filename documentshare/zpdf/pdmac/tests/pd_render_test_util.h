@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"

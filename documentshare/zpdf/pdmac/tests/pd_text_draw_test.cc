@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/tests/pd_text_draw_test_util.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/font_lookup.h"

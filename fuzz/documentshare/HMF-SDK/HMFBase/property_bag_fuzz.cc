@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/hmf_property_bag.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/hmf_property_bag.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "fuzz/documentshare/qvx2_player/doc_share/doc_share_adapter_fuzz.h"
 #include "player/channels/common/qvx_pdu.h"
 

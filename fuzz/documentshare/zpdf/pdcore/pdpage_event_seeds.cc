@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 
 namespace {
 

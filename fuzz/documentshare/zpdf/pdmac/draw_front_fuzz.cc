@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_text_draw.h"
 #include "fuzz/documentshare/zpdf/pdmac/draw_front_input.h"
 #include "platform/gfx/bitmap_context.h"

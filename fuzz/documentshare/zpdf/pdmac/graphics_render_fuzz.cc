@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "platform/gfx/bitmap_context.h"
 

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/mppt/pdanimate.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {

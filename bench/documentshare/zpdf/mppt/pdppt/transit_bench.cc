@@ -10,7 +10,7 @@
 #include <cairo.h>
 
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/annotation/tests/pd_annot_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/lsan_suppressions.h"

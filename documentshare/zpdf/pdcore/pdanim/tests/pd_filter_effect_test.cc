@@ -15,7 +15,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_object_factory.h"

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_anim_test_fakes.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/mask1.h"
 #include "platform/gfx/recording_context.h"

@@ -14,7 +14,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/model/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "platform/base/testing/hex_bytes.h"

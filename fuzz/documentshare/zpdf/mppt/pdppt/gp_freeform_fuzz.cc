@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_freeform.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_freeform_fuzz_input.h"
 #include "platform/gfx/bitmap_context.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "fuzz/documentshare/zpdf/mppt/pdppt/transit_fuzz_input.h"
 
 namespace {

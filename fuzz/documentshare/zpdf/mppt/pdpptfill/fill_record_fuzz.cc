@@ -7,7 +7,7 @@
 
 #include "documentshare/zpdf/mppt/pdpptfl.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "fuzz/documentshare/zpdf/mppt/pdpptfill/fill_fuzz_input.h"
 #include "platform/gfx/recording_context.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "fuzz/documentshare/zpdf/mppt/pdpptfill/fill_fuzz_input.h"
 #include "platform/gfx/bitmap_context.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/mppt/pdpptln.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "fuzz/documentshare/zpdf/mppt/pdpptln/dash_line_fuzz_input.h"
 #include "platform/gfx/bitmap_context.h"
 

@@ -11,7 +11,7 @@
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"

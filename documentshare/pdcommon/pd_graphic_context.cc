@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 
 #include <algorithm>
 #include <cmath>
