@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"

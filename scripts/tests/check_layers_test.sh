@@ -41,7 +41,7 @@ refused=(
   "documentshare/dvsrc documentshare/qvxpd/qvxpd_dll.h"
   "documentshare/HMF-SDK/HMFRuntime documentshare/dvsrc/dv_remote_view.h"
   "documentshare/HMF-SDK/HMFRuntime documentshare/qvx2_player/doc_share/pd_qvx_record.h"
-  "documentshare/HMF-SDK/HMFRuntime documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+  "documentshare/HMF-SDK/HMFRuntime documentshare/dvsrc/pd_qvx_base.h"
   "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdmac/tests documentshare/dvsrc/dv_wb_view.h"
   "documentshare/zpdf/pdmac documentshare/zpdf/mppt/pdpptpys.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "tools/qvxrec/doc_presenter.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 
 class KeepingRecorder : public CPDQvxRecord {

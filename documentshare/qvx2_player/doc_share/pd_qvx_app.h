@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
 #include "documentshare/dvsrc/qvx_play_sink.h"

@@ -13,7 +13,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"

@@ -16,7 +16,7 @@
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"

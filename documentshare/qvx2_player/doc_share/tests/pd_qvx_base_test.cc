@@ -1,4 +1,4 @@
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 
 #include <gtest/gtest.h>
 

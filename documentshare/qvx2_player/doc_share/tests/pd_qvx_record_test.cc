@@ -15,7 +15,7 @@
 
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"

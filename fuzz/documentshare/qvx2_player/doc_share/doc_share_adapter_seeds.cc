@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "fuzz/documentshare/qvx2_player/doc_share/doc_share_adapter_fuzz.h"
 #include "player/channels/common/qvx_pdu.h"

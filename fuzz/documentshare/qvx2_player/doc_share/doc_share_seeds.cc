@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/dvsrc/pd_qvx_base.h"
 
 namespace {
 
