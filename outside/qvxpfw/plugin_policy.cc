@@ -6,29 +6,31 @@
 namespace qvxpfw {
 namespace {
 
-// The voices' packets, which the jump command empties from the play
-// queues: every raw record of the telephony channel, and those of the VoIP
-// channel with the media packet flag (the others are session PDUs, acted
-// on as they come).
-bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
-  constexpr uint32_t kTelephonyChannel = 5, kVoipChannel = 20;
+// A raw record that carries one media packet (the media packet flag set),
+// read into raw.
+bool MediaPacket(uint32_t kind, std::span<const uint8_t> bytes, CPSESendRawPDU& raw) {
   constexpr uint16_t kMediaPacketFlag = 0x40;
-  if (kind != QVX_PSE_SEND_CC_RAW_DATA) return false;
-  if (channel == kTelephonyChannel) return true;
-  CPSESendRawPDU raw;
-  return channel == kVoipChannel && QVXPduFromBytes(raw, bytes.data(), bytes.size()) == 1 &&
+  return kind == QVX_PSE_SEND_CC_RAW_DATA && QVXPduFromBytes(raw, bytes.data(), bytes.size()) == 1 &&
          (raw.GetFlags() & kMediaPacketFlag) != 0;
 }
 
-// A camera packet (a raw record with the media packet flag, one RTP
-// packet) and its synchronisation source.
-bool CameraSource(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) {
-  constexpr uint16_t kMediaPacketFlag = 0x40;
-  constexpr uint32_t kRtpFixedHeader = 12;
+// The voices' packets, which the jump command empties from the play
+// queues: every raw record of the telephony channel, and the VoIP
+// channel's media packets (its other raw records are session PDUs, acted
+// on as they come).
+bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+  constexpr uint32_t kTelephonyChannel = 5, kVoipChannel = 20;
   if (kind != QVX_PSE_SEND_CC_RAW_DATA) return false;
+  if (channel == kTelephonyChannel) return true;
   CPSESendRawPDU raw;
-  if (QVXPduFromBytes(raw, bytes.data(), bytes.size()) != 1 || (raw.GetFlags() & kMediaPacketFlag) == 0) return false;
-  if (raw.GetDataLen() < kRtpFixedHeader) return false;
+  return channel == kVoipChannel && MediaPacket(kind, bytes, raw);
+}
+
+// A camera packet (one RTP packet) and its synchronisation source.
+bool CameraSource(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) {
+  constexpr uint32_t kRtpFixedHeader = 12;
+  CPSESendRawPDU raw;
+  if (!MediaPacket(kind, bytes, raw) || raw.GetDataLen() < kRtpFixedHeader) return false;
   const uint8_t* d = raw.GetData() + 8;
   *source = (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
   return true;
