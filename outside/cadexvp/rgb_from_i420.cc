@@ -106,10 +106,10 @@ CADEXVP_AVX2 inline Terms TermsAt(const uint8_t* u, const uint8_t* v) {
   // U,V byte pairs: samples 0-7 in the low lane, 8-15 in the high one.
   const __m256i uv = _mm256_set_m128i(_mm_unpackhi_epi8(u16, v16), _mm_unpacklo_epi8(u16, v16));
   const __m256i pairs[2] = {
-      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 0, 1, 0, 1, 2, 3, 2,
-                                               3, 4, 5, 4, 5, 6, 7, 6, 7)),
-      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(8, 9, 8, 9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15, 8, 9, 8,
-                                               9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15)),
+      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 0, 1, 0, 1, 2, 3, 2, 3,
+                                               4, 5, 4, 5, 6, 7, 6, 7)),
+      _mm256_shuffle_epi8(uv, _mm256_setr_epi8(8, 9, 8, 9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15, 8, 9, 8, 9,
+                                               10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15)),
   };
   Terms t;
   for (int i = 0; i < 2; ++i) {
@@ -135,7 +135,8 @@ CADEXVP_AVX2 inline __m256i ChannelBytes(const __m256i luma[2], const __m256i te
 }
 
 CADEXVP_AVX2 inline __m256i Take(int piece, int channel, __m256i bytes) {
-  return _mm256_shuffle_epi8(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave.at[piece][channel])));
+  return _mm256_shuffle_epi8(bytes,
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave.at[piece][channel])));
 }
 
 CADEXVP_AVX2 inline __m256i Piece(int piece, __m256i c0, __m256i c1, __m256i c2) {
@@ -199,8 +200,8 @@ bool HaveAvx2() {
 
 namespace internal {
 
-void RgbFromI420Portable(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride, const uint8_t* v,
-                         int v_stride, uint8_t* dst, int dst_stride, int w, int h, bool bgr, RgbRowScratch& scratch) {
+void RgbFromI420Portable(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride, const uint8_t* v, int v_stride,
+                         uint8_t* dst, int dst_stride, int w, int h, bool bgr, RgbRowScratch& scratch) {
   const int chroma_width = (w + 1) / 2;
   const size_t row = 2 * static_cast<size_t>(chroma_width);
   scratch.chroma.resize(3 * row);

@@ -9,8 +9,8 @@
 namespace cadexvp::internal {
 
 // Any machine: chroma terms and planar rows in scratch, then interleaved.
-void RgbFromI420Portable(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride, const uint8_t* v,
-                         int v_stride, uint8_t* dst, int dst_stride, int w, int h, bool bgr, RgbRowScratch& scratch);
+void RgbFromI420Portable(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride, const uint8_t* v, int v_stride,
+                         uint8_t* dst, int dst_stride, int w, int h, bool bgr, RgbRowScratch& scratch);
 
 // 32 pixels at a time straight into the destination, two rows per chroma
 // row. Returns false, having written nothing, on a machine without AVX2.

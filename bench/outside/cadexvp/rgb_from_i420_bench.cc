@@ -35,8 +35,7 @@ void BM_RgbFromI420(benchmark::State& state) {
   std::vector<uint8_t> rgb(kW * 3 * kH);
   cadexvp::RgbRowScratch scratch;
   for (auto _ : state) {
-    cadexvp::RgbFromI420(p.y.data(), kW, p.u.data(), kCw, p.v.data(), kCw, rgb.data(), kW * 3, kW, kH, false,
-                         scratch);
+    cadexvp::RgbFromI420(p.y.data(), kW, p.u.data(), kCw, p.v.data(), kCw, rgb.data(), kW * 3, kW, kH, false, scratch);
     benchmark::DoNotOptimize(rgb.data());
     benchmark::ClobberMemory();
   }

@@ -54,8 +54,9 @@ TEST(RgbFromI420Avx2, EveryLumaAndChromaTripleAsThePortablePath) {
 }
 
 // Every width to past two chunks, odd and even heights, both orders and
-// both row directions; the planes are exactly as large as the picture and
-// each destination row is followed by guard bytes that must stay.
+// both row directions, planes with and without padding at the row ends;
+// each plane ends where its last row does, and each destination row is
+// followed by guard bytes that must stay.
 TEST(RgbFromI420Avx2, SizesOrdersAndDirectionsAsThePortablePath) {
   constexpr int kGuard = 5;
   constexpr uint8_t kFill = 0xA5;
@@ -67,31 +68,34 @@ TEST(RgbFromI420Avx2, SizesOrdersAndDirectionsAsThePortablePath) {
   cadexvp::RgbRowScratch scratch;
   for (int w = 1; w <= 70; ++w) {
     for (int h : {1, 2, 3, 5}) {
-      const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-      std::vector<uint8_t> y(w * h), u(cw * ch), v(cw * ch);
-      for (auto* plane : {&y, &u, &v}) {
-        for (uint8_t& b : *plane) b = next();
-      }
-      const int stride = 3 * w + kGuard;
-      for (bool bgr : {false, true}) {
-        for (bool bottom_up : {false, true}) {
-          SCOPED_TRACE(testing::Message() << w << " x " << h << (bgr ? " B,G,R" : " R,G,B")
-                                          << (bottom_up ? " bottom up" : ""));
-          std::vector<uint8_t> want(static_cast<size_t>(stride) * h, kFill), got(want.size(), kFill);
-          const int dst_stride = bottom_up ? -stride : stride;
-          const size_t first = bottom_up ? static_cast<size_t>(stride) * (h - 1) : 0;
-          RgbFromI420Portable(y.data(), w, u.data(), cw, v.data(), cw, want.data() + first, dst_stride, w, h, bgr,
-                              scratch);
-          if (!RgbFromI420Avx2(y.data(), w, u.data(), cw, v.data(), cw, got.data() + first, dst_stride, w, h, bgr)) {
-            GTEST_SKIP() << "no AVX2 on this machine";
-          }
-          for (int row = 0; row < h; ++row) {
-            for (int g = 0; g < kGuard; ++g) {
-              ASSERT_EQ(got[row * stride + 3 * w + g], kFill) << "guard byte " << g << " after row " << row;
+      for (int pad : {0, 3}) {
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+        const int ys = w + pad, cs = cw + pad;
+        std::vector<uint8_t> y(ys * (h - 1) + w), u(cs * (ch - 1) + cw), v(u.size());
+        for (auto* plane : {&y, &u, &v}) {
+          for (uint8_t& b : *plane) b = next();
+        }
+        const int stride = 3 * w + kGuard;
+        for (bool bgr : {false, true}) {
+          for (bool bottom_up : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " padded " << pad << (bgr ? " B,G,R" : " R,G,B")
+                                            << (bottom_up ? " bottom up" : ""));
+            std::vector<uint8_t> want(static_cast<size_t>(stride) * h, kFill), got(want.size(), kFill);
+            const int dst_stride = bottom_up ? -stride : stride;
+            const size_t first = bottom_up ? static_cast<size_t>(stride) * (h - 1) : 0;
+            RgbFromI420Portable(y.data(), ys, u.data(), cs, v.data(), cs, want.data() + first, dst_stride, w, h, bgr,
+                                scratch);
+            if (!RgbFromI420Avx2(y.data(), ys, u.data(), cs, v.data(), cs, got.data() + first, dst_stride, w, h, bgr)) {
+              GTEST_SKIP() << "no AVX2 on this machine";
             }
+            for (int row = 0; row < h; ++row) {
+              for (int g = 0; g < kGuard; ++g) {
+                ASSERT_EQ(got[row * stride + 3 * w + g], kFill) << "guard byte " << g << " after row " << row;
+              }
+            }
+            const long at = FirstDifference(got, want);
+            ASSERT_EQ(at, -1) << "row " << at / stride << " byte " << at % stride;
           }
-          const long at = FirstDifference(got, want);
-          ASSERT_EQ(at, -1) << "row " << at / stride << " byte " << at % stride;
         }
       }
     }
