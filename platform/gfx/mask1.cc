@@ -110,9 +110,19 @@ inline void Put4(const uint32_t* s, uint32_t* d) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int32_t(0xFF000000u));
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) return;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha)) == 0xFFFF) {
+  const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(src, zero));
+  if (none == 0xFFFF) return;
+  const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha));
+  if (opaque == 0xFFFF) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), src);
+    return;
+  }
+  if ((none | opaque) == 0xFFFF) {
+    // Only empty and opaque pixels, as at a shape's straight edge: the
+    // opaque ones copied, the pixels below never read.
+    for (int k = 0; k < 4; ++k) {
+      if ((opaque & (1 << (4 * k))) != 0) d[k] = s[k];
+    }
     return;
   }
   const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
