@@ -110,9 +110,19 @@ inline void Put4(const uint32_t* s, uint32_t* d) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int32_t(0xFF000000u));
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) return;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha)) == 0xFFFF) {
+  const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(src, zero));
+  if (none == 0xFFFF) return;
+  const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alpha), alpha));
+  if (opaque == 0xFFFF) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), src);
+    return;
+  }
+  if ((none | opaque) == 0xFFFF) {
+    // Only empty and opaque pixels, as at a shape's straight edge: the
+    // opaque ones copied, the pixels below never read.
+    for (int k = 0; k < 4; ++k) {
+      if ((opaque & (1 << (4 * k))) != 0) d[k] = s[k];
+    }
     return;
   }
   const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -130,20 +140,22 @@ inline void Put4(const uint32_t* s, uint32_t* d) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Sixteen source pixels in four vectors; true when all are opaque.
+inline bool LoadOpaque16(const uint32_t* s, __m128i (&v)[4]) {
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * k));
+  const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF;
+}
+#endif
+
 // Sixteen pixels side by side; when all sixteen are opaque, a copy.
 inline void Put16(const uint32_t* s, uint32_t* d) {
 #if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
-  const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-  const __m128i s3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
-  const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), s1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), s2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), s3);
+  __m128i v[4];
+  if (LoadOpaque16(s, v)) {
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * k), v[k]);
     return;
   }
 #endif
@@ -159,11 +171,36 @@ inline void PutUnder(uint8_t hidden, const uint32_t* s, uint32_t* d) {
   }
 }
 
+// Sixteen pixels under sixteen mask bits (the most significant leftmost).
+// When all sixteen are opaque, the shown ones are chosen over the pixels
+// below in whole vectors.
+inline void PutUnder16(uint32_t hidden, const uint32_t* s, uint32_t* d) {
+#if defined(__SSE2__)
+  __m128i v[4];
+  if (LoadOpaque16(s, v)) {
+    // Lane j kept (hidden) when bit 8 >> j of the four is set.
+    alignas(16) static constexpr uint32_t kKeep[16][4] = {
+        {0, 0, 0, 0},     {0, 0, 0, ~0u},     {0, 0, ~0u, 0},     {0, 0, ~0u, ~0u},
+        {0, ~0u, 0, 0},   {0, ~0u, 0, ~0u},   {0, ~0u, ~0u, 0},   {0, ~0u, ~0u, ~0u},
+        {~0u, 0, 0, 0},   {~0u, 0, 0, ~0u},   {~0u, 0, ~0u, 0},   {~0u, 0, ~0u, ~0u},
+        {~0u, ~0u, 0, 0}, {~0u, ~0u, 0, ~0u}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
+    for (int k = 0; k < 4; ++k) {
+      const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kKeep[(hidden >> (12 - 4 * k)) & 0x0F]));
+      __m128i* to = reinterpret_cast<__m128i*>(d + 4 * k);
+      const __m128i below = _mm_loadu_si128(to);
+      _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, below), _mm_andnot_si128(keep, v[k])));
+    }
+    return;
+  }
+#endif
+  for (int k = 0; k < 4; ++k) PutUnder(uint8_t((hidden >> (12 - 4 * k)) & 0x0F), s + 4 * k, d + 4 * k);
+}
+
 }  // namespace
 
-bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source, int x, int y, int x0, int y0,
-                             int x1, int y1, std::span<const uint8_t> bits, int width, int height,
-                             size_t row_bytes, int mx, int my, bool invert) {
+bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source, int x, int y, int x0, int y0, int x1,
+                             int y1, std::span<const uint8_t> bits, int width, int height, size_t row_bytes, int mx,
+                             int my, bool invert) {
   if (width < 0 || height < 0 || &target == &source) return false;
   if (row_bytes < (static_cast<size_t>(width) + 7) / 8) return false;
   if (height > 0 && bits.size() / row_bytes < static_cast<size_t>(height)) return false;
@@ -238,23 +275,22 @@ bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source,
       const uint8_t* row = bits.data() + size_t(r - mask_y0) * row_bytes;
       const int64_t first = px0 - mask_x0;  // the mask column of column 0
       int c = m0;
-      // Bit by bit up to a whole byte of the mask, then by whole bytes,
-      // which are mostly all shown or all hidden.
+      // Bit by bit up to a whole byte of the mask, then sixteen columns
+      // (two bytes) a step, mostly all shown or all hidden, then a byte.
       for (; c < m1 && ((first + c) & 7) != 0; ++c) {
         if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
       }
-      for (; c + 8 <= m1; c += 8) {
-        uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
-        if (b == 0) {
-          // A run of whole shown bytes at once.
-          int e = c + 8;
-          while (e + 8 <= m1 && row[(first + e) >> 3] == flip) e += 8;
-          plain(c, e);
-          c = e;
-          if (c + 8 > m1) break;
-          b = uint8_t(row[(first + c) >> 3] ^ flip);
+      for (; c + 16 <= m1; c += 16) {
+        const uint8_t* b = row + ((first + c) >> 3);
+        const uint32_t h = ((uint32_t(b[0]) << 8) | b[1]) ^ (invert ? 0xFFFFu : 0u);
+        if (h == 0) {
+          Put16(s + c, d + c);
+        } else if (h != 0xFFFF) {
+          PutUnder16(h, s + c, d + c);
         }
-        if (b == 0xFF) continue;
+      }
+      for (; c + 8 <= m1; c += 8) {
+        const uint8_t b = uint8_t(row[(first + c) >> 3] ^ flip);
         PutUnder(uint8_t(b >> 4), s + c, d + c);
         PutUnder(uint8_t(b & 0x0F), s + c + 4, d + c + 4);
       }

@@ -1,5 +1,6 @@
 #include "documentshare/include/hmf/kq/pd_compress.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,6 +35,12 @@ uint32_t GetLE32(const unsigned char* p) {
 
 uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(n); }
 
+// The frame's CRC-32 (the gzip one), by libdeflate, which takes many bytes
+// a step: checking a page block costs a fraction of inflating it.
+uint32_t Crc32(const unsigned char* data, unsigned long length) {
+  return libdeflate_crc32(0, data, static_cast<size_t>(length));
+}
+
 constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
 
 // The CRC-32 and the length of the body, after deflated bytes of it.
@@ -63,7 +70,7 @@ int FrameAtLevel(const unsigned char* src, unsigned char* dest, unsigned long sr
     return rc == Z_OK ? Z_BUF_ERROR : rc;
   }
   const unsigned long deflated = zs.total_out;
-  PutTrailer(dest, deflated, crc32(0L, src, static_cast<uInt>(srcLen)), srcLen);
+  PutTrailer(dest, deflated, Crc32(src, srcLen), srcLen);
   *destLen = deflated + kPDFrameOverhead;
   return deflateEnd(&zs);
 }
@@ -89,7 +96,7 @@ struct Piece {
 };
 
 void DeflatePiece(Piece& piece, int level) {
-  piece.crc = crc32(0L, piece.data, static_cast<uInt>(piece.size));
+  piece.crc = Crc32(piece.data, piece.size);
   z_stream zs{};
   piece.rc = deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   if (piece.rc != Z_OK) return;
@@ -205,8 +212,7 @@ int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcL
   inflateEnd(&zs);
   // A missing or mismatching trailer means the data cannot be trusted.
   if (left < kTrailerSize) return Z_DATA_ERROR;
-  if (GetLE32(trailer) != static_cast<uint32_t>(crc32(0L, dest, static_cast<uInt>(decoded))) ||
-      GetLE32(trailer + 4) != decoded) {
+  if (GetLE32(trailer) != Crc32(dest, decoded) || GetLE32(trailer + 4) != decoded) {
     return Z_DATA_ERROR;
   }
   *destLen = decoded;

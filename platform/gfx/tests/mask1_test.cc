@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/bitmap_context.h"
@@ -27,7 +27,8 @@ std::vector<std::string> Alphas(const BitmapContext& b) {
   std::vector<std::string> rows;
   for (int y = 0; y < img.height(); ++y) {
     std::string row;
-    for (int x = 0; x < img.width(); ++x) row += img.PixelAt(x, y).a == 255 ? '#' : img.PixelAt(x, y).a == 0 ? '.' : '?';
+    for (int x = 0; x < img.width(); ++x)
+      row += img.PixelAt(x, y).a == 255 ? '#' : img.PixelAt(x, y).a == 0 ? '.' : '?';
     rows.push_back(row);
   }
   return rows;
@@ -100,7 +101,8 @@ std::unique_ptr<BitmapContext> Soft(int w, int h) {
     for (int x = 0; x < w; ++x) {
       const int k = (x * 7 + y * 13) % 5;
       if (k == 0) continue;
-      b->SetFillColor(Color::FromRgba8(uint8_t(x * 9), uint8_t(y * 11), uint8_t(200 - x), k == 4 ? 255 : uint8_t(k * 60)));
+      b->SetFillColor(
+          Color::FromRgba8(uint8_t(x * 9), uint8_t(y * 11), uint8_t(200 - x), k == 4 ? 255 : uint8_t(k * 60)));
       b->FillRect(Rect{double(x), double(y), 1, 1});
     }
   }
@@ -114,73 +116,117 @@ std::unique_ptr<BitmapContext> Backdrop(int w, int h) {
   return b;
 }
 
+// Where a composite through a mask is placed.
+struct Placement {
+  const char* what;
+  int tx, ty;          // the target's whole-pixel translation
+  bool clips;          // two clip rectangles besides
+  int x, y;            // the source's place
+  int x0, y0, x1, y1;  // the rectangle
+  int mx, my;          // the mask's place
+  bool invert;
+};
+
+// Compositing what `make` draws through the mask onto a w x h backdrop
+// gives, byte for byte, what clearing it under the mask and drawing it
+// over gives; and every pixel it changed is in the target's record.
+void ExpectClearingThenDrawingOver(const std::function<std::unique_ptr<BitmapContext>()>& make,
+                                   const std::vector<uint8_t>& bits, int mw, int mh, size_t row_bytes,
+                                   const Placement& c, int w, int h) {
+  SCOPED_TRACE(c.what);
+  const auto source = make();
+  auto prepare = [&](BitmapContext& t) {
+    t.Translate(c.tx, c.ty);
+    if (c.clips) {
+      const Rect rects[] = {Rect{0, 0, 14, 30}, Rect{20, 10, 20, 6}};
+      t.ClipToRects(rects);
+    }
+  };
+  auto want = Backdrop(w, h);
+  want->Save();
+  prepare(*want);
+  auto cleared = make();
+  ASSERT_TRUE(ClearUnderMask(*cleared, bits, mw, mh, row_bytes, c.mx - c.x, c.my - c.y, c.invert));
+  want->ClipToRect(Rect{double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
+  ImageDraw how;
+  how.smooth = false;
+  want->DrawImage(Rect{double(c.x), double(c.y), double(source->width()), double(source->height())},
+                  RetainedImage::ViewOf(*cleared), how);
+  want->Restore();
+
+  auto got = Backdrop(w, h);
+  got->Save();
+  prepare(*got);
+  got->MarkDrawn();
+  ASSERT_TRUE(CompositeWhereMaskShows(*got, *source, c.x, c.y, c.x0, c.y0, c.x1, c.y1, bits, mw, mh, row_bytes, c.mx,
+                                      c.my, c.invert));
+  got->Restore();
+  const std::vector<uint8_t> before = Backdrop(w, h)->PremultipliedRgba(), after = got->PremultipliedRgba();
+  const std::vector<uint8_t> expected = want->PremultipliedRgba();
+  const auto differ = std::mismatch(after.begin(), after.end(), expected.begin());
+  EXPECT_TRUE(differ.first == after.end()) << "first difference at pixel " << (differ.first - after.begin()) / 4 << ": "
+                                           << int(*differ.first) << " for " << int(*differ.second);
+  EXPECT_NE(after, before);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = (size_t(y) * w + x) * 4;
+      if (std::equal(before.begin() + i, before.begin() + i + 4, after.begin() + i)) continue;
+      bool in = false;
+      for (const PixelBox& b : got->DrawnSinceMark()) in = in || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
+      ASSERT_TRUE(in) << x << "," << y;
+    }
+  }
+}
+
 TEST(MaskTest, CompositeWhereMaskShowsIsClearingThenDrawingOver) {
-  constexpr int kW = 40, kH = 30, kSW = 26, kSH = 17;
   // A 21 x 5 mask (three bytes a row, the last one part used), its rows
   // set and clear in runs that start and end inside bytes.
-  const std::vector<uint8_t> bits = {0x0F, 0xF0, 0x38, 0xFF, 0x00, 0xF8, 0x81, 0x7E, 0x00,
-                                     0x3C, 0xC3, 0xA8, 0x00, 0xFF, 0x10};
-  struct Case {
-    const char* what;
-    int tx, ty;          // the target's whole-pixel translation
-    bool clips;          // two clip rectangles besides
-    int x, y;            // the source's place
-    int x0, y0, x1, y1;  // the rectangle
-    int mx, my;          // the mask's place
-    bool invert;
-  };
-  const Case cases[] = {
+  const std::vector<uint8_t> bits = {0x0F, 0xF0, 0x38, 0xFF, 0x00, 0xF8, 0x81, 0x7E,
+                                     0x00, 0x3C, 0xC3, 0xA8, 0x00, 0xFF, 0x10};
+  const Placement cases[] = {
       {"plain", 0, 0, false, 5, 4, 5, 4, 31, 21, 7, 6, false},
       {"inverted", 0, 0, false, 5, 4, 5, 4, 31, 21, 7, 6, true},
       {"moved target and cut rectangle", 3, -2, false, 5, 4, 8, 5, 20, 20, 6, 7, false},
       {"clipped twice", 0, 0, true, 2, 3, 0, 0, 40, 30, 3, 9, false},
       {"past the target's edges", -4, 0, false, 30, -6, 0, -10, 50, 40, 30, -2, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto source = Soft(kSW, kSH);
-    auto prepare = [&](BitmapContext& t) {
-      t.Translate(c.tx, c.ty);
-      if (c.clips) {
-        const Rect rects[] = {Rect{0, 0, 14, 30}, Rect{20, 10, 20, 6}};
-        t.ClipToRects(rects);
-      }
-    };
-    auto want = Backdrop(kW, kH);
-    want->Save();
-    prepare(*want);
-    auto cleared = Soft(kSW, kSH);
-    ASSERT_TRUE(ClearUnderMask(*cleared, bits, 21, 5, 3, c.mx - c.x, c.my - c.y, c.invert));
-    want->ClipToRect(Rect{double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
-    ImageDraw how;
-    how.smooth = false;
-    want->DrawImage(Rect{double(c.x), double(c.y), kSW, kSH}, RetainedImage::ViewOf(*cleared), how);
-    want->Restore();
+  for (const Placement& c : cases)
+    ExpectClearingThenDrawingOver([] { return Soft(26, 17); }, bits, 21, 5, 3, c, 40, 30);
+}
 
-    auto got = Backdrop(kW, kH);
-    got->Save();
-    prepare(*got);
-    got->MarkDrawn();
-    ASSERT_TRUE(CompositeWhereMaskShows(*got, *source, c.x, c.y, c.x0, c.y0, c.x1, c.y1, bits, 21, 5, 3, c.mx, c.my,
-                                        c.invert));
-    got->Restore();
-    const std::vector<uint8_t> before = Backdrop(kW, kH)->PremultipliedRgba(), after = got->PremultipliedRgba();
-    const std::vector<uint8_t> expected = want->PremultipliedRgba();
-    const auto differ = std::mismatch(after.begin(), after.end(), expected.begin());
-    EXPECT_TRUE(differ.first == after.end()) << "first difference at pixel " << (differ.first - after.begin()) / 4
-                                             << ": " << int(*differ.first) << " for " << int(*differ.second);
-    EXPECT_NE(after, before);
-    // What changed is in the record.
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const size_t i = (size_t(y) * kW + x) * 4;
-        if (std::equal(before.begin() + i, before.begin() + i + 4, after.begin() + i)) continue;
-        bool in = false;
-        for (const PixelBox& b : got->DrawnSinceMark()) in = in || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
-        ASSERT_TRUE(in) << x << "," << y;
-      }
-    }
+// Opaque columns of many colours with empty margins, as a filled shape
+// leaves in its off-screen, and a half-transparent square over them.
+std::unique_ptr<BitmapContext> Blocks(int w, int h) {
+  auto b = std::make_unique<BitmapContext>(w, h, BitmapContext::Origin::kTopLeft);
+  for (int x = 3; x < w - 6; ++x) {
+    b->SetFillColor(Color::FromRgba8(uint8_t(x * 5), 100, uint8_t(200 - x), 255));
+    b->FillRect(Rect{double(x), 1, 1, double(h - 2)});
   }
+  b->SetFillColor(Color{0.2, 0.9, 0.3, 0.5});
+  b->FillRect(Rect{21, 4, 6, 3});
+  return b;
+}
+
+TEST(MaskTest, CompositeOfOpaqueBlocksIsClearingThenDrawingOver) {
+  // 70 x 6, ten bytes a row: whole shown and hidden pairs of bytes, bytes
+  // half hidden, and single columns hidden at byte edges.
+  const std::vector<uint8_t> bits = {
+      0x00, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0xC0,  //
+      0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x0F, 0x81, 0x7E, 0x3C, 0x00,  //
+      0xF0, 0x00, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00, 0x00, 0xF0,  //
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+      0x01, 0x80, 0xFF, 0x00, 0x00, 0xFF, 0xAA, 0x55, 0x00, 0x40,  //
+      0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0,
+  };
+  const Placement cases[] = {
+      {"mask at the source", 0, 0, false, 4, 3, 0, 0, 96, 20, 4, 5, false},
+      {"inverted", 0, 0, false, 4, 3, 0, 0, 96, 20, 4, 5, true},
+      {"mask three columns in", 0, 0, false, 4, 3, 0, 0, 96, 20, 7, 4, false},
+      {"rectangle five columns into the mask", 2, 1, false, 4, 3, 9, 2, 80, 18, 4, 5, false},
+      {"rectangle cut inside the mask, inverted", 0, 0, false, 4, 3, 15, 0, 61, 20, 4, 9, true},
+  };
+  for (const Placement& c : cases)
+    ExpectClearingThenDrawingOver([] { return Blocks(80, 12); }, bits, 70, 6, 10, c, 96, 20);
 }
 
 TEST(MaskTest, CompositeWhereMaskShowsRefusesWhatItCannotDrawExactly) {
@@ -191,9 +237,16 @@ TEST(MaskTest, CompositeWhereMaskShowsRefusesWhatItCannotDrawExactly) {
       {"half a pixel", [](BitmapContext& t) { t.Translate(0.5, 0); }},
       {"half transparent", [](BitmapContext& t) { t.SetAlpha(0.5); }},
       {"another blend", [](BitmapContext& t) { t.SetBlendMode(BlendMode::kMultiply); }},
-      {"shadowed", [](BitmapContext& t) { t.SetShadow(Shadow{Size(1, 1), 2, Color{0, 0, 0, 1}}); }},
-      {"clip on half pixels", [](BitmapContext& t) { t.ClipToRect(Rect{0.5, 0, 10, 10}); }},
-      {"clip of a path", [](BitmapContext& t) {
+      {"shadowed",
+       [](BitmapContext& t) {
+         t.SetShadow(Shadow{Size(1, 1), 2, Color{0, 0, 0, 1}});
+       }},
+      {"clip on half pixels",
+       [](BitmapContext& t) {
+         t.ClipToRect(Rect{0.5, 0, 10, 10});
+       }},
+      {"clip of a path",
+       [](BitmapContext& t) {
          t.BeginPath();
          t.MoveTo({0, 0});
          t.LineTo({10, 0});

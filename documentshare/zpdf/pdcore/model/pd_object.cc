@@ -281,10 +281,17 @@ int CPDObjectHeader::ReadObjHeaderFromArchive(CPDArchive& ar, CPDDoc& doc, unsig
 
 unsigned short CPDObjectHeader::GetObjectTypeFromArchive(CPDArchive& ar, CPDDoc& doc,
                                                          unsigned char mode) {
-  const long pos = ar.Tell();
+  const bool early = IsEarlyForm(doc, mode);
+  // In memory with the field there: read in place, the position kept.
+  if (const unsigned char* p = ar.PeekDirect(early ? 1 : 3); p != nullptr) {
+    if (early) return p[0];
+    if ((p[1] & PDHDR_TYPE16) == 0) return p[2];
+    if ((p = ar.PeekDirect(4)) != nullptr) return static_cast<unsigned short>(p[2] | p[3] << 8);
+  }
+  const long pos = ar.GetPosition();
   const bool hadError = ar.HasReadError();
   uint32_t type = 0;
-  if (IsEarlyForm(doc, mode)) {
+  if (early) {
     ReadField(ar, type, 1);
   } else {
     unsigned char hs = 0, flags = 0;
@@ -292,7 +299,7 @@ unsigned short CPDObjectHeader::GetObjectTypeFromArchive(CPDArchive& ar, CPDDoc&
       ReadField(ar, type, (flags & PDHDR_TYPE16) ? 2 : 1);
     }
   }
-  ar.Seek(CPDArchive::PDSeekBegin, pos);
+  ar.SetPosition(pos);
   ar.SetReadError(hadError);
   return static_cast<unsigned short>(type);
 }

@@ -161,8 +161,8 @@ std::unique_ptr<CPDIDObject> CPDIDObject::CreateIDObject(CPDDocument& doc, unsig
       case CPDObjectFactory::CodeKind::Unknown: break;
     }
     if (!obj) obj = std::make_unique<CPDUnknownObject>();
-    if (type == CPDObjectFactory::kShapeGroupType && !obj->IsUnknownObject() &&
-        doc.GetDocID() == CPDObjectFactory::kToolTipDocID && Reg().toolTip != nullptr) {
+    if (type == CPDObjectFactory::kShapeGroupType && doc.GetDocID() == CPDObjectFactory::kToolTipDocID &&
+        Reg().toolTip != nullptr && !obj->IsUnknownObject()) {
       Reg().toolTip(*obj);
     }
   }
@@ -172,7 +172,7 @@ std::unique_ptr<CPDIDObject> CPDIDObject::CreateIDObject(CPDDocument& doc, unsig
 
 std::unique_ptr<CPDIDObject> CPDIDObject::CreateObject(CPDArchive& ar, CPDDocument& doc,
                                                        unsigned char mode, CPDWbPage* page) {
-  const long start = ar.Tell();
+  const long start = ar.GetPosition();
   if (start < 0 || ar.GetReadableSize() <= 0) return nullptr;
   const bool hadError = ar.HasReadError();
   const unsigned short type = CPDObjectHeader::GetObjectTypeFromArchive(ar, doc, mode);
@@ -185,13 +185,13 @@ std::unique_ptr<CPDIDObject> CPDIDObject::CreateObject(CPDArchive& ar, CPDDocume
     if (n > 0 && static_cast<unsigned long>(n) < header.Get_ObjectSize() && ar.ReadExact(&kind, 1) && kind == 1) {
       // The auto-shape type follows the common shape fields; without a
       // reader for them the type stays 0, an unknown auto shape.
-      ar.Seek(CPDArchive::PDSeekBegin, start);
+      ar.SetPosition(start);
       CPDObjectFactory::ShapeCommonReader reader = Reg().shapeReader;
       if (reader != nullptr && reader(ar, doc, mode)) {
         if (!ar.ReadExact(&autoType, 1)) autoType = 0;
       }
     }
-    ar.Seek(CPDArchive::PDSeekBegin, start);
+    ar.SetPosition(start);
     ar.SetReadError(hadError);
   }
   return CreateIDObject(doc, type, kind, autoType, page);

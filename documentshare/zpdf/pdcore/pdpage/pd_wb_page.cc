@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
@@ -373,13 +375,31 @@ bool CPDWbPage::DeleteObjectByID(unsigned long id) {
 
 void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long flag) {
   if (list.size() < 2) return;
-  auto key = [flag](CPDShapeGroup* g) {
-    return static_cast<uint16_t>(flag != 0 ? g->GetAnimationOrder() : g->GetZOrder());
-  };
-  auto less = [&key](CPDShapeGroup* a, CPDShapeGroup* b) { return key(a) < key(b); };
+  // Each key taken once (a build order is looked up), then sorted stably
+  // by its low and its high byte in two counting passes.
+  using Keyed = std::pair<uint16_t, CPDShapeGroup*>;
+  std::vector<Keyed> keyed;
+  keyed.reserve(list.size());
+  bool sorted = true;
+  unsigned any = 0;  // the bits set in some key
+  for (CPDShapeGroup* g : list) {
+    const auto key = static_cast<uint16_t>(flag != 0 ? g->GetAnimationOrder() : g->GetZOrder());
+    sorted = sorted && (keyed.empty() || keyed.back().first <= key);
+    any |= key;
+    keyed.emplace_back(key, g);
+  }
   // Groups are mostly stored in order already.
-  if (std::is_sorted(list.begin(), list.end(), less)) return;
-  std::stable_sort(list.begin(), list.end(), less);
+  if (sorted) return;
+  std::vector<Keyed> other(list.size());
+  for (const int shift : {0, 8}) {
+    if ((any >> shift & 0xFF) == 0) continue;  // every key's byte the same: in order already
+    size_t start[257] = {};
+    for (const Keyed& k : keyed) ++start[((k.first >> shift) & 0xFF) + 1];
+    for (size_t b = 1; b < 257; ++b) start[b] += start[b - 1];
+    for (const Keyed& k : keyed) other[start[(k.first >> shift) & 0xFF]++] = k;
+    keyed.swap(other);
+  }
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
 void CPDWbPage::InitializeShapeGroup() {

@@ -91,22 +91,32 @@ void CPDShapeGroup::GetNormalBoundRect(tagPDRect* rect) const {
 // ---- stored record ---------------------------------------------------------------
 
 bool CPDShapeGroup::ReadCore(CPDArchive& ar, CPDWbPage* page, unsigned char& count) {
-  tagPDShapeGroup r = m_rec;
+  // The core (and the bound its flags announce) read whole and taken apart
+  // in place: nothing of the record is kept unless all of it is there.
+  unsigned char b[kCoreSize + 8];
   {
     CPDReadErrorScope scope(ar);
-    int16_t x = 0, y = 0, w = 0, h = 0;
-    unsigned int action = 0, anim = 0, third = 0;
-    ar >> r.flags >> r.shapeCount >> x >> y >> w >> h >> r.rotation >> r.zOrder >> action >> anim >> third;
-    if ((r.flags & kFlagBound) != 0) ar >> r.bound[0] >> r.bound[1] >> r.bound[2] >> r.bound[3];
-    if (scope.Failed()) return false;
-    r.position = tagPDPoint{x, y};
-    r.size = tagPDSize{w, h};
-    r.actionSettingsID = action;
-    r.animationSettingsID = anim;
-    r.thirdID = third;
+    const bool whole = ar.ReadExact(b, kCoreSize) && ((b[0] & kFlagBound) == 0 || ar.ReadExact(b + kCoreSize, 8));
+    if (!whole || scope.Failed()) return false;
   }
-  m_rec = r;
-  count = r.shapeCount;
+  auto u16 = [&b](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+  auto i16 = [&u16](size_t at) { return static_cast<int16_t>(u16(at)); };
+  auto u32 = [&b](size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+  };
+  m_rec.flags = b[0];
+  m_rec.shapeCount = b[1];
+  m_rec.position = tagPDPoint{i16(2), i16(4)};
+  m_rec.size = tagPDSize{i16(6), i16(8)};
+  m_rec.rotation = i16(10);
+  m_rec.zOrder = u16(12);
+  m_rec.actionSettingsID = u32(14);
+  m_rec.animationSettingsID = u32(18);
+  m_rec.thirdID = u32(22);
+  if ((b[0] & kFlagBound) != 0) {
+    for (size_t k = 0; k < 4; ++k) m_rec.bound[k] = i16(kCoreSize + 2 * k);
+  }
+  count = m_rec.shapeCount;
   return ReadEntries(ar, page, count);
 }
 

@@ -338,6 +338,40 @@ TEST_F(PDObjectTest, SizeThatOutgrowsItsFieldIsRefused) {
   EXPECT_FALSE(r.SerializeToArchive(ar, PDSER_CURRENT));
 }
 
+TEST_F(PDObjectTest, TypePeekReadsOneOrTwoBytesAndMovesNothing) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    long limit;  // a read limit over the record; -1 for none
+    unsigned char mode;
+    unsigned short type;
+  } const cases[] = {
+      {"one byte", {9, 0x08, 0x45, 13, 1, 1}, -1, PDSER_CURRENT, 0x45},
+      {"two bytes, low first", {10, 0x18, 0x34, 0x12, 13, 1, 1}, -1, PDSER_CURRENT, 0x1234},
+      {"second byte missing", {10, 0x18, 0x34}, -1, PDSER_CURRENT, 0},
+      {"second byte past the limit", {10, 0x18, 0x34, 0x12, 13}, 3, PDSER_CURRENT, 0},
+      {"header cut before the type", {9, 0x08}, -1, PDSER_CURRENT, 0},
+      {"early form: the first byte", {0x51, 0x18, 0x34}, -1, PDSER_EARLY, 0x51},
+      {"early form, empty", {}, -1, PDSER_EARLY, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = c.bytes;
+    CPDMemArchive in(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0);
+    in.SetReadError(true);  // kept as the caller had it
+    unsigned short type = 0;
+    if (c.limit >= 0) {
+      CPDReadLimit limit(in, c.limit);
+      type = CPDObjectHeader::GetObjectTypeFromArchive(in, doc_, c.mode);
+    } else {
+      type = CPDObjectHeader::GetObjectTypeFromArchive(in, doc_, c.mode);
+      EXPECT_TRUE(in.HasReadError());
+    }
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(in.Tell(), 0);
+  }
+}
+
 TEST_F(PDObjectTest, HeaderPeekAndInPlaceRewrite) {
   const Bytes rec = {9, 0x08, 5, 13, 0x45, 0x23, 0x01, 0xE1, 0xE2, 1, 2, 3, 4};
   CPDMemArchive in(const_cast<unsigned char*>(rec.data()), rec.size(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <random>
 #include <utility>
@@ -462,6 +464,28 @@ TEST_F(ShapeGroupListTest, ZOrderSortKeepsEqualKeysInOrder) {
   EXPECT_EQ(page.GetShapeGroups(), want);
   EXPECT_EQ(page.GetIndexOfShapeGroup(groups[0]), 2);
   EXPECT_EQ(page.GetIndexOfShapeGroup(nullptr), -1);
+}
+
+TEST_F(WbPageTest, ManyGroupsSortByBothBytesOfTheirKeyEqualOnesInTableOrder) {
+  CPDWbPage page(&doc);
+  // Keys past 255 and below it, 11 of them over 60 groups, out of order.
+  std::vector<CPDShapeGroup*> stored;
+  for (int i = 0; i < 60; ++i) {
+    stored.push_back(Group(doc, static_cast<unsigned short>((i * 7) % 11 * 300 + (i % 2) * 3)));
+    page.AddObject(stored.back(), 4, 0);
+  }
+  page.InitializeShapeGroup();
+  const std::vector<CPDShapeGroup*>& sorted = page.GetShapeGroups();
+  ASSERT_EQ(sorted.size(), stored.size());
+  EXPECT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), stored.begin()));
+  auto place = [&](CPDShapeGroup* g) { return std::find(stored.begin(), stored.end(), g) - stored.begin(); };
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const unsigned a = sorted[i - 1]->GetZOrder(), b = sorted[i]->GetZOrder();
+    ASSERT_LE(a, b) << i;
+    if (a == b) {
+      EXPECT_LT(place(sorted[i - 1]), place(sorted[i])) << i;
+    }
+  }
 }
 
 TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {

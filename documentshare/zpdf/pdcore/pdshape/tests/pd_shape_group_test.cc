@@ -88,6 +88,39 @@ TEST_F(ShapeGroupTest, HandWrittenRecordsInBothFormsReadAndWriteBack) {
   }
 }
 
+TEST_F(ShapeGroupTest, EveryCoreFieldHasItsOwnPlaceAndSign) {
+  // No bound, no entries; each field a value of its own, signed ones below
+  // zero, then the tags id and kind.
+  const Bytes record =
+      Hex("08 03 50 28000000 01"
+          "00 00 9CFF 6400 E803 F401 7CFC FEFF 04030201 08070605 0C0B0A09"
+          "00000000 0300");
+  bool ok = false;
+  auto g = ReadGroup(record, PDSER_CURRENT, &ok);
+  ASSERT_TRUE(ok);
+  const tagPDShapeGroup& r = g->GetPDShapeGroupStru();
+  EXPECT_EQ(r.position.x, -100);
+  EXPECT_EQ(r.position.y, 100);
+  EXPECT_EQ(r.size.cx, 1000);
+  EXPECT_EQ(r.size.cy, 500);
+  EXPECT_EQ(r.rotation, -900);
+  EXPECT_EQ(r.zOrder, 0xFFFE);
+  EXPECT_EQ(r.actionSettingsID, 0x01020304u);
+  EXPECT_EQ(r.animationSettingsID, 0x05060708u);
+  EXPECT_EQ(r.thirdID, 0x090A0B0Cu);
+  EXPECT_EQ(r.bound[0], 0);
+  EXPECT_EQ(r.kind, 3u);
+  EXPECT_EQ(pdobjtest::Write(*g, PDSER_CURRENT), record);
+
+  // A record that ends inside the core leaves the group as it was.
+  Bytes cut(record.begin(), record.begin() + 8 + 20);
+  cut[3] = static_cast<unsigned char>(cut.size());
+  auto kept = ReadGroup(cut, PDSER_CURRENT, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(kept->GetPDShapeGroupStru().zOrder, 0);
+  EXPECT_EQ(kept->GetPDShapeGroupStru().position.x, 0);
+}
+
 TEST_F(ShapeGroupTest, ThreeHundredItemsUseTheExtraEntriesOfTheCurrentForm) {
   auto* g = AddGroup({});
   std::vector<CPDShape*> shapes;
