@@ -110,7 +110,6 @@ CSession::CSession(CABSessionThreadProxy* aSink) : m_pSink(aSink), m_random(Seed
   m_pRtcpConnector->AddReference();
   m_pRTSPClient = new CRTSPClient(this, m_pConnMgr, m_pWssConnector);
   m_pRecvBuf = new unsigned char[kRecvBufSize]();
-  m_pWritePos = m_pRecvBuf;
   m_pTimeOut = new CCmTimeValue[4];
   m_pWssConnector->SetRTSPClient(m_pRTSPClient);
   m_pRtspBuf = new unsigned char[kRtspBufSize];
@@ -229,10 +228,7 @@ int CSession::Disconnect() {
   m_bSsmAnswered = false;
   m_bDataArrived = false;
   m_bSwitchToSsl = false;
-  m_dwWriteLen = 0;
-  m_dwRemainLen = 0;
-  m_wPacketLen = 0;
-  m_pWritePos = m_pRecvBuf;
+  ResetReassembly();
   return SC_OK;
 }
 
@@ -869,7 +865,7 @@ void CSession::ResetReassembly() {
   m_dwWriteLen = 0;
   m_dwRemainLen = 0;
   m_wPacketLen = 0;
-  m_pWritePos = m_pRecvBuf;
+  m_bCommandFrame = false;
 }
 
 // Called per frame: the usual payload goes straight on, the rest is judged
@@ -899,14 +895,9 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
       MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
       m_pRTSPClient->DropPartialResponse();
     }
-    const std::uint32_t left = aBlock.GetTopLevelLength();
-    OnReceiveAudioData(aBlock);
     // A frame that ends the block's interleaved part leaves text behind,
-    // which the next round reads; nothing taken means nothing will be.
-    if (aBlock.GetTopLevelLength() == left) {
-      aBlock.AdvanceTopLevelReadPtr(left);
-      return;
-    }
+    // which the next round reads.
+    if (!OnReceiveAudioData(aBlock)) return;
   }
 }
 
@@ -927,7 +918,9 @@ bool CSession::ReadTextBeforeFrames(CCmMessageBlock& aBlock) {
   return true;
 }
 
-void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
+// Once a stream: the first media ends the play request and tells the sink
+// which road it came by.
+void CSession::NoteMediaArrival() {
   std::uint32_t step = 0;
   m_pRTSPClient->GetRTSPClientStatus(step);
   if (step == CRTSPClient::CMRGC_Play) m_pRTSPClient->SwitchRTSPClientStatus();
@@ -939,17 +932,47 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     const int indication = type == CMRGT_TCP ? 1 : type == CMRGT_HTTP ? 2 : type == CMRGT_SSL ? 3 : -1;
     if (indication >= 0 && m_pSink) m_pSink->OnConnectionIndication(indication);
   }
+}
+
+// The reassembly starts again; unlike a command, a bad header leaves the
+// time-out armed.
+void CSession::DropInvalidFrame(std::uint32_t aChannel, std::uint32_t aLength) {
+  MS_ERROR_TRACE("CSession::OnRecvData, Invalid Packet: " << aChannel << ", " << aLength << " this=" << this);
+  ResetReassembly();
+}
+
+void CSession::TraceCutHeader(std::uint32_t aLength) {
+  MS_WARNING_TRACE("CSession::OnReceiveAudioData, DataLen: " << aLength << " this=" << this);
+}
+
+// A whole command frame lies at the start of the buffer, aTaken bytes of
+// the block read: it cancels the time-out and ends the block.
+void CSession::OnCommandFrame(CCmMessageBlock& aBlock, std::uint32_t aTaken) {
+  CancelListenTimer();
+  CCmMessageBlock command(m_pRecvBuf, m_wPacketLen + kHeaderLen);
+  ResetReassembly();
+  aBlock.AdvanceTopLevelReadPtr(aTaken);
+  OnReceiveRTCPCmd(command);
+  if (aBlock.GetTopLevelLength() > 0) {
+    MS_ERROR_TRACE("CSession::OnReceiveAudioData, Error, ChainLen: " << aBlock.GetTopLevelLength()
+                                                                    << " this=" << this);
+    aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+  }
+}
+
+inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
+  std::uint32_t step = 0;
+  m_pRTSPClient->GetRTSPClientStatus(step);
+  if (step == CRTSPClient::CMRGC_Play || !m_bDataArrived) [[unlikely]] NoteMediaArrival();
   // The bytes are read through a pointer; the block learns how far once,
   // on the way out.
   unsigned char* const start = aBlock.GetTopLevelReadPtr();
-  if (start == nullptr) return;
+  if (start == nullptr) return false;
   unsigned char* in = start;
   unsigned char* const end = start + aBlock.GetTopLevelLength();
   auto taken = [&]() { aBlock.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(in - start)); };
-  // Media keeps the armed time-out; a command frame below cancels it.
   auto invalid = [this, &in, end](std::uint32_t aChannel, std::uint32_t aLength) {
-    MS_ERROR_TRACE("CSession::OnRecvData, Invalid Packet: " << aChannel << ", " << aLength << " this=" << this);
-    ResetReassembly();
+    DropInvalidFrame(aChannel, aLength);
     in = end;
   };
   // Media is 1..524 bytes; a command must fit the buffer with its header.
@@ -961,7 +984,6 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
   auto keep = [this, &in, end](std::uint32_t aOffset, std::uint32_t n) {
     std::memcpy(m_pRecvBuf + aOffset, in, n);
     m_dwWriteLen = aOffset + n;
-    m_pWritePos = m_pRecvBuf + m_dwWriteLen;
     in = end;
   };
   while (in != end) {
@@ -979,7 +1001,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         }
       }
       if (n < kHeaderLen) {
-        MS_WARNING_TRACE("CSession::OnReceiveAudioData, DataLen: " << n << " this=" << this);
+        TraceCutHeader(n);
         keep(0, n);
         m_dwRemainLen = kFrameIncomplete;
         break;
@@ -991,6 +1013,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         break;
       }
       m_wPacketLen = static_cast<std::uint16_t>(length);
+      m_bCommandFrame = channel == 1;
       const std::uint32_t frame = length + kHeaderLen;
       if (n < frame) {
         keep(0, n);
@@ -1004,8 +1027,8 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     } else if (m_dwRemainLen == kFrameIncomplete) {
       if (m_dwWriteLen >= kHeaderLen) {
         MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");
-        taken();
-        return;
+        aBlock.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(end - start));
+        return false;
       }
       if (m_dwWriteLen + n < kHeaderLen) {
         keep(m_dwWriteLen, n);
@@ -1022,6 +1045,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         break;
       }
       m_wPacketLen = static_cast<std::uint16_t>(length);
+      m_bCommandFrame = channel == 1;
       const std::uint32_t rest = static_cast<std::uint32_t>(end - in);
       if (channel == 0 && rest >= length) {
         // Only the header was cut: the payload is handed on where it lies.
@@ -1049,27 +1073,20 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       in += m_dwRemainLen;
       m_dwWriteLen += m_dwRemainLen;
     }
-    // A whole frame lies at the start of the buffer.
-    const std::uint32_t channel = m_pRecvBuf[1];
+    // A whole frame lies at the start of the buffer. Its kind was noted
+    // with its length: reading it back from the bytes just copied would
+    // wait on the copy.
     const std::uint32_t length = m_wPacketLen;
-    if (channel == 1) {
-      CancelListenTimer();
-      CCmMessageBlock command(m_pRecvBuf, length + kHeaderLen);
-      ResetReassembly();
-      taken();
-      OnReceiveRTCPCmd(command);
-      if (aBlock.GetTopLevelLength() > 0) {
-        MS_ERROR_TRACE("CSession::OnReceiveAudioData, Error, ChainLen: " << aBlock.GetTopLevelLength()
-                                                                        << " this=" << this);
-        aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
-      }
-      return;
+    if (m_bCommandFrame) {
+      OnCommandFrame(aBlock, static_cast<std::uint32_t>(in - start));
+      return false;
     }
     ResetReassembly();
     DeliverMedia(m_pRecvBuf + kHeaderLen, length);
   }
   taken();
   ArmListenTimer();
+  return in != end;
 }
 
 int CSession::OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength) {

@@ -137,7 +137,13 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   // Hands the text ahead of the block's first '$' to the RTSP client; false
   // when the block held text only.
   bool ReadTextBeforeFrames(CCmMessageBlock& aBlock);
-  void OnReceiveAudioData(CCmMessageBlock& aBlock);
+  // True when text follows the frames in the block.
+  [[gnu::always_inline]] inline bool OnReceiveAudioData(CCmMessageBlock& aBlock);
+  // The rare turns of the receive, kept out of its way.
+  [[gnu::cold, gnu::noinline]] void NoteMediaArrival();
+  [[gnu::cold, gnu::noinline]] void DropInvalidFrame(std::uint32_t aChannel, std::uint32_t aLength);
+  [[gnu::cold, gnu::noinline]] void TraceCutHeader(std::uint32_t aLength);
+  [[gnu::noinline]] void OnCommandFrame(CCmMessageBlock& aBlock, std::uint32_t aTaken);
   void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
   void ResetReassembly();
@@ -166,10 +172,10 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   CCmConnectionManager* m_pConnMgr = nullptr;
   CCmChannelManager* m_pChannelMgr = nullptr;
   unsigned char* m_pRecvBuf = nullptr;
-  unsigned char* m_pWritePos = nullptr;
   std::uint32_t m_dwWriteLen = 0;
   std::uint32_t m_dwRemainLen = 0;
   std::uint16_t m_wPacketLen = 0;
+  bool m_bCommandFrame = false;  // the frame in the buffer is on channel 1
   CCmTimeValue* m_pTimeOut = nullptr;  // four values
   bool m_bInitialized = false;
   bool m_bDataArrived = false;

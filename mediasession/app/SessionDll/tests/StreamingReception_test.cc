@@ -312,6 +312,29 @@ TEST_F(StreamingReception, AFrameSplitAtEveryOffsetArrivesOnceAndUnchanged) {
   EXPECT_EQ(rig.sink.packets[1], b);
 }
 
+// A command put together across two blocks is read as one, and like any
+// command ends its block: only media that starts the next block arrives.
+TEST_F(StreamingReception, ACommandFrameSplitAtEveryOffsetIsStillACommand) {
+  const std::string command = Frame(1, "xx no command");
+  const std::string media = Rtp(30, 3);
+  const std::string stream = command + Frame(0, media);
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Rig rig;
+    rig.Feed(stream.substr(0, cut));
+    rig.Feed(stream.substr(cut));
+    EXPECT_TRUE(traces.Has("Can't match.rtcp cmd"));
+    EXPECT_FALSE(traces.Has("WRONG PACKET"));
+    if (cut == command.size()) {
+      ASSERT_EQ(rig.sink.packets.size(), 1u);
+      EXPECT_EQ(rig.sink.packets[0], media);
+    } else {
+      EXPECT_TRUE(rig.sink.packets.empty());
+    }
+    traces.Clear();
+  }
+}
+
 TEST_F(StreamingReception, AHandWrittenFrameIsDeliveredWithoutItsHeader) {
   Rig rig;
   rig.session->GetRTSPClient();
