@@ -529,9 +529,11 @@ int CMmClientSession::SendData(CMmSID aTarget, unsigned char aKind, unsigned cha
 
 // Inline: each send below gets its own copy, the direct one without the
 // around case.
-[[gnu::always_inline]] inline int CMmClientSession::SendDataIn(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType,
-                                        unsigned int aLength, unsigned char* aData, unsigned short aSecond,
-                                        unsigned short aThird, unsigned int aValue, CCmMessageBlock* aAround) {
+[[gnu::always_inline]] inline int CMmClientSession::SendDataIn(CMmSID aTarget, unsigned char aKind,
+                                                               unsigned char aFlowType, unsigned int aLength,
+                                                               unsigned char* aData, unsigned short aSecond,
+                                                               unsigned short aThird, unsigned int aValue,
+                                                               CCmMessageBlock* aAround) {
   if (sess_status != 7) return CM_RESULT_FAILURE;
   const unsigned int type = AppDataTypeOfFlow(aFlowType);
   if (type == 0 || (type & m_app_data_type) == 0) {
@@ -645,8 +647,8 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
 int CMmClientSession::SendDataNewAround(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType, unsigned char,
                                         unsigned short, CCmMessageBlock& aPacket, unsigned short aSecond,
                                         unsigned short aThird, unsigned int aValue) {
-  return SendDataIn(aTarget, aKind, aFlowType, aPacket.GetTopLevelLength(), aPacket.m_pReadPtr, aSecond, aThird,
-                    aValue, &aPacket);
+  return SendDataIn(aTarget, aKind, aFlowType, aPacket.GetTopLevelLength(), aPacket.m_pReadPtr, aSecond, aThird, aValue,
+                    &aPacket);
 }
 
 int CMmClientSession::SendData(unsigned int aLength, unsigned char* aData, unsigned char aFlowType) {
