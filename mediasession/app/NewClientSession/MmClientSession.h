@@ -78,6 +78,14 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
                unsigned short, unsigned short) override;
   int SendDataNew(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
                   unsigned short, unsigned short, unsigned int) override;
+  // SendDataNew of aPacket's readable bytes, with the PDU's fields written
+  // in the room in front of them when its form allows (a video PDU), so
+  // the bytes stay where they are; otherwise they are copied as
+  // SendDataNew copies them. aPacket's pointers are left where the send
+  // leaves them. kSendRoomFront holds any PDU's fields and a frame length.
+  static constexpr std::uint32_t kSendRoomFront = 32;
+  int SendDataNewAround(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, CCmMessageBlock& aPacket,
+                        unsigned short, unsigned short, unsigned int);
   int SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) override;
   int SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
   int SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
@@ -322,6 +330,9 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   bool DataTptAddrs(DataTptTarget& aOut, const char* aWho);
   // True when the list has transports and each passes aTest.
   bool AllDataTpts(bool (CMmDataTransportProxy::*aTest)(), const char* aEmpty, const char* aNull);
+  int SendDataIn(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType, unsigned int aLength,
+                 unsigned char* aData, unsigned short aSecond, unsigned short aThird, unsigned int aValue,
+                 CCmMessageBlock* aAround);
   int SendCommandPdu(CMmApplicationCommandPDUQVX2& aPdu, CMmSID aTarget, unsigned char aCommand, unsigned int aLength,
                      const unsigned char* aData, unsigned short aValue);
   const std::uint8_t* Token(std::uint32_t& aLen) const;
@@ -337,6 +348,10 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
     // Empty, with room for aSize bytes, on the first call; the same block
     // after.
     CCmMessageBlock& Get(std::uint32_t aSize);
+    // Before any Get: makes Get give aPacket, emptied aHead bytes before
+    // its readable bytes, if it has that room in front and a frame
+    // length's more; whether it did.
+    bool Around(CCmMessageBlock& aPacket, std::uint32_t aHead);
 
    private:
     CMmClientSession& m_Session;

@@ -468,6 +468,16 @@ inline CCmMessageBlock& CMmClientSession::SendBlock::Get(std::uint32_t aSize) {
   return *m_pBlock;
 }
 
+inline bool CMmClientSession::SendBlock::Around(CCmMessageBlock& aPacket, std::uint32_t aHead) {
+  if (aPacket.GetNext() != nullptr || (aPacket.m_Flag & CCmMessageBlock::WRITE_LOCKED) != 0) return false;
+  const std::uint32_t len = aPacket.GetTopLevelLength();
+  const std::uint32_t front = aPacket.GetCapacity() - aPacket.GetChainedSpace() - len;
+  if (front < aHead + 2) return false;
+  aPacket.m_pReadPtr = aPacket.m_pWritePtr = aPacket.m_pReadPtr - aHead;
+  m_pBlock = &aPacket;
+  return true;
+}
+
 int CMmClientSession::SendCommand(CMmSID aTarget, unsigned char aCommand, unsigned int aLength, unsigned char* aData,
                                   unsigned short aValue) {
   if (m_pCmdTransport == nullptr) {
@@ -517,9 +527,13 @@ int CMmClientSession::SendData(CMmSID aTarget, unsigned char aKind, unsigned cha
   return SendDataNew(aTarget, aKind, aFlowType, aByte, aFirst, aLength, aData, aSecond, aThird, 0);
 }
 
-int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType, unsigned char,
-                                  unsigned short, unsigned int aLength, unsigned char* aData, unsigned short aSecond,
-                                  unsigned short aThird, unsigned int aValue) {
+// Inline: each send below gets its own copy, the direct one without the
+// around case.
+[[gnu::always_inline]] inline int CMmClientSession::SendDataIn(CMmSID aTarget, unsigned char aKind,
+                                                               unsigned char aFlowType, unsigned int aLength,
+                                                               unsigned char* aData, unsigned short aSecond,
+                                                               unsigned short aThird, unsigned int aValue,
+                                                               CCmMessageBlock* aAround) {
   if (sess_status != 7) return CM_RESULT_FAILURE;
   const unsigned int type = AppDataTypeOfFlow(aFlowType);
   if (type == 0 || (type & m_app_data_type) == 0) {
@@ -551,6 +565,8 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
       pdu.m_byFlowType = aFlowType;
       pdu.m_wDataLen = static_cast<std::uint16_t>(aLength);
       pdu.m_pData = aData;
+      // Its fields go in front of the bytes, which it then leaves in place.
+      if (aAround != nullptr) out.Around(*aAround, pdu.GetLength() - aLength);
       res = pdu.Encode(out.Get(pdu.GetLength()));
       break;
     }
@@ -620,6 +636,19 @@ int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned 
     return CM_RESULT_FAILURE;
   }
   return 0;
+}
+
+int CMmClientSession::SendDataNew(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType, unsigned char,
+                                  unsigned short, unsigned int aLength, unsigned char* aData, unsigned short aSecond,
+                                  unsigned short aThird, unsigned int aValue) {
+  return SendDataIn(aTarget, aKind, aFlowType, aLength, aData, aSecond, aThird, aValue, nullptr);
+}
+
+int CMmClientSession::SendDataNewAround(CMmSID aTarget, unsigned char aKind, unsigned char aFlowType, unsigned char,
+                                        unsigned short, CCmMessageBlock& aPacket, unsigned short aSecond,
+                                        unsigned short aThird, unsigned int aValue) {
+  return SendDataIn(aTarget, aKind, aFlowType, aPacket.GetTopLevelLength(), aPacket.m_pReadPtr, aSecond, aThird, aValue,
+                    &aPacket);
 }
 
 int CMmClientSession::SendData(unsigned int aLength, unsigned char* aData, unsigned char aFlowType) {

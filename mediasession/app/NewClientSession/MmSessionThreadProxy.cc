@@ -14,6 +14,7 @@
 
 #include "mediasession/app/NewClientSession/MmClientSession.h"
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmCrcModule.h"
 #include "mediasession/app/NewClientSession/MmDataTransport.h"
 #include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
@@ -22,6 +23,7 @@
 #include "outside/quorvan/cm_thread_manager.h"
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_event_queue.h"
+#include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
@@ -241,7 +243,7 @@ class TSendEvent final : public ICmEvent {
     const auto* p = static_cast<const unsigned char*>(aData);
     e->m_nLen = p != nullptr ? aLen : 0;
     if (e->m_nLen <= kInline) {
-      if (e->m_nLen != 0) std::memcpy(e->m_Inline, p, e->m_nLen);
+      if (e->m_nLen != 0) std::memcpy(e->Inline(), p, e->m_nLen);
     } else {
       e->m_Heap.assign(p, p + aLen);
     }
@@ -251,11 +253,11 @@ class TSendEvent final : public ICmEvent {
   int OnEventFire() override {
     CMmSessionThreadProxy* p = m_pProxy;
     MS_ASSERT_PTR_RETURN(p, 30000005);
-    // The bytes come from the sender's core: asked for all at once, they
-    // arrive together while the session lock is taken.
-    if (m_nLen <= kInline)
-      for (std::size_t at = 0; at < m_nLen; at += 64) __builtin_prefetch(m_Inline + at);
-    const int r = p->WithSess([this](IMmClientSession& s) { return Call(s); });
+    // The send writes the PDU's fields in front of the bytes and reads the
+    // first of them: that line, on the sender's core, is asked for while
+    // the session lock is taken. The rest stay there for the transport.
+    if (m_nLen != 0 && m_nLen <= kInline) PrefetchForWrite(Inline() - 1);
+    const int r = p->WithSess([this](CMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
@@ -268,15 +270,17 @@ class TSendEvent final : public ICmEvent {
  private:
   static constexpr std::size_t kAhead = 2;
   static constexpr std::size_t kStockLimit = 4096;
-  // A packet's bytes live in the event, beside its header; longer ones
-  // in room of their own, kept up to kKeptRoom.
+  // A packet's bytes live in the event's block, with room in front for a
+  // PDU's fields and behind for a check trailer, so a media send is made
+  // around them; longer ones in room of their own, kept up to kKeptRoom.
   static constexpr std::size_t kInline = 1536;
+  static constexpr std::size_t kFront = CMmClientSession::kSendRoomFront;
   static constexpr std::size_t kKeptRoom = 4096;
 
   static void Drop(TSendEvent* aEvent) { delete aEvent; }
   using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
 
-  TSendEvent() : ICmEvent(kType) {}
+  TSendEvent() : ICmEvent(kType), m_pStart(m_Block.m_pWritePtr) {}
 
   static TSendEvent* Take() {
     std::vector<TSendEvent*>& mine = Stock::Kept();
@@ -295,19 +299,28 @@ class TSendEvent final : public ICmEvent {
   // written, and the locked instructions of the queueing do not wait for
   // them.
   static void OwnBytesAhead(const TSendEvent& aNext) {
-    const unsigned char* p = aNext.m_Inline;
-    for (std::size_t at = 0; at < kInline; at += 64) PrefetchForWrite(p + at);
+    for (std::size_t at = 0; at < sizeof(TSendEvent); at += 64)
+      PrefetchForWrite(reinterpret_cast<const unsigned char*>(&aNext) + at);
+    const unsigned char* p = aNext.m_pStart;
+    for (std::size_t at = 0; at < kFront + kInline; at += 64) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
 
+  unsigned char* Inline() { return m_pStart + kFront; }
   unsigned char* Data() {
     if (m_nLen == 0) return nullptr;
-    return m_nLen <= kInline ? m_Inline : m_Heap.data();
+    return m_nLen <= kInline ? Inline() : m_Heap.data();
   }
 
-  int Call(IMmClientSession& s) {
+  int Call(CMmClientSession& s) {
     const SendArgs& x = m_Args;
+    // SendData is SendDataNew with no fourth value.
+    if (x.kind != SendArgs::kQor && m_nLen != 0 && m_nLen <= kInline) {
+      m_Block.m_pReadPtr = Inline();
+      m_Block.m_pWritePtr = Inline() + m_nLen;
+      return s.SendDataNewAround(x.id, x.a, x.b, x.c, x.d, m_Block, x.e, x.f, x.kind == SendArgs::kSendData ? 0 : x.g);
+    }
     switch (x.kind) {
       case SendArgs::kSendData:
         return s.SendData(x.id, x.a, x.b, x.c, x.d, m_nLen, Data(), x.e, x.f);
@@ -323,7 +336,8 @@ class TSendEvent final : public ICmEvent {
   SendArgs m_Args;
   unsigned int m_nLen = 0;
   Bytes m_Heap;
-  alignas(64) unsigned char m_Inline[kInline];
+  CCmMessageBlock m_Block{static_cast<std::uint32_t>(kFront + kInline + kMmCrcTrailerSize)};
+  unsigned char* const m_pStart;
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
@@ -693,7 +707,7 @@ int CMmSessionThreadProxy::WithSess(F&& aCall) {
   if (!t_Hold.held) lock.lock();
   CMmClientSession* _p = m_pSess;
   MS_ASSERT_PTR_RETURN(_p, 30000005);
-  return aCall(static_cast<IMmClientSession&>(*_p));
+  return aCall(*_p);
 }
 
 CMmClientSession* CMmSessionThreadProxy::SessionForTesting() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,70 @@ TEST_F(Data, VideoDataGoesOutAsOneEnginePdu) {
   unsigned char rtp[] = {0x80, 0x60, 0x00, 0x01};
   ASSERT_EQ(s->SendData(4, rtp, 200), 0);
   EXPECT_EQ(Framed(w), "80600001");
+}
+
+// A packet in a block with room in front: the bytes SendDataNew would
+// send. A video PDU is made around the packet, in its block, and leaves the
+// bytes behind it as they were; without the room, or for a voice PDU, the
+// packet is copied and its block left alone.
+TEST_F(Data, APacketSentAroundItsBlockGoesOutAsTheSameBytes) {
+  constexpr std::uint32_t kFront = CMmClientSession::kSendRoomFront;
+  const std::string packet = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const auto n = static_cast<std::uint32_t>(packet.size());
+  // The packet kFront bytes into a block, with aBehind bytes of '~' after it.
+  const auto blockOf = [&](std::uint32_t aFront, std::uint32_t aBehind) {
+    auto b = std::make_unique<CCmMessageBlock>(aFront + n + aBehind);
+    b->m_pWritePtr += aFront;
+    b->m_pReadPtr = b->m_pWritePtr;
+    b->Write(packet.data(), n);
+    std::memset(b->m_pWritePtr, '~', aBehind);
+    return b;
+  };
+  const auto sendAround = [&](CMmClientSession* s, unsigned char aFlow, CCmMessageBlock& aBlock) {
+    return s->SendDataNewAround(CMmSID(0x55), 9, aFlow, 7, 8, aBlock, 0x0203, 0x0405, 0x1FF);
+  };
+  std::string copied(packet);
+  const auto sendCopy = [&](CMmClientSession* s, unsigned char aFlow) {
+    return s->SendDataNew(CMmSID(0x55), 9, aFlow, 7, 8, n, reinterpret_cast<unsigned char*>(copied.data()), 0x0203,
+                          0x0405, 0x1FF);
+  };
+  Wire* w = nullptr;
+  CMmClientSession* video = ReadyVideo(&sink, w);
+  for (const bool crc : {false, true}) {
+    SCOPED_TRACE(crc ? "with the CRC trailer" : "without the CRC trailer");
+    if (crc) {
+      video->NegotiateCRCInfo();
+      video->OnMCSDataCRCAnswer(1, CCmString(24, 'k'), CCmString(16, 'i'));
+    }
+    ASSERT_EQ(sendCopy(video, 200), 0);
+    const std::string want = Framed(w);
+    ASSERT_EQ(want.size(), (27 + n + (crc ? kMmCrcTrailerSize : 0)) * 2);
+
+    auto roomy = blockOf(kFront, kMmCrcTrailerSize);
+    ASSERT_EQ(sendAround(video, 200, *roomy), 0);
+    EXPECT_EQ(Framed(w), want);
+    // Made in the block: its readable bytes are the PDU, then the '~'s.
+    EXPECT_EQ(Hx(roomy->FlattenChained()), want.substr(0, (27 + n) * 2));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(roomy->m_pWritePtr), kMmCrcTrailerSize),
+              std::string(kMmCrcTrailerSize, '~'));
+
+    auto tight = blockOf(27, kMmCrcTrailerSize);  // no room for the frame length
+    ASSERT_EQ(sendAround(video, 200, *tight), 0);
+    EXPECT_EQ(Framed(w), want);
+    EXPECT_EQ(tight->FlattenChained(), packet);
+  }
+
+  CMmClientSession* voice = Joined(8, &sink);
+  voice->BuildDataTpt();
+  Wire* vw = Up(manager.made.back()->made.at(0));
+  StunBound(manager.made.back());
+  ASSERT_EQ(voice->sess_status, 7u);
+  ASSERT_EQ(sendCopy(voice, 1), 0);
+  const std::string want = Framed(vw);
+  auto roomy = blockOf(kFront, kMmCrcTrailerSize);
+  ASSERT_EQ(sendAround(voice, 1, *roomy), 0);
+  EXPECT_EQ(Framed(vw), want);
+  EXPECT_EQ(roomy->FlattenChained(), packet);
 }
 
 TEST_F(Data, StreamingDataGoesOutOnTheTransportOfItsFlow) {

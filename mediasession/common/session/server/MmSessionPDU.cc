@@ -766,7 +766,8 @@ CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
     BigEndianOut w{mb.m_pWritePtr};
     fixed(w);
     w.U16(m_wDataLen);
-    if (m_wDataLen != 0) std::memcpy(w.p, m_pData, m_wDataLen);
+    // The payload may be in place already, made around.
+    if (m_wDataLen != 0 && w.p != m_pData) std::memcpy(w.p, m_pData, m_wDataLen);
     mb.m_pWritePtr = w.p + m_wDataLen;
     return CM_RESULT_OK;
   }
