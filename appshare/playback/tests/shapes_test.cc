@@ -87,10 +87,14 @@ TEST(ShapesTest, AWideAreaRepeatsTheCellAndEachModeWorksOnEveryPixel) {
       {notPatXor, [](uint32_t p, uint32_t d) { return p ^ d; }},
       {notPatBic, [](uint32_t p, uint32_t d) { return p | d; }},
   };
-  for (const Case& c : cases) {
+  const auto painted_over = [&] {
     Bitmap32 bits(24, 5);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 24; ++x) bits.Set(x, y, dest(x, y));
+    return bits;
+  };
+  for (const Case& c : cases) {
+    Bitmap32 bits = painted_over();
     GrafPort port;
     InitPortOver(port, bits);
     SetPort(&port);
@@ -110,9 +114,7 @@ TEST(ShapesTest, AWideAreaRepeatsTheCellAndEachModeWorksOnEveryPixel) {
   }
   // One solid colour, transparent: the back colour leaves what is there.
   for (const uint32_t colour : {0xFFFFFFu, 0x40C020u}) {  // the port's back colour is white
-    Bitmap32 bits(24, 5);
-    for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 24; ++x) bits.Set(x, y, dest(x, y));
+    Bitmap32 bits = painted_over();
     GrafPort port;
     InitPortOver(port, bits);
     SetPort(&port);
