@@ -166,24 +166,47 @@ void PaintArea(GrafPort& port, raster::Region area) {
   const int cw = cell ? cell->bounds.right - cell->bounds.left : 8;
   const int ch = cell ? cell->bounds.bottom - cell->bounds.top : 8;
   if (cw <= 0 || ch <= 0) return;
-  for (const raster::IntRect& r : area.Rects()) {
-    for (int py = r.y; py < r.y + r.height; ++py) {
-      uint32_t* row = port.bits->Row(py);
-      const int cy = (((py + port.originV - port.patOriginV) % ch) + ch) % ch;
-      for (int px = r.x; px < r.x + r.width; ++px) {
-        const int cx = (((px + port.originH - port.patOriginH) % cw) + cw) % cw;
-        uint32_t p;
-        if (cell) {
-          p = PixMapPixel(*cell, cx, cy);
-        } else if (pix && pix->patType == 2) {
-          p = Rgb(pix->rgb);
-        } else {
-          p = ((port.penPat[cy] >> (7 - cx)) & 1) ? fore : back;
+  const bool solid = !cell && pix && pix->patType == 2;
+  const auto pattern_at = [&](int cx, int cy) {
+    if (cell) return PixMapPixel(*cell, cx, cy);
+    if (solid) return Rgb(pix->rgb);
+    return ((port.penPat[cy] >> (7 - cx)) & 1) ? fore : back;
+  };
+  // Transparent: the pattern's back-colour pixels leave the destination.
+  if (mode == transparent) {
+    for (const raster::IntRect& r : area.Rects()) {
+      for (int py = r.y; py < r.y + r.height; ++py) {
+        uint32_t* row = port.bits->Row(py);
+        const int cy = (((py + port.originV - port.patOriginV) % ch) + ch) % ch;
+        for (int px = r.x; px < r.x + r.width; ++px) {
+          const uint32_t p = pattern_at((((px + port.originH - port.patOriginH) % cw) + cw) % cw, cy);
+          if (p != back) row[px] = raster::Rop3(rop3, p, 0, row[px]) | raster::Bitmap32::kOpaque;
         }
-        // Transparent: the pattern's back-colour pixels leave the destination.
-        if (mode == transparent && p == back) continue;
-        row[px] = raster::Rop3(rop3, p, 0, row[px]) | raster::Bitmap32::kOpaque;
       }
+    }
+    return;
+  }
+  // Otherwise row by row: the row's pattern (one cell width worked out,
+  // then repeated; a solid one once), then the operation over the row.
+  const raster::RopRow op = raster::Rop3RowFunction(rop3);
+  std::vector<uint32_t> pattern;
+  std::vector<uint32_t> no_source;
+  for (const raster::IntRect& r : area.Rects()) {
+    if (r.width <= 0) continue;
+    const size_t n = size_t(r.width);
+    if (pattern.size() < n) pattern.resize(n);
+    if (raster::Rop3UsesSource(rop3) && no_source.size() < n) no_source.resize(n, 0);
+    if (solid) std::fill(pattern.begin(), pattern.begin() + r.width, pattern_at(0, 0));
+    const int cx0 = (((r.x + port.originH - port.patOriginH) % cw) + cw) % cw;
+    for (int py = r.y; py < r.y + r.height; ++py) {
+      if (!solid) {
+        const int cy = (((py + port.originV - port.patOriginV) % ch) + ch) % ch;
+        const size_t period = std::min(n, size_t(cw));
+        for (size_t i = 0; i < period; ++i) pattern[i] = pattern_at(int((size_t(cx0) + i) % size_t(cw)), cy);
+        for (size_t i = period; i < n; ++i) pattern[i] = pattern[i - period];
+      }
+      op(port.bits->Row(py) + r.x, no_source.empty() ? nullptr : no_source.data(), pattern.data(), n,
+         raster::Bitmap32::kOpaque);
     }
   }
 }

@@ -275,14 +275,38 @@ size_t SourceTakeOver(const PluginSet::Plugin& p, size_t n) {
   const auto& recs = p.recorded->records;
   size_t run = n;
   uint32_t last_source = 0;
+  MediaPacketHead head;
   for (size_t k = n; k > 0; --k) {
-    uint32_t source = 0;
-    if (!p.policy.media_source(recs[k - 1].kind, recs[k - 1].bytes, &source)) continue;
-    if (run != n && source != last_source) return run;
-    last_source = source;
+    if (!p.policy.media_packet(recs[k - 1].kind, recs[k - 1].bytes, &head)) continue;
+    if (run != n && head.source != last_source) return run;
+    last_source = head.source;
     run = k - 1;
   }
   return 0;
+}
+
+// Of the one source's packets in records [from, n): the first of the last
+// key frame the channel's index lists whose picture is whole before record
+// n (a packet of a later picture follows it); from when there is none.
+size_t KeyFrameStart(const PluginSet::Plugin& p, size_t from, size_t n) {
+  const auto& recs = p.recorded->records;
+  if (p.policy.key_frame_times == nullptr || from >= n) return from;
+  std::vector<uint32_t> keys;
+  for (size_t k = 0; k < n; ++k) p.policy.key_frame_times(recs[k].kind, recs[k].bytes, &keys);
+  std::sort(keys.begin(), keys.end());
+  MediaPacketHead head;
+  for (auto key = keys.rbegin(); key != keys.rend() && *key > recs[from].time; ++key) {
+    size_t k = static_cast<size_t>(std::lower_bound(recs.begin() + from, recs.begin() + n, *key,
+                                                    [](const RecordedRecord& r, uint32_t time) { return r.time < time; }) -
+                                   recs.begin());
+    while (k < n && !p.policy.media_packet(recs[k].kind, recs[k].bytes, &head)) ++k;
+    if (k == n) continue;
+    const uint32_t stamp = head.stamp;
+    for (size_t later = k + 1; later < n; ++later) {
+      if (p.policy.media_packet(recs[later].kind, recs[later].bytes, &head) && head.stamp != stamp) return k;
+    }
+  }
+  return from;
 }
 
 }  // namespace
@@ -308,10 +332,10 @@ void Player::Jump(uint32_t t) {
   const auto hand_over = [&](const HandOver& h) {
     PluginSet::Plugin& p = plugins_->at(h.i);
     const auto& recs = p.recorded->records;
-    uint32_t source = 0;
+    MediaPacketHead head;
     handing_over_ = true;
     for (size_t k = h.from; k < h.to; ++k) {
-      if (k < h.media_from && p.policy.media_source(recs[k].kind, recs[k].bytes, &source)) continue;
+      if (k < h.media_from && p.policy.media_packet(recs[k].kind, recs[k].bytes, &head)) continue;
       if (needed(p, recs[k])) Deliver(h.i, recs[k], k == h.last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
     }
     handing_over_ = false;
@@ -333,7 +357,8 @@ void Player::Jump(uint32_t t) {
     for (size_t k = n; k > from && last == n; --k) {
       if (needed(p, recs[k - 1])) last = k - 1;
     }
-    const HandOver h{i, from, n, last, p.policy.media_source != nullptr ? SourceTakeOver(p, n) : 0};
+    const size_t media_from = p.policy.media_packet != nullptr ? KeyFrameStart(p, SourceTakeOver(p, n), n) : 0;
+    const HandOver h{i, from, n, last, media_from};
     if (p.policy.hands_after_jump_command) {
       after_command.push_back(h);
     } else {

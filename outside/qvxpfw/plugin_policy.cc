@@ -26,13 +26,38 @@ bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes
   return channel == kVoipChannel && MediaPacket(kind, bytes, raw);
 }
 
-// A camera packet (one RTP packet) and its synchronisation source.
-bool CameraSource(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) {
+uint32_t Big32(const uint8_t* d) { return (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3]; }
+uint32_t Little32(const uint8_t* d) { return (uint32_t{d[3]} << 24) | (uint32_t{d[2]} << 16) | (uint32_t{d[1]} << 8) | d[0]; }
+
+// A camera packet (one RTP packet): its synchronisation source and time
+// stamp.
+bool CameraPacket(uint32_t kind, std::span<const uint8_t> bytes, MediaPacketHead* head) {
   constexpr uint32_t kRtpFixedHeader = 12;
   CPSESendRawPDU raw;
   if (!MediaPacket(kind, bytes, raw) || raw.GetDataLen() < kRtpFixedHeader) return false;
-  const uint8_t* d = raw.GetData() + 8;
-  *source = (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
+  head->stamp = Big32(raw.GetData() + 4);
+  head->source = Big32(raw.GetData() + 8);
+  return true;
+}
+
+// The camera index's plain entries (event kind 0 in the low bits of the
+// item's event type; users and keys have kinds of their own), each at the
+// time of a key frame's first packet. Items: u32 length (from the 23-byte
+// head on), u32 offset, u16 flag, u32 time, u32 payload size, u8 event
+// type, ..., little-endian; a malformed one ends the list.
+bool CameraKeyFrames(uint32_t kind, std::span<const uint8_t> bytes, std::vector<uint32_t>* times) {
+  constexpr uint32_t kItemHead = 23;
+  if (kind != QVX_PSE_SEND_CC_INIT_DATA) return false;
+  CPSESendInitPDU index;
+  if (QVXPduFromBytes(index, bytes.data(), bytes.size()) != 1) return false;
+  const uint8_t* d = index.GetData();
+  const size_t size = index.GetDataLen();
+  for (size_t at = 0; at + kItemHead <= size;) {
+    const uint32_t length = Little32(d + at);
+    if (length < kItemHead || length > size - at) break;
+    if ((d[at + 18] & 0x0F) == 0) times->push_back(Little32(d + at + 10));
+    at += length;
+  }
   return true;
 }
 
@@ -104,7 +129,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel_share = 2;
        p.hands_after_jump_command = true;
-       p.media_source = &CameraSource;
+       p.media_packet = &CameraPacket;
+       p.key_frame_times = &CameraKeyFrames;
        return p;
      }()},
     {"qvxmstream",

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvxpfw {
 
@@ -28,6 +29,13 @@ enum NoticeBit : uint32_t {
   kNoticeSessionRange = 1u << 3,  // 3: the channel's data range
   kNoticeViewControl = 1u << 20,  // 20: the document's view control
   kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeViewControl,
+};
+
+// A media packet's picture source and the time stamp of the picture it
+// carries (a part of).
+struct MediaPacketHead {
+  uint32_t source = 0;
+  uint32_t stamp = 0;
 };
 
 struct PluginPolicy {
@@ -59,12 +67,18 @@ struct PluginPolicy {
   // The jump command starts its decoding afresh, waiting for a key frame:
   // a jump hands it its records after that command, not before.
   bool hands_after_jump_command = false;
-  // When set, the picture source of one of its records (true for a media
-  // packet, with the source in *source). The channel starts its decoding
-  // afresh at each change of source, so a jump hands it only the packets
-  // of the source that played last before the jump time, from where that
-  // source took over; its other records it gets all.
-  bool (*media_source)(uint32_t kind, std::span<const uint8_t> bytes, uint32_t* source) = nullptr;
+  // When set, the head of one of its records (true for a media packet).
+  // The channel starts its decoding afresh at each change of source, so a
+  // jump hands it only the packets of the source that played last before
+  // the jump time, from where that source took over; its other records it
+  // gets all.
+  bool (*media_packet)(uint32_t kind, std::span<const uint8_t> bytes, MediaPacketHead* head) = nullptr;
+  // When set (with media_packet), the times of the key frames one of its
+  // records lists (true for its index, with the times appended): of those
+  // packets a jump hands only those from the last key frame of that
+  // source whose picture was whole before the jump time (a packet of a
+  // later picture came too).
+  bool (*key_frame_times)(uint32_t kind, std::span<const uint8_t> bytes, std::vector<uint32_t>* times) = nullptr;
   AnswerForm answers = AnswerForm::kIndexRecord;
   uint32_t answer_kind = 1001;
   // When it asks the clock to wait while answers to its data requests are

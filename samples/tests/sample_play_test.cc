@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
@@ -39,6 +40,7 @@
 #include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 #include "tools/mkclip/clip_writer.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
@@ -970,16 +972,16 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
     qvxpfw::Recording rec;
     std::string error;
     ASSERT_TRUE(rec.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-    const auto source_of = qvxpfw::PolicyFor("qvxvideo").media_source;
-    ASSERT_NE(source_of, nullptr);
+    const auto packet_of = qvxpfw::PolicyFor("qvxvideo").media_packet;
+    ASSERT_NE(packet_of, nullptr);
     uint32_t last = 0;
     for (const auto& c : rec.channels()) {
       if (c.bundle != "qvxvideo") continue;
       for (const auto& r : c.records) {
-        uint32_t source = 0;
-        if (r.time > kTo || !source_of(r.kind, r.bytes, &source)) continue;
-        if (r.time > kFrom && source != last && takeover == 0) takeover = r.time;
-        last = source;
+        qvxpfw::MediaPacketHead head;
+        if (r.time > kTo || !packet_of(r.kind, r.bytes, &head)) continue;
+        if (r.time > kFrom && head.source != last && takeover == 0) takeover = r.time;
+        last = head.source;
       }
     }
     ASSERT_GT(takeover, kFrom) << "the camera changes between " << kFrom << " and " << kTo;
@@ -1005,6 +1007,73 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
       const int64_t due = qvxcams::FrameAt(player_->PlayTime());
       EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
       EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
+    }
+  }
+}
+
+// Paused, a jump shows the camera picture due at its time (or the one
+// before it) at once, however near a key frame inside a turn it falls: in
+// its packets the last picture sent before it shows (after a pause of the
+// camera, that of the pause's start), just after them and a second on the
+// picture due. Each key frame the video index lists that does not start a
+// turn, but the one the sender is asked for after the lost frame (the
+// picture holds the last good frame until it).
+TEST_F(SamplePlayTest, APausedJumpNearAKeyFrameInsideATurnShowsThePictureDue) {
+  // The sync controller shows a picture up to this long before its time.
+  constexpr uint32_t kShownEarlyMs = 14;
+  struct Key {
+    uint32_t ms;
+    uint32_t frame_before;  // of the last picture sent before it
+  };
+  std::vector<Key> inside;  // key frames after their source's first packet
+  {
+    qvxpfw::Recording rec;
+    std::string error;
+    ASSERT_TRUE(rec.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+    const qvxpfw::PluginPolicy policy = qvxpfw::PolicyFor("qvxvideo");
+    ASSERT_NE(policy.key_frame_times, nullptr);
+    for (const auto& c : rec.channels()) {
+      if (c.bundle != "qvxvideo") continue;
+      std::vector<uint32_t> keys;
+      std::map<uint32_t, qvxpfw::MediaPacketHead> first_at;  // the first packet at each time
+      for (const auto& r : c.records) {
+        policy.key_frame_times(r.kind, r.bytes, &keys);
+        qvxpfw::MediaPacketHead head;
+        if (policy.media_packet(r.kind, r.bytes, &head)) first_at.emplace(r.time, head);
+      }
+      for (const uint32_t k : keys) {
+        const auto at = first_at.find(k);
+        if (at == first_at.end() || at == first_at.begin()) continue;
+        const qvxpfw::MediaPacketHead& before = std::prev(at)->second;
+        // Stamps are play times at 90 kHz.
+        const uint32_t frame = qvxcams::FrameAt(at->second.stamp / 90 + 1);
+        const bool after_loss = frame > qvxcams::kSampleLosses.lost && frame <= qvxcams::kSampleLosses.key_frame;
+        if (before.source == at->second.source && !after_loss)
+          inside.push_back({k, qvxcams::FrameAt(before.stamp / 90 + 1)});
+      }
+    }
+  }
+  ASSERT_GE(inside.size(), 3u) << "key frames inside turns (the claps, a camera that starts again)";
+  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+  size_t video = 0;
+  while (player_->player_window().channel_view(video) != nullptr &&
+         player_->player_window().channel_title(video) != "Video")
+    ++video;
+  ASSERT_NE(player_->player_window().channel_view(video), nullptr);
+  platform::RunLoop::Current().RunFor(1000ms);
+  player_->Pause();
+  for (const Key& key : inside) {
+    for (const uint32_t to : {key.ms + 1, key.ms + 200, key.ms + 1000}) {
+      SCOPED_TRACE("jump to " + std::to_string(to));
+      player_->Jump(to);
+      platform::RunLoop::Current().RunFor(100ms);
+      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
+          player_->window().Snapshot(), sampletest::InWindow(player_->player_window().channel_panel(video))));
+      ASSERT_TRUE(frame.has_value()) << "no camera picture";
+      const int64_t due = qvxcams::FrameAt(to + kShownEarlyMs);
+      const int64_t least = to == key.ms + 1 ? int64_t(key.frame_before) : int64_t(qvxcams::FrameAt(to)) - 1;
+      EXPECT_LE(int64_t(*frame), due) << "frame " << *frame;
+      EXPECT_GE(int64_t(*frame), least) << "frame " << *frame;
     }
   }
 }

@@ -64,7 +64,7 @@ std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset) {
   return item;
 }
 
-std::string VideoChannelLines(const std::vector<CameraUser>& users) {
+std::string VideoChannelLines(const std::vector<CameraUser>& users, std::span<const uint32_t> key_frame_ms) {
   std::vector<uint8_t> items;
   for (const CameraUser& u : users) {
     const auto item = VideoUserItem(u);
@@ -72,6 +72,10 @@ std::string VideoChannelLines(const std::vector<CameraUser>& users) {
   }
   const auto entry = VideoIndexEntry(0, 72);
   items.insert(items.end(), entry.begin(), entry.end());
+  for (const uint32_t ms : key_frame_ms) {
+    const auto key = VideoIndexEntry(ms, 72);
+    items.insert(items.end(), key.begin(), key.end());
+  }
   const std::string ch = std::to_string(kVideoChannel);
   return "channel " + ch + " qvxvideo\nat 0 " + ch + " init session=" + ch + " file=" +
          std::to_string(kVideoDataFile) + " hex=" + Hex(items) + "\n";
@@ -80,6 +84,23 @@ std::string VideoChannelLines(const std::vector<CameraUser>& users) {
 std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
   return "at " + std::to_string(ms) + " " + std::to_string(kVideoChannel) + " raw sub=2003 flags=0x40 hex=" + Hex(packet) +
          "\n";
+}
+
+bool OpensKeyPicture(std::span<const uint8_t> rtp) {
+  constexpr uint8_t kPicturePayload = 98, kFragment = 28, kIdrSlice = 5, kSequenceParameters = 7;
+  if (rtp.size() < 12 || (rtp[1] & 0x7F) != kPicturePayload) return false;
+  size_t head = 12 + 4 * size_t(rtp[0] & 0x0F);
+  if ((rtp[0] & 0x10) != 0) {  // a header extension: its length in words follows its profile
+    if (head + 4 > rtp.size()) return false;
+    head += 4 + 4 * ((size_t(rtp[head + 2]) << 8) | rtp[head + 3]);
+  }
+  if (head >= rtp.size()) return false;
+  uint8_t type = rtp[head] & 0x1F;
+  if (type == kFragment) {
+    if (head + 1 >= rtp.size() || (rtp[head + 1] & 0x80) == 0) return false;  // not the first part
+    type = rtp[head + 1] & 0x1F;
+  }
+  return type == kIdrSlice || type == kSequenceParameters;
 }
 
 }  // namespace qvxcams

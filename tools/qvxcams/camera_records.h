@@ -48,8 +48,16 @@ std::vector<uint8_t> VideoUserItem(const CameraUser& user);
 std::vector<uint8_t> VideoIndexEntry(uint32_t time, uint32_t offset);
 
 // "channel 21 qvxvideo" and the index record at time 0 of kVideoDataFile:
-// the users, then one entry at time 0, offset 72.
-std::string VideoChannelLines(const std::vector<CameraUser>& users);
+// the users, then one entry at time 0, offset 72, and one entry per key
+// frame at the time of its first packet's record (offset 72 too: there is
+// no data file). A jump hands the channel the packets from the last key
+// frame on.
+std::string VideoChannelLines(const std::vector<CameraUser>& users, std::span<const uint32_t> key_frame_ms = {});
+
+// Whether an RTP packet of the send side's pictures (payload type 98)
+// opens a key picture: its unit, or the first part of a fragmented one, is
+// a sequence parameter set or an IDR slice.
+bool OpensKeyPicture(std::span<const uint8_t> rtp);
 // A raw media record of one RTP packet at play time ms, delivered with
 // sub code 2003 (the view shows what it plays).
 std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet);

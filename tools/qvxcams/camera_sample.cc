@@ -1,6 +1,7 @@
 #include "tools/qvxcams/camera_sample.h"
 
 #include <algorithm>
+#include <set>
 
 #include "tools/audiofixtures/audio_fixture.h"
 #include "tools/qvxcams/camera_records.h"
@@ -26,11 +27,12 @@ bool Fail(std::string* error, std::string text) {
 struct PacketFrame {
   uint32_t number = UINT32_MAX;
   bool media = false;
+  uint32_t stamp = 0;
 };
 PacketFrame FrameOf(const std::vector<uint8_t>& rtp) {
   if (rtp.size() < 12) return {};
   const uint32_t ts = uint32_t(rtp[4]) << 24 | uint32_t(rtp[5]) << 16 | uint32_t(rtp[6]) << 8 | rtp[7];
-  return {FrameAt(ts / 90 + 1), (rtp[1] & 0x7F) == kMediaPayloadType};  // + 1: FrameTime rounds down
+  return {FrameAt(ts / 90 + 1), (rtp[1] & 0x7F) == kMediaPayloadType, ts};  // + 1: FrameTime rounds down
 }
 
 void ApplyLosses(const TurnLosses& losses, std::vector<SentPacket>& sent) {
@@ -57,7 +59,7 @@ void ApplyLosses(const TurnLosses& losses, std::vector<SentPacket>& sent) {
 
 bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
               std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error,
-              const TurnLosses& losses) {
+              const TurnLosses& losses, std::vector<uint32_t>* key_frame_ms) {
   const CameraUser user = SampleCameraUser(turn.name);
   CameraLook look;
   for (const auto& l : SampleCameras())
@@ -75,6 +77,8 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
     uint32_t last = start;
     for (const CameraWindow& w : turn.windows) {
       const FrameRange frames = FramesOf(w);
+      if (&w != &turn.windows.front() && frames.first < frames.end && !sender.ForceKeyFrame())
+        return Fail(error, turn.name + "'s camera refused a key frame");
       for (uint32_t n = frames.first; n < frames.end; ++n) {
         if (n > kMaxFrameNumber) return Fail(error, "frame number past the bar code's range");
         const bool flash = std::find(flashes.begin(), flashes.end(), n) != flashes.end();
@@ -95,10 +99,16 @@ bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<cons
   ApplyLosses(losses, sent);
   // The next turn's packets lead by as much: the check is on the sending times.
   const uint32_t lead = std::min(kPictureLeadMs, start);
+  std::set<uint32_t> key_pictures;  // by RTP time stamp
+  for (const SentPacket& p : sent)
+    if (OpensKeyPicture(p.bytes)) key_pictures.insert(FrameOf(p.bytes).stamp);
   for (const SentPacket& p : sent) {
     const uint64_t at = uint64_t{start} + p.ms;
     if (at >= stop_ms)
       return Fail(error, turn.name + "'s packets run past " + std::to_string(stop_ms) + " ms");
+    // A key picture's first packet in sending order.
+    const PacketFrame f = FrameOf(p.bytes);
+    if (key_frame_ms != nullptr && f.media && key_pictures.erase(f.stamp) != 0) key_frame_ms->push_back(uint32_t(at - lead));
     lines += VideoPacketLine(uint32_t(at - lead), p.bytes);
   }
   return true;
@@ -116,7 +126,9 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
   const std::vector<CameraTurn> turns = CameraTurns(voices, lengths, &HasCamera);
   std::vector<CameraUser> users;
   for (const CameraLook& l : SampleCameras()) users.push_back(SampleCameraUser(l.name));
-  lines += VideoChannelLines(users);
+  // The index, which lists the key frames, before the packets.
+  std::string packets;
+  std::vector<uint32_t> key_frames;
   // The voices report their play times for the node their user table
   // gives them: a camera's node must be its owner's.
   for (const qvxvoices::Speaker& s : voices.speakers)
@@ -160,10 +172,13 @@ bool SampleCameraLines(const std::string& app_dir, const qvxvoices::VoicesScript
     if (lossy && !(holds(kSampleLosses.rebuilt) && holds(kSampleLosses.reordered) && holds(kSampleLosses.key_frame)))
       return Fail(error, "the packet losses fall outside one turn");
     losses_placed |= lossy;
-    if (!SendTurn(app_dir, turn, mouth, flashes[i], stop, lines, error, lossy ? kSampleLosses : TurnLosses{}))
+    if (!SendTurn(app_dir, turn, mouth, flashes[i], stop, packets, error, lossy ? kSampleLosses : TurnLosses{},
+                  &key_frames))
       return false;
   }
-  return losses_placed || Fail(error, "no turn holds the packet losses");
+  if (!losses_placed) return Fail(error, "no turn holds the packet losses");
+  lines += VideoChannelLines(users, key_frames) + packets;
+  return true;
 }
 
 }  // namespace qvxcams

@@ -40,9 +40,12 @@ struct TurnLosses {
 // loss, a picture-loss report's round trip.
 inline constexpr TurnLosses kSampleLosses{1360, 1362, 1370, 1376};
 
+// A window after the turn's first opens with a key frame, as a sender that
+// starts again after a pause sends one. The record times of the key
+// frames' first packets are appended to key_frame_ms when it is set.
 bool SendTurn(const std::string& app_dir, const CameraTurn& turn, std::span<const float> mouth,
               std::span<const uint32_t> flashes, uint32_t stop_ms, std::string& lines, std::string* error,
-              const TurnLosses& losses = {});
+              const TurnLosses& losses = {}, std::vector<uint32_t>* key_frame_ms = nullptr);
 
 // The whole sample: the channel's lines, then every turn. wav_folder holds
 // say-K.wav for the K-th say line of voices. Each clap of a camera's owner

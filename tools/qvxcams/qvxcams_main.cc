@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/qvxcams/camera_records.h"
 #include "tools/qvxcams/camera_sample.h"
@@ -93,14 +94,15 @@ int main(int argc, char** argv) {
   // The pictures carry the frame numbers of their play times.
   const uint32_t first = qvxcams::FrameAt(*start);
   const qvxcams::CameraTurn turn{name, {{qvxcams::FrameTime(first), qvxcams::FrameTime(first + *frames)}}};
-  std::string out = "\n# " + name + "'s camera (written at build time by qvxcams).\n" +
-                    qvxcams::VideoChannelLines({qvxcams::SampleCameraUser(name)});
-  std::string error;
+  std::string packets, error;
+  std::vector<uint32_t> key_frames;
   qvxcams::TurnLosses key_frame;
   if (*key != 0) key_frame.key_frame = first + *key;
-  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, {}, UINT32_MAX, out, &error, key_frame)) {
+  if (!qvxcams::SendTurn(Absolute(argv[1]), turn, {}, {}, UINT32_MAX, packets, &error, key_frame, &key_frames)) {
     std::fprintf(stderr, "qvxcams: %s\n", error.c_str());
     return 1;
   }
+  const std::string out = "\n# " + name + "'s camera (written at build time by qvxcams).\n" +
+                          qvxcams::VideoChannelLines({qvxcams::SampleCameraUser(name)}, key_frames) + packets;
   return WriteAll(argv[2], out) ? 0 : 1;
 }

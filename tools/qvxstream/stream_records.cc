@@ -3,6 +3,7 @@
 #include <set>
 
 #include "player/channels/common/qvx_pdu.h"
+#include "tools/qvxcams/camera_records.h"
 #include "tools/qvxrec/record_builders.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
@@ -25,28 +26,12 @@ bool IsVideoData(const TimedPacket& p) {
 
 uint32_t RtpTime(const TimedPacket& p) { return CVlxRtpPacket::get_timestamp(const_cast<uint8_t*>(p.bytes.data())); }
 
-// An IDR slice or a sequence parameter set, whole or as the first part of
-// a fragmented unit.
-bool CarriesKeyUnit(const TimedPacket& p) {
-  auto* bytes = const_cast<uint8_t*>(p.bytes.data());
-  const size_t head = size_t(CVlxRtpPacket::get_header_size(bytes, int(p.bytes.size())));
-  if (head == 0 || head >= p.bytes.size()) return false;
-  uint8_t type = p.bytes[head] & 0x1F;
-  constexpr uint8_t kFragment = 28;
-  if (type == kFragment) {
-    if (head + 1 >= p.bytes.size() || (p.bytes[head + 1] & 0x80) == 0) return false;  // not the start
-    type = p.bytes[head + 1] & 0x1F;
-  }
-  constexpr uint8_t kIdrSlice = 5, kSequenceParameters = 7;
-  return type == kIdrSlice || type == kSequenceParameters;
-}
-
 }  // namespace
 
 std::vector<uint8_t> StreamDataFile(std::span<const TimedPacket> packets, std::vector<KeyFrameEntry>* keys) {
   std::set<uint32_t> key_pictures;  // by RTP time stamp
   for (const TimedPacket& p : packets)
-    if (IsVideoData(p) && CarriesKeyUnit(p)) key_pictures.insert(RtpTime(p));
+    if (qvxcams::OpensKeyPicture(p.bytes)) key_pictures.insert(RtpTime(p));
   std::vector<uint8_t> file(kDataFileHead, 0);
   std::set<uint32_t> entered;
   for (const TimedPacket& p : packets) {

@@ -61,6 +61,76 @@ TEST(ShapesTest, PatternFollowsItsOriginAndTheModeApplies) {
   EXPECT_EQ(Picture(f.bits)[0], "........");
 }
 
+// Over an area wider than its cell a pattern repeats from its origin, and
+// every pattern mode works on each pixel (black is one: "or" darkens).
+TEST(ShapesTest, AWideAreaRepeatsTheCellAndEachModeWorksOnEveryPixel) {
+  GWorldPtr cell = nullptr;
+  ASSERT_EQ(NewGWorld(&cell, 32, Rect{0, 0, 2, 3}, nullptr, nullptr, 0), 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) cell->bits.Set(x, y, 0x3C0000u * uint32_t(x + 1) + 0x00A5u * uint32_t(y + 1));
+  PixPat pat;
+  pat.patType = 1;
+  pat.patMap = GetGWorldPixMap(cell);
+  PixPat* pat_ptr = &pat;
+  const auto dest = [](int x, int y) { return (0x2468ACu * uint32_t(x + 3 * y + 1)) & 0xFFFFFF; };
+  struct Case {
+    int16_t mode;
+    uint32_t (*result)(uint32_t p, uint32_t d);
+  };
+  const Case cases[] = {
+      {patCopy, [](uint32_t p, uint32_t) { return p; }},
+      {patOr, [](uint32_t p, uint32_t d) { return p & d; }},
+      {patXor, [](uint32_t p, uint32_t d) { return ~(p ^ d); }},
+      {patBic, [](uint32_t p, uint32_t d) { return ~p | d; }},
+      {notPatCopy, [](uint32_t p, uint32_t) { return ~p; }},
+      {notPatOr, [](uint32_t p, uint32_t d) { return ~p & d; }},
+      {notPatXor, [](uint32_t p, uint32_t d) { return p ^ d; }},
+      {notPatBic, [](uint32_t p, uint32_t d) { return p | d; }},
+  };
+  const auto painted_over = [&] {
+    Bitmap32 bits(24, 5);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 24; ++x) bits.Set(x, y, dest(x, y));
+    return bits;
+  };
+  for (const Case& c : cases) {
+    Bitmap32 bits = painted_over();
+    GrafPort port;
+    InitPortOver(port, bits);
+    SetPort(&port);
+    port.patOriginH = 1;
+    port.patOriginV = 1;
+    PenPixPat(&pat_ptr);
+    PenMode(c.mode);
+    PaintRect(Rect{1, 2, 4, 21});  // 19 pixels wide, 3 rows
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const bool inside = x >= 2 && x < 21 && y >= 1 && y < 4;
+        const uint32_t p = cell->bits.At(((x - 1) % 3 + 3) % 3, ((y - 1) % 2 + 2) % 2) & 0xFFFFFF;
+        const uint32_t want = inside ? c.result(p, dest(x, y)) & 0xFFFFFF : dest(x, y);
+        ASSERT_EQ(bits.At(x, y) & 0xFFFFFF, want) << "mode " << c.mode << " at " << x << "," << y;
+      }
+    }
+  }
+  // One solid colour, transparent: the back colour leaves what is there.
+  for (const uint32_t colour : {0xFFFFFFu, 0x40C020u}) {  // the port's back colour is white
+    Bitmap32 bits = painted_over();
+    GrafPort port;
+    InitPortOver(port, bits);
+    SetPort(&port);
+    PixPatHandle solid = NewPixPat();
+    MakeRGBPat(solid, RGBColor{uint16_t((colour >> 16) * 0x101), uint16_t(((colour >> 8) & 0xFF) * 0x101),
+                               uint16_t((colour & 0xFF) * 0x101)});
+    PenPixPat(solid);
+    PenMode(transparent);
+    PaintRect(Rect{0, 0, 5, 24});
+    EXPECT_EQ(bits.At(13, 2) & 0xFFFFFF, colour == 0xFFFFFF ? dest(13, 2) : colour);
+    DisposePixPat(solid);
+  }
+  SetPort(nullptr);
+  DisposeGWorld(cell);
+}
+
 TEST(ShapesTest, RegionsAndOriginShiftTogether) {
   Fixture f;
   SetOrigin(10, 20);  // local (10, 20) is the top-left pixel

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <span>
 
 #include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
@@ -123,6 +124,42 @@ class PlayerTest : public ::testing::Test {
       return p;
     };
     return c;
+  }
+  // The video channel's jump hand-over on the test channel: its packets
+  // read as camera packets, and with key_frames its index's key frames.
+  Player::Config CameraConfig(bool key_frames) {
+    Player::Config c = Config();
+    c.policies = [key_frames](const std::string& bundle) {
+      PluginPolicy p = PolicyFor(bundle);
+      p.rewire_after_clear = true;
+      p.hands_after_jump_command = true;
+      p.media_packet = PolicyFor("qvxvideo").media_packet;
+      if (key_frames) p.key_frame_times = PolicyFor("qvxvideo").key_frame_times;
+      return p;
+    };
+    return c;
+  }
+  struct JumpCase {
+    uint32_t jump;
+    std::vector<uint32_t> handed;  // times of the raw records handed
+  };
+  // Jumps to each case's time: the raw records it lists are handed, and
+  // every record that is not a packet (the version record) still comes.
+  void ExpectJumpsHand(std::span<const JumpCase> cases) {
+    for (const JumpCase& c : cases) {
+      SCOPED_TRACE("jump to " + std::to_string(c.jump));
+      Log();
+      player_->Jump(c.jump);
+      std::vector<uint32_t> handed;
+      bool version = false;
+      for (const std::string& line : Log()) {
+        version = version || line.find("kind=1010") != std::string::npos;
+        const size_t at = line.find("kind=1004 t=");
+        if (at != std::string::npos) handed.push_back(uint32_t(std::stoul(line.substr(at + 12))));
+      }
+      EXPECT_TRUE(version);
+      EXPECT_EQ(handed, c.handed);
+    }
   }
   void Create(const std::string& script, Player::Config config) {
     std::string error;
@@ -286,14 +323,6 @@ TEST_F(PlayerTest, AChannelThatStartsAfreshAtAJumpGetsItsRecordsAfterTheCommand)
 // jump time, from where it took over, and all its other records. The
 // packets' sources are bytes 8 to 11 of their RTP headers (AAAA, BBBB).
 TEST_F(PlayerTest, AJumpHandsTheCameraPacketsFromTheLastSourceChangeOn) {
-  Player::Config config = Config();
-  config.policies = [](const std::string& bundle) {
-    PluginPolicy p = PolicyFor(bundle);
-    p.rewire_after_clear = true;
-    p.hands_after_jump_command = true;
-    p.media_source = PolicyFor("qvxvideo").media_source;
-    return p;
-  };
   Create(
       "channel 1 pfwtestchannel\n"
       "at 0 1 version text=rec-1\n"
@@ -304,14 +333,11 @@ TEST_F(PlayerTest, AJumpHandsTheCameraPacketsFromTheLastSourceChangeOn) {
       "at 400 1 raw flags=0x40 text=p400----BBBB\n"
       "at 500 1 raw flags=0x40 text=p500----AAAA\n"
       "at 700 1 raw text=tail\n",
-      config);
+      CameraConfig(false));
   player_->Play();
   Run(800ms);
   player_->Pause();
-  const struct {
-    uint32_t jump;
-    std::vector<uint32_t> handed;  // times of the raw records handed
-  } cases[] = {
+  const JumpCase cases[] = {
       {50, {}},                 // before the first packet
       {150, {100}},             // inside the first source's first packet run
       {250, {100, 200, 250}},   // a command record does not end the run
@@ -321,20 +347,40 @@ TEST_F(PlayerTest, AJumpHandsTheCameraPacketsFromTheLastSourceChangeOn) {
       {600, {250, 500}},        // the first source again: only its last run
       {700, {250, 500, 700}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("jump to " + std::to_string(c.jump));
-    Log();
-    player_->Jump(c.jump);
-    std::vector<uint32_t> handed;
-    bool version = false;
-    for (const std::string& line : Log()) {
-      version = version || line.find("kind=1010") != std::string::npos;
-      const size_t at = line.find("kind=1004 t=");
-      if (at != std::string::npos) handed.push_back(uint32_t(std::stoul(line.substr(at + 12))));
-    }
-    EXPECT_TRUE(version) << "every record that is not a packet still comes";
-    EXPECT_EQ(handed, c.handed);
-  }
+  ExpectJumpsHand(cases);
+}
+
+// Its index's plain entries (time 0, then 100, 300 and 500; a user item
+// between them is no entry) are key frames: a jump hands the last source's
+// packets from the last key frame whose picture is whole by the jump time
+// (a packet of a later picture came: bytes 4 to 7 of the RTP header are the
+// picture's time stamp), else from where the source took over.
+TEST_F(PlayerTest, AJumpHandsTheCameraPacketsFromTheLastWholeKeyFrameOn) {
+  Create(
+      "channel 1 pfwtestchannel\n"
+      "at 0 1 version text=rec-1\n"
+      "at 0 1 init hex=17000000480000000000000000000900000040000000001C000000480000000000000000000E0000004305000000AABBCCDDEE1700000048000000000064000000090000004000000000170000004800000000002C01000009000000400000000017000000480000000000F4010000090000004000000000\n"
+      "at 100 1 raw flags=0x40 text=p100aaaaAAAA\n"
+      "at 200 1 raw flags=0x40 text=p200bbbbAAAA\n"
+      "at 250 1 raw text=command\n"
+      "at 300 1 raw flags=0x40 text=p300ccccAAAA\n"
+      "at 350 1 raw flags=0x40 text=p350ccccAAAA\n"
+      "at 400 1 raw flags=0x40 text=p400ddddAAAA\n"
+      "at 500 1 raw flags=0x40 text=p500eeeeBBBB\n"
+      "at 600 1 raw flags=0x40 text=p600ffffBBBB\n",
+      CameraConfig(true));
+  player_->Play();
+  Run(800ms);
+  player_->Pause();
+  const JumpCase cases[] = {
+      {150, {100}},
+      {350, {100, 200, 250, 300, 350}},  // in the key frame's packets: its picture is not whole
+      {400, {250, 300, 350, 400}},       // a later picture came: from the key frame
+      {450, {250, 300, 350, 400}},
+      {599, {250, 500}},  // the new source's key frame is where it took over
+      {600, {250, 500, 600}},
+  };
+  ExpectJumpsHand(cases);
 }
 
 // The keys reach the player through the window, as a backend delivers them.

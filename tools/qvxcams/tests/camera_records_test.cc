@@ -84,4 +84,56 @@ TEST(CameraRecordsTest, TheLinesGiveTheChannelsRecordsByteForByte) {
   EXPECT_EQ(channel->records[1].bytes, raw);
 }
 
+// Each key frame's entry follows the one at time 0 in the index record.
+TEST(CameraRecordsTest, TheIndexListsEachKeyFrameAfterTheEntryAtTimeZero) {
+  const uint32_t keys[] = {5000, 0x01020304};
+  const std::string script = qvxcams::VideoChannelLines({{0x1E61, 4096, "Ann"}}, keys);
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  const qvxpfw::RecordedChannel* channel = recording.FindChannel(21);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(channel->records.size(), 1u);
+  const Bytes& index = channel->records[0].bytes;
+  const Bytes tail = {
+      0x17, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // time 0
+      0x09, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,                                //
+      0x17, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88, 0x13, 0x00, 0x00,  // time 5000
+      0x09, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,                                //
+      0x17, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01,  // time 0x01020304
+      0x09, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,
+  };
+  ASSERT_GE(index.size(), tail.size() + kAnnItem.size());
+  EXPECT_EQ(Bytes(index.end() - ptrdiff_t(tail.size() + kAnnItem.size()), index.end() - ptrdiff_t(tail.size())),
+            kAnnItem);
+  EXPECT_EQ(Bytes(index.end() - ptrdiff_t(tail.size()), index.end()), tail);
+}
+
+// A key picture opens with its sequence parameters or an IDR slice, whole
+// or as a fragment's first part, behind the RTP header's sources and
+// extension; a later part, another unit or FEC does not.
+TEST(CameraRecordsTest, AKeyPictureIsOpenedByItsParameterSetOrIdrSlice) {
+  const struct {
+    const char* what;
+    Bytes rtp;
+    bool opens;
+  } cases[] = {
+      {"SPS", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x67, 0x42}, true},
+      {"IDR", {0x80, 0xE2, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x65, 0x88}, true},
+      {"FU-A IDR start", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x7C, 0x85, 0x88}, true},
+      {"FU-A IDR later part", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x7C, 0x05, 0x88}, false},
+      {"FU-A P slice start", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x7C, 0x81, 0x9A}, false},
+      {"P slice", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x41, 0x9A}, false},
+      {"PPS", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x68, 0xCE}, false},
+      {"FEC", {0x80, 0x6F, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0x67, 0x42}, false},
+      {"SPS after a source and an extension of one word",
+       {0x91, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0, 0, 0, 9, 0xBE, 0xDE, 0, 1, 0x65, 0, 0, 0, 0x67, 0x42},
+       true},
+      {"an extension that runs past the packet", {0x90, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01, 0xBE, 0xDE, 0, 4, 0x67},
+       false},
+      {"no payload", {0x80, 0x62, 0, 1, 0, 0, 0, 0, 0, 0, 0x56, 0x01}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qvxcams::OpensKeyPicture(c.rtp), c.opens) << c.what;
+}
+
 }  // namespace

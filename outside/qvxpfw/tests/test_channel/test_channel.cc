@@ -49,6 +49,13 @@ uint32_t FailingCommand() {
 
 void Log(const std::string& line) { g_log += line + "\n"; }
 
+// The bytes as text, a NUL as \0 (the log is taken as a C string).
+std::string Printable(const uint8_t* bytes, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += bytes[i] == 0 ? std::string("\\0") : std::string(1, char(bytes[i]));
+  return out;
+}
+
 class ColorView : public platform::ui::View {
  public:
   void SetColor(platform::gfx::Color c) {
@@ -111,7 +118,7 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
       if (QVXPduFromBytes(init, bytes, length) == 1) {
         line += " session=" + std::to_string(init.GetSessionId()) +
                 " file=" + std::to_string(init.GetFileId()) + " end=" + (init.IsEnd() ? "1" : "0") +
-                " data=" + std::string(reinterpret_cast<const char*>(init.GetData()), init.GetDataLen());
+                " data=" + Printable(init.GetData(), init.GetDataLen());
       }
     } else if (kind == QVX_PSE_SEND_CC_SYNC_DATA) {
       CPSESendSyncPDU sync;
