@@ -231,7 +231,8 @@ struct Blocks {
 
 // The converter's whole output for a run of blocks, float form and, for
 // 10 ms blocks, short form after it on a second converter.
-uint64_t OutputHash(const Blocks& run, bool planned) {
+// With gaps, blocks 40 to 69 and 100 to 102 are silence.
+uint64_t OutputHash(const Blocks& run, bool planned, bool gaps = false) {
   CtndResample f(run.in, run.out), s(run.in, run.out);
   f.setPlannedForTesting(planned);
   s.setPlannedForTesting(planned);
@@ -243,7 +244,8 @@ uint64_t OutputHash(const Blocks& run, bool planned) {
     const int outCount = run.fixedOut > 0 ? run.fixedOut
                          : static_cast<int>(static_cast<int64_t>(inCount) * run.out / run.in) + (run.regular ? 0 : b % 3);
     std::vector<float> in(static_cast<size_t>(inCount)), out(static_cast<size_t>(std::max(outCount, 1)));
-    for (int i = 0; i < inCount; ++i) in[static_cast<size_t>(i)] = Made(at + i);
+    const bool silent = gaps && ((b >= 40 && b < 70) || (b >= 100 && b < 103));
+    for (int i = 0; i < inCount; ++i) in[static_cast<size_t>(i)] = silent ? 0.0f : Made(at + i);
     at += inCount;
     EXPECT_EQ(f.resample(in.data(), inCount, out.data(), outCount), outCount > 0 ? outCount : 0);
     hash.Add(out.data(), static_cast<size_t>(outCount) * sizeof(float));
@@ -281,6 +283,27 @@ TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
     SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular"));
     EXPECT_EQ(OutputHash(c.run, false), c.expected);
     EXPECT_EQ(OutputHash(c.run, true), c.expected);
+  }
+}
+
+// Silence between the sounds, bit for bit as the converter gave it before
+// it knew silence in and behind a block: the filter's tail after each
+// sound, then zeros, and the next sound from a clean start.
+TEST(CtndResampleTest, SilentBlocksGiveTheOutputBitForBit) {
+  struct Case {
+    Blocks run;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {{16000, 48000, true}, 18016532985515470332ull},
+      {{48000, 16000, true}, 5867378664828956472ull},
+      {{8000, 8000, true}, 9352788247299912010ull},
+      {{16000, 48000, false}, 18135947288083162638ull},
+      {{44100, 48000, false}, 10622574349012368570ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular"));
+    EXPECT_EQ(OutputHash(c.run, true, true), c.expected);
   }
 }
 
