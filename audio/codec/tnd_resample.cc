@@ -134,7 +134,13 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
   std::array<float, kMaxTaps> window;
   const int computed = static_cast<int>(walk->starts.size());
   const int endA = walk->endA;
-  for (int i = 0; i < computed; ++i) {
+  // Silence in and behind: every sum is zero (between a voice's words).
+  const auto zero = [](const float* p, const float* end) {
+    return std::all_of(p, end, [](float v) { return v == 0.0f; });
+  };
+  const bool silent = zero(in, in + inCount) && zero(m_history.data(), m_history.data() + m_history.size());
+  if (silent) std::fill(m_work.begin(), m_work.begin() + computed, 0.0f);
+  for (int i = 0; i < computed && !silent; ++i) {
     const int k0 = walk->starts[static_cast<size_t>(i)];
     // The window's samples in a row: the block's own, or, while the window
     // reaches back before the block, the history's tail and the block's head.

@@ -195,7 +195,9 @@ int CVlxVideoListenChannel::Initialize(VlxVideoType type, VlxVideoCodecType code
   // and the decode tick asks the play control whether a frame is due.
   m_pStatTimer = new CVlxTimer();
   m_pStatTimer->SetLeeway(VLX_::CCmTimeValue(0, 20000));
-  m_pStatTimer->Schedule(this, VLX_::CCmTimeValue(0, 30000), 0);
+  // Armed while a notify sink is set (SetNotifySink): without one a tick has nothing to do.
+  m_pStatTimer->ScheduleSuspended(this, VLX_::CCmTimeValue(0, 30000));
+  if (m_pNotifySink != nullptr) m_pStatTimer->Resume();
   if (mode == 0) {
     m_pDecodeTimer = new CVlxTimer();
     m_pDecodeTimer->SetLeeway(VLX_::CCmTimeValue(0, 5000));
@@ -331,6 +333,7 @@ int CVlxVideoListenChannel::SetNotifySink(IVlxVideoListenChannelNotifySink* sink
   VLX_INFO_TRACE("CVlxVideoListenChannel::SetNotifySink(),this=" << Addr(this) << ",ssrc_id=" << m_uSourceId
                                                                  << ",pSink=" << Addr(sink));
   m_pNotifySink = sink;
+  if (sink != nullptr && m_pStatTimer != nullptr) m_pStatTimer->Resume();
   return VLX_S_OK;
 }
 
@@ -1142,7 +1145,14 @@ void CVlxVideoListenChannel::OnTimer(CVlxTimer* timer) {
     if (m_FrameList.empty()) m_pDecodeTimer->Suspend();
     return;
   }
-  if (m_pNotifySink == nullptr) return;
+  if (m_pNotifySink == nullptr) {
+    // No one to tell: no tick until a sink is set (on the same 30 ms grid).
+    if (timer != nullptr && timer == m_pStatTimer) {
+      m_pStatTimer->Suspend();
+      if (m_pNotifySink != nullptr) m_pStatTimer->Resume();
+    }
+    return;
+  }
   if (m_bKeyFrameNotify.exchange(false)) m_pNotifySink->OnKeyFrameRequested(m_uSourceId);
   if (m_bSizeChanged.exchange(false)) {
     m_pNotifySink->OnListenStatistic(m_uSourceId, 4, m_VideoFormat.height * 65536 + (m_VideoFormat.width & 0xFFFF));

@@ -172,7 +172,8 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel,
   int32_t OnLTRMarking(void* feedback) override;
   // The data-pump thread's 15 ms tick.
   int32_t OnTimeout(const VLX_::CCmTimeValue& now, void* argument) override;
-  // The run-loop timers: 30 ms statistics and (mode 0) 15 ms decode.
+  // The run-loop timers: 30 ms statistics (ticking only while a notify
+  // sink is set) and (mode 0) 15 ms decode.
   void OnTimer(CVlxTimer* timer) override;
   int OnParameterChanged(unsigned long type, unsigned long value) override;
   // A packet released by the wait list.

@@ -231,7 +231,8 @@ struct Blocks {
 
 // The converter's whole output for a run of blocks, float form and, for
 // 10 ms blocks, short form after it on a second converter.
-uint64_t OutputHash(const Blocks& run, bool planned) {
+// With gaps, blocks 40 to 69 and 100 to 102 are silence.
+uint64_t OutputHash(const Blocks& run, bool planned, bool gaps = false) {
   CtndResample f(run.in, run.out), s(run.in, run.out);
   f.setPlannedForTesting(planned);
   s.setPlannedForTesting(planned);
@@ -243,7 +244,8 @@ uint64_t OutputHash(const Blocks& run, bool planned) {
     const int outCount = run.fixedOut > 0 ? run.fixedOut
                          : static_cast<int>(static_cast<int64_t>(inCount) * run.out / run.in) + (run.regular ? 0 : b % 3);
     std::vector<float> in(static_cast<size_t>(inCount)), out(static_cast<size_t>(std::max(outCount, 1)));
-    for (int i = 0; i < inCount; ++i) in[static_cast<size_t>(i)] = Made(at + i);
+    const bool silent = gaps && ((b >= 40 && b < 70) || (b >= 100 && b < 103));
+    for (int i = 0; i < inCount; ++i) in[static_cast<size_t>(i)] = silent ? 0.0f : Made(at + i);
     at += inCount;
     EXPECT_EQ(f.resample(in.data(), inCount, out.data(), outCount), outCount > 0 ? outCount : 0);
     hash.Add(out.data(), static_cast<size_t>(outCount) * sizeof(float));
@@ -258,11 +260,15 @@ uint64_t OutputHash(const Blocks& run, bool planned) {
 
 // The output, bit for bit, of the converter as it was before a block's walk
 // through its input was worked out once and replayed; with the walk worked
-// out afresh for every block, and replayed from the plans.
+// out afresh for every block, and replayed from the plans. With gaps of
+// silence between the sounds, as it was before it knew silence in and
+// behind a block: the filter's tail after each sound, then zeros, and the
+// next sound from a clean start.
 TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
   struct Case {
     Blocks run;
     uint64_t expected;
+    bool gaps = false;
   };
   const Case cases[] = {
       {{8000, 16000, true}, 3707217407058442723ull},
@@ -276,11 +282,17 @@ TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
       {{44100, 48000, false}, 10270230385098740325ull},
       {{48000, 16000, false}, 7423395231522146432ull},
       {{8000, 8000, false}, 3340494696843409922ull}, {{8000, 8000, false, 80}, 7756676516093619964ull},
+      {{16000, 48000, true}, 18016532985515470332ull, true},
+      {{48000, 16000, true}, 5867378664828956472ull, true},
+      {{8000, 8000, true}, 9352788247299912010ull, true},
+      {{16000, 48000, false}, 18135947288083162638ull, true},
+      {{44100, 48000, false}, 10622574349012368570ull, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular"));
-    EXPECT_EQ(OutputHash(c.run, false), c.expected);
-    EXPECT_EQ(OutputHash(c.run, true), c.expected);
+    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular")
+                                    << (c.gaps ? " with gaps" : ""));
+    EXPECT_EQ(OutputHash(c.run, false, c.gaps), c.expected);
+    EXPECT_EQ(OutputHash(c.run, true, c.gaps), c.expected);
   }
 }
 

@@ -214,7 +214,8 @@ TEST_F(ListenChannelTest, InitializeMakesTheTimersOfItsModeOnce) {
     EXPECT_TRUE(channel->IsInitialized());
     EXPECT_EQ(channel->ThreadMode(), c.mode);
     ASSERT_NE(channel->StatisticsTimer(), nullptr);
-    EXPECT_TRUE(channel->StatisticsTimer()->IsScheduled());
+    // Armed only once there is a sink to report to.
+    EXPECT_FALSE(channel->StatisticsTimer()->IsScheduled());
     EXPECT_EQ(channel->DecodeTimer() != nullptr, c.decodeTimer);
     CVlxTimer* timer = channel->StatisticsTimer();
     EXPECT_EQ(channel->Initialize(7, 1, c.mode), 0);
@@ -440,6 +441,41 @@ TEST_F(ListenChannelTest, TheDecodeTickSleepsWithNothingToDecodeAndWakesOnItsGri
   at(5000ms);
   EXPECT_FALSE(channel->DecodeTimer()->IsScheduled());
   channel->RemoveVideoDeliverer(&deliverer);
+}
+
+// The 30 ms statistics tick only reports to the notify sink: without one
+// it sleeps, and a sink set starts it on the 30 ms grid from the channel's
+// start. A tick that finds the sink gone stops it again.
+TEST_F(ListenChannelTest, TheStatisticsTickRunsOnlyWhileASinkIsSet) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock_);
+  CVlxVideoListenChannel* channel = Make(0);
+  const platform::Duration start = loop.Now();
+  auto at = [&](std::chrono::milliseconds t) { loop.RunFor(start + t - loop.Now()); };
+  CVlxTimer* timer = channel->StatisticsTimer();
+  at(100ms);
+  EXPECT_FALSE(timer->IsScheduled());
+  RecordingNotify notify;
+  channel->SetNotifySink(&notify);
+  EXPECT_TRUE(timer->IsScheduled());
+  EXPECT_EQ(channel->OnKeyFrameLost(), 0);  // reported at the next tick
+  at(119ms);
+  EXPECT_EQ(notify.keyFrames, 0);
+  at(120ms);
+  EXPECT_EQ(notify.keyFrames, 1);
+  at(1000ms);
+  EXPECT_TRUE(timer->IsScheduled());
+  channel->SetNotifySink(nullptr);
+  at(1020ms);
+  EXPECT_FALSE(timer->IsScheduled());
+  // Set again, it keeps the grid: the next tick is at 1620 ms, not 1630.
+  at(1600ms);
+  channel->SetNotifySink(&notify);
+  EXPECT_EQ(channel->OnKeyFrameLost(), 0);
+  at(1619ms);
+  EXPECT_EQ(notify.keyFrames, 1);
+  at(1620ms);
+  EXPECT_EQ(notify.keyFrames, 2);
 }
 
 TEST_F(ListenChannelTest, SyncAnswersHoldOrLetGo) {
