@@ -1116,3 +1116,5 @@ int CDvApp::OnWbViewMouseMoved(int x, int y) {
 }
 
 int CDvApp::OnWbViewOnTimer() { return PageViewMessage(m_pWbView.get(), 10, 0, nullptr); }
+
+bool CDvApp::WbViewTimerMaySleep() { return m_pWbView == nullptr || m_pWbView->TimerMaySleep(); }

@@ -329,6 +329,13 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewOnTimer();
+  // The view timer may sleep after a tick that found nothing to do; the
+  // engine wakes it through wake when something wants ticks again.
+  bool WbViewTimerMaySleep();
+  void SetWbViewTimerWake(std::function<void()> wake) { m_fnWakeWbViewTimer = std::move(wake); }
+  void WakeWbViewTimer() {
+    if (m_fnWakeWbViewTimer) m_fnWakeWbViewTimer();
+  }
   // Turns the active document's current page by 90 degrees (1 clockwise,
   // 0 the other way) with an undo record; 0 when refused (no document or
   // page, the information or quick-start document, a presentation).
@@ -1145,6 +1152,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   UiCallback m_fnCallback;
   bool m_bSynchronize = false;
   platform::ScopedTimer m_oMessageTimer;
+  std::function<void()> m_fnWakeWbViewTimer;
   // automatic page advance, agenda and the media-streaming session
   int m_nNewQuickStart = 0;
   // Made with the viewer; m_pAdvanceDlg points at it unless a caller sets

@@ -110,6 +110,8 @@ class CPDMod {
   virtual int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   virtual int OnWbViewMouseMoved(int x, int y);
   virtual int OnWbViewOnTimer();
+  virtual bool WbViewTimerMaySleep() { return m_oApp.WbViewTimerMaySleep(); }
+  virtual void SetWbViewTimerWake(std::function<void()> wake) { m_oApp.SetWbViewTimerWake(std::move(wake)); }
 
   // ---- the rest of what the UI bridge calls ------------------------------------------
   virtual void KillPendingDocOpenTimer() { m_oApp.KillPendingDocOpenTimer(); }

@@ -95,6 +95,7 @@ unsigned long CDvWbView::CreateTimer(unsigned long id, unsigned long interval, v
   (void)id;
   (void)interval;
   (void)data;
+  if (CDvApp* app = GetApp()) app->WakeWbViewTimer();
   return 0;
 }
 

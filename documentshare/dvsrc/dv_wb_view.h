@@ -103,6 +103,10 @@ class CDvWbView : public CPDView, public PDBoardView {
   virtual void DrawSnapShot(void* context);
   virtual long OnAnimationAction(unsigned char action, unsigned long p1, unsigned long p2);
   virtual void OnTick();
+  // For a view timer tick just run: true when the next ticks would find
+  // nothing to do (no page effect running, no replayed event waiting, no
+  // laser pointer to send), and the timer may sleep until woken.
+  bool TimerMaySleep();
   virtual void PaintOutsidePageBackground(void* context);
   virtual long OnAnimEventReceive(unsigned long page, unsigned char event, const void* data,
                                   unsigned long length);
@@ -122,7 +126,8 @@ class CDvWbView : public CPDView, public PDBoardView {
   virtual void OnDocUpdated(unsigned long param);
   virtual void OnZoomContextChanged();
   // The animation time line's timer requests: no timer is started here,
-  // the ticks come from the UI's view timer (message 10). Both answer 0.
+  // the ticks come from the UI's view timer (message 10), which a request
+  // wakes when it sleeps. Both answer 0.
   virtual unsigned long CreateTimer(unsigned long id, unsigned long interval, void* data);
   virtual unsigned long DeleteTimer(unsigned long id);
 
@@ -289,6 +294,7 @@ class CDvWbView : public CPDView, public PDBoardView {
   tagPDPoint m_lastLaserSent{-1, -1};
   std::optional<uint32_t> m_lastTimerTick;
   uint32_t m_timerPeriod = 0;
+  bool m_bTimerSlept = false;  // the next tick's gap is no period
   tagPDPoint m_lastLaserDrawn{-1, -1};
   uint16_t m_wPointerType = 0;
   std::unique_ptr<platform::gfx::BitmapContext> m_pSnapShotBuffer;

@@ -330,6 +330,8 @@ long CDvWbView::OnAnimationAction(unsigned char action, unsigned long p1, unsign
 }
 
 long CDvWbView::OnAnimEventReceive(unsigned long page, unsigned char event, const void* data, unsigned long length) {
+  // Played, or kept for the next tick.
+  if (CDvApp* app = GetApp()) app->WakeWbViewTimer();
   CPDWbPage* focus = GetFocusPage();
   if (focus == nullptr) return 0;
   const auto* context = static_cast<const CPDAnimContext*>(data);
@@ -353,6 +355,22 @@ void CDvWbView::OnTick() {
   DefMessageHandler(10, 0, nullptr, handled);
 }
 
+bool CDvWbView::TimerMaySleep() {
+  CPDDocument* doc = MasterDocument();
+  CDvApp* app = GetApp();
+  bool idle = true;
+  if (doc != nullptr) {
+    const bool laser = app != nullptr && app->GetCurrentToolType() == kLaserTool;
+    CPDWbPage* page = GetFocusPage();
+    CPDTimeLine* timeLine = page != nullptr ? page->GetPageTimeLine() : nullptr;
+    // A presenter's page builds and plays on the ticks without asking.
+    idle = !laser && !doc->IsPresenter() &&
+           (page == nullptr || (!page->HasDatedAnimEvents() && (timeLine == nullptr || timeLine->IsIdle())));
+  }
+  if (idle) m_bTimerSlept = true;
+  return idle;
+}
+
 void CDvWbView::DontBeTarget() {
   bool handled = false;
   DefMessageHandler(8, 0, nullptr, handled);
@@ -365,9 +383,10 @@ int CDvWbView::DefMessageHandler(unsigned long message, unsigned long param, voi
   CDvApp* app = GetApp();
   if (message == 10) {
     const uint32_t now = GetTickCount();
-    if (m_lastTimerTick.has_value() && now - *m_lastTimerTick > 0 && now - *m_lastTimerTick < 1000)
+    if (m_lastTimerTick.has_value() && !m_bTimerSlept && now - *m_lastTimerTick > 0 && now - *m_lastTimerTick < 1000)
       m_timerPeriod = now - *m_lastTimerTick;
     m_lastTimerTick = now;
+    m_bTimerSlept = false;
     const bool laser = app != nullptr && app->GetCurrentToolType() == kLaserTool;
     if (Pacer().Tick(laser, !IsInfoDoc(doc) && !IsQsDoc(doc))) SendLaserPointer(m_lastLaserSent.x, m_lastLaserSent.y, 1);
   }
@@ -382,6 +401,8 @@ int CDvWbView::DefMessageHandler(unsigned long message, unsigned long param, voi
     return 0;
   }
   if (page == nullptr) return 0;
+  // Input may start what the next ticks play.
+  if (message != 10 && app != nullptr) app->WakeWbViewTimer();
   const auto* point = static_cast<const tagPDPoint*>(data);
   const tagPDPoint at = point != nullptr ? *point : tagPDPoint{0, 0};
   switch (message) {

@@ -52,9 +52,7 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
   record.pszNodeName = "QVXPD";
   record.pszServerAddress = "QVXPD";
   record.nMeetingType = 1;
-  m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
-  if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
-  if (m_pPDMod) m_pCommLink = PDLinkCommApp(*m_pPDMod);
+  MakeEngine(record);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(m_pWrapperView.get());
   m_pPDUIMgr->SetMeetingType(1);
@@ -63,6 +61,14 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
     control->GetPDWbContainerView()->SetHidden(false);
   m_pPDUIMgr->GetPDAnnoManage().SetColorIndex(0);
   return this;
+}
+
+void CPDBundle::MakeEngine(tagPDData& record) {
+  m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
+  if (!m_pPDMod) return;
+  PDInstallPrintJobFactory(*m_pPDMod);
+  m_pCommLink = PDLinkCommApp(*m_pPDMod);
+  m_pPDMod->SetWbViewTimerWake([this] { WakeWbViewTimer(); });
 }
 
 int CPDBundle::QVXUninitialze() {
@@ -75,9 +81,7 @@ int CPDBundle::Initialize(tagPDData& record) {
   Uninitialize();
   if (m_pPDUIMgr) return 0;
   m_pSink = static_cast<IPDMgrSink*>(record.pHostSink);
-  m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
-  if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
-  if (m_pPDMod) m_pCommLink = PDLinkCommApp(*m_pPDMod);
+  MakeEngine(record);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(static_cast<platform::ui::View*>(record.pParentView));
   m_pPDUIMgr->SetMeetingType(record.nMeetingType);
@@ -119,6 +123,7 @@ void CPDBundle::ResetForTesting() {
   m_bQVXMode = false;
   m_bSkipDraw = false;
   m_bRovanta = false;
+  m_bWbViewTimerMaySleep = false;
   ++m_nStartGeneration;
   m_nSaveCounter = 0;
   m_nSaveAllCounter = 0;
@@ -260,8 +265,20 @@ void CPDBundle::PDWbSortCanvasMouseDown(int x, int y) {
   if (m_pPDMod) m_pPDMod->PDWbSortCanvasMouseDown(x, y);
 }
 
-void CPDBundle::OnWbViewOnTimer() {
-  if (m_pPDMod) m_pPDMod->OnWbViewOnTimer();
+bool CPDBundle::OnWbViewOnTimer() {
+  if (!m_pPDMod) return false;
+  m_pPDMod->OnWbViewOnTimer();
+  return m_bWbViewTimerMaySleep && m_pPDMod->WbViewTimerMaySleep();
+}
+
+void CPDBundle::SetWbViewTimerMaySleep(bool paused) {
+  m_bWbViewTimerMaySleep = paused;
+  WakeWbViewTimer();
+}
+
+void CPDBundle::WakeWbViewTimer() {
+  CPDContainerControl* control = m_pPDUIMgr ? m_pPDUIMgr->GetPDContainerControl() : nullptr;
+  if (control != nullptr) control->GetPDWbContainerView()->WakeTimer();
 }
 
 void CPDBundle::OnPDWbSize() {

@@ -92,7 +92,13 @@ class CPDBundle {
   void OnWbViewKeyDown(unsigned short key);
   void OnSortViewKeyDown(unsigned short key);
   void PDWbSortCanvasMouseDown(int x, int y);
-  void OnWbViewOnTimer();
+  // The view timer's tick: true when the timer may sleep until woken (the
+  // play is paused and the engine has nothing to tick).
+  bool OnWbViewOnTimer();
+  // Paused, the view timer sleeps after a tick with nothing to do; playing,
+  // it ticks on. A record, a command or the engine wakes it.
+  void SetWbViewTimerMaySleep(bool paused);
+  void WakeWbViewTimer();
   void OnPDWbSize();
   void OnWbViewScrollAdjust(int x, int y);
   void OnWbSortViewScrollAdjust(int x, int y);
@@ -262,6 +268,7 @@ class CPDBundle {
   const std::string& GetPlaybackMessage() const { return m_strPlaybackMessage; }
 
  private:
+  void MakeEngine(tagPDData& record);
   CPDBundle() = default;
   int OpenFromPanel(int type, bool& refused);
   // The share type after the video-stream decision; false: the host
@@ -284,6 +291,7 @@ class CPDBundle {
   bool m_bQVXMode = false;
   bool m_bSkipDraw = false;
   bool m_bRovanta = false;
+  bool m_bWbViewTimerMaySleep = false;
   std::unique_ptr<platform::ui::View> m_pWrapperView;
   // A deferred teardown runs only if no start came in between.
   uint64_t m_nStartGeneration = 0;

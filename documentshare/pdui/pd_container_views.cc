@@ -61,16 +61,39 @@ CPdWbContainerView::CPdWbContainerView(const GRect& frame) : View(frame) {
   m_pSortView->SetHidden(true);
   AddSubview(m_pSortView.get());
   AddSubview(m_pPDView.get());
-  mpTimer = platform::ScopedTimer(platform::RunLoop::Current(), kTimerPeriod, kTimerPeriod,
-                                  [this] { OnTimer(); }, platform::RunLoopMode::kCommon);
-  platform::RunLoop::Current().SetLeeway(mpTimer.id(), kTimerLeeway);
+  m_timerOrigin = platform::RunLoop::Current().Now();
+  ArmTimer(kTimerPeriod);
 }
 
 CPdWbContainerView::~CPdWbContainerView() { cleanUp(); }
 
-void CPdWbContainerView::OnTimer() { CPDBundle::GetInstance()->OnWbViewOnTimer(); }
+void CPdWbContainerView::ArmTimer(platform::Duration delay) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  mpTimer = platform::ScopedTimer(loop, delay, kTimerPeriod, [this] { OnTimer(); }, platform::RunLoopMode::kCommon);
+  loop.SetLeeway(mpTimer.id(), kTimerLeeway);
+}
 
-void CPdWbContainerView::cleanUp() { mpTimer.Cancel(); }
+void CPdWbContainerView::OnTimer() {
+  m_bWokenInTick = false;
+  // A wake asked for during the tick holds.
+  if (!CPDBundle::GetInstance()->OnWbViewOnTimer() || m_bWokenInTick) return;
+  mpTimer.Cancel();
+  m_bTimerAsleep = true;
+}
+
+void CPdWbContainerView::WakeTimer() {
+  m_bWokenInTick = true;
+  if (!m_bTimerAsleep) return;
+  m_bTimerAsleep = false;
+  // The first date on the grid of ticks after now.
+  const platform::Duration since = platform::RunLoop::Current().Now() - m_timerOrigin;
+  ArmTimer(kTimerPeriod * (since / kTimerPeriod + 1) - since);
+}
+
+void CPdWbContainerView::cleanUp() {
+  mpTimer.Cancel();
+  m_bTimerAsleep = false;
+}
 
 void CPdWbContainerView::FrameChanged(const GRect&) { LayoutView(); }
 

@@ -3,7 +3,8 @@
 // page scroll view (around the page canvas) and, in thumbnail mode, the
 // 200-point thumbnail strip on its left. The container's repeating 0.05 s
 // timer runs in every run-loop mode (so also inside modal runs) and is the
-// engine's tick.
+// engine's tick; a tick with nothing to do while paused puts it to sleep,
+// and a wake brings the next tick on the same 50 ms grid.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,9 @@ class CPdWbContainerView : public platform::ui::View {
   ~CPdWbContainerView() override;
 
   void OnTimer();
+  // A sleeping timer ticks again from its next date on the grid.
+  void WakeTimer();
+  bool IsTimerAsleep() const { return m_bTimerAsleep; }
   void cleanUp();
   void LayoutView();
   bool sortView();
@@ -74,7 +78,12 @@ class CPdWbContainerView : public platform::ui::View {
   std::unique_ptr<CPDWbScrollView> m_pPDView;
   std::unique_ptr<CPDSortView> m_pSortView;
   bool m_bIsSortView = false;
+  void ArmTimer(platform::Duration delay);
+
   platform::ScopedTimer mpTimer;
+  platform::Duration m_timerOrigin{};  // ticks at origin + k * period
+  bool m_bTimerAsleep = false;
+  bool m_bWokenInTick = false;
 };
 
 // A thumbnail scroll view and canvas of their own, filling the view.

@@ -67,6 +67,47 @@ TEST_F(PduiTest, ContainerTimerTicksTheEngineTwentyTimesASecondAlsoInModalRuns) 
   EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 10u);
 }
 
+// Paused, a tick that finds nothing to do puts the timer to sleep; a wake
+// brings the next tick on the 50 ms grid, and an engine with something to
+// tick keeps it going. Playing, it ticks whatever the engine says.
+TEST_F(PduiTest, PausedTheContainerTimerSleepsAfterATickWithNothingToDoUntilWokenOnItsGrid) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  Start();
+  const auto ticks = [&] {
+    const size_t n = engine_->CallsNamed("OnWbViewOnTimer").size();
+    engine_->calls.clear();
+    return n;
+  };
+  Bundle()->SetWbViewTimerMaySleep(true);
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(ticks(), 1u);
+  EXPECT_TRUE(Container()->IsTimerAsleep());
+  // Woken 20 ms into a period: the tick comes 30 ms on, then it sleeps again.
+  loop.RunFor(std::chrono::milliseconds(20));
+  Bundle()->WakeWbViewTimer();
+  EXPECT_FALSE(Container()->IsTimerAsleep());
+  loop.RunFor(std::chrono::milliseconds(29));
+  EXPECT_EQ(ticks(), 0u);
+  loop.RunFor(std::chrono::milliseconds(1));
+  EXPECT_EQ(ticks(), 1u);
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(ticks(), 0u);
+  // Something to tick: it does not sleep.
+  engine_->ticks_wanted = true;
+  Bundle()->WakeWbViewTimer();
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(ticks(), 20u);
+  // Nothing left: it sleeps after the next tick.
+  engine_->ticks_wanted = false;
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(ticks(), 1u);
+  // Playing, an engine with nothing to tick is ticked on.
+  Bundle()->SetWbViewTimerMaySleep(false);
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(ticks(), 20u);
+  EXPECT_FALSE(Container()->IsTimerAsleep());
+}
+
 // On the system clock: a wake of the loop 27 ms after a tick brings the next
 // tick, due 50 ms after it, forward onto that wake. Five pairs or more; the
 // median gap shows it, so one late pass on a loaded machine does not.

@@ -32,6 +32,7 @@ class FakeEngine : public LoggingPDMod {
     if (on_tick) on_tick(*this);
     return answer;
   }
+  bool WbViewTimerMaySleep() override { return !ticks_wanted && LoggingPDMod::WbViewTimerMaySleep(); }
   void WbCanvasPaint(platform::gfx::Context* context, Rect rect) override {
     LoggingPDMod::WbCanvasPaint(context, rect);
     if (paint && context) paint(*context, rect);
@@ -54,6 +55,7 @@ class FakeEngine : public LoggingPDMod {
   std::function<platform::gfx::BitmapContext*(int page, int* rotation)> page_picture;
   std::function<void(const std::string& folder)> write_pdf_pages;
   std::function<void(FakeEngine&)> on_tick;
+  bool ticks_wanted = false;  // the engine has something to tick
   std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
   std::function<void()> on_destroy;

@@ -107,6 +107,8 @@ bool CPDQvxApp::AttachDocView(IQVXDocView& view) {
 int CPDQvxApp::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind, uint32_t length,
                                 const unsigned char* data) {
   if (m_nFailure != 0) return static_cast<int>(m_nFailure);
+  // What a record brings may want the view timer's ticks.
+  CPDBundle::GetInstance()->WakeWbViewTimer();
   try {
     if (length == 0 || data == nullptr) {
       if (m_nState == kStateJumping && subId == kEndOfSkip) OnSkipReady();
@@ -264,6 +266,9 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
       default:
         break;
     }
+    // Paused (a jump while paused too) the view timer may sleep.
+    CPDBundle::GetInstance()->SetWbViewTimerMaySleep(
+        m_nState == kStatePaused || (m_nState == kStateJumping && m_nLastPlayCmd != QVX_PFW_CC_CMD_PLAY));
   } catch (...) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::HandlePlayCmd, command %u failed\n", command);
   }

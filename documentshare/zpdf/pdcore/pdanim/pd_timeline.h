@@ -167,6 +167,8 @@ class CPDTimeLine : public CPDIDObject {
   bool IsInAnimating() const;
   bool IsMainSequenceAnimating() const { return IsInAnimating(); }
   bool IsInteractiveSequenceAnimating() const;
+  // No effect running and no automatic play: a tick has nothing to do.
+  bool IsIdle() const { return !IsInAnimating() && !IsInteractiveSequenceAnimating() && m_nAutoAnimationState < 0; }
   bool HasAnimationExist(unsigned char kind) const;
 
   // ---- animation events and context (pd_timeline_play.cc) ----

@@ -112,7 +112,6 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
     const int64_t into = ((static_cast<int64_t>(static_cast<int32_t>(t - grid.tick)) % period) + period) % period;
     return t + static_cast<uint32_t>(period - into);
   };
-  const auto idle = [&] { return !IsInAnimating() && !IsInteractiveSequenceAnimating() && m_nAutoAnimationState < 0; };
   uint32_t last = 0;
   bool ticked = false;
   // Only the last tick before an event or now is drawn: its frame repaints
@@ -129,7 +128,7 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
   const auto tickUntil = [&](uint32_t& at, uint32_t until) {
     int count = 0;
     for (uint32_t next = nextTick(at); !before(until, next); next = nextTick(at)) {
-      if (idle()) break;
+      if (IsIdle()) break;
       if (++count > kMaxCatchUpTicks) {
         const uint32_t lastTick = nextTick(until) - static_cast<uint32_t>(period);
         if (before(at, lastTick)) tickAt(lastTick, true);
