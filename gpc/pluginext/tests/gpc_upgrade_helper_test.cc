@@ -84,18 +84,23 @@ TEST(UpgradeVersionsTest, RandomVersionsSortByAStrictOrderThatKeepsNewerFirst) {
   for (const auto& a : versions) {
     EXPECT_FALSE(Helper::VersionSortsBefore(a, a)) << a;
     for (const auto& b : versions) {
-      if (Helper::VersionSortsBefore(a, b)) EXPECT_FALSE(Helper::VersionSortsBefore(b, a)) << a << " / " << b;
+      if (Helper::VersionSortsBefore(a, b)) {
+        EXPECT_FALSE(Helper::VersionSortsBefore(b, a)) << a << " / " << b;
+      }
       // Where only one is newer, that one comes first.
-      if (Helper::isNewerVersion(a, b) && !Helper::isNewerVersion(b, a))
+      if (Helper::isNewerVersion(a, b) && !Helper::isNewerVersion(b, a)) {
         EXPECT_TRUE(Helper::VersionSortsBefore(a, b)) << a << " / " << b;
+      }
     }
   }
   for (size_t i = 0; i < 60; ++i)
     for (size_t j = 0; j < 60; ++j)
       for (size_t k = 0; k < 60; ++k)
-        if (Helper::VersionSortsBefore(versions[i], versions[j]) && Helper::VersionSortsBefore(versions[j], versions[k]))
+        if (Helper::VersionSortsBefore(versions[i], versions[j]) &&
+            Helper::VersionSortsBefore(versions[j], versions[k])) {
           ASSERT_TRUE(Helper::VersionSortsBefore(versions[i], versions[k]))
               << versions[i] << " / " << versions[j] << " / " << versions[k];
+        }
 
   std::vector<std::string> sorted = versions;
   Helper::SortVersionsDescending(sorted);

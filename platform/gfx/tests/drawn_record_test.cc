@@ -208,7 +208,9 @@ TEST(DrawnRecordTest, CopiedPixelsAreTheSourcesInTheBoxesOnly) {
       const size_t i = (size_t(y) * kW + x) * 4;
       const bool in = Inside(boxes, x, y);
       for (int k = 0; k < 4; ++k) ASSERT_EQ(got[i + k], in ? src[i + k] : 0) << x << "," << y;
-      if (in) ASSERT_TRUE(Inside({to.DrawnSinceMark().begin(), to.DrawnSinceMark().end()}, x, y));
+      if (in) {
+        ASSERT_TRUE(Inside({to.DrawnSinceMark().begin(), to.DrawnSinceMark().end()}, x, y));
+      }
     }
   }
   BitmapContext small(kW - 1, kH);

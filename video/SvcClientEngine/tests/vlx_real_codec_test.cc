@@ -443,7 +443,9 @@ class VlxRealEncoderTest : public vlx_test::ManualTime {
       std::vector<uint8_t> picture = InLayout(sources.back(), type);
       video_frame_struct_ f{type, kEw, kEh, 30.0f, static_cast<uint32_t>(1000 + i)};
       ASSERT_EQ(encoder->EncodeFrame(f, picture.data(), static_cast<int>(picture.size())), VLX_S_OK) << i;
-      if (i == keyAt) ASSERT_EQ(encoder->EncodeKeyFrame(), 0);
+      if (i == keyAt) {
+        ASSERT_EQ(encoder->EncodeKeyFrame(), 0);
+      }
       Advance(std::chrono::milliseconds(i % 3 == 2 ? 34 : 33));
     }
   }
@@ -497,7 +499,7 @@ TEST_F(VlxRealEncoderTest, TwoLayersInEachInputLayoutDecodeAtTheirSizes) {
                         kEh);
       ASSERT_EQ(top.sink.last.size(), want.size());
       double squared = 0;
-      for (size_t i = 0; i < want.size(); ++i) squared += std::pow(double{top.sink.last[i]} - want[i], 2);
+      for (size_t i = 0; i < want.size(); ++i) squared += std::pow(static_cast<double>(top.sink.last[i]) - want[i], 2);
       const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / static_cast<double>(want.size()) + 1e-9));
       EXPECT_GE(psnr, 30.0);
     }
@@ -530,7 +532,7 @@ TEST_F(VlxRealEncoderTest, TwoLayersInEachInputLayoutDecodeAtTheirSizes) {
                       scaled.data() + bw * bh, bw / 2, scaled.data() + bw * bh * 5 / 4, bw / 2, bw, bh,
                       libyuv::kFilterBox);
     double squared = 0;
-    for (int i = 0; i < bw * bh; ++i) squared += std::pow(double{oracle.back()[i]} - scaled[i], 2);
+    for (int i = 0; i < bw * bh; ++i) squared += std::pow(static_cast<double>(oracle.back()[i]) - scaled[i], 2);
     const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (bw * bh) + 1e-9));
     EXPECT_GE(psnr, 30.0);
 

@@ -149,8 +149,12 @@ class SourceLoopbackTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (sender_ != nullptr) EXPECT_EQ(sender_->Release(), 0);
-    if (receiver_ != nullptr) EXPECT_EQ(receiver_->Release(), 0);
+    if (sender_ != nullptr) {
+      EXPECT_EQ(sender_->Release(), 0);
+    }
+    if (receiver_ != nullptr) {
+      EXPECT_EQ(receiver_->Release(), 0);
+    }
     EXPECT_EQ(encoder_->Release(), 0);
     allocator_->Release();
     UninitDecodeModule();

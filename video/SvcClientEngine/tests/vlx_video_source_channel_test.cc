@@ -82,7 +82,9 @@ class SourceChannelTest : public ::testing::Test {
     if (channel_ != nullptr) {
       EXPECT_EQ(channel_->Release(), 0);
     }
-    if (encoder_ != nullptr) EXPECT_EQ(encoder_->Release(), 0);
+    if (encoder_ != nullptr) {
+      EXPECT_EQ(encoder_->Release(), 0);
+    }
     EXPECT_EQ(engine_->Release(), 0);
     CMmVlxSendController::SetManualTickForTesting(false);
     platform::RunLoop::ResetForTesting();

@@ -89,7 +89,9 @@ TEST_F(FontTest, CodesReadInOrderFromMemoryAndFromAFile) {
     CPDMemArchive mem(bytes.data(), bytes.size(), 0);
     CPDFontDesc fromMemory;
     EXPECT_EQ(fromMemory.ReadCoreData_Early(mem, 14), c.ok);
-    if (c.ok) EXPECT_EQ(List(fromMemory.GetSubset()), c.codes);
+    if (c.ok) {
+      EXPECT_EQ(List(fromMemory.GetSubset()), c.codes);
+    }
 
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -99,7 +101,9 @@ TEST_F(FontTest, CodesReadInOrderFromMemoryAndFromAFile) {
     ASSERT_TRUE(file.OpenFile(std::wstring(path.begin(), path.end()).c_str(), 3, 1));
     CPDFontDesc fromFile;
     EXPECT_EQ(fromFile.ReadCoreData_Early(file, 14), c.ok);
-    if (c.ok) EXPECT_EQ(List(fromFile.GetSubset()), c.codes);
+    if (c.ok) {
+      EXPECT_EQ(List(fromFile.GetSubset()), c.codes);
+    }
     file.Close();
     std::remove(path.c_str());
   }
