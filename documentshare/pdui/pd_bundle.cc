@@ -106,6 +106,8 @@ int CPDBundle::Uninitialize() {
   m_pCommLink.reset();
   m_pPDMod.reset();
   m_pSink = nullptr;
+  // A player paused at its end leaves the next session's tick awake.
+  m_bWbViewTimerMaySleep = false;
   if (m_pWrapperView && !m_pWrapperView->superview()) m_pWrapperView.reset();
   return 0;
 }

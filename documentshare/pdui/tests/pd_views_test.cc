@@ -108,6 +108,19 @@ TEST_F(PduiTest, PausedTheContainerTimerSleepsAfterATickWithNothingToDoUntilWoke
   EXPECT_FALSE(Container()->IsTimerAsleep());
 }
 
+// A session closed while paused: the next one, live or played, ticks on.
+TEST_F(PduiTest, TheContainerTimerOfANewSessionIsAwakeAfterOneClosedWhilePaused) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  Start();
+  Bundle()->SetWbViewTimerMaySleep(true);
+  loop.RunFor(std::chrono::seconds(1));
+  ASSERT_TRUE(Container()->IsTimerAsleep());
+  StartLive(nullptr);
+  loop.RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 20u);
+  EXPECT_FALSE(Container()->IsTimerAsleep());
+}
+
 // On the system clock: a wake of the loop 27 ms after a tick brings the next
 // tick, due 50 ms after it, forward onto that wake. Five pairs or more; the
 // median gap shows it, so one late pass on a loaded machine does not.
