@@ -186,29 +186,16 @@ void PaintArea(GrafPort& port, raster::Region area) {
     }
     return;
   }
-  // Otherwise row by row: the row's pattern (one cell width worked out,
-  // then repeated; a solid one once), then the operation over the row.
-  const raster::RopRow op = raster::Rop3RowFunction(rop3);
-  std::vector<uint32_t> pattern;
-  std::vector<uint32_t> no_source;
-  for (const raster::IntRect& r : area.Rects()) {
-    if (r.width <= 0) continue;
-    const size_t n = size_t(r.width);
-    if (pattern.size() < n) pattern.resize(n);
-    if (raster::Rop3UsesSource(rop3) && no_source.size() < n) no_source.resize(n, 0);
-    if (solid) std::fill(pattern.begin(), pattern.begin() + r.width, pattern_at(0, 0));
-    const int cx0 = (((r.x + port.originH - port.patOriginH) % cw) + cw) % cw;
-    for (int py = r.y; py < r.y + r.height; ++py) {
-      if (!solid) {
-        const int cy = (((py + port.originV - port.patOriginV) % ch) + ch) % ch;
-        const size_t period = std::min(n, size_t(cw));
-        for (size_t i = 0; i < period; ++i) pattern[i] = pattern_at(int((size_t(cx0) + i) % size_t(cw)), cy);
-        for (size_t i = period; i < n; ++i) pattern[i] = pattern[i - period];
-      }
-      op(port.bits->Row(py) + r.x, no_source.empty() ? nullptr : no_source.data(), pattern.data(), n,
-         raster::Bitmap32::kOpaque);
-    }
-  }
+  // Otherwise the cell (a solid colour's one pixel), tiled from the
+  // pattern origin by the raster library.
+  const int tw = solid ? 1 : cw, th = solid ? 1 : ch;
+  raster::Bitmap32 tile(tw, th);
+  for (int cy = 0; cy < th; ++cy)
+    for (int cx = 0; cx < tw; ++cx) tile.Row(cy)[cx] = pattern_at(cx, cy);
+  raster::Blit3(
+      *port.bits, area.Bounds(), rop3,
+      raster::Rop3Operands{nullptr, 0, 0, &tile, port.patOriginH - port.originH, port.patOriginV - port.originV},
+      &area);
 }
 
 }  // namespace
