@@ -35,6 +35,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "tools/qvxcams/camera_records.h"
 
 namespace {
 
@@ -240,9 +241,8 @@ void BM_JumpIntoShare(benchmark::State& state) {
     loop.RunFor(1s);
     player->Pause();
     const uint32_t times[] = {kShareStart + 23000, kShareStart + 46000, kShareStart + 35000, kShareStart + 54000};
-    constexpr uint32_t kCameraChannel = 21;
     size_t k = 0, camera_records = 0;
-    player->on_delivered = [&](uint32_t channel, uint32_t, uint32_t) { camera_records += channel == kCameraChannel; };
+    player->on_delivered = [&](uint32_t channel, uint32_t, uint32_t) { camera_records += channel == qvxcams::kVideoChannel; };
     for (auto _ : state) {
       player->Jump(times[k++ % 4]);
       // The fetched records come on the loop's next passes.

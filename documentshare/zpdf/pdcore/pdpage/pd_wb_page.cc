@@ -392,7 +392,7 @@ void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long fla
   if (sorted) return;
   std::vector<Keyed> other(list.size());
   for (const int shift : {0, 8}) {
-    if ((any >> shift & 0xFF) == 0) continue;  // every key's byte the same: in order already
+    if ((any >> shift & 0xFF) == 0) continue;  // this byte zero in every key: nothing to order
     size_t start[257] = {};
     for (const Keyed& k : keyed) ++start[((k.first >> shift) & 0xFF) + 1];
     for (size_t b = 1; b < 257; ++b) start[b] += start[b - 1];
