@@ -87,8 +87,8 @@ std::string VideoPacketLine(uint32_t ms, std::span<const uint8_t> packet) {
 }
 
 bool OpensKeyPicture(std::span<const uint8_t> rtp) {
-  constexpr uint8_t kPicturePayload = 98, kFragment = 28, kIdrSlice = 5, kSequenceParameters = 7;
-  if (rtp.size() < 12 || (rtp[1] & 0x7F) != kPicturePayload) return false;
+  constexpr uint8_t kFragment = 28, kIdrSlice = 5, kSequenceParameters = 7;
+  if (rtp.size() < 12 || (rtp[1] & 0x7F) != kPicturePayloadType) return false;
   size_t head = 12 + 4 * size_t(rtp[0] & 0x0F);
   if ((rtp[0] & 0x10) != 0) {  // a header extension: its length in words follows its profile
     if (head + 4 > rtp.size()) return false;

@@ -14,6 +14,8 @@
 namespace qvxcams {
 
 inline constexpr uint32_t kVideoChannel = 21;
+// The send side's picture packets' RTP payload type.
+inline constexpr uint8_t kPicturePayloadType = 98;
 // The index version of the newest video data: pictures kept in step with
 // the voices, users by name.
 inline constexpr uint8_t kVideoIndexVersion = 0x40;

@@ -13,8 +13,6 @@ namespace qvxcams {
 
 namespace {
 
-constexpr uint8_t kMediaPayloadType = 98;  // the send side's picture packets
-
 bool HasCamera(const std::string& name) { return !SampleCameraUser(name).name.empty(); }
 
 bool Fail(std::string* error, std::string text) {
@@ -32,7 +30,7 @@ struct PacketFrame {
 PacketFrame FrameOf(const std::vector<uint8_t>& rtp) {
   if (rtp.size() < 12) return {};
   const uint32_t ts = uint32_t(rtp[4]) << 24 | uint32_t(rtp[5]) << 16 | uint32_t(rtp[6]) << 8 | rtp[7];
-  return {FrameAt(ts / 90 + 1), (rtp[1] & 0x7F) == kMediaPayloadType, ts};  // + 1: FrameTime rounds down
+  return {FrameAt(ts / 90 + 1), (rtp[1] & 0x7F) == kPicturePayloadType, ts};  // + 1: FrameTime rounds down
 }
 
 void ApplyLosses(const TurnLosses& losses, std::vector<SentPacket>& sent) {
