@@ -530,9 +530,11 @@ void Window::UpdateTracking(const MouseEvent& e) {
   std::set<std::pair<View*, int>> now_set;
   for (const Hit& h : now) now_set.insert({h.view, h.area.id});
 
+  // Areas left behind, in tree order: the set itself is ordered by address.
   std::vector<std::pair<View*, int>> left;
-  for (const auto& key : inside_areas_)
-    if (!now_set.count(key)) left.push_back(key);
+  for (View* v : views)
+    for (const TrackingArea& a : v->tracking_areas())
+      if (inside_areas_.count({v, a.id}) && !now_set.count({v, a.id})) left.push_back({v, a.id});
   std::set<std::pair<View*, int>> before = std::move(inside_areas_);
   inside_areas_ = now_set;
 
@@ -550,14 +552,12 @@ void Window::UpdateTracking(const MouseEvent& e) {
   for (const auto& entry : left) {
     View* v = entry.first;
     const auto id = entry.second;
-    bool want = true;
-    // The area may be gone already; exits are told only for live areas.
+    // An earlier exit may have taken the area or its view away.
     if (forget_count_ != forgets && !alive(v)) continue;
     const auto& areas = v->tracking_areas();
     auto it = std::find_if(areas.begin(), areas.end(), [&](const TrackingArea& a) { return a.id == id; });
     if (it == areas.end()) continue;
-    want = it->options & TrackingArea::kEnteredAndExited;
-    deliver(v, id, MouseEvent::Type::kExited, want);
+    deliver(v, id, MouseEvent::Type::kExited, it->options & TrackingArea::kEnteredAndExited);
   }
   // Exits, then entries, then moves, each in tree order.
   for (const Hit& h : now)
