@@ -1,12 +1,16 @@
 #include "outside/cadexvp/rgb_from_i420.h"
 
-#include <immintrin.h>
 #include <libyuv.h>
 
 #include <cstddef>
 #include <cstring>
 
 #include "outside/cadexvp/rgb_from_i420_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CADEXVP_HAVE_X86 1
+#endif
 
 namespace cadexvp {
 namespace {
@@ -26,7 +30,11 @@ constexpr int kBias = 280;
 constexpr int kChromaBase = kBias * 64 + 32 - ((16 * kLuma) >> 1);
 
 // AVX2 where the machine has it; the plain build otherwise.
+#ifdef CADEXVP_HAVE_X86
 #define CADEXVP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CADEXVP_VECTOR_CLONES
+#endif
 
 // One chroma row's terms, each repeated for the two pixels it serves.
 CADEXVP_VECTOR_CLONES
@@ -60,6 +68,8 @@ void PlanarRow(const uint8_t* __restrict y, const uint16_t* __restrict tr, const
     b[i] = Channel(static_cast<uint16_t>(luma + tb[i]));
   }
 }
+
+#ifdef CADEXVP_HAVE_X86
 
 // The AVX2 path works the same sums in the same 16-bit lanes, modulo 2^16
 // (the blue term passes 2^15), with the chroma terms written as a base plus
@@ -196,6 +206,8 @@ bool HaveAvx2() {
   return have;
 }
 
+#endif  // CADEXVP_HAVE_X86
+
 }  // namespace
 
 namespace internal {
@@ -229,6 +241,7 @@ void RgbFromI420Portable(const uint8_t* y, int y_stride, const uint8_t* u, int u
 
 bool RgbFromI420Avx2(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride, const uint8_t* v, int v_stride,
                      uint8_t* dst, int dst_stride, int w, int h, bool bgr) {
+#ifdef CADEXVP_HAVE_X86
   if (!HaveAvx2()) return false;
   const auto rows = bgr ? RowPair<true> : RowPair<false>;
   for (int line = 0; line < h; line += 2) {
@@ -238,6 +251,11 @@ bool RgbFromI420Avx2(const uint8_t* y, int y_stride, const uint8_t* u, int u_str
          dst + top * dst_stride, pair ? dst + (top + 1) * dst_stride : nullptr, w);
   }
   return true;
+#else
+  (void)y, (void)y_stride, (void)u, (void)u_stride, (void)v, (void)v_stride;
+  (void)dst, (void)dst_stride, (void)w, (void)h, (void)bgr;
+  return false;
+#endif
 }
 
 }  // namespace internal
