@@ -248,9 +248,13 @@ int32_t CPDAnimationBehavior::GetTotalDuration() {
 
 int32_t CPDAnimationBehavior::GetTotalRepeatCount() {
   if (m_nTotalRepeatCount == -10) {
-    const int32_t one = GetOneDuration();
-    const int32_t total = GetTotalDuration();
-    m_nTotalRepeatCount = one == 0 ? 0 : total / one + (total % one != 0 ? 1 : 0);
+    // In 64 bits: a negative speed makes both negative, and the smallest
+    // total over -1 does not fit in 32.
+    const int64_t one = GetOneDuration();
+    const int64_t total = GetTotalDuration();
+    const int64_t count = one == 0 ? 0 : total / one + (total % one != 0 ? 1 : 0);
+    m_nTotalRepeatCount = static_cast<int32_t>(
+        std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   }
   return m_nTotalRepeatCount;
 }

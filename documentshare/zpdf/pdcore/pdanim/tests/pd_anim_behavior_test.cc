@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "documentshare/zpdf/pdcore/pdanim/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
@@ -280,6 +282,20 @@ TEST_F(BehaviorTimingTest, TotalRepeatCountRoundsUp) {
     EXPECT_EQ(b->GetTotalRepeatCount(), c.count);
     EXPECT_EQ(b->GetOneDuration(), static_cast<int32_t>(c.one));
   }
+}
+
+TEST_F(BehaviorTimingTest, TotalRepeatCountOfABackwardSpeedStaysInRange) {
+  // Speed -1000: one iteration of 1 ms is -1, a limit of 2^31 ms is the
+  // smallest total, and their quotient is one past the largest count.
+  tagPDTiming t = Timing(1, 0);
+  t.speed = -1000;
+  t.repeatDuration = 0x80000000u;
+  CPDAnimationBehavior* b = Behavior(Effect(Group()), t);
+  ASSERT_EQ(b->GetOneDuration(), -1);
+  ASSERT_EQ(b->GetTotalDuration(), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(b->GetTotalRepeatCount(), std::numeric_limits<int32_t>::max());
+  unsigned char restart = 0, reverse = 0;
+  b->TimerEndAnimation(0, restart, reverse);
 }
 
 TEST_F(BehaviorTimingTest, StartsAtItsDelayForwardAndBackward) {
