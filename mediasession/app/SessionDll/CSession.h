@@ -143,6 +143,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   [[gnu::cold, gnu::noinline]] void NoteMediaArrival();
   [[gnu::cold, gnu::noinline]] void DropInvalidFrame(std::uint32_t aChannel, std::uint32_t aLength);
   [[gnu::cold, gnu::noinline]] void TraceCutHeader(std::uint32_t aLength);
+  [[gnu::cold, gnu::noinline]] void DropPartialResponse();
   [[gnu::noinline]] void OnCommandFrame(CCmMessageBlock& aBlock, std::uint32_t aTaken);
   void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
