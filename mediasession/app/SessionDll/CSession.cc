@@ -898,7 +898,8 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
     // Frame bytes need no search: a frame in progress or a '$' first.
     if (m_dwRemainLen == 0 && *aBlock.m_pReadPtr != '$' && !ReadTextBeforeFrames(aBlock)) return;
     // Frames end any answer still in pieces.
-    if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]] DropPartialResponse();
+    if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]]
+      DropPartialResponse();
     // A frame that ends the block's interleaved part leaves text behind,
     // which the next round reads.
     if (!OnReceiveAudioData(aBlock)) return;
@@ -978,10 +979,17 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
   unsigned char* const start = aBlock.m_pReadPtr;
   unsigned char* in = start;
   unsigned char* const end = aBlock.m_pWritePtr;
+  auto lengthOf = [](const unsigned char* aHeader) {
+    return (static_cast<std::uint32_t>(aHeader[2]) << 8) | aHeader[3];
+  };
   // Media is 1..524 bytes; a command must fit the buffer with its header.
   auto bad = [](std::uint32_t aChannel, std::uint32_t aLength) {
     return aLength == 0 || aChannel > 1 || (aChannel == 0 && aLength > kMaxMediaLen) ||
            aLength + kHeaderLen > kRecvBufSize;
+  };
+  auto invalid = [this, &in, end](std::uint32_t aChannel, std::uint32_t aLength) {
+    DropInvalidFrame(aChannel, aLength);
+    in = end;
   };
   // Keeps the n bytes left in the block: a frame's start, cut short.
   auto keep = [this, &in, end](std::uint32_t aOffset, std::uint32_t n) {
@@ -1027,10 +1035,9 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         in += need;
         m_dwWriteLen = kHeaderLen;
         const std::uint32_t channel = m_pRecvBuf[1];
-        const std::uint32_t length = (static_cast<std::uint32_t>(m_pRecvBuf[2]) << 8) | m_pRecvBuf[3];
+        const std::uint32_t length = lengthOf(m_pRecvBuf);
         if (bad(channel, length)) {
-          DropInvalidFrame(channel, length);
-          in = end;
+          invalid(channel, length);
           break;
         }
         m_wPacketLen = static_cast<std::uint16_t>(length);
@@ -1060,7 +1067,7 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       // The usual case first: a whole media frame long enough for RTP is
       // handed on where it lies.
       if (n >= kHeaderLen && in[1] == 0) {
-        const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
+        const std::uint32_t length = lengthOf(in);
         if (length - kMinRtpLen <= kMaxMediaLen - kMinRtpLen && length + kHeaderLen <= n) {
           in += length + kHeaderLen;
           unsigned char* const payload = in - length;
@@ -1080,10 +1087,9 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         break;
       }
       const std::uint32_t channel = in[1];
-      const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
+      const std::uint32_t length = lengthOf(in);
       if (bad(channel, length)) {
-        DropInvalidFrame(channel, length);
-        in = end;
+        invalid(channel, length);
         break;
       }
       const std::uint32_t frame = length + kHeaderLen;

@@ -88,7 +88,8 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   // Every block received on the streaming-server connection: RTSP answers
   // and interleaved frames; a media frame whole in the block is handed on
   // where it lies, one cut across blocks is reassembled in the one receive
-  // buffer. The sink's pointer is good for its call only.
+  // buffer. The sink's pointer is good for its call only. A chained block
+  // or one locked for reading is refused untouched.
   void OnRecvDataEx(CCmMessageBlock& aBlock);
   // Every datagram of the acceptor's UDP connection.
   void OnReceiveAudioDataUDP(CCmMessageBlock* aBlock);

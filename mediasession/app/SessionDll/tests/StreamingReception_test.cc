@@ -426,6 +426,14 @@ TEST_F(StreamingReception, ALargeCommandFrameIsAcceptedAndOnlyRtpPayloadsReachTh
   ASSERT_EQ(rig.sink.packets.size(), 1u);
   EXPECT_EQ(rig.sink.packets[0], Rtp(13, 5));
   EXPECT_TRUE(traces.Has("WRONG PACKET drop it"));
+  // A short payload that ends its block is dropped as media too.
+  traces.Clear();
+  rig.Feed(Frame(0, twelve));
+  EXPECT_TRUE(traces.Has("dwDataLen > 12"));
+  EXPECT_FALSE(traces.Has("OnReceiveRTCPCmd"));
+  rig.Feed(Frame(0, Rtp(13, 6)));
+  ASSERT_EQ(rig.sink.packets.size(), 2u);
+  EXPECT_EQ(rig.sink.packets[1], Rtp(13, 6));
 }
 
 TEST_F(StreamingReception, AResponseAheadOfAFrameGoesToTheRtspClientFirst) {
