@@ -81,6 +81,7 @@ bool SplitHostPort(const std::string& aText, std::uint16_t aDefault, std::string
 
 constexpr std::uint32_t kHeaderLen = 4;  // '$', channel, 16-bit length
 constexpr std::uint32_t kMaxMediaLen = 524;
+constexpr std::uint32_t kMinRtpLen = 13;  // a header of 12 and a byte
 constexpr std::uint32_t kFrameIncomplete = 0xFFFFFFFF;
 
 unsigned char* CopyWithZero(const unsigned char* aData, std::uint32_t aLen) {
@@ -871,7 +872,7 @@ void CSession::ResetReassembly() {
 // Called per frame: the usual payload goes straight on, the rest is judged
 // (and traced) out of line.
 inline void CSession::DeliverMedia(unsigned char* aPayload, std::uint32_t aLength) {
-  if (aLength > 12 && aPayload[0] == 0x80) [[likely]] {
+  if (aLength >= kMinRtpLen && aPayload[0] == 0x80) [[likely]] {
     if (m_pSink) m_pSink->OnDataIndication(aPayload, aLength);
     return;
   }
@@ -887,18 +888,27 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
     MsAssertFailed(__FILE__, __LINE__, "m_pRTSPClient");
     return;
   }
-  while (aBlock.GetTopLevelLength() > 0) {
+  // A block locked for reading is refused untouched (asking for its read
+  // pointer reports the lock); the rounds below read its pointers directly.
+  if (aBlock.m_Flag & CCmMessageBlock::READ_LOCKED) [[unlikely]] {
+    static_cast<void>(aBlock.GetTopLevelReadPtr());
+    return;
+  }
+  while (aBlock.m_pReadPtr != aBlock.m_pWritePtr) {
     // Frame bytes need no search: a frame in progress or a '$' first.
-    if (m_dwRemainLen == 0 && *aBlock.GetTopLevelReadPtr() != '$' && !ReadTextBeforeFrames(aBlock)) return;
+    if (m_dwRemainLen == 0 && *aBlock.m_pReadPtr != '$' && !ReadTextBeforeFrames(aBlock)) return;
     // Frames end any answer still in pieces.
-    if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]] {
-      MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
-      m_pRTSPClient->DropPartialResponse();
-    }
+    if (m_pRTSPClient->GetBufferedLength() != 0) [[unlikely]]
+      DropPartialResponse();
     // A frame that ends the block's interleaved part leaves text behind,
     // which the next round reads.
     if (!OnReceiveAudioData(aBlock)) return;
   }
+}
+
+void CSession::DropPartialResponse() {
+  MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
+  m_pRTSPClient->DropPartialResponse();
 }
 
 bool CSession::ReadTextBeforeFrames(CCmMessageBlock& aBlock) {
@@ -966,19 +976,20 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
   if (step == CRTSPClient::CMRGC_Play || !m_bDataArrived) [[unlikely]] NoteMediaArrival();
   // The bytes are read through a pointer; the block learns how far once,
   // on the way out.
-  unsigned char* const start = aBlock.GetTopLevelReadPtr();
-  if (start == nullptr) return false;
+  unsigned char* const start = aBlock.m_pReadPtr;
   unsigned char* in = start;
-  unsigned char* const end = start + aBlock.GetTopLevelLength();
-  auto taken = [&]() { aBlock.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(in - start)); };
-  auto invalid = [this, &in, end](std::uint32_t aChannel, std::uint32_t aLength) {
-    DropInvalidFrame(aChannel, aLength);
-    in = end;
+  unsigned char* const end = aBlock.m_pWritePtr;
+  auto lengthOf = [](const unsigned char* aHeader) {
+    return (static_cast<std::uint32_t>(aHeader[2]) << 8) | aHeader[3];
   };
   // Media is 1..524 bytes; a command must fit the buffer with its header.
   auto bad = [](std::uint32_t aChannel, std::uint32_t aLength) {
     return aLength == 0 || aChannel > 1 || (aChannel == 0 && aLength > kMaxMediaLen) ||
            aLength + kHeaderLen > kRecvBufSize;
+  };
+  auto invalid = [this, &in, end](std::uint32_t aChannel, std::uint32_t aLength) {
+    DropInvalidFrame(aChannel, aLength);
+    in = end;
   };
   // Keeps the n bytes left in the block: a frame's start, cut short.
   auto keep = [this, &in, end](std::uint32_t aOffset, std::uint32_t n) {
@@ -986,20 +997,89 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     m_dwWriteLen = aOffset + n;
     in = end;
   };
-  while (in != end) {
-    const std::uint32_t n = static_cast<std::uint32_t>(end - in);
-    if (m_dwRemainLen == 0) {
+  // Each turn that ends the block leaves this by break.
+  do {
+    // Only the block's start can continue a frame.
+    if (m_dwRemainLen != 0) {
+      const std::uint32_t n = static_cast<std::uint32_t>(end - in);
+      if (m_dwRemainLen != kFrameIncomplete) {
+        if (m_dwRemainLen > n) {
+          const std::uint32_t remain = m_dwRemainLen - n;
+          keep(m_dwWriteLen, n);
+          m_dwRemainLen = remain;
+          break;
+        }
+        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, m_dwRemainLen);
+        in += m_dwRemainLen;
+        // The frame's kind was noted with its length: reading it back from
+        // the bytes just copied would wait on the copy.
+        if (m_bCommandFrame) {
+          OnCommandFrame(aBlock, static_cast<std::uint32_t>(in - start));
+          return false;
+        }
+        const std::uint32_t length = m_wPacketLen;
+        ResetReassembly();
+        DeliverMedia(m_pRecvBuf + kHeaderLen, length);
+      } else {
+        if (m_dwWriteLen >= kHeaderLen) {
+          MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");
+          aBlock.AdvanceTopLevelReadPtr(n);
+          return false;
+        }
+        if (m_dwWriteLen + n < kHeaderLen) {
+          keep(m_dwWriteLen, n);
+          break;
+        }
+        const std::uint32_t need = kHeaderLen - m_dwWriteLen;
+        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, need);
+        in += need;
+        m_dwWriteLen = kHeaderLen;
+        const std::uint32_t channel = m_pRecvBuf[1];
+        const std::uint32_t length = lengthOf(m_pRecvBuf);
+        if (bad(channel, length)) {
+          invalid(channel, length);
+          break;
+        }
+        m_wPacketLen = static_cast<std::uint16_t>(length);
+        m_bCommandFrame = channel == 1;
+        const std::uint32_t rest = static_cast<std::uint32_t>(end - in);
+        if (rest < length) {
+          keep(kHeaderLen, rest);
+          m_dwRemainLen = length - rest;
+          break;
+        }
+        if (m_bCommandFrame) {
+          std::memcpy(m_pRecvBuf + kHeaderLen, in, length);
+          in += length;
+          OnCommandFrame(aBlock, static_cast<std::uint32_t>(in - start));
+          return false;
+        }
+        // Only the header was cut: the payload is handed on where it lies.
+        ResetReassembly();
+        in += length;
+        DeliverMedia(in - length, length);
+      }
+    }
+    // The frames after it start in the block.
+    while (in != end) {
       if (in[0] != '$') break;
-      // The usual case first: a whole media frame is handed on where it
-      // lies; only frames cut across blocks are put together in the buffer.
+      const std::uint32_t n = static_cast<std::uint32_t>(end - in);
+      // The usual case first: a whole media frame long enough for RTP is
+      // handed on where it lies.
       if (n >= kHeaderLen && in[1] == 0) {
-        const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
-        if (length - 1 < kMaxMediaLen && length + kHeaderLen <= n) {
+        const std::uint32_t length = lengthOf(in);
+        if (length - kMinRtpLen <= kMaxMediaLen - kMinRtpLen && length + kHeaderLen <= n) {
           in += length + kHeaderLen;
-          DeliverMedia(in - length, length);
+          unsigned char* const payload = in - length;
+          if (payload[0] == 0x80) [[likely]] {
+            if (m_pSink) m_pSink->OnDataIndication(payload, length);
+          } else {
+            OnDeliveryData(payload, length);
+          }
           continue;
         }
       }
+      // The block ends on this frame's start, or it is a command or bad.
       if (n < kHeaderLen) {
         TraceCutHeader(n);
         keep(0, n);
@@ -1007,14 +1087,20 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         break;
       }
       const std::uint32_t channel = in[1];
-      const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
+      const std::uint32_t length = lengthOf(in);
       if (bad(channel, length)) {
         invalid(channel, length);
         break;
       }
+      const std::uint32_t frame = length + kHeaderLen;
+      if (channel == 0 && n >= frame) {
+        // Whole, but too short for RTP.
+        in += frame;
+        OnDeliveryData(in - length, length);
+        continue;
+      }
       m_wPacketLen = static_cast<std::uint16_t>(length);
       m_bCommandFrame = channel == 1;
-      const std::uint32_t frame = length + kHeaderLen;
       if (n < frame) {
         keep(0, n);
         m_dwRemainLen = frame - n;
@@ -1023,68 +1109,11 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
       // Only a command frame is left here: whole media frames went above.
       std::memcpy(m_pRecvBuf, in, frame);
       in += frame;
-      m_dwWriteLen = frame;
-    } else if (m_dwRemainLen == kFrameIncomplete) {
-      if (m_dwWriteLen >= kHeaderLen) {
-        MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");
-        aBlock.AdvanceTopLevelReadPtr(static_cast<std::uint32_t>(end - start));
-        return false;
-      }
-      if (m_dwWriteLen + n < kHeaderLen) {
-        keep(m_dwWriteLen, n);
-        break;
-      }
-      const std::uint32_t need = kHeaderLen - m_dwWriteLen;
-      std::memcpy(m_pRecvBuf + m_dwWriteLen, in, need);
-      in += need;
-      m_dwWriteLen = kHeaderLen;
-      const std::uint32_t channel = m_pRecvBuf[1];
-      const std::uint32_t length = (static_cast<std::uint32_t>(m_pRecvBuf[2]) << 8) | m_pRecvBuf[3];
-      if (bad(channel, length)) {
-        invalid(channel, length);
-        break;
-      }
-      m_wPacketLen = static_cast<std::uint16_t>(length);
-      m_bCommandFrame = channel == 1;
-      const std::uint32_t rest = static_cast<std::uint32_t>(end - in);
-      if (channel == 0 && rest >= length) {
-        // Only the header was cut: the payload is handed on where it lies.
-        ResetReassembly();
-        in += length;
-        DeliverMedia(in - length, length);
-        continue;
-      }
-      if (rest < length) {
-        keep(kHeaderLen, rest);
-        m_dwRemainLen = length - rest;
-        break;
-      }
-      std::memcpy(m_pRecvBuf + kHeaderLen, in, length);
-      in += length;
-      m_dwWriteLen += length;
-    } else {
-      if (m_dwRemainLen > n) {
-        const std::uint32_t remain = m_dwRemainLen - n;
-        keep(m_dwWriteLen, n);
-        m_dwRemainLen = remain;
-        break;
-      }
-      std::memcpy(m_pRecvBuf + m_dwWriteLen, in, m_dwRemainLen);
-      in += m_dwRemainLen;
-      m_dwWriteLen += m_dwRemainLen;
-    }
-    // A whole frame lies at the start of the buffer. Its kind was noted
-    // with its length: reading it back from the bytes just copied would
-    // wait on the copy.
-    const std::uint32_t length = m_wPacketLen;
-    if (m_bCommandFrame) {
       OnCommandFrame(aBlock, static_cast<std::uint32_t>(in - start));
       return false;
     }
-    ResetReassembly();
-    DeliverMedia(m_pRecvBuf + kHeaderLen, length);
-  }
-  taken();
+  } while (false);
+  aBlock.m_pReadPtr = in;
   ArmListenTimer();
   return in != end;
 }

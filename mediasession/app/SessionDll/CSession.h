@@ -88,7 +88,8 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   // Every block received on the streaming-server connection: RTSP answers
   // and interleaved frames; a media frame whole in the block is handed on
   // where it lies, one cut across blocks is reassembled in the one receive
-  // buffer. The sink's pointer is good for its call only.
+  // buffer. The sink's pointer is good for its call only. A chained block
+  // or one locked for reading is refused untouched.
   void OnRecvDataEx(CCmMessageBlock& aBlock);
   // Every datagram of the acceptor's UDP connection.
   void OnReceiveAudioDataUDP(CCmMessageBlock* aBlock);
@@ -143,6 +144,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   [[gnu::cold, gnu::noinline]] void NoteMediaArrival();
   [[gnu::cold, gnu::noinline]] void DropInvalidFrame(std::uint32_t aChannel, std::uint32_t aLength);
   [[gnu::cold, gnu::noinline]] void TraceCutHeader(std::uint32_t aLength);
+  [[gnu::cold, gnu::noinline]] void DropPartialResponse();
   [[gnu::noinline]] void OnCommandFrame(CCmMessageBlock& aBlock, std::uint32_t aTaken);
   void DeliverMedia(unsigned char* aPayload, std::uint32_t aLength);
   int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);

@@ -343,6 +343,31 @@ TEST_F(StreamingReception, AHandWrittenFrameIsDeliveredWithoutItsHeader) {
   EXPECT_EQ(rig.sink.packets[0], Bytes("80 08 00 01 00 00 00 a0 11 22 33 44 55 66"));
 }
 
+// A block locked for reading is refused untouched, whatever frame is in
+// progress, and the stream goes on with the next block.
+TEST_F(StreamingReception, ABlockLockedForReadingIsRefusedAndTheStreamGoesOn) {
+  const std::string a = Frame(0, Rtp(20, 1)), b = Frame(0, Rtp(30, 2));
+  // 0: between frames; 2: the header cut; 10: the body cut.
+  for (std::size_t cut : {0u, 2u, 10u}) {
+    SCOPED_TRACE(cut);
+    Rig rig;
+    if (cut > 0) rig.Feed(a.substr(0, cut));
+    CCmMessageBlock locked(b.data(), static_cast<std::uint32_t>(b.size()));
+    locked.m_Flag = CCmMessageBlock::READ_LOCKED;
+    unsigned char* const start = locked.m_pReadPtr;
+    rig.session->OnRecvDataEx(locked);
+    EXPECT_TRUE(traces.Has("READ_LOCKED"));
+    EXPECT_EQ(locked.m_pReadPtr, start);
+    EXPECT_TRUE(rig.sink.packets.empty());
+    rig.Feed(a.substr(cut));
+    rig.Feed(b);
+    ASSERT_EQ(rig.sink.packets.size(), 2u);
+    EXPECT_EQ(rig.sink.packets[0], a.substr(4));
+    EXPECT_EQ(rig.sink.packets[1], b.substr(4));
+    traces.Clear();
+  }
+}
+
 TEST_F(StreamingReception, InvalidHeadersDropTheRestOfTheBlockAndRestart) {
   struct Case {
     const char* header;
@@ -401,6 +426,14 @@ TEST_F(StreamingReception, ALargeCommandFrameIsAcceptedAndOnlyRtpPayloadsReachTh
   ASSERT_EQ(rig.sink.packets.size(), 1u);
   EXPECT_EQ(rig.sink.packets[0], Rtp(13, 5));
   EXPECT_TRUE(traces.Has("WRONG PACKET drop it"));
+  // A short payload that ends its block is dropped as media too.
+  traces.Clear();
+  rig.Feed(Frame(0, twelve));
+  EXPECT_TRUE(traces.Has("dwDataLen > 12"));
+  EXPECT_FALSE(traces.Has("OnReceiveRTCPCmd"));
+  rig.Feed(Frame(0, Rtp(13, 6)));
+  ASSERT_EQ(rig.sink.packets.size(), 2u);
+  EXPECT_EQ(rig.sink.packets[1], Rtp(13, 6));
 }
 
 TEST_F(StreamingReception, AResponseAheadOfAFrameGoesToTheRtspClientFirst) {
