@@ -337,7 +337,8 @@ int CVlxPriorityGeneratorFromSSEI::GetTargetScalableLayerID(int slot) {
   const SubscribeParam& sub = m_SubscribeParam[slot & 3];
   const int layers = static_cast<int>(std::min<uint32_t>(msg->m_num_layers_minus1, kLayers - 1)) + 1;
   double best = 1e10;
-  int chosenW = 640, chosenH = 480;
+  // Sizes stay doubles: a message may give more macroblocks than an int holds pixels.
+  double chosenW = 640, chosenH = 480;
   if (sub.width > 0 && sub.height > 0) {
     for (int i = 0; i < layers; ++i) {
       if (!msg->m_frm_size_info_present_flag[i]) continue;
@@ -346,8 +347,8 @@ int CVlxPriorityGeneratorFromSSEI::GetTargetScalableLayerID(int slot) {
       const double err = std::abs(sub.width - w) / sub.width + std::abs(sub.height - h) / sub.height;
       if (err <= best) {
         best = err;
-        chosenW = static_cast<int>(w);
-        chosenH = static_cast<int>(h);
+        chosenW = w;
+        chosenH = h;
       }
     }
   }
@@ -360,7 +361,7 @@ int CVlxPriorityGeneratorFromSSEI::GetTargetScalableLayerID(int slot) {
     }
     const double w = 16.0 * (msg->m_frm_width_in_mbs_minus1[i] + 1.0);
     const double h = 16.0 * (msg->m_frm_height_in_mbs_minus1[i] + 1.0);
-    if (static_cast<int>(w) != chosenW || static_cast<int>(h) != chosenH || sub.frameRate <= 0) continue;
+    if (w != chosenW || h != chosenH || sub.frameRate <= 0) continue;
     const double err = std::abs(sub.frameRate - msg->m_avg_frm_rate[i] / 256.0) / sub.frameRate;
     if (err <= best) {
       best = err;

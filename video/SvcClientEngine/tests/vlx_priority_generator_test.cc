@@ -153,6 +153,30 @@ TEST_F(SseiModeTest, GradesTheLayersTheSubscriptionNeeds) {
   EXPECT_TRUE(trace.Has("(spatial_id <=m_MaxDependencyID)"));
 }
 
+TEST(SseiTargetTest, LayersWiderThanAnIntHoldsKeepTheirOwnSizes) {
+  SubscribeParam list[1] = {{0, 160, 96, 30.0f, 0, 14, 0}};
+  auto target = [&](const char* hex) {
+    CVlxPriorityGeneratorFromSSEI gen;
+    EXPECT_EQ(gen.SetSubscribeParamList(1, list), 0);
+    Bytes sei = Hex(hex);
+    EXPECT_EQ(gen.InputReceivedNal(sei.data(), static_cast<int>(sei.size())), 0);
+    return gen.GetTargetScalableLayerID(0);
+  };
+  EXPECT_EQ(target(kSseiThreeLayers), 1);
+  // The same, pos 2 now 2^28 macroblocks (2^32 pixels) wide.
+  EXPECT_EQ(target("06 18 21 0E 00 00 07 00 1E 00 28 DA 00 00 83 80 1E 00 14 65 B0 04 00 38 01 E0 00 00 00 00 80 00 "
+                   "00 00 C5 C0"),
+            1);
+  // Two layers, both wider than an int holds and of different widths:
+  //   pos 0: id 0, D 0 T 0, 2^32 x 96 (2^28 - 1, 5), 15 fps, no deps
+  //   pos 1: id 1, D 0 T 1, 2^33 x 96 (2^29 - 1, 5), 30 fps, one dep
+  // pos 0 is nearer the subscription's size; pos 1, of another size, is
+  // not taken however near its rate.
+  EXPECT_EQ(target("06 18 1E 0A 00 00 07 00 1E 00 00 00 00 10 00 00 00 36 80 00 20 E0 07 80 00 00 00 01 00 00 00 "
+                   "01 97"),
+            0);
+}
+
 TEST_F(SseiModeTest, AMessageWithALayerIdOutsideTheTablesKeepsTheEarlierPriorities) {
   Feed(kSseiThreeLayers);
   // One layer whose layer_id is 400, no direct dependencies, parameter
