@@ -276,11 +276,17 @@ class TSendEvent final : public ICmEvent {
   static constexpr std::size_t kInline = 1536;
   static constexpr std::size_t kFront = CMmClientSession::kSendRoomFront;
   static constexpr std::size_t kKeptRoom = 4096;
+  static constexpr std::size_t kLine = 64;
 
   static void Drop(TSendEvent* aEvent) { delete aEvent; }
   using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
 
-  TSendEvent() : ICmEvent(kType), m_pStart(m_Block.m_pWritePtr) {}
+  // The bytes start on a line of their own, apart from the PDU's fields
+  // the send thread writes in front of them.
+  TSendEvent() : ICmEvent(kType) {
+    const auto at = reinterpret_cast<std::uintptr_t>(m_Block.m_pWritePtr + kFront);
+    m_pStart = m_Block.m_pWritePtr + (-at & (kLine - 1));
+  }
 
   static TSendEvent* Take() {
     std::vector<TSendEvent*>& mine = Stock::Kept();
@@ -289,20 +295,26 @@ class TSendEvent final : public ICmEvent {
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
+    if (mine.size() >= 2 * kAhead) OwnAhead(*mine[mine.size() - 2 * kAhead]);
     if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead]);
     return e;
   }
 
-  // A spent event's lines were last seen by the send thread. Asked for
-  // ahead of use (the events when a group is taken, their bytes a few
-  // sends before each is filled), they are owned by the time they are
-  // written, and the locked instructions of the queueing do not wait for
-  // them.
+  // A spent event's lines were last seen by the send thread. Those this
+  // thread writes are asked for ahead of use: the event's fields four sends
+  // before it is filled, its bytes two sends before, from the address in
+  // the fields already owned by then. So they are owned when they are
+  // written, the locked instructions of the queueing do not wait for them,
+  // and no send waits to read one. The message block is left to the send
+  // thread, which alone writes it.
+  static void OwnAhead(const TSendEvent& aNext) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&aNext);
+    const auto* end = reinterpret_cast<const unsigned char*>(&aNext.m_Block);
+    for (; p < end; p += kLine) PrefetchForWrite(p);
+  }
   static void OwnBytesAhead(const TSendEvent& aNext) {
-    for (std::size_t at = 0; at < sizeof(TSendEvent); at += 64)
-      PrefetchForWrite(reinterpret_cast<const unsigned char*>(&aNext) + at);
-    const unsigned char* p = aNext.m_pStart;
-    for (std::size_t at = 0; at < kFront + kInline; at += 64) PrefetchForWrite(p + at);
+    const unsigned char* p = aNext.m_pStart + kFront;
+    for (std::size_t at = 0; at < kInline; at += kLine) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
@@ -332,12 +344,14 @@ class TSendEvent final : public ICmEvent {
     return 30000001;
   }
 
+  // Written by the sending thread.
   CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
   unsigned int m_nLen = 0;
+  unsigned char* m_pStart;
   Bytes m_Heap;
-  CCmMessageBlock m_Block{static_cast<std::uint32_t>(kFront + kInline + kMmCrcTrailerSize)};
-  unsigned char* const m_pStart;
+  // The send thread's alone.
+  alignas(kLine) CCmMessageBlock m_Block{static_cast<std::uint32_t>(kLine + kFront + kInline + kMmCrcTrailerSize)};
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;
