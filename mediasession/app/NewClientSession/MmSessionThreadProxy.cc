@@ -254,16 +254,25 @@ class TSendEvent final : public ICmEvent {
     CMmSessionThreadProxy* p = m_pProxy;
     MS_ASSERT_PTR_RETURN(p, 30000005);
     // The send writes the PDU's fields in front of the bytes and reads the
-    // first of them: that line, on the sender's core, is asked for while
-    // the session lock is taken. The rest stay there for the transport.
+    // first of them: that line is asked for while the session lock is
+    // taken, and so are the lines this thread writes of the send two
+    // behind, so a long backlog, whose events have left this core's
+    // nearest cache, does not wait on them one by one. The bytes stay on
+    // the sender's core for the transport.
     if (m_nLen != 0 && m_nLen <= kInline) PrefetchForWrite(Inline() - 1);
+    if (m_pAheadBlock != nullptr) {
+      PrefetchForWrite(m_pAheadBlock);
+      PrefetchForWrite(m_pAheadFront);
+    }
     const int r = p->WithSess([this](CMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
 
   void OnDestorySelf() override {
-    if (m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
+    // Only a long send grows the room, so a short one leaves the line of
+    // its fields to the sending thread.
+    if (m_nLen > kInline && m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
     GiveBack(this);
   }
 
@@ -296,7 +305,15 @@ class TSendEvent final : public ICmEvent {
     TSendEvent* e = mine.back();
     mine.pop_back();
     if (mine.size() >= 2 * kAhead) OwnAhead(*mine[mine.size() - 2 * kAhead]);
-    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead]);
+    e->m_pAheadBlock = e->m_pAheadFront = nullptr;
+    if (mine.size() >= kAhead) {
+      TSendEvent& next = *mine[mine.size() - kAhead];
+      OwnBytesAhead(next);
+      // Addresses only: the send thread asks for the lines, never reads
+      // through them, as that event may be gone by then.
+      e->m_pAheadBlock = reinterpret_cast<unsigned char*>(&next.m_Block);
+      e->m_pAheadFront = next.m_pStart + kFront - 1;
+    }
     return e;
   }
 
@@ -349,6 +366,9 @@ class TSendEvent final : public ICmEvent {
   SendArgs m_Args;
   unsigned int m_nLen = 0;
   unsigned char* m_pStart;
+  // Of the send likely to come kAhead after this one.
+  unsigned char* m_pAheadBlock = nullptr;
+  unsigned char* m_pAheadFront = nullptr;
   Bytes m_Heap;
   // The send thread's alone.
   alignas(kLine) CCmMessageBlock m_Block{static_cast<std::uint32_t>(kLine + kFront + kInline + kMmCrcTrailerSize)};
