@@ -326,8 +326,10 @@ class TSendEvent final : public ICmEvent {
   // thread, which alone writes it.
   static void OwnAhead(const TSendEvent& aNext) {
     const auto* p = reinterpret_cast<const unsigned char*>(&aNext);
-    const auto* end = reinterpret_cast<const unsigned char*>(&aNext.m_Block);
+    const auto* end = reinterpret_cast<const unsigned char*>(&aNext.m_pStart);
     for (; p < end; p += kLine) PrefetchForWrite(p);
+    // Read by both threads and written once: shared, it stays with both.
+    __builtin_prefetch(&aNext.m_pStart);
   }
   static void OwnBytesAhead(const TSendEvent& aNext) {
     const unsigned char* p = aNext.m_pStart + kFront;
@@ -361,14 +363,16 @@ class TSendEvent final : public ICmEvent {
     return 30000001;
   }
 
-  // Written by the sending thread.
+  // Written by the sending thread for every send, in the first line (the
+  // length in the base's padding).
+  unsigned int m_nLen = 0;
   CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  unsigned int m_nLen = 0;
-  unsigned char* m_pStart;
   // Of the send likely to come kAhead after this one.
   unsigned char* m_pAheadBlock = nullptr;
   unsigned char* m_pAheadFront = nullptr;
+  // Set once; a long send's room.
+  unsigned char* m_pStart;
   Bytes m_Heap;
   // The send thread's alone.
   alignas(kLine) CCmMessageBlock m_Block{static_cast<std::uint32_t>(kLine + kFront + kInline + kMmCrcTrailerSize)};
