@@ -254,16 +254,25 @@ class TSendEvent final : public ICmEvent {
     CMmSessionThreadProxy* p = m_pProxy;
     MS_ASSERT_PTR_RETURN(p, 30000005);
     // The send writes the PDU's fields in front of the bytes and reads the
-    // first of them: that line, on the sender's core, is asked for while
-    // the session lock is taken. The rest stay there for the transport.
+    // first of them: that line is asked for while the session lock is
+    // taken, and so are the lines this thread writes of the send two
+    // behind, so a long backlog, whose events have left this core's
+    // nearest cache, does not wait on them one by one. The bytes stay on
+    // the sender's core for the transport.
     if (m_nLen != 0 && m_nLen <= kInline) PrefetchForWrite(Inline() - 1);
+    if (m_pAheadBlock != nullptr) {
+      PrefetchForWrite(m_pAheadBlock);
+      PrefetchForWrite(m_pAheadFront);
+    }
     const int r = p->WithSess([this](CMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
 
   void OnDestorySelf() override {
-    if (m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
+    // Only a long send grows the room, so a short one leaves the line of
+    // its fields to the sending thread.
+    if (m_nLen > kInline && m_Heap.capacity() > kKeptRoom) Bytes().swap(m_Heap);
     GiveBack(this);
   }
 
@@ -276,11 +285,17 @@ class TSendEvent final : public ICmEvent {
   static constexpr std::size_t kInline = 1536;
   static constexpr std::size_t kFront = CMmClientSession::kSendRoomFront;
   static constexpr std::size_t kKeptRoom = 4096;
+  static constexpr std::size_t kLine = 64;
 
   static void Drop(TSendEvent* aEvent) { delete aEvent; }
   using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
 
-  TSendEvent() : ICmEvent(kType), m_pStart(m_Block.m_pWritePtr) {}
+  // The bytes start on a line of their own, apart from the PDU's fields
+  // the send thread writes in front of them.
+  TSendEvent() : ICmEvent(kType) {
+    const auto at = reinterpret_cast<std::uintptr_t>(m_Block.m_pWritePtr + kFront);
+    m_pStart = m_Block.m_pWritePtr + (-at & (kLine - 1));
+  }
 
   static TSendEvent* Take() {
     std::vector<TSendEvent*>& mine = Stock::Kept();
@@ -289,20 +304,36 @@ class TSendEvent final : public ICmEvent {
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
-    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead]);
+    if (mine.size() >= 2 * kAhead) OwnAhead(*mine[mine.size() - 2 * kAhead]);
+    e->m_pAheadBlock = e->m_pAheadFront = nullptr;
+    if (mine.size() >= kAhead) {
+      TSendEvent& next = *mine[mine.size() - kAhead];
+      OwnBytesAhead(next);
+      // Addresses only: the send thread asks for the lines, never reads
+      // through them, as that event may be gone by then.
+      e->m_pAheadBlock = reinterpret_cast<unsigned char*>(&next.m_Block);
+      e->m_pAheadFront = next.m_pStart + kFront - 1;
+    }
     return e;
   }
 
-  // A spent event's lines were last seen by the send thread. Asked for
-  // ahead of use (the events when a group is taken, their bytes a few
-  // sends before each is filled), they are owned by the time they are
-  // written, and the locked instructions of the queueing do not wait for
-  // them.
+  // A spent event's lines were last seen by the send thread. Those this
+  // thread writes are asked for ahead of use: the event's fields four sends
+  // before it is filled, its bytes two sends before, from the address in
+  // the fields already owned by then. So they are owned when they are
+  // written, the locked instructions of the queueing do not wait for them,
+  // and no send waits to read one. The message block is left to the send
+  // thread, which alone writes it.
+  static void OwnAhead(const TSendEvent& aNext) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&aNext);
+    const auto* end = reinterpret_cast<const unsigned char*>(&aNext.m_pStart);
+    for (; p < end; p += kLine) PrefetchForWrite(p);
+    // Read by both threads and written once: shared, it stays with both.
+    __builtin_prefetch(&aNext.m_pStart);
+  }
   static void OwnBytesAhead(const TSendEvent& aNext) {
-    for (std::size_t at = 0; at < sizeof(TSendEvent); at += 64)
-      PrefetchForWrite(reinterpret_cast<const unsigned char*>(&aNext) + at);
-    const unsigned char* p = aNext.m_pStart;
-    for (std::size_t at = 0; at < kFront + kInline; at += 64) PrefetchForWrite(p + at);
+    const unsigned char* p = aNext.m_pStart + kFront;
+    for (std::size_t at = 0; at < kInline; at += kLine) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
@@ -332,12 +363,19 @@ class TSendEvent final : public ICmEvent {
     return 30000001;
   }
 
+  // Written by the sending thread for every send, in the first line (the
+  // length in the base's padding).
+  unsigned int m_nLen = 0;
   CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  unsigned int m_nLen = 0;
+  // Of the send likely to come kAhead after this one.
+  unsigned char* m_pAheadBlock = nullptr;
+  unsigned char* m_pAheadFront = nullptr;
+  // Set once; a long send's room.
+  unsigned char* m_pStart;
   Bytes m_Heap;
-  CCmMessageBlock m_Block{static_cast<std::uint32_t>(kFront + kInline + kMmCrcTrailerSize)};
-  unsigned char* const m_pStart;
+  // The send thread's alone.
+  alignas(kLine) CCmMessageBlock m_Block{static_cast<std::uint32_t>(kLine + kFront + kInline + kMmCrcTrailerSize)};
 };
 using SendDataEvent = TSendEvent<10007>;
 using SendDataQOREvent = TSendEvent<10014>;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -158,6 +159,71 @@ TEST_F(CmThreadTest, ManyPostersOneQueue) {
       EXPECT_GT(v, last);
       last = v;
     }
+  }
+}
+
+// A post made after another thread's post, and told of it, runs after it:
+// two threads take turns, each posting the next number.
+TEST_F(CmThreadTest, APostToldOfAnotherThreadsPostRunsAfterIt) {
+  constexpr int kTurns = 4000;
+  Log log;
+  std::atomic<int> next{0};
+  auto take_turns = [&](int parity) {
+    for (int n = parity; n < kTurns; n += 2) {
+      while (next.load(std::memory_order_acquire) != n) std::this_thread::yield();
+      thread_->GetEventQueue()->PostEvent(new RecordEvent(log, n), 1);
+      next.store(n + 1, std::memory_order_release);
+    }
+  };
+  std::thread odd(take_turns, 1);
+  take_turns(0);
+  odd.join();
+  thread_->Stop(nullptr);
+  thread_->Join();
+  std::vector<int> expected(kTurns);
+  for (int n = 0; n < kTurns; ++n) expected[n] = n;
+  EXPECT_EQ(log.fired, expected);
+}
+
+// Posts racing a stop: each is either accepted and runs before the stop,
+// or refused and never runs, and once one is refused so is every later
+// one; every one is disposed of once.
+TEST_F(CmThreadTest, PostsRacingAStopEachRunOrAreRefused) {
+  constexpr int kPosters = 3, kSpan = 1 << 24, kAfter = 100;
+  Log log;
+  std::vector<std::vector<char>> accepted(kPosters);
+  std::atomic<int> started{0};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      started.fetch_add(1);
+      std::vector<char>& mine = accepted[p];
+      int refused = 0;
+      for (int i = 0; refused < kAfter && i < kSpan; ++i) {
+        mine.push_back(thread_->GetEventQueue()->PostEvent(new RecordEvent(log, p * kSpan + i), 1) == CM_OK);
+        refused += mine.back() == 0;
+      }
+    });
+  }
+  while (started.load() < kPosters) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  thread_->Stop(nullptr);
+  for (auto& t : posters) t.join();
+  thread_->Join();
+  int posted = 0;
+  for (const auto& mine : accepted) posted += static_cast<int>(mine.size());
+  EXPECT_EQ(log.disposed.load(), posted);
+  std::vector<std::vector<char>> fired(kPosters);
+  for (int p = 0; p < kPosters; ++p) fired[p].assign(accepted[p].size(), 0);
+  for (int v : log.fired) {
+    char& f = fired[v / kSpan][v % kSpan];
+    EXPECT_EQ(f, 0) << v;
+    f = 1;
+  }
+  for (int p = 0; p < kPosters; ++p) {
+    EXPECT_EQ(fired[p], accepted[p]) << p;
+    const auto first_refused = std::find(accepted[p].begin(), accepted[p].end(), 0);
+    EXPECT_EQ(std::count(first_refused, accepted[p].end(), 0), accepted[p].end() - first_refused) << p;
   }
 }
 

@@ -504,7 +504,8 @@ TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
 }
 
 // Send events are reused; each one carries the bytes and length of its
-// own send, shorter or longer than the one before it.
+// own send, shorter or longer than the one before it, up to the longest
+// the event holds itself and just beyond.
 TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   ThreadSink sink;
   ACmThread* task = nullptr;
@@ -520,7 +521,9 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   OnThread(kSend, [&] { wire->sent.clear(); });
   std::vector<std::string> payloads;
   for (int i = 0; i < 300; ++i) {
-    const std::size_t n = i == 150 ? 4000 : 1 + (static_cast<std::size_t>(i) * 397) % 1400;
+    std::size_t n = 1 + (static_cast<std::size_t>(i) * 397) % 1400;
+    if (i == 150) n = 4000;
+    if (i >= 200 && i < 204) n = 1535 + static_cast<std::size_t>(i - 200);
     payloads.emplace_back(n, static_cast<char>('a' + i % 26));
     std::string buf = payloads.back();
     p->SendDataNew(CMmSID(5), 1, 200, 0, 0, static_cast<unsigned int>(n),
