@@ -288,11 +288,17 @@ TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
       {{16000, 48000, false}, 18135947288083162638ull, true},
       {{44100, 48000, false}, 10622574349012368570ull, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular")
-                                    << (c.gaps ? " with gaps" : ""));
-    EXPECT_EQ(OutputHash(c.run, false, c.gaps), c.expected);
-    EXPECT_EQ(OutputHash(c.run, true, c.gaps), c.expected);
+  // Converters share the phase tables of a filter: a second pass in the
+  // other order, from none made, gets each its own again.
+  for (int pass = 0; pass < 2; ++pass) {
+    CtndResample::ResetTablesForTesting();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[pass == 0 ? k : std::size(cases) - 1 - k];
+      SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular")
+                                      << (c.gaps ? " with gaps" : "") << (pass ? ", second pass" : ""));
+      EXPECT_EQ(OutputHash(c.run, false, c.gaps), c.expected);
+      EXPECT_EQ(OutputHash(c.run, true, c.gaps), c.expected);
+    }
   }
 }
 
