@@ -15,6 +15,7 @@ constexpr double kPi = 3.14159265;  // the filter design's own constant
 constexpr int kMaxHalfPhases = 320;
 constexpr int kSurplus = 128;  // samples a block may compute beyond outCount
 constexpr int kMaxTaps = 33;   // order 32
+constexpr size_t kKeptFilters = 32;
 
 // Four running sums side by side, so the additions do not wait on each other.
 float Dot(const float* s, const float* h, int n) {
@@ -82,10 +83,10 @@ TableCache& Cache() {
 auto CtndResample::Tables(int P, int order, float cutoff) -> std::shared_ptr<const PhaseTables> {
   uint32_t bits;
   std::memcpy(&bits, &cutoff, sizeof bits);
+  const std::tuple<int, int, uint32_t> key{P, order, bits};
   TableCache& cache = Cache();
   std::lock_guard<std::mutex> lock(cache.mu);
-  auto& slot = cache.tables[{P, order, bits}];
-  if (slot) return slot;
+  if (auto it = cache.tables.find(key); it != cache.tables.end()) return it->second;
   auto tables = std::make_shared<PhaseTables>(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(order + 1)));
   for (int i = 0; i <= 2 * P; ++i) {
     const float frac = static_cast<float>((i - P) / (2.0 * P));
@@ -97,8 +98,10 @@ auto CtndResample::Tables(int P, int order, float cutoff) -> std::shared_ptr<con
     }
     for (float& c : h) c /= sum;
   }
-  slot = std::move(tables);
-  return slot;
+  // Rates come from codecs and devices, a handful of pairs; whatever goes
+  // beyond that is not kept.
+  if (cache.tables.size() < kKeptFilters) cache.tables.emplace(key, tables);
+  return tables;
 }
 
 void CtndResample::ResetTablesForTesting() {

@@ -302,4 +302,17 @@ TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
   }
 }
 
+// More filters than are kept: the converters made after them work out
+// their own tables and convert as well.
+TEST(CtndResampleTest, FiltersBeyondThoseKeptStillConvert) {
+  CtndResample::ResetTablesForTesting();
+  for (int out = 8100; out < 8100 + 40 * 100; out += 100) {
+    CtndResample r(44100, out);
+    ASSERT_EQ(r.getPhaseTableCount(), 641) << out;
+  }
+  EXPECT_EQ(OutputHash({8000, 16000, true}, true), 3707217407058442723ull);
+  EXPECT_EQ(OutputHash({44100, 48000, false}, true), 10270230385098740325ull);
+  CtndResample::ResetTablesForTesting();
+}
+
 }  // namespace
