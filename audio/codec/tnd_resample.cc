@@ -5,13 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
+#include <tuple>
 
 namespace {
 constexpr double kPi = 3.14159265;  // the filter design's own constant
 constexpr int kMaxHalfPhases = 320;
 constexpr int kSurplus = 128;  // samples a block may compute beyond outCount
 constexpr int kMaxTaps = 33;   // order 32
+constexpr size_t kKeptFilters = 32;
 
 // Four running sums side by side, so the additions do not wait on each other.
 float Dot(const float* s, const float* h, int n) {
@@ -60,19 +64,50 @@ void CtndResample::init(int inRate, int outRate) {
   m_history.assign(static_cast<size_t>(m_taps), 0.0f);
   m_timeOffset = 0.0f;
   for (Walk& w : m_walks) w.inCount = -1;  // they point into the old tables
-  const float cutoff = static_cast<float>(std::min(1.0, 1.0 / r));
-  const int P = m_halfPhases;
-  m_phaseTables.assign(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(m_taps)));
+  m_phaseTables = Tables(m_halfPhases, m_order, static_cast<float>(std::min(1.0, 1.0 / r)));
+}
+
+namespace {
+// The phase tables made so far, by filter: half phases, order and the
+// cutoff's bits.
+struct TableCache {
+  std::mutex mu;
+  std::map<std::tuple<int, int, uint32_t>, std::shared_ptr<const std::vector<std::vector<float>>>> tables;
+};
+TableCache& Cache() {
+  static TableCache* cache = new TableCache;  // converters may outlive static destruction
+  return *cache;
+}
+}  // namespace
+
+auto CtndResample::Tables(int P, int order, float cutoff) -> std::shared_ptr<const PhaseTables> {
+  uint32_t bits;
+  std::memcpy(&bits, &cutoff, sizeof bits);
+  const std::tuple<int, int, uint32_t> key{P, order, bits};
+  TableCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mu);
+  if (auto it = cache.tables.find(key); it != cache.tables.end()) return it->second;
+  auto tables = std::make_shared<PhaseTables>(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(order + 1)));
   for (int i = 0; i <= 2 * P; ++i) {
     const float frac = static_cast<float>((i - P) / (2.0 * P));
-    std::vector<float>& h = m_phaseTables[static_cast<size_t>(i)];
+    std::vector<float>& h = (*tables)[static_cast<size_t>(i)];
     float sum = 0.0f;
-    for (int j = 0; j <= m_order; ++j) {
-      h[static_cast<size_t>(j)] = SinFilterInit(static_cast<float>(j) - frac, cutoff, m_order);
+    for (int j = 0; j <= order; ++j) {
+      h[static_cast<size_t>(j)] = SinFilterInit(static_cast<float>(j) - frac, cutoff, order);
       sum += h[static_cast<size_t>(j)];
     }
     for (float& c : h) c /= sum;
   }
+  // Rates come from codecs and devices, a handful of pairs; whatever goes
+  // beyond that is not kept.
+  if (cache.tables.size() < kKeptFilters) cache.tables.emplace(key, tables);
+  return tables;
+}
+
+void CtndResample::ResetTablesForTesting() {
+  TableCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mu);
+  cache.tables.clear();
 }
 
 void CtndResample::setPlannedForTesting(bool planned) {
@@ -110,7 +145,7 @@ const CtndResample::Walk& CtndResample::WalkFor(int inCount, int outCount) {
     w.endA = a;
     if (phase < 0.0f || phase > static_cast<float>(2 * P) || k0 + N >= inCount || k0 < -m_taps) break;
     w.starts.push_back(k0);
-    w.filters.push_back(m_phaseTables[static_cast<size_t>(phase)].data());
+    w.filters.push_back((*m_phaseTables)[static_cast<size_t>(phase)].data());
     if (static_cast<int>(w.starts.size()) >= maxCompute) break;
   }
   return w;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/base/export.h"
@@ -35,9 +36,11 @@ class QVX_EXPORT CtndResample {
   int getInputSampRate() const { return m_inRate; }
   int getOutputSampRate() const { return m_outRate; }
   int getFilterOrder() const { return m_order; }
-  int getPhaseTableCount() const { return static_cast<int>(m_phaseTables.size()); }
+  int getPhaseTableCount() const { return m_phaseTables ? static_cast<int>(m_phaseTables->size()) : 0; }
 
   static float SinFilterInit(float x, float cutoff, int N);
+  // Drops the phase tables kept for the converters made next.
+  static void ResetTablesForTesting();
 
   // False: every block's walk through its input is worked out afresh.
   void setPlannedForTesting(bool planned);
@@ -58,7 +61,10 @@ class QVX_EXPORT CtndResample {
   };
   static constexpr int kWalks = 4;
 
+  using PhaseTables = std::vector<std::vector<float>>;
+
   bool configured() const { return !m_history.empty(); }
+  static std::shared_ptr<const PhaseTables> Tables(int halfPhases, int order, float cutoff);
   const Walk& WalkFor(int inCount, int outCount);
 
   int m_inRate = 8000;
@@ -66,7 +72,10 @@ class QVX_EXPORT CtndResample {
   int m_order = 31;
   float m_ratio = 1.0f;
   std::vector<float> m_history;
-  std::vector<std::vector<float>> m_phaseTables;
+  // Shared by every converter of the same filter: working them out takes
+  // some twenty thousand windowed sines, and a codec makes its converters
+  // afresh each time a stream switches to it.
+  std::shared_ptr<const PhaseTables> m_phaseTables;
   float m_timeOffset = 0.0f;
   int m_taps = 32;
   int m_halfPhases = 0;

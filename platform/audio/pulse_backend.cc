@@ -279,7 +279,13 @@ class PulseBackend : public Backend {
   bool Connect(const std::string& client_name) {
     m_ = pa_threaded_mainloop_new();
     if (!m_) return false;
-    c_ = pa_context_new(pa_threaded_mainloop_get_api(m_), client_name.c_str());
+    // Sound goes over the socket, not through shared memory: each block
+    // handed through shared memory comes back as a release message of its
+    // own, a second wake of the loop's thread per request.
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
+    c_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_), client_name.c_str(), props);
+    pa_proplist_free(props);
     if (!c_) return false;
     pa_context_set_state_callback(c_, [](pa_context*, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); }, m_);
     if (pa_context_connect(c_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;

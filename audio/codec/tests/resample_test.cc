@@ -288,12 +288,31 @@ TEST(CtndResampleTest, PlannedBlocksGiveTheOutputBitForBit) {
       {{16000, 48000, false}, 18135947288083162638ull, true},
       {{44100, 48000, false}, 10622574349012368570ull, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular")
-                                    << (c.gaps ? " with gaps" : ""));
-    EXPECT_EQ(OutputHash(c.run, false, c.gaps), c.expected);
-    EXPECT_EQ(OutputHash(c.run, true, c.gaps), c.expected);
+  // Converters share the phase tables of a filter: a second pass in the
+  // other order, from none made, gets each its own again.
+  for (int pass = 0; pass < 2; ++pass) {
+    CtndResample::ResetTablesForTesting();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[pass == 0 ? k : std::size(cases) - 1 - k];
+      SCOPED_TRACE(testing::Message() << c.run.in << " -> " << c.run.out << (c.run.regular ? " regular" : " irregular")
+                                      << (c.gaps ? " with gaps" : "") << (pass ? ", second pass" : ""));
+      EXPECT_EQ(OutputHash(c.run, false, c.gaps), c.expected);
+      EXPECT_EQ(OutputHash(c.run, true, c.gaps), c.expected);
+    }
   }
+}
+
+// More filters than are kept: the converters made after them work out
+// their own tables and convert as well.
+TEST(CtndResampleTest, FiltersBeyondThoseKeptStillConvert) {
+  CtndResample::ResetTablesForTesting();
+  for (int out = 8100; out < 8100 + 40 * 100; out += 100) {
+    CtndResample r(44100, out);
+    ASSERT_EQ(r.getPhaseTableCount(), 641) << out;
+  }
+  EXPECT_EQ(OutputHash({8000, 16000, true}, true), 3707217407058442723ull);
+  EXPECT_EQ(OutputHash({44100, 48000, false}, true), 10270230385098740325ull);
+  CtndResample::ResetTablesForTesting();
 }
 
 }  // namespace

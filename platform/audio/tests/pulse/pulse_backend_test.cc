@@ -4,7 +4,11 @@
 #include "platform/audio/playback_stream.h"
 #include "platform/audio/tests/pulse/tone_analysis.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -156,6 +160,47 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForTwoBlocksAtATimeAndNeverRunsDry) {
   // How far rendering runs ahead of the clock swings by one request at most;
   // a stream that ran dry falls behind for good.
   EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 45.0);
+}
+
+// The voluntary context switches of one of this process's threads.
+long long VoluntarySwitches(pid_t tid) {
+  long long n = -1;
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/status";
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) std::sscanf(line, "voluntary_ctxt_switches: %lld", &n);
+    std::fclose(f);
+  }
+  return n;
+}
+
+// Each request of the server wakes the thread that renders once: the
+// written sound brings no message of its own back (a block handed through
+// shared memory would, when the server lets it go).
+TEST_F(PulseBackendTest, EachRequestWakesTheRenderingThreadOnce) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<pid_t> tid{0};
+  std::atomic<int> requests{0};
+  std::atomic<bool> counting{false};
+  Clock::time_point last{};  // on the rendering thread only
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float*, size_t) {
+    tid = static_cast<pid_t>(syscall(SYS_gettid));
+    const Clock::time_point now = Clock::now();
+    if (counting && now - last > std::chrono::milliseconds(2)) ++requests;  // one request's calls come together
+    last = now;
+  });
+  ASSERT_TRUE(out && out->Start());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the start-up
+  ASSERT_NE(tid.load(), 0);
+  const long long before = VoluntarySwitches(tid);
+  counting = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  counting = false;
+  const long long after = VoluntarySwitches(tid);
+  out->Stop();
+  ASSERT_GE(before, 0);
+  ASSERT_GE(requests.load(), 10);
+  EXPECT_LE(after - before, requests * 3 / 2) << requests << " requests";
 }
 
 // What the server says of its playback streams.
