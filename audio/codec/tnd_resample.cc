@@ -85,8 +85,12 @@ auto CtndResample::Tables(int P, int order, float cutoff) -> std::shared_ptr<con
   std::memcpy(&bits, &cutoff, sizeof bits);
   const std::tuple<int, int, uint32_t> key{P, order, bits};
   TableCache& cache = Cache();
-  std::lock_guard<std::mutex> lock(cache.mu);
-  if (auto it = cache.tables.find(key); it != cache.tables.end()) return it->second;
+  {
+    std::lock_guard<std::mutex> lock(cache.mu);
+    if (auto it = cache.tables.find(key); it != cache.tables.end()) return it->second;
+  }
+  // Built outside the lock: a converter made on another render thread for
+  // a kept filter does not wait for this one.
   auto tables = std::make_shared<PhaseTables>(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(order + 1)));
   for (int i = 0; i <= 2 * P; ++i) {
     const float frac = static_cast<float>((i - P) / (2.0 * P));
@@ -100,6 +104,8 @@ auto CtndResample::Tables(int P, int order, float cutoff) -> std::shared_ptr<con
   }
   // Rates come from codecs and devices, a handful of pairs; whatever goes
   // beyond that is not kept.
+  std::lock_guard<std::mutex> lock(cache.mu);
+  if (auto it = cache.tables.find(key); it != cache.tables.end()) return it->second;  // built meanwhile
   if (cache.tables.size() < kKeptFilters) cache.tables.emplace(key, tables);
   return tables;
 }
