@@ -253,8 +253,7 @@ int32_t CPDAnimationBehavior::GetTotalRepeatCount() {
     const int64_t one = GetOneDuration();
     const int64_t total = GetTotalDuration();
     const int64_t count = one == 0 ? 0 : total / one + (total % one != 0 ? 1 : 0);
-    m_nTotalRepeatCount = static_cast<int32_t>(
-        std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    m_nTotalRepeatCount = Clamp32(count);
   }
   return m_nTotalRepeatCount;
 }
