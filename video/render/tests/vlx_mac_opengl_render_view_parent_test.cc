@@ -592,6 +592,10 @@ TEST(ParentViewThreads, DeliveriesDuringDrawingAndCleanUp) {
       std::this_thread::yield();
     }
   });
+  // On a loaded machine the deliverer may not have run yet: the drawing
+  // starts once its first picture is in.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (accepted == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   for (int i = 0; i < 30; ++i) {
     stepper.RunFor(std::chrono::milliseconds(16));
     loop.RunUntilIdle();
