@@ -36,7 +36,8 @@ int CVlxSmoothPlayControl::CalcPlayTime(unsigned long txTime, unsigned long rxTi
   const uint32_t earliest = tx - m_dwTxBaseTime + m_dwRxBaseTime;
   if (play > earliest + m_dwMaxDelay) {
     // Later than the worst recent delay: play the gap at 80 % of its length.
-    play = static_cast<uint32_t>(m_dwLastPlayTime + static_cast<double>(tx - m_dwLastTxTime) * 0.8);
+    // The gap is scaled alone: the times wrap at 2^32, a double sum does not.
+    play = m_dwLastPlayTime + static_cast<uint32_t>(static_cast<double>(tx - m_dwLastTxTime) * 0.8);
   }
   if (play < rx) play = rx;
   const auto signedDelay = static_cast<int32_t>((rx - m_dwRxBaseTime) - (tx - m_dwTxBaseTime));
