@@ -1070,12 +1070,7 @@ inline bool CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
         const std::uint32_t length = lengthOf(in);
         if (length - kMinRtpLen <= kMaxMediaLen - kMinRtpLen && length + kHeaderLen <= n) {
           in += length + kHeaderLen;
-          unsigned char* const payload = in - length;
-          if (payload[0] == 0x80) [[likely]] {
-            if (m_pSink) m_pSink->OnDataIndication(payload, length);
-          } else {
-            OnDeliveryData(payload, length);
-          }
+          DeliverMedia(in - length, length);  // inline: its length test folds into the range
           continue;
         }
       }
