@@ -183,7 +183,13 @@ bool Bundle::Load() {
     return false;
   }
   dlerror();
+#if defined(QVX_KEEP_BUNDLES_MAPPED)
+  // The fuzzer keeps every loaded object's coverage counters to the end of
+  // the run: a bundle unmapped by its unload would leave them dangling.
+  d.handle = dlopen(d.executable.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
   d.handle = dlopen(d.executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
   if (d.handle == nullptr) {
     const char* e = dlerror();
     d.last_error = e != nullptr ? e : "cannot load " + d.executable;
