@@ -540,10 +540,12 @@ class QVX_EXPORT CMmSVCClientInfoCollection : public IStreamDataPacket {
 // payload is exactly the bytes left.
 class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
  public:
+  // Bytes ahead of the payload with data type 1 (19 with 0).
+  static constexpr std::uint32_t kMediaHeadSize = 27;
   CMmAppDataSvcEngine() { m_byType = MM_SESSION_PDU_TYPE_SVC_ENGINE_DATA; }
   // Inline: asked once per media packet.
   std::uint32_t GetLength() const {
-    if (m_byDataType <= 1) return m_wDataLen + (m_byDataType == 1 ? 27u : 19u);
+    if (m_byDataType <= 1) return m_wDataLen + (m_byDataType == 1 ? kMediaHeadSize : 19u);
     return BadTypeLength();
   }
   // Sends m_pData (m_wDataLen bytes) when set, else m_recved_data.

@@ -717,7 +717,7 @@ CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
   }
   // Media data, per packet. With the payload borrowed and room in a lone
   // block, the fields and the payload go straight into it.
-  const std::uint32_t headLen = m_byDataType == 1 ? 27 : 19;
+  const std::uint32_t headLen = m_byDataType == 1 ? kMediaHeadSize : 19;
   if (m_pData != nullptr && mb.GetNext() == nullptr && (mb.m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0 &&
       mb.GetChainedSpace() >= headLen + m_wDataLen) {
     std::uint8_t* p = WriteFields(mb.m_pWritePtr, m_byDataType, m_wFlag, m_SourceID, m_TargetID, m_byDataKind,
