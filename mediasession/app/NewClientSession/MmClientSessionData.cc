@@ -554,20 +554,21 @@ int CMmClientSession::SendData(CMmSID aTarget, unsigned char aKind, unsigned cha
   unsigned int tptType = m_app_data_type;
   switch (m_bySessionType) {
     case 4: {
-      CMmAppDataSvcEngine pdu;
-      pdu.m_byDataType = 1;
-      pdu.m_wFlag = aSecond;
-      pdu.m_SourceID = m_UserId;
-      pdu.m_TargetID = aTarget;
-      pdu.m_byDataKind = aKind;
-      pdu.m_SessionID = m_SessionId;
-      pdu.m_FeedInfo = feed;
-      pdu.m_byFlowType = aFlowType;
-      pdu.m_wDataLen = static_cast<std::uint16_t>(aLength);
-      pdu.m_pData = aData;
-      // Its fields go in front of the bytes, which it then leaves in place.
-      if (aAround != nullptr) out.Around(*aAround, pdu.GetLength() - aLength);
-      res = pdu.Encode(out.Get(pdu.GetLength()));
+      // Data type 1 with its feed, written from the values straight into
+      // the block: a send block always has the room.
+      constexpr std::uint32_t kHead = CMmAppDataSvcEngine::kMediaHeadSize;
+      if (aAround != nullptr) out.Around(*aAround, kHead);
+      CCmMessageBlock& b = out.Get(kHead + aLength);
+      if (b.GetNext() != nullptr || (b.m_Flag & CCmMessageBlock::WRITE_LOCKED) != 0 ||
+          b.GetChainedSpace() < kHead + aLength)
+        break;
+      std::uint8_t* p = CMmAppDataSvcEngine::WriteFields(b.m_pWritePtr, 1, aSecond, m_UserId, aTarget, aKind,
+                                                         m_SessionId, feed, aFlowType);
+      p = CMmAppDataSvcEngine::WriteBig(p, static_cast<std::uint16_t>(aLength));
+      // Made around, the payload is in place already.
+      if (aLength != 0 && p != aData) std::memcpy(p, aData, aLength);
+      b.m_pWritePtr = p + aLength;
+      res = CM_RESULT_OK;
       break;
     }
     case 32: {

@@ -540,10 +540,12 @@ class QVX_EXPORT CMmSVCClientInfoCollection : public IStreamDataPacket {
 // payload is exactly the bytes left.
 class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
  public:
+  // Bytes ahead of the payload with data type 1 (19 with 0).
+  static constexpr std::uint32_t kMediaHeadSize = 27;
   CMmAppDataSvcEngine() { m_byType = MM_SESSION_PDU_TYPE_SVC_ENGINE_DATA; }
   // Inline: asked once per media packet.
   std::uint32_t GetLength() const {
-    if (m_byDataType <= 1) return m_wDataLen + (m_byDataType == 1 ? 27u : 19u);
+    if (m_byDataType <= 1) return m_wDataLen + (m_byDataType == 1 ? kMediaHeadSize : 19u);
     return BadTypeLength();
   }
   // Sends m_pData (m_wDataLen bytes) when set, else m_recved_data.
@@ -551,6 +553,41 @@ class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
   // Refuses an object that already holds a payload.
   CmResult Decode(CCmMessageBlock& mb);
   bool IsEncrypted() const { return (m_wFlag & MM_PDU_FLAG_ENCRYPTED) != 0; }
+  // The fields ahead of the payload's length (15 bytes, 25 with data type
+  // 1's feed and flow type), big-endian, at p; the end. Encode writes them
+  // so; inline and static for a media send, which writes them straight
+  // from its values without an object.
+  static std::uint8_t* WriteFields(std::uint8_t* p, std::uint8_t aDataType, std::uint16_t aFlag, CMmSID aSource,
+                                   CMmSID aTarget, std::uint8_t aKind, CMmSID aSession, const IntelNetFeedInfo& aFeed,
+                                   std::uint8_t aFlowType) {
+    *p++ = MM_SESSION_PDU_TYPE_SVC_ENGINE_DATA;
+    *p++ = aDataType;
+    p = WriteBig(p, aFlag);
+    p = WriteBig(p, aSource.m_dwSessionID);
+    p = WriteBig(p, aTarget.m_dwSessionID);
+    *p++ = aKind;
+    p = WriteBig(p, aSession.m_dwSessionID);
+    if (aDataType == 1) {
+      p = WriteBig(p, aFeed.m_wFeedType);
+      p = WriteBig(p, aFeed.m_dwFeedID);
+      *p++ = aFeed.m_byFeedFlag;
+      *p++ = aFlowType;
+    }
+    return p;
+  }
+  // One 16- or 32-bit number, big-endian, at p; the end. One swap and one
+  // store: byte by byte, the compiler merges the fields in registers with
+  // a shift and an OR a byte.
+  template <typename T>
+  static std::uint8_t* WriteBig(std::uint8_t* p, T v) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a 16- or 32-bit field");
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if constexpr (sizeof(T) == 2) v = __builtin_bswap16(v);
+    else v = __builtin_bswap32(v);
+#endif
+    __builtin_memcpy(p, &v, sizeof v);
+    return p + sizeof v;
+  }
 
   std::uint8_t m_byDataType = 0;
   std::uint16_t m_wFlag = 0;

@@ -66,33 +66,6 @@ struct BigEndian {
   }
 };
 
-// Big-endian fields of a header to write in one piece.
-struct BigEndianOut {
-  std::uint8_t* p;
-  void U8(std::uint8_t v) { *p++ = v; }
-  // One swap and one store a field: byte by byte, the compiler merges the
-  // fields in registers with a shift and an OR a byte.
-  void U16(std::uint16_t v) {
-    v = ToBig(v);
-    std::memcpy(p, &v, 2);
-    p += 2;
-  }
-  void U32(std::uint32_t v) {
-    v = ToBig(v);
-    std::memcpy(p, &v, 4);
-    p += 4;
-  }
-  template <typename T>
-  static T ToBig(T v) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if constexpr (sizeof(T) == 2) return __builtin_bswap16(v);
-    else return __builtin_bswap32(v);
-#else
-    return v;
-#endif
-  }
-};
-
 // The payload to send: the borrowed pointer when set, else the string.
 void WriteCountedPayload(CMmByteStream& s, const std::uint8_t* p, std::uint16_t len, const CCmString& data) {
   if (p != nullptr) {
@@ -744,39 +717,23 @@ CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
   }
   // Media data, per packet. With the payload borrowed and room in a lone
   // block, the fields and the payload go straight into it.
-  const std::uint32_t headLen = m_byDataType == 1 ? 27 : 19;
-  // The fixed fields before the payload's length.
-  const auto fixed = [this](BigEndianOut& w) {
-    w.U8(m_byType);
-    w.U8(m_byDataType);
-    w.U16(m_wFlag);
-    w.U32(m_SourceID.m_dwSessionID);
-    w.U32(m_TargetID.m_dwSessionID);
-    w.U8(m_byDataKind);
-    w.U32(m_SessionID.m_dwSessionID);
-    if (m_byDataType == 1) {
-      w.U16(m_FeedInfo.m_wFeedType);
-      w.U32(m_FeedInfo.m_dwFeedID);
-      w.U8(m_FeedInfo.m_byFeedFlag);
-      w.U8(m_byFlowType);
-    }
-  };
+  const std::uint32_t headLen = m_byDataType == 1 ? kMediaHeadSize : 19;
   if (m_pData != nullptr && mb.GetNext() == nullptr && (mb.m_Flag & CCmMessageBlock::WRITE_LOCKED) == 0 &&
       mb.GetChainedSpace() >= headLen + m_wDataLen) {
-    BigEndianOut w{mb.m_pWritePtr};
-    fixed(w);
-    w.U16(m_wDataLen);
+    std::uint8_t* p = WriteFields(mb.m_pWritePtr, m_byDataType, m_wFlag, m_SourceID, m_TargetID, m_byDataKind,
+                                  m_SessionID, m_FeedInfo, m_byFlowType);
+    p = WriteBig(p, m_wDataLen);
     // The payload may be in place already, made around.
-    if (m_wDataLen != 0 && w.p != m_pData) std::memcpy(w.p, m_pData, m_wDataLen);
-    mb.m_pWritePtr = w.p + m_wDataLen;
+    if (m_wDataLen != 0 && p != m_pData) std::memcpy(p, m_pData, m_wDataLen);
+    mb.m_pWritePtr = p + m_wDataLen;
     return CM_RESULT_OK;
   }
   // Otherwise the fixed fields go in one write.
   std::uint8_t head[25];
-  BigEndianOut w{head};
-  fixed(w);
+  const std::uint8_t* end = WriteFields(head, m_byDataType, m_wFlag, m_SourceID, m_TargetID, m_byDataKind,
+                                        m_SessionID, m_FeedInfo, m_byFlowType);
   CMmByteStream s(mb);
-  s.Write(head, static_cast<std::uint32_t>(w.p - head));
+  s.Write(head, static_cast<std::uint32_t>(end - head));
   WriteCountedPayload(s, m_pData, m_wDataLen, m_recved_data);
   return MmStreamResult(s.IsGood());
 }
