@@ -24,6 +24,7 @@
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_event_queue.h"
 #include "outside/util/cm_message_block.h"
+#include "outside/util/cm_prefetch.h"
 #include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
@@ -144,11 +145,13 @@ using SetServerTypeEvent = TSessCallEvent<10118, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
+using cm_detail::PrefetchForWrite;
+
 // Spent objects kept for reuse. A thread takes a group at a time from a
 // shared stock and hands them back a group at a time, so reuse costs no
 // lock and no allocator per object, and threads meet once per group.
 // Beyond kLimit in the stock they are dropped.
-template <class T, void (*kDrop)(T*), std::size_t kLimit>
+template <class T, void (*kDrop)(T*), std::size_t kLimit, std::size_t kGroup>
 class Recycler {
  public:
   // This thread's group; pop from the back.
@@ -163,6 +166,7 @@ class Recycler {
     s.spare.resize(s.spare.size() - n);
     return n != 0;
   }
+  // The latest spent go to the stock first, so they come back first.
   static void GiveBack(T* aSpent) {
     std::vector<T*>& spent = Spent().list;
     spent.push_back(aSpent);
@@ -170,17 +174,15 @@ class Recycler {
     {
       Stock& s = TheStock();
       std::lock_guard<std::mutex> lock(s.mu);
-      while (!spent.empty() && s.spare.size() < kLimit) {
-        s.spare.push_back(spent.back());
-        spent.pop_back();
-      }
+      const std::size_t n = std::min(spent.size(), kLimit - std::min(kLimit, s.spare.size()));
+      s.spare.insert(s.spare.end(), spent.rbegin(), spent.rbegin() + static_cast<std::ptrdiff_t>(n));
+      spent.resize(spent.size() - n);
     }
     for (T* e : spent) kDrop(e);
     spent.clear();
   }
 
  private:
-  static constexpr std::size_t kGroup = 64;
   struct Stock {
     std::mutex mu;
     std::vector<T*> spare;
@@ -223,13 +225,6 @@ struct SendArgs {
   CMmSID id;
 };
 
-// Asks for a cache line to write to. A plain prefetch would fetch it
-// shared and leave the write to wait for the other core after all.
-#if defined(__x86_64__)
-inline void PrefetchForWrite(const void* aAt) { __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(aAt))); }
-#else
-inline void PrefetchForWrite(const void* aAt) { __builtin_prefetch(aAt, 1); }
-#endif
 
 template <unsigned kType>
 class TSendEvent final : public ICmEvent {
@@ -277,8 +272,10 @@ class TSendEvent final : public ICmEvent {
   }
 
  private:
-  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kFieldsAhead = 16;
   static constexpr std::size_t kStockLimit = 4096;
+  static constexpr std::size_t kGroup = 256;
   // A packet's bytes live in the event's block, with room in front for a
   // PDU's fields and behind for a check trailer, so a media send is made
   // around them; longer ones in room of their own, kept up to kKeptRoom.
@@ -288,7 +285,7 @@ class TSendEvent final : public ICmEvent {
   static constexpr std::size_t kLine = 64;
 
   static void Drop(TSendEvent* aEvent) { delete aEvent; }
-  using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
+  using Stock = Recycler<TSendEvent, Drop, kStockLimit, kGroup>;
 
   // The bytes start on a line of their own, apart from the PDU's fields
   // the send thread writes in front of them.
@@ -299,12 +296,13 @@ class TSendEvent final : public ICmEvent {
 
   static TSendEvent* Take() {
     std::vector<TSendEvent*>& mine = Stock::Kept();
+    // A new group's first sends come before the look-ahead reaches them.
     if (mine.empty() && Stock::Refill())
-      for (TSendEvent* e : mine) PrefetchForWrite(e);
+      for (std::size_t i = mine.size(); i-- > 0 && mine.size() - i <= kFieldsAhead;) PrefetchForWrite(mine[i]);
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
-    if (mine.size() >= 2 * kAhead) OwnAhead(*mine[mine.size() - 2 * kAhead]);
+    if (mine.size() >= kFieldsAhead) OwnAhead(*mine[mine.size() - kFieldsAhead]);
     e->m_pAheadBlock = e->m_pAheadFront = nullptr;
     if (mine.size() >= kAhead) {
       TSendEvent& next = *mine[mine.size() - kAhead];
@@ -459,7 +457,7 @@ template <std::size_t kSize>
 struct RelayRoom {
   alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
   static void Drop(RelayRoom* aRoom) { delete aRoom; }
-  using Stock = Recycler<RelayRoom, Drop, 4096>;
+  using Stock = Recycler<RelayRoom, Drop, 4096, 64>;
 };
 
 constexpr std::size_t RelayRoomSize(std::size_t aSize) { return (aSize + 63) / 64 * 64; }
