@@ -232,10 +232,10 @@ class TSendEvent final : public ICmEvent {
   // With a copy of the bytes.
   static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
                           unsigned int aLen) {
-    TSendEvent* e = Take();
+    const auto* p = static_cast<const unsigned char*>(aData);
+    TSendEvent* e = Take(p != nullptr ? aLen : 0);
     e->m_pProxy = aProxy;
     e->m_Args = aArgs;
-    const auto* p = static_cast<const unsigned char*>(aData);
     e->m_nLen = p != nullptr ? aLen : 0;
     if (e->m_nLen <= kInline) {
       if (e->m_nLen != 0) std::memcpy(e->Inline(), p, e->m_nLen);
@@ -250,8 +250,8 @@ class TSendEvent final : public ICmEvent {
     MS_ASSERT_PTR_RETURN(p, 30000005);
     // The send writes the PDU's fields in front of the bytes and reads the
     // first of them: that line is asked for while the session lock is
-    // taken, and so are the lines this thread writes of the send two
-    // behind, so a long backlog, whose events have left this core's
+    // taken, and so are the lines this thread writes of the send
+    // kSendAhead behind, so a long backlog, whose events have left this core's
     // nearest cache, does not wait on them one by one. The bytes stay on
     // the sender's core for the transport.
     if (m_nLen != 0 && m_nLen <= kInline) PrefetchForWrite(Inline() - 1);
@@ -273,6 +273,7 @@ class TSendEvent final : public ICmEvent {
 
  private:
   static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kSendAhead = 8;
   static constexpr std::size_t kFieldsAhead = 16;
   static constexpr std::size_t kStockLimit = 4096;
   static constexpr std::size_t kGroup = 256;
@@ -294,7 +295,8 @@ class TSendEvent final : public ICmEvent {
     m_pStart = m_Block.m_pWritePtr + (-at & (kLine - 1));
   }
 
-  static TSendEvent* Take() {
+  // aLen: this send's length, likely the next ones' too.
+  static TSendEvent* Take(std::size_t aLen) {
     std::vector<TSendEvent*>& mine = Stock::Kept();
     // A new group's first sends come before the look-ahead reaches them.
     if (mine.empty() && Stock::Refill())
@@ -304,21 +306,22 @@ class TSendEvent final : public ICmEvent {
     mine.pop_back();
     if (mine.size() >= kFieldsAhead) OwnAhead(*mine[mine.size() - kFieldsAhead]);
     e->m_pAheadBlock = e->m_pAheadFront = nullptr;
-    if (mine.size() >= kAhead) {
-      TSendEvent& next = *mine[mine.size() - kAhead];
-      OwnBytesAhead(next);
+    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead], aLen);
+    if (mine.size() >= kSendAhead) {
       // Addresses only: the send thread asks for the lines, never reads
       // through them, as that event may be gone by then.
+      TSendEvent& next = *mine[mine.size() - kSendAhead];
       e->m_pAheadBlock = reinterpret_cast<unsigned char*>(&next.m_Block);
       e->m_pAheadFront = next.m_pStart + kFront - 1;
     }
     return e;
   }
 
-  // A spent event's lines were last seen by the send thread. Those this
-  // thread writes are asked for ahead of use: the event's fields four sends
-  // before it is filled, its bytes two sends before, from the address in
-  // the fields already owned by then. So they are owned when they are
+  // A spent event's lines were last seen by the send thread, maybe on a far
+  // core. Those this thread writes are asked for ahead of use: the event's
+  // fields kFieldsAhead sends before it is filled, as many lines of its
+  // bytes as this send's kAhead sends before, from the address in the
+  // fields already owned by then. So they are owned when they are
   // written, the locked instructions of the queueing do not wait for them,
   // and no send waits to read one. The message block is left to the send
   // thread, which alone writes it.
@@ -329,9 +332,10 @@ class TSendEvent final : public ICmEvent {
     // Read by both threads and written once: shared, it stays with both.
     __builtin_prefetch(&aNext.m_pStart);
   }
-  static void OwnBytesAhead(const TSendEvent& aNext) {
+  static void OwnBytesAhead(const TSendEvent& aNext, std::size_t aLen) {
     const unsigned char* p = aNext.m_pStart + kFront;
-    for (std::size_t at = 0; at < kInline; at += kLine) PrefetchForWrite(p + at);
+    const std::size_t n = std::min(aLen, kInline);
+    for (std::size_t at = 0; at < n; at += kLine) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
@@ -366,7 +370,7 @@ class TSendEvent final : public ICmEvent {
   unsigned int m_nLen = 0;
   CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  // Of the send likely to come kAhead after this one.
+  // Of the send likely to come kSendAhead after this one.
   unsigned char* m_pAheadBlock = nullptr;
   unsigned char* m_pAheadFront = nullptr;
   // Set once; a long send's room.
