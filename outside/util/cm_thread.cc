@@ -12,6 +12,7 @@
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
+#include "outside/util/cm_prefetch.h"
 #include "outside/util/cm_thread_internal.h"
 #include "platform/base/run_loop.h"
 
@@ -119,6 +120,9 @@ bool EventBatches::Append(ICmEvent* aEvent) {
     m_pPushBlock->next = b;
     m_pPushBlock = b;
   }
+  // A reused block's slots were last read by the loop, maybe on a far core:
+  // the line kAhead slots on is asked for, to write, before it is needed.
+  if (at + kAhead < kBlock) PrefetchForWrite(&m_pPushBlock->slots[at + kAhead]);
   m_pPushBlock->slots[at] = aEvent;
   ++m_nPushed;
   return true;
@@ -156,9 +160,12 @@ ICmEvent* EventBatches::Take() {
   return m_pTakeBlock->slots[m_nTaken++ % kBlock];
 }
 
-ICmEvent* EventBatches::Peek() const {
-  const Block* b = m_nTaken % kBlock == 0 && m_nTaken != 0 ? m_pTakeBlock->next : m_pTakeBlock;
-  return b->slots[m_nTaken % kBlock];
+ICmEvent* const* EventBatches::Slot(std::size_t aAt) const {
+  // m_pTakeBlock holds the last event taken, or the first when none was.
+  std::size_t base = m_nTaken == 0 ? 0 : (m_nTaken - 1) / kBlock * kBlock;
+  const Block* b = m_pTakeBlock;
+  for (; aAt - base >= kBlock; base += kBlock) b = b->next;
+  return &b->slots[aAt - base];
 }
 
 void EventBatches::RunBatch() {
@@ -166,12 +173,15 @@ void EventBatches::RunBatch() {
   // A run of the batch ends only when the batch is done, so one further
   // task, posted now, serves every nested run of the loop inside it.
   if (end - m_nTaken > 1 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
+  // The events and their slots were written on their posters' cores, which
+  // may be far from this one: the first line of each is asked for kAhead
+  // events before it runs, and the slots' lines twice as far ahead.
+  for (std::size_t at = m_nTaken; at < end && at < m_nTaken + kAhead; ++at) __builtin_prefetch(*Slot(at));
   // A nested run may take events beyond end.
   while (m_nTaken < end) {
     ICmEvent* e = Take();
-    // The next event was written on its poster's core: its first line is
-    // asked for while this one runs.
-    if (m_nTaken < end) __builtin_prefetch(Peek());
+    if (m_nTaken + 2 * kAhead < end) __builtin_prefetch(Slot(m_nTaken + 2 * kAhead));
+    if (m_nTaken + kAhead - 1 < end) __builtin_prefetch(*Slot(m_nTaken + kAhead - 1));
     e->OnEventFire();
     e->OnDestorySelf();
   }

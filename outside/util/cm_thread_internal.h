@@ -83,6 +83,7 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
 
  private:
   static constexpr std::size_t kBlock = 255;
+  static constexpr std::size_t kAhead = 16;
   struct Block {
     ICmEvent* slots[kBlock];
     Block* next = nullptr;  // set before the count covers its first slot
@@ -99,7 +100,9 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   void PostBatch();
   void RunBatch();
   ICmEvent* Take();  // the next of what was published (loop thread)
-  ICmEvent* Peek() const;  // the one Take would give, without taking it
+  // The slot of published event aAt: from the last one taken on, less
+  // than kBlock beyond the next to take.
+  ICmEvent* const* Slot(std::size_t aAt) const;
   void DisposeUpTo(std::size_t aEnd);
 
   platform::RunLoop& m_Loop;

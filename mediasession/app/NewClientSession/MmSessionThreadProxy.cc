@@ -24,6 +24,7 @@
 #include "outside/util/cm_event.h"
 #include "outside/util/cm_event_queue.h"
 #include "outside/util/cm_message_block.h"
+#include "outside/util/cm_prefetch.h"
 #include "outside/util/cm_thread_manager.h"
 #include "platform/base/run_loop.h"
 
@@ -144,11 +145,13 @@ using SetServerTypeEvent = TSessCallEvent<10118, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
+using cm_detail::PrefetchForWrite;
+
 // Spent objects kept for reuse. A thread takes a group at a time from a
 // shared stock and hands them back a group at a time, so reuse costs no
 // lock and no allocator per object, and threads meet once per group.
 // Beyond kLimit in the stock they are dropped.
-template <class T, void (*kDrop)(T*), std::size_t kLimit>
+template <class T, void (*kDrop)(T*), std::size_t kLimit, std::size_t kGroup>
 class Recycler {
  public:
   // This thread's group; pop from the back.
@@ -163,6 +166,7 @@ class Recycler {
     s.spare.resize(s.spare.size() - n);
     return n != 0;
   }
+  // The latest spent go to the stock first, so they come back first.
   static void GiveBack(T* aSpent) {
     std::vector<T*>& spent = Spent().list;
     spent.push_back(aSpent);
@@ -170,17 +174,15 @@ class Recycler {
     {
       Stock& s = TheStock();
       std::lock_guard<std::mutex> lock(s.mu);
-      while (!spent.empty() && s.spare.size() < kLimit) {
-        s.spare.push_back(spent.back());
-        spent.pop_back();
-      }
+      const std::size_t n = std::min(spent.size(), kLimit - std::min(kLimit, s.spare.size()));
+      s.spare.insert(s.spare.end(), spent.rbegin(), spent.rbegin() + static_cast<std::ptrdiff_t>(n));
+      spent.resize(spent.size() - n);
     }
     for (T* e : spent) kDrop(e);
     spent.clear();
   }
 
  private:
-  static constexpr std::size_t kGroup = 64;
   struct Stock {
     std::mutex mu;
     std::vector<T*> spare;
@@ -223,13 +225,6 @@ struct SendArgs {
   CMmSID id;
 };
 
-// Asks for a cache line to write to. A plain prefetch would fetch it
-// shared and leave the write to wait for the other core after all.
-#if defined(__x86_64__)
-inline void PrefetchForWrite(const void* aAt) { __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(aAt))); }
-#else
-inline void PrefetchForWrite(const void* aAt) { __builtin_prefetch(aAt, 1); }
-#endif
 
 template <unsigned kType>
 class TSendEvent final : public ICmEvent {
@@ -237,10 +232,10 @@ class TSendEvent final : public ICmEvent {
   // With a copy of the bytes.
   static TSendEvent* Make(CMmSessionThreadProxy* aProxy, const SendArgs& aArgs, const void* aData,
                           unsigned int aLen) {
-    TSendEvent* e = Take();
+    const auto* p = static_cast<const unsigned char*>(aData);
+    TSendEvent* e = Take(p != nullptr ? aLen : 0);
     e->m_pProxy = aProxy;
     e->m_Args = aArgs;
-    const auto* p = static_cast<const unsigned char*>(aData);
     e->m_nLen = p != nullptr ? aLen : 0;
     if (e->m_nLen <= kInline) {
       if (e->m_nLen != 0) std::memcpy(e->Inline(), p, e->m_nLen);
@@ -255,8 +250,8 @@ class TSendEvent final : public ICmEvent {
     MS_ASSERT_PTR_RETURN(p, 30000005);
     // The send writes the PDU's fields in front of the bytes and reads the
     // first of them: that line is asked for while the session lock is
-    // taken, and so are the lines this thread writes of the send two
-    // behind, so a long backlog, whose events have left this core's
+    // taken, and so are the lines this thread writes of the send
+    // kSendAhead behind, so a long backlog, whose events have left this core's
     // nearest cache, does not wait on them one by one. The bytes stay on
     // the sender's core for the transport.
     if (m_nLen != 0 && m_nLen <= kInline) PrefetchForWrite(Inline() - 1);
@@ -277,8 +272,11 @@ class TSendEvent final : public ICmEvent {
   }
 
  private:
-  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kSendAhead = 8;
+  static constexpr std::size_t kFieldsAhead = 16;
   static constexpr std::size_t kStockLimit = 4096;
+  static constexpr std::size_t kGroup = 256;
   // A packet's bytes live in the event's block, with room in front for a
   // PDU's fields and behind for a check trailer, so a media send is made
   // around them; longer ones in room of their own, kept up to kKeptRoom.
@@ -288,7 +286,7 @@ class TSendEvent final : public ICmEvent {
   static constexpr std::size_t kLine = 64;
 
   static void Drop(TSendEvent* aEvent) { delete aEvent; }
-  using Stock = Recycler<TSendEvent, Drop, kStockLimit>;
+  using Stock = Recycler<TSendEvent, Drop, kStockLimit, kGroup>;
 
   // The bytes start on a line of their own, apart from the PDU's fields
   // the send thread writes in front of them.
@@ -297,30 +295,33 @@ class TSendEvent final : public ICmEvent {
     m_pStart = m_Block.m_pWritePtr + (-at & (kLine - 1));
   }
 
-  static TSendEvent* Take() {
+  // aLen: this send's length, likely the next ones' too.
+  static TSendEvent* Take(std::size_t aLen) {
     std::vector<TSendEvent*>& mine = Stock::Kept();
+    // A new group's first sends come before the look-ahead reaches them.
     if (mine.empty() && Stock::Refill())
-      for (TSendEvent* e : mine) PrefetchForWrite(e);
+      for (std::size_t i = mine.size(); i-- > 0 && mine.size() - i <= kFieldsAhead;) PrefetchForWrite(mine[i]);
     if (mine.empty()) return new TSendEvent();
     TSendEvent* e = mine.back();
     mine.pop_back();
-    if (mine.size() >= 2 * kAhead) OwnAhead(*mine[mine.size() - 2 * kAhead]);
+    if (mine.size() >= kFieldsAhead) OwnAhead(*mine[mine.size() - kFieldsAhead]);
     e->m_pAheadBlock = e->m_pAheadFront = nullptr;
-    if (mine.size() >= kAhead) {
-      TSendEvent& next = *mine[mine.size() - kAhead];
-      OwnBytesAhead(next);
+    if (mine.size() >= kAhead) OwnBytesAhead(*mine[mine.size() - kAhead], aLen);
+    if (mine.size() >= kSendAhead) {
       // Addresses only: the send thread asks for the lines, never reads
       // through them, as that event may be gone by then.
+      TSendEvent& next = *mine[mine.size() - kSendAhead];
       e->m_pAheadBlock = reinterpret_cast<unsigned char*>(&next.m_Block);
       e->m_pAheadFront = next.m_pStart + kFront - 1;
     }
     return e;
   }
 
-  // A spent event's lines were last seen by the send thread. Those this
-  // thread writes are asked for ahead of use: the event's fields four sends
-  // before it is filled, its bytes two sends before, from the address in
-  // the fields already owned by then. So they are owned when they are
+  // A spent event's lines were last seen by the send thread, maybe on a far
+  // core. Those this thread writes are asked for ahead of use: the event's
+  // fields kFieldsAhead sends before it is filled, as many lines of its
+  // bytes as this send's kAhead sends before, from the address in the
+  // fields already owned by then. So they are owned when they are
   // written, the locked instructions of the queueing do not wait for them,
   // and no send waits to read one. The message block is left to the send
   // thread, which alone writes it.
@@ -331,9 +332,10 @@ class TSendEvent final : public ICmEvent {
     // Read by both threads and written once: shared, it stays with both.
     __builtin_prefetch(&aNext.m_pStart);
   }
-  static void OwnBytesAhead(const TSendEvent& aNext) {
+  static void OwnBytesAhead(const TSendEvent& aNext, std::size_t aLen) {
     const unsigned char* p = aNext.m_pStart + kFront;
-    for (std::size_t at = 0; at < kInline; at += kLine) PrefetchForWrite(p + at);
+    const std::size_t n = std::min(aLen, kInline);
+    for (std::size_t at = 0; at < n; at += kLine) PrefetchForWrite(p + at);
   }
 
   static void GiveBack(TSendEvent* aEvent) { Stock::GiveBack(aEvent); }
@@ -368,7 +370,7 @@ class TSendEvent final : public ICmEvent {
   unsigned int m_nLen = 0;
   CMmSessionThreadProxy* m_pProxy = nullptr;
   SendArgs m_Args;
-  // Of the send likely to come kAhead after this one.
+  // Of the send likely to come kSendAhead after this one.
   unsigned char* m_pAheadBlock = nullptr;
   unsigned char* m_pAheadFront = nullptr;
   // Set once; a long send's room.
@@ -459,7 +461,7 @@ template <std::size_t kSize>
 struct RelayRoom {
   alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
   static void Drop(RelayRoom* aRoom) { delete aRoom; }
-  using Stock = Recycler<RelayRoom, Drop, 4096>;
+  using Stock = Recycler<RelayRoom, Drop, 4096, 64>;
 };
 
 constexpr std::size_t RelayRoomSize(std::size_t aSize) { return (aSize + 63) / 64 * 64; }
