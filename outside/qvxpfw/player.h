@@ -152,6 +152,9 @@ class Player {
   // what is stamped at or before its time: the latest time its records are
   // delivered to at play time t.
   uint32_t DeliveryLimit(size_t index, uint32_t t) const;
+  // When record k of channel i is handed over: its time, or in a window
+  // earlier for a channel that takes its queued records ahead.
+  uint32_t HandOverTime(size_t i, size_t k) const;
   // How long before a snapshot that is.
   uint32_t IntakeLead() const;
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
@@ -193,6 +196,8 @@ class Player {
   bool finished_ = false;
   std::vector<size_t> next_;                 // per channel: first record not delivered yet
   std::vector<size_t> handed_;               // per channel: first record never handed over
+  // Per channel, per record: how long before its time it is handed over.
+  std::vector<std::vector<uint32_t>> ahead_;
   std::vector<uint32_t> pending_snapshots_;  // ascending
   std::vector<std::string> written_;
   platform::ScopedTimer tick_;
