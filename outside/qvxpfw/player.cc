@@ -481,7 +481,12 @@ uint32_t Player::NextDueTime(uint32_t now) const {
   uint64_t next = play_end_;
   for (size_t i = 0; i < plugins_->size(); ++i) {
     const auto& recs = plugins_->at(i).recorded->records;
-    if (next_[i] < recs.size()) next = std::min<uint64_t>(next, HandOverTime(i, next_[i]));
+    if (next_[i] >= recs.size()) continue;
+    // One taken ahead need not be handed the moment it may be: the ticks
+    // between now and half its lead before its time hand it over.
+    const uint32_t time = recs[next_[i]].time;
+    const uint32_t half = ahead_[i].empty() ? 0 : ahead_[i][next_[i]] / 2;
+    next = std::min<uint64_t>(next, time > half ? time - half : 0);
   }
   if (!pending_snapshots_.empty()) {
     const uint32_t shot = pending_snapshots_.front();

@@ -142,8 +142,9 @@ class Player {
   void Run(uint32_t from);
   void PlayAfterJump();
   void ScheduleTick();
-  // The earliest of the next record, the next snapshot and the end; now
-  // when one of them is already due.
+  // The earliest of the next record (one taken ahead: half its lead before
+  // its time), the next snapshot and the end; now when one of them is
+  // already due.
   uint32_t NextDueTime(uint32_t now) const;
   void Tick();
   void DeliverUpTo(uint32_t t);

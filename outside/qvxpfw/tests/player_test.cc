@@ -1453,7 +1453,11 @@ TEST_F(PlayerTest, AJumpHandsAChannelThatKeepsItsRecordsOnlyThoseItLacks) {
 class QueuedSoundPlayerTest : public PlayerTest {
  protected:
   // Windowed, it takes its queued records 200 ms ahead.
-  void CreateQueuedSoundChannel(bool windowed = false) {
+  void CreateQueuedSoundChannel(bool windowed = false,
+                                const std::string& script =
+                                    "channel 1 pfwtestchannel\n"
+                                    "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+                                    "at 600 1 raw text=queued-3\n") {
     Player::Config config = Config();
     config.headless = !windowed;
     config.policies = [](const std::string&) {
@@ -1466,10 +1470,7 @@ class QueuedSoundPlayerTest : public PlayerTest {
       };
       return p;
     };
-    Create("channel 1 pfwtestchannel\n"
-           "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
-           "at 600 1 raw text=queued-3\n",
-           config);
+    Create(script, config);
   }
 };
 
@@ -1513,6 +1514,20 @@ TEST_F(QueuedSoundPlayerTest, InAWindowQueuedRecordsAreHandedAheadInRecordOrder)
   Run(1s);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(100u, 0u), std::make_pair(200u, 200u), std::make_pair(300u, 200u),
                                   std::make_pair(600u, 400u)));
+}
+
+// A record taken ahead wakes no tick of its own: the tick of the play
+// time's beat within its lead hands it over.
+TEST_F(QueuedSoundPlayerTest, ARecordTakenAheadRidesOnTheTicksBeat) {
+  CreateQueuedSoundChannel(true, "channel 1 pfwtestchannel\nat 1237 1 raw text=queued-1\nat 5000 1 raw text=kept\n");
+  std::vector<std::pair<uint32_t, uint32_t>> handed;  // record time, clock then
+  player_->on_delivered = [&](uint32_t, uint32_t t, uint32_t) { handed.emplace_back(t, player_->PlayTime()); };
+  player_->Play();
+  Run(1000ms);
+  TimeCalls();
+  Run(1000ms);
+  EXPECT_EQ(TimeCalls(), 20u);
+  EXPECT_THAT(handed, ElementsAre(std::make_pair(1237u, 1050u)));
 }
 
 // A jump throws away what was handed ahead of it: what lies after the
