@@ -28,6 +28,10 @@ constexpr uint32_t kTickMs = 20;
 // them it comes at each multiple of this in play time.
 constexpr uint32_t kWindowTickMs = 50;
 constexpr uint32_t kTickLeewayMs = 5;
+// How early a tick of that beat may come, on a wake that comes anyway (the
+// document view's 50 ms tick allows as much): the next beat is then the one
+// after.
+constexpr uint32_t kBeatLeewayMs = 25;
 // Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
@@ -500,10 +504,17 @@ uint32_t Player::NextDueTime(uint32_t now) const {
 
 void Player::ScheduleTick() {
   uint32_t delay = kTickMs;
+  uint32_t leeway = kTickLeewayMs;
   const uint32_t now = PlayTime();
-  // In a window: the next record's hand-over, or the next whole step of
-  // the play time (a steady beat other timers' wakes can share).
-  if (!config_.headless) delay = std::max<uint32_t>(1, std::min(NextDueTime(now) - now, kWindowTickMs - now % kWindowTickMs));
+  if (!config_.headless) {
+    // The next record's hand-over, or the beat: the first whole step of the
+    // play time beyond the beat's leeway from now (a steady beat other
+    // timers' wakes can share).
+    const uint32_t due = NextDueTime(now) - now;
+    const uint32_t beat = kWindowTickMs - (now + kBeatLeewayMs) % kWindowTickMs + kBeatLeewayMs;
+    delay = std::max<uint32_t>(1, std::min(due, beat));
+    if (beat <= due) leeway = kBeatLeewayMs;
+  }
   if (config_.headless && !on_time) {
     // No one sees the ticks before the next record, snapshot or end while no
     // other timer (a plug-in's) is due and no one follows the play time: go
@@ -523,12 +534,13 @@ void Player::ScheduleTick() {
   }
   if (config_.until_ms && play_end_ > now) delay = std::min(delay, play_end_ - now);
   const platform::Duration d = std::chrono::milliseconds(delay);
-  if (tick_.id() != 0 && loop_.SetNextFire(tick_.id(), d)) return;
-  tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+  if (tick_.id() == 0 || !loop_.SetNextFire(tick_.id(), d)) {
+    tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+  }
   // In a window the tick reads the clock when it runs, so it may come a
   // little early: it then shares the wake of a plug-in's tick close before
   // it instead of waking the loop again.
-  if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(kTickLeewayMs));
+  if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(leeway));
 }
 
 void Player::Tick() {

@@ -1558,8 +1558,9 @@ TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery50Ms) {
   Run(1000ms);
   TimeCalls();
   Run(1000ms);
-  // Ticks at 1050, 1100, ..., 2000, and at 1230 and 1237.
-  EXPECT_EQ(TimeCalls(), 22u);
+  // Ticks at 1050, ..., 1200, at 1230 and 1237, then at 1300, ..., 2000:
+  // the beat at 1250 lies within its leeway of the tick at 1237.
+  EXPECT_EQ(TimeCalls(), 21u);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(1230u, 1230u), std::make_pair(1237u, 1237u)));
 }
 
