@@ -187,8 +187,23 @@ class PlayerTest : public ::testing::Test {
     return b->GetFunctionAs<uint64_t (*)()>("PfwTestChannel_TakeTimeCalls")();
   }
 
+  // From now on, each record handed over: its time and the clock then.
+  std::vector<std::pair<uint32_t, uint32_t>>& WatchHandOvers() {
+    player_->on_delivered = [this](uint32_t, uint32_t t, uint32_t) { handed_.emplace_back(t, player_->PlayTime()); };
+    return handed_;
+  }
+  // Plays from the start for two seconds: the time updates of the second.
+  uint64_t PlayTwoSecondsForTheTimeCallsOfTheSecond() {
+    player_->Play();
+    Run(1000ms);
+    TimeCalls();
+    Run(1000ms);
+    return TimeCalls();
+  }
+
   platform::ManualClock clock_;
   std::unique_ptr<Player> player_;
+  std::vector<std::pair<uint32_t, uint32_t>> handed_;
 };
 
 TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
@@ -1508,8 +1523,7 @@ TEST_F(QueuedSoundPlayerTest, AfterAJumpBackTheSoundTheJumpThrewAwayComesAgainOn
 // the queued ones behind it wait for it.
 TEST_F(QueuedSoundPlayerTest, InAWindowQueuedRecordsAreHandedAheadInRecordOrder) {
   CreateQueuedSoundChannel(/*windowed=*/true);
-  std::vector<std::pair<uint32_t, uint32_t>> handed;  // record time, clock then
-  player_->on_delivered = [&](uint32_t, uint32_t t, uint32_t) { handed.emplace_back(t, player_->PlayTime()); };
+  const auto& handed = WatchHandOvers();
   player_->Play();
   Run(1s);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(100u, 0u), std::make_pair(200u, 200u), std::make_pair(300u, 200u),
@@ -1520,13 +1534,8 @@ TEST_F(QueuedSoundPlayerTest, InAWindowQueuedRecordsAreHandedAheadInRecordOrder)
 // time's beat within its lead hands it over.
 TEST_F(QueuedSoundPlayerTest, ARecordTakenAheadRidesOnTheTicksBeat) {
   CreateQueuedSoundChannel(true, "channel 1 pfwtestchannel\nat 1237 1 raw text=queued-1\nat 5000 1 raw text=kept\n");
-  std::vector<std::pair<uint32_t, uint32_t>> handed;  // record time, clock then
-  player_->on_delivered = [&](uint32_t, uint32_t t, uint32_t) { handed.emplace_back(t, player_->PlayTime()); };
-  player_->Play();
-  Run(1000ms);
-  TimeCalls();
-  Run(1000ms);
-  EXPECT_EQ(TimeCalls(), 20u);
+  const auto& handed = WatchHandOvers();
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 20u);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(1237u, 1050u)));
 }
 
@@ -1552,15 +1561,10 @@ TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery50Ms) {
   Player::Config config = Config();
   config.headless = false;
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 1230 1 raw text=a\nat 1237 1 raw text=b\nat 5000 1 raw text=c\n", config);
-  std::vector<std::pair<uint32_t, uint32_t>> handed;  // record time, clock then
-  player_->on_delivered = [&](uint32_t, uint32_t t, uint32_t) { handed.emplace_back(t, player_->PlayTime()); };
-  player_->Play();
-  Run(1000ms);
-  TimeCalls();
-  Run(1000ms);
+  const auto& handed = WatchHandOvers();
   // Ticks at 1050, ..., 1200, at 1230 and 1237, then at 1300, ..., 2000:
   // the beat at 1250 lies within its leeway of the tick at 1237.
-  EXPECT_EQ(TimeCalls(), 21u);
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 21u);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(1230u, 1230u), std::make_pair(1237u, 1237u)));
 }
 
