@@ -5,7 +5,8 @@
 //
 // The clock runs on the calling thread's run loop (a one-shot timer re-armed
 // every tick), so a ManualClock drives it exactly. Records are delivered
-// when the clock reaches their time, in time order across channels (ties in
+// when the clock reaches their time (in a window, the packets a channel
+// queues up to its lead earlier), in time order across channels (ties in
 // channel order). A plug-in that must wait for data holds the clock until it
 // is ready, or until a bounded wait ends. Main thread only.
 #pragma once
