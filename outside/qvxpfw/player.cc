@@ -24,7 +24,14 @@ namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
+// In a window the tick lands on each record's hand-over time; between
+// them it comes at each multiple of this in play time.
+constexpr uint32_t kWindowTickMs = 50;
 constexpr uint32_t kTickLeewayMs = 5;
+// How early a tick of that beat may come, on a wake that comes anyway (the
+// document view's 50 ms tick allows as much): the next beat is then the one
+// after.
+constexpr uint32_t kBeatLeewayMs = 25;
 // Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
@@ -103,6 +110,14 @@ bool Player::Load(std::string* error) {
   if (stepper_) stepper_->Attach(loop_);
   next_.assign(plugins_->size(), 0);
   handed_.assign(plugins_->size(), 0);
+  ahead_.assign(plugins_->size(), {});
+  for (size_t i = 0; i < plugins_->size() && !config_.headless; ++i) {
+    const PluginSet::Plugin& p = plugins_->at(i);
+    if (p.policy.takes_ahead_ms == 0 || p.policy.dropped_by_jump == nullptr) continue;
+    for (const RecordedRecord& rec : p.recorded->records) {
+      ahead_[i].push_back(p.policy.dropped_by_jump(p.status.id, rec.kind, rec.bytes) ? p.policy.takes_ahead_ms : 0);
+    }
+  }
   ShowTime(0);
   window_->Show();
   return true;
@@ -424,6 +439,12 @@ uint32_t Player::IntakeLead() const {
   return lead;
 }
 
+uint32_t Player::HandOverTime(size_t i, size_t k) const {
+  const uint32_t time = plugins_->at(i).recorded->records[k].time;
+  const uint32_t ahead = ahead_[i].empty() ? 0 : ahead_[i][k];
+  return time > ahead ? time - ahead : 0;
+}
+
 uint32_t Player::DeliveryLimit(size_t index, uint32_t t) const {
   const uint32_t intake = plugins_->at(index).policy.intake_ms;
   if (!config_.headless || intake == 0 || pending_snapshots_.empty()) return t;
@@ -448,10 +469,8 @@ void Player::DeliverUpTo(uint32_t t) {
     size_t best = plugins_->size();
     for (size_t i = 0; i < plugins_->size(); ++i) {
       const auto& recs = plugins_->at(i).recorded->records;
-      if (next_[i] >= recs.size() || recs[next_[i]].time > DeliveryLimit(i, t)) continue;
-      if (best == plugins_->size() || recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
-        best = i;
-      }
+      if (next_[i] >= recs.size() || HandOverTime(i, next_[i]) > DeliveryLimit(i, t)) continue;
+      if (best == plugins_->size() || HandOverTime(i, next_[i]) < HandOverTime(best, next_[best])) best = i;
     }
     if (best == plugins_->size()) return;
     const size_t k = next_[best]++;
@@ -466,7 +485,12 @@ uint32_t Player::NextDueTime(uint32_t now) const {
   uint64_t next = play_end_;
   for (size_t i = 0; i < plugins_->size(); ++i) {
     const auto& recs = plugins_->at(i).recorded->records;
-    if (next_[i] < recs.size()) next = std::min<uint64_t>(next, recs[next_[i]].time);
+    if (next_[i] >= recs.size()) continue;
+    // One taken ahead need not be handed the moment it may be: the ticks
+    // between now and half its lead before its time hand it over.
+    const uint32_t time = recs[next_[i]].time;
+    const uint32_t half = ahead_[i].empty() ? 0 : ahead_[i][next_[i]] / 2;
+    next = std::min<uint64_t>(next, time > half ? time - half : 0);
   }
   if (!pending_snapshots_.empty()) {
     const uint32_t shot = pending_snapshots_.front();
@@ -480,7 +504,17 @@ uint32_t Player::NextDueTime(uint32_t now) const {
 
 void Player::ScheduleTick() {
   uint32_t delay = kTickMs;
+  uint32_t leeway = kTickLeewayMs;
   const uint32_t now = PlayTime();
+  if (!config_.headless) {
+    // The next record's hand-over, or the beat: the first whole step of the
+    // play time beyond the beat's leeway from now (a steady beat other
+    // timers' wakes can share).
+    const uint32_t due = NextDueTime(now) - now;
+    const uint32_t beat = kWindowTickMs - (now + kBeatLeewayMs) % kWindowTickMs + kBeatLeewayMs;
+    delay = std::max<uint32_t>(1, std::min(due, beat));
+    if (beat <= due) leeway = kBeatLeewayMs;
+  }
   if (config_.headless && !on_time) {
     // No one sees the ticks before the next record, snapshot or end while no
     // other timer (a plug-in's) is due and no one follows the play time: go
@@ -500,12 +534,13 @@ void Player::ScheduleTick() {
   }
   if (config_.until_ms && play_end_ > now) delay = std::min(delay, play_end_ - now);
   const platform::Duration d = std::chrono::milliseconds(delay);
-  if (tick_.id() != 0 && loop_.SetNextFire(tick_.id(), d)) return;
-  tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+  if (tick_.id() == 0 || !loop_.SetNextFire(tick_.id(), d)) {
+    tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+  }
   // In a window the tick reads the clock when it runs, so it may come a
   // little early: it then shares the wake of a plug-in's tick close before
   // it instead of waking the loop again.
-  if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(kTickLeewayMs));
+  if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(leeway));
 }
 
 void Player::Tick() {

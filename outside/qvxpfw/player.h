@@ -5,7 +5,8 @@
 //
 // The clock runs on the calling thread's run loop (a one-shot timer re-armed
 // every tick), so a ManualClock drives it exactly. Records are delivered
-// when the clock reaches their time, in time order across channels (ties in
+// when the clock reaches their time (in a window, the packets a channel
+// queues up to its lead earlier), in time order across channels (ties in
 // channel order). A plug-in that must wait for data holds the clock until it
 // is ready, or until a bounded wait ends. Main thread only.
 #pragma once
@@ -142,8 +143,9 @@ class Player {
   void Run(uint32_t from);
   void PlayAfterJump();
   void ScheduleTick();
-  // The earliest of the next record, the next snapshot and the end; now
-  // when one of them is already due.
+  // The earliest of the next record (one taken ahead: half its lead before
+  // its time), the next snapshot and the end; now when one of them is
+  // already due.
   uint32_t NextDueTime(uint32_t now) const;
   void Tick();
   void DeliverUpTo(uint32_t t);
@@ -152,6 +154,9 @@ class Player {
   // what is stamped at or before its time: the latest time its records are
   // delivered to at play time t.
   uint32_t DeliveryLimit(size_t index, uint32_t t) const;
+  // When record k of channel i is handed over: its time, or in a window
+  // earlier for a channel that takes its queued records ahead.
+  uint32_t HandOverTime(size_t i, size_t k) const;
   // How long before a snapshot that is.
   uint32_t IntakeLead() const;
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
@@ -193,6 +198,8 @@ class Player {
   bool finished_ = false;
   std::vector<size_t> next_;                 // per channel: first record not delivered yet
   std::vector<size_t> handed_;               // per channel: first record never handed over
+  // Per channel, per record: how long before its time it is handed over.
+  std::vector<std::vector<uint32_t>> ahead_;
   std::vector<uint32_t> pending_snapshots_;  // ascending
   std::vector<std::string> written_;
   platform::ScopedTimer tick_;

@@ -159,6 +159,8 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.keeps_records = true;
        p.jump_skips_sync = true;
        p.dropped_by_jump = &QueuedVoice;
+       // Its play queues hold the packets until their times.
+       p.takes_ahead_ms = 200;
        return p;
      }()},
 };

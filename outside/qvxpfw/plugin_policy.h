@@ -111,6 +111,11 @@ struct PluginPolicy {
   // It takes delivered records in on a timer of its own, this often (ms),
   // and shows them by play time; 0: at once.
   uint32_t intake_ms = 0;
+  // In a window, the records dropped_by_jump names (those it queues and
+  // plays at their times) go to it up to this many ms ahead of the clock,
+  // in batches, so the clock's tick need not wake for each. Its other
+  // records it acts on as they come: they keep their times.
+  uint32_t takes_ahead_ms = 0;
   // It draws into the views the document's stream objects hand over: the
   // document's view-control notices (20) reach it as control information
   // 20 with the notice's parameter and information.

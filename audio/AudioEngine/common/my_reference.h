@@ -4,9 +4,8 @@
 // AddRef and Release may be called from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-
-#include "outside/util/cm_mutex_thread_recursive.h"
 
 class CMyReference {
  public:
@@ -20,6 +19,5 @@ class CMyReference {
   virtual int Release();
 
  protected:
-  int32_t m_nRef = 0;
-  CCmMutexThreadRecursive m_RefMutex;
+  std::atomic<int32_t> m_nRef{0};
 };

@@ -24,10 +24,11 @@ void CSpeedM::Allocate() {
   const int in = std::max(Ms(120), m_nInBufLenWanted);
   const int out = std::max(Ms(240), m_nOutBufLenWanted);
   const int plc = Ms(50);
-  m_pRegions = std::make_unique<short[]>(static_cast<size_t>(in) + out + plc);
+  m_nOutSpan = 2 * out;
+  m_pRegions = std::make_unique<short[]>(static_cast<size_t>(in) + m_nOutSpan + plc);
   m_pInBuf = m_pRegions.get();
-  m_pOutBuf = m_pInBuf + in;
-  m_pPlcBuf = m_pOutBuf + out;
+  m_pOutBase = m_pOutBuf = m_pInBuf + in;
+  m_pPlcBuf = m_pOutBase + m_nOutSpan;
   m_pTSM = std::make_unique<CTSM>(10.0, 5.0, m_nSampleRate);
 }
 
@@ -40,6 +41,7 @@ int CSpeedM::Reset() {
   m_nOutCount = m_nHistory + m_nTailGuard;  // the first 5 ms handed out are silence
   m_nInCount = 0;
   m_nPending = 0;
+  m_pOutBuf = m_pOutBase;
   std::fill(m_pInBuf, m_pPlcBuf + m_nPlcBufLen, short{0});
   m_nReserve = Ms(5);
   m_nFrameLen = Ms(10);
@@ -127,8 +129,14 @@ int CSpeedM::GetData(short* out, int ms) {
   const int n = std::min(Ms(std::min(ms, 100000)), available - available % m_nFrameLen);
   if (n <= 0) return 0;
   Copy(out, m_pOutBuf + m_nHistory, n);
-  Copy(m_pOutBuf, m_pOutBuf + n, m_nOutCount - n);
+  // Nothing reads the region beyond its count: it slides on instead of
+  // moving what stays.
+  m_pOutBuf += n;
   m_nOutCount -= n;
+  if (m_pOutBuf + m_nOutBufLen > m_pOutBase + m_nOutSpan) {
+    Copy(m_pOutBase, m_pOutBuf, m_nOutCount);
+    m_pOutBuf = m_pOutBase;
+  }
   return n;
 }
 

@@ -2,7 +2,9 @@
 // (120 ms), output (240 ms) and concealment (50 ms) regions. The output
 // region always begins with 120 ms already handed out, so the synthesis
 // engine can look back; its last 5 ms stay back because a following frame
-// may still cross-fade them. Output leaves in whole 10 ms granules.
+// may still cross-fade them. Output leaves in whole 10 ms granules. The
+// output region slides through twice its length as output leaves and is
+// moved back to the start only when its end would pass that.
 #pragma once
 
 #include <memory>
@@ -48,6 +50,8 @@ class CSpeedM : public ISpeedM {
   int m_nSampleRate;
   std::unique_ptr<short[]> m_pRegions;
   short* m_pInBuf = nullptr;
+  short* m_pOutBase = nullptr;  // where the output region may slide, m_nOutSpan samples
+  int m_nOutSpan = 0;
   short* m_pOutBuf = nullptr;
   short* m_pPlcBuf = nullptr;
   int m_nTailGuard = 0;

@@ -689,6 +689,10 @@ void CPDPduMgr::PlayNodeInfo(uint32_t t, IQVXDocView& view) {
   }
 }
 
+bool CPDPduMgr::HasNodeInfoDueBy(uint32_t t) const {
+  return m_nNodeInfoCursor < m_vecNodeInfoPdus.size() && U32(m_vecNodeInfoPdus[m_nNodeInfoCursor]->GetTime()) <= t;
+}
+
 bool CPDPduMgr::ClearAll() {
   m_nNodeInfoCursor = 0;
   m_vecDocs.clear();

@@ -195,6 +195,8 @@ class CPDPduMgr {
   // to their nodes: a file is announced block by block after its object
   // was made, and the live object follows.
   void PlayNodeInfo(uint32_t t, IQVXDocView& view);
+  // Whether PlayNodeInfo at t would hand a record on.
+  bool HasNodeInfoDueBy(uint32_t t) const;
   // Position in the key records of the last one at or before t, or their
   // end; with a level, among the document (1) or page (2) records only.
   size_t FindKeyPdu(uint32_t t) const;

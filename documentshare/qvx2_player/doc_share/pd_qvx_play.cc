@@ -112,8 +112,18 @@ bool CPDQvxPlayer::Play(unsigned long time) {
   m_nStep = S32(m_nTargetTime) > m_nLastPlayTime && behind > 3000 ? 40 : 20;
   m_nTargetTime = t;
   m_targetSetAt = platform::RunLoop::Main().Now();
-  WakeTimer();
+  if (HasDueBy(t) || !m_queue.empty() || !m_vecPending.empty()) WakeTimer();
   return true;
+}
+
+bool CPDQvxPlayer::HasDueBy(uint32_t t) const {
+  if (m_oPduMgr.HasNodeInfoDueBy(t)) return true;
+  const std::vector<CPDPduIntp*>& list = m_oPduMgr.GetPduList();
+  for (size_t i = m_nCursor > list.size() ? 0 : m_nCursor; i < list.size(); ++i) {
+    const uint32_t rt = U32(list[i]->GetTime());
+    if (S32(rt) > m_nLastPlayTime && rt <= t) return true;
+  }
+  return false;
 }
 
 bool CPDQvxPlayer::Pause(unsigned long time) {
@@ -246,6 +256,7 @@ void CPDQvxPlayer::OnTimer() {
     return;
   }
 
+  const bool nodeInfoDue = m_oPduMgr.HasNodeInfoDueBy(m_nTargetTime);
   m_oPduMgr.PlayNodeInfo(m_nTargetTime, *m_pView);
   CPDPduTarget target(*m_pView);
   int32_t lastPlayed = m_nLastPlayTime;
@@ -282,6 +293,9 @@ void CPDQvxPlayer::OnTimer() {
     }
   }
   if (lastPlayed < m_nLastPlayTime) ResetCursor();
+  // A tick that played nothing has nothing due before the play time moves
+  // on: the timer sleeps until a play time, a record or a command wakes it.
+  if (!started && !nodeInfoDue && m_queue.empty() && m_vecPending.empty()) m_oTimer.Stop();
   m_nLastPlayTime = lastPlayed;
   // Move the cursor over what is now at or before the last played time.
   while (m_nCursor < list.size() && S32(list[m_nCursor]->GetTime()) <= m_nLastPlayTime) {

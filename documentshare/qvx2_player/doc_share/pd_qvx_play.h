@@ -1,7 +1,9 @@
 // The time-driven player of recorded document sharing: owns the PDU tree,
 // and on a repeating 20 ms timer plays the records that have come due up
 // to the play time the host announced, one step of recorded time per tick
-// (20 ms, 40 ms while more than 3 s behind). PDUs the live code sends
+// (20 ms, 40 ms while more than 3 s behind). A tick that finds nothing to
+// play stops the timer; a play time that makes a record due starts it
+// again, so idle steps cost no wake. PDUs the live code sends
 // during playback are looped back on the next tick; node commands whose
 // object is not in the view yet wait in a pending list.
 //
@@ -103,6 +105,9 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
 
  private:
   void WakeTimer();
+  // Whether a tick with play time t would play a record or node
+  // information.
+  bool HasDueBy(uint32_t t) const;
   class CPlayTimer : public TNDTimer {
    public:
     explicit CPlayTimer(CPDQvxPlayer& player) : m_rPlayer(player) {}

@@ -187,8 +187,23 @@ class PlayerTest : public ::testing::Test {
     return b->GetFunctionAs<uint64_t (*)()>("PfwTestChannel_TakeTimeCalls")();
   }
 
+  // From now on, each record handed over: its time and the clock then.
+  std::vector<std::pair<uint32_t, uint32_t>>& WatchHandOvers() {
+    player_->on_delivered = [this](uint32_t, uint32_t t, uint32_t) { handed_.emplace_back(t, player_->PlayTime()); };
+    return handed_;
+  }
+  // Plays from the start for two seconds: the time updates of the second.
+  uint64_t PlayTwoSecondsForTheTimeCallsOfTheSecond() {
+    player_->Play();
+    Run(1000ms);
+    TimeCalls();
+    Run(1000ms);
+    return TimeCalls();
+  }
+
   platform::ManualClock clock_;
   std::unique_ptr<Player> player_;
+  std::vector<std::pair<uint32_t, uint32_t>> handed_;
 };
 
 TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
@@ -1452,21 +1467,25 @@ TEST_F(PlayerTest, AJumpHandsAChannelThatKeepsItsRecordsOnlyThoseItLacks) {
 // command throws away (as the voices' queued sound).
 class QueuedSoundPlayerTest : public PlayerTest {
  protected:
-  void CreateQueuedSoundChannel() {
+  // Windowed, it takes its queued records 200 ms ahead.
+  void CreateQueuedSoundChannel(bool windowed = false,
+                                const std::string& script =
+                                    "channel 1 pfwtestchannel\n"
+                                    "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
+                                    "at 600 1 raw text=queued-3\n") {
     Player::Config config = Config();
+    config.headless = !windowed;
     config.policies = [](const std::string&) {
       PluginPolicy p;
       p.keeps_records = true;
+      p.takes_ahead_ms = 200;
       p.dropped_by_jump = [](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
         const std::string text(bytes.begin(), bytes.end());
         return channel == 1 && kind == QVX_PSE_SEND_CC_RAW_DATA && text.find("queued") != std::string::npos;
       };
       return p;
     };
-    Create("channel 1 pfwtestchannel\n"
-           "at 100 1 raw text=queued-1\nat 200 1 raw text=kept\nat 300 1 raw text=queued-2\n"
-           "at 600 1 raw text=queued-3\n",
-           config);
+    Create(script, config);
   }
 };
 
@@ -1497,6 +1516,56 @@ TEST_F(QueuedSoundPlayerTest, AfterAJumpBackTheSoundTheJumpThrewAwayComesAgainOn
   EXPECT_EQ(std::count(log.begin(), log.end(), "rec sub=0 kind=1004 t=300 text=queued-2"), 1) << ::testing::PrintToString(log);
   EXPECT_THAT(log, Not(Contains(HasSubstr("text=kept"))));
   EXPECT_THAT(log, Not(Contains(HasSubstr("text=queued-1"))));
+}
+
+// In a window the queued records go to their channel up to its lead
+// before their times; a record it acts on as it comes keeps its time, and
+// the queued ones behind it wait for it.
+TEST_F(QueuedSoundPlayerTest, InAWindowQueuedRecordsAreHandedAheadInRecordOrder) {
+  CreateQueuedSoundChannel(/*windowed=*/true);
+  const auto& handed = WatchHandOvers();
+  player_->Play();
+  Run(1s);
+  EXPECT_THAT(handed, ElementsAre(std::make_pair(100u, 0u), std::make_pair(200u, 200u), std::make_pair(300u, 200u),
+                                  std::make_pair(600u, 400u)));
+}
+
+// A record taken ahead wakes no tick of its own: the tick of the play
+// time's beat within its lead hands it over.
+TEST_F(QueuedSoundPlayerTest, ARecordTakenAheadRidesOnTheTicksBeat) {
+  CreateQueuedSoundChannel(true, "channel 1 pfwtestchannel\nat 1237 1 raw text=queued-1\nat 5000 1 raw text=kept\n");
+  const auto& handed = WatchHandOvers();
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 20u);
+  EXPECT_THAT(handed, ElementsAre(std::make_pair(1237u, 1050u)));
+}
+
+// A jump throws away what was handed ahead of it: what lies after the
+// jump time comes again, once, as play reaches its lead.
+TEST_F(QueuedSoundPlayerTest, AJumpHandsAgainWhatWasHandedAheadOfIt) {
+  CreateQueuedSoundChannel(/*windowed=*/true);
+  player_->Play();
+  Run(450ms);
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=600 text=queued-3"));
+  player_->Jump(500);
+  Run(300ms);
+  const std::vector<std::string> log = Log();
+  EXPECT_THAT(log, testing::IsSupersetOf({"cmd 5 500", "cmd 1 500"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "rec sub=0 kind=1004 t=600 text=queued-3"), 1) << ::testing::PrintToString(log);
+  EXPECT_THAT(log, Not(Contains(HasSubstr("text=queued-2"))));
+  EXPECT_THAT(log, Not(Contains(HasSubstr("text=kept"))));
+}
+
+// In a window the tick wakes for the records' times and between them only
+// as often as the shown time needs: records land on their times.
+TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery50Ms) {
+  Player::Config config = Config();
+  config.headless = false;
+  Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 1230 1 raw text=a\nat 1237 1 raw text=b\nat 5000 1 raw text=c\n", config);
+  const auto& handed = WatchHandOvers();
+  // Ticks at 1050, ..., 1200, at 1230 and 1237, then at 1300, ..., 2000:
+  // the beat at 1250 lies within its leeway of the tick at 1237.
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 21u);
+  EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(1230u, 1230u), std::make_pair(1237u, 1237u)));
 }
 
 // The channels keep their own timers: a jump or a pause while the clock

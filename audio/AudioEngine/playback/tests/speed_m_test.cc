@@ -126,6 +126,31 @@ TEST(SpeedM, AtSpeedOneABlockComesBackBehindFiveMsOfSilence) {
   EXPECT_TRUE(std::equal(out.begin() + 80, out.begin() + 160, block.begin()));
 }
 
+// Over seconds of blocks at speed one, pulled as they come, the output is
+// the input behind 5 ms of silence, sample for sample, however the pulls
+// fall against the output region's moves.
+TEST(SpeedM, AStreamAtSpeedOneComesBackWholeBehindFiveMsOfSilence) {
+  const struct {
+    int rate, block_ms, pull_ms;
+  } cases[] = {{8000, 20, 10}, {16000, 20, 20}, {16000, 30, 30}, {48000, 20, 10}, {44100, 10, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, blocks of " << c.block_ms << " ms, pulls of " << c.pull_ms);
+    SpeedPtr s = Make(c.rate);
+    const int block = c.rate * c.block_ms / 1000;
+    const std::vector<short> in = Sine(block * 200, 37);
+    std::vector<short> out;
+    std::vector<short> pulled(static_cast<size_t>(c.rate / 10));
+    for (size_t at = 0; at < in.size(); at += static_cast<size_t>(block)) {
+      ASSERT_EQ(s->Process(const_cast<short*>(in.data() + at), block, 1.0f, 1), 1) << at;
+      for (int n; (n = s->GetData(pulled.data(), c.pull_ms)) > 0;) out.insert(out.end(), pulled.begin(), pulled.begin() + n);
+    }
+    const size_t silence = static_cast<size_t>(c.rate / 200);
+    ASSERT_GT(out.size(), in.size() - static_cast<size_t>(c.rate / 50));
+    EXPECT_TRUE(std::all_of(out.begin(), out.begin() + silence, [](short v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(out.begin() + silence, out.end(), in.begin()));
+  }
+}
+
 TEST(SpeedM, PullsLeaveInWholeTenMsGranules) {
   SpeedPtr s = Make(16000);
   std::vector<short> block = Sine(320, 40);

@@ -72,6 +72,7 @@ class PlayerTest : public ::testing::Test {
     return out;
   }
   void Tick() { platform::RunLoop::Current().RunFor(20ms); }
+  void Run50() { platform::RunLoop::Current().RunFor(50ms); }
   // An object-data command the player sends, which comes back to it.
   void SendObjectDataBack() {
     const unsigned char data[] = {1};
@@ -344,6 +345,57 @@ TEST_F(PlayerTest, TheTimerSleepsWhileThereIsNothingToPlay) {
   Tick();
   EXPECT_EQ(Plays(), (std::vector<std::string>{"2"}));
   EXPECT_TRUE(player().IsTimerRunning());
+}
+
+// Playing, a tick that finds nothing due stops the timer; a play time
+// that makes a record due starts it again, and the steps go on as before.
+TEST_F(PlayerTest, PlayingTheTimerSleepsUntilAPlayTimeMakesARecordDue) {
+  Plain({{0, 1}, {100, 2}, {130, 3}, {150, 4}});
+  app->HandlePlayCmd(1, 0);
+  player().Play(0);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1"}));
+  Tick();
+  EXPECT_FALSE(player().IsTimerRunning());
+  player().Play(90);
+  EXPECT_FALSE(player().IsTimerRunning());  // nothing due by 90
+  player().Play(140);
+  EXPECT_TRUE(player().IsTimerRunning());
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"2"}));
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"3"}));
+  Tick();
+  EXPECT_FALSE(player().IsTimerRunning());
+  player().Play(150);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"4"}));
+}
+
+// The play time moving on every 50 ms as in a window, over records at
+// random times 25 ms apart or more: each record plays within the two ticks that follow the
+// play time that reaches it, in order, though the timer sleeps between.
+TEST_F(PlayerTest, ASleepingTimerLetsNoRecordPlayLate) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> times;
+  for (uint32_t t = 0; times.size() < 40;) {
+    t += 5 * (5 + random() % 60);  // some on the play time's steps
+    times.push_back(t);
+  }
+  for (size_t i = 0; i < times.size(); ++i) Plain({{times[i], static_cast<unsigned char>(i + 1)}});
+  app->HandlePlayCmd(1, 0);
+  std::vector<std::string> expected, played;
+  int asleep = 0;
+  for (uint32_t now = 0; now <= times.back() + 100; now += 50) {
+    player().Play(now);
+    Run50();
+    for (size_t i = 0; i < times.size(); ++i)
+      if (times[i] <= now && times[i] + 50 > now) expected.push_back(std::to_string(i + 1));
+    for (const std::string& p : Plays()) played.push_back(p);
+    EXPECT_EQ(played, expected) << "at " << now;
+    if (!player().IsTimerRunning()) ++asleep;
+  }
+  EXPECT_GT(asleep, 0);
 }
 
 TEST_F(PlayerTest, LoopedBackPdusAreTakenOnTheNextTick) {
