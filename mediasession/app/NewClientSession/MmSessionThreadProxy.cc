@@ -225,7 +225,6 @@ struct SendArgs {
   CMmSID id;
 };
 
-
 template <unsigned kType>
 class TSendEvent final : public ICmEvent {
  public:
@@ -373,8 +372,9 @@ class TSendEvent final : public ICmEvent {
   // Of the send likely to come kSendAhead after this one.
   unsigned char* m_pAheadBlock = nullptr;
   unsigned char* m_pAheadFront = nullptr;
-  // Set once; a long send's room.
+  // Where the inline bytes start, set once.
   unsigned char* m_pStart;
+  // A long send's room.
   Bytes m_Heap;
   // The send thread's alone.
   alignas(kLine) CCmMessageBlock m_Block{static_cast<std::uint32_t>(kLine + kFront + kInline + kMmCrcTrailerSize)};
