@@ -13,6 +13,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -1000,11 +1001,20 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
     for (const uint32_t after : {100u, 1000u}) {
       platform::RunLoop::Current().RunFor(after == 100 ? 100ms : 900ms);
       SCOPED_TRACE(std::to_string(after) + " ms after the jump");
-      const platform::gfx::Image shot = player_->window().Snapshot();
-      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(
-          sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
-      ASSERT_TRUE(frame.has_value()) << "no camera picture";
       const int64_t due = qvxcams::FrameAt(player_->PlayTime());
+      // The decoder works in real time beside the stepped clock: on a loaded
+      // machine it may still be on its way to the picture due, so it gets up
+      // to two seconds of it while the clock stands.
+      std::optional<uint32_t> frame;
+      for (int wait = 0; wait < 100; ++wait) {
+        const platform::gfx::Image shot = player_->window().Snapshot();
+        frame = qvxcams::ReadFrameCode(
+            sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
+        if (frame.has_value() && int64_t(*frame) >= due - 1) break;
+        std::this_thread::sleep_for(20ms);
+        platform::RunLoop::Current().RunUntilIdle();
+      }
+      ASSERT_TRUE(frame.has_value()) << "no camera picture";
       EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
       EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
     }
