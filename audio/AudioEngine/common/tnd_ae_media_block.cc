@@ -20,6 +20,8 @@ struct SlotList {
   std::vector<void*> free;
 };
 
+alignas(16) const unsigned char kSilence[CTndAeMediaBlock::kPoolBlockSize] = {};
+
 SlotList& Slots() {
   static SlotList* const slots = new SlotList;
   return *slots;
@@ -29,6 +31,8 @@ SlotList& Slots() {
 
 CTndMemPool CTndAeMediaBlock::m_MemPool(CTndAeMediaBlock::kPoolBlockSize,
                                         CTndAeMediaBlock::kPoolBlockCount);
+
+unsigned char* CTndAeMediaBlock::SilentFrame() { return const_cast<unsigned char*>(kSilence); }
 
 void* CTndAeMediaBlock::operator new(size_t size) {
   if (size == sizeof(CTndAeMediaBlock)) {

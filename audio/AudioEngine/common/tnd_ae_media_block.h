@@ -46,6 +46,12 @@ class CTndAeMediaBlock : public CMyReference {
 
   static CTndMemPool m_MemPool;
 
+  // kPoolBlockSize bytes of silence in read-only memory, shared: a playback
+  // channel hands it to the mixer for a frame of zeros instead of a block,
+  // and the mixer leaves it out of the sum. Nothing may write to it.
+  static unsigned char* SilentFrame();
+  static bool IsSilentFrame(const unsigned char* p) { return p == SilentFrame(); }
+
   TNDWAVEFORMAT m_WaveFormat;
   TNDAEAudioProperty m_Property;
   TndAeBlockQoEInfo m_QoEInfo;
