@@ -71,6 +71,22 @@ CTndAeMediaBlock::CTndAeMediaBlock(unsigned size) {
   m_pEndPtr = buffer + (size <= kPoolBlockSize ? kPoolBlockSize : size);
 }
 
+CTndAeMediaBlock* CTndAeMediaBlock::Reuse(CTndAeMediaBlock*& kept, unsigned size) {
+  const size_t capacity = size <= kPoolBlockSize ? kPoolBlockSize : size;
+  // Acquire: what the last other holder did before its Release is seen.
+  if (kept != nullptr && kept->m_nRef.load(std::memory_order_acquire) == 1 && kept->GetCapacity() == capacity) {
+    std::memset(&kept->m_WaveFormat, 0, sizeof kept->m_WaveFormat);
+    std::memset(&kept->m_Property, 0, sizeof kept->m_Property);
+    std::memset(&kept->m_QoEInfo, 0, sizeof kept->m_QoEInfo);
+    kept->m_pReadPtr = kept->m_pWritePtr = kept->m_pBeginPtr;
+    return kept;
+  }
+  if (kept != nullptr) kept->Release();
+  kept = new CTndAeMediaBlock(size);
+  kept->AddRef();
+  return kept;
+}
+
 CTndAeMediaBlock::~CTndAeMediaBlock() {
   const size_t capacity = GetCapacity();
   if (capacity == 0) {

@@ -31,6 +31,13 @@ class CTndAeMediaBlock : public CMyReference {
   static void* operator new(size_t size);
   static void operator delete(void* p);
 
+  // A block to fill, kept by the caller in kept between its uses: the kept
+  // one again, as new (positions at its start, records zeroed), when the
+  // keeper's reference is its only one and it is as large as a new one of
+  // size would be; else a new one of size, kept in its place. No reference
+  // is taken for the caller. Saves a block per use and the pool's locks.
+  static CTndAeMediaBlock* Reuse(CTndAeMediaBlock*& kept, unsigned size);
+
   int GetLeftLength();
   unsigned GetWriteSpace();
   int AdvanceWritePtr(unsigned long aStep);

@@ -37,6 +37,7 @@ CTndAeVoiceMixer::~CTndAeVoiceMixer() {
   m_pMediaProcess = nullptr;
   m_pReceiver = nullptr;
   m_pMixerSrc = nullptr;
+  if (m_pOutBlock) m_pOutBlock->Release();
   if (m_pMediaSnoop) {
     m_pMediaSnoop->Release();
     m_pMediaSnoop = nullptr;
@@ -100,7 +101,7 @@ void CTndAeVoiceMixer::DoMix(unsigned count) {
     m_pSrcBlock[0] = nullptr;
     m_pSrcData[0] = nullptr;
   } else {
-    out = new CTndAeMediaBlock(m_nFrameLength);
+    out = CTndAeMediaBlock::Reuse(m_pOutBlock, m_nFrameLength);
     out->AddRef();
     const bool ok = out->GetBeginPtr() != nullptr;
     if (ok) {
