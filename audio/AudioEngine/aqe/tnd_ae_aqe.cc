@@ -129,6 +129,7 @@ CTNDAE_AQE::~CTNDAE_AQE() {
   // so dropping the table frees every module.
   Guard g(m_moduleMutex);
   m_moduleList.clear();
+  ++m_moduleListChanges;
 }
 
 int CTNDAE_AQE::Initial() {
@@ -204,6 +205,7 @@ int CTNDAE_AQE::LoadOneModule(ModuleType type, PlaceType place) {
   entry->placeType = place;
   const int refs = ReferNum(entry->pModule);
   m_moduleList.push_back(std::move(entry));
+  ++m_moduleListChanges;
   AQE_INFO_TRACE("[AE AQE] LoadOneModule() Sucess!  New Module !  moduOptType = " << type << ", placeType = " << place
                                                                                   << ", referNum = " << refs);
   return TNDAE_SUCCESS;
@@ -352,6 +354,7 @@ int CTNDAE_AQE::UnloadOneModule(ModuleType type, PlaceType place) {
     AQE_INFO_TRACE_AT(30, "[AE AQE] UnloadOneModule()  moduOptType = " << type << ", placeType = " << place
                                                                        << ", referNum = " << ReferNum((*it)->pModule));
     m_moduleList.erase(it);
+    ++m_moduleListChanges;
     break;
   }
   return TNDAE_SUCCESS;
@@ -382,6 +385,16 @@ CBaseModule* CTNDAE_AQE::Get_Module(ModuleType type, PlaceType place) {
 CBaseModulePtr CTNDAE_AQE::Hold(ModuleType type, PlaceType place) {
   Guard g(m_moduleMutex);
   return CBaseModulePtr(Get_Module(type, place));
+}
+
+CBaseModulePtr CTNDAE_AQE::HoldChainHead(bool capture) {
+  Guard g(m_moduleMutex);
+  ChainHead& head = m_chainHeads[capture ? 1 : 0];
+  if (head.asOf != m_moduleListChanges) {
+    head.entry = Get_Module_s(SA_MODULE, capture ? PRE_PROC_BEFORE_AEC : POST_PROC_BEFORE_AEC);
+    head.asOf = m_moduleListChanges;
+  }
+  return CBaseModulePtr(head.entry != nullptr ? head.entry->pModule.Get() : nullptr);
 }
 
 Module_struct* CTNDAE_AQE::Get_Module_s(ModuleType type, PlaceType place) {
@@ -910,7 +923,7 @@ int CTNDAE_AQE::EnterChain(CTndAeMediaBlock* pDataBlock, bool capture) {
 
   if (!IsStarted()) return refused;
   TndAeBlockRef block(pDataBlock);
-  CBaseModulePtr first = Hold(SA_MODULE, capture ? PRE_PROC_BEFORE_AEC : POST_PROC_BEFORE_AEC);
+  CBaseModulePtr first = HoldChainHead(capture);
   if (!first) {
     AQE_WARNING_TRACE("[AE AQE ] " << entry << "  Failed!  " << (capture ? "pSA_Pre_before_AEC" : "pSA_Post_before_AEC")
                                    << ".Get() is NULL");

@@ -176,6 +176,10 @@ class CTNDAE_AQE : public ICaptureReceiver, public IPlaybackReceiver, public ITn
   int WalkLinks(ChainModules& c, bool undo);
   // The module with a reference taken under the table's lock.
   CBaseModulePtr Hold(ModuleType type, PlaceType place);
+  // Hold of a chain's first module, whose table entry is looked up again
+  // only after the table changed: a walk of the table per block costs the
+  // render thread a cache miss per entry.
+  CBaseModulePtr HoldChainHead(bool capture);
   CBaseModule* NewModule(ModuleType type, PlaceType place);
   int EnterChain(CTndAeMediaBlock* pDataBlock, bool capture);
   int HandStatus(bool capture, bool remove);
@@ -189,6 +193,14 @@ class CTNDAE_AQE : public ICaptureReceiver, public IPlaybackReceiver, public ITn
   int ForEachModule(Op op);
 
   std::list<std::unique_ptr<Module_struct>> m_moduleList;
+  // Changes of m_moduleList, and the chain heads' entries as of one of them;
+  // all under m_moduleMutex.
+  uint64_t m_moduleListChanges = 0;
+  struct ChainHead {
+    uint64_t asOf = ~uint64_t{0};
+    Module_struct* entry = nullptr;
+  };
+  ChainHead m_chainHeads[2];  // playback, capture
   CCmMutexThreadRecursive m_sinkMutex;
   CCmMutexThreadRecursive m_moduleMutex;
   CCmMutexThreadRecursive m_statusMutex;

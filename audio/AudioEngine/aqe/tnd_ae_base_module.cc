@@ -1,7 +1,6 @@
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -37,11 +36,32 @@ void SetPositions(CTndAeMediaBlock* block, size_t readOffset, size_t writeOffset
   }
 }
 
+// Clips, a NaN is 0, truncates toward zero; in selects, so that the loops
+// below vectorise.
 short FloatToShort(float x) {
-  if (x > 32767.0f) return 32767;
-  if (x < -32768.0f) return -32768;
-  if (std::isnan(x)) return 0;
-  return static_cast<short>(x);  // toward zero
+  float c = x > 32767.0f ? 32767.0f : x;
+  c = c < -32768.0f ? -32768.0f : c;
+  c = x == x ? c : 0.0f;
+  return static_cast<short>(static_cast<int>(c));
+}
+
+// n samples from in to out, which do not overlap; either may be unaligned.
+void ShortsToFloats(const unsigned char* __restrict in, unsigned char* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    short s;
+    std::memcpy(&s, in + 2 * i, sizeof s);
+    const float f = static_cast<float>(s);
+    std::memcpy(out + 4 * i, &f, sizeof f);
+  }
+}
+
+void FloatsToShorts(const unsigned char* __restrict in, unsigned char* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    float x;
+    std::memcpy(&x, in + 4 * i, sizeof x);
+    const short s = FloatToShort(x);
+    std::memcpy(out + 2 * i, &s, sizeof s);
+  }
 }
 
 }  // namespace
@@ -432,12 +452,7 @@ int CBaseModule::ChangeDataType(CTndAeMediaBlock* block, TNDAE_DATA_TYPE type) {
     if (!EnsureConvertBuf(2 * len + 100)) return TNDAE_AQE_ERR_FAILED;
     std::memcpy(m_pConvertBuf.data(), begin, len);
     const size_t samples = len / 2;
-    for (size_t i = 0; i < samples; ++i) {
-      short s;
-      std::memcpy(&s, m_pConvertBuf.data() + 2 * i, sizeof s);
-      const float f = static_cast<float>(s);
-      std::memcpy(begin + 4 * i, &f, sizeof f);
-    }
+    ShortsToFloats(m_pConvertBuf.data(), begin, samples);
     SetPositions(block, 4 * (r / 2), 4 * samples);
     wf.nAvgBytesPerSec *= 2;
     wf.nBlockAlign = 4;
@@ -449,12 +464,7 @@ int CBaseModule::ChangeDataType(CTndAeMediaBlock* block, TNDAE_DATA_TYPE type) {
     if (!EnsureConvertBuf(len + 100)) return TNDAE_AQE_ERR_FAILED;
     std::memcpy(m_pConvertBuf.data(), begin, len);
     const size_t samples = len / 4;
-    for (size_t i = 0; i < samples; ++i) {
-      float x;
-      std::memcpy(&x, m_pConvertBuf.data() + 4 * i, sizeof x);
-      const short s = FloatToShort(x);
-      std::memcpy(begin + 2 * i, &s, sizeof s);
-    }
+    FloatsToShorts(m_pConvertBuf.data(), begin, samples);
     SetPositions(block, 2 * (r / 4), 2 * samples);
     wf.nAvgBytesPerSec /= 2;
     wf.nBlockAlign = 2;

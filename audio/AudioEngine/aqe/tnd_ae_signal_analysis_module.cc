@@ -31,6 +31,10 @@ CSignalAnalysis_Module::~CSignalAnalysis_Module() {
     m_pCaptureReceiver = nullptr;
     m_pPlaybackReceiver = nullptr;
   }
+  for (CTndAeMediaBlock*& kept : m_pKept) {
+    if (kept) kept->Release();
+    kept = nullptr;
+  }
   if (m_pSA) {
     AQE_INFO_TRACE("[AE AQE SA] CSignalAnalysis_Module:: ~CSignalAnalysis_Module Before Delete m_pSA!");
     m_pSA.reset();
@@ -61,7 +65,7 @@ int CSignalAnalysis_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms
   CTndAeMediaBlock* work = pDataBlock;
   std::unique_ptr<TndAeBlockRef> resampled;
   if (inRate != GetSupportSampRate()) {
-    resampled = std::make_unique<TndAeBlockRef>(new CTndAeMediaBlock(capacity));
+    resampled = std::make_unique<TndAeBlockRef>(CTndAeMediaBlock::Reuse(m_pKept[0], capacity));
     const int ret = ResampleEx(pDataBlock, resampled->get(), len_ms);
     if (ret != TNDAE_SUCCESS) {
       AQE_WARNING_TRACE("[AE AQE SA] ResampleEx Error! ret = " << ret);
@@ -73,7 +77,7 @@ int CSignalAnalysis_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms
   CTndAeMediaBlock* output = work;
   std::unique_ptr<TndAeBlockRef> analysed;
   if (m_saInfo.m_status == 1) {
-    analysed = std::make_unique<TndAeBlockRef>(new CTndAeMediaBlock(capacity));
+    analysed = std::make_unique<TndAeBlockRef>(CTndAeMediaBlock::Reuse(m_pKept[1], capacity));
     CopyMediaBlockInfo(analysed->get(), work);
     const int ret = DoSignalAnalysis(work, analysed->get(), len_ms);
     if (ret != TNDAE_SUCCESS) {

@@ -17,6 +17,7 @@
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_signal_analysis.h"
 
+class CTndAeMediaBlock;
 class ICaptureReceiver;
 class IPlaybackReceiver;
 
@@ -63,6 +64,7 @@ class CSignalAnalysis_Module : public CBaseModule {
   IPlaybackReceiver* m_pPlaybackReceiver = nullptr;
   std::unique_ptr<CTNDSignalAnalysis> m_pSA;
   PlaceType m_constructPlace;
+  CTndAeMediaBlock* m_pKept[2] = {};  // the resampled and the analysed block, for Reuse
   uint32_t m_playCount_out = 0;
   uint32_t m_captCoun_out = 0;
 };

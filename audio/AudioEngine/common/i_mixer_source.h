@@ -1,4 +1,6 @@
-// What the voice mixer pulls its frames from (the engine's channel table).
+// What the voice mixer pulls its frames from (the engine's channel table):
+// per playing voice its frame and the block holding it, or for a frame of
+// zeros CTndAeMediaBlock::SilentFrame() and no block.
 #pragma once
 
 class CTndAeMediaBlock;

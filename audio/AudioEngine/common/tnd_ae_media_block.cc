@@ -20,6 +20,8 @@ struct SlotList {
   std::vector<void*> free;
 };
 
+alignas(16) const unsigned char kSilence[CTndAeMediaBlock::kPoolBlockSize] = {};
+
 SlotList& Slots() {
   static SlotList* const slots = new SlotList;
   return *slots;
@@ -29,6 +31,8 @@ SlotList& Slots() {
 
 CTndMemPool CTndAeMediaBlock::m_MemPool(CTndAeMediaBlock::kPoolBlockSize,
                                         CTndAeMediaBlock::kPoolBlockCount);
+
+unsigned char* CTndAeMediaBlock::SilentFrame() { return const_cast<unsigned char*>(kSilence); }
 
 void* CTndAeMediaBlock::operator new(size_t size) {
   if (size == sizeof(CTndAeMediaBlock)) {
@@ -65,6 +69,22 @@ CTndAeMediaBlock::CTndAeMediaBlock(unsigned size) {
     return;
   }
   m_pEndPtr = buffer + (size <= kPoolBlockSize ? kPoolBlockSize : size);
+}
+
+CTndAeMediaBlock* CTndAeMediaBlock::Reuse(CTndAeMediaBlock*& kept, unsigned size) {
+  const size_t capacity = size <= kPoolBlockSize ? kPoolBlockSize : size;
+  // Acquire: what the last other holder did before its Release is seen.
+  if (kept != nullptr && kept->m_nRef.load(std::memory_order_acquire) == 1 && kept->GetCapacity() == capacity) {
+    std::memset(&kept->m_WaveFormat, 0, sizeof kept->m_WaveFormat);
+    std::memset(&kept->m_Property, 0, sizeof kept->m_Property);
+    std::memset(&kept->m_QoEInfo, 0, sizeof kept->m_QoEInfo);
+    kept->m_pReadPtr = kept->m_pWritePtr = kept->m_pBeginPtr;
+    return kept;
+  }
+  if (kept != nullptr) kept->Release();
+  kept = new CTndAeMediaBlock(size);
+  kept->AddRef();
+  return kept;
 }
 
 CTndAeMediaBlock::~CTndAeMediaBlock() {

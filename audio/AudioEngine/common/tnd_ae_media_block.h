@@ -31,6 +31,13 @@ class CTndAeMediaBlock : public CMyReference {
   static void* operator new(size_t size);
   static void operator delete(void* p);
 
+  // A block to fill, kept by the caller in kept between its uses: the kept
+  // one again, as new (positions at its start, records zeroed), when the
+  // keeper's reference is its only one and it is as large as a new one of
+  // size would be; else a new one of size, kept in its place. No reference
+  // is taken for the caller. Saves a block per use and the pool's locks.
+  static CTndAeMediaBlock* Reuse(CTndAeMediaBlock*& kept, unsigned size);
+
   int GetLeftLength();
   unsigned GetWriteSpace();
   int AdvanceWritePtr(unsigned long aStep);
@@ -45,6 +52,12 @@ class CTndAeMediaBlock : public CMyReference {
   size_t GetCapacity() const { return static_cast<size_t>(m_pEndPtr - m_pBeginPtr); }
 
   static CTndMemPool m_MemPool;
+
+  // kPoolBlockSize bytes of silence in read-only memory, shared: a playback
+  // channel hands it to the mixer for a frame of zeros instead of a block,
+  // and the mixer leaves it out of the sum. Nothing may write to it.
+  static unsigned char* SilentFrame();
+  static bool IsSilentFrame(const unsigned char* p) { return p == SilentFrame(); }
 
   TNDWAVEFORMAT m_WaveFormat;
   TNDAEAudioProperty m_Property;

@@ -37,6 +37,7 @@ CTndAeVoiceMixer::~CTndAeVoiceMixer() {
   m_pMediaProcess = nullptr;
   m_pReceiver = nullptr;
   m_pMixerSrc = nullptr;
+  if (m_pOutBlock) m_pOutBlock->Release();
   if (m_pMediaSnoop) {
     m_pMediaSnoop->Release();
     m_pMediaSnoop = nullptr;
@@ -100,12 +101,23 @@ void CTndAeVoiceMixer::DoMix(unsigned count) {
     m_pSrcBlock[0] = nullptr;
     m_pSrcData[0] = nullptr;
   } else {
-    out = new CTndAeMediaBlock(m_nFrameLength);
+    out = CTndAeMediaBlock::Reuse(m_pOutBlock, m_nFrameLength);
     out->AddRef();
     const bool ok = out->GetBeginPtr() != nullptr;
     if (ok) {
-      MixStream(reinterpret_cast<short*>(out->GetWritePtr()), reinterpret_cast<short**>(m_pSrcData),
-                static_cast<int>(m_nFrameLength / 2), static_cast<int>(count));
+      if (count == 1 && CTndAeMediaBlock::IsSilentFrame(m_pSrcData[0])) {
+        // What a lone block of zeros passes through as: nothing limited.
+        std::memset(out->GetWritePtr(), 0, m_nFrameLength);
+      } else {
+        // Silent frames add nothing to the sum, but the limiter's hold still
+        // counts down over an all-silent frame when several streams counted.
+        short* streams[kMaxSources];
+        int n = 0;
+        for (unsigned i = 0; i < count; ++i)
+          if (!CTndAeMediaBlock::IsSilentFrame(m_pSrcData[i])) streams[n++] = reinterpret_cast<short*>(m_pSrcData[i]);
+        if (n == 0) streams[n++] = reinterpret_cast<short*>(m_pSrcData[0]);
+        MixStream(reinterpret_cast<short*>(out->GetWritePtr()), streams, static_cast<int>(m_nFrameLength / 2), n);
+      }
       out->AdvanceWritePtr(m_nFrameLength);
     }
     for (unsigned i = 0; i < count; ++i) {

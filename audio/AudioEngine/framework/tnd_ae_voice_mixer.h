@@ -62,6 +62,7 @@ class CTndAeVoiceMixer : public CCmTimerWrapperIDSink, public CSetIC, public IUn
   unsigned char* m_pSrcData[kMaxSources] = {};
   CTndAeMediaBlock* m_pSrcBlock[kMaxSources] = {};
   uint32_t m_nFrameLength = 0;
+  CTndAeMediaBlock* m_pOutBlock = nullptr;  // kept for Reuse
   TNDWAVEFORMAT m_WaveFormat{};
   TndAeMediaSnoop* m_pMediaSnoop = nullptr;
 };

@@ -657,7 +657,7 @@ int CTndAudioEngineImpl::GetSource(unsigned char** buffers, unsigned int length,
     }
     buffers[count] = nullptr;
     blocks[count] = nullptr;
-    rv = c->GetRawData(buffers[count], length, blocks[count]);
+    rv = c->GetMixFrame(buffers[count], length, blocks[count]);
     if (rv != 0) {
       TndAeAssertFailed(kSource, __LINE__, "rv== TNDAE_SUCCESS");
       return rv;

@@ -309,7 +309,10 @@ bool CAudioJitterBuffer::FindSameTimestamp(uint32_t timestamp, unsigned long& sa
 CTndAERTPSample* CAudioJitterBuffer::GetOutputPacket(TNDAE_AJB_GET_FRAME_TYPE& type) {
   type = TNDAE_AJB_FRAME_ZERO;
   if (!m_bStreamKnown) return nullptr;
-  const uint32_t now = GetCurrentMs();
+  // The clock is read only when a packet waits (or for the trace): an idle
+  // voice's pull reads none.
+  const bool tracing = g_AETraceLevel > 0;
+  const uint32_t now = !m_sampleMap.empty() || tracing ? GetCurrentMs() : 0;
   CTndAERTPSample* handed = nullptr;
 
   if (!m_sampleMap.empty()) {
@@ -350,7 +353,7 @@ CTndAERTPSample* CAudioJitterBuffer::GetOutputPacket(TNDAE_AJB_GET_FRAME_TYPE& t
     m_bHasPlayed = false;
     m_bFirstPlayed = false;
   }
-  if (g_AETraceLevel > 0)
+  if (tracing)
     TNDAE_INFO_TRACE("[AJB buffer]:CAudioJitterBuffer::GetOutputPacket, rType(0:N, 1: P, 2: Z,3 :C):"
                      << static_cast<int>(type) << ", lastPlaySeq:" << m_usLastPlaySeq << ", bs:" << Size()
                      << ", now:" << now);

@@ -23,6 +23,9 @@ constexpr const char* kSource = "AudioEngine/src/playback/TndAePlaybackChannel";
 constexpr uint8_t kOpusPayloadType = 101;
 constexpr uint8_t kIlbcPayloadType = 102;
 
+static_assert(CTndAePlaybackChannel::kBlockSize <= CTndAeMediaBlock::kPoolBlockSize,
+              "a channel's frame fits the silent frame");
+
 CTndAeMediaBlock* NewBlock() {
   auto* block = new CTndAeMediaBlock(CTndAePlaybackChannel::kBlockSize);
   block->AddRef();
@@ -180,12 +183,13 @@ int CTndAePlaybackChannel::DoDecode(CTndAERTPSample* sample, CTndAeMediaBlock*& 
   return 0;
 }
 
-void CTndAePlaybackChannel::DoDecodePlc(CTndAeMediaBlock*& block, bool continuing) {
+void CTndAePlaybackChannel::DoDecodePlc(CTndAeMediaBlock*& block, bool continuing, bool* silence) {
   block = nullptr;
   ++m_usLastSeq;
   const int pt = m_CodecInst.pltype;
   if (continuing && pt != kOpusPayloadType && pt != kIlbcPayloadType) {
-    DoZero(block);
+    if (silence) *silence = true;
+    else DoZero(block);
     return;
   }
   bool recover = false;
@@ -205,11 +209,21 @@ void CTndAePlaybackChannel::DoDecodePlc(CTndAeMediaBlock*& block, bool continuin
   if (m_FecRecover.pData) FreeFecCopy(m_FecRecover);
 }
 
+unsigned CTndAePlaybackChannel::ZeroBytes() const {
+  return std::min<unsigned>(m_WaveFormat.nSamplesPerSec * 10 / 1000 * 2, kBlockSize);
+}
+
 void CTndAePlaybackChannel::DoZero(CTndAeMediaBlock*& block) {
   block = NewBlock();
-  const unsigned bytes = std::min<unsigned>(m_WaveFormat.nSamplesPerSec * 10 / 1000 * 2, block->GetWriteSpace());
+  const unsigned bytes = ZeroBytes();
   std::memset(block->GetWritePtr(), 0, bytes);
   block->AdvanceWritePtr(bytes);
+}
+
+int CTndAePlaybackChannel::ProcessSilence(float speed, int vad) {
+  // The play-speed processor only reads its input.
+  return m_pSpeedTSM->Process(reinterpret_cast<short*>(CTndAeMediaBlock::SilentFrame()),
+                              static_cast<int>(ZeroBytes() / 2), speed, vad);
 }
 
 int CTndAePlaybackChannel::PrepareRawData(unsigned bytes) {
@@ -223,6 +237,7 @@ int CTndAePlaybackChannel::PrepareRawData(unsigned bytes) {
     TNDAE_AJB_GET_FRAME_TYPE type = TNDAE_AJB_FRAME_ZERO;
     std::unique_ptr<CTndAERTPSample> sample(m_pJitterBuffer->GetOutputPacket(type));
     CTndAeMediaBlock* block = nullptr;
+    bool silence = false;
     if (sample) {
       DoDecode(sample.get(), block);
       if (block) {
@@ -242,11 +257,11 @@ int CTndAePlaybackChannel::PrepareRawData(unsigned bytes) {
       }
       sample.reset();
     } else if (type == TNDAE_AJB_FRAME_CONCEAL) {
-      DoDecodePlc(block, true);
+      DoDecodePlc(block, true, &silence);
     } else if (type == TNDAE_AJB_FRAME_LOST) {
-      DoDecodePlc(block, false);
+      DoDecodePlc(block, false, &silence);
     } else {
-      DoZero(block);
+      silence = true;
     }
     const bool vad = type != TNDAE_AJB_FRAME_ZERO && type != TNDAE_AJB_FRAME_CONCEAL;
     const unsigned current =
@@ -259,36 +274,49 @@ int CTndAePlaybackChannel::PrepareRawData(unsigned bytes) {
                              vad ? 1 : 0);
       }
       block->Release();
+    } else if (silence && ZeroBytes() > 0) {
+      ProcessSilence(speed, vad ? 1 : 0);
     }
     if (static_cast<unsigned>(m_pSpeedTSM->GetOutDataLen_Byte()) >= bytes) return 0;
   }
   // Still short: pad with 10 ms silence blocks until a frame is waiting.
   for (int pads = 0; pads < kExtraPulls * 8; ++pads) {
     if (static_cast<unsigned>(m_pSpeedTSM->GetOutDataLen_Byte()) >= bytes) break;
-    CTndAeMediaBlock* block = nullptr;
-    DoZero(block);
-    const int r = m_pSpeedTSM->Process(reinterpret_cast<short*>(block->GetReadPtr()), block->GetLeftLength() / 2,
-                                       1.0f, 0);
-    block->Release();
-    if (r == 3) break;
+    if (ProcessSilence(1.0f, 0) == 3) break;
   }
   return 0;
 }
 
 int CTndAePlaybackChannel::GetRawData(unsigned char*& data, unsigned bytes, CTndAeMediaBlock*& block) {
+  GetMixFrame(data, bytes, block);
+  if (data && !block) {
+    block = NewBlock();
+    std::memset(block->GetWritePtr(), 0, bytes);
+    block->AdvanceWritePtr(bytes);
+    data = block->GetReadPtr();
+  }
+  return 0;
+}
+
+int CTndAePlaybackChannel::GetMixFrame(unsigned char*& data, unsigned bytes, CTndAeMediaBlock*& block) {
   data = nullptr;
   block = nullptr;
-  CTndAeMediaBlock* b = NewBlock();
   const int ms = m_WaveFormat.nSamplesPerSec ? static_cast<int>((bytes / 2) * 1000 / m_WaveFormat.nSamplesPerSec) : 10;
   int n = 0;
-  if (m_pSpeedTSM && bytes <= b->GetWriteSpace())
-    n = m_pSpeedTSM->GetData(reinterpret_cast<short*>(b->GetWritePtr()), ms);
+  if (m_pSpeedTSM && bytes <= kBlockSize) {
+    if (!m_pFrame) m_pFrame = std::make_unique<short[]>(kBlockSize / 2);
+    n = m_pSpeedTSM->GetData(m_pFrame.get(), ms);
+  }
   if (static_cast<unsigned>(2 * n) == bytes) {
-    b->AdvanceWritePtr(bytes);
-    data = b->GetReadPtr();
-    block = b;
-  } else {
-    b->Release();
+    const bool hooked = m_bMediaProcessEnabled && m_pMediaProcess;
+    if (!hooked && std::memcmp(m_pFrame.get(), CTndAeMediaBlock::SilentFrame(), bytes) == 0) {
+      data = CTndAeMediaBlock::SilentFrame();
+    } else {
+      block = NewBlock();
+      std::memcpy(block->GetWritePtr(), m_pFrame.get(), bytes);
+      block->AdvanceWritePtr(bytes);
+      data = block->GetReadPtr();
+    }
   }
   if (g_AETraceLevel >= 40) {
     TNDAE_INFO_TRACE("CTndAePlaybackChannel::GetRawData  requiredLength = "

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "audio/AudioEngine/common/tag_tnd_ae_red_struct.h"
 #include "audio/AudioEngine/playback/i_tnd_adaptive_jitter_buffer.h"
@@ -32,6 +33,9 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   int InputRtpData(const void* packet, unsigned length);
   int PrepareRawData(unsigned bytes);
   int GetRawData(unsigned char*& data, unsigned bytes, CTndAeMediaBlock*& block);
+  // As GetRawData, but a frame of zeros comes as CTndAeMediaBlock::SilentFrame()
+  // with no block (unless a media process is hooked). For the mixer.
+  int GetMixFrame(unsigned char*& data, unsigned bytes, CTndAeMediaBlock*& block);
   int SetCodecByPayload(unsigned payloadType);
   void SetMediaProcess(signed char enable, ITndMediaProcess* hook);
   int GetChannelDelay();
@@ -61,8 +65,13 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   friend struct CTndAePlaybackChannelPeer;
 
   int DoDecode(CTndAERTPSample* sample, CTndAeMediaBlock*& block);
-  void DoDecodePlc(CTndAeMediaBlock*& block, bool continuing);
+  // With silence given, a frame of zeros is told there instead of made.
+  void DoDecodePlc(CTndAeMediaBlock*& block, bool continuing, bool* silence = nullptr);
   void DoZero(CTndAeMediaBlock*& block);
+  // DoZero's length at the channel's rate.
+  unsigned ZeroBytes() const;
+  // DoZero's silence into the play-speed processor, without a block.
+  int ProcessSilence(float speed, int vad);
 
   TndAeMediaSnoop* m_pMediaSnoop = nullptr;
   int32_t m_nSnoopKind = 0;
@@ -74,4 +83,5 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   tagTndAERedStruct m_RedStruct{};
   unsigned m_nAverageBufferMs = 120;
   unsigned m_nBadVersionPackets = 0;
+  std::unique_ptr<short[]> m_pFrame;  // GetMixFrame's pull, kBlockSize bytes
 };

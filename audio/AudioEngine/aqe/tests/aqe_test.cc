@@ -547,6 +547,26 @@ TEST_F(AqePipelineTest, OnlyBlocksOf10To30MsEnterTheChains) {
   }
 }
 
+// A chain is entered at the first module the table holds now: none once
+// it is unloaded, the new one once it is loaded again.
+TEST_F(AqePipelineTest, BlocksEnterTheFirstModuleTheTableHoldsNow) {
+  StartLinked();
+  ASSERT_EQ(aqe->SetSinkPlaybackData(&speaker), 0);
+  ASSERT_EQ(aqe->SetSinkCaptureData(&record), 0);
+  EXPECT_EQ(Play(10), 0);
+  EXPECT_EQ(Play(10), 0);
+  EXPECT_EQ(g_probed.size(), 2u);
+  ASSERT_EQ(aqe->UnloadOneModule(SA_MODULE, POST_PROC_BEFORE_AEC), 0);
+  EXPECT_EQ(Play(10), 20031);
+  EXPECT_EQ(g_probed.size(), 2u);
+  EXPECT_EQ(Capture(10), 0);
+  EXPECT_EQ(g_probed.size(), 3u);
+  ASSERT_EQ(aqe->LoadOneModule(SA_MODULE, POST_PROC_BEFORE_AEC), 0);
+  EXPECT_EQ(Play(10), 20001);  // the new module is offered it and, not started, refuses
+  EXPECT_EQ(g_probed.size(), 4u);
+  EXPECT_EQ(speaker.seen.size(), 2u);
+}
+
 TEST_F(AqePipelineTest, BlocksAreRefusedUntouchedBeforeStart) {
   ASSERT_EQ(aqe->Initial(), 0);
   ASSERT_EQ(aqe->SetSinkPlaybackData(&speaker), 0);

@@ -105,6 +105,51 @@ TEST_F(MediaBlockTest, ReleasedBufferIsTheNextHandedOut) {
   again->Release();
 }
 
+// The kept block comes back as new while only its keeper holds it; held
+// elsewhere, or too small, it is let go and a new one kept.
+TEST_F(MediaBlockTest, AKeptBlockIsReusedOnlyWhileNothingElseHoldsIt) {
+  CTndAeMediaBlock* kept = nullptr;
+  CTndAeMediaBlock* first = CTndAeMediaBlock::Reuse(kept, 320);
+  ASSERT_EQ(first, kept);
+  EXPECT_EQ(first->GetCapacity(), 12000u);
+  first->AddRef();  // the user's, as with a new block
+  std::memset(first->GetWritePtr(), 7, 320);
+  first->AdvanceWritePtr(320);
+  first->AdvanceReadPtr(20);
+  first->m_WaveFormat.nSamplesPerSec = 16000;
+  first->GetProperty()->dwSize = 148;
+  first->m_QoEInfo.nChannelId = 5;
+  first->Release();
+
+  CTndAeMediaBlock* again = CTndAeMediaBlock::Reuse(kept, 640);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again->GetReadPtr(), again->GetBeginPtr());
+  EXPECT_EQ(again->GetLeftLength(), 0);
+  EXPECT_EQ(again->GetWriteSpace(), 12000u);
+  EXPECT_EQ(again->m_WaveFormat.nSamplesPerSec, 0u);
+  EXPECT_EQ(again->GetProperty()->dwSize, 0u);
+  EXPECT_EQ(again->m_QoEInfo.nChannelId, 0);
+
+  // Someone else holds it: it stays theirs, whole.
+  again->AddRef();
+  std::memset(again->GetWritePtr(), 9, 4);
+  again->AdvanceWritePtr(4);
+  CTndAeMediaBlock* other = CTndAeMediaBlock::Reuse(kept, 320);
+  EXPECT_NE(other, again);
+  EXPECT_EQ(kept, other);
+  EXPECT_EQ(again->GetLeftLength(), 4);
+  EXPECT_EQ(again->GetReadPtr()[3], 9);
+  EXPECT_EQ(again->Release(), 0);  // the keeper let go of it
+
+  // Larger than the pool's blocks: a block of its own size, kept while
+  // that size is asked (block objects are reused, so capacities tell).
+  CTndAeMediaBlock* large = CTndAeMediaBlock::Reuse(kept, 12001);
+  EXPECT_EQ(large->GetCapacity(), 12001u);
+  EXPECT_EQ(CTndAeMediaBlock::Reuse(kept, 12001), large);
+  EXPECT_EQ(CTndAeMediaBlock::Reuse(kept, 100)->GetCapacity(), 12000u);
+  EXPECT_EQ(kept->Release(), 0);
+}
+
 TEST_F(MediaBlockTest, PoolGrowsByTenAndReusesLastFreedFirst) {
   CTndMemPool pool(12000, 100);
   std::vector<unsigned char*> held;

@@ -15,17 +15,27 @@ namespace {
 constexpr TNDWAVEFORMAT kFormat{20, 1, 1, 16000, 32000, 2, 16};
 constexpr int kSamples = 160;
 
-// Hands out one block per stream, each holding the given samples.
+// Hands out one block per stream, each holding the given samples; with
+// silentFrames, an empty stream as the shared silent frame (no block), else
+// as a block of zeros.
 class FakeSource : public IMixerSource {
  public:
   std::vector<std::vector<short>> streams;
   int result = 0;
   unsigned offset = 0;  // bytes between a block's read pointer and its frame
+  bool silentFrames = false;
 
   int GetSource(unsigned char** buffers, unsigned length, CTndAeMediaBlock** blocks, unsigned& count) override {
     count = 0;
     if (result != 0) return result;
-    for (const auto& s : streams) {
+    for (const auto& stream : streams) {
+      if (stream.empty() && silentFrames) {
+        buffers[count] = CTndAeMediaBlock::SilentFrame();
+        blocks[count] = nullptr;
+        ++count;
+        continue;
+      }
+      const std::vector<short> s = stream.empty() ? std::vector<short>(length / 2) : stream;
       auto* b = new CTndAeMediaBlock(length + offset);
       b->AddRef();
       std::memset(b->GetWritePtr(), 0, offset);
@@ -239,6 +249,48 @@ TEST_F(VoiceMixerTest, ReceiverIsReplacedAndRemovedOnlyByItself) {
   mixer.AddReceiver(&a);
   mixer.CleanReceiver();
   EXPECT_EQ(mixer.GetReceiver(), nullptr);
+}
+
+// A silent frame mixes as the block of zeros it stands for: alone it passes
+// unlimited, among others it adds nothing, and the limiter's hold counts
+// down over an all-silent frame of several streams. Two passes each, from a
+// hold of 50 samples.
+TEST_F(VoiceMixerTest, SilentFramesMixAsBlocksOfZeros) {
+  const std::vector<short> loud(kSamples, 31000), quiet(kSamples, 500);
+  const std::vector<short> silent;
+  struct Case {
+    std::vector<std::vector<short>> streams;
+    int hold;  // after the two passes
+  };
+  const Case cases[] = {
+      {{silent}, 50},        {{silent, silent}, 0}, {{silent, silent, silent}, 0}, {{loud, silent}, 99},
+      {{silent, quiet}, 0},  {{quiet}, 50},         {{loud, loud, silent, silent}, 99},
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<std::vector<short>> out[2];
+    int hold[2] = {};
+    for (int frames = 0; frames < 2; ++frames) {
+      CTndAeVoiceMixer::process_count = 50;
+      FakeSource source;
+      source.streams = cases[c].streams;
+      source.silentFrames = frames == 1;
+      Receiver receiver;
+      CTndAeVoiceMixer mixer(&source, kFormat);
+      mixer.AddReceiver(&receiver);
+      mixer.SetTimerInterval(10);
+      mixer.OnUnifiedTimer();
+      mixer.OnUnifiedTimer();
+      ASSERT_EQ(receiver.blocks.size(), 2u) << c;
+      for (size_t i = 0; i < 2; ++i) {
+        out[frames].push_back(receiver.Samples(i));
+        EXPECT_EQ(receiver.blocks[i]->m_WaveFormat.nSamplesPerSec, 16000u) << c;
+      }
+      hold[frames] = CTndAeVoiceMixer::process_count.load();
+    }
+    EXPECT_EQ(out[1], out[0]) << "case " << c;
+    EXPECT_EQ(hold[0], cases[c].hold) << "case " << c;
+    EXPECT_EQ(hold[1], cases[c].hold) << "case " << c;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/AudioEngine/common/i_tnd_ae_encryptor.h"
+#include "audio/AudioEngine/common/i_tnd_media_process.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "audio/AudioEngine/playback/i_speed_m.h"
 #include "platform/base/process_clock.h"
@@ -430,6 +431,79 @@ TEST_F(PlaybackChannelTest, EncodedStreamsDecodeAndConcealFrameByFrame) {
     }
     EXPECT_EQ(recovered, row.pltype == 101 ? 1 : 0);
     DestroyTndAECodecInstance(reference);
+  }
+}
+
+// Counts the frames a hook is shown.
+class CountingProcess : public ITndMediaProcess {
+ public:
+  int OnMediaData(int, unsigned char*, int, TNDWAVEFORMAT) override { return ++frames; }
+  int frames = 0;
+};
+
+// PCMU voice with three packets lost (a first loss, then concealment that
+// is silence for this codec) and the stream's end (frames of zeros), pulled
+// for the mixer from one channel and as blocks from a twin fed the same:
+// the same samples frame by frame, and a frame of zeros comes as the shared
+// silent frame without a block, unless a hook is to be shown it.
+TEST_F(PlaybackChannelTest, MixFramesOfSilenceAreTheSharedSilentFrame) {
+  for (const bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "hooked" : "plain");
+    CTndAePlaybackChannel mix(1, kFormat), raw(2, kFormat);
+    CountingProcess hook;
+    if (hooked) mix.SetMediaProcess(1, &hook);
+    constexpr unsigned kFrame = 320;  // 10 ms at 16 kHz
+    int silent = 0, voiced = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      const int seq = frame / 2;
+      if (frame % 2 == 0 && seq < 40 && (seq < 12 || seq > 14)) {
+        Bytes p = Packet(static_cast<uint16_t>(seq), static_cast<uint32_t>(seq * 160), 0, Bytes(160, 0x80));
+        mix.InputRtpData(p.data(), static_cast<unsigned>(p.size()));
+        raw.InputRtpData(p.data(), static_cast<unsigned>(p.size()));
+      }
+      clock_.Advance(std::chrono::milliseconds(10));
+      mix.PrepareRawData(kFrame);
+      raw.PrepareRawData(kFrame);
+      unsigned char* mixData = nullptr;
+      unsigned char* rawData = nullptr;
+      CTndAeMediaBlock* mixBlock = nullptr;
+      CTndAeMediaBlock* rawBlock = nullptr;
+      mix.GetMixFrame(mixData, kFrame, mixBlock);
+      raw.GetRawData(rawData, kFrame, rawBlock);
+      ASSERT_EQ(mixData != nullptr, rawData != nullptr) << frame;
+      if (rawData) {
+        ASSERT_EQ(Bytes(mixData, mixData + kFrame), Bytes(rawData, rawData + kFrame)) << frame;
+        const bool zeros = Bytes(rawData, rawData + kFrame) == Bytes(kFrame, 0);
+        (zeros ? silent : voiced) += 1;
+        EXPECT_EQ(CTndAeMediaBlock::IsSilentFrame(mixData), zeros && !hooked) << frame;
+        EXPECT_EQ(mixBlock == nullptr, zeros && !hooked) << frame;
+        if (mixBlock) {
+          EXPECT_EQ(mixData, mixBlock->GetReadPtr()) << frame;
+        }
+      }
+      EXPECT_EQ(Peer::Speed(mix)->GetOutDataLen_Byte(), Peer::Speed(raw)->GetOutDataLen_Byte()) << frame;
+      EXPECT_EQ(mix.GetAverageBufferMs(), raw.GetAverageBufferMs()) << frame;
+      if (mixBlock) mixBlock->Release();
+      if (rawBlock) rawBlock->Release();
+    }
+    EXPECT_GT(silent, 20);
+    EXPECT_GT(voiced, 40);
+    EXPECT_EQ(hook.frames, hooked ? silent + voiced : 0);
+  }
+  EXPECT_EQ(CTndAeMediaBlock::SilentFrame()[0], 0);
+}
+
+// With nothing buffered a pull goes in 10 ms silences, each averaged into
+// the buffer estimate before it goes in: 15 ms asked take two (120 -> 112
+// -> 105 ms).
+TEST_F(PlaybackChannelTest, SilencePullsTenMillisecondsAtATime) {
+  for (const uint32_t rate : {8000u, 16000u, 48000u}) {
+    const TNDWAVEFORMAT format{20, 1, 1, rate, 2 * rate, 2, 16};
+    CTndAePlaybackChannel ch(1, format);
+    const unsigned tenMs = rate / 100 * 2;
+    ch.PrepareRawData(tenMs * 3 / 2);
+    EXPECT_EQ(Peer::Speed(ch)->GetOutDataLen_Byte(), static_cast<int>(2 * tenMs)) << rate;
+    EXPECT_EQ(ch.GetAverageBufferMs(), 105u) << rate;
   }
 }
 

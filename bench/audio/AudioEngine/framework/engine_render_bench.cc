@@ -2,6 +2,8 @@
 // of the render pulls (10 ms each, as the output device asks) for 60 s of
 // audio, reported as the iteration's time. Packet input runs outside the
 // measured time. Goal: under 5 % of one core, 3 s of CPU for the 60 s.
+// And eight voices of which one speaks (no goal of its own: it shows what
+// the silent ones cost).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -61,7 +63,9 @@ double CpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void BM_TenOpusVoices(benchmark::State& state) {
+// Of `voices` started channels the first `speaking` get the payloads; the
+// rest play silence.
+void RenderVoices(benchmark::State& state, int voices, int speaking) {
   set_external_trace_mask(-1);
   platform::RunLoop::ResetForTesting();
   platform::ManualClock clock;
@@ -73,7 +77,7 @@ void BM_TenOpusVoices(benchmark::State& state) {
   for (auto _ : state) {
     auto engine = std::make_unique<CTndAudioEngineImpl>();
     engine->Init();
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < voices; ++c) {
       engine->CreatePlaybackChannel();
       engine->StartPlayback(c);
     }
@@ -82,7 +86,7 @@ void BM_TenOpusVoices(benchmark::State& state) {
     for (size_t i = 0; i < 2 * payloads.size(); ++i) {
       if (i % 2 == 0) {
         const size_t k = i / 2;
-        for (int c = 0; c < 10; ++c) {
+        for (int c = 0; c < speaking; ++c) {
           const Packet p = Rtp(payloads[k], static_cast<uint16_t>(k), static_cast<uint32_t>(960 * k), 0x100u + c);
           engine->ReceivedRTPPacket(c, p.data(), static_cast<unsigned>(p.size()));
         }
@@ -100,6 +104,12 @@ void BM_TenOpusVoices(benchmark::State& state) {
   CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
   platform::RunLoop::ResetForTesting();
 }
+
+void BM_TenOpusVoices(benchmark::State& state) { RenderVoices(state, 10, 10); }
 BENCHMARK(BM_TenOpusVoices)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A meeting's usual shape: eight voices started, one speaking.
+void BM_EightVoicesOneSpeaking(benchmark::State& state) { RenderVoices(state, 8, 1); }
+BENCHMARK(BM_EightVoicesOneSpeaking)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
