@@ -118,6 +118,9 @@ class PulseUnit : public AudioUnit {
   }
 
   bool StartStream() {
+    // Read before the main loop's lock: a listener takes that lock under
+    // the registry's.
+    const PlaybackSettings settings = CurrentPlaybackSettings();
     Locked lock(m_);
     if (stream_) return true;
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format_.sample_rate, static_cast<uint8_t>(format_.channels)};
@@ -125,7 +128,6 @@ class PulseUnit : public AudioUnit {
       stream_ = pa_stream_new(c_, "capture", &spec, nullptr);
     } else {
       // The desktop's mixer shows the player's name and what it plays.
-      const PlaybackSettings settings = CurrentPlaybackSettings();
       pa_proplist* props = pa_proplist_new();
       pa_proplist_sets(props, PA_PROP_MEDIA_NAME, settings.name.c_str());
       if (!settings.role.empty()) pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, settings.role.c_str());

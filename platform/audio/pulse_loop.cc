@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <iterator>
 #include <system_error>
+#include <type_traits>
 
 namespace platform::audio {
 
@@ -101,11 +103,14 @@ PulseLoop::~PulseLoop() {
     thread_.join();
   }
   // What the library did not free goes now, as its loop would let it go.
-  for (auto& e : ios_)
+  auto ios = std::move(ios_);
+  auto timers = std::move(timers_);
+  auto defers = std::move(defers_);
+  for (auto& e : ios)
     if (e->destroy) e->destroy(&api_, reinterpret_cast<pa_io_event*>(e.get()), e->userdata);
-  for (auto& e : timers_)
+  for (auto& e : timers)
     if (e->destroy) e->destroy(&api_, reinterpret_cast<pa_time_event*>(e.get()), e->userdata);
-  for (auto& e : defers_)
+  for (auto& e : defers)
     if (e->destroy) e->destroy(&api_, reinterpret_cast<pa_defer_event*>(e.get()), e->userdata);
   if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -198,10 +203,13 @@ void PulseLoop::Run() {
     }
     if (dead_) {
       dead_ = false;
+      // Taken out first: a destroy callback may add or free events.
       auto sweep = [this](auto& list, auto cast) {
-        for (auto& e : list)
-          if (e->dead && e->destroy) e->destroy(&api_, cast(e.get()), e->userdata);
-        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& e) { return e->dead; }), list.end());
+        auto mid = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->dead; });
+        std::decay_t<decltype(list)> gone(std::make_move_iterator(mid), std::make_move_iterator(list.end()));
+        list.erase(mid, list.end());
+        for (auto& e : gone)
+          if (e->destroy) e->destroy(&api_, cast(e.get()), e->userdata);
       };
       sweep(ios_, [](Io* e) { return reinterpret_cast<pa_io_event*>(e); });
       sweep(timers_, [](Timer* e) { return reinterpret_cast<pa_time_event*>(e); });
