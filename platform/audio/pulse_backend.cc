@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include "platform/audio/playback_stream.h"
+#include "platform/audio/pulse_loop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,21 +20,24 @@ namespace {
 // Holds the main loop's lock for a scope.
 class Locked {
  public:
-  explicit Locked(pa_threaded_mainloop* m) : m_(m) { pa_threaded_mainloop_lock(m_); }
-  ~Locked() { pa_threaded_mainloop_unlock(m_); }
+  explicit Locked(PulseLoop* m) : m_(m), lock_(m->mutex()) {}
+  // Until the loop's thread signals.
+  void Wait() { m_->Wait(lock_); }
 
  private:
-  pa_threaded_mainloop* m_;
+  PulseLoop* m_;
+  std::unique_lock<std::mutex> lock_;
 };
 
 class PulseBackend;
 
-// Runs an operation to its end; the caller holds the lock.
-void Await(pa_threaded_mainloop* m, pa_operation* op) {
+// Runs an operation to its end.
+void Await(Locked& lock, pa_operation* op) {
   if (!op) return;
-  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(m);
+  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) lock.Wait();
   pa_operation_unref(op);
 }
+
 
 // A sink's or source's volume, channel map and mute switch, as read.
 struct State {
@@ -43,13 +47,13 @@ struct State {
   bool ok = false;
 };
 struct StateQuery {
-  pa_threaded_mainloop* m;
+  PulseLoop* m;
   State s;
 };
 template <typename Info>
 void OnDeviceState(pa_context*, const Info* i, int eol, void* p) {
   auto* q = static_cast<StateQuery*>(p);
-  if (eol) return pa_threaded_mainloop_signal(q->m, 0);
+  if (eol) return q->m->Signal();
   if (i) q->s = {i->volume, i->channel_map, i->mute != 0, true};
 }
 
@@ -90,7 +94,7 @@ class PulseVolume : public VolumeControl {
 
 class PulseUnit : public AudioUnit {
  public:
-  PulseUnit(pa_threaded_mainloop* m, pa_context* c, std::string device, bool input, const UnitOptions& o,
+  PulseUnit(PulseLoop* m, pa_context* c, std::string device, bool input, const UnitOptions& o,
             RenderCallback render, InputCallback capture)
       : m_(m), c_(c), device_(std::move(device)), input_(input), block_frames_(std::max<size_t>(o.block_frames, 1)),
         render_(std::move(render)), capture_(std::move(capture)) {
@@ -114,6 +118,9 @@ class PulseUnit : public AudioUnit {
   }
 
   bool StartStream() {
+    // Read before the main loop's lock: a listener takes that lock under
+    // the registry's.
+    const PlaybackSettings settings = CurrentPlaybackSettings();
     Locked lock(m_);
     if (stream_) return true;
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format_.sample_rate, static_cast<uint8_t>(format_.channels)};
@@ -121,7 +128,6 @@ class PulseUnit : public AudioUnit {
       stream_ = pa_stream_new(c_, "capture", &spec, nullptr);
     } else {
       // The desktop's mixer shows the player's name and what it plays.
-      const PlaybackSettings settings = CurrentPlaybackSettings();
       pa_proplist* props = pa_proplist_new();
       pa_proplist_sets(props, PA_PROP_MEDIA_NAME, settings.name.c_str());
       if (!settings.role.empty()) pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, settings.role.c_str());
@@ -148,7 +154,7 @@ class PulseUnit : public AudioUnit {
     }
     pa_stream_state_t st = PA_STREAM_UNCONNECTED;
     while (rc == 0 && (st = pa_stream_get_state(stream_)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(st))
-      pa_threaded_mainloop_wait(m_);
+      lock.Wait();
     if (rc != 0 || st != PA_STREAM_READY) {
       Drop();
       return false;
@@ -180,9 +186,9 @@ class PulseUnit : public AudioUnit {
     if (!stream_ || s.paused == corked_) return;
     corked_ = s.paused;
     // Done when this returns: whoever paused knows the server stopped asking.
-    Await(m_, pa_stream_cork(
+    Await(lock, pa_stream_cork(
                   stream_, s.paused ? 1 : 0,
-                  [](pa_stream*, int, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); },
+                  [](pa_stream*, int, void* m) { static_cast<PulseLoop*>(m)->Signal(); },
                   m_));
   }
   void Drop() {
@@ -195,7 +201,7 @@ class PulseUnit : public AudioUnit {
     stream_ = nullptr;
     corked_ = false;
   }
-  static void OnState(pa_stream*, void* self) { pa_threaded_mainloop_signal(static_cast<PulseUnit*>(self)->m_, 0); }
+  static void OnState(pa_stream*, void* self) { static_cast<PulseUnit*>(self)->m_->Signal(); }
   static void OnWrite(pa_stream* s, size_t nbytes, void* p) {
     auto* self = static_cast<PulseUnit*>(p);
     size_t frame = self->format_.channels * sizeof(float);
@@ -243,7 +249,7 @@ class PulseUnit : public AudioUnit {
     }
   }
 
-  pa_threaded_mainloop* m_;
+  PulseLoop* m_;
   pa_context* c_;
   std::string device_;
   bool input_;
@@ -261,43 +267,38 @@ class PulseUnit : public AudioUnit {
 class PulseBackend : public Backend {
  public:
   ~PulseBackend() override {
-    if (m_) {
-      {
-        Locked lock(m_);
-        if (c_) {
-          pa_context_set_subscribe_callback(c_, nullptr, nullptr);
-          pa_context_set_state_callback(c_, nullptr, nullptr);
-          pa_context_disconnect(c_);
-          pa_context_unref(c_);
-        }
-      }
-      pa_threaded_mainloop_stop(m_);
-      pa_threaded_mainloop_free(m_);
+    if (c_) {
+      Locked lock(m_);
+      pa_context_set_subscribe_callback(c_, nullptr, nullptr);
+      pa_context_set_state_callback(c_, nullptr, nullptr);
+      pa_context_disconnect(c_);
+      pa_context_unref(c_);
     }
+    loop_.reset();  // its thread ends
   }
 
   bool Connect(const std::string& client_name) {
-    m_ = pa_threaded_mainloop_new();
-    if (!m_) return false;
+    loop_ = std::make_unique<PulseLoop>();
+    m_ = loop_.get();
+    if (!m_->Start()) return false;
+    Locked lock(m_);
     // Sound goes over the socket, not through shared memory: each block
     // handed through shared memory comes back as a release message of its
     // own, a second wake of the loop's thread per request.
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
-    c_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_), client_name.c_str(), props);
+    c_ = pa_context_new_with_proplist(m_->api(), client_name.c_str(), props);
     pa_proplist_free(props);
     if (!c_) return false;
-    pa_context_set_state_callback(c_, [](pa_context*, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); }, m_);
+    pa_context_set_state_callback(c_, [](pa_context*, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_);
     if (pa_context_connect(c_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    if (pa_threaded_mainloop_start(m_) < 0) return false;
-    Locked lock(m_);
     pa_context_state_t st;
-    while ((st = pa_context_get_state(c_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(st)) pa_threaded_mainloop_wait(m_);
+    while ((st = pa_context_get_state(c_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(st)) lock.Wait();
     if (st != PA_CONTEXT_READY) return false;
     pa_context_set_subscribe_callback(c_, &PulseBackend::OnEvent, this);
     auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                     PA_SUBSCRIPTION_MASK_SERVER);
-    Await(m_, pa_context_subscribe(c_, mask, [](pa_context*, int, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); }, m_));
+    Await(lock, pa_context_subscribe(c_, mask, [](pa_context*, int, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_));
     return true;
   }
 
@@ -306,8 +307,8 @@ class PulseBackend : public Backend {
   std::vector<DeviceInfo> Devices() override {
     Query q{this, {}};
     Locked lock(m_);
-    Await(m_, pa_context_get_sink_info_list(c_, &PulseBackend::OnSink, &q));
-    Await(m_, pa_context_get_source_info_list(c_, &PulseBackend::OnSource, &q));
+    Await(lock, pa_context_get_sink_info_list(c_, &PulseBackend::OnSink, &q));
+    Await(lock, pa_context_get_source_info_list(c_, &PulseBackend::OnSource, &q));
     return q.devices;
   }
   std::string DefaultOutputUid() override { return Defaults().first; }
@@ -336,7 +337,7 @@ class PulseBackend : public Backend {
     return slot.get();
   }
 
-  pa_threaded_mainloop* loop() const { return m_; }
+  PulseLoop* loop() const { return m_; }
   pa_context* context() const { return c_; }
 
  private:
@@ -346,19 +347,19 @@ class PulseBackend : public Backend {
   };
   static void OnSink(pa_context*, const pa_sink_info* i, int eol, void* p) {
     auto* q = static_cast<Query*>(p);
-    if (eol) return pa_threaded_mainloop_signal(q->self->m_, 0);
+    if (eol) return q->self->m_->Signal();
     q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, true, false});
   }
   static void OnSource(pa_context*, const pa_source_info* i, int eol, void* p) {
     auto* q = static_cast<Query*>(p);
-    if (eol) return pa_threaded_mainloop_signal(q->self->m_, 0);
+    if (eol) return q->self->m_->Signal();
     q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, false, true});
   }
   std::pair<std::string, std::string> Defaults() {
     using Q = std::pair<PulseBackend*, std::pair<std::string, std::string>>;
     Q q{this, {}};
     Locked lock(m_);
-    Await(m_, pa_context_get_server_info(
+    Await(lock, pa_context_get_server_info(
                   c_,
                   [](pa_context*, const pa_server_info* i, void* p) {
                     auto* q = static_cast<Q*>(p);
@@ -366,7 +367,7 @@ class PulseBackend : public Backend {
                       q->second.first = i->default_sink_name ? i->default_sink_name : "";
                       q->second.second = i->default_source_name ? i->default_source_name : "";
                     }
-                    pa_threaded_mainloop_signal(q->first->m_, 0);
+                    q->first->m_->Signal();
                   },
                   &q));
     return q.second;
@@ -390,7 +391,8 @@ class PulseBackend : public Backend {
     for (PulseVolume* v : volumes) v->Changed();
   }
 
-  pa_threaded_mainloop* m_ = nullptr;
+  std::unique_ptr<PulseLoop> loop_;
+  PulseLoop* m_ = nullptr;
   pa_context* c_ = nullptr;
   std::mutex mu_;
   std::function<void()> devices_changed_;
@@ -399,13 +401,13 @@ class PulseBackend : public Backend {
 
 namespace {
 struct VolumeQuery {
-  pa_threaded_mainloop* m;
+  PulseLoop* m;
   bool ok = false;
 };
 void SignalDone(pa_context*, int success, void* p) {
   auto* q = static_cast<VolumeQuery*>(p);
   q->ok = success != 0;
-  pa_threaded_mainloop_signal(q->m, 0);
+  q->m->Signal();
 }
 pa_channel_position_t PositionOf(VolumeSide side) {
   return side == VolumeSide::kLeft ? PA_CHANNEL_POSITION_FRONT_LEFT : PA_CHANNEL_POSITION_FRONT_RIGHT;
@@ -416,7 +418,7 @@ State PulseVolume::Query() const {
   StateQuery q{backend_->loop(), {}};
   Locked lock(q.m);
   const char* name = name_.c_str();
-  Await(q.m, input_ ? pa_context_get_source_info_by_name(backend_->context(), name, OnDeviceState<pa_source_info>, &q)
+  Await(lock, input_ ? pa_context_get_source_info_by_name(backend_->context(), name, OnDeviceState<pa_source_info>, &q)
                     : pa_context_get_sink_info_by_name(backend_->context(), name, OnDeviceState<pa_sink_info>, &q));
   return q.s;
 }
@@ -442,7 +444,7 @@ bool PulseVolume::SetVolume(VolumeSide side, float scalar) {
     pa_cvolume_set(&cv, cv.channels, v);
   VolumeQuery q{backend_->loop()};
   Locked lock(q.m);
-  Await(q.m, input_ ? pa_context_set_source_volume_by_name(backend_->context(), name_.c_str(), &cv, SignalDone, &q)
+  Await(lock, input_ ? pa_context_set_source_volume_by_name(backend_->context(), name_.c_str(), &cv, SignalDone, &q)
                     : pa_context_set_sink_volume_by_name(backend_->context(), name_.c_str(), &cv, SignalDone, &q));
   return q.ok;
 }
@@ -452,7 +454,7 @@ bool PulseVolume::Muted() const { return Query().muted; }
 bool PulseVolume::SetMuted(bool muted) {
   VolumeQuery q{backend_->loop()};
   Locked lock(q.m);
-  Await(q.m, input_ ? pa_context_set_source_mute_by_name(backend_->context(), name_.c_str(), muted, SignalDone, &q)
+  Await(lock, input_ ? pa_context_set_source_mute_by_name(backend_->context(), name_.c_str(), muted, SignalDone, &q)
                     : pa_context_set_sink_mute_by_name(backend_->context(), name_.c_str(), muted, SignalDone, &q));
   return q.ok;
 }

@@ -1,6 +1,6 @@
-// The sound-server backend over libpulse (a threaded main loop). Device
-// uids are sink and source names, indexes the server's; render and input
-// callbacks run on the client library's thread.
+// The sound-server backend over libpulse, on a main loop of our own (see
+// pulse_loop.h). Device uids are sink and source names, indexes the
+// server's; render and input callbacks run on the loop's thread.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <condition_variable>
@@ -260,6 +261,45 @@ TEST_F(PulseBackendTest, APlaybackStreamCarriesThePlayersNameRoleAndCork) {
   ASSERT_TRUE(out->Start());
   EXPECT_NE(SinkInputs().find("Corked: yes"), std::string::npos);
   out->Stop();
+  ResetPlaybackSettings();
+}
+
+// Starting a stream while another thread pauses and plays takes the two
+// locks in the order the pause does, which a playing stream follows: the
+// two threads never wait on each other for good.
+TEST_F(PulseBackendTest, StartingWhileAnotherThreadPausesNeverDeadlocks) {
+  auto playing = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(playing && out && playing->Start());
+  std::atomic<bool> done{false};
+  std::thread pauser([&] {
+    for (bool paused = true; !done; paused = !paused) SetPlaybackPaused(paused);
+  });
+  std::mutex mu;
+  std::condition_variable cv;
+  bool finished = false;
+  std::thread starter([&] {
+    for (int i = 0; i < 100; ++i) {
+      out->Start();
+      out->Stop();
+    }
+    std::lock_guard lock(mu);
+    finished = true;
+    cv.notify_all();
+  });
+  bool in_time;
+  {
+    std::unique_lock lock(mu);
+    in_time = cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; });
+  }
+  if (!in_time) {
+    std::fprintf(stderr, "starting and pausing deadlocked\n");
+    std::_Exit(1);  // the threads cannot be joined
+  }
+  done = true;
+  pauser.join();
+  starter.join();
+  playing->Stop();
   ResetPlaybackSettings();
 }
 
