@@ -108,8 +108,8 @@ void EventBatches::Close(bool aStop) {
 // A poster that finds the push bit held spins a little, then sleeps. It
 // sleeps on m_nWakes, setting kWaiting only while the push bit is held,
 // after it read m_nWakes: the release, which clears kWaiting in the same
-// change that frees the bit, either sees it and turns m_nWakes, or comes
-// first and the setting fails. The loop's own thread holds the bit with
+// change that frees the bit, either sees it and turns m_nWakes (acquiring,
+// so after that read), or comes first and the setting fails. The loop's own thread holds the bit with
 // kOwner as well; nobody sets kWaiting then, so it can release with a
 // plain store, and a poster behind it sleeps a short while at a time.
 std::size_t EventBatches::Acquire(bool aOwn) {
@@ -144,7 +144,7 @@ std::size_t EventBatches::Acquire(bool aOwn) {
 }
 
 void EventBatches::Release() {
-  const std::size_t was = m_nState.fetch_and(~(kPushing | kOwner | kWaiting), std::memory_order_release);
+  const std::size_t was = m_nState.fetch_and(~(kPushing | kOwner | kWaiting), std::memory_order_acq_rel);
   if ((was & kWaiting) != 0) WakeWaiters();
 }
 
@@ -197,7 +197,7 @@ void EventBatches::Publish(std::size_t aHeld) {
       Release();
       return;
     }
-    if (m_nState.compare_exchange_weak(s, (s + kOne) & ~(kPushing | kWaiting), std::memory_order_release,
+    if (m_nState.compare_exchange_weak(s, (s + kOne) & ~(kPushing | kWaiting), std::memory_order_acq_rel,
                                        std::memory_order_relaxed))
       break;
   }
