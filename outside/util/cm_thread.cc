@@ -234,13 +234,16 @@ void EventBatches::RunBatch() {
   if (end - m_nTaken > 1 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
   // The events and their slots were written on their posters' cores, which
   // may be far from this one: the first line of each is asked for kAhead
-  // events before it runs, and the slots' lines twice as far ahead.
-  for (std::size_t at = m_nTaken; at < end && at < m_nTaken + kAhead; ++at) __builtin_prefetch(*Slot(at));
+  // events before it runs, and the slots' lines twice as far ahead. The
+  // event's line is asked for to write: an event mostly writes itself as it
+  // runs or goes, and a reused one is written next by its maker, who then
+  // takes it from this core alone.
+  for (std::size_t at = m_nTaken; at < end && at < m_nTaken + kAhead; ++at) PrefetchForWrite(*Slot(at));
   // A nested run may take events beyond end.
   while (m_nTaken < end) {
     ICmEvent* e = Take();
     if (m_nTaken + 2 * kAhead < end) __builtin_prefetch(Slot(m_nTaken + 2 * kAhead));
-    if (m_nTaken + kAhead - 1 < end) __builtin_prefetch(*Slot(m_nTaken + kAhead - 1));
+    if (m_nTaken + kAhead - 1 < end) PrefetchForWrite(*Slot(m_nTaken + kAhead - 1));
     e->OnEventFire();
     e->OnDestorySelf();
   }
