@@ -109,9 +109,10 @@ void EventBatches::Close(bool aStop) {
 // sleeps on m_nWakes, setting kWaiting only while the push bit is held,
 // after it read m_nWakes: the release, which clears kWaiting in the same
 // change that frees the bit, either sees it and turns m_nWakes (acquiring,
-// so after that read), or comes first and the setting fails. The loop's own thread holds the bit with
-// kOwner as well; nobody sets kWaiting then, so it can release with a
-// plain store, and a poster behind it sleeps a short while at a time.
+// so after that read), or comes first and the setting fails. The loop's
+// own thread holds the bit with kOwner as well; nobody sets kWaiting then,
+// so it can release with a plain store, and a poster behind it sleeps a
+// short while at a time.
 std::size_t EventBatches::Acquire(bool aOwn) {
   constexpr int kSpins = 100, kYields = 1000;
   const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
