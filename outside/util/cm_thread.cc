@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -82,29 +83,75 @@ int EventBatches::Add(ICmEvent* aEvent, std::shared_ptr<EventWaiter> aWaiter) {
     }
   }
   const bool own = pthread_equal(pthread_self(), m_Owner) != 0;
-  bool added;
-  {
-    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
-    added = m_bOpen && Append(e);
-    if (added) Publish(own);
-  }
-  if (!added) {
+  const std::size_t held = Acquire(own);
+  if (!m_bOpen || !Append(e)) {
+    Release();
     e->OnDestorySelf();
     return CM_ERROR_FAILURE;
   }
+  Publish(held);
   return CM_OK;
 }
 
 void EventBatches::Close(bool aStop) {
   ICmEvent* stop = aStop ? new StopEvent : nullptr;
-  bool added = false;
-  {
-    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
-    if (m_bOpen && stop != nullptr) added = Append(stop);
-    if (added) Publish(false);
-    m_bOpen = false;
+  const std::size_t held = Acquire(pthread_equal(pthread_self(), m_Owner) != 0);
+  const bool open = std::exchange(m_bOpen, false);
+  if (open && stop != nullptr && Append(stop)) {
+    Publish(held);
+    return;
   }
-  if (!added && stop != nullptr) stop->OnDestorySelf();
+  Release();
+  if (stop != nullptr) stop->OnDestorySelf();
+}
+
+// A poster that finds the push bit held spins a little, then sleeps. It
+// sleeps on m_nWakes, setting kWaiting only while the push bit is held,
+// after it read m_nWakes: the release, which clears kWaiting in the same
+// change that frees the bit, either sees it and turns m_nWakes (acquiring,
+// so after that read), or comes first and the setting fails. The loop's
+// own thread holds the bit with kOwner as well; nobody sets kWaiting then,
+// so it can release with a plain store, and a poster behind it sleeps a
+// short while at a time.
+std::size_t EventBatches::Acquire(bool aOwn) {
+  constexpr int kSpins = 100, kYields = 1000;
+  const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
+  std::size_t s = m_nState.load(std::memory_order_relaxed);
+  for (int tries = 0;;) {
+    if ((s & kPushing) == 0) {
+      if (m_nState.compare_exchange_weak(s, s | mark, std::memory_order_acquire, std::memory_order_relaxed))
+        return s | mark;
+      continue;
+    }
+    if (tries < kSpins) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else if ((s & kOwner) != 0) {
+      if (tries < kYields)
+        std::this_thread::yield();
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    } else {
+      const std::uint32_t wakes = m_nWakes.load(std::memory_order_acquire);
+      if (m_nState.compare_exchange_strong(s, s | kWaiting, std::memory_order_acq_rel, std::memory_order_relaxed))
+        m_nWakes.wait(wakes, std::memory_order_acquire);
+      else
+        continue;
+    }
+    ++tries;
+    s = m_nState.load(std::memory_order_relaxed);
+  }
+}
+
+void EventBatches::Release() {
+  const std::size_t was = m_nState.fetch_and(~(kPushing | kOwner | kWaiting), std::memory_order_acq_rel);
+  if ((was & kWaiting) != 0) WakeWaiters();
+}
+
+void EventBatches::WakeWaiters() {
+  m_nWakes.fetch_add(1, std::memory_order_release);
+  m_nWakes.notify_all();
 }
 
 bool EventBatches::Append(ICmEvent* aEvent) {
@@ -128,21 +175,34 @@ bool EventBatches::Append(ICmEvent* aEvent) {
   return true;
 }
 
-// The count and the flag share one word, so one change of it both
-// publishes the event and tells whether a task waits: either the loop's
-// clearing of the flag comes first and the poster sees it down and posts a
-// task, or it comes later and the loop sees the event. While a poster
-// holds the lock only the loop changes the word, so on the loop's own
-// thread nothing else can: a plain store does.
-void EventBatches::Publish(bool aOwn) {
-  if (aOwn) {
-    const std::size_t was = m_nState.load(std::memory_order_relaxed);
-    m_nState.store(m_nPushed << 1 | kPosted, std::memory_order_release);
-    if ((was & kPosted) == 0) PostBatch();
+// The count, the flag and the push bit share one word, so one change of it
+// publishes the event, tells whether a task waits and lets the next poster
+// in: either the loop's clearing of the flag comes first and the poster
+// sees it down and posts a task, or it comes later and the loop sees the
+// event. While the push bit is held only the loop (kPosted) and sleepers
+// (kWaiting) change the word, so the count in aHeld is still current; on
+// the loop's own thread nothing else does.
+void EventBatches::Publish(std::size_t aHeld) {
+  std::size_t s = aHeld;
+  if ((s & kOwner) != 0) {
+    if ((s & kPosted) == 0) PostBatch();
+    m_nState.store(((s + kOne) | kPosted) & ~(kPushing | kOwner), std::memory_order_release);
     return;
   }
-  const std::size_t was = m_nState.fetch_add(2, std::memory_order_acq_rel);
-  if ((was & kPosted) == 0 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
+  while (true) {
+    if ((s & kPosted) == 0) {
+      if (!m_nState.compare_exchange_weak(s, (s + kOne) | kPosted, std::memory_order_release,
+                                          std::memory_order_relaxed))
+        continue;
+      PostBatch();
+      Release();
+      return;
+    }
+    if (m_nState.compare_exchange_weak(s, (s + kOne) & ~(kPushing | kWaiting), std::memory_order_acq_rel,
+                                       std::memory_order_relaxed))
+      break;
+  }
+  if ((s & kWaiting) != 0) WakeWaiters();
 }
 
 void EventBatches::PostBatch() {
@@ -169,19 +229,22 @@ ICmEvent* const* EventBatches::Slot(std::size_t aAt) const {
 }
 
 void EventBatches::RunBatch() {
-  const std::size_t end = m_nState.fetch_and(~kPosted, std::memory_order_acq_rel) >> 1;
+  const std::size_t end = m_nState.fetch_and(~kPosted, std::memory_order_acq_rel) / kOne;
   // A run of the batch ends only when the batch is done, so one further
   // task, posted now, serves every nested run of the loop inside it.
   if (end - m_nTaken > 1 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
   // The events and their slots were written on their posters' cores, which
   // may be far from this one: the first line of each is asked for kAhead
-  // events before it runs, and the slots' lines twice as far ahead.
-  for (std::size_t at = m_nTaken; at < end && at < m_nTaken + kAhead; ++at) __builtin_prefetch(*Slot(at));
+  // events before it runs, and the slots' lines twice as far ahead. The
+  // event's line is asked for to write: an event mostly writes itself as it
+  // runs or goes, and a reused one is written next by its maker, who then
+  // takes it from this core alone.
+  for (std::size_t at = m_nTaken; at < end && at < m_nTaken + kAhead; ++at) PrefetchForWrite(*Slot(at));
   // A nested run may take events beyond end.
   while (m_nTaken < end) {
     ICmEvent* e = Take();
     if (m_nTaken + 2 * kAhead < end) __builtin_prefetch(Slot(m_nTaken + 2 * kAhead));
-    if (m_nTaken + kAhead - 1 < end) __builtin_prefetch(*Slot(m_nTaken + kAhead - 1));
+    if (m_nTaken + kAhead - 1 < end) PrefetchForWrite(*Slot(m_nTaken + kAhead - 1));
     e->OnEventFire();
     e->OnDestorySelf();
   }
@@ -192,12 +255,10 @@ void EventBatches::DisposeUpTo(std::size_t aEnd) {
 }
 
 void EventBatches::DropQueued() {
-  std::size_t end;
-  {
-    std::lock_guard<ShortHoldMutex> lock(m_PushMutex);
-    m_bOpen = false;
-    end = m_nPushed;
-  }
+  Acquire(true);
+  m_bOpen = false;
+  const std::size_t end = m_nPushed;
+  Release();
   DisposeUpTo(end);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -36,32 +37,11 @@ struct EventWaiter {
   bool ran = false;
 };
 
-// A mutex that spins a little before it sleeps: posting threads hold it
-// for a push, far shorter than a sleep and a wake-up.
-class ShortHoldMutex {
- public:
-  ShortHoldMutex() {
-    pthread_mutexattr_t a;
-    pthread_mutexattr_init(&a);
-    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_ADAPTIVE_NP);
-    pthread_mutex_init(&m_Mutex, &a);
-    pthread_mutexattr_destroy(&a);
-  }
-  ~ShortHoldMutex() { pthread_mutex_destroy(&m_Mutex); }
-  ShortHoldMutex(const ShortHoldMutex&) = delete;
-  ShortHoldMutex& operator=(const ShortHoldMutex&) = delete;
-  void lock() { pthread_mutex_lock(&m_Mutex); }
-  void unlock() { pthread_mutex_unlock(&m_Mutex); }
-
- private:
-  pthread_mutex_t m_Mutex;
-};
-
 // The events of one run loop, run there in order and in batches. Posting
-// threads append to a list of fixed-size blocks under a lock of their own
-// and publish a count; the loop reads up to the count without any lock,
-// so the two sides share no lock and, per event, only the cache lines the
-// event and its slot live on. The loop gets one task per batch, posted by
+// threads append to a list of fixed-size blocks one at a time, under a bit
+// of the word whose count publishes them; the loop reads up to the count
+// without any lock, so the two sides share no lock and, per event, only
+// the cache lines the event and its slot live on. The loop gets one task per batch, posted by
 // whoever finds none waiting, so a burst costs one wake-up and no
 // allocation per event. While events remain one further batch task stays
 // queued, so a nested run of the loop inside an event goes on with the
@@ -91,12 +71,18 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
 
   // Made on its loop's thread.
   explicit EventBatches(platform::RunLoop& aLoop);
-  // Both under m_PushMutex, aOwn on the loop's thread. Posting in the lock
-  // keeps the loop alive for it: an event it may already have run (a stop)
-  // lets the loop end, but its thread takes the lock (DropQueued) before
-  // the loop goes.
+  // A poster holds the push bit of the state word while it appends: the
+  // word taken with it, and given back by Publish or Release. Contended,
+  // it spins a little, then sleeps. aOwn: on the loop's thread.
+  std::size_t Acquire(bool aOwn);
+  void Release();
   bool Append(ICmEvent* aEvent);
-  void Publish(bool aOwn);
+  // Counts the appended event in and releases the push bit. A batch task
+  // is posted before the release, so a loop that ends right after the
+  // event (a stop) waits for its poster: its thread acquires the bit
+  // (DropQueued) before the loop goes.
+  void Publish(std::size_t aHeld);
+  void WakeWaiters();
   void PostBatch();
   void RunBatch();
   ICmEvent* Take();  // the next of what was published (loop thread)
@@ -107,15 +93,17 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
 
   platform::RunLoop& m_Loop;
   const pthread_t m_Owner;  // the loop's thread
-  // The posting side.
-  ShortHoldMutex m_PushMutex;  // guards m_bOpen, m_pPushBlock, m_pFreeBlocks, m_nPushed
+  // The posting side, guarded by the push bit.
   bool m_bOpen = true;
   Block* m_pPushBlock;
   Block* m_pFreeBlocks = nullptr;
   std::size_t m_nPushed = 0;
-  // Twice the count of events in place, plus kPosted while a batch task
-  // waits in the loop.
-  static constexpr std::size_t kPosted = 1;
+  // Turned each time sleeping posters are woken.
+  std::atomic<std::uint32_t> m_nWakes{0};
+  // The count of events in place times kOne; kPushing while a poster
+  // appends, with kOwner when that is the loop's thread, kWaiting while
+  // another sleeps for it, kPosted while a batch task waits in the loop.
+  static constexpr std::size_t kPosted = 1, kPushing = 2, kOwner = 4, kWaiting = 8, kOne = 16;
   alignas(64) std::atomic<std::size_t> m_nState{0};
   // The loop's side: the block holding event m_nTaken.
   alignas(64) Block* m_pTakeBlock;

@@ -457,11 +457,28 @@ class ClossSessEvtAnother final : public ICmEvent {
 // Room for relayed callbacks, reused: they are made on the session's
 // thread and spent on the main thread, where the allocator's own caches
 // would fill with them and hand them back one at a time under its lock.
+// A spent room was last written on the forward and main threads, maybe on
+// far cores: the session's thread asks for a room's lines, to write,
+// kAhead rooms before it fills it, so its queueing does not wait for them.
 template <std::size_t kSize>
 struct RelayRoom {
   alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
   static void Drop(RelayRoom* aRoom) { delete aRoom; }
   using Stock = Recycler<RelayRoom, Drop, 4096, 64>;
+  static constexpr std::size_t kAhead = 16;
+  static void Own(const RelayRoom* aRoom) {
+    for (std::size_t at = 0; at < kSize; at += 64) PrefetchForWrite(aRoom->bytes + at);
+  }
+  static RelayRoom* Take() {
+    std::vector<RelayRoom*>& mine = Stock::Kept();
+    if (mine.empty() && Stock::Refill())
+      for (std::size_t i = mine.size(); i-- > 0 && mine.size() - i <= kAhead;) Own(mine[i]);
+    if (mine.empty()) return new RelayRoom;
+    RelayRoom* r = mine.back();
+    mine.pop_back();
+    if (mine.size() >= kAhead) Own(mine[mine.size() - kAhead]);
+    return r;
+  }
 };
 
 constexpr std::size_t RelayRoomSize(std::size_t aSize) { return (aSize + 63) / 64 * 64; }
@@ -480,11 +497,7 @@ class TRelayEvent final : public ICmEvent {
   static void* operator new(std::size_t) {
     using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;
     static_assert(alignof(TRelayEvent) <= alignof(Room));
-    std::vector<Room*>& mine = Room::Stock::Kept();
-    if (mine.empty() && !Room::Stock::Refill()) return new Room;
-    Room* r = mine.back();
-    mine.pop_back();
-    return r;
+    return Room::Take();
   }
   static void operator delete(void* aAt) {
     using Room = RelayRoom<RelayRoomSize(sizeof(TRelayEvent))>;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -239,6 +241,58 @@ class FnEvent : public ICmEvent {
  private:
   std::function<void()> fn_;
 };
+
+// Posters that share one CPU with the loop, which posts to itself too: a
+// poster taken off the CPU while it appends leaves the others to find the
+// queue held, spin out and sleep, behind posters and behind the loop's own
+// posts. Every event gets through, each poster's in order.
+TEST_F(CmThreadTest, PostersSharingOneCpuWithTheLoopAllGetThrough) {
+  constexpr int kPosters = 4, kEach = 50000, kSpan = 1000000, kOwn = 50000;
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &all)) ++cpu;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ICmEventQueue* q = thread_->GetEventQueue();
+  ASSERT_EQ(q->SendEvent(new FnEvent([&one] { pthread_setaffinity_np(pthread_self(), sizeof one, &one); })), CM_OK);
+  Log log;
+  // The loop's own chain: each link posts the next from the loop's thread.
+  std::vector<int> own;  // the loop's thread only
+  std::atomic<int> done{0};
+  std::function<void()> link = [&] {
+    own.push_back(static_cast<int>(own.size()));
+    if (static_cast<int>(own.size()) < kOwn)
+      q->PostEvent(new FnEvent(link), 1);
+    else
+      done.fetch_add(1);
+  };
+  q->PostEvent(new FnEvent(link), 1);
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      for (int i = 0; i < kEach; ++i) q->PostEvent(new RecordEvent(log, p * kSpan + i), 1);
+      done.fetch_add(1);
+    });
+  }
+  // A poster that sleeps and is never woken would hang the join.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (done.load() < kPosters + 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (done.load() < kPosters + 1) {
+    ADD_FAILURE() << "posters still held after two minutes";
+    std::abort();
+  }
+  for (auto& t : posters) t.join();
+  thread_->Stop(nullptr);
+  thread_->Join();
+  ASSERT_EQ(log.fired.size(), static_cast<size_t>(kPosters * kEach));
+  std::vector<int> next(kPosters, 0);
+  for (int v : log.fired) ASSERT_EQ(v % kSpan, next[v / kSpan]++) << v;
+  ASSERT_EQ(own.size(), static_cast<size_t>(kOwn));
+  for (int i = 0; i < kOwn; ++i) ASSERT_EQ(own[i], i);
+}
 
 TEST_F(CmThreadTest, AnEventThatRunsTheLoopNestedRunsTheEventsBehindItThere) {
   std::vector<int> order;  // written on the task thread only
