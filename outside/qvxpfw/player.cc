@@ -196,8 +196,12 @@ void Player::SetVolume(double volume) {
 void Player::ShowState() {
   const bool playing = state() == State::kPlaying || state() == State::kWaiting;
   window_->ShowPlaying(playing);
-  // The sound server stops asking for sound while nothing plays.
-  if (!config_.headless) platform::audio::SetPlaybackPaused(!playing);
+  // The sound server stops asking for sound while nothing plays. Told on
+  // a change only: this runs on every tick.
+  if (!config_.headless && told_paused_ != !playing) {
+    told_paused_ = !playing;
+    platform::audio::SetPlaybackPaused(!playing);
+  }
 }
 
 void Player::ShowTime(uint32_t t) {

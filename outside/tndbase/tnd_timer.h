@@ -23,6 +23,9 @@ class QVX_EXPORT TNDTimer {
   bool Start(uint32_t interval_ms, int mode = kRepeat);
   void Stop();
   bool IsRunning() const;
+  // How early the timer may fire on a wake of its loop that comes anyway
+  // (platform::RunLoop::SetLeeway); its dates stay. Kept across restarts.
+  void SetLeeway(platform::Duration leeway);
 
  protected:
   virtual void Notify() = 0;
@@ -30,4 +33,5 @@ class QVX_EXPORT TNDTimer {
  private:
   platform::RunLoop* loop_ = nullptr;
   platform::RunLoop::TimerId id_ = 0;
+  platform::Duration leeway_{};
 };

@@ -57,3 +57,26 @@ TEST_F(TNDTimerTest, StopFromNotifyAndOnce) {
   EXPECT_FALSE(once.IsRunning());
   EXPECT_FALSE(once.Start(0));
 }
+
+// On the system clock: a wake of the loop 150 ms after the start serves a
+// 200 ms timer with 100 ms of leeway, whose next date is then 400 ms; without
+// the leeway it would still be due within 100 ms. Kept across a restart.
+TEST_F(TNDTimerTest, ALeewayLetsItShareAnEarlierWakeAndKeepsItsDates) {
+  using Clock = std::chrono::steady_clock;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(nullptr);
+  CountingTimer t;
+  t.SetLeeway(std::chrono::milliseconds(100));
+  for (int round = 0; round < 2; ++round) {
+    t.fired = 0;
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(t.Start(200, TNDTimer::kRepeat));
+    bool woke = false;
+    const auto wake = start + std::chrono::milliseconds(150) - Clock::now();
+    loop.AddTimer(std::chrono::duration_cast<platform::Duration>(wake), platform::Duration(0), [&] { woke = true; });
+    while (!woke) loop.RunFor(std::chrono::milliseconds(5));
+    EXPECT_EQ(t.fired, 1) << "round " << round;
+    EXPECT_FALSE(loop.HasTimerDueWithin(std::chrono::milliseconds(100))) << "round " << round;
+    t.Stop();
+  }
+}

@@ -1,6 +1,7 @@
 #include "player/channels/common/qvx_cc_mgr.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "player/tracing/trace_front.h"
@@ -82,7 +83,12 @@ IQVXCCMgr::MergedData* IQVXCCMgr::arrMergedData::GetAt(int index) {
 // ---- IQVXCCMgr
 
 IQVXCCMgr::IQVXCCMgr(IQVXUICtrl* ctrl)
-    : m_pUICtrl(ctrl), m_pHandler(std::make_unique<CPduHandler>(this)), m_timer(this) {}
+    : m_pUICtrl(ctrl), m_pHandler(std::make_unique<CPduHandler>(this)), m_timer(this) {
+  // A pass needs no exact date (the views show items by play time): it may
+  // run on a wake of the main loop up to half a period early, and so shares
+  // the player's beat instead of waking the loop a moment after it.
+  m_timer.SetLeeway(std::chrono::milliseconds(kTimerMs / 2));
+}
 
 IQVXCCMgr::~IQVXCCMgr() {
   // ClearAll is virtual; a subclass's own is gone by now, so call ours.

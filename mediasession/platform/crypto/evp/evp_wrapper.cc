@@ -108,11 +108,13 @@ AesCipher::~AesCipher() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)
 bool AesCipher::Init(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len) {
   ready_ = false;
   auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
-  const EVP_CIPHER* cipher = CipherOf(mode, key_len);
+  const bool chained = mode == AesMode::kCbc && !encrypt;
+  const EVP_CIPHER* cipher = CipherOf(chained ? AesMode::kEcb : mode, key_len);
   if (!ctx || !cipher || !key) return false;
   if (EVP_CipherInit_ex(ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return false;
   EVP_CIPHER_CTX_set_padding(ctx, 0);
   mode_ = mode;
+  chained_ = chained;
   ready_ = true;
   return true;
 }
@@ -126,6 +128,23 @@ bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t 
     // No chain and no padding: whole blocks go straight through the cipher,
     // without the update's buffering (a block at a time is its common use).
     return len == 0 || EVP_Cipher(ctx, out, in, static_cast<unsigned int>(len)) > 0;
+  }
+  if (chained_) {
+    if (len == 0) return true;
+    // Each plain block is its cipher block decrypted, XOR the cipher block
+    // before it (the IV before the first).
+    const std::uint8_t* cipher_text = in;
+    if (in == out) {
+      scratch_.assign(in, in + len);
+      cipher_text = scratch_.data();
+    }
+    if (EVP_Cipher(ctx, out, cipher_text, static_cast<unsigned int>(len)) <= 0) return false;
+    const std::uint8_t* before = iv;
+    for (std::size_t b = 0; b < len; b += kAesBlock) {
+      for (std::size_t k = 0; k < kAesBlock; ++k) out[b + k] ^= before[k];
+      before = cipher_text + b;
+    }
+    return true;
   }
   // A new IV restarts the chain and keeps the key schedule.
   if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;

@@ -46,7 +46,10 @@ bool AesKeyLengthValid(std::size_t key_len);
 // each run starting afresh from the IV it is given. CBC runs take whole
 // blocks and add no padding; OFB runs take any length and undo themselves.
 // ECB runs take whole blocks, ignore the IV and set nothing up again, for
-// callers that chain a single block themselves.
+// callers that chain a single block themselves. CBC decryption runs the
+// key's ECB form and chains the blocks itself, so a run sets nothing up
+// either (resetting a context's IV costs far more than a short packet's
+// blocks).
 class AesCipher {
  public:
   AesCipher();
@@ -65,6 +68,8 @@ class AesCipher {
   void* ctx_ = nullptr;  // EVP_CIPHER_CTX
   AesMode mode_ = AesMode::kCbc;
   bool ready_ = false;
+  bool chained_ = false;               // CBC decryption through the ECB form
+  std::vector<std::uint8_t> scratch_;  // the cipher text of an in-place chained run
 };
 
 // One-shot form of AesCipher.

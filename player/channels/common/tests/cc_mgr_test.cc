@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "player/channels/common/tests/mgr_fixture.h"
 #include "player/channels/common/tests/test_records.h"
 
@@ -94,6 +96,22 @@ TEST_F(MgrTest, LastOfDeliveryGivesOneReadyCallOnceTheQueuesAreEmpty) {
   EXPECT_FALSE(mgr_->IsTimerRunning());
   Tick(5);
   EXPECT_EQ(host_.ready.size(), 1u);
+}
+
+// On the system clock: a wake of the main loop 150 ms after a record came
+// (the player's beat) brings its pass, due at 200 ms, forward onto it.
+TEST_F(MgrTest, APassSharesAWakeThatComesShortlyBeforeItsDate) {
+  using Clock = std::chrono::steady_clock;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(nullptr);
+  const Clock::time_point start = Clock::now();
+  Feed(1004, RawRecord(100, "a"));
+  bool woke = false;
+  const auto wake = start + std::chrono::milliseconds(150) - Clock::now();
+  loop.AddTimer(std::chrono::duration_cast<platform::Duration>(wake), platform::Duration(0), [&] { woke = true; });
+  while (!woke) loop.RunFor(std::chrono::milliseconds(5));
+  EXPECT_EQ(mgr_->passes, 1);
+  EXPECT_EQ(mgr_->parsed, (std::vector<E>{{kRaw, 100, "a"}}));
 }
 
 TEST_F(MgrTest, SyncPlaysWithoutStartingTheTimer) {

@@ -144,6 +144,41 @@ TEST(EvpWrapper, ReusedCipherRestartsFromEachIv) {
   EXPECT_FALSE(unset.Block(mixed.data(), block.data()));
 }
 
+// A reused CBC decryption starts every run from its own IV, with nothing
+// carried over from the run before, also in place: the two-block SP 800-38A
+// text under its IV, then under another IV (made by the encrypting form).
+TEST(EvpWrapper, ReusedCbcDecryptionChainsEachRunFromItsIv) {
+  const Bytes key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+  const Bytes iv = Hex("000102030405060708090a0b0c0d0e0f");
+  const Bytes other_iv = Hex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+  const Bytes plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+  const Bytes cipher = Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
+  Bytes other_cipher(plain.size());
+  ASSERT_TRUE(evpwrap::AesCrypt(evpwrap::AesMode::kCbc, true, key.data(), key.size(), other_iv.data(),
+                                plain.data(), plain.size(), other_cipher.data()));
+  evpwrap::AesCipher d;
+  ASSERT_TRUE(d.Init(evpwrap::AesMode::kCbc, false, key.data(), key.size()));
+  for (int i = 0; i < 2; ++i) {
+    Bytes out(plain.size());
+    ASSERT_TRUE(d.Run(iv.data(), cipher.data(), cipher.size(), out.data()));
+    EXPECT_EQ(out, plain) << i;
+    Bytes in_place = other_cipher;
+    ASSERT_TRUE(d.Run(other_iv.data(), in_place.data(), in_place.size(), in_place.data()));
+    EXPECT_EQ(in_place, plain) << i;
+    // The second block alone, chained from the first cipher block.
+    Bytes second(16);
+    ASSERT_TRUE(d.Run(cipher.data(), cipher.data() + 16, 16, second.data()));
+    EXPECT_EQ(second, Bytes(plain.begin() + 16, plain.end())) << i;
+  }
+  Bytes one(1, 0xee);
+  EXPECT_TRUE(d.Run(iv.data(), nullptr, 0, one.data()));
+  EXPECT_EQ(one, Bytes(1, 0xee));
+  Bytes partial(16);
+  EXPECT_FALSE(d.Run(iv.data(), cipher.data(), 15, partial.data()));
+  Bytes block(16);
+  EXPECT_FALSE(d.Block(cipher.data(), block.data()));
+}
+
 TEST(EvpWrapper, AesRefusesBadKeysAndPartialCbcBlocks) {
   const Bytes iv(16, 0);
   const Bytes in(20, 1);
