@@ -10,6 +10,13 @@
 #include <new>
 #include <tuple>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QVX_RESAMPLE_X86 1
+#include <emmintrin.h>
+#else
+#define QVX_RESAMPLE_X86 0
+#endif
+
 namespace {
 constexpr double kPi = 3.14159265;  // the filter design's own constant
 constexpr int kMaxHalfPhases = 320;
@@ -90,7 +97,24 @@ struct SumJob {
 }
 
 void SumBaseline(const SumJob& job) { SumAll(job); }
+#if QVX_RESAMPLE_X86
 [[gnu::target("avx")]] void SumAvx(const SumJob& job) { SumAll(job); }
+#endif
+
+// Clipped, then truncated toward zero.
+void ToShorts(const float* in, short* out, int n) {
+  int i = 0;
+#if QVX_RESAMPLE_X86
+  // Within the clip the saturating pack is exact.
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i), lo), hi));
+    const __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i + 4), lo), hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<short>(std::clamp(in[i], -32768.0f, 32767.0f));
+}
 }  // namespace
 
 CtndResample::CtndResample() = default;
@@ -179,8 +203,12 @@ void CtndResample::ResetTablesForTesting() {
 }
 
 bool CtndResample::HasAvx() {
+#if QVX_RESAMPLE_X86
   static const bool has = __builtin_cpu_supports("avx");
   return has;
+#else
+  return false;
+#endif
 }
 
 void CtndResample::setSumsForTesting(Sums sums) {
@@ -303,7 +331,11 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
                        walk->singles.data(),
                        static_cast<int>(walk->singles.size()),
                        m_work.data()};
+#if QVX_RESAMPLE_X86
       (m_sums == Sums::kSideBySideAvx ? SumAvx : SumBaseline)(job);
+#else
+      SumBaseline(job);
+#endif
       m_sideBySide += static_cast<int64_t>(walk->groups.size()) * kLanes;
     }
   }
@@ -343,15 +375,6 @@ int CtndResample::resample(short* in, int inCount, short* out, int outCount) {
     std::fill(out, out + outCount, static_cast<short>(0));
     return outCount;
   }
-  for (int i = 0; i < outCount; ++i) {
-    const float v = m_outScratch[static_cast<size_t>(i)];
-    if (v > 32767.0f) {
-      out[i] = 32767;
-    } else if (v < -32768.0f) {
-      out[i] = -32768;
-    } else {
-      out[i] = static_cast<short>(v);
-    }
-  }
+  ToShorts(m_outScratch.data(), out, outCount);
   return outCount;
 }
