@@ -62,8 +62,9 @@ struct SumJob {
 // summing for its own output exactly as Dot does: the same four partial
 // sums by tap index, added in the same order, so every output keeps its
 // bits. No fused multiply-add: it rounds once where Dot rounds twice.
+template <int kTaps>
 [[gnu::always_inline]] inline void SumAll(const SumJob& job) {
-  const int n = job.taps;
+  const int n = kTaps;
   const auto window = [&job](int k0) { return k0 < 0 ? job.head + job.taps + k0 : job.in + k0; };
   for (int g = 0; g < job.groupCount; ++g) {
     const int i = job.groups[g];
@@ -96,9 +97,10 @@ struct SumJob {
   }
 }
 
-void SumBaseline(const SumJob& job) { SumAll(job); }
+// Filters of order 31 and 32: the loops run a known number of times.
+void SumBaseline(const SumJob& job) { job.taps == 32 ? SumAll<32>(job) : SumAll<33>(job); }
 #if QVX_RESAMPLE_X86
-[[gnu::target("avx")]] void SumAvx(const SumJob& job) { SumAll(job); }
+[[gnu::target("avx")]] void SumAvx(const SumJob& job) { job.taps == 32 ? SumAll<32>(job) : SumAll<33>(job); }
 #endif
 
 // Clipped, then truncated toward zero.

@@ -368,8 +368,9 @@ TEST(CtndResampleTest, SumsSideBySideGiveTheOutputBitForBit) {
         }
       }
       const int64_t sounding = at - 1200;
-      // The short form on fresh converters, 10 ms blocks.
-      CtndResample shortOne(in, out), shortAvx(in, out);
+      // The short form on fresh converters, 10 ms blocks: the float form's
+      // output, clipped and truncated toward zero.
+      CtndResample shortOne(in, out), shortAvx(in, out), asFloats(in, out);
       shortOne.setSumsForTesting(Sums::kOneByOne);
       for (int b = 0; b < 20; ++b) {
         std::vector<short> block(static_cast<size_t>(in / 100));
@@ -379,6 +380,13 @@ TEST(CtndResampleTest, SumsSideBySideGiveTheOutputBitForBit) {
         ASSERT_EQ(shortOne.resample(block.data(), in / 100, a.data(), out / 100), out / 100);
         ASSERT_EQ(shortAvx.resample(copy.data(), in / 100, c.data(), out / 100), out / 100);
         ASSERT_EQ(a, c) << "block " << b;
+        std::vector<float> fin(block.begin(), block.end()), fout(a.size());
+        ASSERT_EQ(asFloats.resample(fin.data(), in / 100, fout.data(), out / 100), out / 100);
+        for (size_t k = 0; k < a.size(); ++k) {
+          const float v = fout[k];
+          ASSERT_EQ(a[k], v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : static_cast<short>(std::trunc(v)))
+              << "block " << b << " sample " << k << " from " << v;
+        }
       }
       // Where the rates divide, most sounding outputs went side by side.
       if (out % in == 0) {
