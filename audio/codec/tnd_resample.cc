@@ -206,7 +206,12 @@ void CtndResample::ResetTablesForTesting() {
 
 bool CtndResample::HasAvx() {
 #if QVX_RESAMPLE_X86
-  static const bool has = __builtin_cpu_supports("avx");
+  // Initialised here too: a converter may be made before libgcc's own
+  // initialiser has run.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
   return has;
 #else
   return false;
