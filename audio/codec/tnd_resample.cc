@@ -272,7 +272,8 @@ void CtndResample::Group(Walk& w, int step) {
   w.step = step;
   w.groups.clear();
   w.singles.clear();
-  std::vector<char> taken(static_cast<size_t>(count), 0);
+  std::vector<char>& taken = m_grouped;
+  taken.assign(static_cast<size_t>(count), 0);
   for (int i = 0; i < count; ++i) {
     if (taken[static_cast<size_t>(i)]) continue;
     bool fits = step > 0 && i + (kLanes - 1) * step < count;

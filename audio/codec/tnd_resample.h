@@ -83,7 +83,7 @@ class QVX_EXPORT CtndResample {
   bool configured() const { return !m_history.empty(); }
   static std::shared_ptr<const PhaseTables> Tables(int halfPhases, int order, float cutoff);
   const Walk& WalkFor(int inCount, int outCount);
-  static void Group(Walk& w, int step);
+  void Group(Walk& w, int step);
 
   int m_inRate = 8000;
   int m_outRate = 8000;
@@ -101,6 +101,7 @@ class QVX_EXPORT CtndResample {
   std::vector<float> m_work;
   std::array<Walk, kWalks> m_walks;
   int m_nextWalk = 0;
+  std::vector<char> m_grouped;  // Group's marks, kept to spare the render thread an allocation
   bool m_planned = true;
   Sums m_sums = HasAvx() ? Sums::kSideBySideAvx : Sums::kSideBySide;
   int64_t m_sideBySide = 0;
