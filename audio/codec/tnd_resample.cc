@@ -10,6 +10,13 @@
 #include <new>
 #include <tuple>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QVX_RESAMPLE_X86 1
+#include <emmintrin.h>
+#else
+#define QVX_RESAMPLE_X86 0
+#endif
+
 namespace {
 constexpr double kPi = 3.14159265;  // the filter design's own constant
 constexpr int kMaxHalfPhases = 320;
@@ -29,6 +36,86 @@ float Dot(const float* s, const float* h, int n) {
   }
   for (; j < n; ++j) a0 += s[j] * h[j];
   return (a0 + a1) + (a2 + a3);
+}
+
+// kLanes floats; the baseline build splits each operation in two.
+typedef float Lanes __attribute__((vector_size(8 * sizeof(float))));
+constexpr int kSideLanes = 8;
+
+// One block's sums. A window that starts before the block reads head, the
+// history followed by the block's first samples, at head + taps + start.
+struct SumJob {
+  const float* in;
+  const float* head;
+  int taps;
+  const int* starts;
+  const float* const* filters;
+  const int* groups;
+  int groupCount;
+  int step;
+  const int* singles;
+  int singleCount;
+  float* out;
+};
+
+// A group's filter is broadcast against windows one sample apart, lane l
+// summing for its own output exactly as Dot does: the same four partial
+// sums by tap index, added in the same order, so every output keeps its
+// bits. No fused multiply-add: it rounds once where Dot rounds twice.
+template <int kTaps>
+[[gnu::always_inline]] inline void SumAll(const SumJob& job) {
+  const int n = kTaps;
+  const auto window = [&job](int k0) { return k0 < 0 ? job.head + job.taps + k0 : job.in + k0; };
+  for (int g = 0; g < job.groupCount; ++g) {
+    const int i = job.groups[g];
+    const float* s = window(job.starts[i]);
+    const float* h = job.filters[i];
+    Lanes a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+      Lanes x0, x1, x2, x3;
+      std::memcpy(&x0, s + j, sizeof x0);
+      std::memcpy(&x1, s + j + 1, sizeof x1);
+      std::memcpy(&x2, s + j + 2, sizeof x2);
+      std::memcpy(&x3, s + j + 3, sizeof x3);
+      a0 += x0 * h[j];
+      a1 += x1 * h[j + 1];
+      a2 += x2 * h[j + 2];
+      a3 += x3 * h[j + 3];
+    }
+    for (; j < n; ++j) {
+      Lanes x;
+      std::memcpy(&x, s + j, sizeof x);
+      a0 += x * h[j];
+    }
+    const Lanes r = (a0 + a1) + (a2 + a3);
+    for (int l = 0; l < kSideLanes; ++l) job.out[i + l * job.step] = r[l];
+  }
+  for (int g = 0; g < job.singleCount; ++g) {
+    const int i = job.singles[g];
+    job.out[i] = Dot(window(job.starts[i]), job.filters[i], n);
+  }
+}
+
+// Filters of order 31 and 32: the loops run a known number of times.
+void SumBaseline(const SumJob& job) { job.taps == 32 ? SumAll<32>(job) : SumAll<33>(job); }
+#if QVX_RESAMPLE_X86
+[[gnu::target("avx")]] void SumAvx(const SumJob& job) { job.taps == 32 ? SumAll<32>(job) : SumAll<33>(job); }
+#endif
+
+// Clipped, then truncated toward zero.
+void ToShorts(const float* in, short* out, int n) {
+  int i = 0;
+#if QVX_RESAMPLE_X86
+  // Within the clip the saturating pack is exact.
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i), lo), hi));
+    const __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i + 4), lo), hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<short>(std::clamp(in[i], -32768.0f, 32767.0f));
 }
 }  // namespace
 
@@ -63,6 +150,7 @@ void CtndResample::init(int inRate, int outRate) {
   m_taps = m_order + 1;
   m_history.assign(static_cast<size_t>(m_taps), 0.0f);
   m_timeOffset = 0.0f;
+  m_sideBySide = 0;
   for (Walk& w : m_walks) w.inCount = -1;  // they point into the old tables
   m_phaseTables = Tables(m_halfPhases, m_order, static_cast<float>(std::min(1.0, 1.0 / r)));
 }
@@ -116,6 +204,24 @@ void CtndResample::ResetTablesForTesting() {
   cache.tables.clear();
 }
 
+bool CtndResample::HasAvx() {
+#if QVX_RESAMPLE_X86
+  // Initialised here too: a converter may be made before libgcc's own
+  // initialiser has run.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+void CtndResample::setSumsForTesting(Sums sums) {
+  m_sums = sums == Sums::kSideBySideAvx && !HasAvx() ? Sums::kSideBySide : sums;
+}
+
 void CtndResample::setPlannedForTesting(bool planned) {
   m_planned = planned;
   for (Walk& w : m_walks) w.inCount = -1;
@@ -154,7 +260,35 @@ const CtndResample::Walk& CtndResample::WalkFor(int inCount, int outCount) {
     w.filters.push_back((*m_phaseTables)[static_cast<size_t>(phase)].data());
     if (static_cast<int>(w.starts.size()) >= maxCompute) break;
   }
+  // Outputs a whole input sample apart share a phase when the rates divide.
+  const double perSample = 1.0 / static_cast<double>(m_ratio);
+  Group(w, perSample >= 0.5 ? static_cast<int>(std::lround(perSample)) : 0);
   return w;
+}
+
+void CtndResample::Group(Walk& w, int step) {
+  static_assert(kLanes == kSideLanes);
+  const int count = static_cast<int>(w.starts.size());
+  w.step = step;
+  w.groups.clear();
+  w.singles.clear();
+  std::vector<char>& taken = m_grouped;
+  taken.assign(static_cast<size_t>(count), 0);
+  for (int i = 0; i < count; ++i) {
+    if (taken[static_cast<size_t>(i)]) continue;
+    bool fits = step > 0 && i + (kLanes - 1) * step < count;
+    for (int l = 1; fits && l < kLanes; ++l) {
+      const size_t k = static_cast<size_t>(i + l * step);
+      fits = !taken[k] && w.starts[k] == w.starts[static_cast<size_t>(i)] + l &&
+             w.filters[k] == w.filters[static_cast<size_t>(i)];
+    }
+    if (!fits) {
+      w.singles.push_back(i);
+      continue;
+    }
+    for (int l = 0; l < kLanes; ++l) taken[static_cast<size_t>(i + l * step)] = 1;
+    w.groups.push_back(i);
+  }
 }
 
 int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
@@ -172,7 +306,6 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
     return 0;
   }
 
-  std::array<float, kMaxTaps> window;
   const int computed = static_cast<int>(walk->starts.size());
   const int endA = walk->endA;
   // Silence in and behind: every sum is zero (between a voice's words).
@@ -180,20 +313,39 @@ int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
     return std::all_of(p, end, [](float v) { return v == 0.0f; });
   };
   const bool silent = zero(in, in + inCount) && zero(m_history.data(), m_history.data() + m_history.size());
-  if (silent) std::fill(m_work.begin(), m_work.begin() + computed, 0.0f);
-  for (int i = 0; i < computed && !silent; ++i) {
-    const int k0 = walk->starts[static_cast<size_t>(i)];
-    // The window's samples in a row: the block's own, or, while the window
-    // reaches back before the block, the history's tail and the block's head.
-    const float* s = in + k0;
-    if (k0 < 0) {
-      for (int j = 0; j <= N; ++j) {
-        const int k = k0 + j;
-        window[static_cast<size_t>(j)] = k < 0 ? m_history[static_cast<size_t>(k + m_taps)] : in[k];
+  if (silent) {
+    std::fill(m_work.begin(), m_work.begin() + computed, 0.0f);
+  } else {
+    // Windows reaching back before the block read the history's tail and
+    // the block's head in a row; one sample apart, kLanes of them at most.
+    std::array<float, 2 * kMaxTaps + kLanes> head;
+    std::copy(m_history.begin(), m_history.end(), head.begin());
+    std::copy(in, in + std::min(inCount, m_taps + kLanes), head.begin() + m_taps);
+    const float* h = head.data() + m_taps;
+    if (m_sums == Sums::kOneByOne) {
+      for (int i = 0; i < computed; ++i) {
+        const int k0 = walk->starts[static_cast<size_t>(i)];
+        m_work[static_cast<size_t>(i)] = Dot(k0 < 0 ? h + k0 : in + k0, walk->filters[static_cast<size_t>(i)], N + 1);
       }
-      s = window.data();
+    } else {
+      const SumJob job{in,
+                       head.data(),
+                       m_taps,
+                       walk->starts.data(),
+                       walk->filters.data(),
+                       walk->groups.data(),
+                       static_cast<int>(walk->groups.size()),
+                       walk->step,
+                       walk->singles.data(),
+                       static_cast<int>(walk->singles.size()),
+                       m_work.data()};
+#if QVX_RESAMPLE_X86
+      (m_sums == Sums::kSideBySideAvx ? SumAvx : SumBaseline)(job);
+#else
+      SumBaseline(job);
+#endif
+      m_sideBySide += static_cast<int64_t>(walk->groups.size()) * kLanes;
     }
-    m_work[static_cast<size_t>(i)] = Dot(s, walk->filters[static_cast<size_t>(i)], N + 1);
   }
 
   // What the block used up of its input, and the history before that point.
@@ -231,15 +383,6 @@ int CtndResample::resample(short* in, int inCount, short* out, int outCount) {
     std::fill(out, out + outCount, static_cast<short>(0));
     return outCount;
   }
-  for (int i = 0; i < outCount; ++i) {
-    const float v = m_outScratch[static_cast<size_t>(i)];
-    if (v > 32767.0f) {
-      out[i] = 32767;
-    } else if (v < -32768.0f) {
-      out[i] = -32768;
-    } else {
-      out[i] = static_cast<short>(v);
-    }
-  }
+  ToShorts(m_outScratch.data(), out, outCount);
   return outCount;
 }

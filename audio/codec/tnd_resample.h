@@ -45,6 +45,16 @@ class QVX_EXPORT CtndResample {
   // False: every block's walk through its input is worked out afresh.
   void setPlannedForTesting(bool planned);
 
+  // How the sums are worked out: one output at a time, or outputs that
+  // share a filter side by side, on the build's baseline vectors or on AVX.
+  // Each gives the same bits. AVX where the processor has it by default.
+  enum class Sums { kOneByOne, kSideBySide, kSideBySideAvx };
+  static bool HasAvx();
+  // kSideBySideAvx without AVX falls back to kSideBySide.
+  void setSumsForTesting(Sums sums);
+  // Outputs summed side by side since the converter was configured.
+  int64_t summedSideBySideForTesting() const { return m_sideBySide; }
+
  private:
   // A block's walk through its input, which depends only on the time offset
   // it starts from and the block's sizes: for each sample computed, where
@@ -58,14 +68,22 @@ class QVX_EXPORT CtndResample {
     int endA = 0;
     std::vector<int> starts;
     std::vector<const float*> filters;
+    // Outputs summed side by side: each entry is the first of kLanes
+    // outputs, step apart, that share a filter and whose windows start one
+    // sample apart. The rest are summed one by one.
+    int step = 0;
+    std::vector<int> groups;
+    std::vector<int> singles;
   };
   static constexpr int kWalks = 4;
+  static constexpr int kLanes = 8;
 
   using PhaseTables = std::vector<std::vector<float>>;
 
   bool configured() const { return !m_history.empty(); }
   static std::shared_ptr<const PhaseTables> Tables(int halfPhases, int order, float cutoff);
   const Walk& WalkFor(int inCount, int outCount);
+  void Group(Walk& w, int step);
 
   int m_inRate = 8000;
   int m_outRate = 8000;
@@ -83,7 +101,10 @@ class QVX_EXPORT CtndResample {
   std::vector<float> m_work;
   std::array<Walk, kWalks> m_walks;
   int m_nextWalk = 0;
+  std::vector<char> m_grouped;  // Group's marks, kept to spare the render thread an allocation
   bool m_planned = true;
+  Sums m_sums = HasAvx() ? Sums::kSideBySideAvx : Sums::kSideBySide;
+  int64_t m_sideBySide = 0;
   // 16-bit form: the block as floats, in and out.
   std::vector<float> m_inScratch;
   std::vector<float> m_outScratch;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -313,6 +316,86 @@ TEST(CtndResampleTest, FiltersBeyondThoseKeptStillConvert) {
   EXPECT_EQ(OutputHash({8000, 16000, true}, true), 3707217407058442723ull);
   EXPECT_EQ(OutputHash({44100, 48000, false}, true), 10270230385098740325ull);
   CtndResample::ResetTablesForTesting();
+}
+
+// Outputs summed side by side, on the baseline vectors and on AVX, against
+// the same converter summing one output at a time: every rate pair both
+// ways, blocks of odd and changing sizes (windows reaching back into the
+// history), silence then sound, and input from quiet to huge, denormals
+// among it. Bit for bit, float and short form.
+TEST(CtndResampleTest, SumsSideBySideGiveTheOutputBitForBit) {
+  using Sums = CtndResample::Sums;
+  const int rates[] = {8000, 16000, 32000, 44100, 48000};
+  const int sizes[] = {0, 1, 7, 33, 34, 97, 0, 0, 5, 64, 0, 2};  // 0: a regular 10 ms block
+  std::mt19937 random(20270101);
+  std::uniform_real_distribution<float> sample(-32768.0f, 32767.0f);
+  std::uniform_int_distribution<int> kind(0, 15);
+  const auto next = [&](int64_t at) {
+    if (at >= 600 && at < 1800) return 0.0f;  // silence, then sound on a history of zeros
+    switch (kind(random)) {
+      case 0: return 1e-40f;                     // denormal
+      case 1: return -FLT_MIN / 3.0f;
+      case 2: return sample(random) * 1e-42f;  // denormal, or zero
+      case 3: return sample(random) * 1e33f;   // sums near and past overflow
+      case 4: return FLT_MAX;
+      default: return sample(random);
+    }
+  };
+  for (int in : rates) {
+    for (int out : rates) {
+      SCOPED_TRACE(testing::Message() << in << " -> " << out);
+      CtndResample one(in, out), base(in, out), avx(in, out);
+      one.setSumsForTesting(Sums::kOneByOne);
+      base.setSumsForTesting(Sums::kSideBySide);
+      avx.setSumsForTesting(Sums::kSideBySideAvx);
+      CtndResample* const converters[] = {&one, &base, &avx};
+      int64_t at = 0;
+      for (int b = 0; b < 90; ++b) {
+        const int size = sizes[b % std::size(sizes)];
+        const int inCount = size > 0 ? size : in / 100;
+        const int outCount = std::max(1, static_cast<int>(static_cast<int64_t>(inCount) * out / in) + (size > 0 ? b % 3 : 0));
+        std::vector<float> block(static_cast<size_t>(inCount));
+        for (float& v : block) v = next(at++);
+        std::vector<float> got[3];
+        for (size_t c = 0; c < 3; ++c) {
+          got[c].assign(static_cast<size_t>(outCount), 0.0f);
+          std::vector<float> copy(block);
+          ASSERT_EQ(converters[c]->resample(copy.data(), inCount, got[c].data(), outCount), outCount);
+        }
+        for (size_t c = 1; c < 3; ++c) {
+          ASSERT_EQ(std::memcmp(got[0].data(), got[c].data(), got[0].size() * sizeof(float)), 0)
+              << "block " << b << (c == 1 ? " baseline" : " AVX");
+        }
+      }
+      const int64_t sounding = at - 1200;
+      // The short form on fresh converters, 10 ms blocks: the float form's
+      // output, clipped and truncated toward zero.
+      CtndResample shortOne(in, out), shortAvx(in, out), asFloats(in, out);
+      shortOne.setSumsForTesting(Sums::kOneByOne);
+      for (int b = 0; b < 20; ++b) {
+        std::vector<short> block(static_cast<size_t>(in / 100));
+        for (short& v : block) v = static_cast<short>(std::clamp(next(at++), -32768.0f, 32767.0f));
+        std::vector<short> a(static_cast<size_t>(out / 100)), c(a.size());
+        std::vector<short> copy(block);
+        ASSERT_EQ(shortOne.resample(block.data(), in / 100, a.data(), out / 100), out / 100);
+        ASSERT_EQ(shortAvx.resample(copy.data(), in / 100, c.data(), out / 100), out / 100);
+        ASSERT_EQ(a, c) << "block " << b;
+        std::vector<float> fin(block.begin(), block.end()), fout(a.size());
+        ASSERT_EQ(asFloats.resample(fin.data(), in / 100, fout.data(), out / 100), out / 100);
+        for (size_t k = 0; k < a.size(); ++k) {
+          const float v = fout[k];
+          ASSERT_EQ(a[k], v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : static_cast<short>(std::trunc(v)))
+              << "block " << b << " sample " << k << " from " << v;
+        }
+      }
+      // Where the rates divide, most sounding outputs went side by side.
+      if (out % in == 0) {
+        EXPECT_GT(avx.summedSideBySideForTesting(), sounding * 3 / 4 * (out / in));
+        EXPECT_GT(base.summedSideBySideForTesting(), 0);
+      }
+      EXPECT_EQ(one.summedSideBySideForTesting(), 0);
+    }
+  }
 }
 
 }  // namespace

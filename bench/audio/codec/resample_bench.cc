@@ -21,6 +21,7 @@ std::vector<short> Signal(int rate, size_t count) {
   return out;
 }
 
+// Rates, and optionally how the sums are worked out (CtndResample::Sums).
 void BM_Resample(benchmark::State& state) {
   const int inRate = static_cast<int>(state.range(0));
   const int outRate = static_cast<int>(state.range(1));
@@ -31,6 +32,7 @@ void BM_Resample(benchmark::State& state) {
   std::vector<short> in(input);
   std::vector<short> out(static_cast<size_t>(outBlock));
   CtndResample resampler(inRate, outRate);
+  if (state.range(2) >= 0) resampler.setSumsForTesting(static_cast<CtndResample::Sums>(state.range(2)));
   for (auto _ : state) {
     for (int b = 0; b < blocks; ++b) {
       benchmark::DoNotOptimize(resampler.resample(in.data() + b * inBlock, inBlock, out.data(), outBlock));
@@ -39,7 +41,14 @@ void BM_Resample(benchmark::State& state) {
   }
   state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Resample)->Args({16000, 48000})->Args({48000, 16000})->Args({8000, 16000})->Args({16000, 8000});
+BENCHMARK(BM_Resample)
+    ->Args({16000, 48000, -1})
+    ->Args({48000, 16000, -1})
+    ->Args({8000, 16000, -1})
+    ->Args({16000, 8000, -1})
+    // 16 to 48 kHz one output at a time, and side by side without AVX.
+    ->Args({16000, 48000, 0})
+    ->Args({16000, 48000, 1});
 
 void BM_Construct(benchmark::State& state) {
   const int inRate = static_cast<int>(state.range(0));
