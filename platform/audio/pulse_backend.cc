@@ -137,11 +137,14 @@ class PulseUnit : public AudioUnit {
     if (!stream_) return false;
     pa_stream_set_state_callback(stream_, &PulseUnit::OnState, this);
     uint32_t bytes = static_cast<uint32_t>(block_frames_ * format_.channels * sizeof(float));
-    // Playback asks for two blocks at a time: half the wakes of the server's
-    // own choice, and the server then keeps a smaller sink latency, so the
-    // sound is heard no later than with its choice (about 32 ms against 40).
-    pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 4, static_cast<uint32_t>(-1),
-                        input_ ? static_cast<uint32_t>(-1) : bytes * 2, bytes};
+    // Playback asks for four blocks at a time, a quarter of the wakes of the
+    // server's own choice: a wake of the sound thread costs more than the
+    // blocks it renders. The server keeps about two requests queued, so the
+    // sound is heard about 75 ms after it is rendered (30 ms with two
+    // blocks), within what a viewer takes for lip sync: a voice later than
+    // its picture goes unnoticed up to about 125 ms.
+    pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
+                        input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     const char* dev = device_.empty() ? nullptr : device_.c_str();
     int rc;

@@ -119,9 +119,9 @@ TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
 }
 
-// Playback is asked for two blocks or more at a time (the server's own
-// choice asks twice as often), and never runs dry.
-TEST_F(PulseBackendTest, PlaybackIsAskedForTwoBlocksAtATimeAndNeverRunsDry) {
+// Playback is asked for four blocks or more at a time (the server's own
+// choice asks four times as often), and never runs dry.
+TEST_F(PulseBackendTest, PlaybackIsAskedForFourBlocksAtATimeAndNeverRunsDry) {
   using Clock = std::chrono::steady_clock;
   struct Burst {
     Clock::time_point end;
@@ -158,10 +158,10 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForTwoBlocksAtATimeAndNeverRunsDry) {
   ASSERT_GE(sizes.size(), 20u);
   std::sort(sizes.begin(), sizes.end());
   std::sort(ahead_ms.begin(), ahead_ms.end());
-  EXPECT_GE(sizes[sizes.size() / 2], 2 * 480u);
-  // How far rendering runs ahead of the clock swings by one request at most;
-  // a stream that ran dry falls behind for good.
-  EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 45.0);
+  EXPECT_GE(sizes[sizes.size() / 2], 4 * 480u);
+  // How far rendering runs ahead of the clock swings by one request (40 ms)
+  // at most; a stream that ran dry falls behind for good.
+  EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 65.0);
 }
 
 // The voluntary context switches of one of this process's threads.
