@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -406,6 +408,71 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
   Settle();
   EXPECT_EQ(proxy->SessionForTesting(), nullptr);
   proxy->ReleaseReference();
+}
+
+// The send thread holds the session's lock across a stream of sends, yet
+// another thread that asks for it gets it within a send or two, not after
+// a run of them: counted in sends that ran between the ask and the turn,
+// over many asks while a backlog of sends stays queued. Each send takes a
+// few microseconds, so a thread's wake-up is worth a send or two at most.
+// The task thread asks too, whenever its loop wakes; its turns must come.
+TEST_F(SessionProxy, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
+  ThreadSink sink;
+  ACmThread* task = nullptr;
+  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
+  auto* manager = new bench_testing::ReadyManager();
+  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
+  IMmClientSession* p = Create(4, &sink);
+  auto* proxy = Proxy(p);
+  auto* wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
+  wire->AddReference();
+  bool ready = false;
+  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, proxy->SessionForTesting(), wire, false); });
+  ASSERT_TRUE(ready);
+  std::atomic<long> ran{0};
+  OnThread(kSend, [&] {
+    wire->record = false;
+    wire->onSend = [&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      ran.fetch_add(1, std::memory_order_relaxed);
+    };
+  });
+  std::atomic<bool> stop{false};
+  std::atomic<long> queued{0};
+  std::thread sender([&] {
+    unsigned char d[100] = {};
+    while (!stop.load()) {
+      if (queued.load() - ran.load() > 1000) {
+        std::this_thread::yield();
+        continue;
+      }
+      p->SendDataNew(CMmSID(5), 1, 200, 0, 0, sizeof d, d, 0, 0, 0);
+      ++queued;
+    }
+  });
+  while (ran.load() < 500) std::this_thread::yield();
+  std::vector<long> between, backlog;
+  for (int i = 0; i < 200; ++i) {
+    const long asked = ran.load();
+    backlog.push_back(queued.load() - asked);
+    EXPECT_NE(proxy->SessionForTesting(), nullptr);
+    between.push_back(ran.load() - asked);
+    OnThread(kTask, [] {});
+  }
+  stop = true;
+  sender.join();
+  DrainThread(kSend);
+  // Sends were queued at the asks, but for a few the sender was late for.
+  std::sort(backlog.begin(), backlog.end());
+  EXPECT_GE(backlog[backlog.size() / 10], 50);
+  // A few asks may be preempted between the count and the ask.
+  std::sort(between.begin(), between.end());
+  EXPECT_LE(between[between.size() * 9 / 10], 3);
+  OnThread(kTask, [&] { manager->Clear(); });
+  ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
+  wire->ReleaseReference();
 }
 
 // Every relayed event holds the proxy while it lives and lets go exactly
