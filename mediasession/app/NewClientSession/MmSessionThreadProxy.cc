@@ -143,23 +143,29 @@ void HoldOnTaskThread() {
   InstallWaiter(true);
 }
 
-// Called by every send on the send thread. A hold that has served its run,
-// or that another thread waits for, is given back first; one that was
-// waited for is taken again only after a waiter's turn.
+// The send thread's hold given back, to a thread that waits for it if
+// there is one: the hold is taken again only after that one's turn.
+void GiveWay(SessHold& aHold) {
+  const unsigned turns = s_Turns.load(std::memory_order_relaxed);
+  const bool waited = s_Waiting.load(std::memory_order_relaxed) != 0;
+  aHold.held = false;
+  s_SessLock.unlock();
+  if (waited) s_Turns.wait(turns, std::memory_order_acquire);
+}
+
+// Called by every send on the send thread: a hold that has served its run,
+// or that another thread waits for, gives way first.
 void HoldForSend() {
-  if (t_Hold.held) {
-    if (++t_Hold.run < kSendRun && s_Waiting.load(std::memory_order_relaxed) == 0) return;
-    const unsigned turns = s_Turns.load(std::memory_order_relaxed);
-    const bool waited = s_Waiting.load(std::memory_order_relaxed) != 0;
-    t_Hold.held = false;
-    s_SessLock.unlock();
-    if (waited) s_Turns.wait(turns, std::memory_order_acquire);
-  } else if (!t_Hold.installed) {
+  SessHold& h = t_Hold;
+  if (h.held) {
+    if (++h.run < kSendRun && s_Waiting.load(std::memory_order_relaxed) == 0) return;
+    GiveWay(h);
+  } else if (!h.installed) {
     InstallWaiter(false);
   }
   s_SessLock.lock();
-  t_Hold.held = true;
-  t_Hold.run = 0;
+  h.held = true;
+  h.run = 0;
 }
 
 // The proxy, held plainly or with a reference.
@@ -325,8 +331,7 @@ class TSendEvent final : public ICmEvent {
       PrefetchForWrite(m_pAheadBlock);
       PrefetchForWrite(m_pAheadFront);
     }
-    HoldForSend();
-    const int r = p->WithSess([this](CMmClientSession& s) { return Call(s); });
+    const int r = p->SendWithSess([this](CMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
@@ -824,6 +829,14 @@ void CMmSessionThreadProxy::DoMain(ICmEvent* aEvent, const char* aTag) {
 template <class F>
 int CMmSessionThreadProxy::WithSess(F&& aCall) {
   const SessGuard lock;
+  CMmClientSession* _p = m_pSess;
+  MS_ASSERT_PTR_RETURN(_p, 30000005);
+  return aCall(*_p);
+}
+
+template <class F>
+int CMmSessionThreadProxy::SendWithSess(F&& aCall) {
+  HoldForSend();
   CMmClientSession* _p = m_pSess;
   MS_ASSERT_PTR_RETURN(_p, 30000005);
   return aCall(*_p);
