@@ -112,6 +112,31 @@ class SessionProxy : public ::testing::Test {
     return p;
   }
   static CMmSessionThreadProxy* Proxy(IMmClientSession* p) { return static_cast<CMmSessionThreadProxy*>(p); }
+  // A session ready to send on a wire of its own, made by a manager of its
+  // own on the task thread.
+  struct ReadySend {
+    IMmClientSession* p = nullptr;
+    bench_testing::ReadyManager* manager = nullptr;
+    proxy_testing::Wire* wire = nullptr;
+  };
+  bool CreateReady(IMmClientSessionSink& sink, ReadySend& r) {
+    ACmThread* task = nullptr;
+    if (CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask) != 0)
+      return false;
+    r.manager = new bench_testing::ReadyManager();
+    OnThread(kTask, [m = r.manager] { _NEWCS_::s_pSessManager = m; });
+    r.p = Create(4, &sink);
+    r.wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
+    r.wire->AddReference();
+    bool ready = false;
+    OnThread(kTask, [&] { ready = bench_testing::MakeReady(*r.manager, Proxy(r.p)->SessionForTesting(), r.wire, false); });
+    return ready;
+  }
+  void Finish(ReadySend& r) {
+    OnThread(kTask, [&] { r.manager->Clear(); });
+    ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
+    r.wire->ReleaseReference();
+  }
   int Count(const std::string& needle) {
     int n = 0;
     for (const auto& l : traces.Lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
@@ -418,17 +443,11 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
 // The task thread asks too, whenever its loop wakes; its turns must come.
 TEST_F(SessionProxy, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
   ThreadSink sink;
-  ACmThread* task = nullptr;
-  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
-  auto* manager = new bench_testing::ReadyManager();
-  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
-  IMmClientSession* p = Create(4, &sink);
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
   auto* proxy = Proxy(p);
-  auto* wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
-  wire->AddReference();
-  bool ready = false;
-  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, proxy->SessionForTesting(), wire, false); });
-  ASSERT_TRUE(ready);
+  proxy_testing::Wire* wire = r.wire;
   std::atomic<long> ran{0};
   OnThread(kSend, [&] {
     wire->record = false;
@@ -470,9 +489,7 @@ TEST_F(SessionProxy, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
   // A few asks may be preempted between the count and the ask.
   std::sort(between.begin(), between.end());
   EXPECT_LE(between[between.size() * 9 / 10], 3);
-  OnThread(kTask, [&] { manager->Clear(); });
-  ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
-  wire->ReleaseReference();
+  Finish(r);
 }
 
 // Every relayed event holds the proxy while it lives and lets go exactly
@@ -575,16 +592,10 @@ TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
 // the event holds itself and just beyond.
 TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   ThreadSink sink;
-  ACmThread* task = nullptr;
-  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
-  auto* manager = new bench_testing::ReadyManager();
-  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
-  IMmClientSession* p = Create(4, &sink);
-  auto* wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
-  wire->AddReference();
-  bool ready = false;
-  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, Proxy(p)->SessionForTesting(), wire, false); });
-  ASSERT_TRUE(ready);
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
+  proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
   std::vector<std::string> payloads;
   for (int i = 0; i < 300; ++i) {
@@ -606,9 +617,7 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
     ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
     EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
   }
-  OnThread(kTask, [&] { manager->Clear(); });
-  ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
-  wire->ReleaseReference();
+  Finish(r);
 }
 
 }  // namespace
