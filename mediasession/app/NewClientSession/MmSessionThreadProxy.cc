@@ -52,7 +52,8 @@ unsigned int LenOf(const Bytes& aBytes) { return static_cast<unsigned int>(aByte
 // all run under it. The send thread holds it across a run of sends: it
 // gives it back when its loop waits, every kSendRun sends, and at the next
 // send once another thread waits for it, and then lets that thread have
-// it before it takes it again.
+// it before it takes it again. Any other event on the send thread may run
+// inside such a run, so none may wait on a thread that takes the lock.
 std::mutex s_SessLock;
 
 // Threads waiting for the lock, and the turns they got; each on a line of
