@@ -49,22 +49,62 @@ unsigned int LenOf(const Bytes& aBytes) { return static_cast<unsigned int>(aByte
 
 // The lock of the proxied sessions. The task thread holds it whenever it
 // is not waiting in its loop, so its events, timers and socket indications
-// all run under it; the send thread takes it for each send.
+// all run under it. The send thread holds it across a run of sends: it
+// gives it back when its loop waits, every kSendRun sends, and at the next
+// send once another thread waits for it, and then lets that thread have
+// it before it takes it again. Any other event on the send thread may run
+// inside such a run, so none may wait on a thread that takes the lock.
 std::mutex s_SessLock;
 
-// The task thread's hold on the lock; a thread that ends holding it lets go.
-struct TaskThreadHold {
+// Threads waiting for the lock, and the turns they got; each on a line of
+// its own, read by the send thread for each send.
+alignas(64) std::atomic<unsigned> s_Waiting{0};
+alignas(64) std::atomic<unsigned> s_Turns{0};
+
+constexpr unsigned kSendRun = 32;
+
+// Takes the lock; a thread that finds it held says so while it waits.
+void TakeSessLock() {
+  if (s_SessLock.try_lock()) return;
+  s_Waiting.fetch_add(1);
+  s_SessLock.lock();
+  s_Waiting.fetch_sub(1, std::memory_order_relaxed);
+  s_Turns.fetch_add(1, std::memory_order_release);
+  s_Turns.notify_all();
+}
+
+// This thread's hold on the lock; a thread that ends holding it lets go.
+struct SessHold {
   bool held = false;
-  bool installed = false;
-  ~TaskThreadHold() {
+  bool installed = false;  // the loop's waiter lets go of it
+  unsigned run = 0;        // sends under this hold, on the send thread
+  ~SessHold() {
     if (held) s_SessLock.unlock();
   }
 };
-thread_local TaskThreadHold t_Hold;
+thread_local SessHold t_Hold;
 
-// The task loop's wait: the lock is free while the loop waits.
-class CTaskLoopWaiter final : public platform::RunLoopWaiter {
+// The lock, unless this thread holds it already.
+class SessGuard {
  public:
+  SessGuard() : m_bTook(!t_Hold.held) {
+    if (m_bTook) TakeSessLock();
+  }
+  ~SessGuard() {
+    if (m_bTook) s_SessLock.unlock();
+  }
+  SessGuard(const SessGuard&) = delete;
+  SessGuard& operator=(const SessGuard&) = delete;
+
+ private:
+  bool m_bTook;
+};
+
+// A loop's wait: the lock is free while the loop waits. The task thread
+// takes it back when the wait ends; the send thread at its next send.
+class CSessLoopWaiter final : public platform::RunLoopWaiter {
+ public:
+  explicit CSessLoopWaiter(bool aRetake) : m_bRetake(aRetake) {}
   int Wait(std::span<pollfd> fds, platform::Duration timeout) override {
     if (t_Hold.held) {
       t_Hold.held = false;
@@ -79,20 +119,54 @@ class CTaskLoopWaiter final : public platform::RunLoopWaiter {
       limit = &ts;
     }
     const int n = ppoll(fds.data(), fds.size(), limit, nullptr);
-    s_SessLock.lock();
-    t_Hold.held = true;
+    if (m_bRetake) {
+      TakeSessLock();
+      t_Hold.held = true;
+    }
     return n < 0 ? 0 : n;
   }
+
+ private:
+  bool m_bRetake;
 };
-thread_local CTaskLoopWaiter t_Waiter;
+
+void InstallWaiter(bool aRetake) {
+  thread_local CSessLoopWaiter t_Waiter(aRetake);
+  t_Hold.installed = true;
+  platform::RunLoop::Current().SetWaiter(&t_Waiter);
+}
 
 // Called by the first event every task thread runs.
 void HoldOnTaskThread() {
   if (t_Hold.installed) return;
-  s_SessLock.lock();
+  TakeSessLock();
   t_Hold.held = true;
-  t_Hold.installed = true;
-  platform::RunLoop::Current().SetWaiter(&t_Waiter);
+  InstallWaiter(true);
+}
+
+// The send thread's hold given back, to a thread that waits for it if
+// there is one: the hold is taken again only after that one's turn.
+void GiveWay(SessHold& aHold) {
+  const unsigned turns = s_Turns.load(std::memory_order_relaxed);
+  const bool waited = s_Waiting.load(std::memory_order_relaxed) != 0;
+  aHold.held = false;
+  s_SessLock.unlock();
+  if (waited) s_Turns.wait(turns, std::memory_order_acquire);
+}
+
+// Called by every send on the send thread: a hold that has served its run,
+// or that another thread waits for, gives way first.
+void HoldForSend() {
+  SessHold& h = t_Hold;
+  if (h.held) {
+    if (++h.run < kSendRun && s_Waiting.load(std::memory_order_relaxed) == 0) return;
+    GiveWay(h);
+  } else if (!h.installed) {
+    InstallWaiter(false);
+  }
+  s_SessLock.lock();
+  h.held = true;
+  h.run = 0;
 }
 
 // The proxy, held plainly or with a reference.
@@ -258,7 +332,7 @@ class TSendEvent final : public ICmEvent {
       PrefetchForWrite(m_pAheadBlock);
       PrefetchForWrite(m_pAheadFront);
     }
-    const int r = p->WithSess([this](CMmClientSession& s) { return Call(s); });
+    const int r = p->SendWithSess([this](CMmClientSession& s) { return Call(s); });
     p->SetLastSendResult(r);
     return r;
   }
@@ -755,28 +829,32 @@ void CMmSessionThreadProxy::DoMain(ICmEvent* aEvent, const char* aTag) {
 
 template <class F>
 int CMmSessionThreadProxy::WithSess(F&& aCall) {
-  // The task thread holds the lock already; anyone else takes it.
-  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
-  if (!t_Hold.held) lock.lock();
+  const SessGuard lock;
+  CMmClientSession* _p = m_pSess;
+  MS_ASSERT_PTR_RETURN(_p, 30000005);
+  return aCall(*_p);
+}
+
+template <class F>
+int CMmSessionThreadProxy::SendWithSess(F&& aCall) {
+  HoldForSend();
   CMmClientSession* _p = m_pSess;
   MS_ASSERT_PTR_RETURN(_p, 30000005);
   return aCall(*_p);
 }
 
 CMmClientSession* CMmSessionThreadProxy::SessionForTesting() {
-  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
-  if (!t_Hold.held) lock.lock();
+  const SessGuard lock;
   return m_pSess;
 }
 
 CMmClientSessionManager* CMmSessionThreadProxy::SessManagerForTesting() {
-  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
-  if (!t_Hold.held) lock.lock();
+  const SessGuard lock;
   return s_pSessManager;
 }
 
 void CMmSessionThreadProxy::ResetForTesting() {
-  std::lock_guard<std::mutex> lock(s_SessLock);
+  const SessGuard lock;
   if (s_pSessManager != nullptr) {
     for (CMmClientSession* s : std::list<CMmClientSession*>(s_pSessManager->Sessions())) s_pSessManager->RemoveSession(s);
     delete s_pSessManager;
@@ -1013,8 +1091,7 @@ void CMmSessionThreadProxy::SetServerType(long aType) {
 }
 
 std::uint32_t CMmSessionThreadProxy::GetServerVer() {
-  std::unique_lock<std::mutex> lock(s_SessLock, std::defer_lock);
-  if (!t_Hold.held) lock.lock();
+  const SessGuard lock;
   return m_pSess != nullptr ? m_pSess->GetServerVer() : 0;
 }
 

@@ -136,11 +136,14 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   // Task thread only.
   void SessionLaunch_u(unsigned char aType);
   void SessionClose_u();
-  // Runs a call on the session; 30000005 while there is none. On the send
-  // thread it takes the session lock.
+  // Runs a call on the session under the session lock, taken unless this
+  // thread holds it; 30000005 while there is none.
   template <class F>
   int WithSess(F&& aCall);
-  int SendWithSess(int (*aCall)(IMmClientSession&, void*), void* aArg);
+  // The same for a send on the send thread, which holds the lock across a
+  // run of sends.
+  template <class F>
+  int SendWithSess(F&& aCall);
 
   // The application's sink for a main-thread half; null (traced) when
   // there is none or the application has left.

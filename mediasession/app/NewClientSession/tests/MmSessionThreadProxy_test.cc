@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -110,6 +112,31 @@ class SessionProxy : public ::testing::Test {
     return p;
   }
   static CMmSessionThreadProxy* Proxy(IMmClientSession* p) { return static_cast<CMmSessionThreadProxy*>(p); }
+  // A session ready to send on a wire of its own, made by a manager of its
+  // own on the task thread.
+  struct ReadySend {
+    IMmClientSession* p = nullptr;
+    bench_testing::ReadyManager* manager = nullptr;
+    proxy_testing::Wire* wire = nullptr;
+  };
+  bool CreateReady(IMmClientSessionSink& sink, ReadySend& r) {
+    ACmThread* task = nullptr;
+    if (CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask) != 0)
+      return false;
+    r.manager = new bench_testing::ReadyManager();
+    OnThread(kTask, [m = r.manager] { _NEWCS_::s_pSessManager = m; });
+    r.p = Create(4, &sink);
+    r.wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
+    r.wire->AddReference();
+    bool ready = false;
+    OnThread(kTask, [&] { ready = bench_testing::MakeReady(*r.manager, Proxy(r.p)->SessionForTesting(), r.wire, false); });
+    return ready;
+  }
+  void Finish(ReadySend& r) {
+    OnThread(kTask, [&] { r.manager->Clear(); });
+    ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
+    r.wire->ReleaseReference();
+  }
   int Count(const std::string& needle) {
     int n = 0;
     for (const auto& l : traces.Lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
@@ -408,6 +435,63 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
   proxy->ReleaseReference();
 }
 
+// The send thread holds the session's lock across a stream of sends, yet
+// another thread that asks for it gets it within a send or two, not after
+// a run of them: counted in sends that ran between the ask and the turn,
+// over many asks while a backlog of sends stays queued. Each send takes a
+// few microseconds, so a thread's wake-up is worth a send or two at most.
+// The task thread asks too, whenever its loop wakes; its turns must come.
+TEST_F(SessionProxy, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
+  ThreadSink sink;
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
+  auto* proxy = Proxy(p);
+  proxy_testing::Wire* wire = r.wire;
+  std::atomic<long> ran{0};
+  OnThread(kSend, [&] {
+    wire->record = false;
+    wire->onSend = [&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      ran.fetch_add(1, std::memory_order_relaxed);
+    };
+  });
+  std::atomic<bool> stop{false};
+  std::atomic<long> queued{0};
+  std::thread sender([&] {
+    unsigned char d[100] = {};
+    while (!stop.load()) {
+      if (queued.load() - ran.load() > 1000) {
+        std::this_thread::yield();
+        continue;
+      }
+      p->SendDataNew(CMmSID(5), 1, 200, 0, 0, sizeof d, d, 0, 0, 0);
+      ++queued;
+    }
+  });
+  while (ran.load() < 500) std::this_thread::yield();
+  std::vector<long> between, backlog;
+  for (int i = 0; i < 200; ++i) {
+    const long asked = ran.load();
+    backlog.push_back(queued.load() - asked);
+    EXPECT_NE(proxy->SessionForTesting(), nullptr);
+    between.push_back(ran.load() - asked);
+    OnThread(kTask, [] {});
+  }
+  stop = true;
+  sender.join();
+  DrainThread(kSend);
+  // Sends were queued at the asks, but for a few the sender was late for.
+  std::sort(backlog.begin(), backlog.end());
+  EXPECT_GE(backlog[backlog.size() / 10], 50);
+  // A few asks may be preempted between the count and the ask.
+  std::sort(between.begin(), between.end());
+  EXPECT_LE(between[between.size() * 9 / 10], 3);
+  Finish(r);
+}
+
 // Every relayed event holds the proxy while it lives and lets go exactly
 // once; sends hold it uncounted.
 TEST_F(SessionProxy, EveryEventLetsGoOfTheProxyOnce) {
@@ -508,16 +592,10 @@ TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
 // the event holds itself and just beyond.
 TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   ThreadSink sink;
-  ACmThread* task = nullptr;
-  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
-  auto* manager = new bench_testing::ReadyManager();
-  OnThread(kTask, [manager] { _NEWCS_::s_pSessManager = manager; });
-  IMmClientSession* p = Create(4, &sink);
-  auto* wire = new proxy_testing::Wire(CM_TRANSPORT_KIND_TLS);
-  wire->AddReference();
-  bool ready = false;
-  OnThread(kTask, [&] { ready = bench_testing::MakeReady(*manager, Proxy(p)->SessionForTesting(), wire, false); });
-  ASSERT_TRUE(ready);
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
+  proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
   std::vector<std::string> payloads;
   for (int i = 0; i < 300; ++i) {
@@ -539,9 +617,7 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
     ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
     EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
   }
-  OnThread(kTask, [&] { manager->Clear(); });
-  ASSERT_EQ(MMDestroyClientSession(4, &proxies[0]), 0);
-  wire->ReleaseReference();
+  Finish(r);
 }
 
 }  // namespace
