@@ -83,7 +83,8 @@ class QVX_EXPORT LightRecursiveLock {
 
   // lock() for one of a run of sends; left with unlock().
   void LockForRun() {
-    if (m_bKept && m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    // The keep flag is the owner's, so only a thread that owns the lock reads it.
+    if (m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id() && m_bKept) {
       if (m_waiting.load(std::memory_order_relaxed) == 0 || m_depth != 1) {
         ++m_depth;
         return;

@@ -103,4 +103,33 @@ TEST(MsLightLock, RunTakeKeepsTheLockOnlyWhereAllowed) {
   }
 }
 
+// A thread that waits for a kept lock gets it at the keeper's next take,
+// before that take returns; the keeper keeps it again after.
+TEST(MsLightLock, KeptLockGivesWayAtTheKeepersNextTake) {
+  ms::LightRecursiveLock lock;
+  std::atomic<bool> got{false};
+  std::thread keeper([&] {
+    ms::LightRecursiveLock::AllowKeep();
+    lock.LockForRun();
+    lock.unlock();
+    std::thread other([&] {
+      lock.LockForRun();
+      got = true;
+      lock.unlock();
+    });
+    // Takes until the waiter is seen; without the give-way it never gets in.
+    long takes = 0;
+    while (!got.load() && takes < 1000000) {
+      lock.LockForRun();
+      lock.unlock();
+      ++takes;
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(got.load());
+    ms::LightRecursiveLock::LetGoKept();
+    other.join();
+  });
+  keeper.join();
+}
+
 }  // namespace
