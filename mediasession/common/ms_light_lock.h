@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/export.h"
+
 namespace ms {
 
 class LightLock {
@@ -47,11 +49,21 @@ class LightLock {
 };
 
 // The same, taken again by the thread that holds it (as many leaves as takes).
-class LightRecursiveLock {
+//
+// A thread that has been allowed to (AllowKeep) may keep one such lock past
+// a run of sends taken with LockForRun: the matching leave keeps it held,
+// so the next send takes no atomic operation. The kept lock is given way at
+// the next LockForRun once another thread waits for it, and taken again
+// only after that thread's turn; LetGoKept gives it back. A keeping thread
+// must not wait on another thread while it keeps one.
+class QVX_EXPORT LightRecursiveLock {
  public:
   LightRecursiveLock() = default;
   LightRecursiveLock(const LightRecursiveLock&) = delete;
   LightRecursiveLock& operator=(const LightRecursiveLock&) = delete;
+  ~LightRecursiveLock() {
+    if (m_bKept) ForgetKept();
+  }
 
   void lock() {
     const std::thread::id self = std::this_thread::get_id();
@@ -61,9 +73,7 @@ class LightRecursiveLock {
       ++m_depth;
       return;
     }
-    m_lock.lock();
-    m_owner.store(self, std::memory_order_relaxed);
-    m_depth = 1;
+    Take(self);
   }
   void unlock() {
     if (--m_depth != 0) return;
@@ -71,11 +81,50 @@ class LightRecursiveLock {
     m_lock.unlock();
   }
 
+  // lock() for one of a run of sends; left with unlock().
+  void LockForRun() {
+    // The keep flag is the owner's, so only a thread that owns the lock reads it.
+    if (m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id() && m_bKept) {
+      if (m_waiting.load(std::memory_order_relaxed) == 0 || m_depth != 1) {
+        ++m_depth;
+        return;
+      }
+      GiveWay();
+    }
+    lock();
+    if (!m_bKept) Keep();
+  }
+
+  // This thread may keep a lock from now on, until LetGoKept.
+  static void AllowKeep();
+  // Gives back the lock this thread keeps, if any, and keeps none after.
+  static void LetGoKept();
+
  private:
   static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the owner check is one plain load");
+  void Take(std::thread::id aSelf) {
+    if (!m_lock.try_lock()) {
+      // Counted while waiting, so a thread that keeps the lock gives way.
+      m_waiting.fetch_add(1);
+      m_lock.lock();
+      m_waiting.fetch_sub(1, std::memory_order_relaxed);
+      m_turns.fetch_add(1, std::memory_order_release);
+      m_turns.notify_all();
+    }
+    m_owner.store(aSelf, std::memory_order_relaxed);
+    m_depth = 1;
+  }
+  void Keep();
+  void GiveWay();
+  void ForgetKept();
+
   LightLock m_lock;
   std::atomic<std::thread::id> m_owner{};
   unsigned m_depth = 0;  // the owner's
+  bool m_bKept = false;  // the owner's: one of m_depth is its keep
+  // Threads waiting for the lock, and the turns they got.
+  std::atomic<unsigned> m_waiting{0};
+  std::atomic<unsigned> m_turns{0};
 };
 
 }  // namespace ms

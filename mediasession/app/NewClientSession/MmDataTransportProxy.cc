@@ -400,8 +400,22 @@ CMmDataTransport* CMmDataTransportProxy::GetPollTpt() {
   return conn;
 }
 
+namespace {
+// The lock for one of a run of sends: a thread that may keeps it past them.
+class RunHold {
+ public:
+  explicit RunHold(ms::LightRecursiveLock& aLock) : m_lock(aLock) { m_lock.LockForRun(); }
+  ~RunHold() { m_lock.unlock(); }
+  RunHold(const RunHold&) = delete;
+  RunHold& operator=(const RunHold&) = delete;
+
+ private:
+  ms::LightRecursiveLock& m_lock;
+};
+}  // namespace
+
 CmResult CMmDataTransportProxy::DispatchData(CCmMessageBlock* aData) {
-  std::lock_guard<ms::LightRecursiveLock> hold(m_mutex);
+  const RunHold hold(m_mutex);
   CMmDataTransport* conn = m_bMultiSend ? GetPollTpt() : m_dataTp;
   if (conn == nullptr) return CM_RESULT_FAILURE;
   ++m_sendDepth;

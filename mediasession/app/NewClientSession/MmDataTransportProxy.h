@@ -11,7 +11,9 @@
 // One lock covers what both use: the bound list, the poll counter, the mode
 // flag, the connection slots and the chosen connection's Send. A connection
 // leaves the list and is deleted only under the lock; one dropped from
-// inside a send on the same thread is freed when that send returns.
+// inside a send on the same thread is freed when that send returns. A
+// sending thread allowed to may keep the lock across a run of sends; it
+// gives way at its next send to any thread that waits for it.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "mediasession/app/NewClientSession/MmDataTransport.h"
 #include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_thread_manager.h"
@@ -54,6 +55,9 @@ unsigned int LenOf(const Bytes& aBytes) { return static_cast<unsigned int>(aByte
 // send once another thread waits for it, and then lets that thread have
 // it before it takes it again. Any other event on the send thread may run
 // inside such a run, so none may wait on a thread that takes the lock.
+// Within its hold the send thread may keep its data transport's lock too
+// (see ms::LightRecursiveLock); it lets go of that first whenever it lets
+// go of this one, so a thread that holds this one never waits for it.
 std::mutex s_SessLock;
 
 // Threads waiting for the lock, and the turns they got; each on a line of
@@ -79,7 +83,12 @@ struct SessHold {
   bool installed = false;  // the loop's waiter lets go of it
   unsigned run = 0;        // sends under this hold, on the send thread
   ~SessHold() {
-    if (held) s_SessLock.unlock();
+    if (held) Release();
+  }
+  void Release() {
+    ms::LightRecursiveLock::LetGoKept();
+    held = false;
+    s_SessLock.unlock();
   }
 };
 thread_local SessHold t_Hold;
@@ -106,10 +115,7 @@ class CSessLoopWaiter final : public platform::RunLoopWaiter {
  public:
   explicit CSessLoopWaiter(bool aRetake) : m_bRetake(aRetake) {}
   int Wait(std::span<pollfd> fds, platform::Duration timeout) override {
-    if (t_Hold.held) {
-      t_Hold.held = false;
-      s_SessLock.unlock();
-    }
+    if (t_Hold.held) t_Hold.Release();
     timespec ts{};
     timespec* limit = nullptr;
     if (timeout >= platform::Duration::zero()) {
@@ -149,8 +155,7 @@ void HoldOnTaskThread() {
 void GiveWay(SessHold& aHold) {
   const unsigned turns = s_Turns.load(std::memory_order_relaxed);
   const bool waited = s_Waiting.load(std::memory_order_relaxed) != 0;
-  aHold.held = false;
-  s_SessLock.unlock();
+  aHold.Release();
   if (waited) s_Turns.wait(turns, std::memory_order_acquire);
 }
 
@@ -167,6 +172,7 @@ void HoldForSend() {
   s_SessLock.lock();
   h.held = true;
   h.run = 0;
+  ms::LightRecursiveLock::AllowKeep();
 }
 
 // The proxy, held plainly or with a reference.

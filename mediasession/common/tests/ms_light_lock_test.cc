@@ -76,4 +76,60 @@ TEST(MsLightLock, RecursiveLockOpensOnlyAtTheLastLeave) {
   EXPECT_TRUE(entered.load());
 }
 
+// A send's take on a thread allowed to keep the lock leaves it held past
+// the send's leave, closed to other threads until the keeper lets go; on
+// a thread not allowed to, the leave opens it.
+TEST(MsLightLock, RunTakeKeepsTheLockOnlyWhereAllowed) {
+  for (const bool allowed : {false, true}) {
+    ms::LightRecursiveLock lock;
+    std::atomic<bool> entered{false};
+    std::thread keeper([&] {
+      if (allowed) ms::LightRecursiveLock::AllowKeep();
+      lock.LockForRun();
+      lock.unlock();
+      std::thread other([&] {
+        std::lock_guard<ms::LightRecursiveLock> hold(lock);
+        entered = true;
+      });
+      if (allowed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(entered.load());
+      }
+      ms::LightRecursiveLock::LetGoKept();
+      other.join();
+    });
+    keeper.join();
+    EXPECT_TRUE(entered.load()) << "allowed " << allowed;
+  }
+}
+
+// A thread that waits for a kept lock gets it at the keeper's next take,
+// before that take returns; the keeper keeps it again after.
+TEST(MsLightLock, KeptLockGivesWayAtTheKeepersNextTake) {
+  ms::LightRecursiveLock lock;
+  std::atomic<bool> got{false};
+  std::thread keeper([&] {
+    ms::LightRecursiveLock::AllowKeep();
+    lock.LockForRun();
+    lock.unlock();
+    std::thread other([&] {
+      lock.LockForRun();
+      got = true;
+      lock.unlock();
+    });
+    // Takes until the waiter is seen; without the give-way it never gets in.
+    long takes = 0;
+    while (!got.load() && takes < 1000000) {
+      lock.LockForRun();
+      lock.unlock();
+      ++takes;
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(got.load());
+    ms::LightRecursiveLock::LetGoKept();
+    other.join();
+  });
+  keeper.join();
+}
+
 }  // namespace

@@ -435,61 +435,81 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
   proxy->ReleaseReference();
 }
 
-// The send thread holds the session's lock across a stream of sends, yet
-// another thread that asks for it gets it within a send or two, not after
-// a run of them: counted in sends that ran between the ask and the turn,
-// over many asks while a backlog of sends stays queued. Each send takes a
-// few microseconds, so a thread's wake-up is worth a send or two at most.
-// The task thread asks too, whenever its loop wakes; its turns must come.
-TEST_F(SessionProxy, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
-  ThreadSink sink;
-  ReadySend r;
-  ASSERT_TRUE(CreateReady(sink, r));
-  IMmClientSession* p = r.p;
-  auto* proxy = Proxy(p);
-  proxy_testing::Wire* wire = r.wire;
-  std::atomic<long> ran{0};
-  OnThread(kSend, [&] {
-    wire->record = false;
-    wire->onSend = [&] {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
-      while (std::chrono::steady_clock::now() < until) {
+// The send thread holds the session's lock, and its data transport's lock,
+// across a stream of sends, yet another thread that asks for either gets it
+// within a send or two, not after a run of them: counted in sends that ran
+// between the ask and the turn, over many asks while a backlog of sends
+// stays queued. Each send takes a few microseconds, so a thread's wake-up
+// is worth a send or two at most. The task thread may ask for the
+// session's lock too, whenever its loop wakes; its turns must come. Its
+// turns also take the transport's lock from the send thread, so the asks
+// for that one come without them, wherever the send thread is in its run.
+class SessionProxyGiveWay : public SessionProxy {
+ protected:
+  void CountSendsBetweenAskAndTurn(const std::function<void(ReadySend&)>& aAsk, bool aTaskAsks) {
+    ThreadSink sink;
+    ReadySend r;
+    ASSERT_TRUE(CreateReady(sink, r));
+    IMmClientSession* p = r.p;
+    proxy_testing::Wire* wire = r.wire;
+    std::atomic<long> ran{0};
+    OnThread(kSend, [&] {
+      wire->record = false;
+      wire->onSend = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ran.fetch_add(1, std::memory_order_relaxed);
+      };
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<long> queued{0};
+    std::thread sender([&] {
+      unsigned char d[100] = {};
+      while (!stop.load()) {
+        if (queued.load() - ran.load() > 1000) {
+          std::this_thread::yield();
+          continue;
+        }
+        p->SendDataNew(CMmSID(5), 1, 200, 0, 0, sizeof d, d, 0, 0, 0);
+        ++queued;
       }
-      ran.fetch_add(1, std::memory_order_relaxed);
-    };
-  });
-  std::atomic<bool> stop{false};
-  std::atomic<long> queued{0};
-  std::thread sender([&] {
-    unsigned char d[100] = {};
-    while (!stop.load()) {
-      if (queued.load() - ran.load() > 1000) {
-        std::this_thread::yield();
-        continue;
+    });
+    while (ran.load() < 500) std::this_thread::yield();
+    std::vector<long> between, backlog;
+    for (int i = 0; i < 200; ++i) {
+      const long asked = ran.load();
+      backlog.push_back(queued.load() - asked);
+      aAsk(r);
+      between.push_back(ran.load() - asked);
+      if (aTaskAsks) {
+        OnThread(kTask, [] {});
+      } else {
+        const long now = ran.load();
+        while (ran.load() < now + 5) std::this_thread::yield();
       }
-      p->SendDataNew(CMmSID(5), 1, 200, 0, 0, sizeof d, d, 0, 0, 0);
-      ++queued;
     }
-  });
-  while (ran.load() < 500) std::this_thread::yield();
-  std::vector<long> between, backlog;
-  for (int i = 0; i < 200; ++i) {
-    const long asked = ran.load();
-    backlog.push_back(queued.load() - asked);
-    EXPECT_NE(proxy->SessionForTesting(), nullptr);
-    between.push_back(ran.load() - asked);
-    OnThread(kTask, [] {});
+    stop = true;
+    sender.join();
+    DrainThread(kSend);
+    // Sends were queued at the asks, but for a few the sender was late for.
+    std::sort(backlog.begin(), backlog.end());
+    EXPECT_GE(backlog[backlog.size() / 10], 50);
+    // A few asks may be preempted between the count and the ask.
+    std::sort(between.begin(), between.end());
+    EXPECT_LE(between[between.size() * 9 / 10], 3);
+    Finish(r);
   }
-  stop = true;
-  sender.join();
-  DrainThread(kSend);
-  // Sends were queued at the asks, but for a few the sender was late for.
-  std::sort(backlog.begin(), backlog.end());
-  EXPECT_GE(backlog[backlog.size() / 10], 50);
-  // A few asks may be preempted between the count and the ask.
-  std::sort(between.begin(), between.end());
-  EXPECT_LE(between[between.size() * 9 / 10], 3);
-  Finish(r);
+};
+
+TEST_F(SessionProxyGiveWay, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
+  CountSendsBetweenAskAndTurn([this](ReadySend& r) { EXPECT_NE(Proxy(r.p)->SessionForTesting(), nullptr); }, true);
+}
+
+// The data transport's lock asked for by a thread that holds no session
+// lock: empty keys change nothing but take the transport's lock.
+TEST_F(SessionProxyGiveWay, StreamingSendsGiveTheTransportLockWayWithinASendOrTwo) {
+  CountSendsBetweenAskAndTurn([](ReadySend& r) { r.manager->proxy->SetDataCRCInfo({}, {}, {}, {}); }, false);
 }
 
 // Every relayed event holds the proxy while it lives and lets go exactly
