@@ -144,8 +144,8 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForFourBlocksAtATimeAndNeverRunsDry) {
     bursts.back().total = total;
   });
   ASSERT_TRUE(out && out->Start());
-  // The test server's null sink starts on its longest latency and asks for
-  // nothing more for about 2 s after the first fill.
+  // The test server's null sink asks for nothing for about 2 s after the
+  // first fill.
   std::this_thread::sleep_for(std::chrono::milliseconds(4000));
   out->Stop();
   std::lock_guard lock(mu);
