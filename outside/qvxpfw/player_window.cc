@@ -173,11 +173,9 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     now_ = now;
     end_ = end;
     if (dragging_) return;  // the knob follows the mouse, not the play
-    if (text_changed) {
-      SetNeedsDisplay();
-    } else if (PlayedPixels() != old_played) {
-      SetNeedsDisplayInRect(TrackStrip());
-    }
+    // The buttons, the volume and the status stay as they are.
+    if (text_changed) SetNeedsDisplayInRect(TimeText());
+    if (PlayedPixels() != old_played) SetNeedsDisplayInRect(TrackStrip());
   }
   void SetPlaying(bool playing) {
     if (playing == playing_) return;

@@ -162,11 +162,12 @@ BENCHMARK(BM_DocumentHourPlay)->MeasureProcessCPUTime()->UseManualTime()->Unit(b
 // window (1) or offscreen (0).
 void BM_DocumentRealTimePlay(benchmark::State& state) {
   const bool gtk = state.range(0) != 0;
+  // The rig first: its loop reset drops the waiter that runs GTK's events.
+  DocRig rig(false);
   if (gtk && !(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
     state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
     return;
   }
-  DocRig rig(false);
   std::string error;
   if (!rig.Load(60, gtk ? platform::ui::WindowBackendKind::kGtk : platform::ui::WindowBackendKind::kOffscreen,
                 &error)) {

@@ -103,11 +103,12 @@ BENCHMARK(BM_JumpInFourHours)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_RealTimePlay(benchmark::State& state) {
   const bool gtk = state.range(0) != 0;
   const int jumps = static_cast<int>(state.range(1));
+  // The rig first: its loop reset drops the waiter that runs GTK's events.
+  PlayRig rig(false);
   if (gtk && !(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
     state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
     return;
   }
-  PlayRig rig(false);
   std::string error;
   std::unique_ptr<qvxpfw::Player> player =
       PlayRig::Load(GeneratedScript(60), false, &error,

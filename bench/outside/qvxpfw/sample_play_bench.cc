@@ -66,12 +66,13 @@ long long VoluntarySwitches() {
 bool IsVideoChannel(const qvxpfw::RecordedChannel& c) { return c.bundle == "qvxvideo" || c.bundle == "qvxmstream"; }
 
 void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool cameras = true) {
+  // The loop first: its reset drops the waiter that runs GTK's events.
+  platform::RunLoop::ResetForTesting();
   if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
     state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
     return;
   }
   platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
-  platform::RunLoop::ResetForTesting();
   {
     std::string error;
     qvxpfw::Recording recording;

@@ -710,6 +710,33 @@ TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
   }
 }
 
+// A new second redraws the time beside the track (and the track when its
+// knob moves too), not the buttons, the volume or the status.
+TEST(PlayerWindowSeekBar, ANewSecondRedrawsTheTimeAndTrackAlone) {
+  struct Case {
+    uint32_t end_ms;
+    bool knob_moves;  // at each whole second
+  } cases[] = {
+      {3600000, false},  // a pixel every 4.7 s
+      {10000, true},     // a pixel every 10 ms
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end_ms);
+    PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1280, 800}, {});
+    w.AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
+    w.ShowTime(980, c.end_ms);
+    w.window().DisplayIfNeeded();
+    const platform::gfx::Rect track = w.SeekTrackInWindow();
+    w.ShowTime(1000, c.end_ms);
+    ASSERT_TRUE(w.window().NeedsDisplay());
+    const platform::gfx::Rect dirty = w.window().dirty_rect();
+    EXPECT_GE(dirty.min_x(), c.knob_moves ? track.min_x() - 2 : track.max_x());
+    // The time's 110 pixels, 6 beyond the track.
+    EXPECT_LE(dirty.max_x(), track.max_x() + 116);
+    EXPECT_GE(dirty.max_x(), track.max_x() + 100);
+  }
+}
+
 // A move of the knob alone redraws the track and its knob, not the text
 // beside it; what the window shows after such redraws is what a whole
 // redraw at the same time shows.
