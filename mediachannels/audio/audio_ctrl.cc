@@ -128,15 +128,15 @@ void CAudioCtrl::OnTimer() {
     m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
     return;
   }
-  ServeQueue(m_TelQueue, true);
-  ServeQueue(m_VoipQueue, false);
-  ScheduleNextTick();
+  const uint32_t now = static_cast<uint32_t>(GetTickCount());
+  const uint64_t tel = ServeQueue(m_TelQueue, true, now);
+  const uint64_t voip = ServeQueue(m_VoipQueue, false, now);
+  ScheduleNextTick(std::min(tel, voip));
 }
 
-void CAudioCtrl::ScheduleNextTick() {
-  constexpr uint64_t kNone = uint64_t{1} << 32;
+void CAudioCtrl::ScheduleNextTick(uint64_t first) {
   const auto head = [](PointerList& q) {
-    uint64_t t = kNone;
+    uint64_t t = kNoPacket;
     q.TakeFirstIf([&](const ACBufInfo& b) {
       t = b.time;
       return false;
@@ -144,15 +144,14 @@ void CAudioCtrl::ScheduleNextTick() {
     return t;
   };
   // Published before the queues are looked at again: a packet queued
-  // meanwhile is either seen here or wakes the tick.
-  uint64_t first = std::min(head(m_TelQueue), head(m_VoipQueue));
+  // since the serving looked is either seen here or wakes the tick.
   for (;;) {
     m_WakeBelow.store(first);
     const uint64_t again = std::min(head(m_TelQueue), head(m_VoipQueue));
     if (again >= first) break;
     first = again;
   }
-  if (first == kNone) {
+  if (first == kNoPacket) {
     m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
     return;
   }
@@ -177,20 +176,21 @@ void CAudioCtrl::WakeFor(uint32_t time) {
   if (uint64_t{time} < m_WakeBelow.load()) m_Thread.Wake();
 }
 
-void CAudioCtrl::ServeQueue(PointerList& queue, bool telephony) {
-  const uint32_t now = static_cast<uint32_t>(GetTickCount());
+uint64_t CAudioCtrl::ServeQueue(PointerList& queue, bool telephony, uint32_t now) {
   const uint32_t start = m_PlayStartTime.load(std::memory_order_acquire);
   const uint32_t syncTime = m_SyncTime.load(std::memory_order_acquire);
   const uint32_t syncTick = m_SyncTick.load(std::memory_order_acquire);
   const bool haveSync = m_bHaveSync.load(std::memory_order_acquire);
   for (;;) {
+    uint64_t left = kNoPacket;
     // Taken under the queue's lock and unlinked: from here the entry is ours.
     std::unique_ptr<ACBufInfo> entry(queue.TakeFirstIf([&](const ACBufInfo& b) {
+      left = b.time;
       if (b.time < start) return true;  // to be dropped
       if (!haveSync) return true;
       return static_cast<int32_t>(now - syncTick) >= static_cast<int32_t>(b.time - syncTime);
     }));
-    if (!entry) return;
+    if (!entry) return left;
     if (entry->time < start || !entry->data || entry->length <= 0) continue;
     if (telephony) {
       std::unique_ptr<CRTPPacket> packet = BuildRTPPacket(entry->length, entry->data);

@@ -74,10 +74,16 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   int DroppedEnciphered() const { return m_nDecryptFailures.load(); }
 
  private:
+  // A queue's head time when it holds no packet.
+  static constexpr uint64_t kNoPacket = uint64_t{1} << 32;
+
   void OnTimer();
-  void ServeQueue(PointerList& queue, bool telephony);
-  // After a tick: sleeps until the first queued packet is due.
-  void ScheduleNextTick();
+  // Plays what is due at tick count now; the time of the packet left at the
+  // head, or kNoPacket.
+  uint64_t ServeQueue(PointerList& queue, bool telephony, uint32_t now);
+  // After a tick, given the first time the queues were last seen to hold:
+  // sleeps until the first queued packet is due.
+  void ScheduleNextTick(uint64_t first);
   // Wakes the tick when a packet of this time must play before the one it
   // sleeps for.
   void WakeFor(uint32_t time);

@@ -218,8 +218,9 @@ void TickThread::Start(Duration interval, std::function<void()> tick) {
 
 void TickThread::SetNextTick(Duration delay) {
   if (!control_) return;
-  RunLoop& loop = RunLoop::Current();
-  loop.SetNextFire(control_->timer, delay);
+  // On the thread, whose loop it is: set there before the first tick.
+  RunLoop* loop = control_->loop;
+  (loop ? *loop : RunLoop::Current()).SetNextFire(control_->timer, delay);
 }
 
 void TickThread::Wake() {

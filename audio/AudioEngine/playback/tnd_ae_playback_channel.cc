@@ -117,8 +117,8 @@ int CTndAePlaybackChannel::InputRtpData(const void* packet, unsigned length) {
       bytes = decrypted;
       size = static_cast<unsigned>(decryptedLength);
     }
-    std::unique_ptr<unsigned char[]> frame(new unsigned char[RTP_Frame::kFixedHeaderSize + size]());
-    unsigned char* f = frame.get();
+    m_RedFrame.resize(RTP_Frame::kFixedHeaderSize + size);
+    unsigned char* f = m_RedFrame.data();
     f[0] = 0x80;
     // The carrier's marker (a talkspurt's start) belongs to its primary frame.
     f[1] = static_cast<unsigned char>((primary ? (p[1] & 0x80) : 0) | (m_RedStruct.pl[i] & 0x7F));

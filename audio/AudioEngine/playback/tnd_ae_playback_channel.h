@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "audio/AudioEngine/common/tag_tnd_ae_red_struct.h"
 #include "audio/AudioEngine/playback/i_tnd_adaptive_jitter_buffer.h"
@@ -81,6 +82,9 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   uint16_t m_usLastSeq = 0;
   tagTndAEFecRecoveStruct m_FecRecover{};
   tagTndAERedStruct m_RedStruct{};
+  // A redundant packet's frame rebuilt with its own header, reused from
+  // packet to packet (the jitter buffer keeps a copy of what it takes).
+  std::vector<unsigned char> m_RedFrame;
   unsigned m_nAverageBufferMs = 120;
   unsigned m_nBadVersionPackets = 0;
   std::unique_ptr<short[]> m_pFrame;  // GetMixFrame's pull, kBlockSize bytes

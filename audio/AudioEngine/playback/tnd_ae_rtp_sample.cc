@@ -15,8 +15,14 @@ CTndAERTPSample::CTndAERTPSample(const unsigned char* data, unsigned long length
       m_bRTPHead(rtpHead),
       m_bPrimary(primary) {
   if (data == nullptr || length == 0 || length > UINT32_MAX - 1) return;
-  m_pReceivedData = std::make_unique<unsigned char[]>(length + 1);  // zeroed, with the spare byte
-  std::memcpy(m_pReceivedData.get(), data, length);
+  if (length + 1 <= kInlineBytes) {
+    m_pData = m_Inline;
+    m_pData[length] = 0;  // the spare byte
+  } else {
+    m_pReceivedData = std::make_unique<unsigned char[]>(length + 1);  // zeroed, with the spare byte
+    m_pData = m_pReceivedData.get();
+  }
+  std::memcpy(m_pData, data, length);
   m_ulReceivedDataLen = static_cast<uint32_t>(length);
 }
 

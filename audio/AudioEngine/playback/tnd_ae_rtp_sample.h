@@ -1,5 +1,7 @@
 // One buffered packet of a jitter buffer: a copy of the received bytes (plus
-// one zeroed spare byte) with its RTP fields, receive and play times and the
+// one zeroed spare byte; held inside the sample when they fit in
+// kInlineBytes, so buffering a voice frame takes one allocation) with its
+// RTP fields, receive and play times and the
 // extended sequence number it is buffered under. A sample handed out by the
 // buffer belongs to the caller.
 #pragma once
@@ -23,7 +25,7 @@ class QVX_EXPORT CTndAERTPSample {
   uint32_t GetEstimatedPlaybackTime() const { return m_ulEstimatedPlayTime; }
   int SetReceivedTime(uint32_t t) { m_ulReceivedTime = t; return 1; }
   uint32_t GetReceivedTime() const { return m_ulReceivedTime; }
-  unsigned char* GetDataPtr() const { return m_pReceivedData.get(); }
+  unsigned char* GetDataPtr() const { return m_pData; }
   uint32_t GetDataLen() const { return m_ulReceivedDataLen; }
   int SetRTPSequence(uint16_t s) { m_usSequence = s; return 1; }
   uint16_t GetRTPSequence() const { return m_usSequence; }
@@ -41,8 +43,12 @@ class QVX_EXPORT CTndAERTPSample {
   // The timestamp without the out-parameter form.
   uint32_t RTPTimestamp() const { return m_ulTimestamp; }
 
+  static constexpr unsigned long kInlineBytes = 256;
+
  private:
-  std::unique_ptr<unsigned char[]> m_pReceivedData;
+  std::unique_ptr<unsigned char[]> m_pReceivedData;  // longer copies
+  unsigned char* m_pData = nullptr;                  // the copy, or null
+  unsigned char m_Inline[kInlineBytes];
   uint32_t m_ulReceivedDataLen = 0;
   uint16_t m_usSequence;
   uint32_t m_ulTimestamp;

@@ -58,44 +58,64 @@ using Locked = CVoIPScopedLock<CVoIPCriticalSection>;
 ACBufInfo::ACBufInfo(const void* bytes, int len, int) : ACBufInfo(bytes, len, 0, 0) {}
 
 ACBufInfo::ACBufInfo(const void* bytes, int len, int v, unsigned t) : value(v), time(t) {
-  if (bytes != nullptr && len > 0) {
-    data = static_cast<uint8_t*>(std::malloc(size_t(len)));
-    if (data != nullptr) {
-      std::memcpy(data, bytes, size_t(len));
-      length = len;
-    }
+  if (bytes != nullptr && len > 0 && Hold(len)) {
+    std::memcpy(data, bytes, size_t(len));
+    length = len;
   }
 }
 
-ACBufInfo::~ACBufInfo() { std::free(data); }
+ACBufInfo::~ACBufInfo() { Release(); }
+
+bool ACBufInfo::Hold(int len) {
+  Release();
+  if (len <= kInlineBytes) {
+    data = inline_;
+    return true;
+  }
+  data = static_cast<uint8_t*>(std::malloc(size_t(len)));
+  return data != nullptr;
+}
+
+void ACBufInfo::Release() {
+  if (data != inline_) std::free(data);
+  data = nullptr;
+}
 
 int ACBufInfo::Append(const void* bytes, int len) {
   if (bytes == nullptr || len <= 0) return 0;
   const size_t old = data == nullptr ? 0 : size_t(length);
-  auto* grown = static_cast<uint8_t*>(std::realloc(data, old + size_t(len)));
-  if (grown == nullptr) return 0;
+  const size_t total = old + size_t(len);
+  uint8_t* grown = data;
+  if (data == nullptr || data == inline_) {
+    if (total > size_t(kInlineBytes)) {
+      grown = static_cast<uint8_t*>(std::malloc(total));
+      if (grown == nullptr) return 0;
+      if (old != 0) std::memcpy(grown, data, old);
+    } else {
+      grown = inline_;
+    }
+  } else {
+    grown = static_cast<uint8_t*>(std::realloc(data, total));
+    if (grown == nullptr) return 0;
+  }
   std::memcpy(grown + old, bytes, size_t(len));
   data = grown;
-  length = int(old) + len;
+  length = int(total);
   return 1;
 }
 
 void ACBufInfo::SetBuffer(const void* bytes, int len, int v) {
   Delete();
-  if (bytes != nullptr && len > 0) {
-    data = static_cast<uint8_t*>(std::malloc(size_t(len)));
-    if (data != nullptr) {
-      std::memcpy(data, bytes, size_t(len));
-      length = len;
-    }
+  if (bytes != nullptr && len > 0 && Hold(len)) {
+    std::memcpy(data, bytes, size_t(len));
+    length = len;
   }
   value = v;
 }
 
 bool ACBufInfo::Delete() {
   const bool had = data != nullptr;
-  std::free(data);
-  data = nullptr;
+  Release();
   value = 0;
   length = 0;
   next = nullptr;
@@ -149,17 +169,6 @@ ACBufInfo* PointerList::GetFirst() {
   Locked l(m_lock);
   DropInvalidHead();
   return m_head;
-}
-
-ACBufInfo* PointerList::TakeFirstIf(const std::function<bool(const ACBufInfo&)>& take) {
-  Locked l(m_lock);
-  DropInvalidHead();
-  if (m_head == nullptr || !take(*m_head)) return nullptr;
-  ACBufInfo* first = m_head;
-  m_head = first->next;
-  first->next = nullptr;
-  --m_count;
-  return first;
 }
 
 bool PointerList::AppendInOrder(ACBufInfo* buf) {

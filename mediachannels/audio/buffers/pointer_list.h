@@ -1,11 +1,13 @@
 // The audio controller's locked list of copied, timed audio records, and
-// the mutex wrapper it and the recording index use.
+// the mutex wrapper it and the recording index use. A record's bytes up to
+// ACBufInfo::kInlineBytes live inside it, so queueing one voice or
+// telephony record takes one allocation.
 #pragma once
 
 #include <pthread.h>
 
 #include <cstdint>
-#include <functional>
+#include <utility>
 
 class CVoIPCriticalSection {
  public:
@@ -70,6 +72,16 @@ class ACBufInfo {
   unsigned time = 0;
   ACBufInfo* next = nullptr;
   int valid = 1;  // 0: skipped, and freed by the list
+
+  static constexpr int kInlineBytes = 192;
+
+ private:
+  // Points data at room for len bytes (inside when they fit), keeping
+  // none; false when that room cannot be had.
+  bool Hold(int len);
+  void Release();
+
+  uint8_t inline_[kInlineBytes];
 };
 
 // Owns its records; every operation but GetCount and Remove holds the lock.
@@ -86,8 +98,10 @@ class PointerList {
   // Deletes invalid records at the head; the first valid one, or null.
   ACBufInfo* GetFirst();
   // Frees invalid records at the head; unlinks and hands over the first
-  // valid one when take says so (the caller then owns it), else null.
-  ACBufInfo* TakeFirstIf(const std::function<bool(const ACBufInfo&)>& take);
+  // valid one when take(const ACBufInfo&) says so (the caller then owns
+  // it), else null. take runs under the lock.
+  template <class Take>
+  ACBufInfo* TakeFirstIf(Take&& take);
   // Appends at the tail in one locked step; when the last record is later
   // than the new one it is marked invalid first (true), and every invalid
   // record is freed.
@@ -111,3 +125,15 @@ class PointerList {
   ACBufInfo* m_head = nullptr;
   int m_count = 0;
 };
+
+template <class Take>
+ACBufInfo* PointerList::TakeFirstIf(Take&& take) {
+  CVoIPScopedLock<CVoIPCriticalSection> l(m_lock);
+  DropInvalidHead();
+  if (m_head == nullptr || !std::forward<Take>(take)(std::as_const(*m_head))) return nullptr;
+  ACBufInfo* first = m_head;
+  m_head = first->next;
+  first->next = nullptr;
+  --m_count;
+  return first;
+}

@@ -1,4 +1,5 @@
 #include "audio/AudioEngine/playback/audio_jitter_buffer.h"
+#include "audio/AudioEngine/playback/tnd_ae_rtp_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -604,6 +605,29 @@ TEST_F(JitterBufferTest, ResetKeepsTheSamplesAndTheStream) {
   TNDAE_AJB_BUFFER_STATUS status = TNDAE_AJB_STATUS_PLAYING;
   b.GetStatus(status);
   EXPECT_EQ(status, TNDAE_AJB_STATUS_EMPTY);
+}
+
+TEST(RtpSampleTest, CopiesTheBytesWithAZeroSpareByteInsideAndOutside) {
+  constexpr unsigned long kIn = CTndAERTPSample::kInlineBytes;
+  for (const unsigned long length : {1ul, 97ul, kIn - 1, kIn, kIn + 1, 1500ul}) {
+    std::vector<unsigned char> bytes(length + 1, 0xEE);
+    for (unsigned long i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    CTndAERTPSample s(bytes.data(), length, 9, 160, 0, true, 5, 45, 9, true);
+    ASSERT_EQ(s.GetDataLen(), length) << length;
+    ASSERT_NE(s.GetDataPtr(), nullptr) << length;
+    EXPECT_NE(s.GetDataPtr(), bytes.data()) << length;
+    EXPECT_EQ(std::memcmp(s.GetDataPtr(), bytes.data(), length), 0) << length;
+    EXPECT_EQ(s.GetDataPtr()[length], 0) << length;  // not the source's 0xEE
+    bytes.assign(bytes.size(), 0);                   // a copy: the source may go
+    EXPECT_EQ(s.GetDataPtr()[0], 1) << length;
+  }
+  const unsigned char one = 1;
+  CTndAERTPSample none(nullptr, 4, 0, 0, 0, true, 0, 0, 0, true);
+  CTndAERTPSample empty(&one, 0, 0, 0, 0, true, 0, 0, 0, true);
+  EXPECT_EQ(none.GetDataPtr(), nullptr);
+  EXPECT_EQ(none.GetDataLen(), 0u);
+  EXPECT_EQ(empty.GetDataPtr(), nullptr);
+  EXPECT_EQ(empty.GetDataLen(), 0u);
 }
 
 }  // namespace

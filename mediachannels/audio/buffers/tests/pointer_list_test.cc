@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,55 @@ TEST(BufInfo, CopiesAppendsAndEmpties) {
   EXPECT_TRUE(b.Delete());
   EXPECT_FALSE(b.EmptyBuffer());
   EXPECT_EQ(b.length, 0);
+}
+
+// Records of any length, however they grow, keep their bytes: those that
+// fit live inside the record, longer ones outside it.
+TEST(BufInfo, BytesKeptAcrossTheInsideLimit) {
+  constexpr int kIn = ACBufInfo::kInlineBytes;
+  const auto pattern = [](int n, char base) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t.push_back(static_cast<char>(base + i % 23));
+    return t;
+  };
+  struct Case {
+    int first, appended;
+  };
+  for (const Case c : {Case{1, 0}, Case{kIn, 0}, Case{kIn + 1, 0}, Case{kIn - 1, 1}, Case{kIn, 1}, Case{10, kIn},
+                       Case{kIn + 5, 40}, Case{0, kIn + 1}}) {
+    const std::string a = pattern(c.first, 'a'), b = pattern(c.appended, 'A');
+    ACBufInfo r(c.first ? a.data() : nullptr, c.first, 0, 1);
+    if (c.appended) ASSERT_EQ(r.Append(b.data(), c.appended), 1);
+    EXPECT_EQ(Text(&r), a + b) << c.first << "+" << c.appended;
+    const std::string z = pattern(c.first + c.appended + 1, '0');
+    r.SetBuffer(z.data(), int(z.size()), 2);
+    EXPECT_EQ(Text(&r), z) << c.first << "+" << c.appended;
+    EXPECT_TRUE(r.Delete());
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_EQ(r.Append("q", 1), 1);
+    EXPECT_EQ(Text(&r), "q");
+  }
+}
+
+TEST(PointerListTest, TakeFirstIfTakesOnlyWhatTheTestAccepts) {
+  PointerList list;
+  list.AppendInOrder(Rec("a", 10));
+  list.AppendInOrder(Rec("b", 20));
+  unsigned seen = 0;
+  EXPECT_EQ(list.TakeFirstIf([&](const ACBufInfo& r) {
+    seen = r.time;
+    return false;
+  }), nullptr);
+  EXPECT_EQ(seen, 10u);
+  EXPECT_EQ(list.GetCount(), 2);
+  std::unique_ptr<ACBufInfo> first(list.TakeFirstIf([](const ACBufInfo& r) { return r.time <= 15; }));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Text(first.get()), "a");
+  EXPECT_EQ(first->next, nullptr);
+  EXPECT_EQ(list.TakeFirstIf([](const ACBufInfo& r) { return r.time <= 15; }), nullptr);
+  EXPECT_EQ(Text(list.GetFirst()), "b");
+  list.CleanAllBuf();
+  EXPECT_EQ(list.TakeFirstIf([](const ACBufInfo&) { return true; }), nullptr);
 }
 
 TEST(PointerListTest, GetFirstFreesInvalidRecordsAtTheHead) {
