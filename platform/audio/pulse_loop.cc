@@ -203,17 +203,31 @@ void PulseLoop::Run() {
     }
     if (dead_) {
       dead_ = false;
-      // Taken out first: a destroy callback may add or free events.
-      auto sweep = [this](auto& list, auto cast) {
-        auto mid = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->dead; });
-        std::decay_t<decltype(list)> gone(std::make_move_iterator(mid), std::make_move_iterator(list.end()));
-        list.erase(mid, list.end());
-        for (auto& e : gone)
-          if (e->destroy) e->destroy(&api_, cast(e.get()), e->userdata);
-      };
-      sweep(ios_, [](Io* e) { return reinterpret_cast<pa_io_event*>(e); });
-      sweep(timers_, [](Timer* e) { return reinterpret_cast<pa_time_event*>(e); });
-      sweep(defers_, [](Defer* e) { return reinterpret_cast<pa_defer_event*>(e); });
+      Sweep(ios_, [](Io* e) { return reinterpret_cast<pa_io_event*>(e); });
+      Sweep(timers_, [](Timer* e) { return reinterpret_cast<pa_time_event*>(e); });
+      Sweep(defers_, [](Defer* e) { return reinterpret_cast<pa_defer_event*>(e); });
+    }
+  }
+}
+
+template <typename List, typename Cast>
+void PulseLoop::Sweep(List& list, Cast cast) {
+  // Taken out first, in order: a destroy callback may add or free events.
+  List gone;
+  auto kept = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((*it)->dead) {
+      gone.push_back(std::move(*it));
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  list.erase(kept, list.end());
+  for (auto& e : gone) {
+    if (e->destroy) e->destroy(&api_, cast(e.get()), e->userdata);
+    if constexpr (std::is_same_v<typename List::value_type, std::unique_ptr<Io>>) {
+      if (spare_ios_.size() < kSpareIos) spare_ios_.push_back(std::move(e));
     }
   }
 }
@@ -221,7 +235,13 @@ void PulseLoop::Run() {
 pa_io_event* PulseLoop::IoNew(pa_mainloop_api* a, int fd, pa_io_event_flags_t events, pa_io_event_cb_t cb,
                               void* userdata) {
   auto* loop = static_cast<PulseLoop*>(a->userdata);
-  loop->ios_.push_back(std::make_unique<Io>(Io{loop, fd, events, cb, userdata}));
+  if (loop->spare_ios_.empty()) {
+    loop->ios_.push_back(std::make_unique<Io>(Io{loop, fd, events, cb, userdata}));
+  } else {
+    *loop->spare_ios_.back() = Io{loop, fd, events, cb, userdata};
+    loop->ios_.push_back(std::move(loop->spare_ios_.back()));
+    loop->spare_ios_.pop_back();
+  }
   loop->Changed(true);
   return reinterpret_cast<pa_io_event*>(loop->ios_.back().get());
 }

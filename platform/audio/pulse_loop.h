@@ -51,6 +51,9 @@ class PulseLoop {
   // After an event changed (under the lock).
   void Changed(bool descriptors);
   int TimeoutMs() const;
+  // Drops the freed events of one list, then runs their destroy callbacks.
+  template <typename List, typename Cast>
+  void Sweep(List& list, Cast cast);
 
   static pa_io_event* IoNew(pa_mainloop_api*, int, pa_io_event_flags_t, pa_io_event_cb_t, void*);
   static void IoEnable(pa_io_event*, pa_io_event_flags_t);
@@ -75,6 +78,11 @@ class PulseLoop {
   std::vector<std::unique_ptr<Io>> ios_;
   std::vector<std::unique_ptr<Timer>> timers_;
   std::vector<std::unique_ptr<Defer>> defers_;
+  // Freed descriptor events kept for reuse: the library frees its socket's
+  // event each time the socket turns readable and makes a new one after
+  // the read, twice a request.
+  std::vector<std::unique_ptr<Io>> spare_ios_;
+  static constexpr size_t kSpareIos = 4;
   bool polling_ = false;
   bool wake_pending_ = false;
   bool rebuild_ = true;

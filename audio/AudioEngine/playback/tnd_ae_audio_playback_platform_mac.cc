@@ -102,8 +102,18 @@ void CAudioUnitPlayChannel::Render(float* interleaved, size_t frames) {
   OutputProc(this, static_cast<unsigned>(frames), buffers, kChannels);
   if (buffers[0].mDataByteSize == 0) return;  // silence, as the unit handed it over
   const size_t channels = m_pUnit ? m_pUnit->format().channels : kChannels;
+  const float* left = m_Planes[0].data();
+  const float* right = m_Planes[1].data();
+  if (channels == 2) {
+    // The device's usual layout, in a loop the compiler vectorises.
+    for (size_t i = 0; i < frames; ++i) {
+      interleaved[2 * i] = left[i];
+      interleaved[2 * i + 1] = right[i];
+    }
+    return;
+  }
   for (size_t i = 0; i < frames; ++i) {
-    for (size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = m_Planes[c % kChannels][i];
+    for (size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = (c % kChannels == 0 ? left : right)[i];
   }
 }
 

@@ -143,7 +143,8 @@ struct ISACStruct {
     collected = 0;
     enc = AdpcmState{};
     haveLast = false;
-    down = std::make_unique<CtndResample>(encRate, kCodedRate);
+    // Made by the first frame encoded: a decoder never builds its filter.
+    down.reset();
   }
   void ResetDecoder() { up = std::make_unique<CtndResample>(kCodedRate, decRate); }
 };
@@ -247,6 +248,7 @@ int WebRtcIsac_Encode(ISACStruct* inst, const int16_t* speechIn, uint8_t* encode
   inst->collected += block;
   if (inst->collected < 3 * block) return 0;
   inst->collected = 0;
+  if (!inst->down) inst->down = std::make_unique<CtndResample>(inst->encRate, kCodedRate);
   if (inst->down->resample(inst->collect, 3 * block, inst->last8k, kFrameSamples8k) != kFrameSamples8k) return -1;
   inst->haveLast = true;
   WriteHeader(encoded, kKindNormal, inst->encRate == 32000 ? 1 : 0, inst->enc);

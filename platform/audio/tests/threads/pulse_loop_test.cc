@@ -155,6 +155,59 @@ TEST_F(PulseLoopTest, ADescriptorsCallbackIsAnsweredInTheSameWake) {
   close(fds[1]);
 }
 
+// The library frees its socket's event each time it turns readable and
+// makes a new one after the read. Each new event is served, with only its
+// own callback and state, and each freed one's destroy callback runs once.
+TEST_F(PulseLoopTest, AnEventRemadeFromItsOwnCallbackKeepsBeingServed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  struct Remade {
+    Fixture* f;
+    int fd;
+    pa_io_event* io = nullptr;
+    int wrong = 0;  // callbacks that came with another event or flags
+  } r{&f_, fds[0]};
+  static const pa_io_event_destroy_cb_t destroyed = [](pa_mainloop_api*, pa_io_event*, void* p) {
+    auto* r = static_cast<Remade*>(p);
+    std::lock_guard lock(r->f->seen.mu);
+    ++r->f->seen.destroyed;
+    r->f->seen.cv.notify_all();
+  };
+  static const pa_io_event_cb_t served = [](pa_mainloop_api* a, pa_io_event* e, int fd, pa_io_event_flags_t flags,
+                                            void* p) {
+    auto* r = static_cast<Remade*>(p);
+    if (e != r->io || fd != r->fd || flags != PA_IO_EVENT_INPUT) ++r->wrong;
+    char c;
+    if (read(fd, &c, 1) != 1) ++r->wrong;
+    a->io_free(e);
+    r->io = a->io_new(a, fd, PA_IO_EVENT_INPUT, served, r);
+    a->io_set_destroy(r->io, destroyed);
+    r->f->seen.Note(r->f->seen.io, r->f->loop.get());
+  };
+  {
+    std::lock_guard lock(f_.loop->mutex());
+    pa_mainloop_api* api = f_.loop->api();
+    r.io = api->io_new(api, fds[0], PA_IO_EVENT_INPUT, served, &r);
+    api->io_set_destroy(r.io, destroyed);
+  }
+  constexpr int kReads = 6;
+  for (int k = 1; k <= kReads; ++k) {
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    ASSERT_TRUE(f_.seen.WaitFor([&] { return f_.seen.io == k; })) << k;
+  }
+  ASSERT_TRUE(f_.seen.WaitFor([&] { return f_.seen.destroyed == kReads; }));
+  {
+    std::lock_guard lock(f_.loop->mutex());
+    EXPECT_EQ(r.wrong, 0);
+    f_.loop->api()->io_free(r.io);
+  }
+  ASSERT_TRUE(f_.seen.WaitFor([&] { return f_.seen.destroyed == kReads + 1; }));
+  std::lock_guard lock(f_.seen.mu);
+  EXPECT_EQ(f_.seen.io, kReads);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 // Another thread's changes while the loop polls wake it once, however many
 // it makes under one hold of the lock; freed events' destroy callbacks run,
 // and the loop's end runs those of the events left.
