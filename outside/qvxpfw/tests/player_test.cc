@@ -738,17 +738,28 @@ TEST(PlayerWindowSeekBar, ANewSecondRedrawsTheTimeAndTrackAlone) {
   }
 }
 
+// A player window with something to play, so its controls show.
+std::unique_ptr<PlayerWindow> SeekBarWindow() {
+  auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
+                                          platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
+  w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
+  return w;
+}
+
+// How many pixels two pictures differ in; -1 when their sizes differ.
+int DifferingPixels(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
+  return differ;
+}
+
 // A move of the knob alone redraws the track and its knob, not the text
 // beside it; what the window shows after such redraws is what a whole
 // redraw at the same time shows.
 TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw) {
-  auto make = [] {
-    auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
-                                            platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
-    w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
-    return w;
-  };
-  std::unique_ptr<PlayerWindow> w = make();
+  std::unique_ptr<PlayerWindow> w = SeekBarWindow();
   constexpr uint32_t kEnd = 10000;  // a pixel every 10 ms
   w->ShowTime(0, kEnd);
   w->window().DisplayIfNeeded();
@@ -766,16 +777,11 @@ TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw)
     w->window().DisplayIfNeeded();
   }
   EXPECT_GT(knob_only, 100);
-  std::unique_ptr<PlayerWindow> whole = make();
+  std::unique_ptr<PlayerWindow> whole = SeekBarWindow();
   whole->ShowTime(2500, kEnd);
   whole->window().DisplayIfNeeded();
-  const platform::gfx::Image a = w->window().Snapshot(), b = whole->window().Snapshot();
-  ASSERT_EQ(a.width(), b.width());
-  ASSERT_EQ(a.height(), b.height());
-  int differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
-  EXPECT_EQ(differ, 0);
+  const platform::gfx::Image a = w->window().Snapshot();
+  EXPECT_EQ(DifferingPixels(a, whole->window().Snapshot()), 0);
   // And the time is written beside the track.
   int dark = 0;
   for (int y = static_cast<int>(track.min_y()) - 10; y < static_cast<int>(track.max_y()) + 10; ++y) {
@@ -791,12 +797,6 @@ TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw)
 // only from its old place to its new one; what the window shows then is
 // what a whole redraw at the new time shows.
 TEST(PlayerWindowSeekBar, AKnobJumpRedrawsFromItsOldPlaceToItsNewOne) {
-  auto make = [] {
-    auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
-                                            platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
-    w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
-    return w;
-  };
   constexpr uint32_t kEnd = 10000;
   struct Case {
     uint32_t from_ms, to_ms;
@@ -809,7 +809,7 @@ TEST(PlayerWindowSeekBar, AKnobJumpRedrawsFromItsOldPlaceToItsNewOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from_ms) + " to " + std::to_string(c.to_ms));
-    std::unique_ptr<PlayerWindow> w = make();
+    std::unique_ptr<PlayerWindow> w = SeekBarWindow();
     w->ShowTime(c.from_ms, kEnd);
     w->window().DisplayIfNeeded();
     const platform::gfx::Rect track = w->SeekTrackInWindow();
@@ -826,16 +826,10 @@ TEST(PlayerWindowSeekBar, AKnobJumpRedrawsFromItsOldPlaceToItsNewOne) {
       EXPECT_LE(dirty.size.height, track.size.height + 10 + 1);
     }
     w->window().DisplayIfNeeded();
-    std::unique_ptr<PlayerWindow> whole = make();
+    std::unique_ptr<PlayerWindow> whole = SeekBarWindow();
     whole->ShowTime(c.to_ms, kEnd);
     whole->window().DisplayIfNeeded();
-    const platform::gfx::Image a = w->window().Snapshot(), b = whole->window().Snapshot();
-    ASSERT_EQ(a.width(), b.width());
-    ASSERT_EQ(a.height(), b.height());
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(DifferingPixels(w->window().Snapshot(), whole->window().Snapshot()), 0);
   }
 }
 
