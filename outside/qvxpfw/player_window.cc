@@ -156,10 +156,12 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     return Rect(left, bounds().size.height / 2 - 3, std::max(0.0, right - left), 6);
   }
   Rect TimeText() const { return Rect(Track().max_x() + kGap, 0, kTimeWidth, bounds().size.height); }
-  // The track with the knob at either end.
-  Rect TrackStrip() const {
+  // The part of the track from one knob position to another, both knobs
+  // included: all a move of the knob changes.
+  Rect TrackStrip(double from_played, double to_played) const {
     const Rect t = Track();
-    return Rect(t.origin.x - 2, t.origin.y - 5, t.size.width + 5, t.size.height + 10);
+    const double lo = std::min(from_played, to_played), hi = std::max(from_played, to_played);
+    return Rect(t.origin.x + lo - 2, t.origin.y - 5, hi - lo + 5, t.size.height + 10);
   }
   Rect MuteButton() const { return Rect(TimeText().max_x() + kGap, Top(), kButton, kButton); }
   Rect VolumeTrack() const {
@@ -175,7 +177,8 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     if (dragging_) return;  // the knob follows the mouse, not the play
     // The buttons, the volume and the status stay as they are.
     if (text_changed) SetNeedsDisplayInRect(TimeText());
-    if (PlayedPixels() != old_played) SetNeedsDisplayInRect(TrackStrip());
+    const double played = PlayedPixels();
+    if (played != old_played) SetNeedsDisplayInRect(TrackStrip(old_played, played));
   }
   void SetPlaying(bool playing) {
     if (playing == playing_) return;

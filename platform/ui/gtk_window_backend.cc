@@ -105,6 +105,7 @@ class GtkWindowBackend : public WindowBackend {
     g_signal_connect(top_, "delete-event", G_CALLBACK(OnDelete), this);
     // Moves by the window manager (a title-bar drag among them).
     g_signal_connect(top_, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect_after(top_, "realize", G_CALLBACK(OnRealize), this);
     // Files dropped from the file manager arrive as a URI list.
     gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(area_);
@@ -384,7 +385,30 @@ class GtkWindowBackend : public WindowBackend {
 #endif
   }
 
+  // GDK ends each drawn frame by asking whether the window manager answers
+  // frame sync, and with none it asks the X server again every time (a round
+  // trip a frame). Sync is of no use then, so it is on only while a manager
+  // that answers it runs; one that starts later reparents the window, and
+  // the configure that follows turns sync back on.
+  void UpdateFrameSync() {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* w = gtk_widget_get_window(top_);
+    if (!w || !GDK_IS_X11_WINDOW(w)) return;
+    const bool answered = gdk_x11_screen_supports_net_wm_hint(
+        gdk_window_get_screen(w), gdk_atom_intern_static_string("_NET_WM_FRAME_DRAWN"));
+    if (answered != frame_sync_) {
+      gdk_x11_window_set_frame_sync_enabled(w, answered);
+      frame_sync_ = answered;
+    }
+#endif
+  }
+  static void OnRealize(GtkWidget*, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    b->frame_sync_ = true;  // GDK's default for a new window
+    b->UpdateFrameSync();
+  }
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+    static_cast<GtkWindowBackend*>(self)->UpdateFrameSync();
     // Under Wayland a toplevel learns no position: the last known frame stands.
     if (IsWayland()) return FALSE;
     static_cast<GtkWindowBackend*>(self)->window_.BackendMoved(gfx::Point{double(e->x), double(e->y)});
@@ -408,6 +432,7 @@ class GtkWindowBackend : public WindowBackend {
   }
   GtkWidget* area_ = nullptr;
   GtkWidget* fixed_ = nullptr;  // the layer of native children, once there is one
+  bool frame_sync_ = true;      // as set on the GDK window
   guint last_button_ = 0;
   guint32 last_press_time_ = 0;
   gfx::Point last_press_;

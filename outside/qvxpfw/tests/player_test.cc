@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <algorithm>
@@ -737,17 +738,28 @@ TEST(PlayerWindowSeekBar, ANewSecondRedrawsTheTimeAndTrackAlone) {
   }
 }
 
+// A player window with something to play, so its controls show.
+std::unique_ptr<PlayerWindow> SeekBarWindow() {
+  auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
+                                          platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
+  w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
+  return w;
+}
+
+// How many pixels two pictures differ in; -1 when their sizes differ.
+int DifferingPixels(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
+  return differ;
+}
+
 // A move of the knob alone redraws the track and its knob, not the text
 // beside it; what the window shows after such redraws is what a whole
 // redraw at the same time shows.
 TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw) {
-  auto make = [] {
-    auto w = std::make_unique<PlayerWindow>(platform::ui::WindowBackendKind::kOffscreen,
-                                            platform::gfx::Size{1280, 800}, PlayerWindow::Callbacks{});
-    w->AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
-    return w;
-  };
-  std::unique_ptr<PlayerWindow> w = make();
+  std::unique_ptr<PlayerWindow> w = SeekBarWindow();
   constexpr uint32_t kEnd = 10000;  // a pixel every 10 ms
   w->ShowTime(0, kEnd);
   w->window().DisplayIfNeeded();
@@ -765,16 +777,11 @@ TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw)
     w->window().DisplayIfNeeded();
   }
   EXPECT_GT(knob_only, 100);
-  std::unique_ptr<PlayerWindow> whole = make();
+  std::unique_ptr<PlayerWindow> whole = SeekBarWindow();
   whole->ShowTime(2500, kEnd);
   whole->window().DisplayIfNeeded();
-  const platform::gfx::Image a = w->window().Snapshot(), b = whole->window().Snapshot();
-  ASSERT_EQ(a.width(), b.width());
-  ASSERT_EQ(a.height(), b.height());
-  int differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) differ += a.PixelAt(x, y) == b.PixelAt(x, y) ? 0 : 1;
-  EXPECT_EQ(differ, 0);
+  const platform::gfx::Image a = w->window().Snapshot();
+  EXPECT_EQ(DifferingPixels(a, whole->window().Snapshot()), 0);
   // And the time is written beside the track.
   int dark = 0;
   for (int y = static_cast<int>(track.min_y()) - 10; y < static_cast<int>(track.max_y()) + 10; ++y) {
@@ -784,6 +791,46 @@ TEST(PlayerWindowSeekBar, AKnobMoveRedrawsTheTrackAloneAndLooksLikeAWholeRedraw)
     }
   }
   EXPECT_GT(dark, 20);
+}
+
+// A jump of the knob, forward or back, near or far, redraws the track
+// only from its old place to its new one; what the window shows then is
+// what a whole redraw at the new time shows.
+TEST(PlayerWindowSeekBar, AKnobJumpRedrawsFromItsOldPlaceToItsNewOne) {
+  constexpr uint32_t kEnd = 10000;
+  struct Case {
+    uint32_t from_ms, to_ms;
+  } cases[] = {
+      {5000, 5020},  // a pixel or two, the same second
+      {5000, 5500},  // tens of pixels, the same second
+      {1200, 8700},  // far forward: the time changes too
+      {8700, 1200},  // far back
+      {0, 10000},    // end to end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from_ms) + " to " + std::to_string(c.to_ms));
+    std::unique_ptr<PlayerWindow> w = SeekBarWindow();
+    w->ShowTime(c.from_ms, kEnd);
+    w->window().DisplayIfNeeded();
+    const platform::gfx::Rect track = w->SeekTrackInWindow();
+    auto knob_x = [&](uint32_t t) { return track.min_x() + std::round(track.size.width * t / kEnd); };
+    const double lo = std::min(knob_x(c.from_ms), knob_x(c.to_ms));
+    const double hi = std::max(knob_x(c.from_ms), knob_x(c.to_ms));
+    w->ShowTime(c.to_ms, kEnd);
+    ASSERT_TRUE(w->window().NeedsDisplay());
+    const platform::gfx::Rect dirty = w->window().dirty_rect();
+    EXPECT_GE(dirty.min_x(), lo - 2);
+    EXPECT_LE(dirty.min_x(), lo - 2 + 1);
+    if (c.from_ms / 1000 == c.to_ms / 1000) {  // else the time beside the track changes too
+      EXPECT_LE(dirty.max_x(), hi + 3 + 1);
+      EXPECT_LE(dirty.size.height, track.size.height + 10 + 1);
+    }
+    w->window().DisplayIfNeeded();
+    std::unique_ptr<PlayerWindow> whole = SeekBarWindow();
+    whole->ShowTime(c.to_ms, kEnd);
+    whole->window().DisplayIfNeeded();
+    EXPECT_EQ(DifferingPixels(w->window().Snapshot(), whole->window().Snapshot()), 0);
+  }
 }
 
 // The document, share and video views take the main area; the other

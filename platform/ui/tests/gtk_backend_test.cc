@@ -1,7 +1,9 @@
 // The GTK backend needs a display; without one these tests show that
 // nothing asks for GTK, and the display test skips.
+#include <dlfcn.h>
 #include <glib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -13,6 +15,19 @@
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+
+// Every Xlib request that waits for the server's answer ends in _XReply;
+// counting its calls shows what a drawn frame waits for.
+namespace {
+std::atomic<int> g_x_replies{0};
+}  // namespace
+// Xlib's own declaration (Xlibint.h) brings min and max macros along.
+extern "C" int _XReply(void* dpy, void* rep, int extra, int discard) {
+  using Next = int (*)(void*, void*, int, int);
+  static const Next next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "_XReply"));
+  ++g_x_replies;
+  return next(dpy, rep, extra, discard);
+}
 
 namespace platform::ui {
 namespace {
@@ -99,6 +114,46 @@ TEST(GtkBackendTest, WindowDrawsInsideTheRunLoopWithGlibSources) {
     EXPECT_TRUE(loop_fired);
     const gfx::Image shot = window->Snapshot();
     EXPECT_EQ(shot.width(), int(window->size().width));
+  }
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+// Drawn frames do not wait for the X server: without a window manager
+// GDK would ask the server for one at the end of every frame.
+TEST(GtkBackendTest, AFrameMakesNoRoundTripToTheXServer) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  {
+    auto window = Window::Create({240, 80}, "frames");
+    ASSERT_EQ(window->backend_kind(), WindowBackendKind::kGtk);
+    auto* view = static_cast<DrawCounter*>(
+        window->content_view().AddSubview(std::make_unique<DrawCounter>(gfx::Rect(0, 0, 240, 80))));
+    view->AppendText("frames", TextAttributes{});
+    RunLoop& loop = RunLoop::Current();
+    bool timed_out = false;
+    loop.AddTimer(30s, 0ms, [&] {
+      timed_out = true;
+      loop.Stop();
+    });
+    // Each draw stops the loop once its frame has ended.
+    auto frame = [&] {
+      const int before = view->draws;
+      view->SetNeedsDisplayInRect(gfx::Rect(10, 10, 30, 20));
+      while (!timed_out && view->draws == before) loop.Run();
+    };
+    window->Show();
+    while (!timed_out && view->draws == 0) loop.Run();
+    loop.RunFor(200ms);  // the map and its configures, the fonts' first use
+    frame();
+    frame();
+    g_x_replies = 0;
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_FALSE(timed_out);
+    EXPECT_GE(view->draws, 6);
+    EXPECT_EQ(g_x_replies.load(), 0);
   }
   WindowSystem::ResetForTesting();
   RunLoop::ResetForTesting();
