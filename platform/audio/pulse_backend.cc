@@ -103,18 +103,9 @@ class PulseUnit : public AudioUnit {
     if (format_.channels == 0 || format_.channels > PA_CHANNELS_MAX) format_.channels = 2;
     // Room for the largest request seen in use (a quarter second); more
     // is made on demand.
-    const size_t room = std::max<size_t>(block_frames_, format_.sample_rate / 4) * format_.channels;
-    if (input_)
-      scratch_.resize(room);
-    else
-      spare_.push_back(std::make_unique<Lent>(Lent{this, std::vector<float>(room)}));
+    scratch_.resize(std::max<size_t>(block_frames_, format_.sample_rate / 4) * format_.channels);
   }
-  ~PulseUnit() override {
-    Close();
-    // What the library still holds frees itself when it is sent.
-    Locked lock(m_);
-    for (Lent* l : lent_) l->owner = nullptr;
-  }
+  ~PulseUnit() override { Close(); }
 
   bool Start() override {
     if (!StartStream()) return false;
@@ -222,8 +213,8 @@ class PulseUnit : public AudioUnit {
     // Rendered block by block, sent in one write: each write is a message
     // to the server and a wake of this thread.
     const size_t samples = frames * self->format_.channels;
-    Lent* l = self->Lend(samples);
-    float* out = l->samples.data();
+    if (self->scratch_.size() < samples) self->scratch_.resize(samples);
+    float* out = self->scratch_.data();
     std::fill_n(out, samples, 0.0f);
     for (size_t done = 0; done < frames;) {
       size_t n = std::min(frames - done, self->block_frames_);
@@ -231,34 +222,7 @@ class PulseUnit : public AudioUnit {
       done += n;
     }
     ApplyGain(out, samples, self->gain_.load());
-    // Lent, not copied: over the socket the library sends from our buffer
-    // and hands it back once sent.
-    if (pa_stream_write_ext_free(s, out, frames * frame, &PulseUnit::Return, l, 0, PA_SEEK_RELATIVE) < 0) Return(l);
-  }
-  // A request's samples, lent to the library until it has sent them.
-  struct Lent {
-    PulseUnit* owner;  // null once the unit is gone
-    std::vector<float> samples;
-  };
-  // Under the main loop's lock, as the library's calls.
-  Lent* Lend(size_t samples) {
-    std::unique_ptr<Lent> l;
-    if (spare_.empty()) {
-      l = std::make_unique<Lent>(Lent{this, {}});
-    } else {
-      l = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    if (l->samples.size() < samples) l->samples.resize(samples);
-    lent_.push_back(l.get());
-    return l.release();
-  }
-  static void Return(void* p) {
-    std::unique_ptr<Lent> l(static_cast<Lent*>(p));
-    PulseUnit* self = l->owner;
-    if (!self) return;
-    std::erase(self->lent_, l.get());
-    self->spare_.push_back(std::move(l));
+    pa_stream_write(s, out, frames * frame, nullptr, 0, PA_SEEK_RELATIVE);
   }
   static void OnRead(pa_stream* s, size_t, void* p) {
     auto* self = static_cast<PulseUnit*>(p);
@@ -296,9 +260,7 @@ class PulseUnit : public AudioUnit {
   size_t block_frames_;
   RenderCallback render_;
   InputCallback capture_;
-  std::vector<float> scratch_;  // capture's
-  std::vector<Lent*> lent_;
-  std::vector<std::unique_ptr<Lent>> spare_;
+  std::vector<float> scratch_;
   pa_stream* stream_ = nullptr;
   int listener_ = 0;
   std::atomic<float> gain_{1.0f};
