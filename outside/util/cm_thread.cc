@@ -116,6 +116,9 @@ void EventBatches::Close(bool aStop) {
 std::size_t EventBatches::Acquire(bool aOwn) {
   constexpr int kSpins = 100, kYields = 1000;
   const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
+  // The loop changes the word once a batch, maybe on a far core: asked for
+  // to write, it comes back in one transfer, not a read and then a claim.
+  PrefetchForWrite(&m_nState);
   std::size_t s = m_nState.load(std::memory_order_relaxed);
   for (int tries = 0;;) {
     if ((s & kPushing) == 0) {
