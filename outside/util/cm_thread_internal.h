@@ -77,6 +77,8 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   std::size_t Acquire(bool aOwn);
   void Release();
   bool Append(ICmEvent* aEvent);
+  // Asks ahead for slot aAt of the block the posting side chains next.
+  void OwnNextBlock(std::size_t aAt);
   // Counts the appended event in and releases the push bit. A batch task
   // is posted before the release, so a loop that ends right after the
   // event (a stop) waits for its poster: its thread acquires the bit
