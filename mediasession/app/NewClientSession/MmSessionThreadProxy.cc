@@ -236,17 +236,25 @@ class Recycler {
  public:
   // This thread's group; pop from the back.
   static std::vector<T*>& Kept() { return Taken().list; }
-  // Puts a group from the stock behind the rest of this thread's, so a
-  // look-ahead over the group goes on into the next one; whether it found
-  // any.
+  // Fills an empty group from the stock; whether it found any.
   static bool Refill() {
+    std::vector<T*>& mine = Kept();
+    Stock& s = TheStock();
+    std::lock_guard<std::mutex> lock(s.mu);
+    const std::size_t n = std::min(kGroup, s.spare.size());
+    mine.assign(s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+    s.spare.resize(s.spare.size() - n);
+    return n != 0;
+  }
+  // Puts a group from the stock behind the rest of this thread's, so a
+  // look-ahead over the group goes on into the next one.
+  static void RefillBehind() {
     std::vector<T*>& mine = Kept();
     Stock& s = TheStock();
     std::lock_guard<std::mutex> lock(s.mu);
     const std::size_t n = std::min(kGroup, s.spare.size());
     mine.insert(mine.begin(), s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
     s.spare.resize(s.spare.size() - n);
-    return n != 0;
   }
   // The latest spent go to the stock first, so they come back first.
   static void GiveBack(T* aSpent) {
@@ -382,7 +390,7 @@ class TSendEvent final : public ICmEvent {
     // The next group is taken while the look-ahead still has room in this
     // one; a group taken when none is left has its first sends asked for
     // at once, as they come before the look-ahead reaches them.
-    if (mine.size() == kFieldsAhead) Stock::Refill();
+    if (mine.size() == kFieldsAhead) Stock::RefillBehind();
     if (mine.empty() && Stock::Refill())
       for (std::size_t i = mine.size(); i-- > 0 && mine.size() - i <= kFieldsAhead;) PrefetchForWrite(mine[i]);
     if (mine.empty()) return new TSendEvent();
