@@ -116,6 +116,9 @@ void EventBatches::Close(bool aStop) {
 std::size_t EventBatches::Acquire(bool aOwn) {
   constexpr int kSpins = 100, kYields = 1000;
   const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
+  // The loop changes the word once a batch, maybe on a far core: asked for
+  // to write, it comes back in one transfer, not a read and then a claim.
+  PrefetchForWrite(&m_nState);
   std::size_t s = m_nState.load(std::memory_order_relaxed);
   for (int tries = 0;;) {
     if ((s & kPushing) == 0) {
@@ -168,11 +171,24 @@ bool EventBatches::Append(ICmEvent* aEvent) {
     m_pPushBlock = b;
   }
   // A reused block's slots were last read by the loop, maybe on a far core:
-  // the line kAhead slots on is asked for, to write, before it is needed.
-  if (at + kAhead < kBlock) PrefetchForWrite(&m_pPushBlock->slots[at + kAhead]);
+  // the line kAhead slots on is asked for, to write, before it is needed,
+  // in the next block near the end of this one.
+  if (at + kAhead < kBlock)
+    PrefetchForWrite(&m_pPushBlock->slots[at + kAhead]);
+  else
+    OwnNextBlock(at + kAhead - kBlock);
   m_pPushBlock->slots[at] = aEvent;
   ++m_nPushed;
   return true;
+}
+
+void EventBatches::OwnNextBlock(std::size_t aAt) {
+  // The spare blocks are taken kAhead events early, and the link of the
+  // next one, which is read and written as it is chained, is asked for too.
+  if (aAt == 0 && m_pFreeBlocks == nullptr) m_pFreeBlocks = m_pSpare.exchange(nullptr, std::memory_order_acquire);
+  if (m_pFreeBlocks == nullptr) return;
+  PrefetchForWrite(&m_pFreeBlocks->slots[aAt]);
+  if (aAt == 0) PrefetchForWrite(&m_pFreeBlocks->next);
 }
 
 // The count, the flag and the push bit share one word, so one change of it

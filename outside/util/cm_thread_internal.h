@@ -77,6 +77,8 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   std::size_t Acquire(bool aOwn);
   void Release();
   bool Append(ICmEvent* aEvent);
+  // Asks ahead for slot aAt of the block the posting side chains next.
+  void OwnNextBlock(std::size_t aAt);
   // Counts the appended event in and releases the push bit. A batch task
   // is posted before the release, so a loop that ends right after the
   // event (a stop) waits for its poster: its thread acquires the bit
@@ -93,8 +95,10 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
 
   platform::RunLoop& m_Loop;
   const pthread_t m_Owner;  // the loop's thread
-  // The posting side, guarded by the push bit.
-  bool m_bOpen = true;
+  // The posting side, guarded by the push bit. On a line of its own: a
+  // poster writes it for every event, and the loop reads the fields above
+  // (and the base's pointer to the list) for every batch.
+  alignas(64) bool m_bOpen = true;
   Block* m_pPushBlock;
   Block* m_pFreeBlocks = nullptr;
   std::size_t m_nPushed = 0;
@@ -109,8 +113,9 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   alignas(64) Block* m_pTakeBlock;
   std::size_t m_nTaken = 0;
   // Run blocks, kept for the posting side: the loop hands them back here
-  // one at a time, and a poster takes them all to its own list.
-  std::atomic<Block*> m_pSpare{nullptr};
+  // one at a time, and a poster takes them all to its own list. Apart from
+  // the count the loop writes for every event.
+  alignas(64) std::atomic<Block*> m_pSpare{nullptr};
 };
 
 }  // namespace cm_detail

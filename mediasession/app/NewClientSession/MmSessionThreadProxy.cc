@@ -246,6 +246,16 @@ class Recycler {
     s.spare.resize(s.spare.size() - n);
     return n != 0;
   }
+  // Puts a group from the stock behind the rest of this thread's, so a
+  // look-ahead over the group goes on into the next one.
+  static void RefillBehind() {
+    std::vector<T*>& mine = Kept();
+    Stock& s = TheStock();
+    std::lock_guard<std::mutex> lock(s.mu);
+    const std::size_t n = std::min(kGroup, s.spare.size());
+    mine.insert(mine.begin(), s.spare.end() - static_cast<std::ptrdiff_t>(n), s.spare.end());
+    s.spare.resize(s.spare.size() - n);
+  }
   // The latest spent go to the stock first, so they come back first.
   static void GiveBack(T* aSpent) {
     std::vector<T*>& spent = Spent().list;
@@ -377,7 +387,10 @@ class TSendEvent final : public ICmEvent {
   // aLen: this send's length, likely the next ones' too.
   static TSendEvent* Take(std::size_t aLen) {
     std::vector<TSendEvent*>& mine = Stock::Kept();
-    // A new group's first sends come before the look-ahead reaches them.
+    // The next group is taken while the look-ahead still has room in this
+    // one; a group taken when none is left has its first sends asked for
+    // at once, as they come before the look-ahead reaches them.
+    if (mine.size() == kFieldsAhead) Stock::RefillBehind();
     if (mine.empty() && Stock::Refill())
       for (std::size_t i = mine.size(); i-- > 0 && mine.size() - i <= kFieldsAhead;) PrefetchForWrite(mine[i]);
     if (mine.empty()) return new TSendEvent();
