@@ -25,13 +25,15 @@ namespace {
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
 // In a window the tick lands on each record's hand-over time; between
-// them it comes at each multiple of this in play time.
-constexpr uint32_t kWindowTickMs = 50;
+// them it comes at each multiple of this in play time: ten time updates a
+// second move the shown time and the seek knob smoothly enough, and the
+// document's 100 ms message timer shares their wakes.
+constexpr uint32_t kWindowTickMs = 100;
 constexpr uint32_t kTickLeewayMs = 5;
 // How early a tick of that beat may come, on a wake that comes anyway (the
-// document view's 50 ms tick allows as much): the next beat is then the one
+// document's message timer allows as much): the next beat is then the one
 // after.
-constexpr uint32_t kBeatLeewayMs = 25;
+constexpr uint32_t kBeatLeewayMs = 50;
 // Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
