@@ -106,7 +106,7 @@ int CPDBundle::Uninitialize() {
   m_pCommLink.reset();
   m_pPDMod.reset();
   m_pSink = nullptr;
-  // A player paused at its end leaves the next session's tick awake.
+  // A player's session leaves the next session's tick awake.
   m_bWbViewTimerMaySleep = false;
   if (m_pWrapperView && !m_pWrapperView->superview()) m_pWrapperView.reset();
   return 0;
@@ -273,8 +273,8 @@ bool CPDBundle::OnWbViewOnTimer() {
   return m_bWbViewTimerMaySleep && m_pPDMod->WbViewTimerMaySleep();
 }
 
-void CPDBundle::SetWbViewTimerMaySleep(bool paused) {
-  m_bWbViewTimerMaySleep = paused;
+void CPDBundle::SetWbViewTimerMaySleep(bool may_sleep) {
+  m_bWbViewTimerMaySleep = may_sleep;
   WakeWbViewTimer();
 }
 

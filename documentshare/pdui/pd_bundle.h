@@ -95,9 +95,9 @@ class CPDBundle {
   // The view timer's tick: true when the timer may sleep until woken (the
   // play is paused and the engine has nothing to tick).
   bool OnWbViewOnTimer();
-  // Paused, the view timer sleeps after a tick with nothing to do; playing,
+  // In playback the view timer sleeps after a tick with nothing to do; live,
   // it ticks on. A record, a command or the engine wakes it.
-  void SetWbViewTimerMaySleep(bool paused);
+  void SetWbViewTimerMaySleep(bool may_sleep);
   void WakeWbViewTimer();
   void OnPDWbSize();
   void OnWbViewScrollAdjust(int x, int y);

@@ -77,7 +77,9 @@ void CPdWbContainerView::OnTimer() {
   m_bWokenInTick = false;
   // A wake asked for during the tick holds.
   if (!CPDBundle::GetInstance()->OnWbViewOnTimer() || m_bWokenInTick) return;
-  mpTimer.Cancel();
+  // Asleep, the timer stays the one it was: among timers due at the same
+  // time it keeps its place when it wakes.
+  platform::RunLoop::Current().SetNextFire(mpTimer.id(), platform::Duration::max());
   m_bTimerAsleep = true;
 }
 
@@ -86,8 +88,10 @@ void CPdWbContainerView::WakeTimer() {
   if (!m_bTimerAsleep) return;
   m_bTimerAsleep = false;
   // The first date on the grid of ticks after now.
-  const platform::Duration since = platform::RunLoop::Current().Now() - m_timerOrigin;
-  ArmTimer(kTimerPeriod * (since / kTimerPeriod + 1) - since);
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  const platform::Duration since = loop.Now() - m_timerOrigin;
+  const platform::Duration delay = kTimerPeriod * (since / kTimerPeriod + 1) - since;
+  if (!loop.SetNextFire(mpTimer.id(), delay)) ArmTimer(delay);
 }
 
 void CPdWbContainerView::cleanUp() {

@@ -25,13 +25,15 @@ namespace {
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
 // In a window the tick lands on each record's hand-over time; between
-// them it comes at each multiple of this in play time.
-constexpr uint32_t kWindowTickMs = 50;
+// them it comes at each multiple of this in play time: ten time updates a
+// second move the shown time and the seek knob smoothly enough, and the
+// document's 100 ms message timer shares their wakes.
+constexpr uint32_t kWindowTickMs = 100;
 constexpr uint32_t kTickLeewayMs = 5;
 // How early a tick of that beat may come, on a wake that comes anyway (the
-// document view's 50 ms tick allows as much): the next beat is then the one
+// document's message timer allows as much): the next beat is then the one
 // after.
-constexpr uint32_t kBeatLeewayMs = 25;
+constexpr uint32_t kBeatLeewayMs = 50;
 // Time updates while the clock stands at the end.
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
@@ -485,23 +487,35 @@ void Player::DeliverUpTo(uint32_t t) {
   }
 }
 
-uint32_t Player::NextDueTime(uint32_t now) const {
+uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack) const {
   uint64_t next = play_end_;
+  if (slack) *slack = 0;
   for (size_t i = 0; i < plugins_->size(); ++i) {
     const auto& recs = plugins_->at(i).recorded->records;
     if (next_[i] >= recs.size()) continue;
     // One taken ahead need not be handed the moment it may be: the ticks
-    // between now and half its lead before its time hand it over.
+    // between now and half its lead before its time hand it over, and a
+    // tick up to half its lead earlier still may.
     const uint32_t time = recs[next_[i]].time;
     const uint32_t half = ahead_[i].empty() ? 0 : ahead_[i][next_[i]] / 2;
-    next = std::min<uint64_t>(next, time > half ? time - half : 0);
+    const uint64_t due = time > half ? time - half : 0;
+    if (due < next) {
+      next = due;
+      if (slack) *slack = half;
+    } else if (due == next && slack) {
+      *slack = std::min(*slack, half);
+    }
   }
   if (!pending_snapshots_.empty()) {
     const uint32_t shot = pending_snapshots_.front();
-    next = std::min<uint64_t>(next, shot);
+    uint64_t first = shot;
     // The early delivery before it.
     const uint32_t lead = IntakeLead();
-    if (lead > 0 && shot > now + lead) next = std::min<uint64_t>(next, shot - lead);
+    if (lead > 0 && shot > now + lead) first = shot - lead;
+    if (first <= next) {
+      next = first;
+      if (slack) *slack = 0;
+    }
   }
   return static_cast<uint32_t>(std::max<uint64_t>(next, now));
 }
@@ -514,10 +528,13 @@ void Player::ScheduleTick() {
     // The next record's hand-over, or the beat: the first whole step of the
     // play time beyond the beat's leeway from now (a steady beat other
     // timers' wakes can share).
-    const uint32_t due = NextDueTime(now) - now;
+    uint32_t slack = 0;
+    const uint32_t due = NextDueTime(now, &slack) - now;
     const uint32_t beat = kWindowTickMs - (now + kBeatLeewayMs) % kWindowTickMs + kBeatLeewayMs;
     delay = std::max<uint32_t>(1, std::min(due, beat));
-    if (beat <= due) leeway = kBeatLeewayMs;
+    // A record taken ahead may be handed on a wake that comes a little
+    // before its tick.
+    leeway = beat <= due ? kBeatLeewayMs : std::max(kTickLeewayMs, slack);
   }
   if (config_.headless && !on_time) {
     // No one sees the ticks before the next record, snapshot or end while no

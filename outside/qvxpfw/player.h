@@ -145,8 +145,9 @@ class Player {
   void ScheduleTick();
   // The earliest of the next record (one taken ahead: half its lead before
   // its time), the next snapshot and the end; now when one of them is
-  // already due.
-  uint32_t NextDueTime(uint32_t now) const;
+  // already due. slack: how much earlier a tick may still serve it (half
+  // the lead of one taken ahead, else 0).
+  uint32_t NextDueTime(uint32_t now, uint32_t* slack = nullptr) const;
   void Tick();
   void DeliverUpTo(uint32_t t);
   // Headless, a plug-in that takes records in on a timer of its own gets

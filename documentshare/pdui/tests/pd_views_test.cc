@@ -108,6 +108,27 @@ TEST_F(PduiTest, PausedTheContainerTimerSleepsAfterATickWithNothingToDoUntilWoke
   EXPECT_FALSE(Container()->IsTimerAsleep());
 }
 
+// Asleep and woken, the timer is still the one made with the view: a timer
+// made since, due at the same moment, runs after its tick, as it would have
+// had the timer never slept.
+TEST_F(PduiTest, AWokenContainerTimerTicksBeforeATimerMadeWhileItSlept) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  Start();
+  Bundle()->SetWbViewTimerMaySleep(true);
+  loop.RunFor(std::chrono::seconds(1));
+  ASSERT_TRUE(Container()->IsTimerAsleep());
+  // Its next tick on the grid after the wake below, 50 ms on.
+  const platform::Duration tick = loop.Now() + std::chrono::milliseconds(50);
+  size_t ticksSeenThen = 0;
+  engine_->calls.clear();
+  platform::ScopedTimer other(loop, tick - loop.Now(), platform::Duration::zero(),
+                              [&] { ticksSeenThen = engine_->CallsNamed("OnWbViewOnTimer").size(); });
+  Bundle()->WakeWbViewTimer();
+  loop.RunFor(std::chrono::milliseconds(60));
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 1u);
+  EXPECT_EQ(ticksSeenThen, 1u);
+}
+
 // A session closed while paused: the next one, live or played, ticks on.
 TEST_F(PduiTest, TheContainerTimerOfANewSessionIsAwakeAfterOneClosedWhilePaused) {
   platform::RunLoop& loop = platform::RunLoop::Current();

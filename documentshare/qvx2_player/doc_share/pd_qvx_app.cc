@@ -266,9 +266,9 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
       default:
         break;
     }
-    // Paused (a jump while paused too) the view timer may sleep.
-    CPDBundle::GetInstance()->SetWbViewTimerMaySleep(
-        m_nState == kStatePaused || (m_nState == kStateJumping && m_nLastPlayCmd != QVX_PFW_CC_CMD_PLAY));
+    // Played, the view timer may sleep while nothing on the page moves:
+    // what starts to (a replayed effect, the time line, a record) wakes it.
+    CPDBundle::GetInstance()->SetWbViewTimerMaySleep(true);
   } catch (...) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::HandlePlayCmd, command %u failed\n", command);
   }

@@ -1609,8 +1609,8 @@ TEST_F(QueuedSoundPlayerTest, InAWindowQueuedRecordsAreHandedAheadInRecordOrder)
 TEST_F(QueuedSoundPlayerTest, ARecordTakenAheadRidesOnTheTicksBeat) {
   CreateQueuedSoundChannel(true, "channel 1 pfwtestchannel\nat 1237 1 raw text=queued-1\nat 5000 1 raw text=kept\n");
   const auto& handed = WatchHandOvers();
-  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 20u);
-  EXPECT_THAT(handed, ElementsAre(std::make_pair(1237u, 1050u)));
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 10u);
+  EXPECT_THAT(handed, ElementsAre(std::make_pair(1237u, 1100u)));
 }
 
 // A jump throws away what was handed ahead of it: what lies after the
@@ -1631,14 +1631,13 @@ TEST_F(QueuedSoundPlayerTest, AJumpHandsAgainWhatWasHandedAheadOfIt) {
 
 // In a window the tick wakes for the records' times and between them only
 // as often as the shown time needs: records land on their times.
-TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery50Ms) {
+TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery100Ms) {
   Player::Config config = Config();
   config.headless = false;
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 1230 1 raw text=a\nat 1237 1 raw text=b\nat 5000 1 raw text=c\n", config);
   const auto& handed = WatchHandOvers();
-  // Ticks at 1050, ..., 1200, at 1230 and 1237, then at 1300, ..., 2000:
-  // the beat at 1250 lies within its leeway of the tick at 1237.
-  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 21u);
+  // Ticks at 1100 and 1200, at 1230 and 1237, then at 1300, ..., 2000.
+  EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 12u);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(1230u, 1230u), std::make_pair(1237u, 1237u)));
 }
 
