@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -214,21 +213,8 @@ class PulseUnit : public AudioUnit {
     // Rendered block by block, sent in one write: each write is a message
     // to the server and a wake of this thread.
     const size_t samples = frames * self->format_.channels;
-    const size_t bytes = frames * frame;
-    // Rendered straight into the library's own buffer, which the write then
-    // sends as it is, instead of copying ours into it; our buffer serves
-    // only when the library's is short or not aligned for floats.
-    void* lent = nullptr;
-    size_t room = bytes;
-    float* out;
-    if (pa_stream_begin_write(s, &lent, &room) == 0 && lent && room >= bytes &&
-        reinterpret_cast<uintptr_t>(lent) % alignof(float) == 0) {
-      out = static_cast<float*>(lent);
-    } else {
-      if (lent) pa_stream_cancel_write(s);
-      if (self->scratch_.size() < samples) self->scratch_.resize(samples);
-      out = self->scratch_.data();
-    }
+    if (self->scratch_.size() < samples) self->scratch_.resize(samples);
+    float* out = self->scratch_.data();
     std::fill_n(out, samples, 0.0f);
     for (size_t done = 0; done < frames;) {
       size_t n = std::min(frames - done, self->block_frames_);
@@ -236,7 +222,7 @@ class PulseUnit : public AudioUnit {
       done += n;
     }
     ApplyGain(out, samples, self->gain_.load());
-    pa_stream_write(s, out, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+    pa_stream_write(s, out, frames * frame, nullptr, 0, PA_SEEK_RELATIVE);
   }
   static void OnRead(pa_stream* s, size_t, void* p) {
     auto* self = static_cast<PulseUnit*>(p);
