@@ -83,8 +83,8 @@ TEST_F(PulseBackendTest, VolumeAndMuteGoThroughTheServer) {
   volume->SetVolume(VolumeSide::kLeft, 1.0f);
 }
 
-// With 10 ms blocks a request is rendered into the library's own write
-// buffer; four blocks of 100 ms outgrow it and are rendered into ours.
+// With blocks of 10 ms and of 100 ms: four of the latter outgrow the
+// library's largest buffer, and a request goes out in several.
 TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   VolumeControl* volume = backend_->Volume(kSink, false);
   ASSERT_TRUE(volume && volume->SetVolume(VolumeSide::kLeft, 1.0f) && volume->SetVolume(VolumeSide::kRight, 1.0f) &&
