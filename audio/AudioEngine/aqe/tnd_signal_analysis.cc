@@ -10,12 +10,13 @@
 
 namespace {
 constexpr float kNoSamples = -12800.0f;
+constexpr size_t kInitialBuffer = 1440;
 constexpr int kMaxParts = 5;
 constexpr float kQuietDb = -80.0f;
 constexpr float kFullScale = 32767.0f;
 }  // namespace
 
-CTNDSignalAnalysis::CTNDSignalAnalysis() = default;
+CTNDSignalAnalysis::CTNDSignalAnalysis() : m_buffer(kInitialBuffer) {}
 
 CTNDSignalAnalysis::~CTNDSignalAnalysis() = default;
 
@@ -42,7 +43,15 @@ float CTNDSignalAnalysis::ComputePowerEnergy(float* x, int n) {
 
 float CTNDSignalAnalysis::ComputePowerLevel(float* x, unsigned short n) {
   if (x == nullptr || n == 0) return kNoSamples;
-  const double e = ComputePowerEnergy(x, n);
+  if (m_buffer.size() < n) {
+    try {
+      std::vector<float>(n).swap(m_buffer);
+    } catch (const std::bad_alloc&) {
+      return kNoSamples;
+    }
+  }
+  std::copy(x, x + n, m_buffer.begin());
+  const double e = ComputePowerEnergy(m_buffer.data(), n);
   double P = m_power;
   if (e > P) {
     P = (1.0 - 0.9) * P + 0.9 * e;

@@ -65,6 +65,7 @@ class CTNDSignalAnalysis {
 
  private:
   std::unique_ptr<CPrePosAna> m_pPreAna;
+  std::vector<float> m_buffer;
   float m_power = 0.0f;
 };
 
