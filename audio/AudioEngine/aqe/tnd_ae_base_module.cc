@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
@@ -56,7 +60,23 @@ void ShortsToFloats(const unsigned char* __restrict in, unsigned char* __restric
 }
 
 void FloatsToShorts(const unsigned char* __restrict in, unsigned char* __restrict out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time, the same values: min and max clip (a NaN leaves them
+  // as a bound, and the ordered mask makes it 0), then truncation, and a
+  // pack that has nothing left to saturate.
+  const __m128 hi = _mm_set1_ps(32767.0f);
+  const __m128 lo = _mm_set1_ps(-32768.0f);
+  for (; i + 8 <= n; i += 8) {
+    __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
+    __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i + 16));
+    a = _mm_and_ps(_mm_cmpord_ps(a, a), _mm_max_ps(_mm_min_ps(a, hi), lo));
+    b = _mm_and_ps(_mm_cmpord_ps(b, b), _mm_max_ps(_mm_min_ps(b, hi), lo));
+    const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+  }
+#endif
+  for (; i < n; ++i) {
     float x;
     std::memcpy(&x, in + 4 * i, sizeof x);
     const short s = FloatToShort(x);

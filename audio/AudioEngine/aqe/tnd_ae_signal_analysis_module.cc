@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
@@ -63,9 +64,10 @@ int CSignalAnalysis_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms
   const unsigned capacity = BlockCapacity(inRate);
 
   CTndAeMediaBlock* work = pDataBlock;
-  std::unique_ptr<TndAeBlockRef> resampled;
+  // Held in place, not on the heap: a frame passes here every 10 ms.
+  std::optional<TndAeBlockRef> resampled;
   if (inRate != GetSupportSampRate()) {
-    resampled = std::make_unique<TndAeBlockRef>(CTndAeMediaBlock::Reuse(m_pKept[0], capacity));
+    resampled.emplace(CTndAeMediaBlock::Reuse(m_pKept[0], capacity));
     const int ret = ResampleEx(pDataBlock, resampled->get(), len_ms);
     if (ret != TNDAE_SUCCESS) {
       AQE_WARNING_TRACE("[AE AQE SA] ResampleEx Error! ret = " << ret);
@@ -75,9 +77,9 @@ int CSignalAnalysis_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms
   }
 
   CTndAeMediaBlock* output = work;
-  std::unique_ptr<TndAeBlockRef> analysed;
+  std::optional<TndAeBlockRef> analysed;
   if (m_saInfo.m_status == 1) {
-    analysed = std::make_unique<TndAeBlockRef>(CTndAeMediaBlock::Reuse(m_pKept[1], capacity));
+    analysed.emplace(CTndAeMediaBlock::Reuse(m_pKept[1], capacity));
     CopyMediaBlockInfo(analysed->get(), work);
     const int ret = DoSignalAnalysis(work, analysed->get(), len_ms);
     if (ret != TNDAE_SUCCESS) {
@@ -112,9 +114,9 @@ int CSignalAnalysis_Module::HandOut(CTndAeMediaBlock* output, int len_ms, unsign
   int failed = ChangeDataType(output, AE_SHORT_16_TYPE);
   const unsigned bytes = ChangeMsLenToBytes(output, len_ms);
   CTndAeMediaBlock* out = output;
-  std::unique_ptr<TndAeBlockRef> trimmed;
+  std::optional<TndAeBlockRef> trimmed;
   if (static_cast<unsigned>(output->GetLeftLength()) > bytes) {
-    trimmed = std::make_unique<TndAeBlockRef>(new CTndAeMediaBlock(capacity));
+    trimmed.emplace(new CTndAeMediaBlock(capacity));
     CTndAeMediaBlock* t = trimmed->get();
     CopyMediaBlockInfo(t, output);
     if (t->GetWriteSpace() >= bytes) {

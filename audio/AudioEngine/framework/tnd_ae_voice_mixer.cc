@@ -22,6 +22,28 @@ int Limit(int mag) {
   if (k > 4) k = 4;
   return (((mag & 0x7FFF) * 7) >> kRsh[k]) + kBand[k];
 }
+
+// One or two streams whose every sum stays below the limiter's threshold
+// mix to their plain sum: checked, then written, in loops the compiler
+// vectorises. False, with out untouched, when a sum is loud.
+bool MixQuiet(short* out, short* const* in, int samples, int streams) {
+  const short* a = in[0];
+  const short* b = streams == 2 ? in[1] : nullptr;
+  int loud = 0;
+  if (b) {
+    for (int i = 0; i < samples; ++i) {
+      const int sum = a[i] + b[i];
+      loud |= (sum >= kLoud) | (sum <= -kLoud);
+    }
+    if (loud) return false;
+    for (int i = 0; i < samples; ++i) out[i] = static_cast<short>(a[i] + b[i]);
+    return true;
+  }
+  for (int i = 0; i < samples; ++i) loud |= (a[i] >= kLoud) | (a[i] <= -kLoud);
+  if (loud) return false;
+  std::memmove(out, a, sizeof(short) * static_cast<size_t>(samples));
+  return true;
+}
 }  // namespace
 
 std::atomic<int32_t> CTndAeVoiceMixer::process_count{kRelease};
@@ -139,6 +161,8 @@ void CTndAeVoiceMixer::DoMix(unsigned count) {
 
 void CTndAeVoiceMixer::MixStream(short* out, short** in, int samples, int streams) {
   if (!out || !in || streams < 1 || streams > static_cast<int>(kMaxSources)) return;
+  // Nothing held and nothing loud: no sample is limited.
+  if (streams <= 2 && samples > 0 && process_count.load() <= 0 && MixQuiet(out, in, samples, streams)) return;
   for (int i = 0; i < samples; ++i) {
     int32_t sum = 0;
     for (int s = 0; s < streams; ++s) sum += in[s][i];

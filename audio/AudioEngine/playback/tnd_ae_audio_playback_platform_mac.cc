@@ -83,7 +83,7 @@ int CAudioUnitPlayChannel::OpenUnit() {
   options.format = {static_cast<uint32_t>(m_nRate), kChannels};
   options.block_frames = kBlockFrames;
   options.loop = TndAeAudioLoop();
-  for (auto& plane : m_Planes) plane.assign(kBlockFrames, 0.0f);
+  m_Plane.assign(kBlockFrames, 0.0f);
   auto render = [this](float* interleaved, size_t frames) { Render(interleaved, frames); };
   m_pUnit = backend.OpenOutput(m_DeviceUID, options, render);
   // A device that does not open gives way to the default one.
@@ -92,28 +92,24 @@ int CAudioUnitPlayChannel::OpenUnit() {
 }
 
 void CAudioUnitPlayChannel::Render(float* interleaved, size_t frames) {
-  for (auto& plane : m_Planes) {
-    if (plane.size() < frames) plane.resize(frames);
-  }
-  TndAeAudioBuffer buffers[kChannels];
-  for (unsigned c = 0; c < kChannels; ++c) {
-    buffers[c] = {1, static_cast<unsigned>(frames * sizeof(float)), m_Planes[c].data()};
-  }
-  OutputProc(this, static_cast<unsigned>(frames), buffers, kChannels);
-  if (buffers[0].mDataByteSize == 0) return;  // silence, as the unit handed it over
+  if (m_Plane.size() < frames) m_Plane.resize(frames);
+  // Every channel carries the same samples: one buffer is asked for and
+  // spread over them, not copied per channel first.
+  TndAeAudioBuffer buffer{1, static_cast<unsigned>(frames * sizeof(float)), m_Plane.data()};
+  OutputProc(this, static_cast<unsigned>(frames), &buffer, 1);
+  if (buffer.mDataByteSize == 0) return;  // silence, as the unit handed it over
   const size_t channels = m_pUnit ? m_pUnit->format().channels : kChannels;
-  const float* left = m_Planes[0].data();
-  const float* right = m_Planes[1].data();
+  const float* mono = m_Plane.data();
   if (channels == 2) {
     // The device's usual layout, in a loop the compiler vectorises.
     for (size_t i = 0; i < frames; ++i) {
-      interleaved[2 * i] = left[i];
-      interleaved[2 * i + 1] = right[i];
+      interleaved[2 * i] = mono[i];
+      interleaved[2 * i + 1] = mono[i];
     }
     return;
   }
   for (size_t i = 0; i < frames; ++i) {
-    for (size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = (c % kChannels == 0 ? left : right)[i];
+    for (size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = mono[i];
   }
 }
 

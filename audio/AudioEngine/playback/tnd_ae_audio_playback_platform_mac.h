@@ -63,8 +63,8 @@ class CAudioUnitPlayChannel {
   std::string m_DeviceUID;
   unsigned long m_nRate = 0;
   std::unique_ptr<platform::audio::AudioUnit> m_pUnit;
-  // One channel per buffer, grown when a cycle is longer than the last.
-  std::vector<float> m_Planes[kChannels];
+  // The cycle's samples, grown when a cycle is longer than the last.
+  std::vector<float> m_Plane;
   bool m_bPaused = false;
   std::atomic<bool> m_bStarted{false};
   bool m_bInitialized = false;

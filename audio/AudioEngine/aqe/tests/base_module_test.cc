@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "audio/AudioEngine/aqe/tests/aqe_test_util.h"
 #include "audio/AudioEngine/common/i_info_collector.h"
@@ -327,6 +329,25 @@ TEST_F(BaseModuleTest, ChangeDataTypeClipsTruncatesAndRefuses) {
   TndAeBlockRef f(MakeBlock(16000, std::vector<float>{40000.0f, -40000.0f, -2.7f, 2.7f, NAN, 32767.0f}));
   ASSERT_EQ(m->ChangeDataType(f.get(), AE_SHORT_16_TYPE), 0);
   EXPECT_EQ(Unread<short>(f.get()), (std::vector<short>{32767, -32768, -2, 2, 0, 32767}));
+
+  // Each edge at every position of an eight-sample group and of the tail
+  // after the groups.
+  const std::vector<std::pair<float, short>> edges = {
+      {NAN, 0},           {-NAN, 0},           {INFINITY, 32767},  {-INFINITY, -32768}, {32767.0f, 32767},
+      {32767.9f, 32767},  {32768.0f, 32767},   {1e9f, 32767},      {-32768.0f, -32768}, {-32768.9f, -32768},
+      {-32769.0f, -32768}, {-1e9f, -32768},    {-0.0f, 0},         {0.99f, 0},          {-0.99f, 0},
+      {1.0f, 1},          {-1.0f, -1},         {12345.67f, 12345}, {-12345.67f, -12345}, {32766.5f, 32766}};
+  for (size_t shift = 0; shift < 9; ++shift) {
+    std::vector<float> in(shift, 7.5f);
+    std::vector<short> want(shift, 7);
+    for (const auto& [x, s] : edges) {
+      in.push_back(x);
+      want.push_back(s);
+    }
+    TndAeBlockRef e(MakeBlock(16000, in));
+    ASSERT_EQ(m->ChangeDataType(e.get(), AE_SHORT_16_TYPE), 0);
+    EXPECT_EQ(Unread<short>(e.get()), want) << "shifted by " << shift;
+  }
 
   // 16 to 32 needs as much write space again as the block holds.
   TndAeBlockRef full(MakeBlock(16000, Ramp(3200), 12000));  // 6400 bytes, 5600 free

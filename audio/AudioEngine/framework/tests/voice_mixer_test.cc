@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +140,48 @@ TEST_F(VoiceMixerTest, LimiterHoldCarriesAcrossPassesAndRestartsOnEachLoudSample
   const std::vector<short> b = pass(std::vector<short>(100, 800));
   for (int i = 0; i < 90; ++i) ASSERT_EQ(b[i], 700) << "sample " << 50 + i;
   for (int i = 90; i < 100; ++i) ASSERT_EQ(b[i], 800) << "sample " << 50 + i;
+}
+
+// A 10 ms frame of one, two or three streams, quiet or with one loud sum
+// somewhere, with or without a hold from before: the sum, limited from the
+// loud sample on and while the hold lasts.
+TEST_F(VoiceMixerTest, FramesMixToTheSumLimitedWhereLoudOrHeld) {
+  constexpr int kSamples = 160;
+  for (int streams = 1; streams <= 3; ++streams) {
+    for (int loud_at : {-1, 0, 7, 80, 159}) {
+      for (int sign : {1, -1}) {
+        for (int held : {0, 5}) {
+          std::vector<std::vector<short>> in(streams, std::vector<short>(kSamples));
+          for (int s = 0; s < streams; ++s)
+            for (int i = 0; i < kSamples; ++i) in[s][i] = static_cast<short>(((i * 37 + s * 11) % 201 - 100) * 40 / streams);
+          if (loud_at >= 0) {  // a sum of exactly the threshold
+            for (int s = 1; s < streams; ++s) in[s][loud_at] = static_cast<short>(sign * (30001 / streams));
+            in[0][loud_at] = static_cast<short>(sign * (30001 - (streams - 1) * (30001 / streams)));
+          }
+          std::vector<short*> ptrs;
+          for (auto& v : in) ptrs.push_back(v.data());
+          CTndAeVoiceMixer::process_count = held;
+          std::vector<short> out(kSamples, 7);
+          CTndAeVoiceMixer::MixStream(out.data(), ptrs.data(), kSamples, streams);
+          int hold = held;
+          for (int i = 0; i < kSamples; ++i) {
+            int sum = 0;
+            for (int s = 0; s < streams; ++s) sum += in[s][i];
+            const bool limited = std::abs(sum) >= 30001 || hold > 0;
+            if (std::abs(sum) >= 30001) hold = 99;
+            else if (hold > 0) --hold;
+            if (!limited) {
+              ASSERT_EQ(out[i], sum) << streams << " streams, loud at " << loud_at << ", held " << held << ", sample " << i;
+            } else {
+              ASSERT_LT(std::abs(out[i]), std::abs(sum) + (sum == 0)) << "sample " << i << " limited";
+              ASSERT_TRUE(out[i] == 0 || (out[i] < 0) == (sum < 0)) << "sample " << i;
+            }
+          }
+          EXPECT_EQ(CTndAeVoiceMixer::process_count.load(), hold) << streams << " streams, loud at " << loud_at;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(VoiceMixerTest, RefusesBadArguments) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -413,6 +414,17 @@ TEST_F(PlaybackPlatformTest, RenderOf512FramesFillsBothChannelsFromOneInt16Pull)
   EXPECT_EQ(out[1], -0.5f);
   EXPECT_EQ(out[1022], static_cast<float>(511 * 64 - 16384) / 32768.0f);
   EXPECT_EQ(out[1023], out[1022]);
+  // Every frame, in both channels, in order: another pull's ramp.
+  sink.asked.clear();
+  std::fill(out.begin(), out.end(), 0.0f);
+  backend_->render(out.data(), 300);
+  EXPECT_EQ(sink.asked, (std::vector<int>{600}));
+  for (int i = 0; i < 300; ++i) {
+    const float want = static_cast<float>(i * 64 - 16384) / 32768.0f;
+    ASSERT_EQ(out[2 * i], want) << i;
+    ASSERT_EQ(out[2 * i + 1], want) << i;
+  }
+  EXPECT_EQ(out[600], 0.0f) << "nothing past the frames asked for";
 }
 
 TEST_F(PlaybackPlatformTest, ShortAnswerGivesSilenceForThatCycle) {

@@ -83,40 +83,45 @@ TEST_F(PulseBackendTest, VolumeAndMuteGoThroughTheServer) {
   volume->SetVolume(VolumeSide::kLeft, 1.0f);
 }
 
+// With blocks of 10 ms and of 100 ms: four of the latter outgrow the
+// library's largest buffer, and a request goes out in several.
 TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   VolumeControl* volume = backend_->Volume(kSink, false);
   ASSERT_TRUE(volume && volume->SetVolume(VolumeSide::kLeft, 1.0f) && volume->SetVolume(VolumeSide::kRight, 1.0f) &&
               volume->SetMuted(false));
-  constexpr double kRate = 48000, kFreq = 1000, kAmp = 0.5;
-  uint64_t phase = 0;
-  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float* buf, size_t n) {
-    for (size_t i = 0; i < n; ++i, ++phase)
-      buf[2 * i] = buf[2 * i + 1] = static_cast<float>(kAmp * std::sin(2 * M_PI * kFreq * phase / kRate));
-  });
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<float> left;
-  constexpr size_t kWant = 48000;  // skip the first half second, keep the next
-  auto in = backend_->OpenInput(kMonitor, {{48000, 2}, 480, nullptr}, [&](const float* buf, size_t n) {
-    std::lock_guard lock(mu);
-    for (size_t i = 0; i < n && left.size() < kWant; ++i) left.push_back(buf[2 * i]);
-    cv.notify_all();
-  });
-  ASSERT_TRUE(out && in);
-  ASSERT_TRUE(out->Start());
-  ASSERT_TRUE(in->Start());
-  {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return left.size() >= kWant; });
+  for (const size_t block : {size_t{480}, size_t{4800}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block) + " frames");
+    constexpr double kRate = 48000, kFreq = 1000, kAmp = 0.5;
+    uint64_t phase = 0;
+    auto out = backend_->OpenOutput(kSink, {{48000, 2}, block, nullptr}, [&](float* buf, size_t n) {
+      for (size_t i = 0; i < n; ++i, ++phase)
+        buf[2 * i] = buf[2 * i + 1] = static_cast<float>(kAmp * std::sin(2 * M_PI * kFreq * phase / kRate));
+    });
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<float> left;
+    constexpr size_t kWant = 48000;  // skip the first half second, keep the next
+    auto in = backend_->OpenInput(kMonitor, {{48000, 2}, 480, nullptr}, [&](const float* buf, size_t n) {
+      std::lock_guard lock(mu);
+      for (size_t i = 0; i < n && left.size() < kWant; ++i) left.push_back(buf[2 * i]);
+      cv.notify_all();
+    });
+    ASSERT_TRUE(out && in);
+    ASSERT_TRUE(out->Start());
+    ASSERT_TRUE(in->Start());
+    {
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return left.size() >= kWant; });
+    }
+    in->Stop();
+    out->Stop();
+    std::vector<float> tail(left.begin() + kWant / 2, left.end());  // past the start-up
+    const tone_test::ToneReading tone = tone_test::ReadTone(tail, 1.0);
+    ASSERT_GE(tone.counted, tail.size() / 2) << "less than half of the tail carried sound";
+    EXPECT_NEAR(20 * std::log10(tone.rms / (kAmp / std::sqrt(2.0))), 0.0, 1.0);
+    ASSERT_GE(tone.crossings, 200u);
+    EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
   }
-  in->Stop();
-  out->Stop();
-  std::vector<float> tail(left.begin() + kWant / 2, left.end());  // past the start-up
-  const tone_test::ToneReading tone = tone_test::ReadTone(tail, 1.0);
-  ASSERT_GE(tone.counted, tail.size() / 2) << "less than half of the tail carried sound";
-  EXPECT_NEAR(20 * std::log10(tone.rms / (kAmp / std::sqrt(2.0))), 0.0, 1.0);
-  ASSERT_GE(tone.crossings, 200u);
-  EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
 }
 
 // Playback is asked for four blocks or more at a time (the server's own
