@@ -132,7 +132,7 @@ void WaitForPusher(int aTries) {
 // store and no second locked instruction per event.
 std::size_t EventBatches::Acquire(bool aOwn) {
   const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
-  // The loop changes the word once a batch, maybe on a far core: asked for
+  // The loop reads the word once a batch, maybe on a far core: asked for
   // to write, it comes back in one transfer, not a read and then a claim.
   PrefetchForWrite(&m_nState);
   std::size_t s = m_nState.load(std::memory_order_relaxed);

@@ -73,7 +73,8 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   explicit EventBatches(platform::RunLoop& aLoop);
   // A poster holds the push bit of the state word while it appends: the
   // word taken with it, and given back by Publish or Release. Contended,
-  // it spins a little, then sleeps. aOwn: on the loop's thread.
+  // it spins a little, then yields, then sleeps a short while at a time.
+  // aOwn: on the loop's thread.
   std::size_t Acquire(bool aOwn);
   void Release();
   bool Append(ICmEvent* aEvent);
