@@ -105,18 +105,34 @@ void EventBatches::Close(bool aStop) {
   if (stop != nullptr) stop->OnDestorySelf();
 }
 
-// A poster that finds the push bit held spins a little, then sleeps. It
-// sleeps on m_nWakes, setting kWaiting only while the push bit is held,
-// after it read m_nWakes: the release, which clears kWaiting in the same
-// change that frees the bit, either sees it and turns m_nWakes (acquiring,
-// so after that read), or comes first and the setting fails. The loop's
-// own thread holds the bit with kOwner as well; nobody sets kWaiting then,
-// so it can release with a plain store, and a poster behind it sleeps a
-// short while at a time.
+namespace {
+
+constexpr int kSpins = 100, kYields = 1000;
+
+// The wait of the tries-th look at a push bit found held: a spin, then a
+// yield to a holder that may share this CPU, then short sleeps, for one of
+// lower priority under a real-time policy.
+void WaitForPusher(int aTries) {
+  if (aTries < kSpins) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  } else if (aTries < kYields) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
+}  // namespace
+
+// A poster that finds the push bit held spins a little, then yields and
+// sleeps a short while at a time. Nobody else changes the word while the
+// bit is held, sleepers neither, so the holder releases it with a plain
+// store and no second locked instruction per event.
 std::size_t EventBatches::Acquire(bool aOwn) {
-  constexpr int kSpins = 100, kYields = 1000;
   const std::size_t mark = aOwn ? kPushing | kOwner : kPushing;
-  // The loop changes the word once a batch, maybe on a far core: asked for
+  // The loop reads the word once a batch, maybe on a far core: asked for
   // to write, it comes back in one transfer, not a read and then a claim.
   PrefetchForWrite(&m_nState);
   std::size_t s = m_nState.load(std::memory_order_relaxed);
@@ -126,36 +142,12 @@ std::size_t EventBatches::Acquire(bool aOwn) {
         return s | mark;
       continue;
     }
-    if (tries < kSpins) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    } else if ((s & kOwner) != 0) {
-      if (tries < kYields)
-        std::this_thread::yield();
-      else
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    } else {
-      const std::uint32_t wakes = m_nWakes.load(std::memory_order_acquire);
-      if (m_nState.compare_exchange_strong(s, s | kWaiting, std::memory_order_acq_rel, std::memory_order_relaxed))
-        m_nWakes.wait(wakes, std::memory_order_acquire);
-      else
-        continue;
-    }
-    ++tries;
+    WaitForPusher(tries++);
     s = m_nState.load(std::memory_order_relaxed);
   }
 }
 
-void EventBatches::Release() {
-  const std::size_t was = m_nState.fetch_and(~(kPushing | kOwner | kWaiting), std::memory_order_acq_rel);
-  if ((was & kWaiting) != 0) WakeWaiters();
-}
-
-void EventBatches::WakeWaiters() {
-  m_nWakes.fetch_add(1, std::memory_order_release);
-  m_nWakes.notify_all();
-}
+void EventBatches::Release() { m_nState.fetch_and(~(kPushing | kOwner), std::memory_order_release); }
 
 bool EventBatches::Append(ICmEvent* aEvent) {
   const std::size_t at = m_nPushed % kBlock;
@@ -191,34 +183,16 @@ void EventBatches::OwnNextBlock(std::size_t aAt) {
   if (aAt == 0) PrefetchForWrite(&m_pFreeBlocks->next);
 }
 
-// The count, the flag and the push bit share one word, so one change of it
-// publishes the event, tells whether a task waits and lets the next poster
-// in: either the loop's clearing of the flag comes first and the poster
-// sees it down and posts a task, or it comes later and the loop sees the
-// event. While the push bit is held only the loop (kPosted) and sleepers
-// (kWaiting) change the word, so the count in aHeld is still current; on
-// the loop's own thread nothing else does.
+// The count, the flag and the push bit share one word, so one store of it
+// publishes the event, keeps the flag up and lets the next poster in. The
+// loop takes the flag down only while the bit is free, so the word in
+// aHeld is still current, and a flag seen up when the bit was taken stays
+// up for the loop to see the event: either the loop's clearing comes
+// first and the poster sees it down and posts a task, or it comes later
+// and sees the count.
 void EventBatches::Publish(std::size_t aHeld) {
-  std::size_t s = aHeld;
-  if ((s & kOwner) != 0) {
-    if ((s & kPosted) == 0) PostBatch();
-    m_nState.store(((s + kOne) | kPosted) & ~(kPushing | kOwner), std::memory_order_release);
-    return;
-  }
-  while (true) {
-    if ((s & kPosted) == 0) {
-      if (!m_nState.compare_exchange_weak(s, (s + kOne) | kPosted, std::memory_order_release,
-                                          std::memory_order_relaxed))
-        continue;
-      PostBatch();
-      Release();
-      return;
-    }
-    if (m_nState.compare_exchange_weak(s, (s + kOne) & ~(kPushing | kWaiting), std::memory_order_acq_rel,
-                                       std::memory_order_relaxed))
-      break;
-  }
-  if ((s & kWaiting) != 0) WakeWaiters();
+  if ((aHeld & kPosted) == 0) PostBatch();
+  m_nState.store(((aHeld + kOne) | kPosted) & ~(kPushing | kOwner), std::memory_order_release);
 }
 
 void EventBatches::PostBatch() {
@@ -245,10 +219,26 @@ ICmEvent* const* EventBatches::Slot(std::size_t aAt) const {
 }
 
 void EventBatches::RunBatch() {
-  const std::size_t end = m_nState.fetch_and(~kPosted, std::memory_order_acq_rel) / kOne;
   // A run of the batch ends only when the batch is done, so one further
-  // task, posted now, serves every nested run of the loop inside it.
-  if (end - m_nTaken > 1 && (m_nState.fetch_or(kPosted, std::memory_order_acq_rel) & kPosted) == 0) PostBatch();
+  // task, posted now, serves every nested run of the loop inside it; its
+  // flag is the one up now, and the word is only read, so a poster's core
+  // keeps its line but for one read a batch. With at most one event left
+  // the flag goes down, once no poster holds the push bit: one that holds
+  // it saw the flag up and posts no task, so its event is waited for.
+  std::size_t s = m_nState.load(std::memory_order_acquire);
+  bool further = true;
+  for (int tries = 0; s / kOne - m_nTaken <= 1;) {
+    if ((s & kPushing) != 0) {
+      WaitForPusher(tries++);
+      s = m_nState.load(std::memory_order_acquire);
+    } else if (m_nState.compare_exchange_weak(s, s & ~kPosted, std::memory_order_acquire,
+                                              std::memory_order_acquire)) {
+      further = false;
+      break;
+    }
+  }
+  if (further) PostBatch();
+  const std::size_t end = s / kOne;
   // The events and their slots were written on their posters' cores, which
   // may be far from this one: the first line of each is asked for kAhead
   // events before it runs, and the slots' lines twice as far ahead. The

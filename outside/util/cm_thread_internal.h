@@ -73,7 +73,8 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   explicit EventBatches(platform::RunLoop& aLoop);
   // A poster holds the push bit of the state word while it appends: the
   // word taken with it, and given back by Publish or Release. Contended,
-  // it spins a little, then sleeps. aOwn: on the loop's thread.
+  // it spins a little, then yields, then sleeps a short while at a time.
+  // aOwn: on the loop's thread.
   std::size_t Acquire(bool aOwn);
   void Release();
   bool Append(ICmEvent* aEvent);
@@ -84,7 +85,6 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   // event (a stop) waits for its poster: its thread acquires the bit
   // (DropQueued) before the loop goes.
   void Publish(std::size_t aHeld);
-  void WakeWaiters();
   void PostBatch();
   void RunBatch();
   ICmEvent* Take();  // the next of what was published (loop thread)
@@ -102,12 +102,11 @@ class EventBatches : public std::enable_shared_from_this<EventBatches> {
   Block* m_pPushBlock;
   Block* m_pFreeBlocks = nullptr;
   std::size_t m_nPushed = 0;
-  // Turned each time sleeping posters are woken.
-  std::atomic<std::uint32_t> m_nWakes{0};
   // The count of events in place times kOne; kPushing while a poster
-  // appends, with kOwner when that is the loop's thread, kWaiting while
-  // another sleeps for it, kPosted while a batch task waits in the loop.
-  static constexpr std::size_t kPosted = 1, kPushing = 2, kOwner = 4, kWaiting = 8, kOne = 16;
+  // appends, with kOwner when that is the loop's thread, kPosted while a
+  // batch task waits in the loop. Only the push bit's holder changes the
+  // word while it is held.
+  static constexpr std::size_t kPosted = 1, kPushing = 2, kOwner = 4, kOne = 8;
   alignas(64) std::atomic<std::size_t> m_nState{0};
   // The loop's side: the block holding event m_nTaken.
   alignas(64) Block* m_pTakeBlock;
