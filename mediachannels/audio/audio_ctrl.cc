@@ -9,6 +9,7 @@
 
 #include "mediachannels/audio/buffers/audio_util.h"
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
+#include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
 #include "mediachannels/audio/voip/session_pdus.h"
 #include "mediachannels/audio/voip/voip_decipher.h"
 #include "mediachannels/audio/voip/voip_packets.h"
@@ -74,6 +75,9 @@ CAudioCtrl::CAudioCtrl(uintptr_t parentView) : m_ParentView(parentView) {
   } else {
     AC_INFO("CAudioCtrl::GetAVSyncControl create failure 0x%x ", 0u);
   }
+  // The tick wakes for the packets anyway: the output level's readings
+  // ride on it instead of waking the engine channel's worker.
+  if (ThreadedAudioEngineChannel* engine = m_pChannels[0]->engine_channel()) engine->AddLevelRider();
   m_Thread.Start(std::chrono::milliseconds(1), [this] {
     if (!m_bRunning.load(std::memory_order_acquire)) {
       m_Thread.Quit();
@@ -87,6 +91,7 @@ CAudioCtrl::~CAudioCtrl() {
   // The thread ends at its next tick, which runs now; then nothing plays.
   m_bRunning.store(false, std::memory_order_release);
   m_Thread.RunOnceAndJoin();
+  if (ThreadedAudioEngineChannel* engine = m_pChannels[0]->engine_channel()) engine->RemoveLevelRider();
   {
     std::lock_guard<std::mutex> lock(m_IndexLock);
     m_pIndex.reset();
@@ -125,16 +130,29 @@ void CAudioCtrl::OnTimer() {
   m_WakeBelow.store(0);
   if (!m_bPlaying.load(std::memory_order_acquire)) {
     // Play and resume wake it.
-    m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
+    m_Thread.SetNextTick(WithLevelReading(platform::TickThread::kUntilWoken));
     return;
   }
   const uint32_t now = static_cast<uint32_t>(GetTickCount());
   const uint64_t tel = ServeQueue(m_TelQueue, true, now);
   const uint64_t voip = ServeQueue(m_VoipQueue, false, now);
-  ScheduleNextTick(std::min(tel, voip));
+  m_Thread.SetNextTick(WithLevelReading(PacketDelay(std::min(tel, voip))));
 }
 
-void CAudioCtrl::ScheduleNextTick(uint64_t first) {
+platform::Duration CAudioCtrl::WithLevelReading(platform::Duration delay) {
+  ThreadedAudioEngineChannel* engine = m_pChannels[0]->engine_channel();
+  if (!engine) return delay;
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::microseconds>(platform::ProcessClock().Now()).count();
+  const int64_t next = engine->RideLevelClock(now);
+  if (next == INT64_MAX) return delay;
+  const platform::Duration reading = std::chrono::microseconds(std::max<int64_t>(next - now, 0));
+  // A packet's tick a little after the reading is due carries it.
+  if (delay <= reading + std::chrono::microseconds(ThreadedAudioEngineChannel::kLevelRideUs)) return delay;
+  return reading;
+}
+
+platform::Duration CAudioCtrl::PacketDelay(uint64_t first) {
   const auto head = [](PointerList& q) {
     uint64_t t = kNoPacket;
     q.TakeFirstIf([&](const ACBufInfo& b) {
@@ -151,25 +169,17 @@ void CAudioCtrl::ScheduleNextTick(uint64_t first) {
     if (again >= first) break;
     first = again;
   }
-  if (first == kNoPacket) {
-    m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
-    return;
-  }
+  if (first == kNoPacket) return platform::TickThread::kUntilWoken;
   const uint32_t time = static_cast<uint32_t>(first);
-  if (time < m_PlayStartTime.load(std::memory_order_acquire) || !m_bHaveSync.load(std::memory_order_acquire)) {
-    m_Thread.SetNextTick(platform::Duration(0));
-    return;
-  }
+  if (time < m_PlayStartTime.load(std::memory_order_acquire) || !m_bHaveSync.load(std::memory_order_acquire))
+    return platform::Duration(0);
   // The tick that plays it is the first whose count reaches its due count;
   // the count moves on at each whole millisecond of the process clock.
   const uint32_t due = m_SyncTick.load(std::memory_order_acquire) + (time - m_SyncTime.load(std::memory_order_acquire));
   const int32_t ms = static_cast<int32_t>(due - static_cast<uint32_t>(GetTickCount()));
-  if (ms <= 0) {
-    m_Thread.SetNextTick(platform::Duration(0));
-    return;
-  }
+  if (ms <= 0) return platform::Duration(0);
   const platform::Duration into = platform::ProcessClock().Now() % std::chrono::milliseconds(1);
-  m_Thread.SetNextTick(std::chrono::milliseconds(ms) - into);
+  return std::chrono::milliseconds(ms) - into;
 }
 
 void CAudioCtrl::WakeFor(uint32_t time) {

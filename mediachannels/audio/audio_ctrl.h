@@ -5,7 +5,8 @@
 // telephony) and a thread of its own whose 1 ms tick plays each queued
 // packet when its time has come. The tick sleeps to the millisecond the
 // first queued packet comes due, and while paused or with nothing queued
-// until something changes that.
+// until something changes that; it carries the engine channel's output
+// level readings too, so that they ride on the wakes for the packets.
 //
 // Threads: the host's thread calls every interface operation; the
 // controller's thread runs the tick. An entry the tick takes from a queue
@@ -82,8 +83,12 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   // head, or kNoPacket.
   uint64_t ServeQueue(PointerList& queue, bool telephony, uint32_t now);
   // After a tick, given the first time the queues were last seen to hold:
-  // sleeps until the first queued packet is due.
-  void ScheduleNextTick(uint64_t first);
+  // how long to sleep until the first queued packet is due.
+  platform::Duration PacketDelay(uint64_t first);
+  // The sleep for the packets, cut short for the output level's next
+  // reading unless a packet's tick comes soon enough after it to carry it.
+  // Reads the level when due.
+  platform::Duration WithLevelReading(platform::Duration delay);
   // Wakes the tick when a packet of this time must play before the one it
   // sleeps for.
   void WakeFor(uint32_t time);

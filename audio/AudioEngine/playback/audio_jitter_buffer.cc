@@ -475,6 +475,10 @@ int CAudioJitterBuffer::Reset() {
 
 void CAudioJitterBuffer::CountReport() {
   const int n = Size();
+  std::lock_guard<std::mutex> lock(m_ReportLock);
+  m_bReportStreamKnown = m_bStreamKnown;
+  m_ulReportSSRC = m_ulLastSSRCid;
+  m_ulReportAverageDelay = m_ulAverageDelay;
   if (n > m_nReportMax) m_nReportMax = n;
   if (n < m_nReportMin) m_nReportMin = n;
   m_nReportCurrent = n;
@@ -482,14 +486,15 @@ void CAudioJitterBuffer::CountReport() {
 
 void CAudioJitterBuffer::OnTimer(CCmTimerWrapperID* timer) {
   if (timer != &m_reportTimer) return;
+  std::lock_guard<std::mutex> lock(m_ReportLock);
   ++m_ulReportTicks;
   m_ulReportSum += static_cast<uint64_t>(m_nReportCurrent);
-  if (m_ulReportTicks % 5 != 0 || !m_bStreamKnown || m_nReportMin == 5555) return;
+  if (m_ulReportTicks % 5 != 0 || !m_bReportStreamKnown || m_nReportMin == 5555) return;
   if (g_AETraceLevel >= 30)
     TNDAE_INFO_TRACE("[AJB buffer]:CAudioJitterBuffer::OnTimer, BuffIno, ssrc :"
-                     << m_ulLastSSRCid << ", max BS:" << m_nReportMax << ", min BS:" << m_nReportMin
+                     << m_ulReportSSRC << ", max BS:" << m_nReportMax << ", min BS:" << m_nReportMin
                      << ", Average BS:" << static_cast<unsigned long>(m_ulReportSum / m_ulReportTicks)
-                     << ", Policy, m_ulAverageDelay:" << m_ulAverageDelay);
+                     << ", Policy, m_ulAverageDelay:" << m_ulReportAverageDelay);
   m_ulReportTicks = 0;
   m_ulReportSum = 0;
   m_nReportMin = 5555;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/AudioEngine/playback/i_tnd_adaptive_jitter_buffer.h"
@@ -82,12 +83,18 @@ class QVX_EXPORT CAudioJitterBuffer : public ITndAdaptiveJitterBuffer, public CC
   uint32_t m_ulLastResetTC = 0;
   uint32_t m_ulConcealCount = 0;
   CCmTimerWrapperID m_reportTimer;
-  // Buffer-size report.
+  // Buffer-size report. The tick runs on the thread that made the buffer,
+  // packets come on another: the figures, and the stream's as of the last
+  // packet, are shared under their own lock.
+  std::mutex m_ReportLock;
   int m_nReportMax = 0;
   int m_nReportMin = 5555;  // 5555: no packet since the last report
   int m_nReportCurrent = 0;
   uint32_t m_ulReportTicks = 0;
   uint64_t m_ulReportSum = 0;
+  bool m_bReportStreamKnown = false;
+  uint32_t m_ulReportSSRC = 0;
+  unsigned long m_ulReportAverageDelay = 0;
   unsigned long m_ulAverageDelay = 30;
   bool m_bFirstPlayed = false;
   bool m_bRedOffered = false;

@@ -32,8 +32,8 @@ enum : int {
 
 constexpr int kSilencePacketLen = 21;
 constexpr int kDelayTicks = 10;
-// The output level is read every 100 ticks while voices arrive, and for
-// a second after the last one.
+// The output level is read every 100 ms while voices arrive, and for a
+// second after the last one.
 constexpr int64_t kLevelReadUs = 100 * 1000;
 constexpr int64_t kLevelAfterLastPacketUs = 1000 * 1000;
 // The least delay of the engine's jitter buffer.
@@ -316,12 +316,30 @@ void ThreadedAudioEngineChannel::OnTick() {
   }
   DrainPlaybackQueues();
   RunDelays();
-  const int64_t now = NowUs();
-  if (now - m_LevelReadUs >= kLevelReadUs || now < m_LevelReadUs) {
-    m_LevelReadUs = now;
-    Real_GetPlaybackVolume();
-  }
+  ReadLevelIfDue(NowUs());
   ScheduleNextTick();
+}
+
+bool ThreadedAudioEngineChannel::ReadLevelIfDue(int64_t now) {
+  int64_t last = m_LevelReadUs.load();
+  if (now - last < kLevelReadUs && now >= last) return false;
+  // One reading however many threads find it due.
+  if (!m_LevelReadUs.compare_exchange_strong(last, now)) return false;
+  Real_GetPlaybackVolume();
+  return true;
+}
+
+void ThreadedAudioEngineChannel::AddLevelRider() { m_nLevelRiders.fetch_add(1); }
+
+void ThreadedAudioEngineChannel::RemoveLevelRider() {
+  // The worker takes the readings still due back.
+  if (m_nLevelRiders.fetch_sub(1) == 1) m_Worker.Wake();
+}
+
+int64_t ThreadedAudioEngineChannel::RideLevelClock(int64_t nowUs) {
+  ReadLevelIfDue(nowUs);
+  if (nowUs - m_LastPacketUs.load() >= kLevelAfterLastPacketUs) return INT64_MAX;
+  return m_LevelReadUs.load() + kLevelReadUs;
 }
 
 void ThreadedAudioEngineChannel::ScheduleNextTick() {
@@ -336,9 +354,9 @@ void ThreadedAudioEngineChannel::ScheduleNextTick() {
   // meanwhile is either seen here or wakes the tick.
   m_bReadingLevel.store(false);
   const int64_t now = NowUs();
-  if (now - m_LastPacketUs.load() < kLevelAfterLastPacketUs) {
+  if (m_nLevelRiders.load() == 0 && now - m_LastPacketUs.load() < kLevelAfterLastPacketUs) {
     m_bReadingLevel.store(true);
-    const int64_t next = m_LevelReadUs + kLevelReadUs - now;
+    const int64_t next = m_LevelReadUs.load() + kLevelReadUs - now;
     m_Worker.SetNextTick(std::chrono::microseconds(std::max<int64_t>(next, 0)));
     return;
   }
@@ -719,9 +737,14 @@ bool ThreadedAudioEngineChannel::Real_StopRecord() {
 }
 
 unsigned ThreadedAudioEngineChannel::Real_GetPlaybackVolume() {
-  if (!m_pEngine) return m_nOutputLevel.load();
+  ITndAudioEngine* engine;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);  // a rider's thread reads it too
+    engine = m_pEngine;
+  }
+  if (!engine) return m_nOutputLevel.load();
   unsigned level = 0;
-  m_pEngine->GetOutputSpeechLevel(level);
+  engine->GetOutputSpeechLevel(level);
   level = (level + 10) / 11;
   m_nOutputLevel.store(level);
   return level;
@@ -848,7 +871,8 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
   }
   const int rv = engine->ReceivedRTPPacket(id, bytes, static_cast<unsigned>(length));
   m_LastPacketUs.store(NowUs());
-  if (!m_bReadingLevel.load() && !m_bReadingLevel.exchange(true)) m_Worker.Wake();
+  // A rider hands the packets over itself and sees this on its tick.
+  if (m_nLevelRiders.load() == 0 && !m_bReadingLevel.load() && !m_bReadingLevel.exchange(true)) m_Worker.Wake();
   if (rv == -1) {
     const int refused = m_nRefused.fetch_add(1);
     if (refused % 300 == 0)

@@ -1,9 +1,12 @@
 // The audio plug-in's output path: one process-wide object that owns the
 // audio engine, a worker thread with a 1 ms tick and a numbered command
 // list. The tick runs each millisecond only while a delayed start or stop
-// counts down; otherwise it sleeps until a command comes, and while voices
-// arrive it wakes for the output level every 100 ms. Play channels hold playback slots 1 to 9 of it, each bound to one
-// engine playback channel; slot 0 is the engine's record channel.
+// counts down; otherwise it sleeps until a command comes. While voices
+// arrive the output level is read every 100 ms: by the worker, or, while a
+// thread that wakes anyway for the packets has taken the level clock over
+// (AddLevelRider), on that thread's ticks. Play channels hold playback
+// slots 1 to 9 of it, each bound to one engine playback channel; slot 0 is
+// the engine's record channel.
 //
 // Packets go to the engine synchronously on the caller's thread; creating,
 // configuring, starting and stopping engine channels are queued commands
@@ -97,6 +100,19 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool getCodecWithType(TNDAE_AUDIO_PAYLOAD_TYPE type);
   bool InitCodec();
 
+  // The level clock. While one or more riders are registered the worker
+  // never wakes for the output level: a rider, the thread that hands the
+  // packets over (OnRecvData), calls RideLevelClock on each of its ticks
+  // and wakes by the time it answers.
+  void AddLevelRider();
+  void RemoveLevelRider();
+  // On a rider's tick, at process clock time nowUs: reads the output level
+  // if a reading is due; returns when the next one is (process clock, µs),
+  // or INT64_MAX when none is wanted until packets come again.
+  int64_t RideLevelClock(int64_t nowUs);
+  // How late a reading may be to wait for a rider's tick that comes anyway.
+  static constexpr int64_t kLevelRideUs = 40 * 1000;
+
   // The engine the worker makes: CreateAudioEngineInst and
   // DeleteAudioEngineInst unless a test installs others (empty: restore).
   using EngineFactory = std::function<ITndAudioEngine*()>;
@@ -138,6 +154,9 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool Real_StartRecord();
   bool Real_StopRecord();
   unsigned Real_GetPlaybackVolume();
+  // Reads the level if a reading is due at now (process clock, µs) and no
+  // other thread has claimed it; whether it read.
+  bool ReadLevelIfDue(int64_t now);
   void SortCodecs(bool ilbc160);
   void DrainPlaybackQueues();
   void RunDelays();
@@ -213,9 +232,11 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_bEnded = false;
   int64_t m_MarkUs = 0;
   // The last output level reading, the last packet handed to the engine
-  // (process clock, µs) and whether the tick wakes for the readings.
-  int64_t m_LevelReadUs = 0;
+  // (process clock, µs), whether the tick wakes for the readings and how
+  // many riders carry the level clock instead.
+  std::atomic<int64_t> m_LevelReadUs{0};
   std::atomic<int64_t> m_LastPacketUs{INT64_MIN / 2};
   std::atomic<bool> m_bReadingLevel{false};
+  std::atomic<int> m_nLevelRiders{0};
   platform::TickThread m_Worker;
 };

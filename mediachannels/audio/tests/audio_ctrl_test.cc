@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,55 @@ TEST_F(AudioCtrlTest, ThePlugInsThreadsSleepUntilAPacketIsDueAndWhilePaused) {
   EXPECT_LE(stepper_->NextDue(), clock_.Now() + 100ms);
   stepper_->RunFor(1200ms);
   EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+}
+
+// The output level's readings ride on the controller's ticks: every 100
+// ms while voices play, on the tick of a packet that comes within 40 ms of
+// the reading's time, and for a second after the last one, through a
+// pause, on the controller's thread; then everything sleeps.
+TEST_F(AudioCtrlTest, TheOutputLevelIsReadOnTheControllersTicksWhileVoicesPlay) {
+  Make();
+  Users(0, 100000);
+  const voipwriter::Speaker speakers[] = {{9, true}};
+  Raw(20, 0, 0, voipwriter::SpeakerList(speakers));
+  ctl_->HandlePlayCmd(1, 1000);
+  stepper_->RunFor(300ms);
+  {
+    std::lock_guard<std::mutex> lock(engine_->mu);
+    engine_->level_reads.clear();
+  }
+  // Ten records 40 ms apart from 1300 on, each two packets; paused after.
+  for (uint32_t t = 1300; t < 1700; t += 40)
+    Raw(20, t, 0x40, voipwriter::Form0(0x0005, 8000, 9, 13, Bytes(24, 0x11), Bytes(24, 0x22)));
+  stepper_->RunFor(420ms);
+  ctl_->HandlePlayCmd(2, 1720);
+  stepper_->RunFor(1500ms);
+  EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+  const auto packets = Packets();
+  std::vector<FakeEngine::LevelRead> reads;
+  {
+    std::lock_guard<std::mutex> lock(engine_->mu);
+    reads = engine_->level_reads;
+  }
+  ASSERT_EQ(packets.size(), 20u);
+  ASSERT_GE(reads.size(), 12u);
+  const platform::Duration last = packets.back().at;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reads[i].thread, packets[0].thread);
+    if (i > 0) {
+      EXPECT_GE(reads[i].at - reads[i - 1].at, 100ms);
+      EXPECT_LE(reads[i].at - reads[i - 1].at, 140ms);
+    }
+    if (reads[i].at <= last) {
+      const bool onAPacket = std::any_of(packets.begin(), packets.end(),
+                                         [&](const FakeEngine::Packet& p) { return p.at == reads[i].at; });
+      EXPECT_TRUE(onAPacket);
+    }
+  }
+  EXPECT_EQ(reads.front().at, packets.front().at);
+  EXPECT_GE(reads.back().at, last + 1s);
+  EXPECT_LT(reads.back().at, last + 1100ms);
 }
 
 // After a jump (and after a resume) the first packet each play channel

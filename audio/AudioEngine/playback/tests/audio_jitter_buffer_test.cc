@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,14 @@ struct CAudioJitterBufferPeer {
   static int MaxDelay(const CAudioJitterBuffer& b) { return b.m_nMaxDelay; }
   static int AdjustPlayTime(const CAudioJitterBuffer& b) { return b.m_nAdjustPlayTime; }
   static uint32_t FrameInterval(const CAudioJitterBuffer& b) { return b.m_ulFrameInterVal; }
-  static int ReportMin(const CAudioJitterBuffer& b) { return b.m_nReportMin; }
-  static uint32_t ReportTicks(const CAudioJitterBuffer& b) { return b.m_ulReportTicks; }
+  static int ReportMin(CAudioJitterBuffer& b) {
+    std::lock_guard<std::mutex> lock(b.m_ReportLock);
+    return b.m_nReportMin;
+  }
+  static uint32_t ReportTicks(CAudioJitterBuffer& b) {
+    std::lock_guard<std::mutex> lock(b.m_ReportLock);
+    return b.m_ulReportTicks;
+  }
   static CCmTimerWrapperID* Timer(CAudioJitterBuffer& b) { return &b.m_reportTimer; }
 };
 
@@ -586,6 +594,31 @@ TEST_F(JitterBufferTest, ReportTickStartsOverEveryFifthSecondOnceAStreamIsKnown)
   EXPECT_EQ(Peer::ReportMin(b), 5555);
   CCmTimerWrapperID other;
   b.OnTimer(&other);
+  EXPECT_EQ(Peer::ReportTicks(b), 0u);
+}
+
+// The report tick runs on the run loop of the thread that made the buffer
+// (the engine's worker) while packets come in on another (the audio
+// controller's): the two meet only on the report's own figures.
+TEST_F(JitterBufferTest, ReportTicksOnOneThreadAndPacketsOnAnotherShareNoUnguardedState) {
+  CAudioJitterBuffer b;
+  auto& loop = platform::RunLoop::Current();
+  std::atomic<bool> stop{false};
+  std::thread packets([&] {
+    Rtp r;
+    while (!stop.load()) {
+      Input(b, r);
+      ++r.seq;
+      r.ts += 160;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    while (Peer::ReportMin(b) == 5555) std::this_thread::yield();  // a packet since the last report
+    loop.RunFor(1s);
+  }
+  stop = true;
+  packets.join();
+  // Every fifth tick reported and started over: twenty ticks leave none.
   EXPECT_EQ(Peer::ReportTicks(b), 0u);
 }
 

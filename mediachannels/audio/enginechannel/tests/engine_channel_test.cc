@@ -285,6 +285,96 @@ TEST_F(EngineChannelTest, TheEndIsNeverLostAndRefusedCommandsAreTraced) {
   EXPECT_EQ(engines_.alive, 0);
 }
 
+// The output level is read every 100 ms while packets come and for a
+// second after the last one: by the worker, or, while a rider carries the
+// level clock, on the rider's ticks with the worker asleep (a command it
+// runs meanwhile included); a rider that leaves hands the readings still
+// due back to the worker.
+TEST_F(EngineChannelTest, TheOutputLevelIsReadEveryTenthOfASecondWhileVoicesComeByTheWorkerOrARider) {
+  using std::chrono::duration_cast;
+  using std::chrono::microseconds;
+  const auto us = [](platform::Duration d) { return duration_cast<microseconds>(d).count(); };
+  struct Case {
+    const char* what;
+    bool rider;
+    platform::Duration riding;  // after the last packet
+  };
+  const Case cases[] = {
+      {"worker", false, 0ms},
+      {"rider throughout", true, 2s},
+      {"rider leaving", true, 500ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stepped();
+    {
+      MMAudioGIPSPlayChannel a;
+      ThreadedAudioEngineChannel& channel = *a.engine_channel();
+      a.StartPlay();
+      Step(200ms);  // well past the reading made at the first command
+      const auto reads = [&] {
+        std::lock_guard<std::mutex> lock(Engine().mu);
+        return Engine().level_reads;
+      };
+      {
+        std::lock_guard<std::mutex> lock(Engine().mu);
+        Engine().output_level = 54;
+        Engine().level_reads.clear();
+      }
+      if (c.rider) channel.AddLevelRider();
+      const auto bytes = Packet(60);
+      platform::Duration last{};
+      int64_t next = 0;
+      // A packet every 40 ms for 400 ms; a rider ticks at each.
+      for (int i = 0; i < 10; ++i) {
+        a.ReceiveData(bytes.data(), 60, 0);
+        last = clock_.Now();
+        if (c.rider) {
+          next = channel.RideLevelClock(us(clock_.Now()));
+          EXPECT_EQ(next, us(reads().back().at) + 100000);
+          if (i == 5) a.SetPlaybackVolume(70);
+          Step();
+          EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());  // the worker sleeps
+          Step(39ms);
+        } else {
+          Step(40ms);
+        }
+      }
+      if (c.rider) {
+        // The rider wakes for the readings it is told of.
+        while (next != INT64_MAX && clock_.Now() < last + c.riding) {
+          Step(std::chrono::microseconds(next) - clock_.Now());
+          next = channel.RideLevelClock(us(clock_.Now()));
+          EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+        }
+        for (const auto& r : reads()) EXPECT_EQ(r.thread, std::this_thread::get_id());
+        channel.RemoveLevelRider();
+        if (next != INT64_MAX) {
+          EXPECT_LE(stepper_->NextDue(), clock_.Now() + 100ms);
+        }
+      }
+      Step(1500ms);
+      EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+      const auto got = reads();
+      ASSERT_GE(got.size(), 12u);
+      // At the first packet (the worker at its next tick).
+      EXPECT_GE(got.front().at, last - 360ms);
+      EXPECT_LE(got.front().at, last - 359ms);
+      for (size_t i = 1; i < got.size(); ++i) {
+        EXPECT_GE(got[i].at - got[i - 1].at, 100ms) << i;
+        EXPECT_LE(got[i].at - got[i - 1].at, 100ms + microseconds(ThreadedAudioEngineChannel::kLevelRideUs)) << i;
+      }
+      EXPECT_GE(got.back().at, last + 1s);
+      EXPECT_LT(got.back().at, last + 1100ms);
+      const bool workerEnded = !c.rider || c.riding < 1s;
+      EXPECT_EQ(got.back().thread != std::this_thread::get_id(), workerEnded);
+      EXPECT_EQ(a.GetPlaybackVolume(), 5u);  // (54 + 10) / 11, taken once
+      EXPECT_EQ(a.GetPlaybackVolume(), 0u);
+    }
+    stepper_.reset();
+  }
+}
+
 // Free-running: the host thread makes and deletes the channel while a
 // controller thread delivers packets; each delete joins the worker, so no
 // two engines ever live at once.

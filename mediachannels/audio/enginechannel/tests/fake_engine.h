@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine/qoe/tests/fake_qoe_engine.h"
+#include "platform/base/process_clock.h"
 
 class FakeEngine : public FakeQoEEngine {
  public:
@@ -15,6 +17,13 @@ class FakeEngine : public FakeQoEEngine {
     int channel;
     unsigned length;
     std::vector<uint8_t> bytes;
+    std::thread::id thread;
+    platform::Duration at;  // process clock
+  };
+  // A reading of the output level: when (process clock) and on which thread.
+  struct LevelRead {
+    platform::Duration at;
+    std::thread::id thread;
   };
   int Init() override { return init_result; }
   int CreateRecordChannel(unsigned int) override { return 10; }
@@ -37,7 +46,8 @@ class FakeEngine : public FakeQoEEngine {
   int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     std::lock_guard<std::mutex> lock(mu);
     const auto* b = static_cast<const uint8_t*>(data);
-    packets.push_back({id, length, std::vector<uint8_t>(b, b + length)});
+    packets.push_back({id, length, std::vector<uint8_t>(b, b + length), std::this_thread::get_id(),
+                       platform::ProcessClock().Now()});
     return 0;
   }
   int SetSpeakerDVolumeScale(unsigned int scale) override {
@@ -47,7 +57,9 @@ class FakeEngine : public FakeQoEEngine {
   }
   int SetSpeakerAGCStatus(signed char) override { return 0; }
   int GetOutputSpeechLevel(unsigned int& level) override {
-    level = 0;
+    std::lock_guard<std::mutex> lock(mu);
+    level_reads.push_back({platform::ProcessClock().Now(), std::this_thread::get_id()});
+    level = output_level;
     return 0;
   }
 
@@ -58,4 +70,6 @@ class FakeEngine : public FakeQoEEngine {
   std::vector<int> starts, stops;
   std::vector<Packet> packets;
   std::vector<unsigned> scales;
+  unsigned output_level = 0;
+  std::vector<LevelRead> level_reads;
 };
