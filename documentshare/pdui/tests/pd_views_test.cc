@@ -117,11 +117,10 @@ TEST_F(PduiTest, AWokenContainerTimerTicksBeforeATimerMadeWhileItSlept) {
   Bundle()->SetWbViewTimerMaySleep(true);
   loop.RunFor(std::chrono::seconds(1));
   ASSERT_TRUE(Container()->IsTimerAsleep());
-  // Its next tick on the grid after the wake below, 50 ms on.
-  const platform::Duration tick = loop.Now() + std::chrono::milliseconds(50);
   size_t ticksSeenThen = 0;
   engine_->calls.clear();
-  platform::ScopedTimer other(loop, tick - loop.Now(), platform::Duration::zero(),
+  // Due with the timer's next tick on its grid after the wake below.
+  platform::ScopedTimer other(loop, CPdWbContainerView::kTimerPeriod, platform::Duration::zero(),
                               [&] { ticksSeenThen = engine_->CallsNamed("OnWbViewOnTimer").size(); });
   Bundle()->WakeWbViewTimer();
   loop.RunFor(std::chrono::milliseconds(60));
