@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -155,6 +157,12 @@ struct HttpRequest::Impl {
   bool bodyFinished = false;
   bool paused = false;
   std::vector<std::uint8_t> body;  // of a POST, not yet handed to curl
+  std::uint64_t maxBody = 0;       // 0: no limit
+  std::uint64_t received = 0;      // body bytes of the answer
+  bool tooLarge = false;
+  bool badLength = false;
+  bool haveLength = false;  // of the answer being read
+  std::uint64_t length = 0;
 
   ~Impl() {
     if (easy) {
@@ -176,9 +184,62 @@ struct HttpRequest::Impl {
     sink->OnStatus(Status());
   }
 
+  // curl reads past a Content-Length it cannot hold and keeps the last of
+  // several: either would let a cut body pass as whole. Every length of an
+  // answer must parse and agree.
+  bool TakeContentLength(const char* value, std::size_t n) {
+    std::size_t i = 0;
+    for (;;) {
+      while (i < n && (value[i] == ' ' || value[i] == '\t')) ++i;
+      std::uint64_t v = 0;
+      std::size_t digits = 0;
+      for (; i < n && value[i] >= '0' && value[i] <= '9'; ++i, ++digits) {
+        const std::uint64_t d = static_cast<std::uint64_t>(value[i] - '0');
+        if (v > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) return false;
+        v = v * 10 + d;
+      }
+      while (i < n && (value[i] == ' ' || value[i] == '\t' || value[i] == '\r' || value[i] == '\n')) ++i;
+      if (digits == 0) return false;
+      if (haveLength && v != length) return false;
+      haveLength = true;
+      length = v;
+      if (i == n) return true;
+      if (value[i] != ',') return false;
+      ++i;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t len = size * n;
+    // A status line starts another answer (interim, redirect, proxy).
+    if (len >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+      impl->haveLength = false;
+      impl->length = 0;
+      return len;
+    }
+    static const char kName[] = "content-length:";
+    const size_t nameLen = sizeof kName - 1;
+    if (len < nameLen || strncasecmp(data, kName, nameLen) != 0) return len;
+    if (!impl->TakeContentLength(data + nameLen, len - nameLen)) {
+      impl->badLength = true;
+      return 0;
+    }
+    if (impl->maxBody != 0 && impl->length > impl->maxBody && impl->Status() / 100 == 2) {
+      impl->tooLarge = true;
+      return 0;
+    }
+    return len;
+  }
+
   static size_t OnWrite(char* data, size_t size, size_t n, void* self) {
     auto* impl = static_cast<Impl*>(self);
     if (impl->done) return 0;
+    impl->received += size * n;
+    if (impl->maxBody != 0 && impl->received > impl->maxBody) {
+      impl->tooLarge = true;
+      return 0;
+    }
     impl->SendStatus();
     impl->sink->OnBody(reinterpret_cast<const std::uint8_t*>(data), size * n);
     return size * n;
@@ -223,6 +284,7 @@ struct HttpRequest::Impl {
     const long status = Status();
     if (code != CURLE_OK) {
       result = kHttpFailed;
+      if (tooLarge) result = kHttpTooLarge;
       if (verify.certFailure != 0) result = verify.certFailure;
       long proxyCode = 0;
       curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyCode);
@@ -265,6 +327,8 @@ std::unique_ptr<HttpRequest::Impl> Make(const std::string& url, HttpRequest::Sin
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::Impl::OnWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, impl.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::Impl::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, impl.get());
   curl_easy_setopt(e, CURLOPT_PRIVATE, impl.get());
   // The one certificate check, in the TLS context: curl's own would stop
   // a per-host acceptance. Without the hook curl checks by itself.
@@ -362,6 +426,7 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
   }
   impl->pinnedLeaf = options.acceptLeafSha256;
+  impl->maxBody = options.maxBodyBytes;
   if (impl->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, impl->headers);
   impl->driver = &Driver::Current();
   impl->driver->Add(impl->easy, impl.get());

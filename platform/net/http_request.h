@@ -24,6 +24,7 @@ enum : std::uint32_t {
   kHttpCancelled = 31000011,
   kProxyAuthRefused = 31000019,       // the proxy refused the credentials
   kProxyTunnelRefused = 31000020,     // the proxy refused the tunnel
+  kHttpTooLarge = 31000021,           // the body passed the request's limit
 };
 
 // Empty: the environment decides.
@@ -44,6 +45,8 @@ struct HttpGetOptions {
   // One leaf certificate (lower-case hex SHA-256) taken for this request
   // although its chain is refused; only on the host and port of the URL.
   std::string acceptLeafSha256;
+  // The most body bytes taken, announced or received; 0: no limit.
+  std::uint64_t maxBodyBytes = 0;
 };
 
 // How a result reads as a trust evaluation: 4 trusted (no certificate
@@ -60,7 +63,9 @@ class HttpRequest {
     virtual void OnStatus(long status) { (void)status; }
     // The body in the order it arrives, in pieces of any size.
     virtual void OnBody(const std::uint8_t* data, std::size_t n) = 0;
-    // Last: 0 when an answer came (whatever its status), else a code.
+    // Last: 0 when an answer came (whatever its status), else a code. An
+    // answer whose Content-Length does not parse, or whose lengths differ,
+    // is no answer (kHttpFailed).
     virtual void OnDone(std::uint32_t result, long status) = 0;
 
    protected:

@@ -127,6 +127,84 @@ TEST_F(HttpTest, PostBodyGrowsAsTheCallerSends) {
   EXPECT_LT(controller.read().find("abc"), controller.read().find("defgh"));
 }
 
+// Each answer is sent whole and the connection closed, so a reader that
+// takes the end of the connection for the end of the body sees success.
+TEST_F(HttpTest, LengthsThatDoNotParseOrDisagreeAreNoAnswer) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::uint32_t want;
+    std::string body;
+  } cases[] = {
+      {"one length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", 0, "abc"},
+      {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 3, 3\r\n\r\nabc", 0,
+       "abc"},
+      {"past 64 bits, short body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc", platform::net::kHttpFailed, ""},
+      {"past 63 bits", "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\nabc",
+       platform::net::kHttpFailed, ""},
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+       platform::net::kHttpFailed, ""},
+      {"two lengths in one header", "HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nabcde",
+       platform::net::kHttpFailed, ""},
+      {"no digits", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nabc", platform::net::kHttpFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return c.answer;
+    };
+    Recorder r;
+    auto req = HttpRequest::Get(Url(server, "/"), &r);
+    ASSERT_TRUE(Pump([&] {
+      if (!server.conns.empty() && server.conns.back()->read.find("\r\n\r\n") != std::string::npos)
+        server.CloseAll();
+      return !r.results.empty();
+    }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    if (c.want == 0) {
+      EXPECT_EQ(r.Body(), c.body);
+    }
+  }
+}
+
+TEST_F(HttpTest, BodyLimitRefusesAnnouncedAndReceivedBytes) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::uint32_t want;
+  } cases[] = {
+      {"announced within", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n12345678", 0},
+      {"announced past", "HTTP/1.1 200 OK\r\nContent-Length: 2300000000\r\n\r\n12345678",
+       platform::net::kHttpTooLarge},
+      {"to the close, within", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n12345678", 0},
+      {"to the close, past", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n123456789", platform::net::kHttpTooLarge},
+      {"chunks past", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n12345\r\n4\r\n6789\r\n0\r\n\r\n",
+       platform::net::kHttpTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return c.answer;
+    };
+    Recorder r;
+    platform::net::HttpGetOptions options;
+    options.maxBodyBytes = 8;
+    auto req = HttpRequest::Get(Url(server, "/"), &r, options);
+    ASSERT_TRUE(Pump([&] {
+      if (!server.conns.empty() && server.conns.back()->read.find("\r\n\r\n") != std::string::npos)
+        server.CloseAll();
+      return !r.results.empty();
+    }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    EXPECT_LE(r.Body().size(), 8u);
+  }
+}
+
 TEST_F(HttpTest, CancelledRequestTellsNothing) {
   net_testing::TlsServer controller(*pki.valid);
   Recorder r;
