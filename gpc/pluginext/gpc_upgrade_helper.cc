@@ -764,6 +764,7 @@ std::optional<std::string> TandorUpgradeManagementHelper::synchronousRequest(con
   sink.body = &receivedData;
   platform::net::HttpGetOptions options;
   options.timeoutSeconds = 60;
+  options.maxBodyBytes = static_cast<uint64_t>(GpcMaxDownloadBytes());
   std::unique_ptr<platform::net::HttpRequest> request = platform::net::HttpRequest::Get(url, &sink, options);
   if (!request) {
     logWithLevel(kZRVNLogError, "NSURLResponse fail with error: %s", "request not made");

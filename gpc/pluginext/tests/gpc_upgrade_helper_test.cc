@@ -611,6 +611,31 @@ TEST_F(UpgradeHelperTest, AServerWithAnUntrustedCertificateFailsTheRequest) {
   platform::net::ResetTrustForTesting();
 }
 
+TEST_F(UpgradeHelperTest, ABodyPastTheDownloadLimitFailsTheRequest) {
+  net_testing::TestPki pki;
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  GpcDeploymentSettings().max_download_bytes = 8;
+  for (const std::string body : {"12345678", "123456789"}) {
+    SCOPED_TRACE(body);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    ZrvnError error;
+    const auto got = helper_.synchronousRequest(
+        "https://127.0.0.1:" + std::to_string(server.port) + "/client/TandorUpdater.app.7z", &error);
+    if (body.size() <= 8) {
+      ASSERT_TRUE(got.has_value()) << error.description;
+      EXPECT_EQ(*got, body);
+    } else {
+      EXPECT_FALSE(got.has_value());
+    }
+  }
+  platform::net::ResetHttpForTesting();
+  platform::net::ResetTrustForTesting();
+}
+
 std::string Base64(const std::string& text) { return TestCa::Base64(std::vector<unsigned char>(text.begin(), text.end())); }
 
 TEST_F(UpgradeHelperTest, TheExtensionTakesTheCompatibleRootsLinkAndNamesItsVersion) {
