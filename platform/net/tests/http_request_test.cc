@@ -91,7 +91,13 @@ TEST_F(HttpTest, BadCertificatesEndTheRequestWithTheirCodes) {
   struct Case {
     const net_testing::KeyPair* kp;
     std::uint32_t want;
-  } cases[] = {{pki.expired.get(), 12037}, {pki.wrongHost.get(), 12038}, {pki.unknownIssuer.get(), 12045}};
+  };
+  // The host only in the subject's common name, without subjectAltName.
+  const auto cnOnly = net_testing::Make("localhost", pki.ca.get(), -3600, 86400, nullptr, false);
+  const Case cases[] = {{pki.expired.get(), 12037},
+                        {pki.wrongHost.get(), 12038},
+                        {cnOnly.get(), 12038},
+                        {pki.unknownIssuer.get(), 12045}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
     net_testing::TlsServer controller(*c.kp);
