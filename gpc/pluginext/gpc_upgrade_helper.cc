@@ -696,9 +696,12 @@ bool TandorUpgradeManagementHelper::downloadUpdaterAppToPath(const std::string& 
   }
   if (line.empty()) return Fail(error, 0, "No line in gpcmac.ini include target package.");
   if (!installAppBlock) return Fail(error, 0, "No install app block.");
-  line.pop_back();  // the closing quote
+  // File{n}="item": the item is what the quotes hold, so a line that does
+  // not end in one has no item.
+  const bool closed = line.back() == '"';
+  line.pop_back();
   const size_t open = line.find("=\"");
-  if (open == std::string::npos)
+  if (open == std::string::npos || !closed)
     return Fail(error, 0, "Line content incorrect, should be File{n}=\"...\"");
   const std::string item = line.substr(open + 2);
 
