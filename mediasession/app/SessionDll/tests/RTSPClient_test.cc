@@ -1,18 +1,12 @@
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 
 #include <string>
 #include <vector>
@@ -21,6 +15,7 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/util_testing.h"
+#include "platform/base/testing/python_peer.h"
 
 namespace {
 
@@ -321,45 +316,6 @@ while True:
     conn.sendall(("RTSP/1.0 " + status + "\r\n" + out + "\r\n").encode("latin-1"))
 )PY";
 
-class PythonRtspServer {
- public:
-  explicit PythonRtspServer(const std::string& aSessionId) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx-rtsp-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) return;
-    m_dir = tmpl;
-    m_script = m_dir + "/rtsp_stub.py";
-    std::ofstream(m_script) << kRtspStub;
-    int out[2];
-    if (pipe(out) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execlp("python3", "python3", m_script.c_str(), aSessionId.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    if (f != nullptr && std::fscanf(f, "%hu", &port) != 1) port = 0;
-    if (f != nullptr) std::fclose(f);
-  }
-  ~PythonRtspServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-    if (!m_script.empty()) unlink(m_script.c_str());
-    if (!m_dir.empty()) rmdir(m_dir.c_str());
-  }
-  unsigned short port = 0;
-
- private:
-  pid_t m_pid = -1;
-  std::string m_dir, m_script;
-};
-
 // A plain TCP connection as the client's transport.
 class SocketTransport : public FakeTransport {
  public:
@@ -388,7 +344,7 @@ class SocketTransport : public FakeTransport {
 TEST_F(RtspClient, ARealServerFindsItsSessionByTheIdItSent) {
   for (const std::string id : {"xK9-fG.2_a$b+Q", "98765432109876", "4711"}) {
     SCOPED_TRACE(id);
-    PythonRtspServer server(id);
+    qvx_testing::PythonPeer server(kRtspStub, {id});
     ASSERT_NE(server.port, 0);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
