@@ -31,6 +31,20 @@ enum : std::uint32_t {
 void SetProxy(const std::string& proxyUrl);
 void SetProxyCredentials(const std::string& user, const std::string& password);
 void ResetProxyForTesting();
+
+// The HTTP proxy a connection of our own to a URL's host goes through, as
+// the requests here choose it: the proxy set above, else the environment's
+// (https_proxy or http_proxy by the URL's scheme, then all_proxy), unless
+// no_proxy names the host ("*": every host). Only plain HTTP
+// proxies are used. The authorization is the whole Proxy-Authorization
+// value ("Basic ...") for the credentials set above or in the proxy's URL.
+struct ProxyRoute {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string authorization;
+};
+// False: straight to the host.
+bool ProxyForUrl(const std::string& url, ProxyRoute& out);
 // Tests, before the run loop is reset: closes this thread's connections.
 // No request of the thread may be left.
 void ResetHttpForTesting();

@@ -389,6 +389,57 @@ TEST_F(HttpTest, OneAcceptedLeafOpensOnlyThatHostAndPort) {
   EXPECT_EQ(wrong.results.front(), platform::net::kCertUnknownIssuer);
 }
 
+// Which proxy a connection of our own takes: the one set here, else the
+// environment's for the URL's scheme, unless no_proxy names the host.
+TEST(HttpProxyRoute, TheSetProxyOrTheEnvironmentsUnlessTheHostGoesDirect) {
+  struct Case {
+    const char* name;
+    const char* set;  // SetProxy
+    const char *http, *https, *all, *none;  // the environment; null: unset
+    const char* url;
+    const char* want;  // "host:port|authorization", "" for direct
+  } const cases[] = {
+      {"nothing", "", nullptr, nullptr, nullptr, nullptr, "https://a.example/", ""},
+      {"set", "proxy.example:3128", nullptr, nullptr, nullptr, nullptr, "https://a.example/", "proxy.example:3128|"},
+      {"set with scheme, no port", "http://p.example", nullptr, nullptr, nullptr, nullptr, "http://a.example/",
+       "p.example:1080|"},
+      {"https by scheme", "", "h.example:1", "s.example:2", nullptr, nullptr, "https://a.example/", "s.example:2|"},
+      {"http by scheme", "", "h.example:1", "s.example:2", nullptr, nullptr, "http://a.example/", "h.example:1|"},
+      {"all_proxy last", "", nullptr, nullptr, "all.example:3", nullptr, "https://a.example/", "all.example:3|"},
+      {"credentials in the URL", "", nullptr, "http://u%40x:p%3Aw@s.example:2", nullptr, nullptr, "https://a.example/",
+       "s.example:2|Basic dUB4OnA6dw=="},
+      {"no_proxy star", "proxy.example:3128", nullptr, nullptr, nullptr, "*", "https://a.example/", ""},
+      {"no_proxy domain", "", nullptr, "s.example:2", nullptr, "other.example, .example", "https://a.b.example/", ""},
+      {"no_proxy other", "", nullptr, "s.example:2", nullptr, "example.org", "https://a.example/", "s.example:2|"},
+      {"no_proxy not a suffix of a name", "", nullptr, "s.example:2", nullptr, "ample", "https://a.example/",
+       "s.example:2|"},
+      {"socks is not used", "", nullptr, "socks5://s.example:2", nullptr, nullptr, "https://a.example/", ""},
+  };
+  const char* names[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* n : names) unsetenv(n);
+    if (c.http) setenv("http_proxy", c.http, 1);
+    if (c.https) setenv("https_proxy", c.https, 1);
+    if (c.all) setenv("all_proxy", c.all, 1);
+    if (c.none) setenv("no_proxy", c.none, 1);
+    platform::net::ResetProxyForTesting();
+    platform::net::SetProxy(c.set);
+    platform::net::ProxyRoute route;
+    const bool via = platform::net::ProxyForUrl(c.url, route);
+    EXPECT_EQ(via ? route.host + ":" + std::to_string(route.port) + "|" + route.authorization : std::string(), c.want);
+  }
+  platform::net::ResetProxyForTesting();
+  platform::net::SetProxyCredentials("user", "secret");
+  platform::net::SetProxy("proxy.example:3128");
+  platform::net::ProxyRoute route;
+  ASSERT_TRUE(platform::net::ProxyForUrl("https://a.example/", route));
+  EXPECT_EQ(route.authorization, "Basic dXNlcjpzZWNyZXQ=");
+  for (const char* n : names) unsetenv(n);
+  setenv("no_proxy", "*", 1);
+  platform::net::ResetProxyForTesting();
+}
+
 TEST(HttpTrustResult, CodesMapToTrustResults) {
   using namespace platform::net;
   struct Case {
