@@ -1,7 +1,11 @@
 #include "mediasession/app/NewClientSession/StunLib.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/testing/hex_bytes.h"
+#include "platform/base/testing/python_peer.h"
 
 namespace {
 
@@ -264,6 +269,75 @@ TEST(StunLib, AddressesShorterThanTheirFamilyAreRefused) {
       EXPECT_EQ(ok, v.ok);
     }
   }
+}
+
+// A STUN server on loopback, in Python: it answers a Binding request with
+// the requester's address as an IPv6 XOR-MAPPED-ADDRESS, whole (20 bytes)
+// or, when the transaction id starts with 0xEE, cut to 8 bytes.
+const char kStunStub[] = R"PY(
+import socket, struct
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1], flush=True)
+cookie = 0x2112A442
+while True:
+    req, peer = s.recvfrom(2048)
+    if len(req) < 20 or struct.unpack("!H", req[:2])[0] != 0x0001:
+        continue
+    tid = req[8:20]
+    addr = bytes(15) + b"\x01"  # ::1
+    mask = struct.pack("!I", cookie) + tid
+    value = struct.pack("!BBH", 0, 2, peer[1] ^ (cookie >> 16)) + bytes(a ^ m for a, m in zip(addr, mask))
+    if tid[0] == 0xEE:
+        value = value[:8]
+    attr = struct.pack("!HH", 0x0020, len(value)) + value
+    s.sendto(struct.pack("!HHI", 0x0101, len(attr), cookie) + tid + attr, peer)
+)PY";
+
+TEST(StunLib, AnIpv6AnswerCutShortByARealServerIsRefused) {
+  qvx_testing::PythonPeer server(kStunStub, {});
+  ASSERT_NE(server.port, 0);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(server.port);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  sockaddr_in self{};
+  socklen_t selfLen = sizeof self;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen), 0);
+  for (const std::uint8_t first : {std::uint8_t{0x11}, std::uint8_t{0xEE}}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    auto req = Fresh();
+    req->msgHdr.msgType = STUN_MSG_BindRequestMsg;
+    for (int i = 0; i < 12; ++i) req->msgHdr.id[i] = static_cast<std::uint8_t>(first + i);
+    Bytes out(256);
+    const std::uint32_t n = stunlib_encodeMessage(req.get(), out.data(), 256, nullptr, 0, nullptr);
+    ASSERT_GT(n, 0u);
+    ASSERT_EQ(::send(fd, out.data(), n, 0), static_cast<ssize_t>(n));
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 30000), 1);
+    std::uint8_t buf[2048];
+    const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+    ASSERT_GT(got, 0);
+    // The answer alone on the heap: a read past it is one past the buffer.
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[static_cast<std::size_t>(got)]);
+    std::memcpy(exact.get(), buf, static_cast<std::size_t>(got));
+    auto m = Fresh();
+    const bool ok = stunlib_DecodeMessage(exact.get(), static_cast<std::uint32_t>(got), m.get(), nullptr, nullptr);
+    if (first == 0xEE) {
+      EXPECT_FALSE(ok);
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(m->hasXorMappedAddress);
+    EXPECT_EQ(m->xorMappedAddress.familyType, STUN_ADDR_IPv6Family);
+    EXPECT_EQ(m->xorMappedAddress.port, ntohs(self.sin_port));
+    EXPECT_EQ(Bytes(m->xorMappedAddress.addr.v6, m->xorMappedAddress.addr.v6 + 16),
+              Hex("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"));
+  }
+  ::close(fd);
 }
 
 TEST(StunLib, EncoderFailsInsteadOfWritingPastAnyBuffer) {
