@@ -405,6 +405,8 @@ std::optional<platform::RunningApplication> QLKUtil::launchAppWithExePath(const 
   } else {
     pid_t pid = platform::SpawnApplication(exePath, args);
     QLK_LOG(2, "Launch with pid: %i", static_cast<int>(pid));
+    // The started program is on its own: only reaped, never waited on.
+    platform::ReapWhenEnded(pid);
     if (pid < 1) {
       message = "Getting pid failed, probably launch app by NSTask failed.";
     } else {

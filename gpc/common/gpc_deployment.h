@@ -1,8 +1,10 @@
-// What a deployment of the plug-in decides: the approved sites and whether
-// a page may switch its own site lock off. One set per process.
+// What a deployment of the plug-in decides: the approved sites, whether a
+// page may switch its own site lock off, and how large a downloaded file
+// may be. One set per process.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct GpcDeployment {
@@ -15,7 +17,14 @@ struct GpcDeployment {
   // gpcsitelock "0" counts only when this is set: by default a page cannot
   // turn off the lock that protects it.
   bool allow_site_lock_off = false;
+  // The largest file the plug-in and its extension download (packages,
+  // manifests, components, the updater); a larger one is a failed download.
+  // Byte counts stay signed 32-bit numbers up to here.
+  int64_t max_download_bytes = int64_t{512} * 1024 * 1024;
 };
+
+// max_download_bytes, kept between 1 and INT32_MAX.
+int64_t GpcMaxDownloadBytes();
 
 GpcDeployment& GpcDeploymentSettings();
 void ResetGpcDeploymentForTesting();

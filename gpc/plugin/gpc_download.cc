@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_utils.h"
 
@@ -59,9 +60,12 @@ int GPCNetworkHttp::GetURL(const char* url, INetworkHttpSink* sink, int32_t time
   m_refused = false;
   m_authAsked = false;
   m_writeFailed = false;
+  m_tooLarge = false;
+  m_maxBytes = GpcMaxDownloadBytes();
   if (blocking || m_url.size() <= 11) return -1;
   platform::net::HttpGetOptions options;
   options.followRedirects = true;
+  options.maxBodyBytes = static_cast<uint64_t>(m_maxBytes);
   m_request = platform::net::HttpRequest::Get(m_url, this, options);
   if (!m_request) return -1;
   if (timeout_ms > 0) m_timeout = std::make_unique<GPCTimerProxy>(timeout_ms / 1000.0, &OnTimeout, this);
@@ -109,12 +113,18 @@ void GPCNetworkHttp::OnStatus(long status) {
 }
 
 void GPCNetworkHttp::OnBody(const std::uint8_t* data, std::size_t n) {
-  if (m_refused || m_authAsked || m_writeFailed || n == 0) return;
+  if (m_refused || m_authAsked || m_writeFailed || m_tooLarge || n == 0) return;
+  if (static_cast<uint64_t>(m_received) + n > static_cast<uint64_t>(m_maxBytes)) {
+    MacErrorTrace("GPCNetworkHttp::OnBody,url[%s] passes %lld bytes, refused!", m_url.c_str(),
+                  static_cast<long long>(m_maxBytes));
+    m_tooLarge = true;
+    return;
+  }
   if (!StoreChunk(data, n)) {
     m_writeFailed = true;
     return;
   }
-  m_received += static_cast<int32_t>(n);
+  m_received += static_cast<int64_t>(n);
   if (m_sink) m_sink->OnDataReceived(static_cast<int32_t>(n));
 }
 
@@ -163,21 +173,24 @@ void GPCNetworkHttp::OnDone(std::uint32_t result, long /*status*/) {
     if (m_sink && m_sink->OnAskProxy(user, password)) SetProxy(user.c_str(), password.c_str());
     return;
   }
-  if (result != 0 || m_refused || m_writeFailed) {
+  if (result == platform::net::kHttpTooLarge)
+    MacErrorTrace("GPCNetworkHttp::OnDone,url[%s] passes %lld bytes, refused!", m_url.c_str(),
+                  static_cast<long long>(m_maxBytes));
+  if (result != 0 || m_refused || m_writeFailed || m_tooLarge) {
     Fail();
     return;
   }
   CloseFile();
   MacInfoTrace("GPCNetworkHttp::ReadStreamClientCallBack,kCFStreamEventEndEncountered,recevice url[%s] data size = %d",
-               m_url.c_str(), m_received);
+               m_url.c_str(), static_cast<int32_t>(m_received));
   INetworkHttpSink* sink = m_sink;
   if (m_fileMode) {
     // The file is the task's from here on.
     std::string path = m_filePath;
     m_filePath.clear();
-    if (sink) sink->OnHttpReturn(nullptr, m_received, path.empty() ? nullptr : path.c_str());
+    if (sink) sink->OnHttpReturn(nullptr, static_cast<int32_t>(m_received), path.empty() ? nullptr : path.c_str());
   } else if (sink) {
-    sink->OnHttpReturn(nullptr, m_received, m_body.c_str());
+    sink->OnHttpReturn(nullptr, static_cast<int32_t>(m_received), m_body.c_str());
   }
 }
 

@@ -55,7 +55,7 @@ class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
   void TerminateOperate();
   // The name of the download file in the private temporary folder.
   void SetFileName(const char* name) { m_fileName = name ? name : ""; }
-  int32_t ReceivedBytes() const { return m_received; }
+  int64_t ReceivedBytes() const { return m_received; }
   // The download file ("" in memory mode or before the first byte).
   const std::string& FilePath() const { return m_filePath; }
 
@@ -71,7 +71,8 @@ class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
   std::unique_ptr<platform::net::HttpRequest> m_request;
   std::unique_ptr<GPCTimerProxy> m_timeout;
   INetworkHttpSink* m_sink = nullptr;
-  int32_t m_received = 0;
+  int64_t m_received = 0;
+  int64_t m_maxBytes = 0;
   std::string m_body;
   std::string m_url;
   int32_t m_timeoutMs = 0;
@@ -84,6 +85,7 @@ class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
   bool m_refused = false;  // a status that is not 2xx
   bool m_authAsked = false;
   bool m_writeFailed = false;
+  bool m_tooLarge = false;
 };
 
 // The instance side of a download task.
@@ -118,7 +120,7 @@ class GPCDownloadTask : public INetworkHttpSink {
   void Start();
   void Stop();
   void CheckTask();
-  int32_t GetDownloadedSize() const { return m_http ? m_http->ReceivedBytes() : 0; }
+  int32_t GetDownloadedSize() const { return m_http ? static_cast<int32_t>(m_http->ReceivedBytes()) : 0; }
   int32_t State() const { return m_state; }
   const std::string& FilePath() const { return m_filePath; }
   // The file being written ("" before the first byte).

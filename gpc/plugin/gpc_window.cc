@@ -622,6 +622,13 @@ bool CGpcWindow::OpenDownloadingStreamFile() {
 
 void CGpcWindow::AppendToDownloadingStreamFile(const void* data, int32_t length) {
   if (m_streamFd < 0 || m_streamItemFinished || m_vectorFileItem.empty() || !data || length <= 0) return;
+  if (int64_t{m_vectorFileItem.front()->received} + length > GpcMaxDownloadBytes()) {
+    // The rest of the stream is dropped: the file is gone already.
+    MacErrorTrace("CGpcWindow::AppendToDownloadingStreamFile,file passes %lld bytes, refused!",
+                  static_cast<long long>(GpcMaxDownloadBytes()));
+    FinishDownloadingStreamFile(false);
+    return;
+  }
   const char* p = static_cast<const char*>(data);
   size_t left = static_cast<size_t>(length);
   while (left > 0) {

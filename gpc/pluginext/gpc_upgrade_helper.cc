@@ -696,9 +696,12 @@ bool TandorUpgradeManagementHelper::downloadUpdaterAppToPath(const std::string& 
   }
   if (line.empty()) return Fail(error, 0, "No line in gpcmac.ini include target package.");
   if (!installAppBlock) return Fail(error, 0, "No install app block.");
-  line.pop_back();  // the closing quote
+  // File{n}="item": the item is what the quotes hold, so a line that does
+  // not end in one has no item.
+  const bool closed = line.back() == '"';
+  line.pop_back();
   const size_t open = line.find("=\"");
-  if (open == std::string::npos)
+  if (open == std::string::npos || !closed)
     return Fail(error, 0, "Line content incorrect, should be File{n}=\"...\"");
   const std::string item = line.substr(open + 2);
 
@@ -764,6 +767,7 @@ std::optional<std::string> TandorUpgradeManagementHelper::synchronousRequest(con
   sink.body = &receivedData;
   platform::net::HttpGetOptions options;
   options.timeoutSeconds = 60;
+  options.maxBodyBytes = static_cast<uint64_t>(GpcMaxDownloadBytes());
   std::unique_ptr<platform::net::HttpRequest> request = platform::net::HttpRequest::Get(url, &sink, options);
   if (!request) {
     logWithLevel(kZRVNLogError, "NSURLResponse fail with error: %s", "request not made");

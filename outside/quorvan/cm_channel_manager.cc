@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,9 +42,20 @@ bool CallerFramed(const CCmString& aMethod, const std::vector<std::pair<CCmStrin
   return aMethod == "POST" && HasHeader(aHeaders, "Content-length");
 }
 
+// Through a proxy, plain HTTP names the whole URL and carries the proxy's
+// credentials (aProxyAuth non-null).
 std::string RequestHead(const CCmString& aMethod, const CCmHttpUrl& aUrl,
-                        const std::vector<std::pair<CCmString, CCmString>>& aHeaders, bool aCallerFramed = false) {
-  std::string head = aMethod + " " + aUrl.GetPath() + " HTTP/1.1\r\n";
+                        const std::vector<std::pair<CCmString, CCmString>>& aHeaders, bool aCallerFramed = false,
+                        const std::string* aProxyAuth = nullptr) {
+  std::string target = aUrl.GetPath();
+  if (aProxyAuth != nullptr) {
+    const std::string host = aUrl.GetHost().find(':') != std::string::npos && aUrl.GetHost().front() != '['
+                                 ? "[" + aUrl.GetHost() + "]"
+                                 : std::string(aUrl.GetHost());
+    target = "http://" + host + ":" + std::to_string(aUrl.GetPort()) + target;
+  }
+  std::string head = aMethod + " " + target + " HTTP/1.1\r\n";
+  if (aProxyAuth != nullptr && !aProxyAuth->empty()) head += "Proxy-Authorization: " + *aProxyAuth + "\r\n";
   bool hasHost = false;
   for (const auto& [name, value] : aHeaders)
     if (strcasecmp(name.c_str(), "Host") == 0) hasHost = true;
@@ -112,13 +124,24 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   CmResult AsyncOpen(ICmChannelSink* aSink) override {
     if (aSink == nullptr || m_opened) return 30000001;
     const bool tls = m_url->GetScheme() == "https";
-    m_connector = CreateSocketConnector(tls ? 0x8 : 0x1, tls ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP);
-    if (m_connector == nullptr) return 30000001;
-    m_connector->AddReference();
     std::string host = m_url->GetHost();
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    // The network layer's proxy, as its own requests take it: HTTPS
+    // through the proxy's tunnel, plain HTTP as requests to the proxy.
+    platform::net::ProxyRoute proxy;
+    const std::string named = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const bool viaProxy = platform::net::ProxyForUrl(
+        std::string(m_url->GetScheme()) + "://" + named + ":" + std::to_string(m_url->GetPort()) + "/", proxy);
+    if (viaProxy && tls)
+      m_connector =
+          CreateSocketConnectorThroughProxy(0x8, CM_TRANSPORT_KIND_TLS, host, m_url->GetPort(), proxy.authorization);
+    else
+      m_connector = CreateSocketConnector(tls ? 0x8 : 0x1, tls ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP);
+    if (m_connector == nullptr) return 30000001;
+    m_connector->AddReference();
+    if (viaProxy && !tls) m_proxyAuth = std::make_unique<std::string>(proxy.authorization);
     CCmInetAddr peer;
-    if (peer.Set(host.c_str(), m_url->GetPort()) != 0) {
+    if (peer.Set(viaProxy ? proxy.host.c_str() : host.c_str(), viaProxy ? proxy.port : m_url->GetPort()) != 0) {
       Close();
       return 30000001;
     }
@@ -146,7 +169,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     if (!m_headSent) {
       m_rawBody = CallerFramed(m_method, m_headers);
       m_headSent = true;
-      const CmResult r = Write(RequestHead(m_method, *m_url, m_headers, m_rawBody));
+      const CmResult r = Write(RequestHead(m_method, *m_url, m_headers, m_rawBody, m_proxyAuth.get()));
       if (r != 0) return r;
     }
     if (m_method != "POST") return 0;
@@ -213,7 +236,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     // from OnConnect follows it.
     if (!m_headMayWait || m_methodChosen) {
       m_headSent = true;
-      if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
+      if (Write(RequestHead(m_method, *m_url, m_headers, false, m_proxyAuth.get())) != 0) return;
     }
     m_up = true;
     if (m_sink != nullptr) m_sink->OnConnect(0, this, -1);
@@ -311,6 +334,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   bool m_methodChosen = false;
   bool m_headSent = false;
   bool m_rawBody = false;
+  std::unique_ptr<std::string> m_proxyAuth;  // plain HTTP through a proxy
 };
 
 std::mutex g_proxyMu;

@@ -18,8 +18,9 @@
 // sends its head with its first SendData instead (an empty block for a
 // GET); a POST that sets its own Content-length then streams each block
 // as it is, without chunks, and Disconnect closes it.
-// Channels connect directly; proxy settings go to the network layer's
-// requests only.
+// Channels take the network layer's proxy as its requests do: HTTPS
+// through the proxy's CONNECT tunnel, plain HTTP as requests naming the
+// whole URL; the credentials go to the proxy only.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The framework's proxy calls. The network layer reads the environment's
-// proxies unless a proxy list was given; log-in details go to the proxy
-// only. This build shows no log-in dialog of its own.
+// proxies unless a proxy list was given, for its own requests and for the
+// framework's HTTP channels; log-in details go to the proxy only. This
+// build shows no log-in dialog of its own.
 #pragma once
 
 #include "outside/util/cm_string.h"

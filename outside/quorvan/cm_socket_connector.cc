@@ -27,6 +27,7 @@
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/http_request.h"
 #include "platform/net/tls_stream.h"
 
 namespace {
@@ -326,6 +327,13 @@ class SocketTransport final : public ICmTransport {
 class SocketConnector final : public ICmConnector {
  public:
   SocketConnector(std::uint32_t type, std::uint32_t kind) : m_type(type), m_kind(kind) {}
+  // Through an HTTP proxy: the peer given to AsycConnect is the proxy,
+  // which is asked for a tunnel to host:port before anything else.
+  void SetTunnel(const std::string& host, std::uint16_t port, const std::string& authorization) {
+    m_tunnelHost = host;
+    m_tunnelPort = port;
+    m_tunnelAuth = authorization;
+  }
   ~SocketConnector() override { Stop(); }
 
   std::uint32_t AddReference() override { return m_count.Add(); }
@@ -346,6 +354,8 @@ class SocketConnector final : public ICmConnector {
     // when a test redirects the connection.
     m_host = aAddrPeer.GetHostName().empty() ? std::string(aAddrPeer.GetIpDisplayName())
                                              : std::string(aAddrPeer.GetHostName());
+    if (!m_tunnelHost.empty()) m_host = m_tunnelHost;
+    m_tunnelState = m_tunnelHost.empty() ? kNoTunnel : kTunnelToAsk;
     std::string host = aAddrPeer.GetIpDisplayName();
     std::uint16_t port = aAddrPeer.GetPort();
     {
@@ -439,7 +449,7 @@ class SocketConnector final : public ICmConnector {
       Later(CM_ERROR_NETWORK_CONNECT_ERROR);
       return;
     }
-    if (rc == 0 && !UsesTls()) {
+    if (rc == 0 && !UsesTls() && m_tunnelState == kNoTunnel) {
       Later(0);
       return;
     }
@@ -463,6 +473,10 @@ class SocketConnector final : public ICmConnector {
       Shake();
       return;
     }
+    if (m_tunnelState == kTunnelAsked) {
+      ReadTunnelAnswer();
+      return;
+    }
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
@@ -470,6 +484,63 @@ class SocketConnector final : public ICmConnector {
       Finish(CM_ERROR_NETWORK_CONNECT_ERROR);
       return;
     }
+    if (m_tunnelState == kTunnelToAsk) {
+      AskForTunnel();
+      return;
+    }
+    AfterTunnel();
+  }
+
+  void AskForTunnel() {
+    std::string target = m_tunnelHost.find(':') != std::string::npos ? "[" + m_tunnelHost + "]" : m_tunnelHost;
+    target += ":" + std::to_string(m_tunnelPort);
+    std::string ask = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
+    if (!m_tunnelAuth.empty()) ask += "Proxy-Authorization: " + m_tunnelAuth + "\r\n";
+    ask += "\r\n";
+    // A fresh connection takes a few hundred bytes at once.
+    if (::send(m_fd, ask.data(), ask.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ask.size())) {
+      Finish(CM_ERROR_NETWORK_CONNECT_ERROR);
+      return;
+    }
+    m_tunnelState = kTunnelAsked;
+    m_loop->SetFdSourceEvents(m_source, platform::RunLoop::kReadable);
+  }
+
+  // The proxy's answer head, and not a byte past it: what follows is the
+  // server's.
+  void ReadTunnelAnswer() {
+    char buf[kMaxTunnelAnswer];
+    const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_PEEK);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+      Finish(CM_ERROR_NETWORK_CONNECT_ERROR);
+      return;
+    }
+    const std::string seen(buf, static_cast<std::size_t>(n));
+    const std::size_t end = seen.find("\r\n\r\n");
+    if (end == std::string::npos) {
+      if (seen.size() >= sizeof buf) Finish(platform::net::kProxyTunnelRefused);
+      return;
+    }
+    const std::size_t take = end + 4;
+    if (::recv(m_fd, buf, take, 0) != static_cast<ssize_t>(take)) {
+      Finish(CM_ERROR_NETWORK_CONNECT_ERROR);
+      return;
+    }
+    // "HTTP/1.x 200 ..."
+    const std::string status = seen.size() > 12 && seen.compare(0, 7, "HTTP/1.") == 0 && seen[8] == ' ' &&
+                                       (seen[12] == ' ' || seen[12] == '\r')
+                                   ? seen.substr(9, 3)
+                                   : std::string();
+    if (status != "200") {
+      Finish(status == "407" ? platform::net::kProxyAuthRefused : platform::net::kProxyTunnelRefused);
+      return;
+    }
+    m_tunnelState = kNoTunnel;
+    AfterTunnel();
+  }
+
+  void AfterTunnel() {
     if (!UsesTls()) {
       Finish(0);
       return;
@@ -548,6 +619,12 @@ class SocketConnector final : public ICmConnector {
   std::string m_header;
   std::string m_host;
   std::unique_ptr<platform::net::TlsStream> m_tls;
+  static constexpr std::size_t kMaxTunnelAnswer = 16 * 1024;
+  enum TunnelState { kNoTunnel, kTunnelToAsk, kTunnelAsked };
+  std::string m_tunnelHost;
+  std::uint16_t m_tunnelPort = 0;
+  std::string m_tunnelAuth;
+  TunnelState m_tunnelState = kNoTunnel;
 };
 
 }  // namespace
@@ -562,6 +639,17 @@ ICmConnector* CreateSocketConnector(std::uint32_t aType, std::uint32_t aKind) {
     default:
       return nullptr;
   }
+}
+
+ICmConnector* CreateSocketConnectorThroughProxy(std::uint32_t aType, std::uint32_t aKind, const std::string& aHost,
+                                               std::uint16_t aPort, const std::string& aAuthorization) {
+  if (aKind != CM_TRANSPORT_KIND_TCP && aKind != CM_TRANSPORT_KIND_TLS) return nullptr;
+  if (aHost.empty() || aHost.find_first_of(std::string(" \r\n\0", 4)) != std::string::npos ||
+      aAuthorization.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    return nullptr;
+  auto* c = new SocketConnector(aType, aKind);
+  c->SetTunnel(aHost, aPort, aAuthorization);
+  return c;
 }
 
 ICmTransport* CreateSocketTransportForFd(int aFd, std::uint32_t aKind) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "outside/quorvan/cm_transport.h"
 #include "platform/base/export.h"
@@ -25,6 +26,13 @@ constexpr CmResult CM_ERROR_NETWORK_DNS_FAILURE = 31000004;
 
 // Null for a kind this build cannot make.
 QVX_EXPORT ICmConnector* CreateSocketConnector(std::uint32_t aType, std::uint32_t aKind);
+// A TCP or TLS connection to host:port through an HTTP proxy's tunnel: the
+// peer given to AsycConnect is the proxy; the certificate is checked
+// against host. A tunnel the proxy refuses is the connect result
+// (platform::net's kProxyAuthRefused for 407, else kProxyTunnelRefused).
+QVX_EXPORT ICmConnector* CreateSocketConnectorThroughProxy(std::uint32_t aType, std::uint32_t aKind,
+                                                           const std::string& aHost, std::uint16_t aPort,
+                                                           const std::string& aAuthorization);
 
 // A transport over a connected socket, which it owns from now on (tests
 // wrap what their servers accept). kind is CM_TRANSPORT_KIND_UDP or _TCP.

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "platform/base/bundle.h"
 
@@ -94,6 +96,14 @@ pid_t SpawnApplication(const std::string& exe, const std::vector<std::string>& a
   int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   return rc == 0 ? pid : -1;
+}
+
+void ReapWhenEnded(pid_t pid) {
+  if (pid <= 0) return;
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 }  // namespace platform

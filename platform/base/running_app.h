@@ -30,5 +30,8 @@ std::string BundleURLForExecutable(const std::string& exe);
 // Starts exe with the arguments (an argument vector, no shell) and returns
 // its process id, or -1 when it cannot be started.
 pid_t SpawnApplication(const std::string& exe, const std::vector<std::string>& args);
+// Waits for the child pid on a thread of its own, so that when it ends it
+// leaves no zombie behind; for children nobody else waits for.
+void ReapWhenEnded(pid_t pid);
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -155,6 +158,12 @@ struct HttpRequest::Impl {
   bool bodyFinished = false;
   bool paused = false;
   std::vector<std::uint8_t> body;  // of a POST, not yet handed to curl
+  std::uint64_t maxBody = 0;       // 0: no limit
+  std::uint64_t received = 0;      // body bytes of the answer
+  bool tooLarge = false;
+  bool badLength = false;
+  bool haveLength = false;  // of the answer being read
+  std::uint64_t length = 0;
 
   ~Impl() {
     if (easy) {
@@ -176,9 +185,62 @@ struct HttpRequest::Impl {
     sink->OnStatus(Status());
   }
 
+  // curl reads past a Content-Length it cannot hold and keeps the last of
+  // several: either would let a cut body pass as whole. Every length of an
+  // answer must parse and agree.
+  bool TakeContentLength(const char* value, std::size_t n) {
+    std::size_t i = 0;
+    for (;;) {
+      while (i < n && (value[i] == ' ' || value[i] == '\t')) ++i;
+      std::uint64_t v = 0;
+      std::size_t digits = 0;
+      for (; i < n && value[i] >= '0' && value[i] <= '9'; ++i, ++digits) {
+        const std::uint64_t d = static_cast<std::uint64_t>(value[i] - '0');
+        if (v > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) return false;
+        v = v * 10 + d;
+      }
+      while (i < n && (value[i] == ' ' || value[i] == '\t' || value[i] == '\r' || value[i] == '\n')) ++i;
+      if (digits == 0) return false;
+      if (haveLength && v != length) return false;
+      haveLength = true;
+      length = v;
+      if (i == n) return true;
+      if (value[i] != ',') return false;
+      ++i;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t len = size * n;
+    // A status line starts another answer (interim, redirect, proxy).
+    if (len >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+      impl->haveLength = false;
+      impl->length = 0;
+      return len;
+    }
+    static const char kName[] = "content-length:";
+    const size_t nameLen = sizeof kName - 1;
+    if (len < nameLen || strncasecmp(data, kName, nameLen) != 0) return len;
+    if (!impl->TakeContentLength(data + nameLen, len - nameLen)) {
+      impl->badLength = true;
+      return 0;
+    }
+    if (impl->maxBody != 0 && impl->length > impl->maxBody && impl->Status() / 100 == 2) {
+      impl->tooLarge = true;
+      return 0;
+    }
+    return len;
+  }
+
   static size_t OnWrite(char* data, size_t size, size_t n, void* self) {
     auto* impl = static_cast<Impl*>(self);
     if (impl->done) return 0;
+    impl->received += size * n;
+    if (impl->maxBody != 0 && impl->received > impl->maxBody) {
+      impl->tooLarge = true;
+      return 0;
+    }
     impl->SendStatus();
     impl->sink->OnBody(reinterpret_cast<const std::uint8_t*>(data), size * n);
     return size * n;
@@ -223,6 +285,7 @@ struct HttpRequest::Impl {
     const long status = Status();
     if (code != CURLE_OK) {
       result = kHttpFailed;
+      if (tooLarge) result = kHttpTooLarge;
       if (verify.certFailure != 0) result = verify.certFailure;
       long proxyCode = 0;
       curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyCode);
@@ -265,6 +328,8 @@ std::unique_ptr<HttpRequest::Impl> Make(const std::string& url, HttpRequest::Sin
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::Impl::OnWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, impl.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::Impl::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, impl.get());
   curl_easy_setopt(e, CURLOPT_PRIVATE, impl.get());
   // The one certificate check, in the TLS context: curl's own would stop
   // a per-host acceptance. Without the hook curl checks by itself.
@@ -304,6 +369,132 @@ void SetProxyCredentials(const std::string& user, const std::string& password) {
 void ResetHttpForTesting() {
   delete Driver::Slot();
   Driver::Slot() = nullptr;
+}
+
+namespace {
+
+std::string Env(const char* lower, const char* upper) {
+  const char* v = std::getenv(lower);
+  if ((v == nullptr || *v == '\0') && upper != nullptr) v = std::getenv(upper);
+  return v != nullptr ? std::string(v) : std::string();
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// no_proxy: "*", or names and domains separated by commas (and blanks).
+bool GoesDirect(const std::string& host, const std::string& list) {
+  const std::string h = LowerAscii(host);
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(at, end - at);
+    const std::size_t b = entry.find_first_not_of(" \t");
+    const std::size_t e = entry.find_last_not_of(" \t");
+    entry = b == std::string::npos ? std::string() : LowerAscii(entry.substr(b, e - b + 1));
+    if (entry == "*") return true;
+    if (!entry.empty() && entry.front() == '.') entry.erase(0, 1);
+    if (!entry.empty() && (h == entry || (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(), entry) == 0 &&
+                                           h[h.size() - entry.size() - 1] == '.')))
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string Base64(const std::string& in) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
+                       static_cast<unsigned char>(in[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += kAlphabet[(v >> k) & 63];
+  }
+  if (i < in.size()) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ProxyForUrl(const std::string& url, ProxyRoute& out) {
+  out = ProxyRoute{};
+  std::string host;
+  long port = 0;
+  if (!HostAndPort(url.c_str(), host, port)) return false;
+  const bool tls = LowerAscii(url.substr(0, 8)) == "https://";
+  std::string proxy, user, password;
+  {
+    std::lock_guard<std::mutex> lock(g_proxyMu);
+    proxy = g_proxy;
+    user = g_proxyUser;
+    password = g_proxyPassword;
+  }
+  if (GoesDirect(host, Env("no_proxy", "NO_PROXY"))) return false;
+  if (proxy.empty()) {
+    // curl reads http_proxy in lower case only.
+    proxy = tls ? Env("https_proxy", "HTTPS_PROXY") : Env("http_proxy", nullptr);
+    if (proxy.empty()) proxy = Env("all_proxy", "ALL_PROXY");
+  }
+  if (proxy.empty()) return false;
+  std::string rest = proxy;
+  const std::size_t scheme = rest.find("://");
+  if (scheme != std::string::npos) {
+    if (LowerAscii(rest.substr(0, scheme)) != "http") return false;
+    rest = rest.substr(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  const std::size_t at = rest.rfind('@');
+  if (at != std::string::npos) {
+    const std::string info = rest.substr(0, at);
+    rest = rest.substr(at + 1);
+    if (user.empty()) {
+      const std::size_t colon = info.find(':');
+      user = Unescape(info.substr(0, colon));
+      password = colon == std::string::npos ? std::string() : Unescape(info.substr(colon + 1));
+    }
+  }
+  long proxyPort = 1080;  // curl's default for a proxy without a port
+  std::string proxyHost = rest;
+  if (!rest.empty() && rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string::npos) return false;
+    proxyHost = rest.substr(1, close - 1);
+    if (close + 1 < rest.size() && rest[close + 1] == ':') proxyPort = std::strtol(rest.c_str() + close + 2, nullptr, 10);
+  } else if (const std::size_t colon = rest.rfind(':'); colon != std::string::npos) {
+    proxyHost = rest.substr(0, colon);
+    proxyPort = std::strtol(rest.c_str() + colon + 1, nullptr, 10);
+  }
+  if (proxyHost.empty() || proxyPort <= 0 || proxyPort > 65535) return false;
+  out.host = proxyHost;
+  out.port = static_cast<std::uint16_t>(proxyPort);
+  if (!user.empty()) out.authorization = "Basic " + Base64(user + ":" + password);
+  return true;
 }
 
 void ResetProxyForTesting() {
@@ -362,6 +553,7 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
   }
   impl->pinnedLeaf = options.acceptLeafSha256;
+  impl->maxBody = options.maxBodyBytes;
   if (impl->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, impl->headers);
   impl->driver = &Driver::Current();
   impl->driver->Add(impl->easy, impl.get());

@@ -24,12 +24,27 @@ enum : std::uint32_t {
   kHttpCancelled = 31000011,
   kProxyAuthRefused = 31000019,       // the proxy refused the credentials
   kProxyTunnelRefused = 31000020,     // the proxy refused the tunnel
+  kHttpTooLarge = 31000021,           // the body passed the request's limit
 };
 
 // Empty: the environment decides.
 void SetProxy(const std::string& proxyUrl);
 void SetProxyCredentials(const std::string& user, const std::string& password);
 void ResetProxyForTesting();
+
+// The HTTP proxy a connection of our own to a URL's host goes through, as
+// the requests here choose it: the proxy set above, else the environment's
+// (https_proxy or http_proxy by the URL's scheme, then all_proxy), unless
+// no_proxy names the host ("*": every host). Only plain HTTP
+// proxies are used. The authorization is the whole Proxy-Authorization
+// value ("Basic ...") for the credentials set above or in the proxy's URL.
+struct ProxyRoute {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string authorization;
+};
+// False: straight to the host.
+bool ProxyForUrl(const std::string& url, ProxyRoute& out);
 // Tests, before the run loop is reset: closes this thread's connections.
 // No request of the thread may be left.
 void ResetHttpForTesting();
@@ -44,6 +59,8 @@ struct HttpGetOptions {
   // One leaf certificate (lower-case hex SHA-256) taken for this request
   // although its chain is refused; only on the host and port of the URL.
   std::string acceptLeafSha256;
+  // The most body bytes taken, announced or received; 0: no limit.
+  std::uint64_t maxBodyBytes = 0;
 };
 
 // How a result reads as a trust evaluation: 4 trusted (no certificate
@@ -60,7 +77,9 @@ class HttpRequest {
     virtual void OnStatus(long status) { (void)status; }
     // The body in the order it arrives, in pieces of any size.
     virtual void OnBody(const std::uint8_t* data, std::size_t n) = 0;
-    // Last: 0 when an answer came (whatever its status), else a code.
+    // Last: 0 when an answer came (whatever its status), else a code. An
+    // answer whose Content-Length does not parse, or whose lengths differ,
+    // is no answer (kHttpFailed).
     virtual void OnDone(std::uint32_t result, long status) = 0;
 
    protected:

@@ -240,7 +240,9 @@ bool PrepareClientContext(SSL_CTX* ctx, VerifyState* state) {
   in_addr a4;
   if (inet_pton(AF_INET, state->host.c_str(), &a4) == 1 || inet_pton(AF_INET6, state->host.c_str(), &a6) == 1)
     return X509_VERIFY_PARAM_set1_ip_asc(param, state->host.c_str()) == 1;
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  // Names come from subjectAltName only, as browsers take them: a common
+  // name alone names no host.
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   return X509_VERIFY_PARAM_set1_host(param, state->host.c_str(), 0) == 1;
 }
 

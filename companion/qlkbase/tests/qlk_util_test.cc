@@ -1,13 +1,16 @@
 #include "companion/qlkbase/qlk_util.h"
 
 #include <gtest/gtest.h>
-
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "companion/qlkbase/qlk_constants.h"
@@ -261,6 +264,28 @@ TEST_F(LaunchTest, StartedProgramIsWaitedFor) {
   EXPECT_GT(app->pid, 0);
   EXPECT_EQ(sleeps, 3);
   waitpid(app->pid, nullptr, 0);
+}
+
+// A started program that ends leaves no zombie: the companion may run for
+// hours after it.
+TEST_F(LaunchTest, AStartedProgramThatEndsIsReaped) {
+  QLKUtil::LaunchHooks hooks;
+  hooks.sleep = [](double) {};
+  hooks.applicationWithPid = [](pid_t pid) -> std::optional<platform::RunningApplication> {
+    return platform::RunningApplication{pid, "/bin/true", ""};
+  };
+  QLKUtil::setLaunchHooksForTesting(hooks);
+  TNDRError e;
+  auto app = QLKUtil::launchAppWithExePath("/bin/true", {}, &e);
+  ASSERT_TRUE(app);
+  const pid_t pid = app->pid;
+  ASSERT_GT(pid, 0);
+  // Gone from the process table, not merely ended: nobody here waits.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(LaunchTest, ProgramThatNeverShowsUpTimesOutAfter151Polls) {

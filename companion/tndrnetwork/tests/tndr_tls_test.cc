@@ -165,4 +165,38 @@ TEST_F(TndrTlsTest, NotFoundFromTheServerIsErrorOne) {
   EXPECT_EQ(o.error.localizedDescription, "NSURLResponse status code unexpected: 404, url: " + Url(server));
 }
 
+// The companion's fetches read answers through the network layer: a cut
+// body behind a length that does not parse, or behind two lengths, is no
+// download.
+TEST_F(TndrTlsTest, AnswersWithBadLengthsAreNoDownload) {
+  for (const std::string lengths : {"Content-Length: 99999999999999999999999\r\n",
+                                    "Content-Length: 3\r\nContent-Length: 10\r\n"}) {
+    SCOPED_TRACE(lengths);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return "HTTP/1.1 200 OK\r\n" + lengths + "\r\n[section]\n";
+    };
+    Outcome o;
+    TNDRNetwork::sharedInstance().requestWithURL(
+        Url(server),
+        [&o](const std::vector<std::uint8_t>& d) {
+          o.body = d;
+          o.completed = true;
+        },
+        [&o](const TNDRError& e) {
+          o.error = e;
+          o.failed = true;
+        },
+        nullptr);
+    // The server ends the connection after its answer.
+    ASSERT_TRUE(Pump([&] {
+      if (server.read().find("\r\n\r\n") != std::string::npos) server.CloseAll();
+      return o.Done();
+    }));
+    EXPECT_TRUE(o.failed);
+    EXPECT_FALSE(o.completed);
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/tests/test_folders.h"
@@ -78,6 +79,7 @@ class GpcDownloadTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    ResetGpcDeploymentForTesting();
     platform::net::ResetHttpForTesting();
     platform::net::ResetProxyForTesting();
     platform::net::ResetTrustForTesting();
@@ -181,6 +183,68 @@ TEST_F(GpcDownloadTest, AnErrorStatusFailsAndSwitchesToBrowserStreams) {
   EXPECT_EQ(w.DownloadTask(1), nullptr);
   EXPECT_EQ(w.FileItems().size(), 2u);  // both wait for the browser
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// A body past the limit, announced or only sent, fails the task and leaves
+// no file; one at the limit is the download.
+TEST_F(GpcDownloadTest, ABodyPastTheLimitFailsAndKeepsNoFile) {
+  struct Case {
+    const char* name;
+    int64_t limit;  // 0: the deployment's own
+    std::string answer;
+    bool close;  // the connection ends after the answer
+    int32_t want;
+  } cases[] = {
+      // The rest of the announced body never comes: only the limit ends it.
+      {"announced past the default", 0, "HTTP/1.1 200 OK\r\nContent-Length: 2300000000\r\n\r\nabcdef", false,
+       kDownloadFailed},
+      {"sent to the close, one past", 16, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(17, 'x'),
+       true, kDownloadFailed},
+      {"sent to the close, at the limit", 16,
+       "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(16, 'x'), true, kDownloadCompleted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGpcDeploymentForTesting();
+    if (c.limit) GpcDeploymentSettings().max_download_bytes = c.limit;
+    net_testing::TlsServer server(*pki_.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return c.answer;
+    };
+    GPCDownloadTask task(Url(server, "/big").c_str(), false, nullptr);
+    task.Start();
+    ASSERT_TRUE(Pump([&] {
+      if (c.close && !server.conns.empty() && server.conns.back()->read.find("\r\n\r\n") != std::string::npos)
+        server.CloseAll();
+      return task.State() != kDownloading;
+    }));
+    EXPECT_EQ(task.State(), c.want);
+    if (c.want == kDownloadFailed) {
+      EXPECT_TRUE(TempFiles().empty());
+    }
+    platform::net::ResetHttpForTesting();
+  }
+}
+
+// Through the browser the same limit holds: the item fails once, and what
+// the stream still brings is dropped.
+TEST_F(GpcDownloadTest, ABrowserStreamPastTheLimitFailsTheItem) {
+  GpcDeploymentSettings().max_download_bytes = 10;
+  CGpcWindow& w = Window();
+  w.GetFileAtUrl(&Record, const_cast<char*>("s"), "https://localhost/client/pkg.7z");
+  ASSERT_TRUE(w.OpenDownloadingStreamFile());
+  const std::string file = w.DownloadingStreamFile();
+  w.AppendToDownloadingStreamFile("0123456789", 10);
+  ASSERT_EQ(heard_["s"].size(), 1u);
+  EXPECT_EQ(heard_["s"][0].kind, kGpcGetFileProgress);
+  w.AppendToDownloadingStreamFile("x", 1);
+  ASSERT_EQ(heard_["s"].size(), 2u);
+  EXPECT_EQ(heard_["s"][1].kind, kGpcGetFileFinished);
+  EXPECT_EQ(heard_["s"][1].path, "<null>");
+  EXPECT_FALSE(fs::exists(file));
+  w.AppendToDownloadingStreamFile("y", 1);
+  EXPECT_EQ(heard_["s"].size(), 2u);
 }
 
 TEST_F(GpcDownloadTest, AStallRestartsOnceThenFails) {

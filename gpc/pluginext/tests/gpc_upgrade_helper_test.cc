@@ -579,6 +579,50 @@ TEST_F(UpgradeHelperTest, AMissingUpdaterIsDownloadedFromThePageRootAndHandedToT
   platform::net::ResetTrustForTesting();
 }
 
+// The item is what the line's quotes hold: a line without its closing
+// quote has none, and nothing is fetched or installed for it.
+TEST_F(UpgradeHelperTest, AnUpdaterLineWithoutItsClosingQuoteIsRefused) {
+  net_testing::TestPki pki;
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  struct Case {
+    const char* line;
+    bool ok;
+  } const cases[] = {
+      {"File2=\"TandorUpdater.app;TandorUpdater.app.7z;;1,0,0,0;1;2\"", true},
+      {"File2=\"TandorUpdater.app;TandorUpdater.app.7z;;1,0,0,0;1;2", false},
+      {"File2=\"TandorUpdater.app;TandorUpdater.app.7z;;1,0,0,0;1;2\"x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    net_testing::TlsServer server(*pki.valid);
+    std::set<std::string> answered;
+    std::vector<std::string> asked;
+    const std::map<std::string, std::string> files = {
+        {"/client/gpcmac.ini", std::string("[default]\r\nCount=1\r\n") + c.line + "\r\n"},
+        {"/client/TandorUpdater.app.7z", "package"}};
+    server.reply = [&](const std::string& got) { return Answer(got, files, answered, &asked); };
+    helper_.serverURLRoot = "https://127.0.0.1:" + std::to_string(server.port) + "/client/";
+    std::vector<std::string> items;
+    helper_.installAppBlock = [&](const std::string&, const std::string&, const std::string& item) {
+      items.push_back(item);
+      return true;
+    };
+    ZrvnError error;
+    EXPECT_EQ(helper_.downloadUpdaterAppToPath(tandor_ + "/Add-ons/TandorUpdater.app", &error), c.ok)
+        << error.description;
+    if (c.ok) {
+      EXPECT_EQ(items, std::vector<std::string>{"TandorUpdater.app;TandorUpdater.app.7z;;1,0,0,0;1;2"});
+    } else {
+      EXPECT_EQ(error.description, "Line content incorrect, should be File{n}=\"...\"");
+      EXPECT_TRUE(items.empty());
+      EXPECT_EQ(asked, std::vector<std::string>{"/client/gpcmac.ini"});
+    }
+    platform::net::ResetHttpForTesting();
+  }
+  helper_.installAppBlock = nullptr;
+  platform::net::ResetTrustForTesting();
+}
+
 TEST_F(UpgradeHelperTest, AServerWithAnUntrustedCertificateFailsTheRequest) {
   net_testing::TestPki pki;
   platform::net::SetExtraTrustAnchorFile(pki.caFile);
@@ -606,6 +650,31 @@ TEST_F(UpgradeHelperTest, AServerWithAnUntrustedCertificateFailsTheRequest) {
     helper_.installAppBlock = [](const std::string&, const std::string&, const std::string&) { return true; };
     EXPECT_FALSE(helper_.downloadUpdaterAppToPath(tandor_ + "/Add-ons/TandorUpdater.app", &error));
     EXPECT_EQ(error.description, "Download ini file failed.");
+  }
+  platform::net::ResetHttpForTesting();
+  platform::net::ResetTrustForTesting();
+}
+
+TEST_F(UpgradeHelperTest, ABodyPastTheDownloadLimitFailsTheRequest) {
+  net_testing::TestPki pki;
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  GpcDeploymentSettings().max_download_bytes = 8;
+  for (const std::string body : {"12345678", "123456789"}) {
+    SCOPED_TRACE(body);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    ZrvnError error;
+    const auto got = helper_.synchronousRequest(
+        "https://127.0.0.1:" + std::to_string(server.port) + "/client/TandorUpdater.app.7z", &error);
+    if (body.size() <= 8) {
+      ASSERT_TRUE(got.has_value()) << error.description;
+      EXPECT_EQ(*got, body);
+    } else {
+      EXPECT_FALSE(got.has_value());
+    }
   }
   platform::net::ResetHttpForTesting();
   platform::net::ResetTrustForTesting();

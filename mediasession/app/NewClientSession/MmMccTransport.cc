@@ -5,6 +5,7 @@
 
 #include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "mediasession/common/ms_trace.h"
+#include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
 
@@ -280,6 +281,7 @@ CmResult CMmMccTransport::Send(CCmMessageBlock* aMsg) {
 }
 
 CmResult CMmMccTransport::Disconnect(CmResult aReason) {
+  m_answerTimer.Cancel();
   for (ICmChannelHttpClient** slot : {&m_pMainChannel, &m_pFirstChannel, &m_pSecondChannel}) {
     if (*slot == nullptr) continue;
     ICmChannelHttpClient* c = *slot;
@@ -347,7 +349,15 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
     if (m_pSession != nullptr) m_pSession->OnConnect(set, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
+  m_answerTimer.Schedule(&m_answerSink, CCmTimeValue(kAnswerSeconds, 0), 1);
   if (m_pSession != nullptr) m_pSession->OnConnect(0, this);
+}
+
+void CMmMccTransport::OnAnswerTimeout() {
+  MS_WARNING_TRACE("CMmMccTransport::OnAnswerTimeout(), no answer within " << kAnswerSeconds << " s");
+  Disconnect(0);
+  if (m_pSession != nullptr)
+    m_pSession->OnDisconnect(CM_ERROR_NETWORK_CONNECT_TIMEOUT, static_cast<CMmMccTransport*>(nullptr));
 }
 
 void CMmMccTransport::OnReceive(CCmMessageBlock& aData, ICmTransport* aTrptId, void*) {
@@ -368,6 +378,7 @@ void CMmMccTransport::OnSend(ICmTransport*, void*) {
 }
 
 void CMmMccTransport::OnDisconnect(CmResult aReason, ICmTransport* aTrptId) {
+  m_answerTimer.Cancel();
   // The framework ends a complete answer with reason 0: that is the
   // response, delivered whole, not a drop.
   long status = 0;

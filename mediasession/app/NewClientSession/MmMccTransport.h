@@ -13,6 +13,7 @@
 #include "outside/quorvan/cm_channel_manager.h"
 #include "outside/util/cm_reference_control_t.h"
 #include "outside/util/cm_string.h"
+#include "outside/util/cm_timer_wrapper_id.h"
 #include "platform/base/export.h"
 
 namespace _NEWCS_ {
@@ -66,6 +67,10 @@ class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceCon
 
   // The answer body is gathered up to this size; more fails the request.
   static constexpr std::size_t kMaxResponseBody = 64 * 1024;
+  // Seconds a request that is up waits for its whole answer; then it ends
+  // as a drop with the framework's time-out. Past the session's own 120 s,
+  // so a session gives up on a silent controller in its own way first.
+  static constexpr long kAnswerSeconds = 130;
 
  private:
   CmResult Open(bool aBreakOut, signed char aHost, std::uint16_t aSequence, const char* aMccAddr,
@@ -75,6 +80,13 @@ class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceCon
   CmResult CreateChannel(CCmHttpUrl* aUrl, ICmChannelHttpClient*& aChannel, const char* aFailTrace);
   bool IsPellas() const;
   static void Drop(ICmChannelHttpClient*& aChannel);
+  void OnAnswerTimeout();
+
+  struct AnswerTimerSink : CCmTimerWrapperIDSink {
+    explicit AnswerTimerSink(CMmMccTransport* aOwner) : owner(aOwner) {}
+    void OnTimer(CCmTimerWrapperID*) override { owner->OnAnswerTimeout(); }
+    CMmMccTransport* owner;
+  };
 
   CMmClientSession* m_pSession;
   bool m_bReconnect = false;
@@ -84,6 +96,8 @@ class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceCon
   ICmChannelHttpClient* m_pSecondChannel = nullptr;
   std::map<ICmChannel*, CmResult> m_ConnectResults;
   std::string m_body;  // the answer so far, of the main channel
+  AnswerTimerSink m_answerSink{this};
+  CCmTimerWrapperID m_answerTimer;  // from the channel's coming up to its answer
 };
 
 }  // namespace _NEWCS_

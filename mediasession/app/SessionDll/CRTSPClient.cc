@@ -48,6 +48,7 @@ std::uint32_t CRTSPClient::InitRTSPClientMsg(const char* aWssAddr, const unsigne
 std::uint32_t CRTSPClient::ResetRTSPStatus() {
   m_rcStatus = CMRGC_Option;
   m_dwCSeq = 1;
+  m_strSessionId.clear();
   m_dwSessionId = 0;
   m_dwBufLen = 0;
   return 0;
@@ -82,7 +83,7 @@ std::uint32_t CRTSPClient::Send(char* aBuffer, std::uint32_t aLength, ICmTranspo
 }
 
 std::uint32_t CRTSPClient::SendRTSPRequest(char*& aBuffer, ICmTransport* aTransport, const char* aLocalAddr) {
-  if (m_dwSessionId != 0 && m_rcStatus == CMRGC_Playing) {
+  if (!m_strSessionId.empty() && m_rcStatus == CMRGC_Playing) {
     MS_WARNING_TRACE("CRTSPClient::SendRTSPRequest(), Playing..." << " this=" << this);
     return kFailure;
   }
@@ -155,11 +156,11 @@ std::uint32_t CRTSPClient::SendRTSPRequest(char*& aBuffer, ICmTransport* aTransp
     }
     case CMRGC_Play:
       MS_INFO_TRACE("CRTSPClient::SendRTSPRequest(), CMRGC_Play" << " this=" << this);
-      if (m_dwSessionId == 0) {
+      if (m_strSessionId.empty()) {
         MS_ERROR_TRACE("CRTSPClient::SendRTSPRequest(), CMRGC_Play, Session ID = 0" << " this=" << this);
         return kFailure;
       }
-      rv = m_pRtspMsg->EncodePlay(aBuffer, length, m_dwCSeq, m_dwSessionId);
+      rv = m_pRtspMsg->EncodePlay(aBuffer, length, m_dwCSeq, m_strSessionId);
       break;
     default:
       MS_WARNING_TRACE("CRTSPClient::SendRTSPRequest(), nothing to send at rcStatus = " << m_rcStatus
@@ -230,8 +231,8 @@ std::uint32_t CRTSPClient::SendRequest(char*& aBuffer, ICmTransport* aTransport,
     return kNoBuilder;
   }
   std::uint32_t length = 0;
-  const std::uint32_t enc = aType == CMRGC_PAUSE ? m_pRtspMsg->EncodePause(aBuffer, length, m_dwCSeq, m_dwSessionId)
-                                                 : m_pRtspMsg->EncodePlay(aBuffer, length, m_dwCSeq, m_dwSessionId);
+  const std::uint32_t enc = aType == CMRGC_PAUSE ? m_pRtspMsg->EncodePause(aBuffer, length, m_dwCSeq, m_strSessionId)
+                                                 : m_pRtspMsg->EncodePlay(aBuffer, length, m_dwCSeq, m_strSessionId);
   if (enc != 0) {
     MsAssertFailed(__FILE__, __LINE__, "CM_SUCCEEDED(res)");
     return kTooLong;
@@ -248,7 +249,7 @@ std::uint32_t CRTSPClient::SendRequest(char*& aBuffer, ICmTransport* aTransport,
 std::uint32_t CRTSPClient::Reject(char*& aBuffer, ICmTransport* aTransport) {
   MS_INFO_TRACE("CRTSPClient::Reject()" << " this=" << this);
   if (aBuffer == nullptr || aTransport == nullptr) return kNull;
-  if (m_dwSessionId == 0) {
+  if (m_strSessionId.empty()) {
     MS_ERROR_TRACE("CRTSPClient::Reject(), Session ID = 0" << " this=" << this);
     return kFailure;
   }
@@ -259,7 +260,7 @@ std::uint32_t CRTSPClient::Reject(char*& aBuffer, ICmTransport* aTransport) {
     return kFailure;
   }
   std::uint32_t length = 0;
-  const std::uint32_t enc = m_pRtspMsg ? m_pRtspMsg->EncodeTeardown(aBuffer, length, m_dwCSeq, m_dwSessionId) : kFailure;
+  const std::uint32_t enc = m_pRtspMsg ? m_pRtspMsg->EncodeTeardown(aBuffer, length, m_dwCSeq, m_strSessionId) : kFailure;
   if (enc != 0) {
     MS_ERROR_TRACE("CRTSPClient::Reject(), Encode msg Failed" << " this=" << this);
     return enc == CRtspClientMessage::kTooLong ? kTooLong : kFailure;
@@ -293,6 +294,7 @@ std::uint32_t CRTSPClient::RecvRTSPResponse(CCmMessageBlock& aBlock, char*& aBuf
     if (code >= 200 && code <= 300) {
       m_dwBufLen = 0;
       if (m_rcStatus == CMRGC_Setup) {
+        m_strSessionId = m_pRtspMsg->GetSessionIdText();
         m_dwSessionId = m_pRtspMsg->GetSessionId();
         aServerPort = static_cast<std::uint16_t>(m_pRtspMsg->GetServerPort());
       }

@@ -62,6 +62,10 @@ class QVX_EXPORT CRTSPClient {
   std::uint32_t SwitchListenType(std::uint32_t aType);
   std::uint32_t TestListen(const char* aLocalAddr, const std::uint16_t& aPort);
 
+  // The id of the SETUP answer as the server sent it ("" = none), and its
+  // value where our own servers' UDP packets need it as a number (0 for
+  // an id that is no 32-bit decimal number).
+  const std::string& GetRTSPSessionIdText() const { return m_strSessionId; }
   std::uint32_t GetRTSPSessionId() const { return m_dwSessionId; }
   std::uint32_t GetCSeq() const { return m_dwCSeq; }
   std::uint32_t GetBufferedLength() const { return m_dwBufLen; }
@@ -76,6 +80,7 @@ class QVX_EXPORT CRTSPClient {
   std::unique_ptr<CRtspClientMessage> m_pRtspMsg;
   std::uint32_t m_dwBufLen = 0;
   std::uint32_t m_rcStatus = CMRGC_Option;
+  std::string m_strSessionId;
   std::uint32_t m_dwSessionId = 0;
   std::uint32_t m_dwCSeq = 1;
   std::uint32_t m_dwListenType;

@@ -36,6 +36,21 @@ std::uint32_t LeadingNumber(const std::string& aValue) {
   return v;
 }
 
+// The Session header without its parameters (";timeout=...").
+std::string SessionIdOf(const std::string& aValue) {
+  std::string id = aValue.substr(0, aValue.find(';'));
+  const std::size_t b = id.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  return id.substr(b, id.find_last_not_of(" \t") - b + 1);
+}
+
+// A session id that is a decimal number of 32 bits, else 0.
+std::uint32_t DecimalId(const std::string& aId) {
+  if (aId.empty() || aId.size() > 10 || aId.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const unsigned long long v = std::stoull(aId);
+  return v > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(v);
+}
+
 template <class Msg>
 CCmComAutoPtr<Msg> NewRequest(int aMethod, const std::string& aHost, const std::string& aPath) {
   CCmComAutoPtr<Msg> m(new Msg());
@@ -116,7 +131,7 @@ std::uint32_t CRtspClientMessage::EncodeSetup(char*& aBuffer, std::uint32_t& aLe
 }
 
 std::uint32_t CRtspClientMessage::EncodePlay(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                                             std::uint32_t aSessionId, const char* aPath, std::uint32_t aCapacity) {
+                                             const std::string& aSessionId, const char* aPath, std::uint32_t aCapacity) {
   CCmT120FuncTracer tracer(kModule, "RtspClientMessage::EncodePlay");
   auto m = NewRequest<RtspPlayMsg>(RTSP_PLAY_METHOD, m_strHost, Path(aPath));
   m->AppendCSeqHdr(aCSeq);
@@ -125,7 +140,7 @@ std::uint32_t CRtspClientMessage::EncodePlay(char*& aBuffer, std::uint32_t& aLen
 }
 
 std::uint32_t CRtspClientMessage::EncodeTeardown(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                                                 std::uint32_t aSessionId, std::uint32_t aCapacity) {
+                                                 const std::string& aSessionId, std::uint32_t aCapacity) {
   CCmT120FuncTracer tracer(kModule, "RtspClientMessage::EncodeTeardown");
   auto m = NewRequest<RtspTeardownMsg>(RTSP_TEARDOWN_METHOD, m_strHost, m_strUrl);
   m->AppendCSeqHdr(aCSeq);
@@ -134,7 +149,7 @@ std::uint32_t CRtspClientMessage::EncodeTeardown(char*& aBuffer, std::uint32_t& 
 }
 
 std::uint32_t CRtspClientMessage::EncodePause(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                                              std::uint32_t aSessionId, std::uint32_t aCapacity) {
+                                              const std::string& aSessionId, std::uint32_t aCapacity) {
   CCmT120FuncTracer tracer(kModule, "RtspClientMessage::EncodePause");
   auto m = NewRequest<RtspPauseMsg>(RTSP_PAUSE_METHOD, m_strHost, m_strUrl);
   m->AppendCSeqHdr(aCSeq);
@@ -166,7 +181,8 @@ std::uint32_t CRtspClientMessage::Decode(const char* aData, std::uint32_t aLengt
   if (msg->m_parseState != RtspMsg::kComplete || msg->m_bBadMsg || response == nullptr || !msg->IsResponse())
     return 0;
   const std::uint32_t status = response->GetStatusCode();
-  m_dwSessionId = LeadingNumber(msg->GetSessionId());
+  m_strSessionId = SessionIdOf(msg->GetSessionId());
+  m_dwSessionId = DecimalId(m_strSessionId);
   m_dwCSeq = LeadingNumber(msg->GetCSeq());
   if (RtspTransportSpec* udp = msg->GetTransport(TRANSPORT_TYPE_UDP)) {
     m_dwServerPort = udp->m_dwServerPortLow;

@@ -39,13 +39,14 @@ class QVX_EXPORT CRtspClientMessage {
   std::uint32_t EncodeSetup(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
                             std::uint32_t aClientPort, const char* aDestination, const char* aPath, bool aTcp,
                             std::uint32_t aTcpPort, std::uint32_t aCapacity = kRtspBufferSize);
+  // Session ids are the text of the server's Session header.
   std::uint32_t EncodePlay(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                           std::uint32_t aSessionId, const char* aPath = nullptr,
+                           const std::string& aSessionId, const char* aPath = nullptr,
                            std::uint32_t aCapacity = kRtspBufferSize);
   std::uint32_t EncodeTeardown(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                               std::uint32_t aSessionId, std::uint32_t aCapacity = kRtspBufferSize);
+                               const std::string& aSessionId, std::uint32_t aCapacity = kRtspBufferSize);
   std::uint32_t EncodePause(char*& aBuffer, std::uint32_t& aLength, const std::uint32_t& aCSeq,
-                            std::uint32_t aSessionId, std::uint32_t aCapacity = kRtspBufferSize);
+                            const std::string& aSessionId, std::uint32_t aCapacity = kRtspBufferSize);
 
   // The status code of a complete response, else 0 (kept values unchanged).
   std::uint32_t DecodeResponse(const char* aData, std::uint32_t aLength, std::uint32_t& aTaken);
@@ -53,6 +54,10 @@ class QVX_EXPORT CRtspClientMessage {
                                    std::string& aPing);
 
   std::uint32_t GetServerPort() const { return m_dwServerPort; }
+  // The id without its parameters ("" without a Session header); RTSP
+  // allows any token. GetSessionId is its value when it is a decimal
+  // number of 32 bits (our own servers' ids), else 0.
+  const std::string& GetSessionIdText() const { return m_strSessionId; }
   std::uint32_t GetSessionId() const { return m_dwSessionId; }
   std::uint32_t GetCseq() const { return m_dwCSeq; }
   bool IsTransportUdp() const { return m_bUdp; }
@@ -64,6 +69,7 @@ class QVX_EXPORT CRtspClientMessage {
   std::string m_strHost;
   std::string m_strUrl;
   std::uint32_t m_dwServerPort = 0;
+  std::string m_strSessionId;
   std::uint32_t m_dwSessionId = 0;
   std::uint32_t m_dwCSeq = 0;
   bool m_bUdp = true;

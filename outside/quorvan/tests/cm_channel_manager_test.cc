@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/pump.h"
+#include "platform/base/testing/python_peer.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
@@ -404,6 +407,151 @@ TEST_F(QuorvanNet, NoConnectionIsAConnectFailure) {
   EXPECT_TRUE(sink.disconnects.empty());
   ch->ReleaseReference();
   ::close(s);
+}
+
+// An HTTP proxy on loopback, in Python: CONNECT opens a tunnel, a request
+// naming a whole http URL is passed on; each request head's first line
+// and its Proxy-Authorization go to the log file. Without the expected
+// authorization it answers 407.
+const char kProxyStub[] = R"PY(
+import socket, sys, threading
+log, auth = sys.argv[1], sys.argv[2]
+srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+srv.bind(("127.0.0.1", 0))
+srv.listen(8)
+print(srv.getsockname()[1], flush=True)
+
+def pipe(a, b):
+    try:
+        while True:
+            d = a.recv(65536)
+            if not d:
+                break
+            b.sendall(d)
+    except OSError:
+        pass
+    for s in (a, b):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def serve(c):
+    head = b""
+    while b"\r\n\r\n" not in head:
+        d = c.recv(1)
+        if not d:
+            return
+        head += d
+    lines = head.decode("latin-1").split("\r\n")
+    got = ""
+    for l in lines[1:]:
+        if l.lower().startswith("proxy-authorization:"):
+            got = l.split(":", 1)[1].strip()
+    with open(log, "a") as f:
+        f.write(lines[0] + "|" + got + "\n")
+    if got != auth:
+        c.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n")
+        c.close()
+        return
+    method, target, _ = lines[0].split(" ")
+    if method == "CONNECT":
+        host, port = target.rsplit(":", 1)
+        up = socket.create_connection((host, int(port)))
+        c.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+    else:
+        rest = target[len("http://"):]
+        hostport, path = rest.split("/", 1)
+        host, port = hostport.rsplit(":", 1)
+        up = socket.create_connection((host, int(port)))
+        kept = [l for l in lines[1:] if l and not l.lower().startswith("proxy-")]
+        up.sendall((method + " /" + path + " HTTP/1.1\r\n" + "\r\n".join(kept) + "\r\n\r\n").encode("latin-1"))
+    threading.Thread(target=pipe, args=(c, up), daemon=True).start()
+    threading.Thread(target=pipe, args=(up, c), daemon=True).start()
+
+while True:
+    c, _ = srv.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)PY";
+
+class QuorvanThroughProxy : public QuorvanNet {
+ protected:
+  void SetUp() override {
+    QuorvanNet::SetUp();
+    unsetenv("no_proxy");
+    const char* tmp = std::getenv("TMPDIR");
+    log = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx-proxy-log-" + std::to_string(getpid());
+    ::unlink(log.c_str());
+  }
+  void TearDown() override {
+    ::unlink(log.c_str());
+    QuorvanNet::TearDown();
+  }
+  std::string Log() const {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string log;
+};
+
+// The proxy set through the framework carries its requests: HTTPS through
+// the proxy's tunnel (the server's certificate still checked against the
+// host that was meant), plain HTTP as a request naming the whole URL; the
+// credentials go to the proxy only.
+TEST_F(QuorvanThroughProxy, RequestsGoThroughTheProxySetHere) {
+  const std::string basic = "Basic dXNlcjpzZWNyZXQ=";  // user:secret
+  qvx_testing::PythonPeer proxy(kProxyStub, {log, basic});
+  ASSERT_NE(proxy.port, 0);
+  ASSERT_EQ(SetProxyList("", "127.0.0.1:" + std::to_string(proxy.port)), 0);
+  ASSERT_EQ(SetProxyUsernameAndPassword("user", "secret"), 0);
+
+  net_testing::TlsServer controller(*pki.valid);
+  std::string request;
+  controller.reply = [&](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    request = got;
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  };
+  ICmChannelHttpClient* ch = Channel("https://localhost:" + std::to_string(controller.port) + "/tndms.smi?ticket=T");
+  ASSERT_NE(ch, nullptr);
+  ASSERT_EQ(ch->SetRequestMethod("GET"), 0u);
+  ChannelSink sink;
+  ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+  ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty() || (!sink.connects.empty() && sink.connects[0] != 0); }));
+  EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+  EXPECT_EQ(sink.Body(), "abc");
+  EXPECT_EQ(request.find("GET /tndms.smi?ticket=T HTTP/1.1\r\n"), 0u);
+  EXPECT_EQ(request.find("Proxy-Authorization"), std::string::npos);
+  ch->ReleaseReference();
+  EXPECT_EQ(Log(), "CONNECT localhost:" + std::to_string(controller.port) + " HTTP/1.1|" + basic + "\n");
+
+  ::unlink(log.c_str());
+  PlainServer plain;
+  plain.reply = [](const std::string& got) {
+    return HasHeadEnd(got) ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") : std::string();
+  };
+  ICmChannelHttpClient* hc = Channel("http://127.0.0.1:" + std::to_string(plain.port) + "/tndsa.smi?ticket=T");
+  ASSERT_NE(hc, nullptr);
+  ASSERT_EQ(hc->SetRequestMethod("GET"), 0u);
+  ChannelSink plainSink;
+  ASSERT_EQ(hc->AsyncOpen(&plainSink), 0u);
+  ASSERT_TRUE(Pump([&] { return !plainSink.disconnects.empty() || (!plainSink.connects.empty() && plainSink.connects[0] != 0); }));
+  EXPECT_EQ(plainSink.connects, std::vector<CmResult>{0u});
+  EXPECT_EQ(plainSink.Body(), "ok");
+  hc->ReleaseReference();
+  EXPECT_EQ(Log(), "GET http://127.0.0.1:" + std::to_string(plain.port) + "/tndsa.smi?ticket=T HTTP/1.1|" + basic + "\n");
+  EXPECT_EQ(plain.read.find("GET /tndsa.smi?ticket=T HTTP/1.1\r\n"), 0u);
+  EXPECT_EQ(plain.read.find("Proxy-Authorization"), std::string::npos);
+
+  // Refused credentials end the HTTPS connect with their own code.
+  ASSERT_EQ(SetProxyUsernameAndPassword("user", "wrong"), 0);
+  ICmChannelHttpClient* refused = Channel("https://localhost:" + std::to_string(controller.port) + "/x");
+  ASSERT_NE(refused, nullptr);
+  ChannelSink refusedSink;
+  ASSERT_EQ(refused->AsyncOpen(&refusedSink), 0u);
+  ASSERT_TRUE(Pump([&] { return !refusedSink.connects.empty(); }));
+  EXPECT_EQ(refusedSink.connects, std::vector<CmResult>{platform::net::kProxyAuthRefused});
+  refused->ReleaseReference();
 }
 
 TEST(QuorvanProxy, ListAndCredentialsReachTheNetworkLayer) {

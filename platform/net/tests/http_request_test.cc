@@ -91,7 +91,13 @@ TEST_F(HttpTest, BadCertificatesEndTheRequestWithTheirCodes) {
   struct Case {
     const net_testing::KeyPair* kp;
     std::uint32_t want;
-  } cases[] = {{pki.expired.get(), 12037}, {pki.wrongHost.get(), 12038}, {pki.unknownIssuer.get(), 12045}};
+  };
+  // The host only in the subject's common name, without subjectAltName.
+  const auto cnOnly = net_testing::Make("localhost", pki.ca.get(), -3600, 86400, nullptr, false);
+  const Case cases[] = {{pki.expired.get(), 12037},
+                        {pki.wrongHost.get(), 12038},
+                        {cnOnly.get(), 12038},
+                        {pki.unknownIssuer.get(), 12045}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
     net_testing::TlsServer controller(*c.kp);
@@ -125,6 +131,84 @@ TEST_F(HttpTest, PostBodyGrowsAsTheCallerSends) {
   EXPECT_EQ(r.results, std::vector<std::uint32_t>{0u});
   EXPECT_EQ(r.Body(), "ok");
   EXPECT_LT(controller.read().find("abc"), controller.read().find("defgh"));
+}
+
+// Each answer is sent whole and the connection closed, so a reader that
+// takes the end of the connection for the end of the body sees success.
+TEST_F(HttpTest, LengthsThatDoNotParseOrDisagreeAreNoAnswer) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::uint32_t want;
+    std::string body;
+  } cases[] = {
+      {"one length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", 0, "abc"},
+      {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 3, 3\r\n\r\nabc", 0,
+       "abc"},
+      {"past 64 bits, short body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc", platform::net::kHttpFailed, ""},
+      {"past 63 bits", "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\nabc",
+       platform::net::kHttpFailed, ""},
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+       platform::net::kHttpFailed, ""},
+      {"two lengths in one header", "HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nabcde",
+       platform::net::kHttpFailed, ""},
+      {"no digits", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nabc", platform::net::kHttpFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return c.answer;
+    };
+    Recorder r;
+    auto req = HttpRequest::Get(Url(server, "/"), &r);
+    ASSERT_TRUE(Pump([&] {
+      if (!server.conns.empty() && server.conns.back()->read.find("\r\n\r\n") != std::string::npos)
+        server.CloseAll();
+      return !r.results.empty();
+    }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    if (c.want == 0) {
+      EXPECT_EQ(r.Body(), c.body);
+    }
+  }
+}
+
+TEST_F(HttpTest, BodyLimitRefusesAnnouncedAndReceivedBytes) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::uint32_t want;
+  } cases[] = {
+      {"announced within", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n12345678", 0},
+      {"announced past", "HTTP/1.1 200 OK\r\nContent-Length: 2300000000\r\n\r\n12345678",
+       platform::net::kHttpTooLarge},
+      {"to the close, within", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n12345678", 0},
+      {"to the close, past", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n123456789", platform::net::kHttpTooLarge},
+      {"chunks past", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n12345\r\n4\r\n6789\r\n0\r\n\r\n",
+       platform::net::kHttpTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::TlsServer server(*pki.valid);
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return c.answer;
+    };
+    Recorder r;
+    platform::net::HttpGetOptions options;
+    options.maxBodyBytes = 8;
+    auto req = HttpRequest::Get(Url(server, "/"), &r, options);
+    ASSERT_TRUE(Pump([&] {
+      if (!server.conns.empty() && server.conns.back()->read.find("\r\n\r\n") != std::string::npos)
+        server.CloseAll();
+      return !r.results.empty();
+    }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    EXPECT_LE(r.Body().size(), 8u);
+  }
 }
 
 TEST_F(HttpTest, CancelledRequestTellsNothing) {
@@ -303,6 +387,57 @@ TEST_F(HttpTest, OneAcceptedLeafOpensOnlyThatHostAndPort) {
   auto wrongPin = HttpRequest::Get(Url(b, "/"), &wrong, o);
   ASSERT_TRUE(Pump([&] { return !wrong.results.empty(); }));
   EXPECT_EQ(wrong.results.front(), platform::net::kCertUnknownIssuer);
+}
+
+// Which proxy a connection of our own takes: the one set here, else the
+// environment's for the URL's scheme, unless no_proxy names the host.
+TEST(HttpProxyRoute, TheSetProxyOrTheEnvironmentsUnlessTheHostGoesDirect) {
+  struct Case {
+    const char* name;
+    const char* set;  // SetProxy
+    const char *http, *https, *all, *none;  // the environment; null: unset
+    const char* url;
+    const char* want;  // "host:port|authorization", "" for direct
+  } const cases[] = {
+      {"nothing", "", nullptr, nullptr, nullptr, nullptr, "https://a.example/", ""},
+      {"set", "proxy.example:3128", nullptr, nullptr, nullptr, nullptr, "https://a.example/", "proxy.example:3128|"},
+      {"set with scheme, no port", "http://p.example", nullptr, nullptr, nullptr, nullptr, "http://a.example/",
+       "p.example:1080|"},
+      {"https by scheme", "", "h.example:1", "s.example:2", nullptr, nullptr, "https://a.example/", "s.example:2|"},
+      {"http by scheme", "", "h.example:1", "s.example:2", nullptr, nullptr, "http://a.example/", "h.example:1|"},
+      {"all_proxy last", "", nullptr, nullptr, "all.example:3", nullptr, "https://a.example/", "all.example:3|"},
+      {"credentials in the URL", "", nullptr, "http://u%40x:p%3Aw@s.example:2", nullptr, nullptr, "https://a.example/",
+       "s.example:2|Basic dUB4OnA6dw=="},
+      {"no_proxy star", "proxy.example:3128", nullptr, nullptr, nullptr, "*", "https://a.example/", ""},
+      {"no_proxy domain", "", nullptr, "s.example:2", nullptr, "other.example, .example", "https://a.b.example/", ""},
+      {"no_proxy other", "", nullptr, "s.example:2", nullptr, "example.org", "https://a.example/", "s.example:2|"},
+      {"no_proxy not a suffix of a name", "", nullptr, "s.example:2", nullptr, "ample", "https://a.example/",
+       "s.example:2|"},
+      {"socks is not used", "", nullptr, "socks5://s.example:2", nullptr, nullptr, "https://a.example/", ""},
+  };
+  const char* names[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* n : names) unsetenv(n);
+    if (c.http) setenv("http_proxy", c.http, 1);
+    if (c.https) setenv("https_proxy", c.https, 1);
+    if (c.all) setenv("all_proxy", c.all, 1);
+    if (c.none) setenv("no_proxy", c.none, 1);
+    platform::net::ResetProxyForTesting();
+    platform::net::SetProxy(c.set);
+    platform::net::ProxyRoute route;
+    const bool via = platform::net::ProxyForUrl(c.url, route);
+    EXPECT_EQ(via ? route.host + ":" + std::to_string(route.port) + "|" + route.authorization : std::string(), c.want);
+  }
+  platform::net::ResetProxyForTesting();
+  platform::net::SetProxyCredentials("user", "secret");
+  platform::net::SetProxy("proxy.example:3128");
+  platform::net::ProxyRoute route;
+  ASSERT_TRUE(platform::net::ProxyForUrl("https://a.example/", route));
+  EXPECT_EQ(route.authorization, "Basic dXNlcjpzZWNyZXQ=");
+  for (const char* n : names) unsetenv(n);
+  setenv("no_proxy", "*", 1);
+  platform::net::ResetProxyForTesting();
 }
 
 TEST(HttpTrustResult, CodesMapToTrustResults) {

@@ -58,8 +58,11 @@ TEST_F(TlsStreamTest, BadCertificatesGiveTheirCodes) {
     const net_testing::KeyPair& kp;
     const char* host;
     std::uint32_t want;
-  } cases[] = {
+  };
+  const auto cnOnly = net_testing::Make("localhost", pki.ca.get(), -3600, 86400, nullptr, false);
+  const Case cases[] = {
       {"valid by name", *pki.valid, "localhost", 0},
+      {"name only in the common name", *cnOnly, "localhost", platform::net::kCertNameMismatch},
       {"valid by address", *pki.valid, "127.0.0.1", 0},
       {"expired", *pki.expired, "localhost", platform::net::kCertExpired},
       {"wrong host", *pki.wrongHost, "localhost", platform::net::kCertNameMismatch},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -242,6 +243,31 @@ TEST_F(MccConnect, HttpsDeliversTheWholeBodyWithItsStatusOnce) {
     EXPECT_EQ(s.calls.size(), 2u);
     EXPECT_EQ(controller.read().find("GET /tndmv.smi?ticket=AbC+/9==&mcsip= HTTP/1.1\r\n"), 0u);
   }
+}
+
+// A controller that takes the request and never answers does not hold it
+// for ever: the request ends as a drop with the framework's time-out.
+TEST_F(MccConnect, ASilentControllerEndsTheRequestAfterItsAnswerTime) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  net_testing::TlsServer controller(*pki.valid);  // reads, never answers
+  CMmMccTransport::SetHttpsPortForTesting(controller.port);
+  Session s;
+  CMmMccTransport t(CCmChannelManager::Instance(), &s);
+  s.self = &t;
+  ASSERT_EQ(Connect(t, "localhost", 8080, 4), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !s.calls.empty(); }, 20000));
+  ASSERT_EQ(s.calls, std::vector<std::string>{"OnConnect 0 this"});
+  ASSERT_TRUE(PumpUntil([&] { return controller.read().find("\r\n\r\n") != std::string::npos; }, 20000));
+  clock.Advance(std::chrono::seconds(CMmMccTransport::kAnswerSeconds - 1));
+  for (int i = 0; i < 50; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(s.calls.size(), 1u);
+  clock.Advance(std::chrono::seconds(1));
+  ASSERT_TRUE(PumpUntil([&] { return s.calls.size() >= 2; }, 20000));
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"OnConnect 0 this", "OnDisconnect 31000002 none"}));
+  // Ended: the controller's connection is closed.
+  ASSERT_TRUE(PumpUntil([&] { return controller.conns.empty() || controller.conns.back()->peerClosed; }, 20000));
+  platform::RunLoop::Current().SetClock(nullptr);
 }
 
 TEST_F(MccConnect, PlainHttpUsesTheGivenPort) {

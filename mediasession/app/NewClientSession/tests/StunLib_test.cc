@@ -1,7 +1,11 @@
 #include "mediasession/app/NewClientSession/StunLib.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/testing/hex_bytes.h"
+#include "platform/base/testing/python_peer.h"
 
 namespace {
 
@@ -43,6 +48,15 @@ const Bytes kResponse6 = Hex(
     "00 08 00 14 a3 82 95 4e 4b e6 7b f1 17 84 c9 7c 82 92 c2 75 bf e3 ed 41"
     "80 28 00 04 c8 fb 0b 4c");
 const Bytes kRfcId = Hex("b7 e7 a7 01 bc 34 d6 86 fa 87 df ae");
+// RFC 5769, section 2.4: a request signed with a long-term credential
+// (user "\u30de\u30c8\u30ea\u30c3\u30af\u30b9", realm "example.org",
+// password "TheMatrIX").
+const Bytes kLongTermRequest = Hex(
+    "00 01 00 60 21 12 a4 42 78 ad 34 33 c6 ad 72 c0 29 da 41 2e"
+    "00 06 00 12 e3 83 9e e3 83 88 e3 83 aa e3 83 83 e3 82 af e3 82 b9 00 00"
+    "00 15 00 1c 66 2f 2f 34 39 39 6b 39 35 34 64 36 4f 4c 33 34 6f 4c 39 46 53 54 76 79 36 34 73 41"
+    "00 14 00 0b 65 78 61 6d 70 6c 65 2e 6f 72 67 00"
+    "00 08 00 14 f6 70 24 65 6d d6 4a 3e 02 b8 e0 71 2e 85 c9 a2 8c a8 96 66");
 
 std::unique_ptr<StunMessage> Fresh() {
   auto m = std::make_unique<StunMessage>();
@@ -195,6 +209,135 @@ TEST(StunLib, DecoderBoundsAndEdgeCases) {
     EXPECT_EQ(ok, c.ok);
     if (ok && c.check) c.check(*m, unknowns);
   }
+}
+
+TEST(StunLib, Rfc5769LongTermVectorDecodesAndPassesItsCheck) {
+  auto m = Decode(kLongTermRequest);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::string(m->username.value, m->username.sizeValue), "\u30de\u30c8\u30ea\u30c3\u30af\u30b9");
+  EXPECT_EQ(std::string(m->nonce.value, m->nonce.sizeValue), "f//499k954d6OL34oL9FSTvy64sA");
+  EXPECT_EQ(std::string(m->realm.value, m->realm.sizeValue), "example.org");
+  EXPECT_EQ(Bytes(m->msgHdr.id, m->msgHdr.id + 12), Hex("78 ad 34 33 c6 ad 72 c0 29 da 41 2e"));
+  std::uint8_t key[16];
+  ASSERT_TRUE(stunlib_createMD5Key(key, "\u30de\u30c8\u30ea\u30c3\u30af\u30b9", "example.org", "TheMatrIX"));
+  // MD5 of "user:realm:password", worked out apart from this code.
+  EXPECT_EQ(Bytes(key, key + 16), Hex("e8 ca 7a d5 9d 5e b0 51 8e 31 29 11 d2 da b2 a9"));
+  const auto n = static_cast<std::uint32_t>(kLongTermRequest.size());
+  EXPECT_TRUE(stunlib_checkIntegrity(kLongTermRequest.data(), n, m.get(), key, 16));
+  key[15] ^= 1;
+  EXPECT_FALSE(stunlib_checkIntegrity(kLongTermRequest.data(), n, m.get(), key, 16));
+}
+
+// Every address attribute holds 8 bytes for IPv4 and 20 for IPv6; a value
+// shorter than its family's is refused, not read past.
+TEST(StunLib, AddressesShorterThanTheirFamilyAreRefused) {
+  struct Attr {
+    const char* name;
+    std::uint16_t type;
+  } const attrs[] = {{"MAPPED-ADDRESS", 0x0001},
+                     {"XOR-MAPPED-ADDRESS", 0x0020},
+                     {"ALTERNATE-SERVER", 0x8023},
+                     {"XOR-RELAYED-ADDRESS", 0x0016},
+                     {"XOR-PEER-ADDRESS", 0x0012}};
+  struct Value {
+    const char* name;
+    Bytes value;  // family byte and on, unpadded
+    bool ok;
+  } const values[] = {
+      {"IPv4 of 8", Hex("00 01 21 13 e1 12 a6 43"), true},
+      {"IPv4 of 7", Hex("00 01 21 13 e1 12 a6"), false},
+      {"IPv6 of 20", Hex("00 02 a1 47 01 13 a9 fa a5 d3 f1 79 bc 25 f4 b5 be d2 b9 d9"), true},
+      {"IPv6 of 19", Hex("00 02 a1 47 01 13 a9 fa a5 d3 f1 79 bc 25 f4 b5 be d2 b9"), false},
+      {"IPv6 of 8", Hex("00 02 a1 47 01 13 a9 fa"), false},
+      {"IPv6 of 4", Hex("00 02 a1 47"), false},
+  };
+  for (const Attr& a : attrs) {
+    for (const Value& v : values) {
+      SCOPED_TRACE(std::string(a.name) + ", " + v.name);
+      // The value alone on the heap, the message ending right after it,
+      // so a read past it is one past the buffer.
+      Bytes attr = {static_cast<std::uint8_t>(a.type >> 8), static_cast<std::uint8_t>(a.type), 0,
+                    static_cast<std::uint8_t>(v.value.size())};
+      attr.insert(attr.end(), v.value.begin(), v.value.end());
+      while (attr.size() % 4) attr.push_back(0);
+      const Bytes msg = Header(0x0101, attr);
+      std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[msg.size()]);
+      std::memcpy(exact.get(), msg.data(), msg.size());
+      auto m = Fresh();
+      const bool ok =
+          stunlib_DecodeMessage(exact.get(), static_cast<std::uint32_t>(msg.size()), m.get(), nullptr, nullptr);
+      EXPECT_EQ(ok, v.ok);
+    }
+  }
+}
+
+// A STUN server on loopback, in Python: it answers a Binding request with
+// the requester's address as an IPv6 XOR-MAPPED-ADDRESS, whole (20 bytes)
+// or, when the transaction id starts with 0xEE, cut to 8 bytes.
+const char kStunStub[] = R"PY(
+import socket, struct
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1], flush=True)
+cookie = 0x2112A442
+while True:
+    req, peer = s.recvfrom(2048)
+    if len(req) < 20 or struct.unpack("!H", req[:2])[0] != 0x0001:
+        continue
+    tid = req[8:20]
+    addr = bytes(15) + b"\x01"  # ::1
+    mask = struct.pack("!I", cookie) + tid
+    value = struct.pack("!BBH", 0, 2, peer[1] ^ (cookie >> 16)) + bytes(a ^ m for a, m in zip(addr, mask))
+    if tid[0] == 0xEE:
+        value = value[:8]
+    attr = struct.pack("!HH", 0x0020, len(value)) + value
+    s.sendto(struct.pack("!HHI", 0x0101, len(attr), cookie) + tid + attr, peer)
+)PY";
+
+TEST(StunLib, AnIpv6AnswerCutShortByARealServerIsRefused) {
+  qvx_testing::PythonPeer server(kStunStub, {});
+  ASSERT_NE(server.port, 0);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(server.port);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  sockaddr_in self{};
+  socklen_t selfLen = sizeof self;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen), 0);
+  for (const std::uint8_t first : {std::uint8_t{0x11}, std::uint8_t{0xEE}}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    auto req = Fresh();
+    req->msgHdr.msgType = STUN_MSG_BindRequestMsg;
+    for (int i = 0; i < 12; ++i) req->msgHdr.id[i] = static_cast<std::uint8_t>(first + i);
+    Bytes out(256);
+    const std::uint32_t n = stunlib_encodeMessage(req.get(), out.data(), 256, nullptr, 0, nullptr);
+    ASSERT_GT(n, 0u);
+    ASSERT_EQ(::send(fd, out.data(), n, 0), static_cast<ssize_t>(n));
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 30000), 1);
+    std::uint8_t buf[2048];
+    const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+    ASSERT_GT(got, 0);
+    // The answer alone on the heap: a read past it is one past the buffer.
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[static_cast<std::size_t>(got)]);
+    std::memcpy(exact.get(), buf, static_cast<std::size_t>(got));
+    auto m = Fresh();
+    const bool ok = stunlib_DecodeMessage(exact.get(), static_cast<std::uint32_t>(got), m.get(), nullptr, nullptr);
+    if (first == 0xEE) {
+      EXPECT_FALSE(ok);
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(m->hasXorMappedAddress);
+    EXPECT_EQ(m->xorMappedAddress.familyType, STUN_ADDR_IPv6Family);
+    EXPECT_EQ(m->xorMappedAddress.port, ntohs(self.sin_port));
+    EXPECT_EQ(Bytes(m->xorMappedAddress.addr.v6, m->xorMappedAddress.addr.v6 + 16),
+              Hex("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"));
+  }
+  ::close(fd);
 }
 
 TEST(StunLib, EncoderFailsInsteadOfWritingPastAnyBuffer) {

@@ -1,7 +1,12 @@
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +15,7 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/util_testing.h"
+#include "platform/base/testing/python_peer.h"
 
 namespace {
 
@@ -267,6 +273,103 @@ TEST_F(RtspClient, TheListenLadder) {
   ASSERT_EQ(Feed(kOk2), 0u);
   EXPECT_EQ(Send(t), 10001u);  // no listen type left
   EXPECT_TRUE(t.sent.empty());
+}
+
+// An RTSP server on loopback, in Python, that names its session with the
+// id it is given and answers 454 to any request whose Session differs.
+const char kRtspStub[] = R"PY(
+import socket, sys
+sid = sys.argv[1]
+srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+srv.bind(("127.0.0.1", 0))
+srv.listen(1)
+print(srv.getsockname()[1], flush=True)
+conn, _ = srv.accept()
+buf = b""
+while True:
+    while b"\r\n\r\n" not in buf:
+        more = conn.recv(4096)
+        if not more:
+            sys.exit(0)
+        buf += more
+    head, buf = buf.split(b"\r\n\r\n", 1)
+    lines = head.decode("latin-1").split("\r\n")
+    method = lines[0].split(" ")[0]
+    hdrs = {}
+    for l in lines[1:]:
+        k, _, v = l.partition(":")
+        hdrs[k.strip().lower()] = v.strip()
+    n = int(hdrs.get("content-length", "0"))
+    while len(buf) < n:
+        buf += conn.recv(4096)
+    buf = buf[n:]
+    out = "CSeq: " + hdrs.get("cseq", "0") + "\r\n"
+    status = "200 OK"
+    if method == "DESCRIBE":
+        out += "Content-Length: 0\r\n"
+    elif method == "SETUP":
+        out += "Session: " + sid + ";timeout=60\r\n"
+        out += "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n"
+    elif method in ("PLAY", "PAUSE", "TEARDOWN"):
+        if hdrs.get("session") != sid:
+            status = "454 Session Not Found"
+    conn.sendall(("RTSP/1.0 " + status + "\r\n" + out + "\r\n").encode("latin-1"))
+)PY";
+
+// A plain TCP connection as the client's transport.
+class SocketTransport : public FakeTransport {
+ public:
+  explicit SocketTransport(int aFd) : FakeTransport(CM_TRANSPORT_KIND_TCP), fd(aFd) {}
+  CmResult SendData(CCmMessageBlock& b, void* p) override {
+    FakeTransport::SendData(b, p);
+    const std::string& bytes = sent.back();
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()) ? 0 : 31000003;
+  }
+  // One answer (the stub's have no body), or "" when none comes.
+  std::string Answer() {
+    std::string got;
+    char c;
+    while (got.size() < 4 || got.compare(got.size() - 4, 4, "\r\n\r\n") != 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 30000) != 1 || ::recv(fd, &c, 1, 0) != 1) return std::string();
+      got += c;
+    }
+    return got;
+  }
+  int fd;
+};
+
+// Ids are tokens: the PLAY and TEARDOWN carry the server's text, whatever
+// it is, and a decimal id past 32 bits does not wrap.
+TEST_F(RtspClient, ARealServerFindsItsSessionByTheIdItSent) {
+  for (const std::string id : {"xK9-fG.2_a$b+Q", "98765432109876", "4711"}) {
+    SCOPED_TRACE(id);
+    qvx_testing::PythonPeer server(kRtspStub, {id});
+    ASSERT_NE(server.port, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server.port);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    SocketTransport t(fd);
+    client->ResetRTSPStatus();
+    std::string answer;
+    for (int step = 0; step < 4; ++step) {  // OPTIONS, DESCRIBE, SETUP, PLAY
+      ASSERT_EQ(Send(t), 0u) << step;
+      answer = t.Answer();
+      ASSERT_FALSE(answer.empty()) << step;
+      ASSERT_EQ(Feed(answer), 0u) << answer;
+    }
+    EXPECT_EQ(answer.find("RTSP/1.0 200 OK\r\n"), 0u);
+    EXPECT_EQ(Status(), 69u);  // playing
+    EXPECT_EQ(client->GetRTSPSessionIdText(), id);
+    EXPECT_NE(t.sent.back().find("\r\nSession: " + id + "\r\n"), std::string::npos);
+    char* b = request.data();
+    ASSERT_EQ(client->Reject(b, &t), 0u);
+    EXPECT_EQ(t.Answer().find("RTSP/1.0 200 OK\r\n"), 0u);
+    ::close(fd);
+  }
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ TEST(RtspClientMessage, SetupTexts) {
 TEST(RtspClientMessage, PlayTeardownPause) {
   CRtspClientMessage b("10.0.0.5:554", kTicket, 5);
   Out o;
-  EXPECT_EQ(b.EncodePlay(o.buffer, o.length, 5, 12345678), 0u);
+  EXPECT_EQ(b.EncodePlay(o.buffer, o.length, 5, "12345678"), 0u);
   EXPECT_EQ(o.Text(), "PLAY rtsp://10.0.0.5:554/TKT42 RTSP/1.0\r\nCSeq: 5\r\nSession: 12345678\r\n\r\n");
-  EXPECT_EQ(b.EncodeTeardown(o.buffer, o.length, 6, 0xFFFFFFFF), 0u);
-  EXPECT_EQ(o.Text(), "TEARDOWN rtsp://10.0.0.5:554/TKT42 RTSP/1.0\r\nCSeq: 6\r\nSession: -1\r\n\r\n");
-  EXPECT_EQ(b.EncodePause(o.buffer, o.length, 7, 1), 0u);
+  EXPECT_EQ(b.EncodeTeardown(o.buffer, o.length, 6, "4294967296"), 0u);
+  EXPECT_EQ(o.Text(), "TEARDOWN rtsp://10.0.0.5:554/TKT42 RTSP/1.0\r\nCSeq: 6\r\nSession: 4294967296\r\n\r\n");
+  EXPECT_EQ(b.EncodePause(o.buffer, o.length, 7, "1"), 0u);
   EXPECT_EQ(o.Text(), "PAUSE rtsp://10.0.0.5:554/TKT42 RTSP/1.0\r\nCSeq: 7\r\nSession: 1\r\n\r\n");
 }
 
@@ -102,17 +102,17 @@ TEST(RtspClientMessage, ARequestThatDoesNotFitIsRefusedWhole) {
                        static_cast<std::uint32_t>(longTicket.size()));
   Out o;
   o.length = 77;
-  EXPECT_EQ(b.EncodePlay(o.buffer, o.length, 1, 1), 10009u);
+  EXPECT_EQ(b.EncodePlay(o.buffer, o.length, 1, "1"), 10009u);
   EXPECT_EQ(o.length, 77u);
   EXPECT_EQ(o.storage[0], 'x');
   EXPECT_EQ(o.storage[kRtspBufferSize], 'x');
   // Exactly full: the text and its zero byte.
   CRtspClientMessage small("h", kTicket, 5);
   Out s;
-  ASSERT_EQ(small.EncodePlay(s.buffer, s.length, 1, 1), 0u);
+  ASSERT_EQ(small.EncodePlay(s.buffer, s.length, 1, "1"), 0u);
   const std::uint32_t need = s.length + 1;
-  EXPECT_EQ(small.EncodePlay(s.buffer, s.length, 1, 1, nullptr, need), 0u);
-  EXPECT_EQ(small.EncodePlay(s.buffer, s.length, 1, 1, nullptr, need - 1), 10009u);
+  EXPECT_EQ(small.EncodePlay(s.buffer, s.length, 1, "1", nullptr, need), 0u);
+  EXPECT_EQ(small.EncodePlay(s.buffer, s.length, 1, "1", nullptr, need - 1), 10009u);
 }
 
 TEST(RtspClientMessage, DecodingKeepsWhatTheClientNeeds) {
@@ -124,6 +124,7 @@ TEST(RtspClientMessage, DecodingKeepsWhatTheClientNeeds) {
   EXPECT_EQ(b.DecodeResponse(setupAnswer.data(), static_cast<std::uint32_t>(setupAnswer.size()), taken), 200u);
   EXPECT_EQ(taken, setupAnswer.size());
   EXPECT_EQ(b.GetSessionId(), 12345678u);
+  EXPECT_EQ(b.GetSessionIdText(), "12345678");
   EXPECT_EQ(b.GetCseq(), 3u);
   EXPECT_EQ(b.GetServerPort(), 6970u);
   EXPECT_TRUE(b.IsTransportUdp());
@@ -144,6 +145,31 @@ TEST(RtspClientMessage, DecodingKeepsWhatTheClientNeeds) {
   const std::string request = "OPTIONS * RTSP/1.0\r\nCSeq: 11\r\n\r\n";
   EXPECT_EQ(b.DecodeResponse(request.data(), static_cast<std::uint32_t>(request.size()), taken), 0u);
   EXPECT_EQ(b.GetCseq(), 10u);
+}
+
+// Any token is a session id; only a decimal one of 32 bits has a number.
+TEST(RtspClientMessage, SessionIdsAreKeptAsTheServerSentThem) {
+  struct Case {
+    const char* header;
+    const char* text;
+    std::uint32_t number;
+  } const cases[] = {
+      {"Session: 4711", "4711", 4711},
+      {"Session: 4294967295;timeout=60", "4294967295", 4294967295u},
+      {"Session: 4294967296", "4294967296", 0},
+      {"Session: 123456789012345678901234", "123456789012345678901234", 0},
+      {"Session: 7f3A.b-9_$+;timeout=30", "7f3A.b-9_$+", 0},
+      {"Session:  42 ;timeout=30", "42", 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    CRtspClientMessage b("h", kTicket, 5);
+    const std::string answer = std::string("RTSP/1.0 200 OK\r\nCSeq: 3\r\n") + c.header + "\r\n\r\n";
+    std::uint32_t taken = 0;
+    ASSERT_EQ(b.DecodeResponse(answer.data(), static_cast<std::uint32_t>(answer.size()), taken), 200u);
+    EXPECT_EQ(b.GetSessionIdText(), c.text);
+    EXPECT_EQ(b.GetSessionId(), c.number);
+  }
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ void RtspMsg::AppendNumber(const char* aName, unsigned aValue) {
 
 void RtspMsg::AppendCSeqHdr(unsigned aCSeq) { AppendNumber("CSeq: ", aCSeq); }
 void RtspMsg::AppendSessionId(unsigned aSession) { AppendNumber("Session: ", aSession); }
+void RtspMsg::AppendSessionId(const std::string& aSession) { AppendLine("Session: ", aSession); }
 void RtspMsg::AppendAcceptHdr(const std::string& aText) { AppendLine("Accept: ", aText); }
 void RtspMsg::AppendBlocksizeHdr(unsigned aSize) { AppendNumber("Blocksize: ", aSize); }
 void RtspMsg::AppendPingHdr(const std::string& aText) { AppendLine("Ping: ", aText); }

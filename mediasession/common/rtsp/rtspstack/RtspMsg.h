@@ -52,6 +52,8 @@ class QVX_EXPORT RtspMsg : public CCmReferenceControlT<CCmMutexNullSingleThread>
 
   void AppendCSeqHdr(unsigned aCSeq);
   void AppendSessionId(unsigned aSession);
+  // The id as the server sent it: any token, not only a number.
+  void AppendSessionId(const std::string& aSession);
   void AppendAcceptHdr(const std::string& aText);
   void AppendBlocksizeHdr(unsigned aSize);
   void AppendPingHdr(const std::string& aText);
