@@ -753,12 +753,13 @@ CPDDocument* CDvApp::CreateDocument(unsigned char openedByPanelist, bool makeAct
     BindViews(made);
     SetActiveDoc(made);
   }
-  NoteCall("CreateDocument");
   return made;
 }
 
-void CDvApp::SetCurrentDocumentByDocID(unsigned long docId) {
-  m_calls.push_back("SetCurrentDocumentByDocID " + std::to_string(docId));
+int CDvApp::SetCurrentDocumentByDocID(unsigned long docId) {
+  if (GetDocByDocID(docId) == nullptr) return 0;
+  // Through the viewer's own callback, mapped as the global sender maps it.
+  return SendUiMessage(3, static_cast<long>(docId), 0, nullptr);
 }
 
 CPDDocument* CDvApp::GetDocByDocID(unsigned long docId) const {
@@ -1018,7 +1019,6 @@ void CDvApp::PDSortViewRefresh() const { CallUi(6013, 0, 0, nullptr, nullptr, nu
 void CDvApp::DrawLaserPointer(int x, int y) { CallUi(6017, x, y, nullptr, nullptr, nullptr, nullptr); }
 
 void CDvApp::ShowWMAAlert(int code) {
-  m_calls.push_back("ShowWMAAlert " + std::to_string(code));
   if (CPDCommApp* bridge = CPDComm::GetApp()) bridge->ShowWMAAlert(code);
 }
 

@@ -97,6 +97,7 @@ class CPDDocumentHeader;
 class CDvRemoteView;
 class CDvWbSortView;
 class CDvWbView;
+class CPDIDObject;
 class CPDObject;
 class CPDView;
 class CPDWbPage;
@@ -195,7 +196,9 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // UI message 1017 with the conference data view's node id and the
   // record (u32 document id, u16 focus page position, u32 percentage).
   virtual void NotifyChangeDocPage(int kind, const void* record);
-  virtual void SetCurrentDocumentByDocID(unsigned long docId);
+  // Asks the user interface to select the document's tab (internal
+  // code 3); 0 for an unknown document, else the UI's answer.
+  virtual int SetCurrentDocumentByDocID(unsigned long docId);
   virtual void SwitchDocument(unsigned long docId, int flag);
   virtual void ResetComboxContent();
   // Shown states and roles the received documents ask about.
@@ -245,9 +248,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   void SetFullScreen(bool on) { m_bFullScreen = on; }
   // A document every client received as a file before the meeting.
   virtual bool IsPreDownloadDoc(unsigned long docId) const;
-  // What the members that are still stand-ins were asked, as "Name id".
-  const std::vector<std::string>& GetCalls() const { return m_calls; }
-  void ClearCalls() { m_calls.clear(); }
   // A message for the user interface: an internal code (mapped to its
   // message id as the module's global sender maps it) or a message id, two
   // values and the data pointer, through the module-to-UI callback. The
@@ -499,6 +499,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // ---- the recorded play time of a page turn ----
   bool QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) override;
   bool QVX_HoldPageForTurn(unsigned long docId) override;
+  bool QVX_ResetView(unsigned long docId) override;
+  bool QVX_ShowView(unsigned long docId, int fitMode, long orgX, long orgY, double zoom) override;
+  // The fit a received document of this application type is shown in.
+  int ReceivedDocumentFit(int appType) const;
   bool QVX_DateAnimEvent(unsigned long docId, unsigned long agoMs) override;
 
  protected:
@@ -625,16 +629,13 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   size_t GetGCQueueSize() const { return m_gcQueue.size(); }
 
   // The UI bridge's missing-media alert, through the embedded objects'
-  // link with it (noted as "ShowWMAAlert code").
+  // link with it.
   virtual void ShowWMAAlert(int code);
-  // A stand-in for the embedded object put on a page (noted as
-  // "CreateHMFObjectOnFile component").
-  virtual void CreateHMFObjectOnFile(CPDWbPage& /*page*/, const wchar_t* componentName, const wchar_t* /*filePath*/,
-                                     const wchar_t* /*content*/, unsigned long /*fileSize*/) {
-    std::string name;
-    for (const wchar_t* c = componentName; c != nullptr && *c != 0; ++c) name += static_cast<char>(*c);
-    m_calls.push_back("CreateHMFObjectOnFile " + name);
-  }
+  // The embedded object of the component put on a page from a file (or a
+  // source text): the page's node and the object's (null when none could
+  // be made).
+  virtual CPDIDObject* CreateHMFObjectOnFile(CPDWbPage& page, const wchar_t* componentName, const wchar_t* filePath,
+                                             const wchar_t* content, unsigned long fileSize);
 
  private:
   // The open's steps by file kind; early receives a result that ends the
@@ -859,10 +860,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   void ShowAlertforSave(const void* text) const;
   int DefaultReplaceFile(const void* text) const;
 
- protected:
-  // For test doubles of the members that are still stand-ins.
-  void NoteCall(std::string call) { m_calls.push_back(std::move(call)); }
-
  private:
   void OnHandleMessageTimer();
   bool IsSpecialDoc(const CPDDoc* doc) const;
@@ -1055,7 +1052,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   bool m_bPresenter = false;
   CDvAppContext m_oContext;
   std::vector<std::unique_ptr<CPDDocument>> m_owned;
-  std::vector<std::string> m_calls;
   unsigned long m_dwOpenActiveDocID = 0;
   bool m_bRovanta = false;
   bool m_bAgenda = false;

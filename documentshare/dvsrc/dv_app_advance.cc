@@ -168,7 +168,6 @@ void CDvApp::NotifyAdvancePage(int running, int seconds, int param) {
 }
 
 void CDvApp::StartAutoAnimation(CPDDocument* doc, int background, int start) {
-  m_calls.push_back("StartAutoAnimation " + std::to_string(doc != nullptr ? doc->GetDocID() : 0));
   if (doc == nullptr || static_cast<CPDDoc*>(doc) != GetAdvanceDoc()) return;
   CPDAdvancePageDlg* dlg = GetAdvancePageDlg();
   if (dlg == nullptr) return;

@@ -283,6 +283,11 @@ bool CDvApp::ShareMediaFile(const wchar_t* path, int openFileType) {
   return true;
 }
 
+CPDIDObject* CDvApp::CreateHMFObjectOnFile(CPDWbPage& page, const wchar_t* componentName, const wchar_t* filePath,
+                                          const wchar_t* content, unsigned long fileSize) {
+  return page.CreateHMFObjectOnFile(componentName, filePath, content, fileSize);
+}
+
 int CDvApp::ShareHMFObject(const wchar_t* componentName, const wchar_t* filePath, const wchar_t* content,
                            unsigned long fileSize, int appType, int newDocument) {
   OnCommand(kCurrentCmdSet, static_cast<unsigned long>(appType));

@@ -9,6 +9,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
@@ -155,7 +156,6 @@ void CDvApp::UpdateComboBoxAddExtendPage(CPDDocument& doc) {
 }
 
 void CDvApp::ResetComboxContent() {
-  m_calls.push_back("ResetComboxContent");
   PDLog::TraceInfo(L"CDvApp::ResetComboxContent Begin");
   CPDDocument* active = ActiveDocument();
   if (active != nullptr && !IsInfoDoc(active)) {
@@ -212,6 +212,45 @@ void CDvApp::OnZoomFitToWindow(int fit) {
   CPDDocument* active = ActiveDocument();
   if (active != nullptr) active->GetZoomContext().SetFitToWindow(fit);
   if (fit != 0 && active != nullptr) OnCommand(10139, active->GetDocID());
+}
+
+int CDvApp::ReceivedDocumentFit(int appType) const {
+  // A presentation shows whole; other documents by their width, except
+  // under the newer UI line, where only a whiteboard does.
+  if (appType == 1) return 1;
+  return !IsRovanta() ? 2 : (appType == 3 ? 2 : 1);
+}
+
+bool CDvApp::QVX_ResetView(unsigned long docId) {
+  CPDDocument* doc = GetDocByDocID(docId);
+  if (doc == nullptr || doc != ActiveDocument()) return false;
+  const CPDDocumentHeader* header = doc->GetPDDocumentHeader();
+  const int type = header != nullptr ? header->GetDocAppType() : doc->GetAppType();
+  doc->GetZoomContext().SetOrgX(0);
+  doc->GetZoomContext().SetOrgY(0);
+  OnZoomFitToWindow(ReceivedDocumentFit(type));
+  return true;
+}
+
+bool CDvApp::QVX_ShowView(unsigned long docId, int fitMode, long orgX, long orgY, double zoom) {
+  CPDDocument* doc = GetDocByDocID(docId);
+  if (doc == nullptr || doc != ActiveDocument()) return false;
+  // What the fit commands of a received view PDU do here.
+  switch (fitMode) {
+    case 1: OnZoomFitToWindow(1); break;
+    case 2:
+      OnZoomFitToWindow(2);
+      doc->GetZoomContext().SetOrgX(orgX);
+      doc->GetZoomContext().SetOrgY(orgY);
+      doc->OnDocZoomContextChanged();
+      break;
+    case 0:
+      OnZoomFitToWindow(0);
+      doc->SynchronizeViewport(doc->GetCurrentPagePos(), orgX, orgY, zoom);
+      break;
+    default: return false;
+  }
+  return true;
 }
 
 void CDvApp::PlaySystemBeep() { platform::ui::Beep(); }

@@ -123,8 +123,7 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
     OnClearDocument(docId);
     return;
   }
-  int fit = 1;
-  if (type != 1) fit = !app->IsRovanta() ? 2 : (type == 3 ? 2 : 1);
+  const int fit = app->ReceivedDocumentFit(type);
   context.SetFitToWindow(fit);
   doc->GetZoomContext().SetFitToWindow(fit);
   const tagDvDocPageRecord record{static_cast<uint32_t>(docId), 0, 0};

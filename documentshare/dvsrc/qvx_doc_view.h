@@ -51,4 +51,22 @@ class IQVXDocView {
     (void)docId;
     return false;
   }
+  // The document, when it is the active one, is shown again in the fit it
+  // was received with, from the top left of its page.
+  virtual bool QVX_ResetView(unsigned long docId) {
+    (void)docId;
+    return false;
+  }
+  // The active document shown as a received view PDU shows it, without
+  // the answer the PDU would be given: fit mode 1 the whole page, 2 the
+  // page's width from the origin, 0 the viewport at the zoom from the
+  // origin (twips).
+  virtual bool QVX_ShowView(unsigned long docId, int fitMode, long orgX, long orgY, double zoom) {
+    (void)docId;
+    (void)fitMode;
+    (void)orgX;
+    (void)orgY;
+    (void)zoom;
+    return false;
+  }
 };

@@ -154,6 +154,9 @@ TEST(SampleDocumentChannel, EachPresenterLineIsRecordedAtItsTimeOnItsPage) {
       ++next_step;
     } else if (l.word == "doc_zoom") {
       EXPECT_TRUE(has(PD_PDU_TYPE_VIEW, -1, false));
+    } else if (l.word == "doc_viewport" || l.word == "doc_fit") {
+      // The view everyone is synchronised to, of the page shown.
+      EXPECT_TRUE(has(PD_PDU_TYPE_VIEW, 255, true));
     } else if (l.word == "doc_media") {
       // The scene the object then plays, sent to everybody as a command
       // of its page.

@@ -170,11 +170,18 @@ struct Shown {
   std::vector<Mark> marks;        // of every page; the pointer at most once
   std::map<uint32_t, int> builds;  // build steps taken, by page
   std::map<uint32_t, int> animation;  // animation steps and presses, by page
-  // The presenter's zoom in percent, by page: recorded, but the view keeps
-  // each page fitted whole (its view records are not played back), so no
-  // picture depends on it.
+  // The presenter's zoom in percent, by page: recorded as her zoom's
+  // read-out, which changes no attendee's view, so no picture depends on
+  // it.
   std::map<uint32_t, uint32_t> zoom;
   uint32_t Zoom() const { return zoom.count(page) != 0 ? zoom.at(page) : 100; }
+  // The view she last synchronised everyone's to: the page at percent from
+  // the origin (twips), until her fit shows it whole again.
+  struct Viewport {
+    int x = 0, y = 0;
+    uint32_t percent = 100;
+  };
+  std::optional<Viewport> viewport;
 };
 
 struct ScriptLine {
@@ -220,6 +227,15 @@ Shown ShownAt(uint32_t t) {
       continue;
     } else if (l.word == "doc_zoom") {
       s.zoom[s.page] = static_cast<uint32_t>(std::stoul(ValueOf(line, "percent")));
+      continue;
+    } else if (l.word == "doc_viewport") {
+      const std::string at = ValueOf(line, "at");
+      const size_t colon = at.find(':');
+      s.viewport = Shown::Viewport{std::stoi(at.substr(0, colon)), std::stoi(at.substr(colon + 1)),
+                                   static_cast<uint32_t>(std::stoul(ValueOf(line, "percent")))};
+      continue;
+    } else if (l.word == "doc_fit") {
+      s.viewport.reset();
       continue;
     } else if (l.word == "doc_step" || l.word == "doc_press") {
       ++s.animation[s.page];
@@ -321,7 +337,23 @@ class SampleDocumentViewTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
     const uint32_t steps = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) : 0;
-    return reference.Render(s.page, s.marks, DocumentView().size, steps);
+    if (!s.viewport) return reference.Render(s.page, s.marks, DocumentView().size, steps);
+    // Zoomed: the page as the engine draws it fitted whole into a view of
+    // exactly its size at that zoom, seen from the origin on through the
+    // document view's canvas, which is inside the view's two-pixel border.
+    const platform::gfx::Size twips = reference.PageTwips(s.page);
+    const double zoom = s.viewport->percent / 100.0;
+    const platform::gfx::Size whole{std::round(twips.width * zoom / 15) + 2, std::round(twips.height * zoom / 15) + 2};
+    const platform::gfx::Image page = reference.Render(s.page, s.marks, whole, steps);
+    const platform::gfx::Size view = DocumentView().size;
+    return qvxtesting::CropImage(page, platform::gfx::Rect(std::round(s.viewport->x * zoom / 15),
+                                                           std::round(s.viewport->y * zoom / 15), view.width - 2,
+                                                           view.height - 2));
+  }
+  // The document view's canvas: what lies inside its border.
+  platform::gfx::Image CanvasShot() {
+    const platform::gfx::Image shot = Shot();
+    return qvxtesting::CropImage(shot, platform::gfx::Rect(0, 0, shot.width() - 2, shot.height() - 2));
   }
 
   platform::ManualClock clock_;
@@ -418,6 +450,62 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
     EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds), kExact),
               "");
   }
+}
+
+// The presenter's viewport: the page shows at its zoom from its origin from
+// its time on, until her fit shows it whole again; a jump to before it
+// shows the page whole, one into it the zoom, one after the fit the whole
+// page again, in either direction.
+TEST_F(SampleDocumentViewTest, TheRecordedViewportZoomsThePageAtItsTimeAndAfterJumps) {
+  uint32_t zoomed = 0, fitted = 0;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.word == "doc_viewport") zoomed = l.time;
+    if (l.word == "doc_fit") fitted = l.time;
+  }
+  ASSERT_GT(zoomed, 0u);
+  ASSERT_GT(fitted, zoomed + 6000);
+  ASSERT_TRUE(ShownAt(zoomed).viewport);
+  ASSERT_EQ(ShownAt(zoomed).page, ShownAt(zoomed - 3000).page) << "the zoom is on the page shown before it";
+  ASSERT_FALSE(ShownAt(fitted).viewport);
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  auto check = [&](const std::string& name) {
+    const Shown shown = ShownAt(player_->PlayTime());
+    const platform::gfx::Image expected = Reference(shown);
+    ASSERT_FALSE(expected.empty());
+    if (shown.viewport) {
+      // The reference draws the page at that zoom into a canvas of the
+      // page's size, the player into the page view's: the edges of the
+      // page's picture land a fraction of a pixel apart (a level or two
+      // of their antialiasing), where a pixel's shift would show whole.
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(CanvasShot(), expected, name, {48, 0.0001}), "");
+    } else {
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(Shot(), expected, name, kExact), "");
+    }
+  };
+  PlayTo(zoomed - kDocumentTickMs);
+  check("sample_doc_before_viewport");
+  const platform::gfx::Image whole = CanvasShot();
+  PlayTo(zoomed + kDocumentTickMs);
+  check("sample_doc_viewport");
+  EXPECT_FALSE(qvxtesting::CompareImages(CanvasShot(), whole, 16).Matches({})) << "the page did not zoom";
+  PlayTo(fitted + kDocumentTickMs);
+  check("sample_doc_fitted_again");
+  const struct {
+    uint32_t to;
+    const char* name;
+  } jumps[] = {{zoomed - 3000, "sample_doc_jump_before_viewport"},
+               {zoomed + 2000, "sample_doc_jump_into_viewport"},
+               {fitted + 2000, "sample_doc_jump_after_fit"},
+               {zoomed + 5000, "sample_doc_jump_back_into_viewport"},
+               {zoomed - 2000, "sample_doc_jump_back_before_viewport"}};
+  for (const auto& j : jumps) {
+    SCOPED_TRACE(std::string("jump to ") + std::to_string(j.to));
+    player_->Jump(j.to);
+    platform::RunLoop::Current().RunFor(500ms);
+    check(j.name);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 // Each scripted page turn and build step shows within a tick of its time:

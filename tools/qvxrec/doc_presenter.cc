@@ -620,4 +620,38 @@ bool DocPresenter::Zoom(uint32_t percent, std::string* error) {
   return true;
 }
 
+bool DocPresenter::ShowViewport(Point at, uint32_t percent, std::string* error) {
+  if (!Ready(error)) return false;
+  // The document keeps its zoom within a quarter and four times.
+  if (percent < 25 || percent > 400) return Fail(error, "viewport zoom " + std::to_string(percent) + "% is out of range");
+  CDvZoomContext& zoom = doc_->GetZoomContext();
+  if (saved_zoom_ < 0) saved_zoom_ = zoom.GetZoomFactor();
+  zoom.SetFitToWindow(0);
+  zoom.SetOrgX(at.x);
+  zoom.SetOrgY(at.y);
+  doc_->SetDocZoomFactor(percent / 100.0);
+  return SyncView();
+}
+
+bool DocPresenter::FitPage(std::string* error) {
+  if (!Ready(error)) return false;
+  CDvZoomContext& zoom = doc_->GetZoomContext();
+  zoom.SetFitToWindow(1);
+  zoom.SetOrgX(0);
+  zoom.SetOrgY(0);
+  // The tools' pixel grid stays the one the session started with.
+  if (saved_zoom_ >= 0) doc_->SetDocZoomFactor(saved_zoom_);
+  saved_zoom_ = -1;
+  return SyncView();
+}
+
+bool DocPresenter::SyncView() {
+  // Told to the document's other views, not announced as a zoom change:
+  // the page view's own zoom, which places the annotation tools' points,
+  // stays as it is.
+  app_->GetWbView()->SyncViewport(0);
+  view_->Crack(0);
+  return true;
+}
+
 }  // namespace qvxrec

@@ -90,6 +90,12 @@ class DocPresenter {
   bool ShowPointer(Point at, Colour colour, std::string* error);
   // Zoom of the current page in percent.
   bool Zoom(uint32_t percent, std::string* error);
+  // The presenter shows the current page at percent (25 to 400) from the
+  // page point at (twips) and synchronises every attendee's view to it.
+  bool ShowViewport(Point at, uint32_t percent, std::string* error);
+  // The presenter fits the current page whole into the view again and
+  // synchronises every attendee's view to it.
+  bool FitPage(std::string* error);
   // The next step of the current page's animation, as the presenter's
   // space key plays it; a press at a point of the page (twips), which plays
   // the sequence the shape there triggers.
@@ -120,6 +126,8 @@ class DocPresenter {
   class PageScreen;
   CPDWbPage* AnimatedPage(std::string* error) const;
   void ShowOnScreen(CPDWbPage* page);
+  // The document's viewport to the attendees.
+  bool SyncView();
   // The main loop goes onto the session's clock (once).
   void UseSessionClock();
   // What the embedded-object runtime asks of the viewer.
@@ -136,6 +144,8 @@ class DocPresenter {
   platform::Clock* callers_clock_ = nullptr;  // the main loop's before clock_
   const platform::Clock* callers_process_clock_ = nullptr;  // the process's before clock_
   uint32_t now_ = 0;
+  // The document's zoom before a viewport was shown (-1: none shown).
+  double saved_zoom_ = -1;
   std::unique_ptr<PageScreen> screen_;
   // The page canvas the embedded objects' views sit in, and the runtime's
   // link to this session (set for the session's life).

@@ -159,6 +159,13 @@ bool Play(DocPresenter& p, const SessionLine& l, const std::string& base_dir, st
     DocPresenter::Point at;
     return Point(a, "at", at, error) && p.Press(at, error);
   }
+  if (l.word == "doc_viewport") {
+    DocPresenter::Point at;
+    if (!a.Has("percent")) return Fail(error, "percent= is missing");
+    const uint32_t percent = n("percent", 100);
+    return n.ok && Point(a, "at", at, error) && p.ShowViewport(at, percent, error);
+  }
+  if (l.word == "doc_fit") return p.FitPage(error);
   if (l.word == "doc_zoom") {
     if (!a.Has("percent")) return Fail(error, "percent= is missing");
     const uint32_t percent = n("percent", 100);
@@ -180,6 +187,8 @@ const std::map<std::string, SessionWord>& DocSessionWords() {
       {"doc_text", {"at color height text", "a text annotation at= with text="}},
       {"doc_pointer", {"at color", "a pointer at= X:Y"}},
       {"doc_zoom", {"percent", "zoom the current page to percent="}},
+      {"doc_viewport", {"at percent", "show every attendee the current page at percent= (25 to 400) from at= X:Y"}},
+      {"doc_fit", {"", "show every attendee the current page whole again"}},
       {"doc_step", {"", "the next step of the current page's animation"}},
       {"doc_press", {"at", "a press at= X:Y on the page: the sequence its shape triggers plays"}},
       {"doc_media", {"object scene at", "the presenter plays, pauses, seeks or stops media object= of the page "

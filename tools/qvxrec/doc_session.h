@@ -12,6 +12,8 @@
 //   at MS CH doc_text at=X:Y [color=] [height=N] text=...
 //   at MS CH doc_pointer at=X:Y [color=]
 //   at MS CH doc_zoom percent=N
+//   at MS CH doc_viewport at=X:Y percent=N             every attendee's view at N % from X:Y
+//   at MS CH doc_fit                                  every attendee's view the whole page again
 //   at MS CH doc_step                                 the next animation step
 //   at MS CH doc_press at=X:Y                         a press on the page
 // Coordinates are twips on the page.

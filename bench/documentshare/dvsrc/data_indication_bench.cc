@@ -50,7 +50,7 @@ class QuietApp : public CDvApp {
   void StartAutoAnimation(CPDDocument*, int, int) override {}
   int OnCommand(int, unsigned long) override { return 0; }
   int HandleCommand(int, unsigned long) override { return 0; }
-  void SetCurrentDocumentByDocID(unsigned long) override {}
+  int SetCurrentDocumentByDocID(unsigned long) override { return 0; }
 };
 
 struct Meeting {

@@ -1137,9 +1137,28 @@ std::unique_ptr<CPDIDObject> MakeNodeHMF(CPDDocument& doc, CPDWbPage* page) {
   return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDNodeHMF(pageNode));
 }
 
+// An object of the page made from a file: under the page's node, made
+// when the page has none.
+CPDIDObject* MakeNodeHMFOnFile(CPDWbPage& page, const wchar_t* componentName, const wchar_t* filePath,
+                               const wchar_t* content, unsigned long fileSize) {
+  CPDDocument* doc = page.GetPDDocument();
+  if (doc == nullptr) return nullptr;
+  const unsigned long pageNo = page.GetPageNo();
+  CPDNodeBase* pageNode = doc->FindChildNode(pageNo);
+  if (pageNode == nullptr) pageNode = new (std::nothrow) CPDNodePage(doc, pageNo);
+  if (pageNode == nullptr) return nullptr;
+  auto* node = new (std::nothrow) CPDNodeHMF(pageNode);
+  if (node == nullptr) return nullptr;
+  node->SetPDDocument(doc);
+  if (node->CreateOnFile(componentName, filePath, content, fileSize) == 0)
+    PDLog::DebugError(L"CPDWbPage::CreateHMFObjectOnFile, the object could not be prepared from its file");
+  return node;
+}
+
 }  // namespace
 
 void RegisterNodeHMFObjects() {
   CPDObjectFactory::Register(CPDNodeHMF::kObjectTypeOld, &MakeNodeHMF);
   CPDObjectFactory::Register(CPDNodeHMF::kObjectType, &MakeNodeHMF);
+  CPDWbPage::SetHMFOnFileMaker(&MakeNodeHMFOnFile);
 }

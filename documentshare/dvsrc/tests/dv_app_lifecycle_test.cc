@@ -104,6 +104,89 @@ TEST_F(DvAppCommandTest, FitCommandsSetTheFitModeAndLayOutAgainOnlyForAFit) {
   }
 }
 
+// Playback shows a document again as it came, when a jump goes back before
+// any view the presenter synchronised: a presentation whole, other
+// documents by their width, under the newer UI line all but a whiteboard
+// whole; from the top left of the page. Only the active document.
+TEST_F(DvAppCommandTest, AResetViewShowsTheActiveDocumentInTheFitItWasReceivedWith) {
+  const struct {
+    uint8_t type;
+    bool rovanta;
+    int fit;
+  } cases[] = {{1, false, 1}, {2, false, 2}, {3, false, 2}, {1, true, 1}, {2, true, 1}, {3, true, 2}};
+  CPDDocument& doc = Doc(0x40000, 2);
+  ASSERT_NE(doc.GetPDDocumentHeader(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.rovanta ? " rovanta" : ""));
+    app.SetRovanta(c.rovanta);
+    doc.GetPDDocumentHeader()->SetDocAppType(c.type);
+    doc.GetZoomContext().SetFitToWindow(0);
+    doc.GetZoomContext().SetOrgX(600);
+    doc.GetZoomContext().SetOrgY(900);
+    app.GetAppContext().SetFitToWindow(0);
+    app.Clear();
+    EXPECT_TRUE(app.QVX_ResetView(0x40000));
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), c.fit);
+    EXPECT_EQ(app.GetAppContext().GetFitToWindow(), c.fit);
+    EXPECT_EQ(doc.GetZoomContext().GetOrgX(), 0);
+    EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 0);
+    EXPECT_TRUE(Has(app.GetCalls(), "OnCommand 10139 " + std::to_string(0x40000)));
+  }
+  CPDDocument& other = Doc(0x50000, 1);
+  other.GetZoomContext().SetFitToWindow(0);
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
+  EXPECT_FALSE(app.QVX_ResetView(0x50000));
+  EXPECT_EQ(other.GetZoomContext().GetFitToWindow(), 0);
+  EXPECT_FALSE(app.QVX_ResetView(0x60000));
+}
+
+// A view shown again after a jump: as the received view PDU shows it, for
+// the active document only.
+TEST_F(DvAppCommandTest, AViewShownAgainSetsTheFitOriginAndZoomOfTheActiveDocument) {
+  CPDDocument& doc = Doc(0x40000, 2);
+  EXPECT_TRUE(app.QVX_ShowView(0x40000, 0, 600, 900, 1.5));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 0);
+  EXPECT_EQ(app.GetAppContext().GetFitToWindow(), 0);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgX(), 600);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 900);
+  EXPECT_DOUBLE_EQ(doc.GetDocZoomFactor(), 1.5);
+  app.Clear();
+  EXPECT_TRUE(app.QVX_ShowView(0x40000, 2, 0, 300, 0));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 2);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 300);
+  EXPECT_TRUE(Has(app.GetCalls(), "OnCommand 10139 " + std::to_string(0x40000)));
+  EXPECT_TRUE(app.QVX_ShowView(0x40000, 1, 0, 0, 0));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 1);
+  EXPECT_FALSE(app.QVX_ShowView(0x40000, 7, 0, 0, 0));
+  CPDDocument& other = Doc(0x50000, 1);
+  other.GetZoomContext().SetFitToWindow(2);
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
+  EXPECT_FALSE(app.QVX_ShowView(0x50000, 0, 10, 10, 2));
+  EXPECT_EQ(other.GetZoomContext().GetFitToWindow(), 2);
+}
+
+// Making a document current asks the UI to select its tab (message 1510
+// with the id) and answers what the UI answered; an unknown document
+// asks nothing and answers 0.
+TEST(DvAppCurrentDocumentTest, TheUiSelectsTheTabOfTheCurrentDocument) {
+  ResetShared();
+  CDvApp viewer;
+  CPDDocument doc;
+  doc.SetDocID(0x40000);
+  viewer.AddDocument(&doc);
+  std::vector<std::pair<unsigned int, long>> told;
+  viewer.SetCallback([&](unsigned int id, long value1, long, void*, void*, void* result, void*) {
+    told.emplace_back(id, value1);
+    if (result != nullptr) *static_cast<int*>(result) = 7;
+  });
+  EXPECT_EQ(viewer.SetCurrentDocumentByDocID(0x50000), 0);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(viewer.SetCurrentDocumentByDocID(0x40000), 7);
+  EXPECT_EQ(told, (std::vector<std::pair<unsigned int, long>>{{1510u, 0x40000}}));
+  viewer.RemoveDocument(&doc);
+  ResetShared();
+}
+
 TEST_F(DvAppCommandTest, LayoutCommandAsksThePageViewForTheDocumentsLayout) {
   Doc(0x40000, 2);
   app.Clear();

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -76,6 +79,7 @@ class DvAppOpenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     PDPageRegisterKinds();
     RegisterShapeObjects();
+    RegisterNodeHMFObjects();
   }
   void SetUp() override {
     ASSERT_EQ(InitImageEngine(0), 0);
@@ -242,11 +246,37 @@ TEST_F(DvAppOpenTest, MediaFileAsStreamOrAsObject) {
   EXPECT_EQ(Open(movie, nullptr, 0), 1);
   ASSERT_EQ(app.GetDocumentCount(), 2);
   EXPECT_EQ(app.GetDocumentAt(1)->GetOriginalFileName(), movie);
-  const std::vector<std::string>& calls = app.GetCalls();
-  std::vector<std::string> objects;
-  for (const std::string& c : calls)
-    if (c.rfind("CreateHMFObjectOnFile", 0) == 0) objects.push_back(c);
-  EXPECT_EQ(objects, (std::vector<std::string>{"CreateHMFObjectOnFile TandorStm", "CreateHMFObjectOnFile TandorVdo"}));
+  // Each document's one page holds the object made from the file, under
+  // the page's node, known by its object id.
+  const struct {
+    const char* component;
+    const wchar_t* file;
+  } objects[] = {{"TandorStm", movie.c_str()}, {"TandorVdo", movie.c_str()}};
+  for (int d = 0; d < 2; ++d) {
+    SCOPED_TRACE(objects[d].component);
+    CPDDocument& doc = *app.GetDocumentAt(d);
+    CPDWbPage* page = doc.LoadPage(0, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->HasHMFEmbeddedObject());
+    std::vector<CPDNodeHMF*> nodes;
+    for (unsigned short t = 0; t < page->GetObjectTableCount(); ++t) {
+      CPDObjectTable* table = page->GetObjectTableAt(t);
+      if (table->GetObjectSet() != PDOBJSET_EMBEDDED) continue;
+      for (unsigned long i = 0; i < table->GetItemCount(); ++i)
+        nodes.push_back(dynamic_cast<CPDNodeHMF*>(table->GetItemAt(i)->pObject));
+    }
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NE(nodes[0], nullptr);
+    EXPECT_STREQ(nodes[0]->GetName(), objects[d].component);
+    EXPECT_EQ(nodes[0]->GetSource(), std::wstring(objects[d].file));
+    EXPECT_NE(nodes[0]->GetObjectID(), 0u);
+    EXPECT_EQ(nodes[0]->GetNodeID(), nodes[0]->GetObjectID());
+    CPDNodeBase* pageNode = doc.FindChildNode(static_cast<unsigned long>(page->GetPageNo()));
+    ASSERT_NE(pageNode, nullptr);
+    CPDNodeHMF* made = node_cast(pageNode->FindChildNode(nodes[0]->GetNodeID()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), objects[d].component);
+  }
 }
 
 TEST_F(DvAppOpenTest, WebContentNamesItsDocumentAndKeepsAtMost1024Characters) {

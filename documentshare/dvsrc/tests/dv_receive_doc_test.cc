@@ -379,12 +379,14 @@ TEST_F(DvReceiveDocTest, SwitchShowsTheDocumentUnlessTheViewerKeepsWhatItShows) 
     Deliver(B(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()), kServer);
     EXPECT_EQ(app.GetCalls(), c.calls);
     EXPECT_EQ(doc.QvxIsDocHeaderRecorded(), c.synchronised);
-    const bool switched = !c.calls.empty() && c.calls[0].rfind("SetCurrent", 0) == 0;
+    // Each current document asks the UI to select its tab (internal code
+    // 3); a switch says the document changed; the refreshed page combo
+    // box: titles, slide information, the tool asked.
     std::vector<int> expected;
-    if (switched) expected.push_back(18);
-    // The refreshed page combo box: titles, slide information, the tool asked.
-    if (std::find(c.calls.begin(), c.calls.end(), "ResetComboxContent") != c.calls.end()) {
-      expected.insert(expected.end(), {1005, 1003, 6018});
+    for (const std::string& call : c.calls) {
+      if (call.rfind("SetCurrentDocumentByDocID", 0) == 0) expected.push_back(3);
+      if (call.rfind("SwitchDocument", 0) == 0) expected.push_back(18);
+      if (call == "ResetComboxContent") expected.insert(expected.end(), {1005, 1003, 6018});
     }
     EXPECT_EQ(UiCodes(), expected);
     app.RemoveDocument(&doc);

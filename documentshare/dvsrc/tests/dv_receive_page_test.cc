@@ -391,7 +391,12 @@ TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
     app.ClearUiMessages();
     ASSERT_EQ(Deliver(PagePdu(8, (c.marked ? 0x80000000 : 0) | 1, 1)), 0);
     EXPECT_EQ(CDvApp::GetActiveDoc().document == &doc, c.follows);
-    EXPECT_EQ(app.GetUiMessages().size(), c.follows ? 1u : 0u);
+    // The document's tab selected before and after the switch, and the
+    // change told.
+    std::vector<int> codes;
+    for (const auto& m : app.GetUiMessages()) codes.push_back(m.first);
+    const std::vector<int> told = c.follows ? std::vector<int>{3, 3, 18} : std::vector<int>();
+    EXPECT_EQ(codes, told);
   }
 }
 

@@ -32,6 +32,68 @@ bool IsNodeInfo(const CPDPduIntp& r) {
 
 uint32_t U32(unsigned long v) { return static_cast<uint32_t>(v); }
 
+enum : unsigned char { kViewFullScreen = 1, kViewExitFullScreen = 2, kViewFit = 4, kViewFitWidth = 5,
+                       kViewViewport = 7 };
+
+// A recorded view PDU and the values behind it.
+struct ViewRecord {
+  unsigned char action = 0;
+  uint32_t docId = kPDNoID;
+  int32_t x = 0, y = 0;
+  float zoom = 1;
+};
+
+// False when the bytes do not read as a view PDU with the values its
+// action carries.
+bool ReadView(CPDPduIntp& record, ViewRecord& out) {
+  CPDMemArchive ar;
+  CPDViewingPDU pdu;
+  if (!record.GetPduData(ar) || !pdu.SerializeFromArchive(ar)) return false;
+  out.action = pdu.GetAction();
+  out.docId = U32(pdu.GetDocumentID());
+  if (out.action == kViewFitWidth || out.action == kViewViewport) {
+    if (ar.GetReadableSize() < (out.action == kViewViewport ? 12 : 8)) return false;
+    ar >> out.x >> out.y;
+    if (out.action == kViewViewport) ar >> out.zoom;
+  }
+  return !ar.HasReadError();
+}
+
+unsigned char ViewAction(CPDPduIntp& record) {
+  ViewRecord v;
+  return ReadView(record, v) ? v.action : 0;
+}
+
+bool IsScreenAction(unsigned char action) { return action == kViewFullScreen || action == kViewExitFullScreen; }
+
+// Plays a full-screen PDU made afresh for this document and page.
+void PlayView(const ViewRecord& v, uint32_t page, IQVXDocView& view) {
+  CPDViewingPDU pdu;
+  pdu.SetAction(v.action);
+  pdu.SetPageID(page);
+  pdu.SetDocumentID(v.docId);
+  CPDMemArchive ar;
+  if (!pdu.SerializeToArchive(ar, nullptr, 3)) return;
+  CPDViewingFullScreenPduIntp replay;
+  if (!replay.CopyPduData(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()))) return;
+  Play(&replay, view);
+}
+
+// The last of the records at or before t (null when none), whether any of
+// them was shown, and each marked as shown or not by whether it is in
+// force at t.
+CPDPduIntp* InForceAt(uint32_t t, const std::vector<CPDPduIntp*>& records, bool& shown) {
+  CPDPduIntp* last = nullptr;
+  shown = false;
+  for (CPDPduIntp* r : records) {
+    if (r->GetDirty() == 0) shown = true;
+    const bool before = U32(r->GetTime()) <= t;
+    if (before) last = r;
+    r->SetDirty(before ? 0 : 1);
+  }
+  return last;
+}
+
 }  // namespace
 
 bool PDReadShareTable(CPDPduIntp& record, unsigned& count, std::vector<unsigned long>& ids) {
@@ -342,6 +404,8 @@ bool CPDPduDoc::AddPduIntp(CPDPduIntp* record) {
     }
   } else if (record->GetType() == PD_PDU_TYPE_OBJECTTABLE && pageId == kPDNoID) {
     m_vecObjTables.push_back(record);
+  } else if (record->GetType() == PD_PDU_TYPE_VIEW) {
+    if (!IsScreenAction(ViewAction(*record))) m_vecViewPdus.push_back(record);
   } else if (pageId != kPDNoID) {
     CPDPduPage* page = FindPage(pageId);
     if (page == nullptr) {
@@ -390,12 +454,15 @@ bool CPDPduDoc::Jump(uint32_t t, IQVXDocView& view) {
   for (auto& p : m_vecPages)
     if (p->GetCreateTime() <= t) p->Synchronize(p->GetCreateTime(), view, false);
   const uint32_t key = FindKeyPage(t);
+  bool done = true;
   if (key == kPDNoID) {
-    CPDPduPage* first = FindPage(0);
-    return first != nullptr ? first->JumpEx(t, view) : true;
+    if (CPDPduPage* first = FindPage(0)) done = first->JumpEx(t, view);
+  } else if (CPDPduPage* page = FindPage(key)) {
+    done = page->Jump(t, view);
   }
-  CPDPduPage* page = FindPage(key);
-  return page != nullptr ? page->Jump(t, view) : true;
+  // On the page shown at t: a page change resets the viewport's origin.
+  RestoreView(t, view);
+  return done;
 }
 
 bool CPDPduDoc::ReplayLastTurn(uint32_t t, uint32_t now, IQVXDocView& view) {
@@ -426,6 +493,21 @@ bool CPDPduDoc::ReplayLastTurn(uint32_t t, uint32_t now, IQVXDocView& view) {
   to->Jump(t, view);
   view.QVX_DatePageTurn(m_nDocID, now > at ? now - at : 0);
   return true;
+}
+
+bool CPDPduDoc::RestoreView(uint32_t t, IQVXDocView& view) {
+  if (view.QVX_GetActiveDocID() != m_nDocID) return false;
+  const int page = view.QVX_GetCurrentPagePos(m_nDocID);
+  if (page < 0) return false;
+  bool shown = false;
+  CPDPduIntp* last = InForceAt(t, m_vecViewPdus, shown);
+  if (last == nullptr) return shown && view.QVX_ResetView(m_nDocID);
+  ViewRecord v;
+  if (!ReadView(*last, v)) return false;
+  // Straight to the viewer: a replayed PDU would be answered, and the
+  // answer would wake the player in the middle of the jump.
+  const int fit = v.action == kViewFit ? 1 : v.action == kViewFitWidth ? 2 : 0;
+  return view.QVX_ShowView(m_nDocID, fit, v.x, v.y, v.zoom);
 }
 
 bool CPDPduDoc::Synchronize(uint32_t t, IQVXDocView& view, bool switchFlag, bool pageFlag) {
@@ -518,6 +600,11 @@ bool CPDPduMgr::AddPduIntp(CPDPduIntp* record) {
     m_vecPdus.push_back(record);
   }
   const unsigned char type = record->GetType();
+  // Full screen is the viewer's, whatever document the record names.
+  if (type == PD_PDU_TYPE_VIEW && IsScreenAction(ViewAction(*record))) {
+    m_vecScreenPdus.push_back(record);
+    return true;
+  }
   if (type == PD_PDU_TYPE_DOCUMENT) {
     m_vecDocPdus.push_back(record);
     m_vecKeyPdus.push_back(record);
@@ -702,6 +789,26 @@ bool CPDPduMgr::ClearAll() {
   m_vecNodeInfoPdus.clear();
   m_vecDocPdus.clear();
   m_vecKeyPdus.clear();
+  m_vecScreenPdus.clear();
+  return true;
+}
+
+bool CPDPduMgr::RestoreScreen(uint32_t t, IQVXDocView& view) {
+  // In the document shown now: the record's own would be switched to.
+  const uint32_t docId = U32(view.QVX_GetActiveDocID());
+  if (docId == kPDNoID) return false;
+  bool shown = false;
+  CPDPduIntp* last = InForceAt(t, m_vecScreenPdus, shown);
+  if (last == nullptr && !shown) return false;
+  ViewRecord v;
+  if (last == nullptr) {
+    v.action = kViewExitFullScreen;
+  } else if (!ReadView(*last, v)) {
+    return false;
+  }
+  v.docId = docId;
+  const int page = view.QVX_GetCurrentPagePos(docId);
+  PlayView(v, page < 0 ? 0 : U32(page), view);
   return true;
 }
 

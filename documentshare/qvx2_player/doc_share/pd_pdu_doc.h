@@ -106,6 +106,11 @@ class CPDPduDoc {
   // at its recorded time against the play time now; the page turned to is
   // played up to t again. False when there was no turn to another page.
   bool ReplayLastTurn(uint32_t t, uint32_t now, IQVXDocView& view);
+  // The fit and viewport the presenter showed at t, on the page shown now:
+  // the last one recorded at or before t, or the document's own fit when
+  // there is none but a later one was shown. Nothing when no record of
+  // the document's view was shown.
+  bool RestoreView(uint32_t t, IQVXDocView& view);
 
   uint32_t GetID() const { return m_nDocID; }
   uint32_t GetCreateTime() const;
@@ -139,6 +144,8 @@ class CPDPduDoc {
   CPDPduIntp* m_pNewDocPdu = nullptr;
   std::vector<CPDPduIntp*> m_vecPagePdus;
   std::vector<CPDPduIntp*> m_vecObjTables;
+  // Fit and viewport records (not full screen, which is the viewer's).
+  std::vector<CPDPduIntp*> m_vecViewPdus;
   CPDPduMgr& m_rMgr;
   unsigned char m_nCapture = 0;
 };
@@ -202,6 +209,10 @@ class CPDPduMgr {
   size_t FindKeyPdu(uint32_t t) const;
   size_t FindKeyPdu(uint32_t t, E_KEY_PDU_LEVEL level) const;
   bool ClearDocs(IQVXDocView& view, uint32_t t);
+  // Full screen as the presenter had it at t, in the active document: the
+  // last full-screen record at or before t, or leaving full screen when
+  // there is none but a later one was shown.
+  bool RestoreScreen(uint32_t t, IQVXDocView& view);
 
   const std::vector<CPDPduIntp*>& GetPduList() const { return m_vecPdus; }
   const std::vector<CPDPduIntp*>& GetKeyPdus() const { return m_vecKeyPdus; }
@@ -212,6 +223,7 @@ class CPDPduMgr {
   std::vector<std::unique_ptr<CPDPduDoc>> m_vecDocs;
   std::vector<CPDPduIntp*> m_vecDocPdus;
   std::vector<CPDPduIntp*> m_vecKeyPdus;
+  std::vector<CPDPduIntp*> m_vecScreenPdus;
   // Node information records: owned here, used by their nodes (a record
   // that reaches no node is freed all the same).
   std::vector<CPDPduIntp*> m_vecNodeInfoPdus;

@@ -130,6 +130,20 @@ CPDPduIntp* ByLaserPointerAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
+// What the presenter showed: full screen, the fit and the viewport. A
+// zoom read-out (8) changes no view, and the synchronisation questions
+// and answers (9, 10) were between the live session's users.
+CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
+  switch (action) {
+    case 1: return Make<CPDViewingFullScreenPduIntp>(pdu);
+    case 2: return Make<CPDViewingExitFullScreenPduIntp>(pdu);
+    case 4: return Make<CPDViewingFitInWindowPduIntp>(pdu);
+    case 5: return Make<CPDViewingFitWidthPduIntp>(pdu);
+    case 7: return Make<CPDViewingViewportPduIntp>(pdu);
+    default: return nullptr;
+  }
+}
+
 // Embedded-object data: by the node command it carries.
 CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
   CPDUReceiver rx(pdu.bytes, pdu.length);
@@ -161,9 +175,8 @@ CPDPduIntp* MakeIntp(const IntpSource& pdu) {
     case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu));
     case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu));
     case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu));
-    // Views, privileges, session-data requests and slide status are not
-    // replayed.
-    case PD_PDU_TYPE_VIEW:
+    case PD_PDU_TYPE_VIEW: return ByViewAction(pdu, ActionOf<CPDViewingPDU>(pdu));
+    // Privileges, session-data requests and slide status are not replayed.
     case PD_PDU_TYPE_PRIVILEDGE:
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA:
     case PD_PDU_TYPE_SLIDESTATUS: return nullptr;

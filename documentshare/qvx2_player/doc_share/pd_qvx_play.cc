@@ -406,6 +406,7 @@ bool CPDQvxPlayer::Jump(unsigned long time) {
     m_rOwner.OnNotifyInfo(false);
     doc->Jump(t, *m_pView);
     CheckDocumentLoaded(doc->GetNewDocPdu());
+    m_oPduMgr.RestoreScreen(t, *m_pView);
     m_bTurnAfterJump = true;
   } else {
     m_pView->QVX_SwitchDocument(kPDInfoDoc, 0);
@@ -419,7 +420,10 @@ bool CPDQvxPlayer::OnJumpReady(unsigned long time) {
   if (!m_bTurnAfterJump || m_pView == nullptr) return false;
   m_bTurnAfterJump = false;
   CPDPduDoc* doc = m_oPduMgr.FindDoc(U32(m_pView->QVX_GetActiveDocID()));
-  return doc != nullptr && doc->ReplayLastTurn(m_nTargetTime, U32(time), *m_pView);
+  if (doc == nullptr || !doc->ReplayLastTurn(m_nTargetTime, U32(time), *m_pView)) return false;
+  // The turn shown again reset the viewport's origin.
+  doc->RestoreView(m_nTargetTime, *m_pView);
+  return true;
 }
 
 void CPDQvxPlayer::CheckDocumentLoaded(const CPDPduIntp* record) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -27,6 +28,7 @@
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "tools/mkclip/clip_writer.h"
 
 namespace qvxrec {
 namespace {
@@ -286,6 +288,86 @@ struct Scene {
   uint32_t time;
   int32_t status, position;
 };
+
+// The scenes object `object` sent in the records from `from` on.
+std::vector<Scene> ScenesOf(const DocPresenter& presenter, size_t from, unsigned long object) {
+  std::vector<Scene> scenes;
+  const auto& records = const_cast<DocPresenter&>(presenter).engine().IndexRecords();
+  const std::vector<uint8_t> head = {0x28, 0, 0, 0, 0x0A, 0, 0, 0};
+  for (size_t i = from; i < records.size(); ++i) {
+    std::vector<uint8_t> bytes = records[i].bytes;
+    CPDMemArchive ar(bytes.data(), static_cast<unsigned long>(bytes.size()), 0);
+    CQVXIndexRecord index;
+    if (!index.SerializeFrom(ar)) continue;
+    index.m_oPayLoad.m_oData.SetOwner(1);
+    if (index.m_oPayLoad.m_nEventType != 44 || index.m_oPayLoad.m_nObjID != object) continue;
+    const uint8_t* data = index.m_oPayLoad.m_oData.GetMem();
+    const std::vector<uint8_t> pdu(data, data + index.m_oPayLoad.m_oData.GetSize());
+    auto at = std::search(pdu.begin(), pdu.end(), head.begin(), head.end());
+    if (pdu.end() - at < 40) continue;
+    auto field = [&](int k) {
+      const auto p = at + 8 + 4 * k;
+      return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    };
+    scenes.push_back({records[i].time, field(0), field(3)});
+  }
+  return scenes;
+}
+
+// A movie and a sound file opened as a document, as a user's open makes it:
+// its one page holds the object made from the file; shared and turned to,
+// the object opens the file, and played by the presenter it plays (the
+// scene it sends says so, and a second later its position has moved on).
+TEST_F(DocPresenterMediaTest, AMovieOrSoundFileOpenedAsADocumentPlaysOnItsPage) {
+  PDTempFolderScope tmp;
+  // The viewer's objects come from the embedded-object runtime's kinds.
+  RegisterNodeHMFObjects();
+  const struct {
+    const char* name;
+    bool video;
+  } files[] = {{"talk.mov", true}, {"tone.wav", false}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string clip = tmp.Base() + "/" + f.name;
+    mkclip::ClipOptions options;
+    options.video = f.video;
+    options.seconds = 4;
+    std::string error;
+    ASSERT_TRUE(mkclip::WriteClip(clip, options, &error)) << error;
+    const std::string stored = clip + ".hmf";
+    {
+      CDvApp::OpenPendingDocTimerValid() = true;
+      CDvApp viewer;
+      const std::wstring path(clip.begin(), clip.end());
+      ASSERT_EQ(viewer.OpenDocument(path.c_str(), nullptr, nullptr, 1, 0, 0, 0), 1);
+      ASSERT_EQ(viewer.GetDocumentCount(), 1);
+      CPDDocument* doc = viewer.GetDocumentAt(0);
+      ASSERT_EQ(doc->GetPageCount(), 1u);
+      const std::wstring out(stored.begin(), stored.end());
+      ASSERT_TRUE(doc->Save(out.c_str(), 0, nullptr));
+      CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
+      CDvApp::Reset();
+    }
+    DocPresenter presenter;
+    ASSERT_TRUE(presenter.Share(stored, 0x20001, &error)) << error;
+    presenter.PlayUntil(1000);
+    const std::map<unsigned long, CPDNodeHMF*> objects = MediaObjects(presenter.document()->GetCurrentPage());
+    ASSERT_EQ(objects.size(), 1u);
+    const unsigned long object = objects.begin()->first;
+    EXPECT_STREQ(objects.begin()->second->GetName(), "TandorVdo");
+    const size_t before = presenter.engine().IndexRecords().size();
+    ASSERT_TRUE(presenter.Media(static_cast<uint32_t>(object), DocPresenter::MediaScene::kPlay, 0, &error)) << error;
+    presenter.PlayUntil(2000);
+    ASSERT_TRUE(presenter.Media(static_cast<uint32_t>(object), DocPresenter::MediaScene::kPause, -1, &error)) << error;
+    presenter.PlayUntil(2500);
+    const std::vector<Scene> scenes = ScenesOf(presenter, before, object);
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0].status, 4);  // playing, from its start
+    EXPECT_NEAR(scenes[0].position, 0, 40);
+    EXPECT_EQ(scenes[1].status, 3);  // paused a second into the clip
+    EXPECT_NEAR(scenes[1].position, 1000, 80);
+  }
+}
 
 TEST_F(DocPresenterMediaTest, ThePresentersControlsAreRecordedAsTheScenesTheObjectSends) {
   DocPresenter presenter;

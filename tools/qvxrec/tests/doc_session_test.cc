@@ -22,6 +22,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/run_loop.h"
@@ -283,7 +284,8 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
 
 // The presenter's zoom is recorded as a view record (type 5) at its time,
 // carrying the zoom factor last, after the starting one the share writes.
-// Playback does not interpret view records, but the recording keeps them.
+// It is her zoom's read-out, which playback does not apply, but the
+// recording keeps it.
 TEST(DocSession, AZoomIsRecordedAsAViewRecordAtItsTime) {
   PDTempFolderScope tmp;
   SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
@@ -315,6 +317,65 @@ TEST(DocSession, AZoomIsRecordedAsAViewRecordAtItsTime) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(views[0].first, 0u);
   EXPECT_EQ(views[1], std::make_pair(2000u, 1.5f));
+}
+
+// A viewport and a fit: each a view record of the page shown at its time,
+// for the shared document, with the values the line gave (the viewport's
+// origin in twips, its zoom) and the page's rotation; a zoom beyond what a
+// document keeps is refused.
+TEST(DocSession, AViewportAndAFitAreRecordedAsTheViewEveryoneIsShown) {
+  PDTempFolderScope tmp;
+  SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
+  qvxpfw::Recording rec;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript("channel 6 qvxpd\nat 0 6 doc_share path=four.hmf doc=0x20001\n"
+                             "at 1000 6 doc_page page=2\nat 2000 6 doc_viewport at=600:900 percent=150\n"
+                             "at 3000 6 doc_fit\n",
+                             RecordBuilderTable::Default(), rec, &error, tmp.Base()))
+      << error;
+  const qvxpfw::RecordedChannel* channel = rec.FindChannel(6);
+  ASSERT_NE(channel, nullptr);
+  struct View {
+    uint32_t time, page;
+    int action;
+    std::vector<uint8_t> after;  // what follows the PDU
+  };
+  std::vector<View> views;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    if (r.kind != QVX_PSE_SEND_CC_INIT_DATA) continue;
+    CPSESendInitPDU block;
+    ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
+    if (block.GetSessionId() == 99) continue;
+    std::vector<uint8_t> data(block.GetData(), block.GetData() + block.GetDataLen());
+    CPDMemArchive ar(data.data(), static_cast<unsigned long>(data.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    CQVXPayLoad& p = index.m_oPayLoad;
+    if (p.m_nType != 5 || p.m_nEventType != 255 || p.m_nDocID != 0x20001) continue;
+    std::vector<uint8_t> pdu(p.m_oData.GetMem(), p.m_oData.GetMem() + p.m_oData.GetSize());
+    CPDMemArchive in(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
+    CPDViewingPDU view;
+    ASSERT_TRUE(view.SerializeFromArchive(in));
+    EXPECT_EQ(view.GetDocumentID(), 0x20001u);
+    EXPECT_EQ(view.GetPageID(), p.m_nPageID);
+    views.push_back({index.m_nTime, p.m_nPageID, view.GetAction(),
+                     std::vector<uint8_t>(pdu.begin() + in.GetPosition(), pdu.end())});
+  }
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].time, 2000u);
+  EXPECT_EQ(views[0].page, 2u);
+  EXPECT_EQ(views[0].action, 7);
+  // 600 and 900 twips, 1.5 as a float, the page not turned: little-endian.
+  EXPECT_EQ(views[0].after, (std::vector<uint8_t>{0x58, 0x02, 0, 0, 0x84, 0x03, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0}));
+  EXPECT_EQ(views[1].time, 3000u);
+  EXPECT_EQ(views[1].page, 2u);
+  EXPECT_EQ(views[1].action, 4);
+  EXPECT_EQ(views[1].after, (std::vector<uint8_t>{0, 0}));
+  qvxpfw::Recording refused;
+  EXPECT_FALSE(ParseRecScript("channel 6 qvxpd\nat 0 6 doc_share path=four.hmf doc=0x20001\n"
+                              "at 1000 6 doc_viewport at=0:0 percent=500\n",
+                              RecordBuilderTable::Default(), refused, &error, tmp.Base()));
+  EXPECT_NE(error.find("out of range"), std::string::npos) << error;
 }
 
 // A click on a page whose shapes have no build: the line says so.
@@ -449,6 +510,9 @@ TEST(DocSession, BadLinesNameThemselves) {
       {"at 0 6 doc_rect from=1:2", "to=X:Y is missing"},
       {"at 0 6 doc_pen pt=1:2 pt=x:3", "pt=x:3 is not X:Y"},
       {"at 0 6 doc_zoom", "percent= is missing"},
+      {"at 0 6 doc_viewport at=1:2", "percent= is missing"},
+      {"at 0 6 doc_viewport percent=150", "at=X:Y is missing"},
+      {"at 0 6 doc_fit", "no document is shared yet"},
       {"at 0 6 doc_pointer at=1:2 color=12", "color=12 is not RRGGBB"},
       {"at 0 6 doc_page page=1 bogus=2", "takes no bogus="},
       {"at 0 6 doc_build", "no document is shared yet"},

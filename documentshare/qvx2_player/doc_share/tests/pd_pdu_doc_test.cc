@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+#include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
@@ -255,6 +256,168 @@ TEST_F(TreeTest, ClosingDocumentsMadeAfterATime) {
   mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 10));
   EXPECT_TRUE(mgr.ClearDocs(view, 100));
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"close 262144"}));
+}
+
+// ---- the presenter's view ------------------------------------------------------
+
+// A viewer that spells out the view PDUs handed to it: "view ACTION
+// page/doc", the values behind the PDU and the rotation.
+class ViewLogView : public LogView {
+ public:
+  int QVX_OnDataIndication(unsigned short p, unsigned char* bytes, unsigned long length, unsigned long s) override {
+    if (length < 4 || bytes[3] != PD_PDU_TYPE_VIEW) return LogView::QVX_OnDataIndication(p, bytes, length, s);
+    CPDMemArchive ar(bytes, length, 0);
+    CPDViewingPDU pdu;
+    std::string line = "unreadable view";
+    if (pdu.SerializeFromArchive(ar)) {
+      line = "view " + std::to_string(pdu.GetAction()) + " " + std::to_string(pdu.GetPageID()) + "/" +
+             std::to_string(pdu.GetDocumentID());
+      if (pdu.GetAction() == 5 || pdu.GetAction() == 7) {
+        int32_t x = 0, y = 0;
+        ar >> x >> y;
+        line += " at " + std::to_string(x) + ":" + std::to_string(y);
+      }
+      if (pdu.GetAction() == 7) {
+        float zoom = 0;
+        ar >> zoom;
+        line += " x" + std::to_string(static_cast<int>(zoom * 100));
+      }
+      if (ar.GetReadableSize() >= 2) {
+        uint16_t degree = 0;
+        ar >> degree;
+        line += " deg " + std::to_string(degree);
+      }
+      if (ar.GetReadableSize() != 0) line += " and more";
+    }
+    log.push_back(line);
+    return 0;
+  }
+  bool QVX_ResetView(unsigned long d) override {
+    log.push_back("reset " + std::to_string(d));
+    return true;
+  }
+  bool QVX_ShowView(unsigned long d, int fit, long x, long y, double zoom) override {
+    std::string line = "show " + std::to_string(d) + " fit " + std::to_string(fit);
+    if (fit != 1) line += " at " + std::to_string(x) + ":" + std::to_string(y);
+    if (fit == 0) line += " x" + std::to_string(static_cast<int>(zoom * 100));
+    log.push_back(line);
+    return true;
+  }
+  // The view lines only.
+  std::vector<std::string> Views() {
+    std::vector<std::string> out;
+    for (const std::string& l : Take())
+      if (l.rfind("view", 0) == 0 || l.rfind("show", 0) == 0 || l.rfind("reset", 0) == 0 ||
+          l.rfind("unreadable", 0) == 0)
+        out.push_back(l);
+    return out;
+  }
+};
+
+// Recorded view PDUs as the presenter's client sends them: the 16-byte
+// header (version 7, type 5, size 29), action, page, document 0x20001,
+// parameter 0, then the action's values and the page's rotation.
+CPDPduIntp* ViewRec(uint32_t time, uint32_t doc, uint32_t page, const std::string& hex) {
+  const docsharetest::Bytes bytes = docsharetest::Hex(hex);
+  auto* r = new CPDViewingViewportPduIntp;
+  r->SetTime(time);
+  r->SetType(PD_PDU_TYPE_VIEW);
+  r->SetEventType(255);
+  r->SetDocID(doc);
+  r->SetPageID(page);
+  r->CopyPduData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+  return r;
+}
+// Viewport on page 1 from (300, 200) twips at 150 %, the page turned by 90.
+const char kViewport[] =
+    "07 10 00 05 1D000000 00000000 00000000 07 01000000 01000200 00000000 2C010000 C8000000 0000C03F 5A00";
+// Fit to window on page 1, no turn.
+const char kFit[] = "07 10 00 05 1D000000 00000000 00000000 04 01000000 01000200 00000000 0000";
+// Fit to width on page 1 from (0, 600).
+const char kFitWidth[] = "07 10 00 05 1D000000 00000000 00000000 05 01000000 01000200 00000000 00000000 58020000 0000";
+// Full screen and its end, as recorded: no document or page in the index.
+const char kFullScreen[] = "07 10 00 05 1D000000 00000000 00000000 01 01000000 01000200 00000000";
+const char kExitFullScreen[] = "07 10 00 05 1D000000 00000000 00000000 02 01000000 01000200 00000000";
+
+// A jump shows the fit or viewport of the jump time on the page shown
+// then, told to the viewer straight (the rotation is left to the page's
+// own records); before the first one, once one was shown, the document's
+// own fit comes back.
+TEST_F(TreeTest, AJumpShowsThePresentersViewOfItsTime) {
+  ViewLogView v;
+  v.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
+  TwoPages();
+  mgr.AddPduIntp(ViewRec(1500, kDoc, 1, kViewport));
+  mgr.AddPduIntp(ViewRec(2200, kDoc, 1, kFitWidth));
+  mgr.AddPduIntp(ViewRec(2500, kDoc, 1, kFit));
+  CPDPduDoc& doc = *mgr.FindDoc(kDoc);
+  // Before any was shown: the view is left as the document came.
+  ASSERT_TRUE(doc.Jump(1200, v));
+  EXPECT_TRUE(v.Views().empty());
+  const struct {
+    uint32_t t;
+    std::vector<std::string> views;
+  } cases[] = {
+      {2000, {"show 131073 fit 0 at 300:200 x150"}},
+      {2300, {"show 131073 fit 2 at 0:600"}},
+      // Page 0 is shown from 3000 on: the fit is the one in force.
+      {3100, {"show 131073 fit 1"}},
+      {1200, {"reset 131073"}},
+      // Nothing was shown since.
+      {1100, {}},
+      {1500, {"show 131073 fit 0 at 300:200 x150"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    ASSERT_TRUE(doc.Jump(c.t, v));
+    EXPECT_EQ(v.Views(), c.views);
+  }
+  // Straight play shown up to 2500: the fit at 2500 and the two before it
+  // are in force; a jump back before them all resets.
+  for (CPDPduIntp* r : mgr.GetPduList())
+    if (r->GetType() == PD_PDU_TYPE_VIEW) r->SetDirty(r->GetTime() <= 2500 ? 0 : 1);
+  ASSERT_TRUE(doc.Jump(1000, v));
+  EXPECT_EQ(v.Views(), (std::vector<std::string>{"reset 131073"}));
+  // Another document is shown: this one's view is not touched.
+  v.active = 0x40000;
+  EXPECT_FALSE(doc.RestoreView(2000, v));
+  EXPECT_TRUE(v.Views().empty());
+}
+
+TEST_F(TreeTest, FullScreenIsTheViewersAndAJumpShowsItAsItWasThen) {
+  ViewLogView v;
+  TwoPages();
+  mgr.AddPduIntp(ViewRec(1200, kPDNoID, kPDNoID, kFullScreen));
+  mgr.AddPduIntp(ViewRec(2200, kPDNoID, kPDNoID, kExitFullScreen));
+  // Not the document's view: a jump of the document does not touch it.
+  v.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
+  ASSERT_TRUE(mgr.FindDoc(kDoc)->Jump(2000, v));
+  EXPECT_TRUE(v.Views().empty());
+  // Nothing shown yet: nothing to undo.
+  EXPECT_FALSE(mgr.RestoreScreen(1000, v));
+  EXPECT_TRUE(v.Views().empty());
+  const struct {
+    uint32_t t;
+    std::vector<std::string> views;
+  } cases[] = {
+      // In the active document, on its current page.
+      {1500, {"view 1 1/131073"}},
+      {2500, {"view 2 1/131073"}},
+      // Before the first: full screen is left.
+      {1000, {"view 2 1/131073"}},
+      {900, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    mgr.RestoreScreen(c.t, v);
+    EXPECT_EQ(v.Views(), c.views);
+  }
+  // No document shown: nothing.
+  mgr.RestoreScreen(1500, v);
+  v.Take();
+  v.active = kPDNoID;
+  EXPECT_FALSE(mgr.RestoreScreen(2500, v));
+  EXPECT_TRUE(v.Views().empty());
 }
 
 }  // namespace

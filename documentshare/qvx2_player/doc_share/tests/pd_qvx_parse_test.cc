@@ -300,9 +300,31 @@ TEST(InterpreterFactory, ChoosesByTheActionAsAFullDecodeWouldInEveryHeaderForm) 
 }
 
 TEST(InterpreterFactory, TypesThatAreNotReplayedGiveNoneAndTheirBytesAreFreed) {
-  for (unsigned char type : {5, 6, 12, 25}) {
+  for (unsigned char type : {6, 12, 25}) {
     SCOPED_TRACE(static_cast<int>(type));
     EXPECT_TRUE(ParseIndex(Block({{type, 0, {1, 2, 3}}})).intps.empty());
+  }
+}
+
+// View PDUs (the 16-byte header of type 5 and size 29, then the action,
+// page 4, document 0x20001, parameter 0): what the presenter showed is
+// replayed; the zoom read-out and the synchronisation handshake are not.
+TEST(InterpreterFactory, ViewRecordsAreReplayedByTheirAction) {
+  const struct {
+    unsigned char action;
+    std::type_index made;
+  } cases[] = {
+      {1, typeid(CPDViewingFullScreenPduIntp)}, {2, typeid(CPDViewingExitFullScreenPduIntp)},
+      {4, typeid(CPDViewingFitInWindowPduIntp)}, {5, typeid(CPDViewingFitWidthPduIntp)},
+      {7, typeid(CPDViewingViewportPduIntp)},  {0, typeid(void)},
+      {3, typeid(void)},                        {6, typeid(void)},
+      {8, typeid(void)},                        {9, typeid(void)},
+      {10, typeid(void)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    const Bytes pdu = Hex("07 10 00 05 1D000000 00000000 00000000" + Hex2(c.action) + "04000000 01000200 00000000");
+    EXPECT_EQ(MadeFor(PD_PDU_TYPE_VIEW, pdu), c.made);
   }
 }
 

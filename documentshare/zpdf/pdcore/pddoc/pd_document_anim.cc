@@ -493,10 +493,9 @@ bool CPDDocument::QvxRecordDocHeader(unsigned long /*docID*/, PDRemoteEndpoint* 
   return true;
 }
 
-bool CPDDocument::QvxRecordLargeObject(PDRemoteEndpoint* endpoint) {
-  // The large-object information is published by the document's sharing
-  // of large objects, which is not built yet.
-  return endpoint != nullptr;
+bool CPDDocument::QvxRecordLargeObject(PDRemoteEndpoint* /*endpoint*/) {
+  // Published to the session, which the recording takes in with it.
+  return SetLargeObjectInfo();
 }
 
 bool CPDDocument::QvxRecordPage(const uint32_t* pageRef, PDRemoteEndpoint* endpoint, unsigned char flag) {

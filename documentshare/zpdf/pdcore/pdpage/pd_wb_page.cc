@@ -229,6 +229,27 @@ CPDObjectTable* CPDWbPage::GetObjectTableAvailable(CPDIDObject* object, unsigned
 
 // ---- objects ---------------------------------------------------------------
 
+namespace {
+CPDWbPage::HMFOnFileMaker g_hmfOnFileMaker = nullptr;
+}  // namespace
+
+void CPDWbPage::SetHMFOnFileMaker(HMFOnFileMaker maker) { g_hmfOnFileMaker = maker; }
+
+CPDIDObject* CPDWbPage::CreateHMFObjectOnFile(const wchar_t* componentName, const wchar_t* filePath,
+                                              const wchar_t* content, unsigned long fileSize) {
+  if (g_hmfOnFileMaker == nullptr || m_pDocument == nullptr) return nullptr;
+  CPDIDObject* node = g_hmfOnFileMaker(*this, componentName, filePath, content, fileSize);
+  if (node == nullptr) return nullptr;
+  const unsigned long id = AddObject(node, PDOBJSET_EMBEDDED, 0);
+  if (id == 0) {
+    delete node;
+    return nullptr;
+  }
+  // The node is known by its object id.
+  node->SetObjectID(id);
+  return node;
+}
+
 unsigned long CPDWbPage::AddObject(CPDIDObject* object, unsigned long objectSet, unsigned char shared) {
   if (object == nullptr) return 0;
   if (object->GetPDDocument() == nullptr) object->SetPDDocument(m_pDocument);

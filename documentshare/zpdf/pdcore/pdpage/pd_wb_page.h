@@ -137,6 +137,18 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   CPDIDObject* GetObjectByIDandType(unsigned long id, unsigned long type);
   // False for a global object, which belongs to the document.
   bool DeleteObjectByID(unsigned long id);
+  // An embedded object of the component, prepared from a file (path and
+  // size) or a source text (an address), under this page's node, and put
+  // on the page among its objects (set 32) under its node id; null when no
+  // node can be made, the page then unchanged.
+  CPDIDObject* CreateHMFObjectOnFile(const wchar_t* componentName, const wchar_t* filePath, const wchar_t* content,
+                                     unsigned long fileSize);
+  // How the embedded-object runtime makes that node under the page's node
+  // (made too when the page has none) and prepares its object from the
+  // file; the runtime sets it with its object kinds.
+  using HMFOnFileMaker = CPDIDObject* (*)(CPDWbPage& page, const wchar_t* componentName, const wchar_t* filePath,
+                                          const wchar_t* content, unsigned long fileSize);
+  static void SetHMFOnFileMaker(HMFOnFileMaker maker);
 
   // The page record.
   bool SerializeFromArchive(CPDArchive& ar, unsigned char mode);

@@ -554,6 +554,11 @@ TEST_F(PDDocumentTablesTest, OnlyTheOpenerPublishesLargeObjectIds) {
   CPDDocument mine;
   mine.SetOpenedByMe(1);
   EXPECT_TRUE(mine.SetLargeObjectInfo());  // nothing to publish
+  // Recording a document's large objects is publishing them: refused for
+  // one another participant opened.
+  RemoteViewLog endpoint;
+  EXPECT_FALSE(received.QvxRecordLargeObject(&endpoint));
+  EXPECT_TRUE(mine.QvxRecordLargeObject(&endpoint));
 }
 
 }  // namespace
