@@ -250,6 +250,13 @@ void Framework::OpenDocument(std::string path) {
     platform::RunLoop::Current().SetClock(headless_clock_.get());
     config.step_clock = headless_clock_.get();
   }
+  // The snapshots' folder is there before any output opens: the sound file
+  // may be named inside it, and its first blocks are written long before
+  // the first snapshot.
+  if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
+    Fail("cannot make the output folder " + options.output_folder);
+    return;
+  }
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);
