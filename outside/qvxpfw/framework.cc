@@ -220,6 +220,12 @@ void Framework::OpenDocument(std::string path) {
     std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", path.c_str(), cut.c_str());
   }
 
+  for (const RecordedChannel& ch : recording.channels()) {
+    if (ch.damage.empty()) continue;
+    TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", path.c_str(), ch.id, ch.damage.c_str());
+  }
+
   Player::Config config;
   config.bundle_folder = platform::paths::ApplicationFolder();
   config.snapshot_times_ms = options.snapshot_times_ms;
