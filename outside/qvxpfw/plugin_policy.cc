@@ -81,6 +81,7 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
   p.notices = notices;
   p.main_area = true;
   p.title = title;
+  p.failure_text = &QvxMediaFailureText;
   return p;
 }
 

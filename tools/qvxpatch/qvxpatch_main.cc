@@ -1,6 +1,7 @@
 // qvxpatch IN OUT CHANNEL KIND OFFSET HEX: OUT is IN with the bytes HEX
 // written over the first record of KIND on CHANNEL, from byte OFFSET of
-// the record on. Nothing is written when any of it does not apply.
+// the record on (a negative OFFSET counts from the record's end). Nothing
+// is written when any of it does not apply.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,12 @@ namespace {
 bool Number(const char* text, unsigned long* out) {
   char* end = nullptr;
   *out = std::strtoul(text, &end, 10);
+  return end != text && *end == '\0' && text[0] != '-';
+}
+
+bool Signed(const char* text, long* out) {
+  char* end = nullptr;
+  *out = std::strtol(text, &end, 10);
   return end != text && *end == '\0';
 }
 
@@ -37,9 +44,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc != 7) return Usage();
-  unsigned long channel = 0, kind = 0, offset = 0;
+  unsigned long channel = 0, kind = 0;
+  long offset = 0;
   std::vector<uint8_t> bytes;
-  if (!Number(argv[3], &channel) || !Number(argv[4], &kind) || !Number(argv[5], &offset) ||
+  if (!Number(argv[3], &channel) || !Number(argv[4], &kind) || !Signed(argv[5], &offset) ||
       !HexBytes(argv[6], &bytes))
     return Usage();
   qvxpfw::Recording recording;
@@ -55,11 +63,18 @@ int main(int argc, char** argv) {
   }
   for (qvxpfw::RecordedRecord& record : ch->records) {
     if (record.kind != kind) continue;
-    if (offset > record.bytes.size() || bytes.size() > record.bytes.size() - offset) {
-      std::fprintf(stderr, "qvxpatch: the record holds %zu bytes\n", record.bytes.size());
+    const size_t size = record.bytes.size();
+    const size_t magnitude = static_cast<size_t>(offset < 0 ? -offset : offset);
+    if (magnitude > size || (offset < 0 && magnitude == 0)) {
+      std::fprintf(stderr, "qvxpatch: the record holds %zu bytes\n", size);
       return 1;
     }
-    for (size_t i = 0; i < bytes.size(); ++i) record.bytes[offset + i] = bytes[i];
+    const size_t at = offset < 0 ? size - magnitude : magnitude;
+    if (bytes.size() > size - at) {
+      std::fprintf(stderr, "qvxpatch: the record holds %zu bytes\n", size);
+      return 1;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) record.bytes[at + i] = bytes[i];
     if (!recording.Save(argv[2], &error)) {
       std::fprintf(stderr, "qvxpatch: %s\n", error.c_str());
       return 1;
