@@ -1446,15 +1446,20 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
   EXPECT_TRUE(PolicyFor("qvxchat").panel);
   EXPECT_GT(PolicyFor("qvxchat").panel_share, PolicyFor("qvxnote").panel_share);
   EXPECT_EQ(PolicyFor("someplugin").notices, uint32_t{kNoticeAll});
-  // Only the document names its failure answers; the others' answers to
-  // records are not read.
+  // The document and the media channels name their failure answers; the
+  // others' answers to records are not read.
   const PluginPolicy pd = PolicyFor("qvxpd");
   ASSERT_NE(pd.failure_text, nullptr);
   EXPECT_STREQ(pd.failure_text(1101), "its recorded data is cut short");
   EXPECT_STREQ(pd.failure_text(1102), "a block of its document is missing from the recording");
   EXPECT_STREQ(pd.failure_text(1103), "its stored document does not load");
   EXPECT_EQ(pd.failure_text(1001), nullptr);
-  for (const char* bundle : {"qvxchat", "qvxaudio", "qvxvideo", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
+  for (const char* bundle : {"qvxvideo", "qvxas", "qvxmstream"}) {
+    ASSERT_NE(PolicyFor(bundle).failure_text, nullptr) << bundle;
+    EXPECT_STREQ(PolicyFor(bundle).failure_text(1111), "its index record (1001) does not read") << bundle;
+    EXPECT_EQ(PolicyFor(bundle).failure_text(1101), nullptr) << bundle;
+  }
+  for (const char* bundle : {"qvxchat", "qvxaudio", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
 }
 
 // Channel 1 stands for the participant list (wired again after a clear),
