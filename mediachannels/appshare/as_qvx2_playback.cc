@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mediachannels/appshare/as_index_entry.h"
+#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 
 namespace {
@@ -169,25 +170,46 @@ void CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t fil
 int CAsQvx2Playback::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t kind, uint32_t length,
                                       const unsigned char* bytes) {
   if (channel != m_dwChannel) return 1;
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   const std::span<const uint8_t> data = bytes != nullptr ? std::span<const uint8_t>(bytes, length)
                                                          : std::span<const uint8_t>();
+  int answer = 1;
   switch (kind) {
-    case QVX_PSE_SEND_CC_INIT_DATA: return HandleInitPDUBuffer(data);
-    case QVX_PSE_SEND_CC_USER_DATA: return HandleUserDataPDUBuffer(data);
-    case QVX_PSE_SEND_CC_RAW_DATA: return HandleAsPDUBuffer(subCode, data);
-    case QVX_PSE_SEND_CC_ASP_DATA: return HandleAsPDUBufferASP(subCode, data);
-    case QVX_PSE_SEND_CC_SESSION_INFO_DATA: return HandleSessionInfo(data);
-    default: return 1;
+    case QVX_PSE_SEND_CC_INIT_DATA: answer = HandleInitPDUBuffer(data); break;
+    case QVX_PSE_SEND_CC_USER_DATA: answer = HandleUserDataPDUBuffer(data); break;
+    case QVX_PSE_SEND_CC_RAW_DATA: answer = HandleAsPDUBuffer(subCode, data); break;
+    case QVX_PSE_SEND_CC_ASP_DATA: answer = HandleAsPDUBufferASP(subCode, data); break;
+    case QVX_PSE_SEND_CC_SESSION_INFO_DATA: answer = HandleSessionInfo(data); break;
+    default: break;
   }
+  return m_nFailure != 0 ? static_cast<int>(m_nFailure) : answer;
+}
+
+void CAsQvx2Playback::ChannelFailed(uint32_t code) {
+  if (m_nFailure != 0 || code == 0) return;
+  // The host traces and shows what failed, once.
+  m_nFailure = code;
 }
 
 int CAsQvx2Playback::HandleInitPDUBuffer(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return 0;
   CPSESendInitPDU pdu;
-  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) return 0;
+  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
+    ChannelFailed(QVX_MEDIA_FAIL_INDEX_UNREADABLE);
+    return 0;
+  }
   const uint32_t fileId = pdu.GetFileId();
-  SplitAsIndexEntries(std::span<const uint8_t>(pdu.GetData(), pdu.GetDataLen()),
-                      [&](std::span<const uint8_t> body) { ParseIndexData(body, fileId); });
+  // Each entry is its length word and body; after the last comes nothing
+  // or the end word (a length of 4).
+  size_t framed = 0;
+  SplitAsIndexEntries(std::span<const uint8_t>(pdu.GetData(), pdu.GetDataLen()), [&](std::span<const uint8_t> body) {
+    framed += 4 + body.size();
+    ParseIndexData(body, fileId);
+  });
+  const size_t rest = pdu.GetDataLen() - framed;
+  const uint8_t* end = pdu.GetData() + framed;
+  if (rest != 0 && !(rest == 4 && end[0] == 4 && end[1] == 0 && end[2] == 0 && end[3] == 0))
+    ChannelFailed(QVX_MEDIA_FAIL_INDEX_ITEM);
   if (m_dwASPVersion >= 4 && !m_bReadyNotified && m_pHostCtl != nullptr) {
     m_pHostCtl->NotifyChannelState(m_dwChannel, 1, 0);
     m_bReadyNotified = 1;
@@ -288,7 +310,11 @@ int CAsQvx2Playback::HandleAsPDUBuffer(uint32_t subCode, std::span<const uint8_t
   CPSESendRawPDU pdu;
   std::vector<uint8_t> payload;
   uint32_t stamp = 0;
-  if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size()) && pdu.GetDataLen() != 0) {
+  if (!bytes.empty() && !QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
+    ChannelFailed(QVX_MEDIA_FAIL_RAW_UNREADABLE);
+    return 0;
+  }
+  if (!bytes.empty() && pdu.GetDataLen() != 0) {
     payload.assign(pdu.GetData(), pdu.GetData() + pdu.GetDataLen());
     stamp = pdu.GetTimeStamp();
   }
@@ -300,7 +326,11 @@ int CAsQvx2Playback::HandleAsPDUBufferASP(uint32_t subCode, std::span<const uint
   CPSESendASPPDU pdu;
   std::vector<uint8_t> payload, extra;
   uint32_t stamp = 0;
-  if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
+  if (!bytes.empty() && !QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
+    ChannelFailed(QVX_MEDIA_FAIL_RAW_UNREADABLE);
+    return 0;
+  }
+  if (!bytes.empty()) {
     payload = pdu.GetFirst();
     extra = pdu.GetSecond();
     stamp = pdu.GetValue(1);  // the head's time stamp

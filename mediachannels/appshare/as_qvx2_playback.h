@@ -94,8 +94,12 @@ class CAsQvx2Playback {
   // request and waits for its answer.
   bool RequestLackingCaches(uint32_t stamp);
   void ReleaseHeld();
+  // A damaged record: the channel plays no more and answers code (a
+  // QVX_MEDIA_FAIL_ code) to every record from now on.
+  void ChannelFailed(uint32_t code);
   int RequestData(uint32_t requestId, uint32_t start, uint32_t end, const std::vector<tagReqFileInfo>& ranges);
 
+  uint32_t m_nFailure = 0;
   int m_bRangeOffset = 0;
   int m_bFirstRequest = 1;
   int m_bReadyNotified = 0;

@@ -8,6 +8,7 @@
 #include "mediachannels/mstream/ms_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
@@ -110,6 +111,7 @@ int CMediaStreamCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t
     MS_INFO("CMediaStreamCtl::OnDataIndication Session Id isn't media stream, SessionId = " << channel);
     return 0;
   }
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   if (subId == 2003) {
     m_pVideo->SetPlayReady(1);
     m_pAudio->SetPlayReady(1);
@@ -131,7 +133,10 @@ int CMediaStreamCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t
       break;
     case kKindRaw: {
       CPSESendRawPDU raw;
-      if (QVXPduFromBytes(raw, bytes, length) != 1) break;
+      if (QVXPduFromBytes(raw, bytes, length) != 1) {
+        ChannelFailed(QVX_MEDIA_FAIL_RAW_UNREADABLE);
+        break;
+      }
       if (raw.GetFlags() & kRawMediaPacketFlag) {
         OnRawDataIndication(raw.GetData(), raw.GetDataLen());
       } else {
@@ -146,7 +151,14 @@ int CMediaStreamCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t
       MS_INFO("CMediaStreamCtl::OnDataIndication Receive a unknown pdu, PduType = " << kind);
       break;
   }
-  return 0;
+  return static_cast<int>(m_nFailure);
+}
+
+void CMediaStreamCtl::ChannelFailed(uint32_t code) {
+  if (m_nFailure != 0 || code == 0) return;
+  m_nFailure = code;
+  const char* why = QvxMediaFailureText(code);
+  MS_WARN("CMediaStreamCtl::ChannelFailed " << (why != nullptr ? why : "a record is damaged") << ", code = " << code);
 }
 
 void CMediaStreamCtl::OnUserDataIndication(const unsigned char* bytes, uint32_t length) {
@@ -161,7 +173,14 @@ void CMediaStreamCtl::OnUserDataIndication(const unsigned char* bytes, uint32_t 
 
 void CMediaStreamCtl::OnIndexDataIndication(const unsigned char* bytes, uint32_t length) {
   CPSESendInitPDU init;
-  if (QVXPduFromBytes(init, bytes, length) != 1) return;
+  if (QVXPduFromBytes(init, bytes, length) != 1) {
+    ChannelFailed(QVX_MEDIA_FAIL_INDEX_UNREADABLE);
+    return;
+  }
+  if (const uint32_t damage = IndexPayloadDamage(init.GetData(), init.GetDataLen()); damage != 0) {
+    ChannelFailed(damage);
+    return;
+  }
   if (m_bRenewIndex) {
     m_pIndex = std::make_unique<CIndexManager>();
     m_bRenewIndex = false;
@@ -197,7 +216,10 @@ bool CMediaStreamCtl::IsAudioRTPPacket(uint8_t type) {
 }
 
 void CMediaStreamCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length) {
-  if (bytes == nullptr || length < kRtpHeader) return;
+  if (bytes == nullptr || length < kRtpHeader || (bytes[0] >> 6) != 2) {
+    ChannelFailed(QVX_MEDIA_FAIL_PACKET);
+    return;
+  }
   std::vector<unsigned char> packet(bytes, bytes + length);
   const auto type = static_cast<uint8_t>(CVlxRtpPacket::get_payload_type(packet.data()));
   if (IsVideoRTPPacket(type)) {

@@ -91,6 +91,10 @@ class CMediaStreamCtl : public IQVXCCPSESink,
 
  private:
   void OnIndexDataIndication(const unsigned char* bytes, uint32_t length);
+  // A damaged record: the channel plays no more, answers code (a
+  // QVX_MEDIA_FAIL_ code) to every record from now on, and says so once.
+  void ChannelFailed(uint32_t code);
+  uint32_t m_nFailure = 0;
   void OnRawDataIndication(const unsigned char* bytes, uint32_t length);
   void OnCommandDataIndication(const unsigned char* bytes, uint32_t length);
   void OnUserDataIndication(const unsigned char* bytes, uint32_t length);

@@ -9,6 +9,12 @@ extern "C" {
 
 QVX_EXPORT void* QVXNewInstance(uintptr_t parentView) {
   MS_INFO("QVXNewInstance pSuperView = " << reinterpret_cast<void*>(parentView));
+  // The process has one controller, the one the exports act on: a second
+  // would leave the first beyond any QVXDeleteInstance.
+  if (g_pMediaStreamCtl != nullptr) {
+    MS_WARN("QVXNewInstance refused: an instance exists, Instance = " << static_cast<void*>(g_pMediaStreamCtl));
+    return nullptr;
+  }
   g_pMediaStreamCtl = new CMediaStreamCtl();
   return g_pMediaStreamCtl;
 }

@@ -9,6 +9,12 @@ extern "C" {
 
 QVX_EXPORT void* QVXNewInstance(uintptr_t parentView) {
   VV_INFO("QVXNewInstance pSuperView = " << reinterpret_cast<void*>(parentView));
+  // The process has one video play, the one the exports act on: a second
+  // would leave the first beyond any QVXDeleteInstance.
+  if (g_MmVideoPlay != nullptr) {
+    VV_WARN("QVXNewInstance refused: an instance exists, Instance = " << static_cast<void*>(g_MmVideoPlay));
+    return nullptr;
+  }
   auto* play = new CMmVideoPlay();
   g_MmVideoPlay = play;
   play->Create(reinterpret_cast<platform::ui::View*>(parentView));

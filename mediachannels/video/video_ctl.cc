@@ -6,6 +6,7 @@
 #include "mediachannels/video/video_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 #include "rtp/rtplib/rtp_exports.h"
@@ -42,6 +43,20 @@ class MutexHold {
 
 uint32_t Read32BE(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Version 2, and its sources, header extension and padding inside it.
+bool WholeRtpPacket(const unsigned char* p, uint32_t length) {
+  if (length < CRTPPacket::kFixedHeaderSize || (p[0] >> 6) != 2) return false;
+  uint64_t head = CRTPPacket::kFixedHeaderSize + 4u * (p[0] & 0x0F);
+  if (head > length) return false;
+  if ((p[0] & 0x10) != 0) {
+    if (head + 4 > length) return false;
+    head += 4 + 4u * ((uint32_t{p[head + 2]} << 8) | p[head + 3]);
+    if (head > length) return false;
+  }
+  if ((p[0] & 0x20) != 0 && (p[length - 1] == 0 || head + p[length - 1] > length)) return false;
+  return true;
 }
 
 }  // namespace
@@ -100,6 +115,7 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
     VV_WARN("CVideoCtl::OnDataIndication Session Id isn't video, SessionId = " << channel);
     return 1;
   }
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   bool hidden = true;
   if (subId == 2003) {
     m_pSink->SetPlayReady(true);
@@ -135,7 +151,10 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
       break;
     case kKindRaw: {
       CPSESendRawPDU raw;
-      if (QVXPduFromBytes(raw, bytes, length) != 1) break;
+      if (QVXPduFromBytes(raw, bytes, length) != 1) {
+        ChannelFailed(QVX_MEDIA_FAIL_RAW_UNREADABLE);
+        break;
+      }
       if (raw.GetFlags() & kRawMediaPacketFlag) {
         OnRawDataIndication(raw.GetData(), raw.GetDataLen(), hidden);
       } else {
@@ -150,7 +169,16 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
       VV_INFO("CVideoCtl::OnDataIndication Receive a unknown pdu, PduType = " << kind);
       break;
   }
-  return 0;
+  return static_cast<int>(m_nFailure);
+}
+
+void CVideoCtl::ChannelFailed(uint32_t code) {
+  if (m_nFailure != 0 || code == 0) return;
+  m_nFailure = code;
+  const char* why = QvxMediaFailureText(code);
+  VV_WARN("CVideoCtl::ChannelFailed " << (why != nullptr ? why : "a record is damaged") << ", code = " << code);
+  // Nothing more is decoded: what is on screen stays as it was.
+  DestroyRtpSession();
 }
 
 void CVideoCtl::OnUserDataIndication(const unsigned char* bytes, uint32_t length) {
@@ -165,7 +193,14 @@ void CVideoCtl::OnUserDataIndication(const unsigned char* bytes, uint32_t length
 
 void CVideoCtl::OnIndexDataIndication(const unsigned char* bytes, uint32_t length) {
   CPSESendInitPDU init;
-  if (QVXPduFromBytes(init, bytes, length) != 1) return;
+  if (QVXPduFromBytes(init, bytes, length) != 1) {
+    ChannelFailed(QVX_MEDIA_FAIL_INDEX_UNREADABLE);
+    return;
+  }
+  if (const uint32_t damage = IndexPayloadDamage(init.GetData(), init.GetDataLen()); damage != 0) {
+    ChannelFailed(damage);
+    return;
+  }
   if (m_bRebuildIndex || m_pIndex == nullptr) {
     m_pIndex = std::make_unique<CIndexManager>();
     m_bRebuildIndex = false;
@@ -199,6 +234,11 @@ void CVideoCtl::OnIndexDataIndication(const unsigned char* bytes, uint32_t lengt
     default:
       VV_WARN("CVideoCtl::OnIndexDataIndication Version is unknown, EventVersion = " << unsigned(version)
                                                                                      << ", FileId = " << fileId);
+      // Every item names the version: only an empty index leaves it open.
+      if (init.GetDataLen() > 0) {
+        ChannelFailed(QVX_MEDIA_FAIL_INDEX_VERSION);
+        return;
+      }
       break;
   }
   m_dwDataType = type;
@@ -250,7 +290,10 @@ void CVideoCtl::OnCommandDataIndication(const unsigned char* bytes, uint32_t len
 }
 
 void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length, bool hidden) {
-  if (bytes == nullptr || length < CRTPPacket::kFixedHeaderSize) return;
+  if (bytes == nullptr || !WholeRtpPacket(bytes, length)) {
+    ChannelFailed(QVX_MEDIA_FAIL_PACKET);
+    return;
+  }
   std::vector<unsigned char> packet(bytes, bytes + length);
   const uint32_t source = Read32BE(&packet[8]);
   const uint32_t type = m_dwDataType;

@@ -105,6 +105,9 @@ class CVideoCtl : public IQVXCCPSESink,
  private:
   void OnIndexDataIndication(const unsigned char* bytes, uint32_t length);
   void OnRawDataIndication(const unsigned char* bytes, uint32_t length, bool hidden);
+  // A damaged record: the channel plays no more, answers code (a
+  // QVX_MEDIA_FAIL_ code) to every record from now on, and says so once.
+  void ChannelFailed(uint32_t code);
   void OnCommandDataIndication(const unsigned char* bytes, uint32_t length);
   void OnUserDataIndication(const unsigned char* bytes, uint32_t length);
   void RestartReceivePath();
@@ -123,6 +126,7 @@ class CVideoCtl : public IQVXCCPSESink,
   const PlayUserInfo* FindUser(uint32_t source);
 
   IMMVideoCtlSink* m_pSink;
+  uint32_t m_nFailure = 0;
   std::unique_ptr<CIndexManager> m_pIndex;
   IQVXCCPSECtl* m_pHost = nullptr;
   IMMRTPSession* m_pRtpSession = nullptr;

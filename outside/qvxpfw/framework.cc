@@ -220,6 +220,12 @@ void Framework::OpenDocument(std::string path) {
     std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", path.c_str(), cut.c_str());
   }
 
+  for (const RecordedChannel& ch : recording.channels()) {
+    if (ch.damage.empty()) continue;
+    TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", path.c_str(), ch.id, ch.damage.c_str());
+  }
+
   Player::Config config;
   config.bundle_folder = platform::paths::ApplicationFolder();
   config.snapshot_times_ms = options.snapshot_times_ms;
@@ -249,6 +255,13 @@ void Framework::OpenDocument(std::string path) {
     headless_clock_ = std::make_unique<platform::ManualClock>();
     platform::RunLoop::Current().SetClock(headless_clock_.get());
     config.step_clock = headless_clock_.get();
+  }
+  // The snapshots' folder is there before any output opens: the sound file
+  // may be named inside it, and its first blocks are written long before
+  // the first snapshot.
+  if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
+    Fail("cannot make the output folder " + options.output_folder);
+    return;
   }
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.

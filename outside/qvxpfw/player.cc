@@ -121,6 +121,7 @@ bool Player::Load(std::string* error) {
     }
   }
   ShowTime(0);
+  ShowWaiting();
   window_->Show();
   return true;
 }
@@ -705,7 +706,7 @@ void Player::ShowWaiting() {
       window_->SetChannelNote(i, "waiting for data");
       waiting += (waiting.empty() ? "" : ", ") + s.bundle;
     } else {
-      window_->SetChannelNote(i, "");
+      window_->SetChannelNote(i, plugins_->at(i).recorded->damage);
     }
   }
   window_->SetStatus(waiting.empty() || state() != State::kWaiting ? "" : "waiting for data: " + waiting);

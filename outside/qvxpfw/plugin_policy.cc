@@ -81,6 +81,7 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
   p.notices = notices;
   p.main_area = true;
   p.title = title;
+  p.failure_text = &QvxMediaFailureText;
   return p;
 }
 
@@ -154,6 +155,9 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
+       // Its answers from 1001 on are codes of its own (1005: nothing to
+       // request), no failures.
+       p.failure_text = nullptr;
        // A jump empties its queues and it plays on from the jump time with
        // the index it holds (a clear drops the index).
        p.keeps_records = true;

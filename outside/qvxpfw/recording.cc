@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -16,6 +17,46 @@ namespace {
 constexpr size_t kChannelFixed = 4 + 2 + 4;
 constexpr size_t kRecordFixed = 4 + 4 + 4 + 4;
 constexpr size_t kFileFixed = 4 + 4;
+
+// A damaged time leaves some records out of order: the most records in
+// time order are kept (a time made too large drops that one record, not
+// every record after it), the others are dropped and named.
+void DropRecordsOutOfOrder(RecordedChannel& ch) {
+  std::vector<RecordedRecord>& recs = ch.records;
+  if (std::is_sorted(recs.begin(), recs.end(),
+                     [](const RecordedRecord& a, const RecordedRecord& b) { return a.time < b.time; }))
+    return;
+  // The longest run in time order (equal times keep their order): tails[l]
+  // is the index ending the best run of length l + 1 found so far.
+  std::vector<size_t> tails, before(recs.size(), SIZE_MAX);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const auto at = std::upper_bound(tails.begin(), tails.end(), recs[i].time,
+                                     [&](uint32_t t, size_t j) { return t < recs[j].time; });
+    if (at != tails.begin()) before[i] = *(at - 1);
+    if (at == tails.end()) {
+      tails.push_back(i);
+    } else {
+      *at = i;
+    }
+  }
+  std::vector<bool> keep(recs.size(), false);
+  for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i]) keep[i] = true;
+  std::vector<RecordedRecord> kept;
+  kept.reserve(tails.size());
+  size_t dropped = 0, first = SIZE_MAX;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (keep[i]) {
+      kept.push_back(std::move(recs[i]));
+      continue;
+    }
+    if (first == SIZE_MAX) first = i;
+    ++dropped;
+  }
+  ch.damage = std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
+              " out of time order dropped (the first: record " + std::to_string(first) + " at " +
+              std::to_string(recs[first].time) + " ms)";
+  recs = std::move(kept);
+}
 
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -155,7 +196,6 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
                              " cannot fit in the file" + At(c));
     }
     ch.records.reserve(std::min<size_t>(record_count, c.left() / kRecordFixed));
-    uint32_t last_time = 0;
     for (uint32_t k = 0; k < record_count; ++k) {
       RecordedRecord rec;
       uint32_t len = 0;
@@ -163,6 +203,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       const size_t record_at = c.pos();
       if (!c.U32(rec.time) || !c.U32(rec.sub_code) || !c.U32(rec.kind) || !c.U32(len) ||
           !c.Bytes(len, data)) {
+        DropRecordsOutOfOrder(ch);
         r.channels_.push_back(std::move(ch));
         return cut_short("record " + std::to_string(k) + " of channel " + std::to_string(r.channels_.back().id),
                          record_at);
@@ -171,14 +212,11 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         return Fail(error, "record " + std::to_string(k) + " of channel " + std::to_string(ch.id) + ": time " +
                                std::to_string(rec.time) + " is not a play time in ms");
       }
-      if (rec.time < last_time) {
-        return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
-      }
-      last_time = rec.time;
       rec.bytes.assign(data.begin(), data.end());
       ch.records.push_back(std::move(rec));
       ++records_read;
     }
+    DropRecordsOutOfOrder(ch);
     r.channels_.push_back(std::move(ch));
   }
   if (cut == nullptr && file_count > c.left() / kFileFixed) {

@@ -26,6 +26,9 @@ struct RecordedChannel {
   uint32_t id = 0;
   std::string bundle;  // plain bundle name, loaded from the application folder
   std::vector<RecordedRecord> records;  // time order
+  // What the reader left out of the channel's records, and why ("" when
+  // nothing): the host names it once.
+  std::string damage;
 };
 
 struct DataFile {

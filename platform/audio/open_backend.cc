@@ -57,6 +57,12 @@ bool ProcessWavOutputDiscarded(const std::string& path) {
   return s.discard && !path.empty() && path == s.options.output_path;
 }
 
+bool ProcessWavOutputFailed(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  const ProcessWavState& s = ProcessWav();
+  return !s.report.failure.empty() && !path.empty() && path == s.options.output_path;
+}
+
 WavBackendOptions ProcessWavOutput() {
   std::lock_guard<std::mutex> lock(g_processWavMu);
   return ProcessWav().options;

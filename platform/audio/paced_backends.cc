@@ -240,8 +240,9 @@ class WavOutput : public PacedUnit {
       ReleaseProcessMix(this);
       mixing_ = false;
     }
-    // A play cut short keeps what was at the path.
-    if (ProcessWavOutputDiscarded(file_.path())) {
+    // A play cut short keeps what was at the path, and so does one that
+    // lost part of its sound to an earlier unit's failure.
+    if (ProcessWavOutputDiscarded(file_.path()) || ProcessWavOutputFailed(file_.path())) {
       file_.Drop();
       return false;
     }

@@ -17,6 +17,10 @@ bool NoteProcessWavOutput(const std::string& path, bool opened, const std::strin
 // True when the file at path is the process's output and its play was cut
 // short: the unit drops its temporary file.
 bool ProcessWavOutputDiscarded(const std::string& path);
+// True when the file at path is the process's output and a unit could not
+// open or write it: what a later unit wrote lacks that part and must not
+// replace what is at the path.
+bool ProcessWavOutputFailed(const std::string& path);
 
 // The mix of ProcessWavMixBackend's units: one unit writing the process's
 // output at a time holds it (false: another does) and, once a block, has

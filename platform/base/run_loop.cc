@@ -62,7 +62,9 @@ class PollWaiter final : public RunLoopWaiter {
   }
 };
 
-PollWaiter g_poll_waiter;  // stateless, so one serves every loop
+// Stateless, so one serves every loop. Never destroyed: a thread's loop
+// that runs on while the process exits still waits in it.
+PollWaiter& g_poll_waiter = *new PollWaiter;
 
 struct Timer {
   Duration fire{};      // meaningful while scheduled

@@ -59,17 +59,21 @@ CRTPSession::CRTPSession(IMMRTPSessionSink* sink, RTPMediaType mediaType, unsign
 CRTPSession::~CRTPSession() {
   CRTPProcessor* rtp = m_data.rtp_processor;
   CRTCPProcessor* rtcp = m_data.rtcp_processor;
-  if (rtp != nullptr) {
-    if (rtcp != nullptr) rtcp->SendBye();
-    rtp->SetDone();
+  // The RTCP timer's pass reads the RTP processor, which the other pool
+  // deletes once it is done: the RTCP side lets go first. Its done mark
+  // waits for a pass in progress (both take its lock), and later passes
+  // stop at the mark, so from here on nothing on that pool reads the
+  // pointers.
+  if (rtcp != nullptr) {
+    rtcp->SendBye();
+    rtcp->SetDone();
   }
-  if (rtcp != nullptr) rtcp->SetDone();
-  // Once both are done no pass touches the session; a held processor is
-  // deleted by its task.
-  if (!m_rtp_held) delete rtp;
-  if (!m_rtcp_held) delete rtcp;
   m_data.rtp_processor = nullptr;
   m_data.rtcp_processor = nullptr;
+  if (rtp != nullptr) rtp->SetDone();
+  // A held processor is deleted by its task.
+  if (!m_rtp_held) delete rtp;
+  if (!m_rtcp_held) delete rtcp;
   m_data.sink = nullptr;
 }
 

@@ -35,6 +35,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
+#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
 #include "samples/tests/share_layout.h"
@@ -804,7 +805,9 @@ TEST_F(SamplePlayTest, TheShareChangesWithTheVoiceThatSaysSo) {
 // The share's session, its index and its data file cut short and with
 // bytes flipped, each played with jumps into the share that fetch through
 // the index: no crash, no hang, no sanitizer report, and the channel keeps
-// playing (the sanitizers and the test's own end watch).
+// playing (the sanitizers and the test's own end watch), or, for an index
+// record that no longer reads or frames, fails saying so while the play
+// goes on.
 TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
   qvxpfw::Recording full;
   std::string error;
@@ -827,11 +830,12 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
     std::string name;
     std::vector<qvxpfw::RecordedRecord> records;
     std::vector<uint8_t> file;
+    bool index_damaged = false;
   };
   std::vector<Variant> variants;
   auto damaged = [&](const std::string& name, size_t record, const std::vector<uint8_t>* bytes,
                      const std::vector<uint8_t>* data) {
-    Variant v{name, share->records, file->bytes};
+    Variant v{name, share->records, file->bytes, bytes != nullptr && record == index};
     if (bytes != nullptr) v.records[record].bytes = *bytes;
     if (data != nullptr) v.file = *data;
     variants.push_back(std::move(v));
@@ -880,7 +884,14 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
       platform::RunLoop::Current().RunFor(300ms);
       EXPECT_GE(player_->PlayTime(), t);
     }
-    EXPECT_FALSE(player_->AnyPluginFailed());
+    const std::string failure = player_->Channels().at(0).failure;
+    if (v.index_damaged && !failure.empty()) {
+      EXPECT_TRUE(failure == QvxMediaFailureText(QVX_MEDIA_FAIL_INDEX_UNREADABLE) ||
+                  failure == QvxMediaFailureText(QVX_MEDIA_FAIL_INDEX_ITEM))
+          << failure;
+    } else {
+      EXPECT_FALSE(player_->AnyPluginFailed()) << failure;
+    }
     player_.reset();
   }
 }

@@ -164,6 +164,7 @@ int HeadPixels(const qvxpfw::Recording& recording, const platform::gfx::Image& i
 struct Outcome {
   bool reached_end = false;
   std::string video_failure, stream_failure;
+  std::string video_note;  // what the video panel says
   int head_pixels = 0;  // in the snapshot at the end, when one was asked for
 };
 
@@ -205,8 +206,10 @@ class SampleVideoSweepTest : public ::testing::Test {
       player->Jump(kMovedTo + 300);
       platform::RunLoop::Current().RunFor(std::chrono::milliseconds(end_ms - kMovedTo - 300));
       o.reached_end = player->PlayTime() >= end_ms - 1000;
-      for (const auto& c : player->Channels()) {
-        if (c.id == kVideo) o.video_failure = c.failure;
+      const auto channels = player->Channels();
+      for (size_t i = 0; i < channels.size(); ++i) {
+        const auto& c = channels[i];
+        if (c.id == kVideo) o.video_failure = c.failure, o.video_note = player->player_window().channel_note(i);
         if (c.id == kStream) o.stream_failure = c.failure;
       }
     }
@@ -324,6 +327,39 @@ TEST_F(SampleVideoSweepTest, CutAndCorruptedVideoAndStreamRecordsEndCleanly) {
                 o.stream_failure.empty() ? "plays" : o.stream_failure.c_str());
     EXPECT_TRUE(o.reached_end);
   }
+}
+
+// A damaged index record fails its channel alone, saying what is wrong;
+// the other channel's output is that of the undamaged play.
+TEST_F(SampleVideoSweepTest, ADamagedIndexRecordFailsItsChannelAloneAndSaysWhat) {
+  uint32_t end_ms = 0;
+  const qvxpfw::Recording base = Stretches(&end_ms);
+  const Outcome clean = Play(base, end_ms, true);
+  ASSERT_GT(clean.head_pixels, 1000);
+  // The index record's data length (its bytes 15 to 18) made to run far
+  // past the record.
+  auto damaged = [&](uint32_t channel) {
+    qvxpfw::Recording r = base;
+    for (qvxpfw::RecordedRecord& rec : r.FindChannel(channel)->records) {
+      if (rec.kind != QVX_PSE_SEND_CC_INIT_DATA) continue;
+      for (size_t i = 16; i < 20; ++i) rec.bytes.at(i) = 0xff;
+      break;
+    }
+    return r;
+  };
+  const std::string why = "its index record (1001) does not read";
+  const Outcome video = Play(damaged(kVideo), end_ms, true);
+  EXPECT_TRUE(video.reached_end);
+  EXPECT_EQ(video.video_failure, why);
+  EXPECT_EQ(video.video_note, "failed: " + why);
+  EXPECT_EQ(video.stream_failure, "");
+  EXPECT_EQ(video.head_pixels, 0) << "no camera is drawn";
+  const Outcome stream = Play(damaged(kStream), end_ms, true);
+  EXPECT_TRUE(stream.reached_end);
+  EXPECT_EQ(stream.stream_failure, why);
+  EXPECT_EQ(stream.video_failure, "");
+  EXPECT_EQ(stream.video_note, "");
+  EXPECT_EQ(stream.head_pixels, clean.head_pixels) << "the cameras show as in the undamaged play";
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // script shares by a relative path are found in DIR, by default the
 // script's own folder. Exit status 0 on success, 1 on a bad script or an
 // unwritable output, 2 on bad usage.
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "platform/base/file_io.h"
+#include "platform/base/run_loop.h"
 #include "tools/qvxrec/doc_session.h"
 #include "tools/qvxrec/rec_script.h"
 
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
   // The send side of share_send traces when it closes: it goes now, while
   // the trace store it writes to still stands, not among the statics at exit.
   qvxrec::ResetShareSender();
+  // The session's movie players go a moment after their objects, on a
+  // timer of the main loop (200 ms), and their threads end with them: the
+  // loop runs past it, so no thread runs on while the statics go at exit.
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(400));
   if (!parsed) {
     std::fprintf(stderr, "qvxrec: %s: %s\n", script, error.c_str());
     return 1;

@@ -1,6 +1,7 @@
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 
 #include <cstring>
+#include <utility>
 
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/common/vlx_result.h"
@@ -61,6 +62,27 @@ int CVlxEngineImp::EnableRTCP(bool enable) {
 
 bool CVlxEngineImp::IsRTCPEnabled() { return m_bRtcpEnabled; }
 
+// The RTCP controller with a reference of the caller's, or null once the
+// engine let it go.
+class CVlxEngineImp::RtcpHold {
+ public:
+  explicit RtcpHold(CVlxEngineImp& engine) {
+    CVlxMutexGuardT<CVlxMutex> guard(engine.m_RtcpMutex);
+    p_ = engine.m_pRtcpController;
+    if (p_ != nullptr) p_->AddRef();
+  }
+  ~RtcpHold() {
+    if (p_ != nullptr) p_->Release();
+  }
+  RtcpHold(const RtcpHold&) = delete;
+  RtcpHold& operator=(const RtcpHold&) = delete;
+  IVlxClientRtcpController* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  IVlxClientRtcpController* p_ = nullptr;
+};
+
 int CVlxEngineImp::InputRTCPPacket(unsigned char* data, int len, unsigned long time) {
   if (data == nullptr) {
     VLX_ASSERT_TRACE(kModule, "(pData)");
@@ -70,14 +92,15 @@ int CVlxEngineImp::InputRTCPPacket(unsigned char* data, int len, unsigned long t
     VLX_ASSERT_TRACE(kModule, "(iLen>0)");
     return VLX_E_INVALIDARG;
   }
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
   // The stack refuses a compound with a zero length field (-2) or a
   // truncated packet (-1): the host gave bytes that are no RTCP.
   NoteActivity();
-  const int rv = m_pRtcpController->InputRtcpPacket(data, len, time);
+  const int rv = rtcp->InputRtcpPacket(data, len, time);
   return rv == -1 || rv == -2 ? VLX_E_INVALIDARG : VLX_S_OK;
 }
 
@@ -350,15 +373,17 @@ void CVlxEngineImp::NoteActivity() {
 }
 
 int CVlxEngineImp::OnKeyFrameLost(int ssrc) {
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
-  return m_pRtcpController->RequestKeyFrame(0, ssrc);
+  return rtcp->RequestKeyFrame(0, ssrc);
 }
 
 int CVlxEngineImp::OnLTRrecoveryRequest(int ssrc, void* request) {
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
@@ -366,11 +391,12 @@ int CVlxEngineImp::OnLTRrecoveryRequest(int ssrc, void* request) {
     VLX_ASSERT_TRACE(kModule, "(sLTR_Recover_Request)");
     return VLX_E_POINTER;
   }
-  return m_pRtcpController->RequestLTRrecovery(0, ssrc, request);
+  return rtcp->RequestLTRrecovery(0, ssrc, request);
 }
 
 int CVlxEngineImp::OnLTRMarking(int ssrc, void* feedback) {
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
@@ -378,7 +404,7 @@ int CVlxEngineImp::OnLTRMarking(int ssrc, void* feedback) {
     VLX_ASSERT_TRACE(kModule, "(sLTR_Marking_Feedback)");
     return VLX_E_POINTER;
   }
-  return m_pRtcpController->LTRMarkingFeedback(0, ssrc, feedback);
+  return rtcp->LTRMarkingFeedback(0, ssrc, feedback);
 }
 
 int CVlxEngineImp::SendSdesPacket(unsigned long now, unsigned long ssrc) {
@@ -391,34 +417,41 @@ int CVlxEngineImp::SendSdesPacket(unsigned long now, unsigned long ssrc) {
   do {
     if (t - last < kSdesIntervalMs) return VLX_S_OK;
   } while (!m_dwLastSdesTime.compare_exchange_weak(last, t));
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
   VLX_INFO_TRACE("CVlxEngineImp::SendSdesPacket,ulSrcID=" << ssrc);
   char name[kSdesNameSize] = {};
-  return m_pRtcpController->SendSdesPacket(ssrc, name, kSdesNameSize);
+  return rtcp->SendSdesPacket(ssrc, name, kSdesNameSize);
 }
 
 int CVlxEngineImp::SendByePacket(unsigned long ssrc) {
   if (!m_bRtcpEnabled) return VLX_S_OK;
-  if (m_pRtcpController == nullptr) {
+  RtcpHold rtcp(*this);
+  if (!rtcp) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_POINTER;
   }
   VLX_INFO_TRACE("CVlxEngineImp::SendByePacket,ulSrcID=" << ssrc);
-  return m_pRtcpController->SendByePacket(ssrc);
+  return rtcp->SendByePacket(ssrc);
 }
 
 int CVlxEngineImp::Initialize() {
   if (m_bInitialized) return VLX_S_OK;
   VLX_INFO_TRACE("CVlxEngineImp::Initialize");
-  const int ret = VlxCreateClientRtcpController(&m_pRtcpController, this);
+  IVlxClientRtcpController* controller = nullptr;
+  const int ret = VlxCreateClientRtcpController(&controller, this);
   if (ret != VLX_S_OK) {
     VLX_ASSERT_TRACE(kModule, "(ret == VLX_S_OK)");
     return VLX_E_FAIL;
   }
-  if (m_pRtcpController == nullptr) {
+  {
+    CVlxMutexGuardT<CVlxMutex> guard(m_RtcpMutex);
+    m_pRtcpController = controller;
+  }
+  if (controller == nullptr) {
     VLX_ASSERT_TRACE(kModule, "(m_pRtcpController)");
     return VLX_E_FAIL;
   }
@@ -453,10 +486,13 @@ int CVlxEngineImp::Uninitialize() {
     timer->Cancel();
     delete timer;
   }
-  if (m_pRtcpController != nullptr) {
-    m_pRtcpController->Release();
-    m_pRtcpController = nullptr;
+  // A packet in the controller's hands keeps it until it returns.
+  IVlxClientRtcpController* controller = nullptr;
+  {
+    CVlxMutexGuardT<CVlxMutex> guard(m_RtcpMutex);
+    std::swap(controller, m_pRtcpController);
   }
+  if (controller != nullptr) controller->Release();
   VlxDestroyRtpMonitorManager(m_pRtpMonitorMnanger);
   m_pRtpMonitorMnanger = nullptr;
   VLX_INFO_TRACE("CVlxEngineImp::Uninitialize end");

@@ -99,7 +99,11 @@ class CVlxEngineImp : public IVlxEngine,
 
  private:
   std::map<unsigned long, CVlxVideoSourceChannel*> m_mapSrcChannels;
+  // Read from the host's RTCP thread and the channels' threads, released
+  // by Uninitialize: taken under the mutex with a reference of its own.
   IVlxClientRtcpController* m_pRtcpController = nullptr;
+  CVlxMutex m_RtcpMutex;
+  class RtcpHold;
   IVlxRtpMonitorManager* m_pRtpMonitorMnanger = nullptr;
   std::atomic<IVlxTransportSink*> m_pRTCPTransportSink{nullptr};
   std::atomic<IVlxEngineStatusSink*> m_pStatusSink{nullptr};

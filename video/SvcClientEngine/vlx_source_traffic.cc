@@ -28,6 +28,15 @@ std::optional<uint32_t> CVlxSourceTraffic::Tick(uint32_t nowMs) {
                       << nowMs << ",m_ulCurTrafficIndex = " << current << times());
   const int next = current == kBuckets - 1 ? 0 : current + 1;
   const uint32_t span = nowMs - m_ulTrafficStartingStatTime[next];
+  if (static_cast<int32_t>(span) < 0) {
+    // Back before the oldest bucket began: no span to measure over (read
+    // unsigned it would be a huge one, and the rate near zero). Counting
+    // starts again from now.
+    VLX_WARNING_TRACE("CVlxVideoSourceChannel::OnTimer timer backward past every bucket, counting again. ulNow = "
+                      << nowMs << ",m_ulCurTrafficIndex = " << current << times());
+    Reset(nowMs);
+    return std::nullopt;
+  }
   if (span < 1000) {
     VLX_ERROR_TRACE("CVlxVideoSourceChannel::OnTimer timer protection(ulNow - "
                     "m_ulTrafficStartingStatTime[ulNextTrafficIndex] < 1000)!!! ulNow = "

@@ -22,7 +22,8 @@ class CVlxSourceTraffic {
   // The timer: once the current bucket is a second old, the oldest one is
   // emptied and becomes current, and the rate (octets per second) over the
   // five is returned. A clock that went back less than a second from the
-  // oldest bucket leaves everything as it is.
+  // oldest bucket leaves everything as it is; one that went back before
+  // the oldest bucket gives no rate and starts every bucket again.
   std::optional<uint32_t> Tick(uint32_t nowMs);
 
   int CurrentIndex() const { return m_nCurrent.load(); }

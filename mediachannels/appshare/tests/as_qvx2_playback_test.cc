@@ -77,6 +77,59 @@ TEST(AsMerge, JoinsTouchingRangesOfOneFileOnly) {
   for (const auto& c : cases) EXPECT_EQ(Str(MergeReqFileInfo(c.in)), Str(c.out)) << c.name;
 }
 
+// A damaged record fails the channel with what is wrong; every record
+// after it gets that answer and nothing more is drawn.
+TEST(AsDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
+  const Bytes index = AsIndexRecord(1000, {AsEntry(23, 100, 1000, 0, WriteASPDataIds(100, {})),
+                                           AsEntry(20, 400, 2100, 0, WriteASPDataIds(201, {}))});
+  // The init record's head is 19 bytes (its data length at 15); the first
+  // entry's length word starts the data.
+  auto damaged = [&](size_t at, const Bytes& with) {
+    Bytes b = index;
+    std::copy(with.begin(), with.end(), b.begin() + static_cast<ptrdiff_t>(at));
+    return b;
+  };
+  CPSESendRawPDU raw;
+  raw.Set(0, 0, 0, Bytes{1, 2, 3, 4});
+  Bytes cut = QVXPduToBytes(raw);
+  cut.pop_back();
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    Bytes record;
+    uint32_t code;
+  } const cases[] = {
+      {"data length past the record", QVX_PSE_SEND_CC_INIT_DATA, damaged(15, {0xff, 0xff, 0xff, 0xff}),
+       QVX_MEDIA_FAIL_INDEX_UNREADABLE},
+      {"entry past the record", QVX_PSE_SEND_CC_INIT_DATA, damaged(19, {0xff, 0xff, 0xff, 0xff}),
+       QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"entry of its length word alone", QVX_PSE_SEND_CC_INIT_DATA, damaged(19, {0x04, 0, 0, 0}),
+       QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"raw record cut short", QVX_PSE_SEND_CC_RAW_DATA, cut, QVX_MEDIA_FAIL_RAW_UNREADABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAsHost host;
+    Recorder pb;
+    IQVXCCPSESink* sink = nullptr;
+    IQVXPlayCCCtl* ctl = nullptr;
+    ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+    EXPECT_EQ(sink->OnDataIndication(kChannel, 0, c.kind, uint32_t(c.record.size()), c.record.data()),
+              static_cast<int>(c.code));
+    const Bytes good = QVXPduToBytes(raw);
+    EXPECT_EQ(sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_RAW_DATA, uint32_t(good.size()), good.data()),
+              static_cast<int>(c.code));
+    EXPECT_TRUE(pb.delivered.empty());
+  }
+  // Undamaged, with its end word, it plays.
+  FakeAsHost host;
+  Recorder pb;
+  IQVXCCPSESink* sink = nullptr;
+  IQVXPlayCCCtl* ctl = nullptr;
+  ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+  EXPECT_EQ(sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_INIT_DATA, uint32_t(index.size()), index.data()), 0);
+}
+
 TEST_F(PlaybackTest, JumpAsksForTheKeyFrameItsNeedsAndTheWindowMerged) {
   LoadAspSession();
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2500);

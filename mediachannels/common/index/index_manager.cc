@@ -13,6 +13,7 @@
 #else
 #include "outside/util/util_adapter_trace.h"
 #endif
+#include "player/channels/common/qvx_cc_interface.h"
 
 namespace {
 
@@ -290,6 +291,22 @@ bool CIndexTable::DecodeEvent(const CIndexItem& item) {
   }
 #endif
   return true;
+}
+
+uint32_t IndexPayloadDamage(const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr || length == 0) return 0;
+  uint64_t p = 0;
+  while (p < length) {
+    if (length - p < kIndexItemHeader) return QVX_MEDIA_FAIL_INDEX_ITEM;
+    const uint32_t n = ReadDword(bytes + p);
+    if (n < kIndexItemHeader || n > length - p) return QVX_MEDIA_FAIL_INDEX_ITEM;
+    // A user item carries no play time.
+    const uint8_t type = bytes[p + 18];
+    const bool user = type == kEventUser || (type & 0x0F) == kEventUser;
+    if (!user && (ReadDword(bytes + p + 10) & 0x80000000u) != 0) return QVX_MEDIA_FAIL_INDEX_TIME;
+    p += n;
+  }
+  return 0;
 }
 
 #if defined(MC_INDEX_VIDEO)

@@ -133,6 +133,11 @@ class CIndexItem {
   std::vector<uint8_t> m_bytes;
 };
 
+// What is wrong with an index payload's framing: 0 when every item is at
+// least its head, fits the payload and the last ends where it ends, and
+// each entry's time is a play time; otherwise a QVX_MEDIA_FAIL_ code.
+uint32_t IndexPayloadDamage(const uint8_t* bytes, uint32_t length);
+
 class CIndexTable {
  public:
   explicit CIndexTable(uint32_t file_id);

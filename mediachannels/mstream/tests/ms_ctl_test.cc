@@ -58,6 +58,46 @@ TEST_F(MsCtlTest, AHandWrittenRawRecordReachesTheVideoPlayerWhole) {
   EXPECT_TRUE(audio->packets.empty());
 }
 
+// A damaged record fails the channel with what is wrong: every record
+// after it gets that answer and no player is fed.
+TEST(MsDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
+  const Bytes index = IndexRecord(1000, {IndexItem(0x10, 0, 72), IndexItem(0x10, 5000, 72)});
+  auto damaged = [&](size_t at, const Bytes& with) {
+    Bytes b = index;
+    std::copy(with.begin(), with.end(), b.begin() + static_cast<ptrdiff_t>(at));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    Bytes record;
+    uint32_t code;
+  } const cases[] = {
+      // The init record's data length is at 15, its items from 19.
+      {"data length past the record", 1001, damaged(15, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_UNREADABLE},
+      {"item past the record", 1001, damaged(19, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"raw record cut short", 1004, Hex("0100 22000000 00000000 00000000 4000 10000000 8062"),
+       QVX_MEDIA_FAIL_RAW_UNREADABLE},
+      {"RTP version 0", 1004, RawRecord(Hex("00620001 00000000 11223344 01020304"), 0x40), QVX_MEDIA_FAIL_PACKET},
+      {"under an RTP head", 1004, RawRecord(Hex("80620001 00000000"), 0x40), QVX_MEDIA_FAIL_PACKET},
+  };
+  const Bytes good = RawRecord(Rtp(98, 0x11223344), 0x40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log;
+    auto v = std::make_unique<mstest::LogPlayer>("video", &log);
+    mstest::LogPlayer* video = v.get();
+    CMediaStreamCtl ctl(std::move(v), std::make_unique<mstest::LogPlayer>("audio", &log));
+    mstest::Host host;
+    ctl.SetHost(&host);
+    const int code = static_cast<int>(c.code);
+    EXPECT_EQ(ctl.OnDataIndication(kMediaStreamChannel, 0, c.kind, static_cast<uint32_t>(c.record.size()), c.record.data()),
+              code);
+    EXPECT_EQ(ctl.OnDataIndication(kMediaStreamChannel, 0, 1004, static_cast<uint32_t>(good.size()), good.data()), code);
+    EXPECT_TRUE(video->packets.empty());
+  }
+}
+
 TEST_F(MsCtlTest, PayloadTypesPickThePlayerUntilTheIndexGivesOthers) {
   struct Case {
     uint8_t type;

@@ -34,4 +34,18 @@ TEST(MsExportsTest, TheInstanceAnswersOnChannel51WhateverChannelItWasGiven) {
   QVXDeleteInstance(nullptr);
 }
 
+// One controller a process: a second instance while the first lives is
+// refused, so the first stays the one the exports delete.
+TEST(MsExportsTest, ASecondInstanceIsRefusedWhileTheFirstLives) {
+  void* first = QVXNewInstance(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QVXNewInstance(0), nullptr);
+  EXPECT_EQ(g_pMediaStreamCtl, first);
+  QVXDeleteInstance(first);
+  EXPECT_EQ(g_pMediaStreamCtl, nullptr);
+  void* again = QVXNewInstance(0);
+  EXPECT_NE(again, nullptr);
+  QVXDeleteInstance(again);
+}
+
 }  // namespace

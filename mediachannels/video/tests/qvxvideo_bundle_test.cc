@@ -42,6 +42,12 @@ TEST(QvxVideoBundleTest, TheEntryPointsMakeDriveAndEndAnInstance) {
   EXPECT_EQ(host.events, (std::vector<std::string>{"request"}));
   EXPECT_EQ(control->HandlePlayCmd(6, 0), 1);
   EXPECT_EQ(control->HandlePlayCmd(1, 0), 0);
+  // One video play a process: a second is refused while it lives, and
+  // the first stays the one the exports act on.
+  platform::ui::View other{platform::gfx::Rect(0, 0, 64, 48)};
+  EXPECT_EQ(newInstance(reinterpret_cast<uintptr_t>(&other)), nullptr);
+  EXPECT_EQ(*instance, handle);
+  EXPECT_TRUE(other.subviews().empty());
   remove(handle);
   EXPECT_EQ(*instance, nullptr);
   EXPECT_TRUE(parent.subviews().empty());

@@ -44,7 +44,7 @@ TEST_F(VideoCtlTest, TheIndexVersionPicksTheDataType) {
     uint8_t version;
     uint32_t type;
   } const cases[] = {{0x20, kVideoTypeT27}, {0x30, kVideoTypeSvc}, {0x40, kVideoTypeSvc2}, {0x10, kVideoTypeSvc2},
-                     {0x50, kVideoTypeSvc2}, {0x20, kVideoTypeT27}};
+                     {0x20, kVideoTypeT27}};
   uint32_t file = 1000;
   for (const Case& c : cases) {
     Record(1001, IndexRecord(file, {IndexItem(c.version, 0, 72)}));
@@ -102,14 +102,75 @@ TEST_F(VideoCtlTest, AHandWrittenRecordReachesTheSinkWithItsMarks) {
 }
 
 TEST_F(VideoCtlTest, AShortPacketGetsNoHiddenMarkWrittenPastItsEnd) {
-  // 16 bytes with the extension bit: the extension's data would start at
-  // the end of the packet.
-  const Bytes packet = Hex("90e00001 00000000 00000009 00000001");
-  Record(1004, RawRecord(packet), 2001);
-  EXPECT_EQ(ctl.SourceId(), 9u);
   // Without an extension bit the byte at 16 is payload and stays as it is.
-  Record(1004, RawRecord(Hex("80e00002 00000000 00000009 11223344 0fff")), 2001);
-  SUCCEED();
+  EXPECT_EQ(Record(1004, RawRecord(Hex("80e00002 00000000 00000009 11223344 0fff")), 2001), 0);
+  EXPECT_EQ(ctl.SourceId(), 9u);
+  // 16 bytes with the extension bit: the extension's data would start at
+  // the end of the packet. It is refused whole, and nothing is written.
+  const Bytes packet = Hex("90e00003 00000000 0000000a 00000001");
+  EXPECT_EQ(Record(1004, RawRecord(packet), 2001), static_cast<int>(QVX_MEDIA_FAIL_PACKET));
+  EXPECT_EQ(ctl.SourceId(), 9u);
+}
+
+// Each damaged record fails the channel with the code that names what is
+// wrong; from then on every record gets that answer and nothing plays.
+TEST(VideoDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
+  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72), IndexItem(0x40, 5000, 72)});
+  // The init record's head: u16 version, u32 size, u32 session, u32 file,
+  // u8 end, u32 data length (at 15), then the items (from 19).
+  auto damaged = [&](size_t at, const Bytes& with) {
+    Bytes b = index;
+    std::copy(with.begin(), with.end(), b.begin() + static_cast<ptrdiff_t>(at));
+    return b;
+  };
+  Bytes trailing = index;
+  trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
+  Put32(trailing, 15, 46 + 5);
+  Put32(trailing, 2, static_cast<uint32_t>(trailing.size() - 2));
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    Bytes record;
+    uint32_t code;
+  } const cases[] = {
+      {"data length past the record", 1001, damaged(15, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_UNREADABLE},
+      {"item shorter than its head", 1001, damaged(19 + 23, {0x0a, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"item past the record", 1001, damaged(19, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"bytes after the last item", 1001, trailing, QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"unknown version", 1001, IndexRecord(1000, {IndexItem(0x50, 0, 72)}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"every version bit", 1001, damaged(19 + 23 + 18, {0xf0}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"entry time past play times", 1001, damaged(19 + 23 + 10, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_TIME},
+      {"raw record cut short", 1004, Hex("0100 00000000 00000000 10270000 4000 16000000 9060"),
+       QVX_MEDIA_FAIL_RAW_UNREADABLE},
+      {"RTP version 0", 1004, RawRecord(Hex("10e00001 00000000 00000009 0000")), QVX_MEDIA_FAIL_PACKET},
+      {"under an RTP head", 1004, RawRecord(Hex("80e00001 00000000 000000")), QVX_MEDIA_FAIL_PACKET},
+      {"sources past the end", 1004, RawRecord(Hex("8fe00001 00000000 00000009 00000001")), QVX_MEDIA_FAIL_PACKET},
+      {"extension past the end", 1004, RawRecord(Hex("90e00001 00000000 00000009 0000ffff 00000000")),
+       QVX_MEDIA_FAIL_PACKET},
+      {"padding past the end", 1004, RawRecord(Hex("a0e00001 00000000 00000009 1122ff")), QVX_MEDIA_FAIL_PACKET},
+  };
+  const Bytes good = RawRecord(RtpPacket(1, 5, 4, 3, {0x41}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    RecordingHost host;
+    CVideoCtl ctl{&sink};
+    ctl.Initialize(&host);
+    const int code = static_cast<int>(c.code);
+    EXPECT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, c.kind, static_cast<uint32_t>(c.record.size()), c.record.data()),
+              code);
+    EXPECT_NE(QvxMediaFailureText(c.code), nullptr);
+    EXPECT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1004, static_cast<uint32_t>(good.size()), good.data()), code);
+    EXPECT_EQ(ctl.RtpSession(), nullptr);
+    EXPECT_EQ(ctl.SourceId(), 0u);
+  }
+  // The undamaged index plays.
+  RecordingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl{&sink};
+  ctl.Initialize(&host);
+  EXPECT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data()), 0);
+  EXPECT_EQ(ctl.DataType(), kVideoTypeSvc2);
 }
 
 TEST_F(VideoCtlTest, PlayCommands) {

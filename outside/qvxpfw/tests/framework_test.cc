@@ -309,6 +309,8 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
   } cases[] = {
       {dir_ + "/meeting.wav", nullptr},
       {dir_ + "/missing/meeting.wav", "cannot write {}: No such file or directory"},
+      // Inside the snapshots' folder, which is not there yet.
+      {dir_ + "/out/meeting.wav", nullptr},
   };
   for (const Case& c : cases) {
     std::vector<std::string> failures;
@@ -319,6 +321,8 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
     f.SetOptionsForTesting(o);
     f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
     ASSERT_NE(f.player(), nullptr);
+    // Made before the sound's first block is written.
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/out"));
     platform::RunLoop::Current().Run();
     EXPECT_FALSE(f.failed());
     f.Close();
@@ -327,6 +331,7 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
       EXPECT_THAT(failures, IsEmpty());
       // 500 ms at 48 kHz, two channels of 16 bits, behind the 44-byte header.
       EXPECT_EQ(std::filesystem::file_size(c.wav), 44u + 500 * 48 * 4);
+      std::filesystem::remove(c.wav);
     } else {
       std::string want = c.failure;
       want.replace(want.find("{}"), 2, c.wav);
@@ -358,8 +363,11 @@ TEST_F(FrameworkPlayTest, APlayCutShortKeepsTheOldFileAndFails) {
   std::ifstream in(wav);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "old");
+  // The snapshots' folder, made before the play, stays empty.
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/out"));
   size_t entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename() != "ok.qvxrec";
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    entries += e.path().filename() != "ok.qvxrec" && e.path().filename() != "out";
   EXPECT_EQ(entries, 1u);
 }
 

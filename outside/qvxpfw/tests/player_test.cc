@@ -1446,15 +1446,20 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
   EXPECT_TRUE(PolicyFor("qvxchat").panel);
   EXPECT_GT(PolicyFor("qvxchat").panel_share, PolicyFor("qvxnote").panel_share);
   EXPECT_EQ(PolicyFor("someplugin").notices, uint32_t{kNoticeAll});
-  // Only the document names its failure answers; the others' answers to
-  // records are not read.
+  // The document and the media channels name their failure answers; the
+  // others' answers to records are not read.
   const PluginPolicy pd = PolicyFor("qvxpd");
   ASSERT_NE(pd.failure_text, nullptr);
   EXPECT_STREQ(pd.failure_text(1101), "its recorded data is cut short");
   EXPECT_STREQ(pd.failure_text(1102), "a block of its document is missing from the recording");
   EXPECT_STREQ(pd.failure_text(1103), "its stored document does not load");
   EXPECT_EQ(pd.failure_text(1001), nullptr);
-  for (const char* bundle : {"qvxchat", "qvxaudio", "qvxvideo", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
+  for (const char* bundle : {"qvxvideo", "qvxas", "qvxmstream"}) {
+    ASSERT_NE(PolicyFor(bundle).failure_text, nullptr) << bundle;
+    EXPECT_STREQ(PolicyFor(bundle).failure_text(1111), "its index record (1001) does not read") << bundle;
+    EXPECT_EQ(PolicyFor(bundle).failure_text(1101), nullptr) << bundle;
+  }
+  for (const char* bundle : {"qvxchat", "qvxaudio", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
 }
 
 // Channel 1 stands for the participant list (wired again after a clear),
@@ -1898,6 +1903,36 @@ TEST_F(PlayerTest, AWaitForDataIsBounded) {
   Run(100ms);
   EXPECT_EQ(player_->PlayTime(), 200u);
   EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=200 text=after"));
+}
+
+// A record whose time was damaged: the reader drops it, the channel's
+// panel names what it lost, and every channel plays the rest.
+TEST_F(PlayerTest, ARecordOutOfTimeOrderIsDroppedAndNamedWhileEveryChannelPlays) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(FromScript(kScript).Serialize(bytes, &error)) << error;
+  // Channel 1 ("pfwtestchannel", 14 bytes) comes first: its third record
+  // (300 ms) follows the 16-byte header, the channel's 24 bytes and the
+  // records at 0 and 100 ms.
+  const Recording parsed = FromScript(kScript);
+  size_t at = 16 + 4 + 2 + 14 + 4;
+  for (size_t k = 0; k < 2; ++k) at += 16 + parsed.channels()[0].records[k].bytes.size();
+  ASSERT_EQ(bytes[at] | bytes[at + 1] << 8, 300);
+  bytes[at + 2] = 0x10;  // 300 ms + 16 * 65536 ms
+  Recording damaged;
+  ASSERT_TRUE(damaged.Parse(bytes, &error)) << error;
+  std::string failure;
+  player_ = Player::Create(std::move(damaged), Config(), &failure);
+  ASSERT_TRUE(player_) << failure;
+  EXPECT_EQ(player_->player_window().channel_note(0),
+            "1 record out of time order dropped (the first: record 2 at 1048876 ms)");
+  EXPECT_EQ(player_->player_window().channel_note(1), "");
+  player_->Play();
+  Run(1s);
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=500 text=third"));
+  EXPECT_THAT(Log("pfwtestchannel2"), Contains("rec sub=0 kind=1004 t=50 text=other"));
+  EXPECT_EQ(player_->PlayTime(), 900u);
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 TEST_F(PlayerTest, APluginWhoseCommandFailsIsReportedWhileTheOthersPlayOn) {

@@ -159,6 +159,59 @@ TEST(Recording, ARecordAtTheEndOfTimeIsRefused) {
   EXPECT_FALSE(w.Serialize(out, &error));
 }
 
+// Channel 5 "ab" with records at the times given (sub 0, kind 1004, one
+// byte each: its index), then channel 6 "c" with one record; no data file.
+std::vector<uint8_t> TimedRecords(const std::vector<uint32_t>& times) {
+  std::vector<uint8_t> b = {'Q', 'V', 'X', 'R', 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  u32(5);
+  b.insert(b.end(), {2, 0, 'a', 'b'});
+  u32(static_cast<uint32_t>(times.size()));
+  for (size_t i = 0; i < times.size(); ++i) {
+    u32(times[i]), u32(0), u32(1004), u32(1);
+    b.push_back(static_cast<uint8_t>(i));
+  }
+  u32(6);
+  b.insert(b.end(), {1, 0, 'c'});
+  u32(1);
+  u32(500), u32(0), u32(1004), u32(1);
+  b.push_back(9);
+  return b;
+}
+
+// A damaged time drops the records out of order, not the recording: the
+// most records in order stay, and the channel says what it lost.
+TEST(Recording, RecordsOutOfTimeOrderAreDroppedAndNamed) {
+  struct Case {
+    std::vector<uint32_t> times;
+    std::vector<uint8_t> kept;  // the indexes of the records kept
+    const char* damage;
+  } cases[] = {
+      {{1000, 2000, 3000}, {0, 1, 2}, ""},
+      {{1000, 1000, 1000}, {0, 1, 2}, ""},
+      // A time made too large loses that record, not the ones after it.
+      {{1000, 0x00ffffff, 2000, 3000}, {0, 2, 3}, "1 record out of time order dropped (the first: record 1 at 16777215 ms)"},
+      {{1000, 2000, 5, 3000}, {0, 1, 3}, "1 record out of time order dropped (the first: record 2 at 5 ms)"},
+      {{9000, 1000, 2000, 3000}, {1, 2, 3}, "1 record out of time order dropped (the first: record 0 at 9000 ms)"},
+      {{3000, 2000, 1000}, {2}, "2 records out of time order dropped (the first: record 0 at 3000 ms)"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(r.Parse(TimedRecords(c.times), &error)) << error;
+    ASSERT_EQ(r.channels().size(), 2u);
+    const RecordedChannel& ch = r.channels()[0];
+    std::vector<uint8_t> kept;
+    for (const RecordedRecord& rec : ch.records) kept.push_back(rec.bytes.at(0));
+    EXPECT_EQ(kept, c.kept) << c.damage;
+    EXPECT_EQ(ch.damage, c.damage);
+    EXPECT_EQ(r.channels()[1].records.size(), 1u);
+    EXPECT_EQ(r.channels()[1].damage, "");
+  }
+}
+
 TEST(Recording, ACutShortFileKeepsWhatIsWhole) {
   struct Case {
     size_t size;

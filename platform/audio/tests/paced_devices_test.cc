@@ -312,6 +312,26 @@ TEST_F(PacedDevicesTest, TheProcessOutputReportsFailureAndCanBeDropped) {
   EXPECT_EQ(ProcessWavOutputReport().failure, "");
 }
 
+// The folder appears after a first unit could not open the file: a later
+// unit's file lacks the sound before it and is not renamed into place.
+TEST_F(PacedDevicesTest, AFileALaterUnitWroteAfterAFailureIsNotSaved) {
+  const std::string folder = dir_ + "/late";
+  const std::string path = folder + "/meeting.wav";
+  SetProcessWavOutput({path, ""});
+  auto wav = CreateWavBackend({path, ""});
+  EXPECT_FALSE(wav->OpenOutput("", Options({1000, 1}, 2), nullptr));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  auto out = wav->OpenOutput("", Options({1000, 1}, 2), nullptr);
+  ASSERT_TRUE(out);
+  out->Start();
+  loop().RunFor(4ms);
+  EXPECT_FALSE(out->Close());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no temporary left";
+  EXPECT_EQ(ProcessWavOutputReport().failure, "No such file or directory");
+  SetProcessWavOutput({});
+}
+
 // The mix units play into the process's output file, added to its own
 // sound as late as its start is left out: at 1000 Hz in blocks of two
 // frames with 2 ms skipped, a unit started at 4 ms sounds from 4 ms of the

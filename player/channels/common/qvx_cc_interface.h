@@ -56,6 +56,31 @@ inline const char* QvxPdFailureText(uint32_t answer) {
   }
 }
 
+// What a media channel (camera video, shared screen, voices, media
+// stream) answers a record once one of its records is damaged, and from
+// then on: the record and what is wrong with it. The host names them in
+// its message, as it does the document channel's.
+enum : uint32_t {
+  QVX_MEDIA_FAIL_INDEX_UNREADABLE = 1111,  // the index record does not read as one
+  QVX_MEDIA_FAIL_INDEX_ITEM = 1112,        // an index item runs past the record or is shorter than its head
+  QVX_MEDIA_FAIL_INDEX_VERSION = 1113,     // the index names no version the channel plays
+  QVX_MEDIA_FAIL_INDEX_TIME = 1114,        // an index entry's time is not a play time
+  QVX_MEDIA_FAIL_RAW_UNREADABLE = 1115,    // a raw record does not read as one
+  QVX_MEDIA_FAIL_PACKET = 1116,            // a media packet is not a whole RTP packet
+};
+
+inline const char* QvxMediaFailureText(uint32_t answer) {
+  switch (answer) {
+    case QVX_MEDIA_FAIL_INDEX_UNREADABLE: return "its index record (1001) does not read";
+    case QVX_MEDIA_FAIL_INDEX_ITEM: return "an item of its index record (1001) does not fit the record";
+    case QVX_MEDIA_FAIL_INDEX_VERSION: return "its index record (1001) names no version it plays";
+    case QVX_MEDIA_FAIL_INDEX_TIME: return "an entry of its index record (1001) has no play time";
+    case QVX_MEDIA_FAIL_RAW_UNREADABLE: return "a raw record (1004) does not read";
+    case QVX_MEDIA_FAIL_PACKET: return "a media packet (record 1004) is not a whole RTP packet";
+    default: return nullptr;
+  }
+}
+
 // Play time meaning "none".
 inline constexpr uint32_t kQVXNoTime = 0xFFFFFFFFu;
 

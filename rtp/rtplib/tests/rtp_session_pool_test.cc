@@ -4,9 +4,12 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <vector>
 
+#include "platform/base/process_clock.h"
 #include "rtp/rtplib/rtp_exports.h"
 #include "rtp/rtplib/rtp_session.h"
 #include "rtp/rtplib/rtp_sync.h"
@@ -113,6 +116,58 @@ TEST(RTPSessionPoolTest, SourcesRemovedWhileReceiving) {
   stop = true;
   pthread_join(remover, nullptr);
   EXPECT_EQ(session.GetSessionData().invalid_rtp, 0u);
+}
+
+// A sink whose RTCP report, once asked to, holds the RTCP pass where it
+// stands until the test lets it go.
+class HoldingSink : public SignallingSink {
+ public:
+  int OnRtcpSendIndicate(unsigned char* data, int length, _rtcp_type_t type, unsigned int local) override {
+    if (hold.load()) {
+      hold = false;
+      held.signal();
+      release.wait(kPatienceMs);
+    }
+    return SignallingSink::OnRtcpSendIndicate(data, length, type, local);
+  }
+  std::atomic<bool> hold{false};
+  _event_t held, release;
+};
+
+// The session goes while its RTCP pass is in the middle of a report whose
+// pass then reads the RTP processor (the membership update, once a second
+// of the session's clock has passed). The receive pool deletes the RTP
+// processor once it is done; the RTCP pass must have let go first.
+TEST(RTPSessionPoolTest, ASessionThatGoesDuringAnRtcpPassLeavesItNothingFreed) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(1000));
+  platform::SetProcessClock(&clock);
+  HoldingSink sink;
+  IMMRTPSession* session = nullptr;
+  CreateMMRTPSession(&sink, 1, &session, 0, false, 0, false, 0);
+  ASSERT_NE(session, nullptr);
+  session->SetReady();
+  unsigned char packet[] = {0x80, 96, 0, 1, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD, 1, 2, 3, 4};
+  session->InputReceivedRtpData(packet, sizeof packet, 0);
+  ASSERT_EQ(sink.received.wait(kPatienceMs), 0);
+  // Past every interval and the membership second: the next pass reports
+  // and then updates the membership.
+  sink.hold = true;
+  clock.Advance(std::chrono::seconds(60));
+  ASSERT_EQ(sink.held.wait(kPatienceMs), 0);
+  _event_t gone;
+  std::thread destroyer([&] {
+    DestroyMMRTPSession(session);
+    gone.signal();
+  });
+  // Time for the receive pool to pass over a processor marked done (it
+  // deletes it on that pass); the session cannot go before the RTCP pass
+  // has ended either way.
+  EXPECT_NE(gone.wait(300), 0);
+  sink.release.signal();
+  EXPECT_EQ(gone.wait(kPatienceMs), 0);
+  destroyer.join();
+  platform::SetProcessClock(nullptr);
 }
 
 }  // namespace

@@ -115,4 +115,34 @@ TEST_F(VlxEngineThreadsTest, FramesComingWhileTheEngineIsTornDown) {
   platform::RunLoop::Current().RunUntilIdle();
 }
 
+// The host's RTCP thread hands receiver reports in while the engine is
+// torn down: the controller goes only once no packet is in its hands.
+TEST_F(VlxEngineThreadsTest, RtcpComingWhileTheEngineIsTornDown) {
+  // A receiver report of one block, 32 bytes.
+  unsigned char report[32] = {0x81, 201, 0, 7, 0, 0, 0, 9};
+  for (int round = 0; round < 40; ++round) {
+    IVlxEngine* engine = nullptr;
+    ASSERT_EQ(VlxCreateEngine(&engine), VLX_S_OK);
+    auto* imp = static_cast<CVlxEngineImp*>(engine);
+    std::atomic<bool> feeding{true};
+    std::atomic<int> fed{0};
+    std::thread feeder([&] {
+      std::vector<unsigned char> packet(report, report + sizeof report);
+      while (feeding.load()) {
+        imp->InputRTCPPacket(packet.data(), static_cast<int>(packet.size()), 0);
+        fed.fetch_add(1);
+      }
+    });
+    while (fed.load() < 200) std::this_thread::yield();
+    EXPECT_EQ(imp->Uninitialize(), VLX_S_OK);
+    const int at_end = fed.load();
+    while (fed.load() < at_end + 200) std::this_thread::yield();
+    feeding.store(false);
+    feeder.join();
+    EXPECT_EQ(imp->InputRTCPPacket(report, sizeof report, 0), VLX_E_POINTER);
+    EXPECT_EQ(engine->Release(), 0);
+  }
+  platform::RunLoop::Current().RunUntilIdle();
+}
+
 }  // namespace

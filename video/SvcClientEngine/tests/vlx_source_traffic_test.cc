@@ -36,4 +36,18 @@ TEST(SourceTrafficTest, AClockThatWentBackLeavesTheBucketsAlone) {
   EXPECT_EQ(t.Tick(52000), 600u);  // 1200 over two seconds
 }
 
+TEST(SourceTrafficTest, AClockThatWentBackPastEveryBucketGivesNoRateAndCountsAgain) {
+  CVlxSourceTraffic t;
+  t.Reset(50000);
+  t.Count(500);
+  EXPECT_EQ(t.Tick(51000), 500u);
+  t.Count(800);
+  // Back by three seconds, before every bucket began: no rate.
+  EXPECT_FALSE(t.Tick(48000));
+  EXPECT_EQ(t.CurrentIndex(), 0);
+  t.Count(900);
+  EXPECT_FALSE(t.Tick(48999));
+  EXPECT_EQ(t.Tick(49000), 900u);  // one second from the step, what came since
+}
+
 }  // namespace
