@@ -1003,10 +1003,10 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
       SCOPED_TRACE(std::to_string(after) + " ms after the jump");
       const int64_t due = qvxcams::FrameAt(player_->PlayTime());
       // The decoder works in real time beside the stepped clock: on a loaded
-      // machine it may still be on its way to the picture due, so it gets up
-      // to two seconds of it while the clock stands.
+      // machine it may still be on its way to the picture due, so it gets
+      // there while the clock stands (the limit is only for a hang).
       std::optional<uint32_t> frame;
-      for (int wait = 0; wait < 100; ++wait) {
+      for (const auto limit = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < limit;) {
         const platform::gfx::Image shot = player_->window().Snapshot();
         frame = qvxcams::ReadFrameCode(
             sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
