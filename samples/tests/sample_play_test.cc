@@ -950,10 +950,18 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   ASSERT_EQ(get(&any), 0);
   auto* sync = static_cast<IMmAVSyncController*>(any);
   unsigned long audio = 0, video = 0;
-  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                   AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
-  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                   AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
+  // The voice plays on the sound device in real time beside the stepped
+  // clock: its play time gets there while the clock stands (the limit is
+  // only for a hang).
+  for (const auto limit = std::chrono::steady_clock::now() + 120s;;) {
+    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                     AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
+    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                     AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
+    if ((audio >= kAt - 100 && video >= kAt - 250) || std::chrono::steady_clock::now() >= limit) break;
+    std::this_thread::sleep_for(20ms);
+    platform::RunLoop::Current().RunUntilIdle();
+  }
   EXPECT_LE(audio, kAt);
   EXPECT_GE(audio, kAt - 100);
   EXPECT_LE(video, kAt);
@@ -1003,10 +1011,10 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
       SCOPED_TRACE(std::to_string(after) + " ms after the jump");
       const int64_t due = qvxcams::FrameAt(player_->PlayTime());
       // The decoder works in real time beside the stepped clock: on a loaded
-      // machine it may still be on its way to the picture due, so it gets
-      // there while the clock stands (the limit is only for a hang).
+      // machine it may still be on its way to the picture due, so it gets up
+      // to two seconds of it while the clock stands.
       std::optional<uint32_t> frame;
-      for (const auto limit = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < limit;) {
+      for (int wait = 0; wait < 100; ++wait) {
         const platform::gfx::Image shot = player_->window().Snapshot();
         frame = qvxcams::ReadFrameCode(
             sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
