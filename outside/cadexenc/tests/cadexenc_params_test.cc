@@ -17,7 +17,9 @@ namespace {
 ISVCEncoder* g_made = nullptr;
 }  // namespace
 
-// Found before the codec's own by the bundle, which this binary loads.
+// Found before the codec's own by the bundle, which this binary loads. The
+// codec library is one this binary links (it asks for its version), so the
+// next definition is found in the global scope.
 extern "C" __attribute__((visibility("default"))) int WelsCreateSVCEncoder(ISVCEncoder** out) {
   using Create = int (*)(ISVCEncoder**);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "WelsCreateSVCEncoder"));
@@ -30,6 +32,8 @@ extern "C" __attribute__((visibility("default"))) int WelsCreateSVCEncoder(ISVCE
 namespace {
 
 TEST(CadexEncParams, TheRecordsRatesAndLayersReachTheCodec) {
+  const OpenH264Version version = WelsGetCodecVersion();
+  RecordProperty("codec", std::to_string(version.uMajor) + "." + std::to_string(version.uMinor));
   const char* app = std::getenv("QVX_APP_DIR");
   ASSERT_NE(app, nullptr);
   auto bundle = platform::Bundle::Open(std::string(app) + "/cadexenc.bundle");
