@@ -97,6 +97,9 @@ class QVX_EXPORT LightRecursiveLock {
 
   // This thread may keep a lock from now on, until LetGoKept.
   static void AllowKeep();
+  // Tests: the threads waiting now, and the turns waiters have had.
+  unsigned WaitingForTesting() const { return m_waiting.load(); }
+  unsigned TurnsForTesting() const { return m_turns.load(); }
   // Gives back the lock this thread keeps, if any, and keeps none after.
   static void LetGoKept();
 

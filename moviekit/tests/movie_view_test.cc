@@ -46,4 +46,26 @@ TEST(MovieViewTest, ThePictureKeepsItsAspectCentredOrFillsTheView) {
   EXPECT_TRUE(rec.OpsOfKind(RecordingContext::OpKind::kDrawImage).empty());
 }
 
+// A space wider than the picture's aspect: the picture takes the height and
+// is centred across; one taller: it takes the width and is centred down.
+TEST(MovieViewTest, ThePictureIsCentredOnTheLongerSideOfItsSpace) {
+  PictureMovie movie;  // 40 x 20
+  const struct {
+    Rect space, picture;
+  } cases[] = {
+      {Rect(0, 0, 200, 50), Rect(50, 0, 100, 50)},
+      {Rect(0, 0, 300, 100), Rect(50, 0, 200, 100)},
+      {Rect(0, 0, 60, 90), Rect(0, 30, 60, 30)},
+  };
+  for (const auto& c : cases) {
+    platform::media::MovieView view(c.space);
+    view.setMovie(&movie);
+    RecordingContext rec;
+    view.Draw(rec, view.bounds());
+    const auto draws = rec.OpsOfKind(RecordingContext::OpKind::kDrawImage);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].rect, c.picture) << c.space.width() << " x " << c.space.height();
+  }
+}
+
 }  // namespace

@@ -45,6 +45,13 @@ TEST(MovieBoxTest, FitModesAndMargins) {
       {kDefaultPictureSize, {1000, 800}, 30, 1, Rect(260, 205, 480, 390)},
       // A space smaller than the box fits whatever the mode.
       {{640, 480}, {320, 300}, 0, 1, Rect(10, 37, 300, 225)},
+      // A space wider than the box's aspect: scaled by the height (1.25) to
+      // 800 x 630 at (400, 0), cut by the bar's 30 to the height (760 wide at
+      // 420), then 20 off for the bottom margin (26.7 off the width, 13.3
+      // further right).
+      {{640, 480}, {1600, 600}, 30, 0, Rect(433, 10, 733, 580)},
+      // The same at natural size: 640 x 510, centred both ways.
+      {{640, 480}, {1600, 600}, 30, 1, Rect(480, 45, 640, 510)},
   };
   for (const Case& c : cases) {
     const auto r = MovieBoxFrame(c.picture, c.space, c.bar, c.fit);

@@ -961,10 +961,18 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   ASSERT_EQ(get(&any), 0);
   auto* sync = static_cast<IMmAVSyncController*>(any);
   unsigned long audio = 0, video = 0;
-  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                   AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
-  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                   AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
+  // The voice plays on the sound device in real time beside the stepped
+  // clock: its play time gets there while the clock stands (the limit is
+  // only for a hang).
+  for (const auto limit = std::chrono::steady_clock::now() + 120s;;) {
+    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                     AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
+    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                     AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
+    if ((audio >= kAt - 100 && video >= kAt - 250) || std::chrono::steady_clock::now() >= limit) break;
+    std::this_thread::sleep_for(20ms);
+    platform::RunLoop::Current().RunUntilIdle();
+  }
   EXPECT_LE(audio, kAt);
   EXPECT_GE(audio, kAt - 100);
   EXPECT_LE(video, kAt);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -46,6 +49,49 @@ TEST(DlcTables, PriorityStates) {
     EXPECT_EQ(e.nextLps, r.lps) << r.state;
     EXPECT_EQ(e.nextMps, r.mps) << r.state;
     EXPECT_EQ(e.mpsSymbol, r.symbol) << r.state;
+  }
+}
+
+// Every state, against the table as written out: the listed rows, and the
+// two runs given by their rule. The adjustment comes from the adjustment
+// rule itself, so a wrong entry of either table shows.
+TEST(DlcTables, EveryPriorityStateAsWritten) {
+  struct Row {
+    int shift, lps, mps, symbol;
+  };
+  std::map<int, Row> rows = {
+      {0, {-9, 1, 2, 1}},     {1, {-17, 4, 3, 0}},    {2, {-20, 4, 5, 1}},    {3, {-21, 7, 6, 0}},
+      {4, {-9, 7, 8, 1}},     {5, {-24, 8, 9, 1}},    {6, {-24, 11, 10, 0}},  {7, {-10, 12, 11, 0}},
+      {8, {-11, 12, 13, 1}},  {9, {-28, 13, 14, 1}},  {10, {-26, 16, 15, 0}}, {11, {-13, 17, 16, 0}},
+      {12, {-9, 17, 18, 1}},  {13, {-14, 18, 19, 1}}, {14, {-31, 19, 20, 1}}, {15, {-28, 22, 21, 0}},
+      {16, {-14, 23, 22, 0}}, {17, {-10, 24, 23, 0}}, {18, {-10, 24, 25, 1}}, {19, {-16, 25, 26, 1}},
+      {20, {-33, 26, 27, 1}}, {21, {-30, 29, 28, 0}}, {22, {-16, 30, 29, 0}}, {23, {-11, 31, 30, 0}},
+      {24, {-8, 31, 32, 1}},  {25, {-13, 32, 33, 1}}, {26, {-18, 33, 34, 1}}, {27, {-35, 34, 35, 1}},
+      {28, {-31, 37, 36, 0}}, {29, {-18, 38, 37, 0}}, {30, {-13, 39, 38, 0}}, {31, {-9, 40, 39, 0}},
+      {32, {-10, 40, 41, 1}}, {33, {-14, 41, 42, 1}}, {34, {-19, 42, 43, 1}}, {35, {-37, 43, 44, 1}},
+      {36, {-32, 89, 94, 0}}, {37, {-19, 87, 89, 0}}, {38, {-14, 86, 87, 0}}, {39, {-10, 45, 86, 0}},
+      {40, {-9, 45, 46, 1}},  {41, {-11, 46, 47, 1}}, {42, {-15, 47, 48, 1}}, {43, {-22, 48, 50, 1}},
+      {44, {-38, 50, 56, 1}}, {45, {-8, 46, 86, 0}},  {46, {-11, 45, 47, 1}}, {47, {-14, 45, 48, 1}},
+      {48, {-17, 46, 49, 1}}, {49, {-20, 47, 50, 1}}, {50, {-23, 47, 51, 1}}, {51, {-26, 48, 52, 1}},
+      {52, {-29, 48, 53, 1}}, {86, {-11, 45, 87, 0}}, {87, {-14, 45, 88, 0}}, {88, {-17, 86, 89, 0}},
+      {89, {-20, 87, 90, 0}}, {90, {-23, 87, 91, 0}}, {91, {-26, 88, 92, 0}}, {92, {-29, 88, 93, 0}},
+  };
+  for (int s = 53; s <= 85; ++s) rows[s] = {-(32 + 3 * (s - 53)), 49 + (s - 52) / 2, s == 85 ? 85 : s + 1, 1};
+  for (int s = 93; s <= 125; ++s) rows[s] = {-(32 + 3 * (s - 93)), 89 + (s - 92) / 2, s == 125 ? 125 : s + 1, 0};
+  ASSERT_EQ(rows.size(), 126u);
+  const auto adjustRule = [](int i) {
+    const double d = std::pow(2.0, -1.0 / 8) - std::pow(2.0, -i / 8.0);
+    return d <= 0 ? 30 : std::min(30, int(std::ceil(-8 * std::log2(d))));
+  };
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(Shift2AdjustTable[i], adjustRule(i)) << i;
+  for (const auto& [s, r] : rows) {
+    const PriorityTableEntry& e = PriorityTable[s];
+    EXPECT_EQ(e.lpsShift, r.shift) << s;
+    EXPECT_EQ(e.nextLps, r.lps) << s;
+    EXPECT_EQ(e.nextMps, r.mps) << s;
+    EXPECT_EQ(e.mpsSymbol, r.symbol) << s;
+    EXPECT_EQ(e.mpsAdjust, -adjustRule(-r.shift)) << s;
+    EXPECT_EQ(e.zero, 0) << s;
   }
 }
 

@@ -205,6 +205,52 @@ TEST(QdHelpersTest, SourceModesOnDirectPixels) {
   SetPort(nullptr);
 }
 
+// Each listed rop3 that a transfer mode carries out, drawn on black and
+// white pixels, against the code's own truth table: bit 4P + 2S + D of the
+// code is the result, 1 for white. Source operations go through a copy of
+// bits, pattern operations through a painted rectangle.
+TEST(QdHelpersTest, ListedRop3sDrawTheirTruthTables) {
+  const auto bit = [](int rop, int p, int s, int d) { return (rop >> (4 * p + 2 * s + d)) & 1; };
+  const auto pixel = [](int white) { return white != 0 ? 0xFFFFFFu : 0u; };
+  for (const int rop : {0x22, 0x33, 0x66, 0x88, 0x99, 0xBB, 0xCC, 0xEE}) {
+    for (int s = 0; s < 2; ++s) {
+      for (int d = 0; d < 2; ++d) {
+        platform::gfx::raster::Bitmap32 target(1, 1);
+        target.Set(0, 0, pixel(d));
+        GrafPort port;
+        InitPortOver(port, target);
+        UTL_SetPort(&port);
+        const uint8_t v = s != 0 ? 0xFF : 0x00;
+        uint8_t src[4] = {0, v, v, v};
+        StdBits(Direct(src, 1), Rect{0, 0, 1, 1}, Rect{0, 0, 1, 1}, AS_Rop32PatMode(0, int16_t(rop)), nullptr);
+        ASSERT_EQ(bit(rop, 0, s, d), bit(rop, 1, s, d)) << "a source operation";
+        EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, pixel(bit(rop, 0, s, d))) << std::hex << rop << " s " << s << " d " << d;
+      }
+    }
+  }
+  for (const int rop : {0x0A, 0x0F, 0x5A, 0xA0, 0xA5, 0xAF, 0xF0, 0xFA}) {
+    for (int p = 0; p < 2; ++p) {
+      for (int d = 0; d < 2; ++d) {
+        platform::gfx::raster::Bitmap32 target(1, 1);
+        target.Set(0, 0, pixel(d));
+        GrafPort port;
+        InitPortOver(port, target);
+        UTL_SetPort(&port);
+        PixPatHandle pattern = NewPixPat();
+        const uint16_t v = p != 0 ? 0xFFFF : 0;
+        MakeRGBPat(pattern, RGBColor{v, v, v});
+        PenPixPat(pattern);
+        PenMode(AS_Rop32PatMode(1, int16_t(rop)));
+        PaintRect(Rect{0, 0, 1, 1});
+        ASSERT_EQ(bit(rop, p, 0, d), bit(rop, p, 1, d)) << "a pattern operation";
+        EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, pixel(bit(rop, p, 0, d))) << std::hex << rop << " p " << p << " d " << d;
+        DisposePixPat(pattern);
+      }
+    }
+  }
+  SetPort(nullptr);
+}
+
 TEST(QdHelpersTest, TransparentLeavesTheBackColour) {
   platform::gfx::raster::Bitmap32 target(2, 1);
   target.Set(0, 0, 0x123456);

@@ -350,6 +350,42 @@ TEST_F(RapTest, StoredBlocksComeBackWithExactPixels) {
   EXPECT_EQ(second, expected);
 }
 
+// Below 32 bits a row of the picture and of a block are padded to whole
+// words: a 7-pixel picture and 3-pixel blocks, at 8, 16 and 24 bits.
+TEST_F(RapTest, BlockRowsKeepTheirWordPaddingAtEveryDepth) {
+  constexpr int kPw = 7, kPh = 4;
+  const struct {
+    uint8_t bpp;
+    uint64_t pictureStride, blockStride;
+  } depths[] = {{8, 8, 4}, {16, 16, 8}, {24, 24, 12}};
+  for (const auto& d : depths) {
+    SCOPED_TRACE(int(d.bpp));
+    const uint64_t px = d.bpp / 8;
+    // Byte k of pixel (column, row from the top) of the bottom-up picture.
+    const auto at = [&](int column, int row, uint64_t k) { return (kPh - 1 - row) * d.pictureStride + column * px + k; };
+    std::vector<uint8_t> first(d.pictureStride * kPh);
+    for (size_t i = 0; i < first.size(); ++i) first[i] = uint8_t(i + 1);
+    TShRAPBitmap picture{first.data(), first.size(), kPw, kPh, d.bpp};
+    // Columns 2-4, rows 1-2 go to slot 7.
+    ASSERT_TRUE(TShApplyRAPBlocks(&set, {100, 50, kPw, kPh}, picture, std::vector{Block(1, 7, 102, 51, 3, 2)}));
+    const TSBitmapCacheStruct* entry = TShGetNewBitmapCacheItem(&set, 7);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(uint32_t(entry->dataSize), d.blockStride * 2);
+    for (int j = 0; j < 2; ++j)  // the entry's rows bottom-up too
+      for (uint64_t b = 0; b < 3 * px; ++b)
+        EXPECT_EQ(entry->Data()[j * d.blockStride + b], first[at(2, 2 - j, 0) + b]) << j << " " << b;
+
+    // Back into a clear picture at columns 4-6, rows 2-3.
+    std::vector<uint8_t> second(first.size(), 0);
+    picture.bits = second.data();
+    ASSERT_TRUE(TShApplyRAPBlocks(&set, {100, 50, kPw, kPh}, picture, std::vector{Block(2, 7, 104, 52, 3, 2)}));
+    std::vector<uint8_t> expected(first.size(), 0);
+    for (int r = 0; r < 2; ++r)
+      for (uint64_t b = 0; b < 3 * px; ++b) expected[at(4, 2 + r, 0) + b] = first[at(2, 1 + r, 0) + b];
+    EXPECT_EQ(second, expected);
+  }
+}
+
 TEST_F(RapTest, BlocksThatCannotBeUsedAreTracedAndSkipped) {
   std::vector<uint32_t> bits(kW * kH, 0x11);
   ASSERT_TRUE(Apply(bits, {Block(1, 7, 102, 51, 2, 2)}));

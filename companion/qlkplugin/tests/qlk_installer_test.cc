@@ -298,6 +298,26 @@ TEST_F(QlkInstallerTest, MissingArchiveGivesCode4OverTheStatusError) {
   EXPECT_EQ(o.completes, 0);
 }
 
+// The manifest's pack size caps the download: one byte more ends it before
+// any check of the archive.
+TEST_F(QlkInstallerTest, ABodyLongerThanThePackSizeEndsTheDownload) {
+  const std::string archive = SevenZip({{"P.bundle/x", "x"}});
+  const std::string longer = archive + "!";
+  auto item = Serve("P.bundle", "2", archive, &longer);
+  const Outcome o = Install({item});
+  EXPECT_EQ(o.completes, 0);
+  ASSERT_EQ(o.errors.size(), 1u);
+  EXPECT_EQ(o.errors[0].domain, QLKCommonPluginErrorDomain);
+  EXPECT_EQ(o.errors[0].code, 4);
+  ASSERT_NE(o.errors[0].underlying, nullptr);
+  EXPECT_EQ(o.errors[0].underlying->domain, kTNDRNetworkErrorDomain);
+  EXPECT_NE(o.errors[0].underlying->localizedDescription.find(
+                "Response body larger than " + std::to_string(archive.size()) + " bytes"),
+            std::string::npos)
+      << o.errors[0].underlying->localizedDescription;
+  EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
 TEST_F(QlkInstallerTest, CancelUpdateCallsNoHandlerAndEmptiesTheFolder) {
   WriteText(installer->tempFolder() + "/leftover/file", "x");
   auto a = Serve("P.bundle", "2", SevenZip({{"P.bundle/x", "x"}}));

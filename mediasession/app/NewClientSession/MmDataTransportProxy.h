@@ -131,6 +131,9 @@ class QVX_EXPORT CMmDataTransportProxy : public CMmSessionTransport,
   SPA_DATA_HEADER m_header;
   CCmTimerWrapperID m_rebuildTimer;
 
+  // Tests: the lock the sends take.
+  const ms::LightRecursiveLock& LockForTesting() const { return m_mutex; }
+
  protected:
   // Makes one connection; tests put stand-ins here.
   virtual CMmDataTransport* NewDataTransport();

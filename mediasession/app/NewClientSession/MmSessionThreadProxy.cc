@@ -867,6 +867,9 @@ CMmClientSession* CMmSessionThreadProxy::SessionForTesting() {
   return m_pSess;
 }
 
+unsigned CMmSessionThreadProxy::SessLockWaitingForTesting() { return s_Waiting.load(); }
+unsigned CMmSessionThreadProxy::SessLockTurnsForTesting() { return s_Turns.load(); }
+
 CMmClientSessionManager* CMmSessionThreadProxy::SessManagerForTesting() {
   const SessGuard lock;
   return s_pSessManager;

@@ -166,6 +166,10 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
   // it once the task thread is gone.
   static CMmClientSessionManager* SessManagerForTesting();
   static void ResetForTesting();
+  // Tests: the threads waiting for the session lock now, and the turns
+  // waiters have had.
+  static unsigned SessLockWaitingForTesting();
+  static unsigned SessLockTurnsForTesting();
 
  private:
   enum : std::uint8_t { kNotLeft = 0, kLeftSession = 1, kStopped = 2 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/base/testing/hex_bytes.h"
@@ -29,6 +30,65 @@ const char* kIdr = "65 | 88 81 00 60";
 const char* kP = "41 | 9A 63 13 BC";
 
 std::vector<uint8_t> Unit(const char* hex) { return Hex(hex); }
+
+// A unit from its header byte and its payload bits written out as 0s and
+// 1s (other characters only separate fields), padded with zeros.
+std::vector<uint8_t> UnitOfBits(uint8_t header, const std::string& bits) {
+  std::vector<uint8_t> out{header};
+  int n = 0;
+  for (const char c : bits) {
+    if (c != '0' && c != '1') continue;
+    if (n % 8 == 0) out.push_back(0);
+    if (c == '1') out.back() |= uint8_t(0x80 >> (n % 8));
+    ++n;
+  }
+  return out;
+}
+
+// High profile sequences with a scaling list, whose deltas are signed
+// Exp-Golomb: a delta of -8 (se code 16) takes the next scale to 0 and ends
+// the list, so the fields after it are read from the right bits; deltas
+// outside -128..127 (se codes 255 and 258: +128 and -129) refuse the set.
+TEST(SvcHeaderReaderTest, HighProfileScalingListDeltasAreSigned) {
+  // profile 100 | constraints 0 | level 30 | id ue 0 | chroma ue 1 | depths
+  // ue 0, ue 0 | no bypass | matrix present
+  const std::string head = "01100100 00000000 00011110 1 010 1 1 0 1 ";
+  // log2_max_frame_num-4 ue 2 | poc type ue 0 | log2_max_poc_lsb-4 ue 2 |
+  // max refs ue 1 | no gaps | width-1 ue 19 | height-1 ue 14 |
+  // frame_mbs_only | direct_8x8 | no crop | no vui | stop
+  const std::string tail = " 011 1 011 010 0 000010100 0001111 1 1 0 0 1";
+  const struct {
+    const char* name;
+    std::string lists;  // the eight present flags with their deltas
+    bool kept;
+  } cases[] = {
+      {"4x4 list ended by -8", "1 000010001 0 0 0 0 0 0 0", true},
+      {"8x8 list ended by -8", "0 0 0 0 0 0 1 000010001 0", true},
+      // Sixty-four deltas of 0 (se code 0): the whole 8x8 list is read.
+      {"8x8 list of 64 deltas", "0 0 0 0 0 0 0 1 " + std::string(64, '1'), true},
+      {"delta +128", "1 00000000100000000 0 0 0 0 0 0 0", false},
+      {"delta -129", "1 00000000100000011 0 0 0 0 0 0 0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SvcHeaderReader reader;
+    SvcSliceHeader slice;
+    EXPECT_FALSE(reader.ReadNal(UnitOfBits(0x67, head + c.lists + tail), slice));
+    if (!c.kept) {
+      EXPECT_EQ(reader.Sps(0), nullptr);
+      continue;
+    }
+    const cadex::SvcSps* sps = reader.Sps(0);
+    ASSERT_NE(sps, nullptr);
+    EXPECT_EQ(sps->profile_idc, 100u);
+    EXPECT_EQ(sps->chroma_format_idc, 1u);
+    EXPECT_EQ(sps->log2_max_frame_num, 6u);
+    EXPECT_EQ(sps->log2_max_poc_lsb, 6u);
+    EXPECT_EQ(sps->width_mbs, 20u);
+    EXPECT_EQ(sps->height_map_units, 15u);
+    EXPECT_TRUE(sps->frame_mbs_only);
+  }
+}
 
 TEST(SvcHeaderReaderTest, IdrAndLongTermMarkings) {
   SvcHeaderReader reader;

@@ -87,6 +87,29 @@ TEST(HttpResponseReader, CompleteAnswersInAnyPieces) {
   }
 }
 
+// Every hex digit of a chunk size, in either case, and the letters just
+// past them.
+TEST(HttpResponseReader, ChunkSizesInEveryHexDigit) {
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* size;
+    std::size_t value;  // 0: refused
+  } rows[] = {
+      {"9", 9},   {"a", 10},  {"b", 11},  {"c", 12},  {"d", 13},  {"e", 14},  {"f", 15},
+      {"A", 10},  {"B", 11},  {"C", 12},  {"D", 13},  {"E", 14},  {"F", 15},  {"1f", 31},
+      {"1F", 31}, {"aF", 175}, {"g", 0},  {"G", 0},   {"`", 0},   {"@", 0},   {"/", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.size);
+    const std::string body(r.value, 'z');
+    const Read got = ReadAll(head + r.size + "\r\n" + body + "\r\n0\r\n\r\n", 0, false);
+    EXPECT_EQ(got.state, r.value != 0 ? State::kDone : State::kFailed);
+    if (r.value != 0) {
+      EXPECT_EQ(got.body, body);
+    }
+  }
+}
+
 TEST(HttpResponseReader, RefusesWhatDoesNotParseOrPassesALimit) {
   CCmHttpResponseReader::Limits small;
   small.statusLine = 40;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,25 @@ TEST(RopTest, EveryThreeOperandCodeOnThirtyTwoBitFixtures) {
   const uint32_t p = 0xF0F0F0F0, s = 0xCCCCCCCC, d = 0xAAAAAAAA;
   for (int code = 0; code < 256; ++code)
     ASSERT_EQ(Rop3(uint8_t(code), p, s, d), uint32_t(code) * 0x01010101u) << std::hex << code;
+}
+
+// The row functions the bitmaps draw with, for every code, on short rows
+// and on rows long enough for their wide path, from an unaligned start:
+// the same truth table, each byte of every word the code itself.
+TEST(RopTest, EveryRowFunctionOnRowsOfEveryLength) {
+  for (const size_t n : {size_t(1), size_t(7), size_t(1029)}) {
+    const std::vector<uint32_t> pattern(n + 1, 0xF0F0F0F0u), source(n + 1, 0xCCCCCCCCu);
+    for (int code = 0; code < 256; ++code) {
+      for (const uint32_t set : {0u, 0x80000000u}) {
+        std::vector<uint32_t> dest(n + 2, 0xAAAAAAAAu);
+        Rop3RowFunction(uint8_t(code))(dest.data() + 1, source.data() + 1, pattern.data() + 1, n, set);
+        const uint32_t want = uint32_t(code) * 0x01010101u | set;
+        for (size_t i = 1; i <= n; ++i) ASSERT_EQ(dest[i], want) << std::hex << code << " n " << std::dec << n << " at " << i;
+        ASSERT_EQ(dest[0], 0xAAAAAAAAu);
+        ASSERT_EQ(dest[n + 1], 0xAAAAAAAAu);
+      }
+    }
+  }
 }
 
 using Fn3 = std::function<uint32_t(uint32_t, uint32_t, uint32_t)>;

@@ -238,11 +238,13 @@ TEST_F(AudioRendererTest, ASecondStartKeepsTheBufferManagersSetUp) {
   Player().SetStatusNotifySink(&sink);
   StartMono();
   Push(5, 1);
-  VlxAudioPlayChannel* first = Player().GetPlayChannel();
   ASSERT_EQ(Player().StartRender(48000, 2, 9, 0, 5760, 30), 0);
-  EXPECT_NE(Player().GetPlayChannel(), first);
-  EXPECT_EQ(backend_->outputs.size(), 2u);
+  // A new channel on a new output (the old one's memory may be reused, so
+  // its address tells nothing).
+  EXPECT_NE(Player().GetPlayChannel(), nullptr);
+  ASSERT_EQ(backend_->outputs.size(), 2u);
   EXPECT_TRUE(backend_->outputs[0]->closed);
+  EXPECT_FALSE(backend_->outputs[1]->closed);
   CBufferManager* m = Player().GetBufferManager();
   EXPECT_EQ(m->GetQueuedCount(), 0u);  // cleared
   // Still source 7 and 960-byte frames.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -128,7 +129,14 @@ TEST(EncodeParamGenerator, LevelRecordLayout) {
       0x00, 0x00, 0x00, 0x00,                                                          // long-term reference
       0x00, 0x00, 0x00, 0x00};                                                         // slices
   ASSERT_EQ(sizeof(p), sizeof(want));
-  EXPECT_EQ(std::memcmp(&p, want, sizeof(want)), 0);
+  // The bytes after each one-byte flag are the compiler's padding, whatever
+  // a copy left there: only the fields' own bytes are compared.
+  ASSERT_EQ(offsetof(tagSvcEncodeParam, bPeriodicIntra), 92u);
+  ASSERT_EQ(offsetof(tagSvcEncodeParam, nLongTermRef), 96u);
+  ASSERT_EQ(offsetof(tagSvcEncodeParam, bMultipleSlices), 100u);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+  EXPECT_EQ(std::memcmp(bytes, want, 93), 0);
+  EXPECT_EQ(std::memcmp(bytes + 96, want + 96, 5), 0);
 }
 
 TEST(EncodeParamGenerator, LevelQueriesRefuseOutOfRange) {

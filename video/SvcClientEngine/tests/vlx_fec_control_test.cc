@@ -3,12 +3,75 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "video/SvcClientEngine/svc_encode_policy.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
 
 namespace {
+
+// The FEC counts at the data packet counts the table is given at, level by
+// level, state 0..7.
+constexpr int ks[12] = {1, 2, 3, 4, 5, 8, 10, 16, 20, 32, 48, 64};
+constexpr int given[4][8][12] = {
+    {{0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3},
+     {0, 0, 1, 1, 1, 2, 2, 3, 3, 4, 5, 6},
+     {1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 7, 9},
+     {1, 2, 2, 3, 3, 4, 4, 6, 7, 9, 12, 14},
+     {2, 3, 3, 4, 4, 5, 6, 8, 9, 12, 17, 21},
+     {2, 3, 4, 4, 5, 7, 7, 10, 12, 16, 22, 28},
+     {3, 4, 5, 5, 6, 8, 9, 13, 15, 21, 28, 35},
+     {3, 4, 5, 6, 7, 10, 11, 15, 18, 26, 34, 44}},
+    {{0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2},
+     {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5},
+     {1, 1, 1, 1, 2, 2, 2, 3, 3, 5, 6, 8},
+     {1, 1, 2, 2, 2, 3, 4, 5, 6, 8, 11, 13},
+     {1, 2, 2, 3, 3, 4, 5, 7, 8, 11, 16, 20},
+     {2, 2, 3, 4, 4, 6, 6, 9, 11, 15, 21, 27},
+     {2, 3, 4, 4, 5, 7, 8, 12, 14, 20, 27, 34},
+     {2, 4, 5, 6, 7, 9, 10, 14, 17, 25, 33, 43}},
+    {{0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4},
+     {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4},
+     {0, 0, 1, 1, 1, 1, 1, 2, 2, 3, 5, 6},
+     {0, 1, 1, 1, 1, 2, 2, 3, 3, 4, 6, 8},
+     {0, 1, 1, 1, 2, 2, 3, 4, 4, 6, 9, 11},
+     {1, 1, 2, 2, 2, 3, 4, 5, 6, 9, 13, 17},
+     {1, 2, 2, 3, 3, 4, 5, 7, 9, 13, 18, 23},
+     {1, 2, 3, 3, 4, 5, 6, 8, 10, 14, 19, 24}},
+    {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1},
+     {0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 3, 4},
+     {0, 0, 0, 0, 1, 1, 1, 2, 2, 4, 5, 6},
+     {0, 0, 1, 1, 1, 2, 3, 4, 5, 7, 9, 12},
+     {0, 1, 1, 2, 2, 3, 4, 6, 7, 10, 14, 18},
+     {0, 1, 1, 2, 3, 5, 5, 8, 9, 13, 19, 24},
+     {0, 1, 2, 3, 4, 6, 7, 10, 12, 18, 25, 31},
+     {0, 1, 2, 3, 5, 7, 9, 12, 15, 22, 31, 39}},
+};
+
+// Through the coding call: the count for every level and state at each
+// given k, and the state of each FEC packet, the lowest whose count covers it.
+TEST(VlxFecControlTest, CodingParamsAtTheGivenCountsForEveryLevelAndState) {
+  for (int l = 0; l < 4; ++l) {
+    for (int s = 0; s < 8; ++s) {
+      for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE(std::to_string(l) + " " + std::to_string(s) + " k " + std::to_string(ks[c]));
+        int m = -1;
+        unsigned char map[64];
+        std::fill(std::begin(map), std::end(map), 0xEE);
+        ASSERT_EQ(CVlxFecControl::GetFecCodingParam(l, ks[c], m, map, s), 0);
+        ASSERT_EQ(m, given[l][s][c]);
+        for (int j = 0; j < m; ++j) {
+          int want = 0;
+          while (j >= given[l][want][c]) ++want;
+          EXPECT_EQ(map[j], want) << j;
+        }
+        EXPECT_EQ(map[m], 0xEE);
+      }
+    }
+  }
+}
 
 TEST(VlxFecControlTest, LossRatesMapToStates) {
   const std::vector<std::pair<unsigned, int>> cases = {{0, 0},   {19, 0},  {20, 1},  {49, 1},  {50, 2},
@@ -64,42 +127,7 @@ TEST(VlxFecControlTest, CodingParamsGiveCountsAndTheStateOfEachFecPacket) {
 }
 
 TEST(VlxFecControlTest, TheTableKeepsItsGivenColumnsAndNeverDecreasesInTheState) {
-  const int ks[12] = {1, 2, 3, 4, 5, 8, 10, 16, 20, 32, 48, 64};
-  // Rows as given, level by level, state 0..7.
-  const int given[4][8][12] = {
-      {{0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3},
-       {0, 0, 1, 1, 1, 2, 2, 3, 3, 4, 5, 6},
-       {1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 7, 9},
-       {1, 2, 2, 3, 3, 4, 4, 6, 7, 9, 12, 14},
-       {2, 3, 3, 4, 4, 5, 6, 8, 9, 12, 17, 21},
-       {2, 3, 4, 4, 5, 7, 7, 10, 12, 16, 22, 28},
-       {3, 4, 5, 5, 6, 8, 9, 13, 15, 21, 28, 35},
-       {3, 4, 5, 6, 7, 10, 11, 15, 18, 26, 34, 44}},
-      {{0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2},
-       {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5},
-       {1, 1, 1, 1, 2, 2, 2, 3, 3, 5, 6, 8},
-       {1, 1, 2, 2, 2, 3, 4, 5, 6, 8, 11, 13},
-       {1, 2, 2, 3, 3, 4, 5, 7, 8, 11, 16, 20},
-       {2, 2, 3, 4, 4, 6, 6, 9, 11, 15, 21, 27},
-       {2, 3, 4, 4, 5, 7, 8, 12, 14, 20, 27, 34},
-       {2, 4, 5, 6, 7, 9, 10, 14, 17, 25, 33, 43}},
-      {{0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4},
-       {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4},
-       {0, 0, 1, 1, 1, 1, 1, 2, 2, 3, 5, 6},
-       {0, 1, 1, 1, 1, 2, 2, 3, 3, 4, 6, 8},
-       {0, 1, 1, 1, 2, 2, 3, 4, 4, 6, 9, 11},
-       {1, 1, 2, 2, 2, 3, 4, 5, 6, 9, 13, 17},
-       {1, 2, 2, 3, 3, 4, 5, 7, 9, 13, 18, 23},
-       {1, 2, 3, 3, 4, 5, 6, 8, 10, 14, 19, 24}},
-      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1},
-       {0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 3, 4},
-       {0, 0, 0, 0, 1, 1, 1, 2, 2, 4, 5, 6},
-       {0, 0, 1, 1, 1, 2, 3, 4, 5, 7, 9, 12},
-       {0, 1, 1, 2, 2, 3, 4, 6, 7, 10, 14, 18},
-       {0, 1, 1, 2, 3, 5, 5, 8, 9, 13, 19, 24},
-       {0, 1, 2, 3, 4, 6, 7, 10, 12, 18, 25, 31},
-       {0, 1, 2, 3, 5, 7, 9, 12, 15, 22, 31, 39}},
-  };
+
   int largest = 0;
   for (int l = 0; l < 4; ++l) {
     for (int s = 0; s < 8; ++s) {

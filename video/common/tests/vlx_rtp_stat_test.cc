@@ -103,6 +103,23 @@ TEST(VlxDelayCal, AStepOfTwoHundredMillisecondsRisesTowardIt) {
   }
 }
 
+// A packet is noisy when its spacing differs from the sender's by more
+// than 19 ms either way.
+TEST(VlxDelayCal, NoisyBeyondNineteenMillisecondsEitherWay) {
+  const struct {
+    int v;
+    bool noisy;
+  } cases[] = {{-20, true}, {-19, false}, {0, false}, {19, false}, {20, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.v);
+    CVlxDelayCal c;
+    c.OnTickIn(1000, 1100);
+    c.OnTickIn(1020, static_cast<unsigned long>(1120 + k.v));
+    EXPECT_EQ(c.m_dwNoisyRun, k.noisy ? 1u : 0u);
+    EXPECT_EQ(c.m_dwQuietRun, k.noisy ? 0u : 1u);
+  }
+}
+
 TEST(VlxDelayCal, ANewLowestDelayReBasesAtOnce) {
   CVlxDelayCal c;
   c.OnTickIn(1000, 1300);

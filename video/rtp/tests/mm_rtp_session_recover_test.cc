@@ -161,6 +161,63 @@ TEST(SessionRecoverXor, RebuildsCsrcsAndExtension) {
   EXPECT_EQ(sink.calls[1].payload, Cat({0, 0, 0, 1}, Bytes(rich.begin() + 28, rich.end())));
 }
 
+// An XOR packet over consecutive packets from the first one on, laid out
+// field by field, not by the send half.
+Bytes HandXorFec(const std::vector<Bytes>& ps, uint16_t fecSeq) {
+  uint8_t bits = 0, marker = 0, pt = 0;
+  uint16_t length = 0;
+  uint32_t ts = 0, latest = 0;
+  size_t longest = 0;
+  const auto get32 = [](const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+  };
+  for (const Bytes& q : ps) {
+    bits ^= q[0] & 0x3F;
+    marker ^= q[1] & 0x80;
+    pt ^= q[1] & 0x7F;
+    length ^= uint16_t(q.size() - 12);
+    ts ^= get32(q, 4);
+    latest = std::max(latest, get32(q, 4));
+    longest = std::max(longest, q.size() - 12);
+  }
+  const uint32_t mask = ((1u << ps.size()) - 1) << (24 - ps.size());
+  Bytes f = {uint8_t(0x80 | bits), uint8_t(marker | 111), uint8_t(fecSeq >> 8), uint8_t(fecSeq),
+             uint8_t(latest >> 24), uint8_t(latest >> 16), uint8_t(latest >> 8), uint8_t(latest),
+             0x11, 0x22, 0x33, 0x44, ps[0][2], ps[0][3], uint8_t(length >> 8), uint8_t(length),
+             pt, uint8_t(mask >> 16), uint8_t(mask >> 8), uint8_t(mask),
+             uint8_t(ts >> 24), uint8_t(ts >> 16), uint8_t(ts >> 8), uint8_t(ts)};
+  Bytes parity(longest, 0);
+  for (const Bytes& q : ps)
+    for (size_t k = 12; k < q.size(); ++k) parity[k - 12] ^= q[k];
+  return Cat(f, parity);
+}
+
+// The marker bit is rebuilt from the recovery bit like any other: a marked
+// packet between unmarked ones, and an unmarked one beside a marked one,
+// come back as they were sent, whichever of the three is lost.
+TEST(SessionRecoverXor, RebuildsTheMarkerBitOfTheLostPacket) {
+  const std::vector<Bytes> group = {
+      RtpPacket(98, 30, 3000, Cat({0x41}, Filled(20, 1)), false),
+      RtpPacket(98, 31, 3000, Cat({0x41}, Filled(33, 2)), true),
+      RtpPacket(98, 32, 6000, Cat({0x41}, Filled(9, 3)), false),
+  };
+  const Bytes fec = HandXorFec(group, 800);
+  EXPECT_EQ(XorFec(group, 800), fec) << "the send half lays the packet out as written";
+  for (size_t lost = 0; lost < group.size(); ++lost) {
+    SCOPED_TRACE("lost " + std::to_string(lost));
+    RecordingSink sink;
+    RecvSession s(&sink, 0);
+    for (size_t i = 0; i < group.size(); ++i)
+      if (i != lost) ASSERT_EQ(s.Feed(group[i]), 0);
+    ASSERT_EQ(s.Feed(fec), 0);
+    ASSERT_EQ(sink.calls.size(), 3u);
+    const SinkCall& rebuilt = sink.calls.back();
+    EXPECT_EQ(rebuilt.seq, 30 + lost);
+    EXPECT_EQ(rebuilt.header, Bytes(group[lost].begin(), group[lost].begin() + 12));
+    EXPECT_EQ(rebuilt.payload, Unit(group[lost]));
+  }
+}
+
 // One XOR packet over the single packet 50, with one field changed so that
 // the rebuild would not be a packet.
 struct BadRebuild {

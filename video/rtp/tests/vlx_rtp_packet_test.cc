@@ -96,7 +96,10 @@ class VlxRtpInsertion : public ::testing::TestWithParam<Insertion> {};
 TEST_P(VlxRtpInsertion, GivesTheLayout) {
   const Insertion& c = GetParam();
   Bytes wire = Hex(c.before);
-  CVlxRtpPacket p(wire.data(), static_cast<int>(wire.size()));
+  // Stale bytes past the packet, where the padding goes: it must be zeros.
+  CVlxRtpPacket p(1300);
+  std::memset(p.get_buffer(), 0xEE, static_cast<size_t>(p.get_buffer_size()));
+  p.from_buffer(wire.data(), static_cast<int>(wire.size()));
   std::vector<Bytes> els;
   for (const char* e : c.elements) els.push_back(Hex(e));
   std::vector<unsigned char*> ptrs;

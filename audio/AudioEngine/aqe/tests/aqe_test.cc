@@ -228,6 +228,9 @@ class AqePipelineTest : public AqeTest {
   FakeMixer mixer;
   CaptureReceiver record;
   PlaybackReceiver speaker;
+  // The gain decision's thread reports to it until TearDown stops the
+  // pipeline, also when a test ends early.
+  Collector collector;
 };
 
 // Module graph.
@@ -801,7 +804,6 @@ TEST_F(AqePipelineTest, CapturedEchoReachesTheRecordChannelReduced) {
     std::vector<short> samples;
   } channel;
   g_probing = false;
-  Collector collector;
   ASSERT_EQ(aqe->Initial(), 0);
   ASSERT_EQ(aqe->SetSinkInfoCollector(&collector), 0);
   ASSERT_EQ(aqe->SetSinkPlaybackData(&speaker), 0);

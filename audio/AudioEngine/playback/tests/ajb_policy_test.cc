@@ -11,6 +11,7 @@ struct TndAJBPolicyPeer {
   static int Max(const CTndAJBPolicy& p) { return p.m_nMaxDelay; }
   static uint32_t Lost(const CTndAJBPolicy& p) { return p.m_ulLostCount; }
   static void SetBase(CTndAJBPolicy& p, int base) { p.m_nPlayTimeBase = base; }
+  static void SetJitter(CTndAJBPolicy& p, int jitter) { p.m_nCurrentAVGJitter = jitter; }
 };
 
 namespace {
@@ -102,6 +103,25 @@ TEST(TndAJBPolicy, StatisticsCoverThePeriodSinceTheLastReading) {
   EXPECT_EQ(s.nMaxJitter, 0);
   EXPECT_EQ(s.nAvgJitter, 0);
   EXPECT_EQ(s.dLossRatio, 0.0);
+}
+
+// The smoothed jitter falls back from 800 toward the last peak (20) by a
+// sixteenth a packet; the reported average follows it with a weight of 0.05
+// on each new value (in single precision, truncated): 37, 70, 99, 125.
+TEST(TndAJBPolicy, TheAverageJitterTakesOneTwentiethOfEachValue) {
+  CTndAJBPolicy p;
+  Feed(p, 1000, 0, 0);
+  Peer::SetJitter(p, 800);
+  const int jitter[] = {751, 705, 662, 621};
+  for (unsigned long n = 1; n <= 4; ++n) {
+    Feed(p, 1000 + 20 * n, n, 320 * n);
+    EXPECT_EQ(Peer::Jitter(p), jitter[n - 1]) << n;
+  }
+  tagTndAEAJBStatistics s{};
+  ASSERT_EQ(p.GetJitterInformation(s), 0);
+  EXPECT_EQ(s.nAvgJitter, 125);
+  EXPECT_EQ(s.nMaxJitter, 751);
+  EXPECT_EQ(s.nMinJitter, 0);
 }
 
 // A stream that arrives 500 ms behind its reference lifts the base delay

@@ -215,6 +215,11 @@ TEST_F(LineTest, ArrowheadOutlinesOnAHorizontalLine) {
       {2, 6, 2, 1, {{84, 44}, {84, 56}, {100, 50}}},  // D = r(16.0002)
       {4, 3, 2, 2, {{92, 46}, {95, 50}, {92, 54}, {100, 50}}},
       {5, 4, 1, 3, {{96, 50}, {100, 60}, {104, 50}, {100, 40}}},
+      // Extended kinds, size A = 30 (h = 15): D = 1.5A, 1.0A, 2.65A, 0.8A.
+      {7, 1, 0, 30, {{55, 35}, {55, 65}, {100, 50}}},
+      {8, 1, 0, 30, {{70, 35}, {70, 65}, {100, 65}, {100, 35}}},
+      {9, 1, 0, 30, {{21, 35}, {21, 65}, {100, 50}}},  // D = 79.5 truncated
+      {13, 1, 0, 30, {{76, 35}, {76, 65}, {100, 50}}},
       {10, 1, 0, 20, {{98, 40}, {98, 60}, {100, 60}, {100, 40}}},
       {17, 1, 0, 10, {{90, 50}, {95, 55}, {100, 50}, {95, 45}}},
   };
@@ -243,6 +248,33 @@ TEST_F(LineTest, RoundedTriangleHasTwentyThreePoints) {
   ASSERT_EQ(fills[0].size(), 24u);
   // D = 11, E = 10: the first point sits r(0.99), r(0.33) off F = (89, 45).
   EXPECT_EQ(fills[0][0], (Pt{90, 45}));
+}
+
+// The curved kinds' length along the line shows in the points that sit at
+// its back: kinds 14 and 15 are 2.0A long, kind 18 1.4A.
+TEST_F(LineTest, CurvedArrowheadsReachTheirLengthBehindTheTip) {
+  const struct {
+    unsigned long kind, size;
+    size_t points;  // with the closing one
+    std::vector<std::pair<size_t, Pt>> at;
+  } cases[] = {
+      // D = 60, E = 30: F = (40, 35); P0 = F + (r(3.6), 0); point 6 at r(16.5) behind the tip.
+      {14, 30, 25, {{0, {44, 35}}, {6, {83, 50}}}},
+      // D = 60, E = 30: F = (40, 35); P0 = F + (r(5.4), r(1.8)).
+      {15, 30, 24, {{0, {45, 37}}}},
+      // D = 43 (43.4), h = 15: F = (57, 35), H = (57, 65), the back's middle
+      // halfway to P1 = (57 + 12, 50).
+      {18, 31, 23, {{0, {57, 35}}, {10, {63, 50}}, {20, {57, 65}}, {21, {100, 50}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    rec_.Clear();
+    ASSERT_EQ(StrokeWindowsArrowhead(&gc_, {0, 50}, {100, 50}, 1, nullptr, c.kind, 0, c.size), 1);
+    const auto fills = Paths(Kind::kFillPath);
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(fills[0].size(), c.points);
+    for (const auto& [i, p] : c.at) EXPECT_EQ(fills[0][i], p) << i;
+  }
 }
 
 TEST_F(LineTest, ArrowheadTurnsOntoAnUpwardLine) {

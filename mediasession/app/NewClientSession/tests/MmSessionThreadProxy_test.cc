@@ -437,33 +437,57 @@ TEST_F(SessionProxy, SendsRaceTheSessionsLifeSafely) {
 
 // The send thread holds the session's lock, and its data transport's lock,
 // across a stream of sends, yet another thread that asks for either gets it
-// within a send or two, not after a run of them: counted in sends that ran
-// between the ask and the turn, over many asks while a backlog of sends
-// stays queued. Each send takes a few microseconds, so a thread's wake-up
-// is worth a send or two at most. The task thread may ask for the
+// within a send or two, not after a run of them. For each ask the send
+// thread is held in a send, holding both locks, until the asker waits for
+// the lock and a backlog of sends is queued behind; then every send that
+// runs while a waiter it saw at the previous send still waits, with no turn
+// in between, is one past the waiter. The task thread may ask for the
 // session's lock too, whenever its loop wakes; its turns must come. Its
 // turns also take the transport's lock from the send thread, so the asks
 // for that one come without them, wherever the send thread is in its run.
 class SessionProxyGiveWay : public SessionProxy {
  protected:
-  void CountSendsBetweenAskAndTurn(const std::function<void(ReadySend&)>& aAsk, bool aTaskAsks) {
+  struct LockCounts {
+    unsigned waiting;
+    unsigned turns;
+  };
+  void CountSendsPastAWaiter(const std::function<void(ReadySend&)>& aAsk,
+                             const std::function<LockCounts(ReadySend&)>& aCounts, bool aTaskAsks) {
     ThreadSink sink;
     ReadySend r;
     ASSERT_TRUE(CreateReady(sink, r));
     IMmClientSession* p = r.p;
     proxy_testing::Wire* wire = r.wire;
     std::atomic<long> ran{0};
+    std::atomic<long> queued{0};
+    std::atomic<bool> hold{false}, held{false};
+    // The send thread's own.
+    bool waiterBefore = false;
+    unsigned turnsBefore = 0;
+    int streak = 0, longest = 0;
+    long met = 0;
     OnThread(kSend, [&] {
       wire->record = false;
       wire->onSend = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
-        while (std::chrono::steady_clock::now() < until) {
+        if (hold.load() && !held.load()) {
+          held = true;
+          // Only a hang reaches the limit.
+          const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (hold.load() && (aCounts(r).waiting == 0 || queued.load() - ran.load() < 50) &&
+                 std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+          }
+          if (hold.load() && aCounts(r).waiting != 0) ++met;
         }
+        const LockCounts c = aCounts(r);
+        streak = waiterBefore && c.turns == turnsBefore ? streak + 1 : 0;
+        longest = std::max(longest, streak);
+        waiterBefore = c.waiting != 0;
+        turnsBefore = c.turns;
         ran.fetch_add(1, std::memory_order_relaxed);
       };
     });
     std::atomic<bool> stop{false};
-    std::atomic<long> queued{0};
     std::thread sender([&] {
       unsigned char d[100] = {};
       while (!stop.load()) {
@@ -475,41 +499,48 @@ class SessionProxyGiveWay : public SessionProxy {
         ++queued;
       }
     });
-    while (ran.load() < 500) std::this_thread::yield();
-    std::vector<long> between, backlog;
-    for (int i = 0; i < 200; ++i) {
-      const long asked = ran.load();
-      backlog.push_back(queued.load() - asked);
+    constexpr int kAsks = 200;
+    for (int i = 0; i < kAsks; ++i) {
+      hold = true;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!held.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+      ASSERT_TRUE(held.load());
       aAsk(r);
-      between.push_back(ran.load() - asked);
-      if (aTaskAsks) {
-        OnThread(kTask, [] {});
-      } else {
-        const long now = ran.load();
-        while (ran.load() < now + 5) std::this_thread::yield();
-      }
+      hold = false;
+      if (aTaskAsks) OnThread(kTask, [] {});
+      const long now = ran.load();
+      while (ran.load() < now + 5) std::this_thread::yield();
+      held = false;
     }
     stop = true;
     sender.join();
     DrainThread(kSend);
-    // Sends were queued at the asks, but for a few the sender was late for.
-    std::sort(backlog.begin(), backlog.end());
-    EXPECT_GE(backlog[backlog.size() / 10], 50);
-    // A few asks may be preempted between the count and the ask.
-    std::sort(between.begin(), between.end());
-    EXPECT_LE(between[between.size() * 9 / 10], 3);
+    // Every ask came while the send thread was held in a send with sends
+    // queued behind it.
+    EXPECT_EQ(met, kAsks);
+    EXPECT_LE(longest, 2);
     Finish(r);
   }
 };
 
 TEST_F(SessionProxyGiveWay, StreamingSendsGiveTheLockWayWithinASendOrTwo) {
-  CountSendsBetweenAskAndTurn([this](ReadySend& r) { EXPECT_NE(Proxy(r.p)->SessionForTesting(), nullptr); }, true);
+  CountSendsPastAWaiter([this](ReadySend& r) { EXPECT_NE(Proxy(r.p)->SessionForTesting(), nullptr); },
+                        [](ReadySend&) {
+                          return LockCounts{CMmSessionThreadProxy::SessLockWaitingForTesting(),
+                                            CMmSessionThreadProxy::SessLockTurnsForTesting()};
+                        },
+                        true);
 }
 
 // The data transport's lock asked for by a thread that holds no session
 // lock: empty keys change nothing but take the transport's lock.
 TEST_F(SessionProxyGiveWay, StreamingSendsGiveTheTransportLockWayWithinASendOrTwo) {
-  CountSendsBetweenAskAndTurn([](ReadySend& r) { r.manager->proxy->SetDataCRCInfo({}, {}, {}, {}); }, false);
+  CountSendsPastAWaiter([](ReadySend& r) { r.manager->proxy->SetDataCRCInfo({}, {}, {}, {}); },
+                        [](ReadySend& r) {
+                          const ms::LightRecursiveLock& l = r.manager->proxy->LockForTesting();
+                          return LockCounts{l.WaitingForTesting(), l.TurnsForTesting()};
+                        },
+                        false);
 }
 
 // Every relayed event holds the proxy while it lives and lets go exactly

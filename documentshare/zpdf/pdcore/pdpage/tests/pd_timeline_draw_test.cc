@@ -10,6 +10,7 @@
 
 #include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
+#include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_view_test_util.h"
 
@@ -427,14 +428,17 @@ TEST_F(TimeLineDrawTest, RebuildLeavesOutTheAnimatedPartsAndLaterTransparentGrou
   Start();
   tagPDAnimObject o{anim, PDANIM_LEVEL_SHAPE};
   tl->AddOneAnimObject(&o);
-  const unsigned long before = tl->GetBackgroundBitmap();
+  // The old picture is kept alive, so a new one cannot take its place.
+  ASSERT_NE(PDImageOf(tl->GetBackgroundBitmap()), nullptr);
+  const platform::gfx::RetainedImage before = *PDImageOf(tl->GetBackgroundBitmap());
   dv->messages.clear();
   tl->RebuildBackground();
   // From the first content group: the transparent group below the animated
   // one is drawn, the animated shape is not, its text is.
   EXPECT_EQ(parts.Take(), (Log{"shape glass below", "text anim beside", "shape above"}));
   EXPECT_EQ(dv->messages, (std::vector<int>{6086, 6087}));
-  EXPECT_NE(tl->GetBackgroundBitmap(), before);
+  ASSERT_NE(PDImageOf(tl->GetBackgroundBitmap()), nullptr);
+  EXPECT_NE(PDImageOf(tl->GetBackgroundBitmap())->impl(), before.impl());
   EXPECT_NE(page->GetCurrentSnapShot(), 0u);
   EXPECT_NE(page->GetCurrentSnapShot(), tl->GetBackgroundBitmap());
   // Nothing animated: every group whole, from the first content group.
