@@ -145,6 +145,97 @@ void Button::Draw(gfx::Context& c, const gfx::Rect&) {
   c.DrawText(title_, {b.x() + std::max(4.0, (b.width() - width) / 2), b.y() + b.height() / 2 + 4}, font, text);
 }
 
+Slider::Slider(const gfx::Rect& frame) : Control(frame) {}
+
+void Slider::SetValue(double v) {
+  value_ = max_ > min_ ? std::clamp(v, min_, max_) : min_;
+  SetNeedsDisplay();
+}
+
+void Slider::SetRange(double min, double max) {
+  min_ = std::min(min, max);
+  max_ = std::max(min, max);
+  SetValue(value_);
+}
+
+gfx::Rect Slider::KnobRect() const {
+  const gfx::Rect b = bounds();
+  const double share = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
+  if (IsVertical()) {
+    const double run = std::max(0.0, b.height() - kKnobSide);
+    // The minimum is at the bottom, whichever way the view counts y.
+    const double from_bottom = run * share;
+    const double y = IsFlipped() ? b.y() + run - from_bottom : b.y() + from_bottom;
+    return gfx::Rect(b.x() + (b.width() - kKnobSide) / 2, y, kKnobSide, kKnobSide);
+  }
+  const double run = std::max(0.0, b.width() - kKnobSide);
+  return gfx::Rect(b.x() + run * share, b.y() + (b.height() - kKnobSide) / 2, kKnobSide, kKnobSide);
+}
+
+double Slider::ValueAt(gfx::Point p) const {
+  const gfx::Rect b = bounds();
+  double share = 0;
+  if (IsVertical()) {
+    const double run = b.height() - kKnobSide;
+    const double y = p.y - b.y() - kKnobSide / 2;
+    if (run > 0) share = IsFlipped() ? 1 - y / run : y / run;
+  } else {
+    const double run = b.width() - kKnobSide;
+    if (run > 0) share = (p.x - b.x() - kKnobSide / 2) / run;
+  }
+  return min_ + std::clamp(share, 0.0, 1.0) * (max_ - min_);
+}
+
+void Slider::TrackTo(const MouseEvent& e) {
+  const double v = ValueAt(ConvertFromWindow(e.location));
+  if (v == value_) return;
+  SetValue(v);
+  if (continuous_) SendAction();
+}
+
+bool Slider::MouseDown(const MouseEvent& e) {
+  if (!enabled_) return false;
+  tracking_ = true;
+  TrackTo(e);
+  return true;
+}
+
+bool Slider::MouseDragged(const MouseEvent& e) {
+  if (!tracking_) return false;
+  TrackTo(e);
+  return true;
+}
+
+bool Slider::MouseUp(const MouseEvent& e) {
+  if (!tracking_) return false;
+  tracking_ = false;
+  TrackTo(e);
+  if (!continuous_) SendAction();
+  return true;
+}
+
+void Slider::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  const gfx::Rect knob = KnobRect();
+  // The groove, filled with the bar colour on the minimum's side.
+  gfx::Rect groove, done;
+  if (IsVertical()) {
+    groove = gfx::Rect(b.x() + b.width() / 2 - 2, b.y() + kKnobSide / 2, 4, std::max(0.0, b.height() - kKnobSide));
+    const double knob_mid = knob.y() + kKnobSide / 2;
+    done = IsFlipped() ? gfx::Rect(groove.x(), knob_mid, 4, groove.max_y() - knob_mid)
+                       : gfx::Rect(groove.x(), groove.y(), 4, knob_mid - groove.y());
+  } else {
+    groove = gfx::Rect(b.x() + kKnobSide / 2, b.y() + b.height() / 2 - 2, std::max(0.0, b.width() - kKnobSide), 4);
+    done = gfx::Rect(groove.x(), groove.y(), knob.x() + kKnobSide / 2 - groove.x(), 4);
+  }
+  Frame(c, groove, kFace);
+  if (enabled_ && done.width() > 0 && done.height() > 0) {
+    c.SetFillColor(kBar);
+    c.FillRect(done);
+  }
+  Frame(c, knob, enabled_ ? gfx::Color::White() : kFace);
+}
+
 Stepper::Stepper(const gfx::Rect& frame) : Control(frame) {}
 
 void Stepper::SetValue(double v) {

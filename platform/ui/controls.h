@@ -91,6 +91,41 @@ class Stepper : public Control {
   bool wraps_ = true;
 };
 
+// A bar with a knob: horizontal, or vertical (minimum at the bottom) when
+// taller than wide. The knob follows the mouse while it is down; a
+// continuous slider sends its action on every change, any other only when
+// the mouse goes up.
+class Slider : public Control {
+ public:
+  static constexpr double kKnobSide = 12;
+  explicit Slider(const gfx::Rect& frame);
+  double value() const { return value_; }
+  void SetValue(double v);  // kept inside min..max
+  void SetRange(double min, double max);
+  double min() const { return min_; }
+  double max() const { return max_; }
+  bool IsContinuous() const { return continuous_; }
+  void SetContinuous(bool continuous) { continuous_ = continuous; }
+  bool IsVertical() const { return bounds().height() > bounds().width(); }
+  // The mouse went down on it and is not yet up.
+  bool IsTracking() const { return tracking_; }
+  // The knob's rectangle for the current value.
+  gfx::Rect KnobRect() const;
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+  bool MouseDragged(const MouseEvent& e) override;
+  bool MouseUp(const MouseEvent& e) override;
+
+ private:
+  // The value under a point of the view.
+  double ValueAt(gfx::Point p) const;
+  void TrackTo(const MouseEvent& e);
+  double value_ = 0, min_ = 0, max_ = 1;
+  bool continuous_ = true;
+  bool tracking_ = false;
+};
+
 // Turns a field's value into text and back, and judges text while it is
 // typed.
 class Formatter {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,65 @@ TEST_F(ControlsTest, ProgressBarKeepsItsValueInRangeAndAnimatesOnlyIndeterminate
   const gfx::Image shot = window_->Snapshot();
   EXPECT_EQ(shot.PixelAt(50, 106).b, 220);
   EXPECT_EQ(shot.PixelAt(180, 106), (gfx::Image::Pixel{255, 255, 255, 255}));
+}
+
+// The knob's centre runs over the bar less one knob: a vertical slider has
+// its minimum at the bottom, a horizontal one at the left.
+TEST_F(ControlsTest, SliderTakesTheValueUnderTheMouse) {
+  struct Case {
+    gfx::Rect frame;
+    gfx::Point at;  // window points
+    double want;
+  };
+  const double k = Slider::kKnobSide;
+  const Case cases[] = {
+      {gfx::Rect(0, 0, 22, 90), {11, 45}, 0.5},
+      {gfx::Rect(0, 0, 22, 90), {11, k / 2}, 1.0},
+      {gfx::Rect(0, 0, 22, 90), {11, 90 - k / 2}, 0.0},
+      {gfx::Rect(0, 0, 22, 90), {11, 89}, 0.0},
+      {gfx::Rect(20, 10, 100 + k, 16), {20 + k / 2 + 25, 18}, 0.25},
+      {gfx::Rect(20, 10, 100 + k, 16), {21, 18}, 0.0},
+      {gfx::Rect(20, 10, 100 + k, 16), {20 + 100 + k - 1, 18}, 1.0},
+  };
+  for (const Case& c : cases) {
+    window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {300, 200});
+    auto* slider = Add<Slider>(c.frame);
+    slider->SetRange(0, 1);
+    slider->SetValue(0.8);
+    int sent = 0;
+    slider->action = [&](Control&) { ++sent; };
+    Click(c.at);
+    EXPECT_DOUBLE_EQ(slider->value(), c.want) << c.frame.width() << " " << c.at.y;
+    EXPECT_EQ(sent, 1);
+  }
+}
+
+TEST_F(ControlsTest, ASliderThatIsNotContinuousSendsOnlyOnRelease) {
+  auto* slider = Add<Slider>(gfx::Rect(0, 0, 112, 16));
+  slider->SetRange(0, 100);
+  slider->SetContinuous(false);
+  std::vector<double> sent;
+  slider->action = [&](Control& c) { sent.push_back(static_cast<Slider&>(c).value()); };
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.location = {6, 8};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kDragged;
+  e.location = {56, 8};
+  window_->DispatchMouseEvent(e);
+  EXPECT_TRUE(slider->IsTracking());
+  EXPECT_TRUE(sent.empty());
+  e.type = MouseEvent::Type::kUp;
+  e.location = {81, 8};
+  window_->DispatchMouseEvent(e);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(sent[0], 75);
+  // A disabled slider ignores the mouse; values set in code send nothing.
+  slider->SetEnabled(false);
+  Click({6, 8});
+  slider->SetValue(10);
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(slider->value(), 10);
 }
 
 TEST_F(ControlsTest, InputEventsAreCounted) {
