@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/text_measurer.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input_events.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -234,6 +238,74 @@ TEST_F(ControlsTest, ASliderThatIsNotContinuousSendsOnlyOnRelease) {
   slider->SetValue(10);
   EXPECT_EQ(sent.size(), 1u);
   EXPECT_DOUBLE_EQ(slider->value(), 10);
+}
+
+// A drag selects from the press to the pointer; the selection is copied,
+// cut, pasted over and typed over with the keyboard.
+TEST_F(ControlsTest, TextFieldSelectionCopiesCutsAndPastes) {
+  Clipboard::ResetForTesting();
+  TextField* field = Add<TextField>(gfx::Rect(10, 150, 200, 22));
+  field->SetStringValue("Hello world");
+  auto& measurer = gfx::TextMeasurer::Current();
+  // Where a character boundary falls, in window points.
+  auto at = [&](const char* prefix) { return 10 + 3 + measurer.Width(prefix, field->font()); };
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.location = {at("Hello "), 160};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kDragged;
+  e.location = {at("Hello world") + 4, 160};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kUp;
+  window_->DispatchMouseEvent(e);
+  EXPECT_EQ(window_->first_responder(), field);
+  EXPECT_EQ(field->SelectedText(), "world");
+  // The selection is filled behind its text, the rest of the field not.
+  const gfx::Image shot = SnapshotView(*field);
+  const auto behind = shot.PixelAt(static_cast<int>(at("Hello w") - 10 - 1), 2);
+  const auto before = shot.PixelAt(static_cast<int>(at("H") - 10), 2);
+  EXPECT_LT(behind.r, 200) << int(behind.r);
+  EXPECT_GT(behind.b, 200);
+  EXPECT_EQ(before, (gfx::Image::Pixel{255, 255, 255, 255}));
+  Type(KeyEvent::Character("c", kShortcut));
+  EXPECT_EQ(Clipboard::Get().Text(), "world");
+  // Shift with the arrows moves the caret end of the selection.
+  Type(KeyEvent::Special(KeyEvent::Key::kLeft, kShift));
+  EXPECT_EQ(field->SelectedText(), "worl");
+  Type(KeyEvent::Character("X"));  // typing replaces the selection
+  EXPECT_EQ(field->StringValue(), "Hello Xd");
+  Type(KeyEvent::Character("a", kShortcut));
+  EXPECT_EQ(field->SelectedText(), "Hello Xd");
+  Type(KeyEvent::Character("x", kShortcut));
+  EXPECT_EQ(field->StringValue(), "");
+  EXPECT_EQ(Clipboard::Get().Text(), "Hello Xd");
+  Type(KeyEvent::Character("v", kShortcut));
+  Type(KeyEvent::Character("v", kShortcut));
+  EXPECT_EQ(field->StringValue(), "Hello XdHello Xd");
+  // Home with Shift, then Backspace: the selection goes.
+  Type(KeyEvent::Special(KeyEvent::Key::kLeft));
+  Type(KeyEvent::Special(KeyEvent::Key::kHome, kShift));
+  Type(KeyEvent::Special(KeyEvent::Key::kBackspace));
+  EXPECT_EQ(field->StringValue(), "d");
+
+  // A selectable label is selected and copied but not edited; a plain
+  // label takes no part.
+  Label* label = Add<Label>(gfx::Rect(10, 10, 200, 22), "Meeting 42");
+  label->SetSelectable(true);
+  e.type = MouseEvent::Type::kDown;
+  e.location = {15, 20};
+  e.click_count = 2;
+  window_->DispatchMouseEvent(e);
+  EXPECT_EQ(window_->first_responder(), label);
+  EXPECT_EQ(label->SelectedText(), "Meeting 42");
+  Type(KeyEvent::Character("c", kShortcut));
+  EXPECT_EQ(Clipboard::Get().Text(), "Meeting 42");
+  Type(KeyEvent::Character("x", kShortcut));
+  Type(KeyEvent::Character("z"));
+  EXPECT_EQ(label->StringValue(), "Meeting 42");
+  Label* plain = Add<Label>(gfx::Rect(10, 50, 200, 22), "Loading");
+  EXPECT_FALSE(plain->AcceptsFirstResponder());
+  EXPECT_FALSE(plain->KeyDown(KeyEvent::Character("a", kShortcut)));
 }
 
 TEST_F(ControlsTest, InputEventsAreCounted) {
