@@ -204,6 +204,8 @@ std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name
 CPDMovieFullScreenWindow::CPDMovieFullScreenWindow(const platform::gfx::Rect& rect)
     : window_(platform::ui::Window::Create(rect.size)) {
   window_->SetBorderless(true);
+  window_->SetHidesOnDeactivate(false);
+  window_->SetLevel(platform::ui::Window::kFloatingLevel);
   window_->SetScreenFrame(rect);
   window_->SetFullScreen(true);
   auto content = std::make_unique<FullScreenContent>(this);
