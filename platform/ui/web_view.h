@@ -35,6 +35,11 @@ class WebPage {
     std::function<void(const std::string& title)> title_changed;
     // A new picture of the page (Picture), for engines drawn offscreen.
     std::function<void()> picture_changed;
+    // A resource of the page (the page itself included) starts loading:
+    // the number its end is told by. Each one then finishes or fails.
+    std::function<int(const std::string& url)> resource_started;
+    std::function<void(int id)> resource_finished;
+    std::function<void(int id, const std::string& error)> resource_failed;
     std::function<void(const std::string& error)> main_frame_failed;
     // A page posted text to the handler named name; page_url is the
     // address of the page that posted it.

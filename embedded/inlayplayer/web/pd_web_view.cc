@@ -49,6 +49,19 @@ class PageEngine : public CPDWebEngine {
       if (auto* d = view_.frameLoadDelegate()) d->webView_didFailProvisionalLoadWithError_forFrame(&view_, error, true);
     };
     c.picture_changed = [this] { web_->SetNeedsDisplay(); };
+    c.resource_started = [this](const std::string& url) {
+      auto* d = view_.resourceLoadDelegate();
+      if (!d) return 0;
+      const int id = d->webView_identifierForInitialRequest(&view_, url);
+      d->webView_resource_willSendRequest(&view_, id);
+      return id;
+    };
+    c.resource_finished = [this](int id) {
+      if (auto* d = view_.resourceLoadDelegate()) d->webView_resource_didFinishLoadingFromDataSource(&view_, id);
+    };
+    c.resource_failed = [this](int id, const std::string& error) {
+      if (auto* d = view_.resourceLoadDelegate()) d->webView_resource_didFailLoadingWithError(&view_, id, error);
+    };
     web_->page().SetCallbacks(std::move(c));
   }
   ~PageEngine() override { web_->page().SetCallbacks({}); }

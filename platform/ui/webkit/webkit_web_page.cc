@@ -32,6 +32,7 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+    g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
     if (offscreen) {
       offscreen_ = gtk_offscreen_window_new();
       gtk_window_set_default_size(GTK_WINDOW(offscreen_), 320, 240);
@@ -54,6 +55,12 @@ class WebKitWebPage : public WebPage {
     webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
     for (auto* pending : pending_) pending->page = nullptr;
     for (auto* shot : shots_) shot->page = nullptr;
+    // Loads still going end with the page.
+    for (auto* load : loads_) {
+      g_signal_handlers_disconnect_by_data(load->resource, load);
+      g_object_unref(load->resource);
+      delete load;
+    }
     pump_.Cancel();
     if (offscreen_) {
       gtk_container_remove(GTK_CONTAINER(offscreen_), view_);
@@ -165,6 +172,47 @@ class WebKitWebPage : public WebPage {
     delete shot;
   }
 
+  // One resource's load, until it has finished (its object may outlive
+  // the page).
+  struct ResourceLoad {
+    WebKitWebPage* page;
+    int id;
+    WebKitWebResource* resource;  // a reference of ours
+    bool failed = false;
+  };
+
+  static void OnResourceStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request,
+                                gpointer self) {
+    auto* page = static_cast<WebKitWebPage*>(self);
+    if (!page->callbacks_.resource_started) return;
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    auto* load = new ResourceLoad{page, page->callbacks_.resource_started(uri ? uri : ""),
+                          WEBKIT_WEB_RESOURCE(g_object_ref(resource))};
+    page->loads_.push_back(load);
+    g_signal_connect(resource, "failed", G_CALLBACK(OnResourceFailed), load);
+    g_signal_connect(resource, "finished", G_CALLBACK(OnResourceFinished), load);
+  }
+
+  static void OnResourceFailed(WebKitWebResource*, GError* error, gpointer data) {
+    auto* load = static_cast<ResourceLoad*>(data);
+    if (load->failed) return;
+    load->failed = true;
+    if (load->page && load->page->callbacks_.resource_failed)
+      load->page->callbacks_.resource_failed(load->id, error ? error->message : "");
+  }
+
+  // WebKit tells a failure before the finish that ends every load.
+  static void OnResourceFinished(WebKitWebResource* resource, gpointer data) {
+    auto* load = static_cast<ResourceLoad*>(data);
+    g_signal_handlers_disconnect_by_data(resource, load);
+    if (WebKitWebPage* page = load->page) {
+      std::erase(page->loads_, load);
+      if (!load->failed && page->callbacks_.resource_finished) page->callbacks_.resource_finished(load->id);
+    }
+    g_object_unref(load->resource);
+    delete load;
+  }
+
   static void OnTitle(GObject*, GParamSpec*, gpointer self) {
     auto* page = static_cast<WebKitWebPage*>(self);
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(page->view_));
@@ -265,6 +313,7 @@ class WebKitWebPage : public WebPage {
   std::vector<std::string> handlers_;
   std::vector<Pending*> pending_;
   std::vector<Shot*> shots_;
+  std::vector<ResourceLoad*> loads_;
   GtkWidget* offscreen_ = nullptr;
   gfx::Size size_;
   gfx::Image picture_;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "embedded/inlayplayer/web/pd_web_container.h"
+#include "embedded/inlayplayer/web/pd_web_document.h"
 #include "embedded/inlayplayer/web/pd_web_view.h"
 #include "embedded/inlayplayer/web/web_ctrl_view.h"
 #include "platform/base/run_loop.h"
@@ -42,6 +43,17 @@ class PageServer {
       return;
     }
     port_ = ntohs(a.sin_port);
+    // A loopback port nothing listens on (browsers refuse the well-known
+    // ones outright).
+    const int dead = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in d{};
+    d.sin_family = AF_INET;
+    d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t dlen = sizeof d;
+    if (bind(dead, reinterpret_cast<sockaddr*>(&d), dlen) == 0 &&
+        getsockname(dead, reinterpret_cast<sockaddr*>(&d), &dlen) == 0)
+      dead_port_ = ntohs(d.sin_port);
+    close(dead);
     thread_ = std::thread([this] { Serve(); });
   }
   ~PageServer() {
@@ -56,8 +68,15 @@ class PageServer {
   void Serve() {
     const std::string body = std::string("<!doctype html><html><head><title>") + kTitle +
                              "</title></head><body style='margin:0;background:#ff0000'></body></html>";
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    // The page of a document window: one picture that loads, one that
+    // cannot (nothing listens there).
+    const std::string doc = std::string("<!doctype html><html><head><title>") + kTitle +
+                            "</title></head><body><img src='/a.png'><img src='http://127.0.0.1:" +
+                            std::to_string(dead_port_) + "/x.png'></body></html>";
+    auto answer_for = [](const std::string& b) {
+      return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(b.size()) +
+             "\r\nConnection: close\r\n\r\n" + b;
+    };
     while (!stop_) {
       const int c = accept(fd_, nullptr, nullptr);
       if (c < 0) return;
@@ -66,12 +85,14 @@ class PageServer {
       ssize_t n;
       while (request.find("\r\n\r\n") == std::string::npos && (n = read(c, buffer, sizeof buffer)) > 0)
         request.append(buffer, size_t(n));
+      const std::string answer = answer_for(request.rfind("GET /doc.html", 0) == 0 ? doc : body);
       (void)!write(c, answer.data(), answer.size());
       close(c);
     }
   }
   int fd_ = -1;
   int port_ = 0;
+  int dead_port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -153,6 +174,23 @@ TEST(WebPageWebKitTest, InAWindowThePageShows) {
     EXPECT_EQ(shot->height(), 300);
   }
   platform::ui::WindowSystem::ResetForTesting();
+}
+
+// A document window opened for a page counts its resources as they load
+// and fail.
+TEST(WebPageWebKitTest, ADocumentWindowCountsItsResources) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  CPDWebView* view = OpenWebDocumentForRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/doc.html");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CPDWebDocumentController::Shared().documents().size(), 1u);
+  const CPDWebDocument& doc = *CPDWebDocumentController::Shared().documents().front();
+  // The page itself and the picture load; the other picture fails.
+  EXPECT_TRUE(RunUntil([&] { return doc.resourceStatus() == "Loaded 2 of 2, 1 resource errors"; }))
+      << doc.resourceStatus();
+  EXPECT_EQ(doc.docTitle(), kTitle);
+  CPDWebDocumentController::Shared().ResetForTesting();
 }
 
 }  // namespace
