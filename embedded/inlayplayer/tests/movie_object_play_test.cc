@@ -20,6 +20,7 @@
 #include "platform/base/file_io.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_file_server.h"
 #include "platform/gfx/context.h"
 #include "platform/media/movie.h"
 #include "platform/ui/mouse_event.h"
@@ -271,6 +272,61 @@ TEST(MovieObjectPlayTest, TheStripShowsTheTimeAndTheVolumeSliderHalvesTheSound) 
   const double full = level(1.0), half = level(7.0);
   EXPECT_GT(full, 0.05);
   EXPECT_NEAR(half / full, 0.5, 0.02);
+  std::filesystem::remove_all(dir);
+}
+
+// A movie object named by a network address plays the movie streamed from
+// its server.
+TEST(MovieObjectPlayTest, AMovieNamedByAnAddressIsStreamed) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_url_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  mkclip::ClipOptions o;
+  o.seconds = 4;
+  o.width = 160;
+  o.height = 120;
+  ASSERT_TRUE(mkclip::WriteClip(dir + "/talk.mov", o));
+  qvx_testing::LoopbackFileServer server(dir);
+  ASSERT_GT(server.port(), 0);
+  const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/talk.mov";
+
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(1000));
+  platform::SetProcessClock(&clock);
+  auto& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  platform::media::SetMovieAudioOutput(nullptr, nullptr);
+  {
+    inlay_testing::FakeContainer container;
+    platform::ui::View page{platform::gfx::Rect(0, 0, 800, 600)};
+    bool accepted = false;
+    auto* app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>(address.c_str()),
+                                    nullptr, accepted);
+    tagHMFRect r{50, 40, 650, 440};
+    ASSERT_EQ(app->CreateActiveUI(&page, &r), 0);
+    auto* player = dynamic_cast<CMoovCtrlView*>(app->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieReady());
+    EXPECT_EQ(player->Movie()->url(), address);
+    tagVideoStatus play;
+    play.nStatus = 4;
+    play.pos = 0;
+    std::vector<uint8_t> record = CSceneRecord::BuildScene(play);
+    app->OnCommandData(record.data(), record.size(), 1, 0);
+    loop.RunFor(std::chrono::seconds(2));
+    CPDMovieContainerView* view = player->ContainerView();
+    EXPECT_EQ(view->TimeText(), " 00:00:02  / 00:00:04");
+    const platform::gfx::Image shot = platform::ui::SnapshotView(page);
+    const auto mv = view->MovieView()->frame();
+    const auto at = view->frame().origin;
+    const auto p = shot.PixelAt(static_cast<int>(at.x + mv.x() + mv.width() / 2),
+                                static_cast<int>(at.y + mv.y() + mv.height() / 2));
+    EXPECT_NEAR(mkclip::FrameFromColour(p.r, p.g, p.b), 50, 1);
+    app->Release();
+    loop.RunUntilIdle();
+  }
+  loop.SetClock(nullptr);
+  platform::SetProcessClock(nullptr);
   std::filesystem::remove_all(dir);
 }
 

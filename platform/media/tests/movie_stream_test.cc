@@ -12,71 +12,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/testing/loopback_file_server.h"
 #include "platform/media/movie_file.h"
 #include "platform/net/testing/test_pki.h"
 #include "tools/mkclip/clip_writer.h"
 
 namespace {
-
-// Serves dir on 127.0.0.1 (over TLS with cert and key when given); the
-// port and the process id come back on its first line.
-constexpr char kServer[] = R"PY(
-import http.server, os, ssl, sys
-folder, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *a): pass
-    def do_GET(self):
-        path = os.path.join(folder, os.path.basename(self.path))
-        if not os.path.isfile(path):
-            self.send_error(404); return
-        data = open(path, 'rb').read()
-        start, end = 0, len(data) - 1
-        r = self.headers.get('Range')
-        if r and r.startswith('bytes='):
-            a, _, b = r[6:].partition('-')
-            start = int(a) if a else 0
-            end = min(int(b), end) if b else end
-            self.send_response(206)
-            self.send_header('Content-Range', 'bytes %d-%d/%d' % (start, end, len(data)))
-        else:
-            self.send_response(200)
-        self.send_header('Accept-Ranges', 'bytes')
-        self.send_header('Content-Length', str(end - start + 1))
-        self.end_headers()
-        try: self.wfile.write(data[start:end + 1])
-        except (BrokenPipeError, ConnectionResetError): pass
-s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-if cert:
-    c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(cert, key)
-    s.socket = c.wrap_socket(s.socket, server_side=True)
-print(s.server_address[1], os.getpid(), flush=True)
-s.serve_forever()
-)PY";
-
-class Server {
- public:
-  Server(const std::string& folder, const std::string& cert = "", const std::string& key = "") {
-    const std::string script = folder + "/serve.py";
-    if (FILE* f = std::fopen(script.c_str(), "w")) {
-      std::fputs(kServer, f);
-      std::fclose(f);
-    }
-    // Our own fixed arguments; the folder is a temporary one of ours.
-    const std::string command = "exec python3 '" + script + "' '" + folder + "' '" + cert + "' '" + key + "'";
-    pipe_ = popen(command.c_str(), "r");
-    if (pipe_ && std::fscanf(pipe_, "%d %d", &port_, &pid_) != 2) port_ = 0;
-  }
-  ~Server() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (pipe_) pclose(pipe_);
-  }
-  int port() const { return port_; }
-
- private:
-  FILE* pipe_ = nullptr;
-  int port_ = 0;
-  int pid_ = 0;
-};
 
 class MovieStreamTest : public ::testing::Test {
  protected:
@@ -95,7 +36,7 @@ class MovieStreamTest : public ::testing::Test {
 };
 
 TEST_F(MovieStreamTest, AMovieIsStreamedOverHttp) {
-  Server server(dir_);
+  qvx_testing::LoopbackFileServer server(dir_);
   ASSERT_GT(server.port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   auto movie = platform::media::MovieFile::Open(base + "/clip.mov");
@@ -120,7 +61,7 @@ TEST_F(MovieStreamTest, AnUntrustedCertificateIsRefused) {
     PEM_write_PrivateKey(f, pki.valid->key, nullptr, nullptr, 0, nullptr, nullptr);
     std::fclose(f);
   }
-  Server server(dir_, cert, key);
+  qvx_testing::LoopbackFileServer server(dir_, cert, key);
   ASSERT_GT(server.port(), 0);
   EXPECT_EQ(platform::media::MovieFile::Open("https://127.0.0.1:" + std::to_string(server.port()) + "/clip.mov"),
             nullptr);
