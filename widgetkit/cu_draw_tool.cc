@@ -203,7 +203,11 @@ void CUButtonStateGroup::ClearAllState() {
 
 CUDrawToolChoosePanel::CUDrawToolChoosePanel() {
   window_ = platform::ui::Window::Create(frame_.size);
-  window_->SetBorderless(true);
+  window_->SetStyleMask(platform::ui::kNonactivatingPanelMask);
+  window_->SetOpaque(false);
+  window_->SetHasShadow(true);
+  window_->SetHidesOnDeactivate(false);
+  window_->SetLevel(platform::ui::WindowLevelForKey(platform::ui::kPopUpMenuWindowLevelKey));
   auto content = std::make_unique<CUDrawToolChoosePanelContentView>(Rect(0, 0, frame_.width(), frame_.height()));
   content->SetAutoresizingMask(platform::ui::View::kFillSuperview);
   window_->content_view().AddSubview(std::move(content));

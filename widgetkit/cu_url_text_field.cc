@@ -14,6 +14,7 @@ CUURLTextField::CUURLTextField(const Rect& frame) : TextField(frame) {
 
 void CUURLTextField::setHyperlinkWithTextField(const std::string& url) {
   linked_ = true;
+  SetSelectable(true);
   url_ = url;
   SetTextColor(platform::gfx::Color{0, 0, 1, 1});
   if (!proxy_)

@@ -41,6 +41,9 @@ TBFloatWindowBase::TBFloatWindowBase(ToolsBoxItemBase* item, Size content_size, 
   ToolsBoxViewBase* box = item->GetToolsBoxView();
   all_spaces_ = box && box->GetSpaceSupport();
   if (all_spaces_) window_->SetOnAllDesktops(true);
+  // The same bits as the view layer's style mask.
+  window_->SetStyleMask(style);
+  window_->SetLevel(level);
 }
 
 TBFloatWindowBase::~TBFloatWindowBase() { Detach(); }

@@ -123,7 +123,7 @@ void TndTextField::drawBorder(platform::gfx::Context& ctx) {
 
 void TndTextField::Draw(platform::gfx::Context& ctx, const Rect&) {
   drawBorder(ctx);
-  DrawInterior(ctx, cell_->textRectForFrame(bounds()));
+  DrawInterior(ctx, TextFrame());
 }
 
 void TndTextField::DrawInterior(platform::gfx::Context& ctx, const Rect& frame) {

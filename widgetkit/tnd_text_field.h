@@ -84,6 +84,7 @@ class QVX_EXPORT TndTextField : public platform::ui::TextField {
  protected:
   void FrameChanged(const platform::gfx::Rect& old_frame) override;
   void DrawInterior(platform::gfx::Context& ctx, const platform::gfx::Rect& frame) override;
+  platform::gfx::Rect TextFrame() const override { return cell_->textRectForFrame(bounds()); }
 
  private:
   platform::gfx::Color normal_color_, focus_color_, hover_color_, placeholder_color_, text_color_;

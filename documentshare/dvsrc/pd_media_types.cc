@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/media/movie_file_types.h"
+
 namespace {
 
 std::string Lower(std::string s) {
@@ -16,13 +18,8 @@ bool Listed(const std::vector<std::string>& list, const std::string& t) {
 
 }  // namespace
 
-const std::vector<std::string>& AllTypesInQuickStart() {
-  static const std::vector<std::string> types = {
-      "3g2", "3gp", "aac", "aif", "aifc", "aiff", "avi", "caf", "dv",  "flac", "flv",  "m2v", "m4a",
-      "m4v", "mkv", "mov", "mp3", "mp4",  "mpeg", "mpg", "ogg", "ogv", "wav",  "webm", "wmv",
-  };
-  return types;
-}
+// What the movie layer's demuxers open.
+const std::vector<std::string>& AllTypesInQuickStart() { return platform::media::MovieFileTypes(); }
 
 const std::vector<std::string>& arraySupportedMediaTypesOnlyQT() { return AllTypesInQuickStart(); }
 

@@ -1,6 +1,6 @@
-// The movie file types the player can play (what the media layer's
-// decoders open), as lower-case extensions without the dot. One list for
-// the quick-start sharing and the file panels.
+// The movie file types the player can play (what the movie layer's
+// demuxers open), as lower-case extensions without the dot, sorted. One
+// list for the quick-start sharing and the file panels.
 #pragma once
 
 #include <string>

@@ -15,6 +15,7 @@
 #include "platform/base/running_app.h"
 #include "platform/ipc/apple_event.h"
 #include "platform/ipc/notifications.h"
+#include "platform/ui/process_windows.h"
 
 namespace ipc = platform::ipc;
 
@@ -27,6 +28,16 @@ constexpr int kOpenRecordWaitMs = 167;  // 10 ticks
 std::function<void(int)>& Wait() {
   static std::function<void(int)> wait;
   return wait;
+}
+
+std::function<int(pid_t)>& BringHook() {
+  static std::function<int(pid_t)> bring;
+  return bring;
+}
+
+// True when some window of the process was asked to the front.
+bool BringToFront(pid_t pid) {
+  return (BringHook() ? BringHook()(pid) : platform::ui::RaiseWindowsOfProcess(pid)) > 0;
 }
 
 void WaitMs(int ms) {
@@ -146,8 +157,11 @@ bool CPluginView::IsMainComponantRunning(const std::string& install_path) const 
   return GetMainComponant(install_path, &name, &executable) && GetPIDForProcessName(name.c_str()) >= 0;
 }
 
+void CPluginView::SetBringToFrontForTesting(std::function<int(pid_t)> bring) { BringHook() = std::move(bring); }
+
 void CPluginView::SetComponantAsFrontProcess() {
   MacInfoTrace("CPluginView::SetComponantAsFrontProcess");
+  if (m_process) BringToFront(*m_process);
   m_process.reset();
 }
 
@@ -196,7 +210,10 @@ bool CPluginView::LoadMainComponant(const std::string& install_path) {
   if (pid >= 0) {
     found = true;
     m_process = static_cast<pid_t>(pid);
-    MacInfoTrace("CPluginView::LoadMainComponant,Launch successfully but bring process to front failed!");
+    if (BringToFront(*m_process))
+      MacInfoTrace("CPluginView::LoadMainComponant,Launch successfully and bring process to front successfully!");
+    else
+      MacInfoTrace("CPluginView::LoadMainComponant,Launch successfully but bring process to front failed!");
   }
   if (m_process && player && was_running) {
     MacInfoTrace("CPluginView::LoadMainComponant,QVX is running,send ReOnline event to it!");
@@ -211,7 +228,10 @@ bool CPluginView::LoadMainComponant(const std::string& install_path) {
   } else {
     m_extension->SetTandorAppLaunched(true);
   }
-  if (found) return true;
+  if (found) {
+    if (m_process) BringToFront(*m_process);
+    return true;
+  }
   MacWarnTrace("CPluginView::LoadMainComponant,Error when launch main commpent");
   m_extension->ShowMessage(18, executable.c_str());
   return false;

@@ -1,8 +1,8 @@
 // The launcher of the main component: its install path selects an
 // application in the install folder, which is started as a process of its
 // own (by argument vector) or, when it already runs, told to take up the
-// new page through an event on the session bus. Raising another process's
-// window is not possible here, so bringing it to the front only traces.
+// new page through an event on the session bus. Bringing it to the front
+// raises its windows and asks the window manager to activate them.
 // Main thread only; a launch blocks while it waits for the new process.
 #pragma once
 
@@ -64,6 +64,9 @@ class CPluginView {
 
   // How a launch waits between its look-ups for the new process (ms).
   static void SetWaitForTesting(std::function<void(int ms)> wait);
+  // What brings a process to the front (how many of its windows were
+  // asked); null restores raising its windows on the display.
+  static void SetBringToFrontForTesting(std::function<int(pid_t)> bring);
 
  private:
   CGpcExtension* m_extension;

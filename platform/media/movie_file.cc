@@ -1,5 +1,7 @@
 #include "platform/media/movie_file.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -45,6 +47,14 @@ std::string PathFromUrl(const std::string& s) {
   }
   return out;
 }
+
+bool HasScheme(const std::string& s, const char* scheme) {
+  const size_t n = std::strlen(scheme);
+  return s.size() > n && strncasecmp(s.c_str(), scheme, n) == 0;
+}
+
+// 20 seconds.
+constexpr char kNetworkTimeoutMicroseconds[] = "20000000";
 
 }  // namespace
 
@@ -410,12 +420,19 @@ std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url) {
   QuietLogs();
   const std::string path = PathFromUrl(path_or_url);
   if (path.empty()) return nullptr;
-  // Files only: an address of another scheme is no file here, and
-  // FFmpeg is not to open network connections or other protocols for it.
-  if (path.find("://") != std::string::npos) return nullptr;
+  // Files, and movies streamed over HTTP or HTTPS with the server's
+  // certificate checked against the system's anchors. FFmpeg is to open no
+  // other protocol for it (redirects included).
+  const bool web = HasScheme(path, "http://") || HasScheme(path, "https://");
+  if (!web && path.find("://") != std::string::npos) return nullptr;
   auto impl = std::make_unique<Impl>();
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "protocol_whitelist", web ? "http,https,tls,tcp" : "file", 0);
+  if (web) {
+    av_dict_set(&options, "tls_verify", "1", 0);
+    // A server that stops answering ends the open or the read.
+    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+  }
   const int r = avformat_open_input(&impl->fmt, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (r < 0) return nullptr;

@@ -29,9 +29,10 @@ struct TimeValue {
 
 class MovieFile {
  public:
-  // A path or a file:// URL; addresses of other schemes are refused. Null
-  // when FFmpeg cannot open or read it, or it holds neither a picture nor
-  // a sound stream.
+  // A path, a file:// URL, or an http:// or https:// address streamed from
+  // its server (a certificate the system does not trust is refused);
+  // addresses of other schemes are refused. Null when FFmpeg cannot open
+  // or read it, or it holds neither a picture nor a sound stream.
   static std::unique_ptr<MovieFile> Open(const std::string& path_or_url);
   // The same over bytes in memory (kept by the movie).
   static std::unique_ptr<MovieFile> OpenMemory(std::vector<uint8_t> bytes);

@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "platform/gfx/context.h"
+#include "platform/gfx/text_measurer.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/window.h"
@@ -19,6 +22,7 @@ const gfx::Color kFace = gfx::Color::FromRgba8(236, 236, 236);
 const gfx::Color kPressed = gfx::Color::FromRgba8(200, 200, 200);
 const gfx::Color kDisabledText = gfx::Color::FromRgba8(150, 150, 150);
 const gfx::Color kBar = gfx::Color::FromRgba8(60, 120, 220);
+const gfx::Color kSelection = gfx::Color::FromRgba8(179, 215, 255);
 
 void Frame(gfx::Context& c, const gfx::Rect& r, const gfx::Color& fill) {
   c.SetFillColor(fill);
@@ -145,6 +149,97 @@ void Button::Draw(gfx::Context& c, const gfx::Rect&) {
   c.DrawText(title_, {b.x() + std::max(4.0, (b.width() - width) / 2), b.y() + b.height() / 2 + 4}, font, text);
 }
 
+Slider::Slider(const gfx::Rect& frame) : Control(frame) {}
+
+void Slider::SetValue(double v) {
+  value_ = max_ > min_ ? std::clamp(v, min_, max_) : min_;
+  SetNeedsDisplay();
+}
+
+void Slider::SetRange(double min, double max) {
+  min_ = std::min(min, max);
+  max_ = std::max(min, max);
+  SetValue(value_);
+}
+
+gfx::Rect Slider::KnobRect() const {
+  const gfx::Rect b = bounds();
+  const double share = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
+  if (IsVertical()) {
+    const double run = std::max(0.0, b.height() - kKnobSide);
+    // The minimum is at the bottom, whichever way the view counts y.
+    const double from_bottom = run * share;
+    const double y = IsFlipped() ? b.y() + run - from_bottom : b.y() + from_bottom;
+    return gfx::Rect(b.x() + (b.width() - kKnobSide) / 2, y, kKnobSide, kKnobSide);
+  }
+  const double run = std::max(0.0, b.width() - kKnobSide);
+  return gfx::Rect(b.x() + run * share, b.y() + (b.height() - kKnobSide) / 2, kKnobSide, kKnobSide);
+}
+
+double Slider::ValueAt(gfx::Point p) const {
+  const gfx::Rect b = bounds();
+  double share = 0;
+  if (IsVertical()) {
+    const double run = b.height() - kKnobSide;
+    const double y = p.y - b.y() - kKnobSide / 2;
+    if (run > 0) share = IsFlipped() ? 1 - y / run : y / run;
+  } else {
+    const double run = b.width() - kKnobSide;
+    if (run > 0) share = (p.x - b.x() - kKnobSide / 2) / run;
+  }
+  return min_ + std::clamp(share, 0.0, 1.0) * (max_ - min_);
+}
+
+void Slider::TrackTo(const MouseEvent& e) {
+  const double v = ValueAt(ConvertFromWindow(e.location));
+  if (v == value_) return;
+  SetValue(v);
+  if (continuous_) SendAction();
+}
+
+bool Slider::MouseDown(const MouseEvent& e) {
+  if (!enabled_) return false;
+  tracking_ = true;
+  TrackTo(e);
+  return true;
+}
+
+bool Slider::MouseDragged(const MouseEvent& e) {
+  if (!tracking_) return false;
+  TrackTo(e);
+  return true;
+}
+
+bool Slider::MouseUp(const MouseEvent& e) {
+  if (!tracking_) return false;
+  tracking_ = false;
+  TrackTo(e);
+  if (!continuous_) SendAction();
+  return true;
+}
+
+void Slider::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  const gfx::Rect knob = KnobRect();
+  // The groove, filled with the bar colour on the minimum's side.
+  gfx::Rect groove, done;
+  if (IsVertical()) {
+    groove = gfx::Rect(b.x() + b.width() / 2 - 2, b.y() + kKnobSide / 2, 4, std::max(0.0, b.height() - kKnobSide));
+    const double knob_mid = knob.y() + kKnobSide / 2;
+    done = IsFlipped() ? gfx::Rect(groove.x(), knob_mid, 4, groove.max_y() - knob_mid)
+                       : gfx::Rect(groove.x(), groove.y(), 4, knob_mid - groove.y());
+  } else {
+    groove = gfx::Rect(b.x() + kKnobSide / 2, b.y() + b.height() / 2 - 2, std::max(0.0, b.width() - kKnobSide), 4);
+    done = gfx::Rect(groove.x(), groove.y(), knob.x() + kKnobSide / 2 - groove.x(), 4);
+  }
+  Frame(c, groove, kFace);
+  if (enabled_ && done.width() > 0 && done.height() > 0) {
+    c.SetFillColor(kBar);
+    c.FillRect(done);
+  }
+  Frame(c, knob, enabled_ ? gfx::Color::White() : kFace);
+}
+
 Stepper::Stepper(const gfx::Rect& frame) : Control(frame) {}
 
 void Stepper::SetValue(double v) {
@@ -206,7 +301,7 @@ TextField::TextField(const gfx::Rect& frame) : Control(frame) {}
 
 void TextField::SetStringValue(std::string text) {
   text_ = std::move(text);
-  caret_ = text_.size();
+  caret_ = anchor_ = text_.size();
   SetNeedsDisplay();
 }
 
@@ -247,7 +342,7 @@ bool TextField::TryEdit(std::string candidate, size_t caret, size_t start, size_
   if (formatter_ && !formatter_->JudgeEdit(&candidate, &caret, text_, start, length, &replaced) && !replaced)
     return false;
   text_ = std::move(candidate);
-  caret_ = std::min(caret, text_.size());
+  caret_ = anchor_ = std::min(caret, text_.size());
   SetNeedsDisplay();
   if (on_change) {
     auto changed = on_change;  // the callback may replace or clear itself
@@ -258,10 +353,50 @@ bool TextField::TryEdit(std::string candidate, size_t caret, size_t start, size_
 
 void TextField::InsertText(const std::string& text) {
   if (!editable_ || !enabled_ || text.empty()) return;
+  ReplaceSelection(text);
+}
+
+bool TextField::ReplaceSelection(const std::string& text) {
   caret_ = std::min(caret_, text_.size());
+  anchor_ = std::min(anchor_, text_.size());
+  const size_t start = selection_start(), length = selection_length();
   std::string next = text_;
-  next.insert(caret_, text);
-  TryEdit(std::move(next), caret_ + text.size(), caret_, 0);
+  next.replace(start, length, text);
+  return TryEdit(std::move(next), start + text.size(), start, length);
+}
+
+void TextField::SelectAll() {
+  anchor_ = 0;
+  caret_ = text_.size();
+  SetNeedsDisplay();
+}
+
+bool TextField::Copy() {
+  if (selection_length() == 0) return false;
+  Clipboard::Get().SetText(SelectedText());
+  return true;
+}
+
+size_t TextField::OffsetAt(double x) const {
+  auto& measurer = gfx::TextMeasurer::Current();
+  const double left = TextFrame().x() + 3;
+  size_t best = 0;
+  double best_distance = std::abs(x - left);
+  for (size_t at = NextBoundary(text_, 0); at <= text_.size() && at > 0; at = NextBoundary(text_, at)) {
+    const double d = std::abs(x - (left + measurer.Width(std::string_view(text_).substr(0, at), font_)));
+    if (d < best_distance) {
+      best = at;
+      best_distance = d;
+    }
+    if (at == text_.size()) break;
+  }
+  return best;
+}
+
+void TextField::MoveCaret(size_t to, bool extend) {
+  caret_ = std::min(to, text_.size());
+  if (!extend) anchor_ = caret_;
+  SetNeedsDisplay();
 }
 
 bool TextField::ResignFirstResponder() {
@@ -273,25 +408,73 @@ bool TextField::ResignFirstResponder() {
   return true;
 }
 
-bool TextField::MouseDown(const MouseEvent&) {
-  if (!editable_ || !enabled_) return false;
+bool TextField::MouseDown(const MouseEvent& e) {
+  if (!IsSelectable() || !enabled_) return false;
   if (Window* w = window()) w->MakeFirstResponder(this);
-  caret_ = text_.size();
-  SetNeedsDisplay();
+  const size_t at = OffsetAt(ConvertFromWindow(e.location).x);
+  if (e.click_count >= 2) {
+    SelectAll();
+  } else if (e.modifiers & kShift) {
+    MoveCaret(at, true);
+  } else {
+    // Kept for a drag; a click alone leaves the caret at the end.
+    press_offset_ = at;
+    MoveCaret(text_.size(), false);
+  }
+  return true;
+}
+
+bool TextField::MouseDragged(const MouseEvent& e) {
+  if (!IsSelectable() || !enabled_) return false;
+  anchor_ = std::min(press_offset_, text_.size());
+  MoveCaret(OffsetAt(ConvertFromWindow(e.location).x), true);
   return true;
 }
 
 bool TextField::KeyDown(const KeyEvent& e) {
-  if (!editable_ || !enabled_) return false;
+  if (!IsSelectable() || !enabled_) return false;
   caret_ = std::min(caret_, text_.size());
+  anchor_ = std::min(anchor_, text_.size());
+  const bool extend = (e.modifiers & kShift) != 0;
+  if (e.key == KeyEvent::Key::kCharacter && (e.modifiers & kShortcut) && e.text.size() == 1) {
+    switch (e.text[0] | 0x20) {
+      case 'a': SelectAll(); return true;
+      case 'c': Copy(); return true;
+      case 'x':
+        if (editable_ && Copy()) ReplaceSelection({});
+        return true;
+      case 'v':
+        if (editable_) {
+          if (auto pasted = Clipboard::Get().Text(); pasted && !pasted->empty()) ReplaceSelection(*pasted);
+        }
+        return true;
+      default: return false;
+    }
+  }
+  switch (e.key) {
+    case KeyEvent::Key::kLeft: MoveCaret(PrevBoundary(text_, caret_), extend); return true;
+    case KeyEvent::Key::kRight: MoveCaret(NextBoundary(text_, caret_), extend); return true;
+    case KeyEvent::Key::kHome: MoveCaret(0, extend); return true;
+    case KeyEvent::Key::kEnd: MoveCaret(text_.size(), extend); return true;
+    default: break;
+  }
+  if (!editable_) return false;
   switch (e.key) {
     case KeyEvent::Key::kCharacter: {
       if (e.text.empty() || static_cast<unsigned char>(e.text[0]) < 0x20) return false;
-      std::string next = text_;
-      next.insert(caret_, e.text);
-      TryEdit(std::move(next), caret_ + e.text.size(), caret_, 0);
+      ReplaceSelection(e.text);
       return true;
     }
+    case KeyEvent::Key::kBackspace:
+    case KeyEvent::Key::kDelete:
+      if (selection_length() > 0) {
+        ReplaceSelection({});
+        return true;
+      }
+      break;
+    default: break;
+  }
+  switch (e.key) {
     case KeyEvent::Key::kBackspace:
       if (caret_ > 0) {
         const size_t from = PrevBoundary(text_, caret_);
@@ -314,14 +497,8 @@ bool TextField::KeyDown(const KeyEvent& e) {
         end(*this);
       }
       return true;
-    case KeyEvent::Key::kLeft: caret_ = PrevBoundary(text_, caret_); break;
-    case KeyEvent::Key::kRight: caret_ = NextBoundary(text_, caret_); break;
-    case KeyEvent::Key::kHome: caret_ = 0; break;
-    case KeyEvent::Key::kEnd: caret_ = text_.size(); break;
     default: return false;
   }
-  SetNeedsDisplay();
-  return true;
 }
 
 void TextField::Draw(gfx::Context& c, const gfx::Rect&) {
@@ -334,6 +511,14 @@ void TextField::DrawInterior(gfx::Context& c, const gfx::Rect& b) {
   c.Save();
   c.ClipToRect(b);
   const double baseline = b.y() + b.height() / 2 + font_.size / 3;
+  if (selection_length() > 0 && selection_start() + selection_length() <= text_.size()) {
+    auto& measurer = gfx::TextMeasurer::Current();
+    const std::string_view all(text_);
+    const double x0 = b.x() + 3 + measurer.Width(all.substr(0, selection_start()), font_);
+    const double x1 = b.x() + 3 + measurer.Width(all.substr(0, selection_start() + selection_length()), font_);
+    c.SetFillColor(kSelection);
+    c.FillRect(gfx::Rect(x0, b.y() + 1, x1 - x0, b.height() - 2));
+  }
   c.DrawText(text_, {b.x() + 3, baseline}, font_, enabled_ ? color_ : kDisabledText);
   c.Restore();
 }

@@ -6,6 +6,7 @@
 // only.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,6 +92,41 @@ class Stepper : public Control {
   bool wraps_ = true;
 };
 
+// A bar with a knob: horizontal, or vertical (minimum at the bottom) when
+// taller than wide. The knob follows the mouse while it is down; a
+// continuous slider sends its action on every change, any other only when
+// the mouse goes up.
+class Slider : public Control {
+ public:
+  static constexpr double kKnobSide = 12;
+  explicit Slider(const gfx::Rect& frame);
+  double value() const { return value_; }
+  void SetValue(double v);  // kept inside min..max
+  void SetRange(double min, double max);
+  double min() const { return min_; }
+  double max() const { return max_; }
+  bool IsContinuous() const { return continuous_; }
+  void SetContinuous(bool continuous) { continuous_ = continuous; }
+  bool IsVertical() const { return bounds().height() > bounds().width(); }
+  // The mouse went down on it and is not yet up.
+  bool IsTracking() const { return tracking_; }
+  // The knob's rectangle for the current value.
+  gfx::Rect KnobRect() const;
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+  bool MouseDragged(const MouseEvent& e) override;
+  bool MouseUp(const MouseEvent& e) override;
+
+ private:
+  // The value under a point of the view.
+  double ValueAt(gfx::Point p) const;
+  void TrackTo(const MouseEvent& e);
+  double value_ = 0, min_ = 0, max_ = 1;
+  bool continuous_ = true;
+  bool tracking_ = false;
+};
+
 // Turns a field's value into text and back, and judges text while it is
 // typed.
 class Formatter {
@@ -115,6 +151,12 @@ class Formatter {
 // One line of text. Editable fields take the keyboard as first responder:
 // characters insert at the caret, Backspace and Delete remove, the arrows,
 // Home and End move the caret; each edit is put to the formatter first.
+// Editable and selectable fields keep a selection: a drag selects from the
+// press to the pointer, a double click or Shortcut-A all of it, Shift with
+// the arrows, Home and End extends it; Shortcut-C copies it to the
+// clipboard, and in an editable field Shortcut-X cuts it, Shortcut-V
+// pastes over it and typing replaces it. A click alone puts the caret at
+// the end.
 class TextField : public Control {
  public:
   explicit TextField(const gfx::Rect& frame);
@@ -126,6 +168,18 @@ class TextField : public Control {
   void SetFormatter(const Formatter* formatter) { formatter_ = formatter; }  // borrowed
   bool IsEditable() const { return editable_; }
   void SetEditable(bool editable) { editable_ = editable; }
+  // Selectable without being editable (editable fields always are).
+  bool IsSelectable() const { return selectable_ || editable_; }
+  void SetSelectable(bool selectable) { selectable_ = selectable; }
+  // The selection as byte offsets [start, start + length); empty at the
+  // caret.
+  size_t selection_start() const { return std::min(anchor_, caret_); }
+  size_t selection_length() const { return std::max(anchor_, caret_) - selection_start(); }
+  std::string SelectedText() const { return text_.substr(selection_start(), selection_length()); }
+  void SelectAll();
+  // Copies the selection (nothing when it is empty); false when there was
+  // none.
+  bool Copy();
   void SetBordered(bool bordered) { bordered_ = bordered; }
   void SetFont(gfx::Font font);
   const gfx::Font& font() const { return font_; }
@@ -141,19 +195,31 @@ class TextField : public Control {
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
+  bool MouseDragged(const MouseEvent& e) override;
   bool KeyDown(const KeyEvent& e) override;
-  bool AcceptsFirstResponder() const override { return editable_ && enabled_; }
+  bool AcceptsFirstResponder() const override { return IsSelectable() && enabled_; }
   bool ResignFirstResponder() override;
 
  protected:
   // The text inside the frame; the border is drawn before it.
   virtual void DrawInterior(gfx::Context& context, const gfx::Rect& frame);
+  // The frame Draw gives DrawInterior (where clicks find their character).
+  virtual gfx::Rect TextFrame() const { return bounds(); }
 
  private:
   // start and length: what the edit replaced in the old text.
   bool TryEdit(std::string candidate, size_t caret, size_t start, size_t length);
+  // Replaces the selection (or inserts at the caret) with text.
+  bool ReplaceSelection(const std::string& text);
+  // The offset of the character boundary nearest x (view points).
+  size_t OffsetAt(double x) const;
+  // Moves the caret; the selection follows when extending, else collapses.
+  void MoveCaret(size_t to, bool extend);
   std::string text_;
   size_t caret_ = 0;
+  size_t anchor_ = 0;
+  size_t press_offset_ = 0;
+  bool selectable_ = false;
   const Formatter* formatter_ = nullptr;
   bool editable_ = true;
   bool bordered_ = true;

@@ -164,7 +164,15 @@ class GtkWindowBackend : public WindowBackend {
     gtk_window_set_geometry_hints(GTK_WINDOW(top_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
-  void SetLevel(int level) override { gtk_window_set_keep_above(GTK_WINDOW(top_), level > 0); }
+  void SetLevel(int level) override {
+    level_ = level;
+    gtk_window_set_keep_above(GTK_WINDOW(top_), level > 0);
+    ApplyTypeHint();
+  }
+  void SetUtility(bool on) override {
+    utility_ = on;
+    ApplyTypeHint();
+  }
   void SetParent(WindowBackend* parent) override {
     auto* gtk_parent = dynamic_cast<GtkWindowBackend*>(parent);
     gtk_window_set_transient_for(GTK_WINDOW(top_), gtk_parent ? GTK_WINDOW(gtk_parent->top_) : nullptr);
@@ -430,6 +438,23 @@ class GtkWindowBackend : public WindowBackend {
     GdkWindow* above = gtk_widget_get_window(below_->top_);
     if (own != nullptr && above != nullptr) gdk_window_restack(own, above, FALSE);
   }
+  // What the window is to the window manager: a pop-up at the pop-up-menu
+  // level and above, a tool window with the utility style, else a normal
+  // window. A hint reaches a window manager that has mapped the window
+  // only when it is shown again.
+  void ApplyTypeHint() {
+    GdkWindowTypeHint hint = GDK_WINDOW_TYPE_HINT_NORMAL;
+    if (level_ >= WindowLevelForKey(kPopUpMenuWindowLevelKey)) hint = GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+    else if (utility_) hint = GDK_WINDOW_TYPE_HINT_UTILITY;
+    if (gtk_window_get_type_hint(GTK_WINDOW(top_)) == hint) return;
+    if (!gtk_widget_get_mapped(top_)) {
+      gtk_window_set_type_hint(GTK_WINDOW(top_), hint);
+    } else if (GdkWindow* w = gtk_widget_get_window(top_)) {
+      gdk_window_set_type_hint(w, hint);
+    }
+  }
+  int level_ = 0;
+  bool utility_ = false;
   GtkWidget* area_ = nullptr;
   GtkWidget* fixed_ = nullptr;  // the layer of native children, once there is one
   bool frame_sync_ = true;      // as set on the GDK window

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/base/run_loop.h"
+#include "platform/gfx/context.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
@@ -71,6 +72,7 @@ void WebView::SetGtkEngineFactory(EngineFactory factory) { GtkFactory() = std::m
 WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page) : View(frame), page_(std::move(page)) {
   if (!page_ && WindowSystem::Current() == WindowBackendKind::kGtk && GtkFactory()) page_ = GtkFactory()();
   if (!page_) page_ = std::make_unique<FakeWebPage>();
+  page_->Resize(frame.size);
 }
 
 WebView::~WebView() { page_->Attach(nullptr, {}); }
@@ -78,7 +80,13 @@ WebView::~WebView() { page_->Attach(nullptr, {}); }
 void WebView::WindowChanged() { page_->Attach(window(), window() ? ConvertRectToWindow(bounds()) : gfx::Rect()); }
 
 void WebView::FrameChanged(const gfx::Rect&) {
+  page_->Resize(bounds().size);
   if (window()) page_->Attach(window(), ConvertRectToWindow(bounds()));
+}
+
+void WebView::Draw(gfx::Context& context, const gfx::Rect&) {
+  if (const gfx::Image* picture = page_->Picture(); picture && !picture->empty())
+    context.DrawImage(gfx::Rect(0, 0, picture->width(), picture->height()), *picture);
 }
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/image.h"
 #include "platform/gfx/size.h"
 #include "platform/ui/view.h"
 
@@ -29,7 +30,16 @@ class WebPage {
     std::function<bool(const std::string& url, bool main_frame, bool new_window)> decide_navigation;
     // A download of url. False refuses it.
     std::function<bool(const std::string& url)> decide_download;
+    std::function<void()> main_frame_started;
     std::function<void()> main_frame_finished;
+    std::function<void(const std::string& title)> title_changed;
+    // A new picture of the page (Picture), for engines drawn offscreen.
+    std::function<void()> picture_changed;
+    // A resource of the page (the page itself included) starts loading:
+    // the number its end is told by. Each one then finishes or fails.
+    std::function<int(const std::string& url)> resource_started;
+    std::function<void(int id)> resource_finished;
+    std::function<void(int id, const std::string& error)> resource_failed;
     std::function<void(const std::string& error)> main_frame_failed;
     // A page posted text to the handler named name; page_url is the
     // address of the page that posted it.
@@ -48,6 +58,15 @@ class WebPage {
   // The view showing the page is in window at rect (window points), or
   // in none (null); engines that draw natively follow it.
   virtual void Attach(Window* window, const gfx::Rect& rect) { (void)window, (void)rect; }
+  // The size the page is laid out at, for engines drawn offscreen.
+  virtual void Resize(gfx::Size size) { (void)size; }
+  // The page's last picture, for engines drawn offscreen; null for
+  // engines that draw themselves over the window.
+  virtual const gfx::Image* Picture() const { return nullptr; }
+  // What the page shows now, taken on a later turn; none when it cannot.
+  virtual void Snapshot(std::function<void(std::optional<gfx::Image>)> done) {
+    if (done) done(std::nullopt);
+  }
 };
 
 // The offscreen engine. A test finishes or fails loads, sets what the
@@ -101,6 +120,8 @@ class WebView : public View {
   WebPage& page() { return *page_; }
   // The engine new web views get while GTK runs; null forgets it.
   static void SetGtkEngineFactory(EngineFactory factory);
+  // An offscreen engine's picture of the page.
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
 
  protected:
   void WindowChanged() override;

@@ -155,6 +155,7 @@ void Window::SetStyleMask(uint32_t mask) {
   style_mask_ = mask;
   SetBorderless(!(mask & kTitledWindowMask));
   backend_->SetNonActivating(mask & kNonactivatingPanelMask);
+  backend_->SetUtility(mask & kUtilityWindowMask);
 }
 
 void Window::SetAlphaValue(double alpha) {

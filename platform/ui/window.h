@@ -57,10 +57,12 @@ enum WindowLevelKey {
 int WindowLevelForKey(int key);
 
 // Style-mask bits: without kTitled a window has no title bar or border;
-// textured changes only the look; a non-activating panel takes no focus.
+// textured changes only the look; a non-activating panel takes no focus; a
+// utility window is a tool window to the window manager.
 enum WindowStyle : uint32_t {
   kBorderlessWindowMask = 0,
   kTitledWindowMask = 1u << 0,
+  kUtilityWindowMask = 1u << 4,
   kNonactivatingPanelMask = 1u << 7,
   kTexturedBackgroundWindowMask = 1u << 8,
 };

@@ -43,6 +43,8 @@ class WindowBackend {
   virtual void SetOnAllDesktops(bool on) { (void)on; }
   // Above normal windows (level above 0) or among them.
   virtual void SetLevel(int level) { (void)level; }
+  // A tool window (utility style) to the window manager.
+  virtual void SetUtility(bool on) { (void)on; }
   // Kept on top of parent and moved with it by the system (null: none).
   virtual void SetParent(WindowBackend* parent) { (void)parent; }
   // Kept just below parent (null: none); its moves follow the parent's.

@@ -148,6 +148,7 @@ void CUWarningPanelBase::init() {
   window_->SetStyleMask(platform::ui::kTitledWindowMask);
   window_->SetHasShadow(true);
   floating_ = true;
+  window_->SetLevel(platform::ui::Window::kFloatingLevel);
   auto content = std::make_unique<WarningContentView>(Rect(0, 0, kWidth, 250), this);
   content->SetFlipped(false);
   content->SetAutoresizingMask(platform::ui::View::kFillSuperview);

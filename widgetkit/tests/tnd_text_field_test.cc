@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/modifiers.h"
 #include "widgetkit/tests/widgetkit_test_util.h"
 #include "widgetkit/tnd_meeting_additions.h"
 
@@ -50,6 +53,21 @@ TEST_F(TndTextFieldTest, TheBorderShowsRestHoverAndEditingInTheKeyWindow) {
   EXPECT_EQ(Border(), (Pixel{0x85, 0x86, 0x88, 255}));  // focus before hover
   window_->MakeFirstResponder(nullptr);
   EXPECT_EQ(Border(), (Pixel{0xD7, 0xD7, 0xD8, 255}));
+}
+
+// Its text is selected where it is drawn, inside the insets, and copied.
+TEST_F(TndTextFieldTest, ADragSelectsTheTextUnderItAndShortcutCCopiesIt) {
+  platform::ui::Clipboard::ResetForTesting();
+  window_->SetActive(true);
+  field_->SetStringValue("abcdef");
+  const double step = field_->font().size * 0.5;  // the fixed measurer's advance
+  const double left = 20 + field_->cell().textRectForFrame(field_->bounds()).x() + 3;
+  Mouse(platform::ui::MouseEvent::Type::kDown, {left + 2 * step, 40});
+  Mouse(platform::ui::MouseEvent::Type::kDragged, {left + 5 * step, 40});
+  Mouse(platform::ui::MouseEvent::Type::kUp, {left + 5 * step, 40});
+  EXPECT_EQ(field_->SelectedText(), "cde");
+  window_->DispatchKeyEvent(platform::ui::KeyEvent::Character("c", platform::ui::kShortcut));
+  EXPECT_EQ(platform::ui::Clipboard::Get().Text(), "cde");
 }
 
 TEST_F(TndTextFieldTest, TextIsInsetNineAndTenAndInsetsBelowThreeGiveNone) {

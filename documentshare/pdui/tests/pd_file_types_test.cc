@@ -42,7 +42,8 @@ TEST(FileTypesTest, MediaFormatChecks) {
   };
   const Case cases[] = {
       {nullptr, 0, 1}, {"", 0, 1},         {".FLV", 0, 0}, {".swf", 0, 1},
-      {".MOV", 0, 0},  {".mp4", 0, 0},     {".xyz", 1, 1}, {".wma", 1, 1},
+      {".MOV", 0, 0},  {".mp4", 0, 0},     {".xyz", 1, 1}, {".wma", 0, 0},
+      {".txt", 1, 1},  {".png", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetSupportMediaFormat(c.ext), c.unsupported) << (c.ext ? c.ext : "null");

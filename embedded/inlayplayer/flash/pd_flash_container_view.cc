@@ -35,6 +35,11 @@ std::string Utf8(const wchar_t* w, const std::string& fallback) {
 
 CPDFlashProperty::CPDFlashProperty() : window_(platform::ui::Window::Create(platform::gfx::Size{360, 160})) {
   window_->SetTitle(InlayLocalized("Properties"));
+  PropertyPanelLayout layout(*window_);
+  m_pTitleTxt = layout.AddRow("Title:");
+  m_pLocationTxt = layout.AddRow("Location:");
+  m_pSizeTxt = layout.AddRow("Size:");
+  layout.AddButtons(&m_pOkBtn, &m_pCancelBtn);
 }
 
 CPDFlashContainerView::CPDFlashContainerView(const platform::gfx::Rect& frame) : View(frame) {
@@ -43,9 +48,12 @@ CPDFlashContainerView::CPDFlashContainerView(const platform::gfx::Rect& frame) :
   pWebView = static_cast<CPDFlashView*>(
       AddSubview(std::make_unique<CPDFlashView>(platform::gfx::Rect(0, 0, frame.width(), 220))));
   pControlGroup = AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kGroupHeight)));
-  pPlayStateTxt = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 200, kTextHeight)));
-  pTimeTxt = pControlGroup->AddSubview(
-      std::make_unique<View>(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight)));
+  pPlayStateTxt = static_cast<platform::ui::Label*>(
+      pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, 200, kTextHeight))));
+  // The time text stays as the interface file had it.
+  pTimeTxt = static_cast<platform::ui::Label*>(
+      pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight))));
+  pTimeTxt->SetStringValue(MovieTimeText(0, 0));
   pMovUIControl =
       pControlGroup->AddSubview(std::make_unique<CPDMovUIControl>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
   auto button = [&](const char* image, const char* tip) {
@@ -61,9 +69,20 @@ CPDFlashContainerView::CPDFlashContainerView(const platform::gfx::Rect& frame) :
   pInfoBtn = button("property", "Properties");
   pFullScreenBtn = button("fullscreen", "Full-screen Playback");
   pAttStatisticsBtn = button("userlist", "Attendee Statistics");
-  pProSlider = static_cast<CPDStripButton*>(pMovUIControl->AddSubview(
-      std::make_unique<CPDStripButton>(platform::gfx::Rect(54, 0, 100, kSliderHeight))));
+  pVolBtn->setAction([this] { OnVolume(); });
+  pStartBtn->setAction([this] { OnStart(); });
+  pStopBtn->setAction([this] { OnStop(); });
+  pInfoBtn->setAction([this] { OnProperty(); });
+  pFullScreenBtn->setAction([this] { OnFullScreen(); });
+  pAttStatisticsBtn->setAction([this] { OnAttendee(); });
+  pProSlider = static_cast<CPDStripSlider*>(pMovUIControl->AddSubview(
+      std::make_unique<CPDStripSlider>(platform::gfx::Rect(54, 0, 100, kSliderHeight))));
   pProSlider->setToolTip(InlayLocalized("Location Slider"));
+  pProSlider->SetRange(0, 0);
+  pProSlider->SetContinuous(false);
+  pProSlider->action = [this](platform::ui::Control& c) {
+    OnChangeProgress(static_cast<int>(static_cast<platform::ui::Slider&>(c).value()));
+  };
   pProSlider->SetHidden(true);
   for (auto*& split : m_pSplit) {
     split = pMovUIControl->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 1, kStripHeight)));
@@ -172,8 +191,7 @@ void CPDFlashContainerView::SetPlayState(const std::string& state) {
   if (SameText(state, "Playing") || SameText(state, "Paused") || SameText(state, "Stopped")) {
     pStartBtn->SetNeedsDisplay();
   }
-  m_szPlayState = InlayLocalized(state);
-  pPlayStateTxt->SetNeedsDisplay();
+  pPlayStateTxt->SetStringValue(InlayLocalized(state));
   if (m_pMovieAttendeeControl && m_pMovieAttendeeControl->IsVisible()) RefreshAttendees();
 }
 
@@ -185,14 +203,17 @@ void CPDFlashContainerView::SetFlashType(bool flv) {
 
 void CPDFlashContainerView::SetSlideValue(int length) {
   if (length < 0) return;
-  m_nSliderMin = 0;
-  m_nSliderMax = length;
+  pProSlider->SetRange(0, length);
 }
+
+int CPDFlashContainerView::SliderMin() const { return static_cast<int>(pProSlider->min()); }
+int CPDFlashContainerView::SliderMax() const { return static_cast<int>(pProSlider->max()); }
+int CPDFlashContainerView::SliderValue() const { return static_cast<int>(pProSlider->value()); }
 
 void CPDFlashContainerView::SetControllerActivate(bool active) {
   if (m_pPDFlashCtrlView == nullptr) {
     pStartBtn->setEnabled(false);
-    pProSlider->setEnabled(false);
+    pProSlider->SetEnabled(false);
     pWebView->SetMouseEnable(false);
     return;
   }
@@ -201,7 +222,7 @@ void CPDFlashContainerView::SetControllerActivate(bool active) {
   m_bControllerActivate = active;
   pStartBtn->setEnabled(active && hasFile);
   pWebView->SetMouseEnable(hasFile && active);
-  pProSlider->setEnabled(hasFile && active);
+  pProSlider->SetEnabled(hasFile && active);
   pStopBtn->setEnabled(control != nullptr && control->IsPlaying() && active);
   const bool full = m_pPDFlashCtrlView->IsCanFullScreen();
   pFullScreenBtn->setEnabled(full);
@@ -222,9 +243,9 @@ void CPDFlashContainerView::OnTimer() {
   if (m_pPDFlashCtrlView != nullptr) m_pPDFlashCtrlView->Idle();
   CPDFlashContainerControl* control = Control();
   if (m_pPDFlashCtrlView == nullptr || control == nullptr) return;
-  if (m_nSliderMax <= 0) SetSlideValue(control->GetLength());
+  if (pProSlider->max() <= 0) SetSlideValue(control->GetLength());
   const int p = control->GetCurrentPosition();
-  m_nSliderValue = p;
+  if (!pProSlider->IsTracking()) pProSlider->SetValue(p);
   if (control->isFLV() && control->isFLVPlaying() && p == -1000) control->SetFLVPlaying(false);
   // A Flash video that reached its end.
   if (SameText(control->GetPlayStatus(), "stop") && control->isFLV() && control->isFLVPlaying()) OnStop();
@@ -261,7 +282,7 @@ void CPDFlashContainerView::OnStop() {
 void CPDFlashContainerView::OnChangeProgress(int value) {
   CPDFlashContainerControl* control = Control();
   if (control == nullptr) return;
-  m_nSliderValue = value;
+  pProSlider->SetValue(value);
   control->Seek(value);
   if (m_pPDFlashCtrlView != nullptr) m_pPDFlashCtrlView->OnSeekChange(value);
 }
@@ -423,9 +444,10 @@ void CPDFlashContainerView::OnExitFullScreen() {
 }
 
 void CPDFlashContainerView::ClearButtonTarget() {
-  for (CPDStripButton* b : {pVolBtn, pStartBtn, pStopBtn, pAttStatisticsBtn, pFullScreenBtn, pInfoBtn, pProSlider}) {
+  for (CPDStripButton* b : {pVolBtn, pStartBtn, pStopBtn, pAttStatisticsBtn, pFullScreenBtn, pInfoBtn}) {
     b->setHasTarget(false);
   }
+  pProSlider->action = nullptr;
 }
 
 void CPDFlashContainerView::invalidateTimer() {

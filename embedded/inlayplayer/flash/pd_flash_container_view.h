@@ -14,6 +14,7 @@
 
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -21,29 +22,38 @@ class CFlashCtrlView;
 class CPDFlashContainerControl;
 class CPDFlashView;
 class CPDStripButton;
+class CPDStripSlider;
 class CPDMovieAttendee;
 class CPDMovieProperty;
 class CPDMovieFullScreenWindow;
 class CPDMovieVolume;
 
-// The property panel of a Flash movie ("PDFlashProperty" as code).
+// The property panel of a Flash movie ("PDFlashProperty" as code): title,
+// location and size, with OK and Cancel, which close it.
 class CPDFlashProperty {
  public:
   CPDFlashProperty();
-  void SetTitle(const std::string& t) { title_ = t; }
-  void SetLocation(const std::string& t) { location_ = t; }
-  void SetSize(const std::string& t) { size_ = t; }
+  void SetTitle(const std::string& t) { m_pTitleTxt->SetStringValue(t); }
+  void SetLocation(const std::string& t) { m_pLocationTxt->SetStringValue(t); }
+  void SetSize(const std::string& t) { m_pSizeTxt->SetStringValue(t); }
   void Show() { window_->Show(); }
   void OnOK() { window_->Hide(); }
   void OnCancel() { window_->Hide(); }
   bool IsVisible() const { return window_->IsVisible(); }
-  const std::string& title() const { return title_; }
-  const std::string& location() const { return location_; }
-  const std::string& size() const { return size_; }
+  platform::ui::Window& window() { return *window_; }
+  const std::string& title() const { return m_pTitleTxt->StringValue(); }
+  const std::string& location() const { return m_pLocationTxt->StringValue(); }
+  const std::string& size() const { return m_pSizeTxt->StringValue(); }
+  platform::ui::Button* OkButton() const { return m_pOkBtn; }
+  platform::ui::Button* CancelButton() const { return m_pCancelBtn; }
 
  private:
   std::unique_ptr<platform::ui::Window> window_;
-  std::string title_, location_, size_;
+  platform::ui::Label* m_pTitleTxt = nullptr;
+  platform::ui::Label* m_pLocationTxt = nullptr;
+  platform::ui::Label* m_pSizeTxt = nullptr;
+  platform::ui::Button* m_pOkBtn = nullptr;
+  platform::ui::Button* m_pCancelBtn = nullptr;
 };
 
 class CPDFlashContainerView : public platform::ui::View {
@@ -51,7 +61,7 @@ class CPDFlashContainerView : public platform::ui::View {
   // The heights of the group's parts, as the interface file had them.
   static constexpr int kStripHeight = 20;
   static constexpr int kTextHeight = 14;
-  static constexpr int kTimeTextWidth = 110;
+  static constexpr int kTimeTextWidth = 130;
   static constexpr int kSliderHeight = 16;
   static constexpr int kGroupHeight = kStripHeight + kTextHeight;
 
@@ -67,7 +77,7 @@ class CPDFlashContainerView : public platform::ui::View {
   // Localizes the text; "Playing", "Paused" and "Stopped" also set the
   // play button's pictures.
   void SetPlayState(const std::string& state);
-  const std::string& PlayState() const { return m_szPlayState; }
+  const std::string& PlayState() const { return pPlayStateTxt->StringValue(); }
   void SetFlashType(bool flv);
   void SetSlideValue(int length);
   void SetControllerActivate(bool active);
@@ -100,12 +110,12 @@ class CPDFlashContainerView : public platform::ui::View {
   bool ControllerActivate() const { return m_bControllerActivate; }
   bool AttendeeStatisticsCtl() const { return m_bAttendeeStatisticsCtl; }
   bool FlvType() const { return m_bFlvType; }
-  int SliderMin() const { return m_nSliderMin; }
-  int SliderMax() const { return m_nSliderMax; }
-  int SliderValue() const { return m_nSliderValue; }
+  int SliderMin() const;
+  int SliderMax() const;
+  int SliderValue() const;
   platform::ui::View* ControlGroup() const { return pControlGroup; }
-  platform::ui::View* PlayStateText() const { return pPlayStateTxt; }
-  platform::ui::View* TimeText() const { return pTimeTxt; }
+  platform::ui::Label* PlayStateText() const { return pPlayStateTxt; }
+  platform::ui::Label* TimeText() const { return pTimeTxt; }
   platform::ui::View* StripBackground() const { return pMovUIControl; }
   CPDStripButton* VolumeButton() const { return pVolBtn; }
   CPDStripButton* StartButton() const { return pStartBtn; }
@@ -113,7 +123,7 @@ class CPDFlashContainerView : public platform::ui::View {
   CPDStripButton* InfoButton() const { return pInfoBtn; }
   CPDStripButton* FullScreenButton() const { return pFullScreenBtn; }
   CPDStripButton* AttendeeButton() const { return pAttStatisticsBtn; }
-  CPDStripButton* Slider() const { return pProSlider; }
+  CPDStripSlider* Slider() const { return pProSlider; }
   platform::ui::View* Separator(int i) const { return m_pSplit[i]; }
   CPDMovieVolume* VolumePanel() const { return m_pPDMovieVolume.get(); }
   CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }
@@ -131,8 +141,8 @@ class CPDFlashContainerView : public platform::ui::View {
   void DropFullScreenWindow();
 
   CPDFlashView* pWebView = nullptr;
-  platform::ui::View* pPlayStateTxt = nullptr;
-  platform::ui::View* pTimeTxt = nullptr;
+  platform::ui::Label* pPlayStateTxt = nullptr;
+  platform::ui::Label* pTimeTxt = nullptr;
   platform::ui::View* pControlGroup = nullptr;
   platform::ui::View* pMovUIControl = nullptr;
   CPDStripButton* pVolBtn = nullptr;
@@ -141,7 +151,7 @@ class CPDFlashContainerView : public platform::ui::View {
   CPDStripButton* pAttStatisticsBtn = nullptr;
   CPDStripButton* pFullScreenBtn = nullptr;
   CPDStripButton* pInfoBtn = nullptr;
-  CPDStripButton* pProSlider = nullptr;
+  CPDStripSlider* pProSlider = nullptr;
   platform::ui::View* m_pSplit[6] = {};
   CFlashCtrlView* m_pPDFlashCtrlView = nullptr;
   platform::RunLoop::TimerId m_pTimer = 0;
@@ -153,10 +163,6 @@ class CPDFlashContainerView : public platform::ui::View {
   std::unique_ptr<CPDMovieProperty> m_pMovieProperty;
   platform::ScopedObserver m_volumeObserver;
   platform::ScopedObserver m_mutedObserver;
-  std::string m_szPlayState;
-  int m_nSliderMin = 0;
-  int m_nSliderMax = 0;
-  int m_nSliderValue = 0;
   bool m_bSliderHidden = true;
   bool m_bFullScreenCtl = false;
   bool m_bPropertiesCtl = false;

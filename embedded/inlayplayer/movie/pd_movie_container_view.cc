@@ -8,6 +8,7 @@
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/movie/pd_movie_control.h"
 #include "embedded/inlayplayer/movie/pd_movie_panels.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/base/encoding.h"
@@ -20,6 +21,13 @@ constexpr auto kTimerPeriod = std::chrono::milliseconds(500);
 constexpr int kButtonWidth = 14;
 constexpr int kButtonHeight = 13;
 }  // namespace
+
+std::unique_ptr<platform::ui::Label> MakeStripText(const platform::gfx::Rect& frame) {
+  auto label = std::make_unique<platform::ui::Label>(frame);
+  label->SetFont(platform::gfx::Font{"DejaVu Sans", 10});
+  label->SetTextColor(platform::gfx::Color::White());
+  return label;
+}
 
 std::string MovieTimeText(long p, long d) {
   char text[64];
@@ -34,9 +42,11 @@ CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) :
   pMovieView = static_cast<CPDMovieView*>(
       AddSubview(std::make_unique<CPDMovieView>(platform::gfx::Rect(0, 0, 350, 220))));
   pControlGroup = AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kGroupHeight)));
-  pPlayStateTxt = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 200, kTextHeight)));
-  pTimeTxt = pControlGroup->AddSubview(
-      std::make_unique<View>(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight)));
+  pPlayStateTxt = static_cast<platform::ui::Label*>(
+      pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, 200, kTextHeight))));
+  pTimeTxt = static_cast<platform::ui::Label*>(
+      pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight))));
+  pTimeTxt->SetStringValue(MovieTimeText(0, 0));
   pMovUIControl =
       pControlGroup->AddSubview(std::make_unique<CPDMovUIControl>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
   auto button = [&](const char* image, const char* tip) {
@@ -52,9 +62,20 @@ CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) :
   pInfoBtn = button("property", "Properties");
   pFullScreenBtn = button("fullscreen", "Full-screen Playback");
   pAttStatisticsBtn = button("userlist", "Attendee Statistics");
-  pProSlider = static_cast<CPDStripButton*>(
-      pMovUIControl->AddSubview(std::make_unique<CPDStripButton>(platform::gfx::Rect(54, 0, 100, 16))));
+  pVolBtn->setAction([this] { OnVolume(); });
+  pStartBtn->setAction([this] { OnStart(); });
+  pStopBtn->setAction([this] { OnStop(); });
+  pInfoBtn->setAction([this] { OnProperty(); });
+  pFullScreenBtn->setAction([this] { OnFullScreen(); });
+  pAttStatisticsBtn->setAction([this] { OnAttendee(); });
+  pProSlider = static_cast<CPDStripSlider*>(
+      pMovUIControl->AddSubview(std::make_unique<CPDStripSlider>(platform::gfx::Rect(54, 0, 100, 16))));
   pProSlider->setToolTip(InlayLocalized("Location Slider"));
+  pProSlider->SetRange(0, 0);
+  pProSlider->SetContinuous(false);
+  pProSlider->action = [this](platform::ui::Control& c) {
+    OnChangeProgress(static_cast<int>(static_cast<platform::ui::Slider&>(c).value()));
+  };
   for (auto*& split : m_pSplit) split = pMovUIControl->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 1, kStripHeight)));
   SetControllerActivate(false);
   auto& center = platform::NotificationCenter::Default();
@@ -76,6 +97,12 @@ void CPDStripButton::Draw(platform::gfx::Context& context, const platform::gfx::
   const std::string& name = enabled_ ? image_ : disabled_image_;
   if (name.empty()) return;
   if (auto picture = InlayPicture(name)) context.DrawImage(bounds(), *picture);
+}
+
+bool CPDStripButton::MouseUp(const platform::ui::MouseEvent& e) {
+  if (!enabled_) return false;
+  if (bounds().Contains(ConvertFromWindow(e.location))) performClick();
+  return true;
 }
 
 void CPDMovUIControl::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
@@ -165,7 +192,7 @@ void CPDMovieContainerView::setMuted(const platform::Notification& n) {
 }
 
 void CPDMovieContainerView::SetPlayState(const std::string& text) {
-  m_szPlayState = text;
+  pPlayStateTxt->SetStringValue(text);
   if (m_pMovieAttendeeControl && m_pMovieAttendeeControl->IsVisible()) RefreshAttendees();
 }
 
@@ -300,7 +327,7 @@ void CPDMovieContainerView::LayOut() {
 }
 
 void CPDMovieContainerView::ShowTime(long position, long duration) {
-  m_szTimeText = MovieTimeText(position, duration);
+  pTimeTxt->SetStringValue(MovieTimeText(position, duration));
 }
 
 void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {
@@ -314,8 +341,8 @@ void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {
   m_pTimer = 0;
   if (control == nullptr) return;
   const long d = control->GetDuration();
-  m_nSliderMax = static_cast<int>(d);
-  m_nSliderValue = 0;
+  pProSlider->SetRange(0, static_cast<double>(d));
+  pProSlider->SetValue(0);
   ShowTime(0, d);
   m_pTimer = loop.AddTimer(kTimerPeriod, kTimerPeriod, [this] { OnTimer(); });
 }
@@ -324,8 +351,9 @@ void CPDMovieContainerView::OnTimer() {
   if (m_pPDMovieControl != nullptr) {
     const long d = m_pPDMovieControl->GetDuration();
     const long p = m_pPDMovieControl->GetCurrentPosition();
-    m_nSliderMax = static_cast<int>(d);
-    m_nSliderValue = static_cast<int>(p);
+    // Not while the user drags the knob: the movie follows it on release.
+    pProSlider->SetRange(0, static_cast<double>(d));
+    if (!pProSlider->IsTracking()) pProSlider->SetValue(static_cast<double>(p));
     ShowTime(p, d);
     // A clip of a second or more ends at its last whole second; a shorter
     // one when it has really reached its end (its whole seconds are always
@@ -381,7 +409,7 @@ void CPDMovieContainerView::SetControllerActivate(bool flag) {
   const bool hasVideo = pMovieView->movie() != nullptr && pMovieView->movie()->hasVideo();
   m_bControllerActivate = flag;
   pStartBtn->setEnabled(flag);
-  pProSlider->setEnabled(flag);
+  pProSlider->SetEnabled(flag);
   pStopBtn->setEnabled(flag && m_pPDMovieControl != nullptr && m_pPDMovieControl->IsPlaying());
   const bool full = hasVideo && (m_pPDMoovCtrlView == nullptr || m_pPDMoovCtrlView->IsCanFullScreen());
   pFullScreenBtn->setEnabled(full);
@@ -396,7 +424,7 @@ void CPDMovieContainerView::SetAttendeeStatisticsCtl(bool flag) {
 
 void CPDMovieContainerView::OnChangeProgress(int seconds) {
   if (m_pPDMovieControl == nullptr) return;
-  m_nSliderValue = seconds;
+  pProSlider->SetValue(seconds);
   m_pPDMovieControl->GoToTime(seconds);
   if (m_pPDMoovCtrlView != nullptr) m_pPDMoovCtrlView->OnSeekChange(static_cast<long>(seconds) * 1000);
 }
@@ -406,7 +434,8 @@ bool CPDMovieContainerView::IsOnlyAudio() const {
 }
 
 void CPDMovieContainerView::ClearButtonTarget() {
-  for (CPDStripButton* b : {pVolBtn, pStartBtn, pStopBtn, pAttStatisticsBtn, pFullScreenBtn, pInfoBtn, pProSlider}) {
+  for (CPDStripButton* b : {pVolBtn, pStartBtn, pStopBtn, pAttStatisticsBtn, pFullScreenBtn, pInfoBtn}) {
     b->setHasTarget(false);
   }
+  pProSlider->action = nullptr;
 }

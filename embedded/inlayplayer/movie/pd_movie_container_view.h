@@ -2,11 +2,12 @@
 // view, and below it the control group (play-state text, time text and the
 // control strip), centred together; a 0.5-second timer keeps the time
 // text and the position slider current and stops the movie at its end.
-// The strip's buttons are simple stand-in views (picture names, tooltip,
-// enabled) until the widget library's flat button is available. Main
+// The strip's buttons are image buttons drawn from the bundle's pictures;
+// the texts are labels and the position a slider of the view layer. Main
 // thread only. Not owned: the player and its movie control.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/gfx/retained.h"
 #include "platform/base/run_loop.h"
 #include "platform/media/movie_view.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/view.h"
 
 namespace platform::media {
@@ -64,6 +66,14 @@ class CPDStripButton : public platform::ui::View {
   bool isEnabled() const { return enabled_; }
   void setHasTarget(bool t) { has_target_ = t; }
   bool hasTarget() const { return has_target_; }
+  // What a click does, while it is enabled and has its target.
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+  // As a click.
+  void performClick() {
+    if (enabled_ && has_target_ && action_) action_();
+  }
+  bool MouseDown(const platform::ui::MouseEvent&) override { return enabled_; }
+  bool MouseUp(const platform::ui::MouseEvent& e) override;
   // Its picture, or the disabled one, over its bounds.
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 
@@ -73,6 +83,18 @@ class CPDStripButton : public platform::ui::View {
   std::string tooltip_;
   bool enabled_ = true;
   bool has_target_ = true;
+  std::function<void()> action_;
+};
+
+// The position slider, with its tooltip.
+class CPDStripSlider : public platform::ui::Slider {
+ public:
+  using Slider::Slider;
+  void setToolTip(const std::string& t) { tooltip_ = t; }
+  const std::string& toolTip() const { return tooltip_; }
+
+ private:
+  std::string tooltip_;
 };
 
 class CPDMovieContainerView : public platform::ui::View {
@@ -80,7 +102,7 @@ class CPDMovieContainerView : public platform::ui::View {
   // The heights of the group's parts, as the interface file had them.
   static constexpr int kStripHeight = 20;
   static constexpr int kTextHeight = 14;
-  static constexpr int kTimeTextWidth = 110;
+  static constexpr int kTimeTextWidth = 130;
   static constexpr int kGroupHeight = kStripHeight + kTextHeight;
 
   explicit CPDMovieContainerView(const platform::gfx::Rect& frame);
@@ -92,10 +114,10 @@ class CPDMovieContainerView : public platform::ui::View {
   void OnTimer();
   // Shows the text; refreshes the attendee window when it is open.
   void SetPlayState(const std::string& text);
-  const std::string& PlayState() const { return m_szPlayState; }
-  const std::string& TimeText() const { return m_szTimeText; }
-  int SliderMax() const { return m_nSliderMax; }
-  int SliderValue() const { return m_nSliderValue; }
+  const std::string& PlayState() const { return pPlayStateTxt->StringValue(); }
+  const std::string& TimeText() const { return pTimeTxt->StringValue(); }
+  int SliderMax() const { return static_cast<int>(pProSlider->max()); }
+  int SliderValue() const { return static_cast<int>(pProSlider->value()); }
 
   void OnStart();
   void OnStop();
@@ -141,7 +163,9 @@ class CPDMovieContainerView : public platform::ui::View {
   CPDStripButton* VolumeButton() const { return pVolBtn; }
   CPDStripButton* FullScreenButton() const { return pFullScreenBtn; }
   CPDStripButton* AttendeeButton() const { return pAttStatisticsBtn; }
-  platform::ui::View* Slider() const { return pProSlider; }
+  CPDStripSlider* Slider() const { return pProSlider; }
+  platform::ui::Label* PlayStateText() const { return pPlayStateTxt; }
+  platform::ui::Label* TimeTextField() const { return pTimeTxt; }
 
  protected:
   void FrameChanged(const platform::gfx::Rect& old_frame) override;
@@ -154,8 +178,8 @@ class CPDMovieContainerView : public platform::ui::View {
 
   CPDMovieView* pMovieView = nullptr;
   platform::ui::View* pControlGroup = nullptr;
-  platform::ui::View* pPlayStateTxt = nullptr;
-  platform::ui::View* pTimeTxt = nullptr;
+  platform::ui::Label* pPlayStateTxt = nullptr;
+  platform::ui::Label* pTimeTxt = nullptr;
   platform::ui::View* pMovUIControl = nullptr;
   CPDStripButton* pVolBtn = nullptr;
   CPDStripButton* pStartBtn = nullptr;
@@ -163,15 +187,11 @@ class CPDMovieContainerView : public platform::ui::View {
   CPDStripButton* pAttStatisticsBtn = nullptr;
   CPDStripButton* pFullScreenBtn = nullptr;
   CPDStripButton* pInfoBtn = nullptr;
-  CPDStripButton* pProSlider = nullptr;
+  CPDStripSlider* pProSlider = nullptr;
   platform::ui::View* m_pSplit[6] = {};
   CMoovCtrlView* m_pPDMoovCtrlView = nullptr;
   CPDMovieControl* m_pPDMovieControl = nullptr;
   platform::RunLoop::TimerId m_pTimer = 0;
-  std::string m_szPlayState;
-  std::string m_szTimeText;
-  int m_nSliderMax = 0;
-  int m_nSliderValue = 0;
   std::unique_ptr<CPDMovieFullScreenWindow> m_pPDFullScreenWindow;
   std::unique_ptr<CPDMovieVolume> m_pPDMovieVolume;
   double m_fRestorVolume = 0;
@@ -188,3 +208,5 @@ class CPDMovieContainerView : public platform::ui::View {
 
 // " HH:MM:SS  / HH:MM:SS" of a position and a duration in whole seconds.
 std::string MovieTimeText(long position, long duration);
+// A text of the control group: small white type on the black strip.
+std::unique_ptr<platform::ui::Label> MakeStripText(const platform::gfx::Rect& frame);

@@ -105,15 +105,70 @@ void CPDMovieAttendee::SetRows(const AttendeeRows& rows) {
   for (int i = 0; i < 5; ++i) rows_[i]->setStatusValue(rows.count[i], rows.total);
 }
 
-CPDMovieProperty::CPDMovieProperty() : window_(platform::ui::Window::Create(platform::gfx::Size{360, 220})) {}
+namespace {
+constexpr double kPanelWidth = 360;
+constexpr double kRowHeight = 22;
+constexpr double kCaptionWidth = 90;
+}  // namespace
+
+platform::ui::Label* PropertyPanelLayout::AddHeading() {
+  auto label = std::make_unique<platform::ui::Label>(platform::gfx::Rect(16, y, kPanelWidth - 32, kRowHeight));
+  label->SetFont(platform::gfx::Font{"DejaVu Sans", 13, true});
+  y += kRowHeight + 6;
+  return static_cast<platform::ui::Label*>(window.content_view().AddSubview(std::move(label)));
+}
+
+platform::ui::Label* PropertyPanelLayout::AddRow(const std::string& caption) {
+  auto& content = window.content_view();
+  content.AddSubview(std::make_unique<platform::ui::Label>(platform::gfx::Rect(16, y, kCaptionWidth, kRowHeight),
+                                                           InlayLocalized(caption)));
+  auto* value = static_cast<platform::ui::Label*>(content.AddSubview(std::make_unique<platform::ui::Label>(
+      platform::gfx::Rect(16 + kCaptionWidth, y, kPanelWidth - 32 - kCaptionWidth, kRowHeight))));
+  y += kRowHeight;
+  return value;
+}
+
+void PropertyPanelLayout::AddButtons(platform::ui::Button** ok, platform::ui::Button** cancel) {
+  auto& content = window.content_view();
+  y += 12;
+  *cancel = static_cast<platform::ui::Button*>(content.AddSubview(std::make_unique<platform::ui::Button>(
+      platform::gfx::Rect(kPanelWidth - 16 - 2 * 80 - 8, y, 80, 26), InlayLocalized("Cancel"))));
+  *ok = static_cast<platform::ui::Button*>(content.AddSubview(std::make_unique<platform::ui::Button>(
+      platform::gfx::Rect(kPanelWidth - 16 - 80, y, 80, 26), InlayLocalized("OK"))));
+  platform::ui::Window* w = &window;
+  (*ok)->action = [w](platform::ui::Control&) { w->Hide(); };
+  (*cancel)->action = [w](platform::ui::Control&) { w->Hide(); };
+  y += 26 + 16;
+  window.SetSize(platform::gfx::Size{kPanelWidth, y});
+}
+
+CPDMovieProperty::CPDMovieProperty() : window_(platform::ui::Window::Create(platform::gfx::Size{kPanelWidth, 240})) {
+  PropertyPanelLayout layout(*window_);
+  m_pSessionTxt = layout.AddHeading();
+  m_pTitleTxt = layout.AddRow("Title:");
+  m_pLocationTxt = layout.AddRow("Location:");
+  m_pFormatTxt = layout.AddRow("Format:");
+  m_pDurationTxt = layout.AddRow("Duration:");
+  m_pSizeTxt = layout.AddRow("Size:");
+  layout.AddButtons(&m_pOkBtn, &m_pCancelBtn);
+}
 
 CPDMovieVolume::CPDMovieVolume() : window_(platform::ui::Window::Create(platform::gfx::Size{22, 90})) {
   window_->SetBorderless(true);
   window_->SetBackgroundColor(platform::gfx::Color{0.828125, 0.828125, 0.828125, 1});
+  window_->SetHasShadow(true);
+  window_->SetHidesOnDeactivate(false);
+  window_->SetLevel(platform::ui::WindowLevelForKey(platform::ui::kPopUpMenuWindowLevelKey));
+  auto slider = std::make_unique<platform::ui::Slider>(platform::gfx::Rect(0, 0, 22, 90));
+  slider->SetRange(0.0, 1.0);
+  // The value is taken when the mouse is released.
+  slider->SetContinuous(false);
+  slider->action = [this](platform::ui::Control& c) { changeVolume(static_cast<platform::ui::Slider&>(c).value()); };
+  m_pVolume = static_cast<platform::ui::Slider*>(window_->content_view().AddSubview(std::move(slider)));
 }
 
 void CPDMovieVolume::changeVolume(double v) {
-  value_ = v;
+  m_pVolume->SetValue(v);
   if (m_pPDMovieContainer != nullptr) {
     m_pPDMovieContainer->OnChangeVolume(v);
   } else if (on_change_) {
@@ -149,6 +204,8 @@ std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name
 CPDMovieFullScreenWindow::CPDMovieFullScreenWindow(const platform::gfx::Rect& rect)
     : window_(platform::ui::Window::Create(rect.size)) {
   window_->SetBorderless(true);
+  window_->SetHidesOnDeactivate(false);
+  window_->SetLevel(platform::ui::Window::kFloatingLevel);
   window_->SetScreenFrame(rect);
   window_->SetFullScreen(true);
   auto content = std::make_unique<FullScreenContent>(this);

@@ -12,6 +12,7 @@
 
 #include "embedded/inlayplayer/player_base.h"
 #include "platform/base/notification_center.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -72,30 +73,56 @@ class CPDMovieAttendee {
   CPDAttendeeStatusView* rows_[5] = {};
 };
 
+// The panel of a file's title, location, format, duration and size, with
+// OK and Cancel, which close it.
 class CPDMovieProperty {
  public:
   CPDMovieProperty();
   void SetWindowTitle(const std::string& t) { window_->SetTitle(t); }
-  void SetSessionTitle(const std::string& t) { session_ = t; }
-  void SetTitle(const std::string& t) { title_ = t; }
-  void SetLocation(const std::string& t) { location_ = t; }
-  void SetFormat(const std::string& t) { format_ = t; }
-  void SetDuration(const std::string& t) { duration_ = t; }
-  void SetSize(const std::string& t) { size_ = t; }
+  void SetSessionTitle(const std::string& t) { m_pSessionTxt->SetStringValue(t); }
+  void SetTitle(const std::string& t) { m_pTitleTxt->SetStringValue(t); }
+  void SetLocation(const std::string& t) { m_pLocationTxt->SetStringValue(t); }
+  void SetFormat(const std::string& t) { m_pFormatTxt->SetStringValue(t); }
+  void SetDuration(const std::string& t) { m_pDurationTxt->SetStringValue(t); }
+  void SetSize(const std::string& t) { m_pSizeTxt->SetStringValue(t); }
   void Show() { window_->Show(); }
   void OnOK() { window_->Hide(); }
   void OnCancel() { window_->Hide(); }
+  bool IsVisible() const { return window_->IsVisible(); }
   platform::ui::Window& window() { return *window_; }
-  const std::string& session() const { return session_; }
-  const std::string& title() const { return title_; }
-  const std::string& location() const { return location_; }
-  const std::string& format() const { return format_; }
-  const std::string& duration() const { return duration_; }
-  const std::string& size() const { return size_; }
+  const std::string& session() const { return m_pSessionTxt->StringValue(); }
+  const std::string& title() const { return m_pTitleTxt->StringValue(); }
+  const std::string& location() const { return m_pLocationTxt->StringValue(); }
+  const std::string& format() const { return m_pFormatTxt->StringValue(); }
+  const std::string& duration() const { return m_pDurationTxt->StringValue(); }
+  const std::string& size() const { return m_pSizeTxt->StringValue(); }
+  platform::ui::Button* OkButton() const { return m_pOkBtn; }
+  platform::ui::Button* CancelButton() const { return m_pCancelBtn; }
+  platform::ui::Label* TitleField() const { return m_pTitleTxt; }
 
  private:
   std::unique_ptr<platform::ui::Window> window_;
-  std::string session_, title_, location_, format_, duration_, size_;
+  platform::ui::Label* m_pSessionTxt = nullptr;
+  platform::ui::Label* m_pTitleTxt = nullptr;
+  platform::ui::Label* m_pLocationTxt = nullptr;
+  platform::ui::Label* m_pFormatTxt = nullptr;
+  platform::ui::Label* m_pDurationTxt = nullptr;
+  platform::ui::Label* m_pSizeTxt = nullptr;
+  platform::ui::Button* m_pOkBtn = nullptr;
+  platform::ui::Button* m_pCancelBtn = nullptr;
+};
+
+// Lays the rows of a property panel out in its window: a caption and a
+// value field each, then OK and Cancel at the bottom right. The fields
+// and buttons it makes are owned by the window.
+struct PropertyPanelLayout {
+  explicit PropertyPanelLayout(platform::ui::Window& window) : window(window) {}
+  platform::ui::Label* AddHeading();
+  platform::ui::Label* AddRow(const std::string& caption);
+  // Both close the window.
+  void AddButtons(platform::ui::Button** ok, platform::ui::Button** cancel);
+  platform::ui::Window& window;
+  double y = 16;
 };
 
 // The volume pop-up: a borderless 22 × 90 panel with one slider; a chosen
@@ -103,8 +130,8 @@ class CPDMovieProperty {
 class CPDMovieVolume {
  public:
   CPDMovieVolume();
-  void SetVolumeValue(double v) { value_ = v; }
-  double VolumeValue() const { return value_; }
+  void SetVolumeValue(double v) { m_pVolume->SetValue(v); }
+  double VolumeValue() const { return m_pVolume->value(); }
   void SetPDMovieContainer(CPDMovieContainerView* view) { m_pPDMovieContainer = view; }
   // For an owner other than a movie container view: told the chosen value.
   void SetChangeHandler(std::function<void(double)> handler) { on_change_ = std::move(handler); }
@@ -115,10 +142,11 @@ class CPDMovieVolume {
   }
   bool canBecomeKeyWindow() const { return true; }
   platform::ui::Window& window() { return *window_; }
+  platform::ui::Slider* Slider() const { return m_pVolume; }
 
  private:
   std::unique_ptr<platform::ui::Window> window_;
-  double value_ = 0;
+  platform::ui::Slider* m_pVolume = nullptr;  // owned by the content view
   CPDMovieContainerView* m_pPDMovieContainer = nullptr;
   std::function<void(double)> on_change_;
 };

@@ -12,6 +12,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
@@ -146,6 +147,26 @@ TEST_F(FullScreenTest, PropertyPanelTexts) {
   view.OnProperty();
   EXPECT_EQ(panel.location(), "/m/");
   EXPECT_TRUE(panel.window().IsVisible());
+
+  // The panel draws its value fields; OK and Cancel close it.
+  const platform::gfx::Image shot = platform::ui::SnapshotView(panel.window().content_view());
+  const platform::gfx::Rect field = panel.TitleField()->frame();
+  int dark = 0;
+  for (int y = static_cast<int>(field.y()); y < static_cast<int>(field.max_y()); ++y)
+    for (int x = static_cast<int>(field.x()); x < static_cast<int>(field.max_x()); ++x)
+      if (shot.PixelAt(x, y).r < 100) ++dark;
+  EXPECT_GT(dark, 10);
+  for (platform::ui::Button* b : {panel.OkButton(), panel.CancelButton()}) {
+    panel.Show();
+    const platform::gfx::Rect at = b->ConvertRectToWindow(b->bounds());
+    platform::ui::MouseEvent e;
+    e.type = platform::ui::MouseEvent::Type::kDown;
+    e.location = {at.x() + 5, at.y() + 5};
+    panel.window().DispatchMouseEvent(e);
+    e.type = platform::ui::MouseEvent::Type::kUp;
+    panel.window().DispatchMouseEvent(e);
+    EXPECT_FALSE(panel.window().IsVisible()) << b->title();
+  }
 }
 
 TEST_F(FullScreenTest, AttendeeWindowFollowsTheStatusAndClosesWhenSwitchedOff) {

@@ -11,6 +11,8 @@
 #include "embedded/inlayplayer/web/pd_web_view.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window_system.h"
+#include "embedded/inlayplayer/inlay_helpers.h"
 
 namespace {
 
@@ -242,6 +244,27 @@ TEST_F(WebPlayerTest, DocumentKeepsAnAddressUntilItsWindowExists) {
   ASSERT_EQ(engines.size(), 1u);
   EXPECT_EQ(engines[0]->loads, std::vector<std::string>{"http://later/"});
   EXPECT_EQ(CPDWebDocumentController::Shared().openUntitledDocumentOfType("Other"), nullptr);
+}
+
+// Without a display no web view can show a page: the views stay blank and
+// the trace says so once.
+TEST(WebEngineChoiceTest, WithoutADisplayPagesStayBlankAndTheTraceSaysSoOnce) {
+  if (platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "a display is there";
+  SetWebEngineFactoryForTesting(nullptr);
+  ResetWebEngineNoticeForTesting();
+  std::vector<std::string> lines;
+  SetInlayTraceSinkForTesting([&](int, const std::string& text) { lines.push_back(text); });
+  {
+    CPDWebView first(platform::gfx::Rect(0, 0, 100, 100));
+    CPDWebView second(platform::gfx::Rect(0, 0, 100, 100));
+    first.mainFrameLoadRequest("http://127.0.0.1:1/");
+    EXPECT_EQ(first.engine()->WebView(), nullptr);
+    EXPECT_EQ(second.engine()->WebView(), nullptr);
+  }
+  SetInlayTraceSinkForTesting(nullptr);
+  int notices = 0;
+  for (const std::string& l : lines) notices += l.find("no display") != std::string::npos;
+  EXPECT_EQ(notices, 1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The web view the web-page player shows, with the frame-load,
 // resource-load and UI delegates its owners answer. What fetches and draws
-// the page is a replaceable engine: until the toolkit's web view is wired
-// in, the default engine loads nothing (the view stays blank and reports
-// no events), and tests install a scripted engine that reports through the
-// delegates as a page would. Main thread only; delegates are not owned.
+// the page is a replaceable engine: the toolkit's web view over the window
+// (or, with offscreen windows, laid out offscreen and drawn as a picture);
+// where no display can host one, an engine that loads nothing (the view
+// stays blank, reports no events, and the trace says so once). Tests
+// install a scripted engine that reports through the delegates as a page
+// would. Main thread only; delegates are not owned.
 #pragma once
 
 #include <functional>
@@ -14,6 +16,10 @@
 #include "platform/ui/view.h"
 
 class CPDWebView;
+
+namespace platform::ui {
+class WebView;
+}
 
 class CPDWebFrameLoadDelegate {
  public:
@@ -67,11 +73,17 @@ class CPDWebEngine {
   virtual void Close() = 0;
   // The main frame's page bytes.
   virtual std::string PageData() { return {}; }
+  // The toolkit's view that shows the page, when there is one.
+  virtual platform::ui::WebView* WebView() const { return nullptr; }
+  // The main frame's title, as last received.
+  virtual std::string Title() const { return {}; }
 };
 
 using CPDWebEngineFactory = std::function<std::unique_ptr<CPDWebEngine>(CPDWebView&)>;
-// Null restores the engine that loads nothing.
+// Null restores the engine chosen by the display.
 void SetWebEngineFactoryForTesting(CPDWebEngineFactory factory);
+// The blank engine's notice is given again.
+void ResetWebEngineNoticeForTesting();
 
 class CPDWebView : public platform::ui::View {
  public:

@@ -1,5 +1,10 @@
 #include "gpc/common/verify/certificate_util.h"
 
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +13,8 @@
 #include "gpc/common/verify/file_digest.h"
 #include "platform/base/file_io.h"
 #include "platform/net/tls_stream.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/window_system.h"
 
 namespace {
 
@@ -75,7 +82,78 @@ GpcKey RSAFromCertification(x509_st* cert) {
   return GpcKey(Crypto().X509_get_pubkey(cert));
 }
 
-bool displayPanelForTrust(x509_st* /*signer*/) { return false; }
+namespace {
+
+std::string BioText(BIO* bio) {
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  return n > 0 && data ? std::string(data, size_t(n)) : std::string();
+}
+
+std::string NameText(const X509_NAME* name) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  if (!bio) return {};
+  X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253);
+  std::string text = BioText(bio);
+  BIO_free(bio);
+  return text;
+}
+
+std::string TimeText(const ASN1_TIME* t) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  if (!bio) return {};
+  if (t) ASN1_TIME_print(bio, t);
+  std::string text = BioText(bio);
+  BIO_free(bio);
+  return text;
+}
+
+std::string Sha256Fingerprint(const X509* cert) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (X509_digest(cert, EVP_sha256(), md, &len) != 1) return {};
+  std::string text;
+  char hex[4];
+  for (unsigned int i = 0; i < len; ++i) {
+    std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : ":%02X", md[i]);
+    text += hex;
+  }
+  return text;
+}
+
+}  // namespace
+
+GpcTrustPanelText GpcTrustPanelTextOf(x509_st* signer, int verify_status) {
+  GpcTrustPanelText t;
+  if (!signer) return t;
+  t.subject = NameText(X509_get_subject_name(signer));
+  t.issuer = NameText(X509_get_issuer_name(signer));
+  t.not_before = TimeText(X509_get0_notBefore(signer));
+  t.not_after = TimeText(X509_get0_notAfter(signer));
+  t.sha256 = Sha256Fingerprint(signer);
+  t.reason = verify_status != 0 ? X509_verify_cert_error_string(verify_status) : "";
+  return t;
+}
+
+bool displayPanelForTrust(x509_st* signer, int verify_status) {
+  // Without a display nobody can confirm: the answer is the default one.
+  if (!signer || !platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk()) {
+    MacInfoTrace("displayPanelForTrust, no display: not trusted");
+    return false;
+  }
+  const GpcTrustPanelText t = GpcTrustPanelTextOf(signer, verify_status);
+  platform::ui::AlertSpec spec;
+  spec.title = "Certificate Not Trusted";
+  spec.message = "The certificate that signed this package is not trusted: " + t.reason +
+                 ".\n\nSubject: " + t.subject + "\nIssuer: " + t.issuer + "\nValid from: " + t.not_before +
+                 "\nValid until: " + t.not_after + "\nSHA-256 fingerprint: " + t.sha256 +
+                 "\n\nInstall it only if you trust its signer.";
+  // The first button is the default one.
+  spec.buttons = {"Cancel", "Continue"};
+  const platform::ui::AlertAnswer answer = platform::ui::RunAlert(spec);
+  MacInfoTrace("displayPanelForTrust, answer: %i", answer.button);
+  return answer.button == 2;
+}
 
 bool TrustCertification(x509_st* signer, const std::vector<x509_st*>& intermediates) {
   CryptoWrapper& c = Crypto();
@@ -91,7 +169,7 @@ bool TrustCertification(x509_st* signer, const std::vector<x509_st*>& intermedia
     MacInfoTrace("EvaluateCert, SecTrustEvaluate result: %i", status);
     if (status == 0) return true;
   }
-  return displayPanelForTrust(signer);
+  return displayPanelForTrust(signer, status);
 }
 
 std::vector<uint8_t> GpcDigestInfoOf(const std::string& data) {

@@ -44,9 +44,15 @@ GpcCert SecFromFile(const std::string& path);
 std::optional<std::string> CommonNameOfCert(x509_st* cert);
 GpcKey RSAFromCertification(x509_st* cert);
 
-// No trust panel is ever shown: a chain the anchors do not vouch for is
-// refused, so no click can let unsigned code run.
-bool displayPanelForTrust(x509_st* signer);
+// What the trust panel says of a signer the anchors do not vouch for.
+struct GpcTrustPanelText {
+  std::string subject, issuer, not_before, not_after, sha256, reason;
+};
+GpcTrustPanelText GpcTrustPanelTextOf(x509_st* signer, int verify_status);
+// Asks the user, in a modal dialog with the certificate and why it is not
+// trusted, whether to take it anyway; "Cancel" is the default button and,
+// without a display, the only answer. True only on an explicit confirm.
+bool displayPanelForTrust(x509_st* signer, int verify_status);
 // Trusted when the chain verifies, or when it fails only for an expired
 // certificate and verifies with the time checks off.
 bool TrustCertification(x509_st* signer, const std::vector<x509_st*>& intermediates);

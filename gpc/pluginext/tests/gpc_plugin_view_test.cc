@@ -79,6 +79,7 @@ class PluginViewLaunchTest : public ::testing::Test {
       waitpid(pid, nullptr, 0);
     }
     CPluginView::SetWaitForTesting(nullptr);
+    CPluginView::SetBringToFrontForTesting(nullptr);
     ext_.reset();
     ResetGpcLaunchSettingsForTesting();
     platform::ipc::DistributedNotificationCenter::ResetForTesting();
@@ -118,6 +119,27 @@ TEST_F(PluginViewLaunchTest, AStartedPlayerGetsNothingARunningOneGetsReOnline) {
   EXPECT_EQ(Log(2), (std::vector<std::string>{"args 0", "reol true"}));
   EXPECT_EQ(ext_->m_nMeetingProcessId, started);
   EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(PluginViewLaunchTest, TheLaunchedPlayerIsBroughtToTheFrontAndAgainOnRequestOnce) {
+  std::vector<pid_t> raised;
+  CPluginView::SetBringToFrontForTesting([&](pid_t pid) {
+    raised.push_back(pid);
+    return 1;
+  });
+  const std::string install = (dir_ / "qvxpfw.bundle").string();
+  CPluginView& view = *ext_->m_pluginView;
+  ASSERT_TRUE(view.LoadMainComponant(install));
+  const pid_t pid = GetPIDForProcessName(name_.c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(raised.empty());
+  for (pid_t p : raised) EXPECT_EQ(p, pid);
+  const size_t after_launch = raised.size();
+  view.SetComponantAsFrontProcess();
+  ASSERT_EQ(raised.size(), after_launch + 1);
+  // The process is dropped once brought to the front.
+  view.SetComponantAsFrontProcess();
+  EXPECT_EQ(raised.size(), after_launch + 1);
 }
 
 TEST_F(PluginViewLaunchTest, AnApplicationThatCannotStartShows18WithItsPath) {

@@ -109,8 +109,9 @@ TEST_F(MovieFileTest, SoundOnlyAndUnreadableFiles) {
   EXPECT_EQ(MovieFile::Open(text), nullptr);
   EXPECT_EQ(MovieFile::Open(dir_ + "/missing.mov"), nullptr);
   EXPECT_EQ(MovieFile::Open(""), nullptr);
-  // Only files: no other protocol is opened.
+  // Nothing answers there; and no protocol but files and HTTP(S) is opened.
   EXPECT_EQ(MovieFile::Open("http://127.0.0.1:9/clip.mov"), nullptr);
+  EXPECT_EQ(MovieFile::Open("ftp://127.0.0.1:9/clip.mov"), nullptr);
   EXPECT_EQ(MovieFile::Open("concat:" + text + "|" + text), nullptr);
   EXPECT_EQ(MovieFile::OpenMemory({}), nullptr);
 }

@@ -3,12 +3,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/text_measurer.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input_events.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -174,6 +179,133 @@ TEST_F(ControlsTest, ProgressBarKeepsItsValueInRangeAndAnimatesOnlyIndeterminate
   const gfx::Image shot = window_->Snapshot();
   EXPECT_EQ(shot.PixelAt(50, 106).b, 220);
   EXPECT_EQ(shot.PixelAt(180, 106), (gfx::Image::Pixel{255, 255, 255, 255}));
+}
+
+// The knob's centre runs over the bar less one knob: a vertical slider has
+// its minimum at the bottom, a horizontal one at the left.
+TEST_F(ControlsTest, SliderTakesTheValueUnderTheMouse) {
+  struct Case {
+    gfx::Rect frame;
+    gfx::Point at;  // window points
+    double want;
+  };
+  const double k = Slider::kKnobSide;
+  const Case cases[] = {
+      {gfx::Rect(0, 0, 22, 90), {11, 45}, 0.5},
+      {gfx::Rect(0, 0, 22, 90), {11, k / 2}, 1.0},
+      {gfx::Rect(0, 0, 22, 90), {11, 90 - k / 2}, 0.0},
+      {gfx::Rect(0, 0, 22, 90), {11, 89}, 0.0},
+      {gfx::Rect(20, 10, 100 + k, 16), {20 + k / 2 + 25, 18}, 0.25},
+      {gfx::Rect(20, 10, 100 + k, 16), {21, 18}, 0.0},
+      {gfx::Rect(20, 10, 100 + k, 16), {20 + 100 + k - 1, 18}, 1.0},
+  };
+  for (const Case& c : cases) {
+    window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {300, 200});
+    auto* slider = Add<Slider>(c.frame);
+    slider->SetRange(0, 1);
+    slider->SetValue(0.8);
+    int sent = 0;
+    slider->action = [&](Control&) { ++sent; };
+    Click(c.at);
+    EXPECT_DOUBLE_EQ(slider->value(), c.want) << c.frame.width() << " " << c.at.y;
+    EXPECT_EQ(sent, 1);
+  }
+}
+
+TEST_F(ControlsTest, ASliderThatIsNotContinuousSendsOnlyOnRelease) {
+  auto* slider = Add<Slider>(gfx::Rect(0, 0, 112, 16));
+  slider->SetRange(0, 100);
+  slider->SetContinuous(false);
+  std::vector<double> sent;
+  slider->action = [&](Control& c) { sent.push_back(static_cast<Slider&>(c).value()); };
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.location = {6, 8};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kDragged;
+  e.location = {56, 8};
+  window_->DispatchMouseEvent(e);
+  EXPECT_TRUE(slider->IsTracking());
+  EXPECT_TRUE(sent.empty());
+  e.type = MouseEvent::Type::kUp;
+  e.location = {81, 8};
+  window_->DispatchMouseEvent(e);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(sent[0], 75);
+  // A disabled slider ignores the mouse; values set in code send nothing.
+  slider->SetEnabled(false);
+  Click({6, 8});
+  slider->SetValue(10);
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(slider->value(), 10);
+}
+
+// A drag selects from the press to the pointer; the selection is copied,
+// cut, pasted over and typed over with the keyboard.
+TEST_F(ControlsTest, TextFieldSelectionCopiesCutsAndPastes) {
+  Clipboard::ResetForTesting();
+  TextField* field = Add<TextField>(gfx::Rect(10, 150, 200, 22));
+  field->SetStringValue("Hello world");
+  auto& measurer = gfx::TextMeasurer::Current();
+  // Where a character boundary falls, in window points.
+  auto at = [&](const char* prefix) { return 10 + 3 + measurer.Width(prefix, field->font()); };
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.location = {at("Hello "), 160};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kDragged;
+  e.location = {at("Hello world") + 4, 160};
+  window_->DispatchMouseEvent(e);
+  e.type = MouseEvent::Type::kUp;
+  window_->DispatchMouseEvent(e);
+  EXPECT_EQ(window_->first_responder(), field);
+  EXPECT_EQ(field->SelectedText(), "world");
+  // The selection is filled behind its text, the rest of the field not.
+  const gfx::Image shot = SnapshotView(*field);
+  const auto behind = shot.PixelAt(static_cast<int>(at("Hello w") - 10 - 1), 2);
+  const auto before = shot.PixelAt(static_cast<int>(at("H") - 10), 2);
+  EXPECT_LT(behind.r, 200) << int(behind.r);
+  EXPECT_GT(behind.b, 200);
+  EXPECT_EQ(before, (gfx::Image::Pixel{255, 255, 255, 255}));
+  Type(KeyEvent::Character("c", kShortcut));
+  EXPECT_EQ(Clipboard::Get().Text(), "world");
+  // Shift with the arrows moves the caret end of the selection.
+  Type(KeyEvent::Special(KeyEvent::Key::kLeft, kShift));
+  EXPECT_EQ(field->SelectedText(), "worl");
+  Type(KeyEvent::Character("X"));  // typing replaces the selection
+  EXPECT_EQ(field->StringValue(), "Hello Xd");
+  Type(KeyEvent::Character("a", kShortcut));
+  EXPECT_EQ(field->SelectedText(), "Hello Xd");
+  Type(KeyEvent::Character("x", kShortcut));
+  EXPECT_EQ(field->StringValue(), "");
+  EXPECT_EQ(Clipboard::Get().Text(), "Hello Xd");
+  Type(KeyEvent::Character("v", kShortcut));
+  Type(KeyEvent::Character("v", kShortcut));
+  EXPECT_EQ(field->StringValue(), "Hello XdHello Xd");
+  // Home with Shift, then Backspace: the selection goes.
+  Type(KeyEvent::Special(KeyEvent::Key::kLeft));
+  Type(KeyEvent::Special(KeyEvent::Key::kHome, kShift));
+  Type(KeyEvent::Special(KeyEvent::Key::kBackspace));
+  EXPECT_EQ(field->StringValue(), "d");
+
+  // A selectable label is selected and copied but not edited; a plain
+  // label takes no part.
+  Label* label = Add<Label>(gfx::Rect(10, 10, 200, 22), "Meeting 42");
+  label->SetSelectable(true);
+  e.type = MouseEvent::Type::kDown;
+  e.location = {15, 20};
+  e.click_count = 2;
+  window_->DispatchMouseEvent(e);
+  EXPECT_EQ(window_->first_responder(), label);
+  EXPECT_EQ(label->SelectedText(), "Meeting 42");
+  Type(KeyEvent::Character("c", kShortcut));
+  EXPECT_EQ(Clipboard::Get().Text(), "Meeting 42");
+  Type(KeyEvent::Character("x", kShortcut));
+  Type(KeyEvent::Character("z"));
+  EXPECT_EQ(label->StringValue(), "Meeting 42");
+  Label* plain = Add<Label>(gfx::Rect(10, 50, 200, 22), "Loading");
+  EXPECT_FALSE(plain->AcceptsFirstResponder());
+  EXPECT_FALSE(plain->KeyDown(KeyEvent::Character("a", kShortcut)));
 }
 
 TEST_F(ControlsTest, InputEventsAreCounted) {

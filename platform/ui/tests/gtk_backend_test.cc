@@ -2,6 +2,7 @@
 // nothing asks for GTK, and the display test skips.
 #include <dlfcn.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/run_loop.h"
+#include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -157,6 +159,42 @@ TEST(GtkBackendTest, AFrameMakesNoRoundTripToTheXServer) {
   }
   WindowSystem::ResetForTesting();
   RunLoop::ResetForTesting();
+}
+
+// What a window is to the window manager follows its style and level: a
+// tool window, a pop-up at the pop-up-menu level, a normal one else.
+TEST(GtkBackendTest, UtilityStyleAndPopUpLevelReachTheWindowType) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  struct Case {
+    uint32_t style;
+    int level;
+    GdkWindowTypeHint want;
+  };
+  const Case cases[] = {
+      {kTitledWindowMask, Window::kNormalLevel, GDK_WINDOW_TYPE_HINT_NORMAL},
+      {kTitledWindowMask | kUtilityWindowMask, Window::kFloatingLevel, GDK_WINDOW_TYPE_HINT_UTILITY},
+      {kBorderlessWindowMask, WindowLevelForKey(kPopUpMenuWindowLevelKey), GDK_WINDOW_TYPE_HINT_POPUP_MENU},
+  };
+  for (const Case& c : cases) {
+    auto window = Window::Create({120, 60}, "kind");
+    window->SetStyleMask(c.style);
+    window->SetLevel(c.level);
+    window->Show();
+    GdkWindow* drawn = GtkBackendGdkWindow(window->backend());
+    ASSERT_NE(drawn, nullptr);
+    GdkWindow* gdk = gdk_window_get_toplevel(drawn);
+    ASSERT_NE(gdk, nullptr);
+    EXPECT_EQ(gdk_window_get_type_hint(gdk), c.want) << c.style << " " << c.level;
+    // Changed while shown, it still reaches the toolkit's window.
+    window->SetStyleMask(c.style ^ kUtilityWindowMask);
+    if (c.level < WindowLevelForKey(kPopUpMenuWindowLevelKey))
+      EXPECT_EQ(gdk_window_get_type_hint(gdk), c.want == GDK_WINDOW_TYPE_HINT_UTILITY ? GDK_WINDOW_TYPE_HINT_NORMAL
+                                                                                       : GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
+  WindowSystem::ResetForTesting();
 }
 
 }  // namespace

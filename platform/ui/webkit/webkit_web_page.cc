@@ -2,18 +2,25 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
 
 namespace platform::ui {
 namespace {
 
+// How often an offscreen page lets the toolkit's main context run.
+constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
+
 class WebKitWebPage : public WebPage {
  public:
-  WebKitWebPage() {
+  explicit WebKitWebPage(bool offscreen = false) {
     context_ = webkit_web_context_new_ephemeral();
     content_ = webkit_user_content_manager_new();
     view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
@@ -24,6 +31,21 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+    g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
+    if (offscreen) {
+      offscreen_ = gtk_offscreen_window_new();
+      gtk_window_set_default_size(GTK_WINDOW(offscreen_), 320, 240);
+      gtk_container_add(GTK_CONTAINER(offscreen_), view_);
+      gtk_widget_show_all(offscreen_);
+      // Our loop does not wait inside the toolkit's main context here.
+      if (WindowSystem::Current() != WindowBackendKind::kGtk) {
+        pump_ = ScopedTimer(RunLoop::Current(), kPumpPeriod, kPumpPeriod, [] {
+          for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+          }
+        });
+      }
+    }
   }
   ~WebKitWebPage() override {
     Attach(nullptr, {});
@@ -32,6 +54,18 @@ class WebKitWebPage : public WebPage {
     g_signal_handlers_disconnect_by_data(context_, this);
     webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
     for (auto* pending : pending_) pending->page = nullptr;
+    for (auto* shot : shots_) shot->page = nullptr;
+    // Loads still going end with the page.
+    for (auto* load : loads_) {
+      g_signal_handlers_disconnect_by_data(load->resource, load);
+      g_object_unref(load->resource);
+      delete load;
+    }
+    pump_.Cancel();
+    if (offscreen_) {
+      gtk_container_remove(GTK_CONTAINER(offscreen_), view_);
+      gtk_widget_destroy(offscreen_);
+    }
     g_object_unref(view_);
     g_object_unref(content_);
     g_object_unref(context_);
@@ -64,7 +98,23 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(content_, ("script-message-received::" + name).c_str(), G_CALLBACK(OnMessage), this);
     handlers_.push_back(name);
   }
+  void Resize(gfx::Size size) override {
+    if (size.width < 1 || size.height < 1 || size == size_) return;
+    size_ = size;
+    if (!offscreen_) return;
+    gtk_widget_set_size_request(view_, size.width, size.height);
+    gtk_window_resize(GTK_WINDOW(offscreen_), size.width, size.height);
+    if (loaded_) TakePicture();
+  }
+  const gfx::Image* Picture() const override { return picture_.empty() ? nullptr : &picture_; }
+  void Snapshot(std::function<void(std::optional<gfx::Image>)> done) override {
+    auto* shot = new Shot{this, std::move(done)};
+    shots_.push_back(shot);
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view_), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot, shot);
+  }
   void Attach(Window* window, const gfx::Rect& rect) override {
+    if (offscreen_) return;  // drawn through its picture
     if (window_ && window_ != window) GtkRemoveChildWidget(window_->backend(), view_);
     window_ = window;
     if (window_) GtkPlaceChildWidget(window_->backend(), view_, rect);
@@ -75,6 +125,99 @@ class WebKitWebPage : public WebPage {
     WebKitWebPage* page;
     std::function<void(std::optional<double>)> done;
   };
+  struct Shot {
+    WebKitWebPage* page;
+    std::function<void(std::optional<gfx::Image>)> done;
+  };
+
+  void TakePicture() {
+    Snapshot([this](std::optional<gfx::Image> image) {
+      if (!image) return;
+      picture_ = std::move(*image);
+      if (callbacks_.picture_changed) callbacks_.picture_changed();
+    });
+  }
+
+  static void OnSnapshot(GObject* object, GAsyncResult* result, gpointer data) {
+    auto* shot = static_cast<Shot*>(data);
+    GError* error = nullptr;
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
+    std::optional<gfx::Image> image;
+    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+      cairo_surface_flush(surface);
+      const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      gfx::Image out(w, h);
+      if (data && !out.empty() && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        // Native words 0xAARRGGBB (premultiplied) to bytes R, G, B, A.
+        std::span<uint8_t> px = out.pixels();
+        for (int y = 0; y < h; ++y) {
+          const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+          for (int x = 0; x < w; ++x) {
+            const uint32_t v = row[x];
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(v >> 16), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v), p[3] = uint8_t(v >> 24);
+          }
+        }
+        image = std::move(out);
+      }
+    }
+    if (surface) cairo_surface_destroy(surface);
+    if (error) g_error_free(error);
+    if (WebKitWebPage* page = shot->page) {
+      std::erase(page->shots_, shot);
+      if (shot->done) shot->done(std::move(image));
+    }
+    delete shot;
+  }
+
+  // One resource's load, until it has finished (its object may outlive
+  // the page).
+  struct ResourceLoad {
+    WebKitWebPage* page;
+    int id;
+    WebKitWebResource* resource;  // a reference of ours
+    bool failed = false;
+  };
+
+  static void OnResourceStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request,
+                                gpointer self) {
+    auto* page = static_cast<WebKitWebPage*>(self);
+    if (!page->callbacks_.resource_started) return;
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    auto* load = new ResourceLoad{page, page->callbacks_.resource_started(uri ? uri : ""),
+                          WEBKIT_WEB_RESOURCE(g_object_ref(resource))};
+    page->loads_.push_back(load);
+    g_signal_connect(resource, "failed", G_CALLBACK(OnResourceFailed), load);
+    g_signal_connect(resource, "finished", G_CALLBACK(OnResourceFinished), load);
+  }
+
+  static void OnResourceFailed(WebKitWebResource*, GError* error, gpointer data) {
+    auto* load = static_cast<ResourceLoad*>(data);
+    if (load->failed) return;
+    load->failed = true;
+    if (load->page && load->page->callbacks_.resource_failed)
+      load->page->callbacks_.resource_failed(load->id, error ? error->message : "");
+  }
+
+  // WebKit tells a failure before the finish that ends every load.
+  static void OnResourceFinished(WebKitWebResource* resource, gpointer data) {
+    auto* load = static_cast<ResourceLoad*>(data);
+    g_signal_handlers_disconnect_by_data(resource, load);
+    if (WebKitWebPage* page = load->page) {
+      std::erase(page->loads_, load);
+      if (!load->failed && page->callbacks_.resource_finished) page->callbacks_.resource_finished(load->id);
+    }
+    g_object_unref(load->resource);
+    delete load;
+  }
+
+  static void OnTitle(GObject*, GParamSpec*, gpointer self) {
+    auto* page = static_cast<WebKitWebPage*>(self);
+    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(page->view_));
+    if (page->callbacks_.title_changed) page->callbacks_.title_changed(title ? title : "");
+  }
 
   static void OnEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<Pending*>(data);
@@ -119,9 +262,16 @@ class WebKitWebPage : public WebPage {
 
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* page = static_cast<WebKitWebPage*>(self);
-    if (event == WEBKIT_LOAD_FINISHED && !page->failed_ && page->callbacks_.main_frame_finished)
-      page->callbacks_.main_frame_finished();
-    if (event == WEBKIT_LOAD_STARTED) page->failed_ = false;
+    if (event == WEBKIT_LOAD_FINISHED && !page->failed_) {
+      page->loaded_ = true;
+      if (page->offscreen_) page->TakePicture();
+      if (page->callbacks_.main_frame_finished) page->callbacks_.main_frame_finished();
+    }
+    if (event == WEBKIT_LOAD_STARTED) {
+      page->failed_ = false;
+      page->loaded_ = false;
+      if (page->callbacks_.main_frame_started) page->callbacks_.main_frame_started();
+    }
   }
 
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
@@ -162,7 +312,14 @@ class WebKitWebPage : public WebPage {
   Callbacks callbacks_;
   std::vector<std::string> handlers_;
   std::vector<Pending*> pending_;
+  std::vector<Shot*> shots_;
+  std::vector<ResourceLoad*> loads_;
+  GtkWidget* offscreen_ = nullptr;
+  gfx::Size size_;
+  gfx::Image picture_;
+  ScopedTimer pump_;
   bool failed_ = false;
+  bool loaded_ = false;
 };
 
 }  // namespace
@@ -170,5 +327,20 @@ class WebKitWebPage : public WebPage {
 std::unique_ptr<WebPage> CreateWebKitWebPage() { return std::make_unique<WebKitWebPage>(); }
 
 void UseWebKitEngine() { WebView::SetGtkEngineFactory(&CreateWebKitWebPage); }
+
+bool CanShowOffscreenWebPages() {
+  static const bool can = [] {
+    if (WindowSystem::Current() == WindowBackendKind::kGtk) return true;
+    if (!WindowSystem::HasDisplay()) return false;
+    gdk_set_allowed_backends("x11,wayland");
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+  }();
+  return can;
+}
+
+std::unique_ptr<WebPage> CreateOffscreenWebKitWebPage() {
+  if (!CanShowOffscreenWebPages()) return nullptr;
+  return std::make_unique<WebKitWebPage>(true);
+}
 
 }  // namespace platform::ui

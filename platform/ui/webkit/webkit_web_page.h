@@ -15,4 +15,13 @@ namespace platform::ui {
 std::unique_ptr<WebPage> CreateWebKitWebPage();
 void UseWebKitEngine();
 
+// Pages for a program whose windows are offscreen: the web view lays the
+// page out in an offscreen toolkit window and hands a picture of it
+// (Picture) after each load and resize; while one lives, a timer on the
+// current run loop lets the toolkit's main context run. They need a
+// display for the web engine's processes: CanShowOffscreenWebPages starts
+// the toolkit on one (once) and says whether it could.
+bool CanShowOffscreenWebPages();
+std::unique_ptr<WebPage> CreateOffscreenWebKitWebPage();
+
 }  // namespace platform::ui

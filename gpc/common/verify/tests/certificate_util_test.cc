@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,8 @@
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "platform/base/testing/hex_bytes.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/window_system.h"
 
 namespace {
 
@@ -135,8 +138,34 @@ TEST_F(VerificationTest, AnUnknownRootIsRefused) {
 TEST_F(VerificationTest, AnExpiredSelfMadeCertificateIsRefusedWithoutAsking) {
   TestCertOptions o = With("Brantel Tandor Inc.", "codeSigning", -60, -30);
   X509* self = Ca().Issue(o, Ca().signer_key, nullptr, Ca().signer_key);
+  platform::ui::ResetAlertsForTesting();
   EXPECT_FALSE(GpcVerifySignedDigest("cafe", TestCa::Base64(self), Sign("cafe")));
-  EXPECT_FALSE(displayPanelForTrust(self));
+  EXPECT_FALSE(displayPanelForTrust(self, X509_V_ERR_CERT_HAS_EXPIRED));
+  // Without a display no panel is shown: "Cancel" is the only answer.
+  if (!platform::ui::WindowSystem::HasDisplay()) EXPECT_TRUE(platform::ui::ShownAlertsForTesting().empty());
+  X509_free(self);
+}
+
+TEST_F(VerificationTest, TrustPanelTextOfACertificate) {
+  TestCertOptions o = With("Panel Signer", "codeSigning", -60, -30);
+  X509* self = Ca().Issue(o, Ca().signer_key, nullptr, Ca().signer_key);
+  const GpcTrustPanelText t = GpcTrustPanelTextOf(self, X509_V_ERR_CERT_HAS_EXPIRED);
+  EXPECT_NE(t.subject.find("CN=Panel Signer"), std::string::npos) << t.subject;
+  EXPECT_EQ(t.issuer, t.subject);  // self-made
+  EXPECT_EQ(t.reason, "certificate has expired");
+  // The fingerprint is the SHA-256 of the DER, in pairs of hex digits.
+  unsigned char* der = nullptr;
+  const int len = i2d_X509(self, &der);
+  ASSERT_GT(len, 0);
+  unsigned char md[SHA256_DIGEST_LENGTH];
+  SHA256(der, size_t(len), md);
+  OPENSSL_free(der);
+  char first[3];
+  std::snprintf(first, sizeof first, "%02X", md[0]);
+  EXPECT_EQ(t.sha256.size(), 32u * 3 - 1);
+  EXPECT_EQ(t.sha256.substr(0, 2), first);
+  EXPECT_FALSE(t.not_before.empty());
+  EXPECT_FALSE(t.not_after.empty());
   X509_free(self);
 }
 

@@ -1,0 +1,196 @@
+// The web-page player over WebKitGTK on a display (skipped without one): a
+// page served on loopback loads with its title and is drawn, with the
+// windows offscreen as in a headless run and in a real window.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "embedded/inlayplayer/web/pd_web_container.h"
+#include "embedded/inlayplayer/web/pd_web_document.h"
+#include "embedded/inlayplayer/web/pd_web_view.h"
+#include "embedded/inlayplayer/web/web_ctrl_view.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_snapshot.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
+
+namespace {
+
+constexpr char kTitle[] = "Loopback page";
+
+// Answers every request on 127.0.0.1 with one red page.
+class PageServer {
+ public:
+  PageServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      return;
+    }
+    port_ = ntohs(a.sin_port);
+    // A loopback port nothing listens on (browsers refuse the well-known
+    // ones outright).
+    const int dead = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in d{};
+    d.sin_family = AF_INET;
+    d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t dlen = sizeof d;
+    if (bind(dead, reinterpret_cast<sockaddr*>(&d), dlen) == 0 &&
+        getsockname(dead, reinterpret_cast<sockaddr*>(&d), &dlen) == 0)
+      dead_port_ = ntohs(d.sin_port);
+    close(dead);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~PageServer() {
+    stop_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    const std::string body = std::string("<!doctype html><html><head><title>") + kTitle +
+                             "</title></head><body style='margin:0;background:#ff0000'></body></html>";
+    // The page of a document window: one picture that loads, one that
+    // cannot (nothing listens there).
+    const std::string doc = std::string("<!doctype html><html><head><title>") + kTitle +
+                            "</title></head><body><img src='/a.png'><img src='http://127.0.0.1:" +
+                            std::to_string(dead_port_) + "/x.png'></body></html>";
+    auto answer_for = [](const std::string& b) {
+      return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(b.size()) +
+             "\r\nConnection: close\r\n\r\n" + b;
+    };
+    while (!stop_) {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buffer[4096];
+      std::string request;
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos && (n = read(c, buffer, sizeof buffer)) > 0)
+        request.append(buffer, size_t(n));
+      const std::string answer = answer_for(request.rfind("GET /doc.html", 0) == 0 ? doc : body);
+      (void)!write(c, answer.data(), answer.size());
+      close(c);
+    }
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  int dead_port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Runs the main loop until done() or a generous bound.
+bool RunUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    platform::RunLoop::Main().RunFor(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool IsRed(platform::gfx::Image::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+
+Rect MacRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  Rect r;
+  r.left = left;
+  r.top = top;
+  r.right = right;
+  r.bottom = bottom;
+  return r;
+}
+
+TEST(WebPageWebKitTest, OffscreenThePageLoadsWithItsTitleAndIsDrawn) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  ASSERT_EQ(platform::ui::WindowSystem::Current(), platform::ui::WindowBackendKind::kOffscreen);
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  platform::ui::View page{platform::gfx::Rect(0, 0, 640, 480)};
+  CWebCtrlView player;
+  player.initWithFrame(&page, MacRect(20, 10, 420, 310));
+  const std::string address = "127.0.0.1:" + std::to_string(server.port()) + "/page.html";
+  ASSERT_TRUE(player.AttachMovieFromFileURL(address.c_str()));
+  CPDWebContainerControl* control = player.WebControl();
+  EXPECT_EQ(control->webURL(), "http://" + address);
+  CPDWebView* web = control->WebView();
+  ASSERT_NE(web->engine()->WebView(), nullptr);
+  ASSERT_TRUE(RunUntil([&] {
+    return control->loadFinished() && web->engine()->Title() == kTitle &&
+           web->engine()->WebView()->page().Picture() != nullptr;
+  }));
+  const platform::gfx::Image shot = platform::ui::SnapshotView(page);
+  EXPECT_TRUE(IsRed(shot.PixelAt(220, 160)));
+  EXPECT_FALSE(IsRed(shot.PixelAt(5, 5)));  // outside the object
+}
+
+TEST(WebPageWebKitTest, InAWindowThePageShows) {
+  if (!platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk())
+    GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  {
+    auto window = platform::ui::Window::Create(platform::gfx::Size{640, 480}, "page");
+    window->Show();
+    CWebCtrlView player;
+    player.initWithFrame(&window->content_view(), MacRect(20, 10, 420, 310));
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    ASSERT_TRUE(player.AttachMovieFromFileURL(address.c_str()));
+    CPDWebContainerControl* control = player.WebControl();
+    CPDWebView* web = control->WebView();
+    ASSERT_NE(web->engine()->WebView(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return control->loadFinished() && web->engine()->Title() == kTitle; }));
+    // What the window shows of the page: WebKit's own picture of its view.
+    std::optional<platform::gfx::Image> shot;
+    bool done = false;
+    auto take = [&] {
+      done = false;
+      web->engine()->WebView()->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
+        shot = std::move(image);
+        done = true;
+      });
+      return RunUntil([&] { return done; });
+    };
+    // The first frames may still be on their way to the screen.
+    ASSERT_TRUE(RunUntil([&] { return take() && shot && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2)); }));
+    EXPECT_EQ(shot->width(), 400);
+    EXPECT_EQ(shot->height(), 300);
+  }
+  platform::ui::WindowSystem::ResetForTesting();
+}
+
+// A document window opened for a page counts its resources as they load
+// and fail.
+TEST(WebPageWebKitTest, ADocumentWindowCountsItsResources) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  CPDWebView* view = OpenWebDocumentForRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/doc.html");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CPDWebDocumentController::Shared().documents().size(), 1u);
+  const CPDWebDocument& doc = *CPDWebDocumentController::Shared().documents().front();
+  // The page itself and the picture load; the other picture fails.
+  EXPECT_TRUE(RunUntil([&] { return doc.resourceStatus() == "Loaded 2 of 2, 1 resource errors"; }))
+      << doc.resourceStatus();
+  EXPECT_EQ(doc.docTitle(), kTitle);
+  CPDWebDocumentController::Shared().ResetForTesting();
+}
+
+}  // namespace
