@@ -160,9 +160,21 @@ bool ThroughBitmap(GraphicContext* gc, Context* cg, Box bitmapBox, const Gradien
   const platform::gfx::AffineTransform ctm = cg->CurrentTransform();
   const bool topAtMax = turn || ctm.a * ctm.d - ctm.b * ctm.c < 0;
   const Window win = dst.IsEmpty() ? Window{} : VisibleWindow(dst, cg->ClipBoundingBox(), bitmapBox.w, bitmapBox.h, topAtMax);
-  if (win.w > 0 && win.h > 0 && uint64_t(win.w) * uint64_t(win.h) <= Image::kMaxPixels &&
-      win.w <= Image::kMaxSide && win.h <= Image::kMaxSide) {
-    BitmapContext bitmap(int(win.w), int(win.h), BitmapContext::Origin::kTopLeft);
+  // A bitmap far finer than the device it lands on (the turned outline's
+  // bounds squeezed into the shape's box) is drawn at twice the device's
+  // resolution: the same picture without the pixels the squeeze drops.
+  double k = 1;
+  if (win.w > 0 && win.h > 0) {
+    const double device = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+    const double fine = std::max(double(win.w) / win.dst.width(), double(win.h) / win.dst.height()) / device;
+    if (fine > 2) k = 2 / fine;
+  }
+  const int64_t bw = k < 1 ? int64_t(std::ceil(double(win.w) * k)) : win.w;
+  const int64_t bh = k < 1 ? int64_t(std::ceil(double(win.h) * k)) : win.h;
+  if (bw > 0 && bh > 0 && uint64_t(bw) * uint64_t(bh) <= Image::kMaxPixels && bw <= Image::kMaxSide &&
+      bh <= Image::kMaxSide) {
+    BitmapContext bitmap(int(bw), int(bh), BitmapContext::Origin::kTopLeft);
+    if (k < 1) bitmap.Scale(double(bw) / double(win.w), double(bh) / double(win.h));
     bitmap.Translate(double(-int64_t{bitmapBox.x} - win.x), double(-int64_t{bitmapBox.y} - win.y));
     draw(bitmap, gradient);
     const platform::gfx::RetainedImage image = bitmap.Snapshot();

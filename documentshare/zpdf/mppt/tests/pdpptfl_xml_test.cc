@@ -253,6 +253,35 @@ TEST_F(XmlGradientTest, SmallPageShowsWhatTheWholeShapeShowsThere) {
   }
 }
 
+TEST_F(XmlGradientTest, TurnedOutlineFarBeyondTheBoxIsDrawnAtTheDevicesResolution) {
+  // A rectangle's gradient turned with the shape: the turned outline's
+  // bounds set the bitmap, which goes into the shape's 40-pixel box. An
+  // outline 30000 pixels across would make a bitmap of hundreds of
+  // megabytes for a few hundred pixels on the page.
+  RecordingContext page(platform::gfx::Rect(0, 0, 64, 64));
+  GraphicContext gc(&page, PDFloatRect{0, 0, 64, 64}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  size_t n = 0;
+  SetTriangleTraceForTesting([&](Point, Point, Point) { ++n; });
+  tagPDPptXMLGradFill f = Fill(22);
+  f.rotateWithShape = 1;
+  f.path.fillToRect = {50, 50, 50, 50};
+  std::vector<tagPOINT> pts = {{0, 0}, {30000, 0}, {15000, 24000}};
+  page.AddRect(platform::gfx::Rect(0, 0, 40, 40));
+  ASSERT_TRUE(GradientRectangularFill(&gc, &region_, {0, 0}, {40, 40}, 10, {20, 20}, &f, pts.data(),
+                                      static_cast<unsigned long>(pts.size()), 0, 0));
+  EXPECT_GT(n, 0u);
+  const auto images = page.OpsOfKind(Kind::kDrawImage);
+  ASSERT_EQ(images.size(), 1u);
+  // The box and its turn: within the page.
+  const platform::gfx::Rect r = images[0].rect;
+  EXPECT_LE(r.width(), 64);
+  EXPECT_LE(r.height(), 64);
+  EXPECT_LE(images[0].image_width, 2 * r.width() + 1);
+  EXPECT_LE(images[0].image_height, 2 * r.height() + 1);
+  DvSetCurrentGC(nullptr);
+}
+
 TEST_F(XmlGradientTest, PathGradientFansOverTheTurnedOutline) {
   const struct {
     std::vector<tagPOINT> outline;
