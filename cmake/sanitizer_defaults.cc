@@ -20,6 +20,10 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
+// The matched suppressions are not listed: a fuzz target checks for leaks
+// after many inputs, and the list would follow each of them in its log.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 // The leak check's suppressions: the outside libraries' process-long caches
 // listed in scripts/lsan.supp, built in so that no test, fuzz target or tool
 // runs without them, whoever starts it.
