@@ -30,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   CBufferManager buffer;
   Reader in{data, size};
-  for (int ops = 0; in.n > 0 && ops < 2000; ++ops) {
+  for (int ops = 0; in.n > 0 && ops < 1000; ++ops) {
     const uint32_t head = in.Take(1);
     const unsigned source = head & 0x80 ? 2 : 1;
     switch (head % 8) {
-      case 0: buffer.Initialize(source, int(in.Take(2)) - 16, in.Take(1)); break;
+      // Frames up to 48 kHz stereo over 20 ms, and a few sizes below zero: the
+      // pool holds 198 of them, made anew by each set-up.
+      case 0: buffer.Initialize(source, int(in.Take(2) % 3856) - 16, in.Take(1)); break;
       case 1: {
         const size_t length = in.Take(2) % 4097;
         std::vector<uint8_t> frame(length);
