@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_share_record: share records whose packets
 // come from the records' own writers, one plain and one compressed block,
 // with and without an option record.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -278,6 +279,23 @@ int main(int argc, char** argv) {
           }
         }
         for (uint8_t t : types) pathBytes[at++] = t;
+        Append(shapes, pathBytes);
+      }
+      {
+        // A line corner to corner of the coordinate range: its pen once took
+        // seconds to gather.
+        TSPathOrder path;
+        path.asceId = 4;
+        path.applicationId = surfaceApp;
+        path.bitmapId = surfaceBitmap;
+        path.pathAction = 1;
+        path.rop2 = 13;
+        path.penIndex = 1;
+        path.brushIndex = 1;
+        path.pointCount = 2;
+        Bytes pathBytes = Packet(path, path.VariableSize());
+        const uint8_t tail[10] = {0x00, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0xFF, 0x7F, 6, 2};
+        std::copy(tail, tail + 10, pathBytes.end() - 10);
         Append(shapes, pathBytes);
       }
       for (uint8_t kind : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
