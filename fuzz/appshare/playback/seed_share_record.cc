@@ -219,6 +219,15 @@ int main(int argc, char** argv) {
     bitmap.bitsPerPixel = 24;
     bitmap.dataSize = 8 * 24;
     Append(shapes, Packet(bitmap, bitmap.VariableSize()));
+    // The three-way copy reads the older bitmap cache.
+    TSCacheBitmapOrder cached;
+    cached.asceId = 4;
+    cached.cacheId = 1;
+    cached.cacheIndex = 2;
+    cached.width = cached.height = 8;
+    cached.bitsPerPixel = 24;
+    cached.dataSize = 8 * 24;
+    Append(shapes, Packet(cached, cached.VariableSize()));
     for (uint16_t surfaceApp : {uint16_t(0), uint16_t(3)}) {
       const uint16_t surfaceBitmap = surfaceApp ? 1 : 0;
       TSExtTextOrder ext;
