@@ -68,7 +68,18 @@ macro(qvx_setup)
   endif()
   find_package(PkgConfig REQUIRED)
   if(QVX_SANITIZE OR QVX_FUZZ)
+    # The leak suppressions file, as a string literal the defaults return.
+    set(supp ${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${supp})
+    file(READ ${supp} supp_text)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sanitizer_defaults/qvx_lsan_suppressions.inc
+         CONTENT "R\"qvxsupp(${supp_text})qvxsupp\"\n" @ONLY)
     add_library(qvx_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cc)
+    add_library(qvx_sanitizer_defaults_alloc_may_fail OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cc)
+    target_compile_definitions(qvx_sanitizer_defaults_alloc_may_fail PRIVATE QVX_ALLOC_MAY_FAIL)
+    foreach(t qvx_sanitizer_defaults qvx_sanitizer_defaults_alloc_may_fail)
+      target_include_directories(${t} PRIVATE ${CMAKE_BINARY_DIR}/sanitizer_defaults)
+    endforeach()
   endif()
   add_custom_target(fuzz_all)
   add_custom_target(threads_tests)
@@ -82,11 +93,15 @@ function(_qvx_common target)
 endfunction()
 
 # What every executable gets on top: in a sanitized build, the sanitizer's
-# defaults.
+# defaults (ALLOC_MAY_FAIL as a second argument: those of qvx_fuzz's option).
 function(_qvx_executable_common target)
   _qvx_common(${target})
-  if(TARGET qvx_sanitizer_defaults)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qvx_sanitizer_defaults>)
+  set(defaults qvx_sanitizer_defaults)
+  if(ARGV1 STREQUAL "ALLOC_MAY_FAIL")
+    set(defaults qvx_sanitizer_defaults_alloc_may_fail)
+  endif()
+  if(TARGET ${defaults})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${defaults}>)
   endif()
 endfunction()
 
@@ -301,14 +316,20 @@ endfunction()
 # target, when given, is run first with the corpus folder as its argument.
 # ALLOC_MAY_FAIL: the code under test checks its allocations (an outside
 # library sizing buffers from its input), so a failed one is its answer:
-# one over 1 GiB fails instead of stopping the run.
+# one over 1 GiB fails instead of stopping the run. The option is built into
+# the target, so the ctest entry, scripts/fuzz and a run by hand all get it.
+# Every target also carries the leak suppressions of scripts/lsan.supp.
 function(qvx_fuzz name)
   if(NOT QVX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(A "ALLOC_MAY_FAIL" "CORPUS;SEED_TOOL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  _qvx_executable_common(${name})
+  if(A_ALLOC_MAY_FAIL)
+    _qvx_executable_common(${name} ALLOC_MAY_FAIL)
+  else()
+    _qvx_executable_common(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
@@ -324,12 +345,8 @@ function(qvx_fuzz name)
     add_dependencies(${name} ${A_SEED_TOOL})
     string(APPEND cmds "'$<TARGET_FILE:${A_SEED_TOOL}>' '${corpus}' && ")
   endif()
-  set(env "")
-  if(A_ALLOC_MAY_FAIL)
-    set(env "ASAN_OPTIONS=\"$ASAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=1024\" ")
-  endif()
   add_test(NAME fuzz.${name}
-    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${cmds}${env}'$<TARGET_FILE:${name}>' -runs=4000 -max_total_time=20 '${corpus}'")
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${cmds}'$<TARGET_FILE:${name}>' -runs=4000 -max_total_time=20 '${corpus}'")
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 

@@ -124,6 +124,17 @@ void CColorPairList::PushSub(int32_t item, uint32_t p, uint32_t x) {
   m_pool[item].head = s;
 }
 
+bool CColorPairList::Possible(int32_t item, uint32_t x) const {
+  if (m_owner->Excluded(x)) return false;
+  if (item >= 0)
+    for (int32_t s = m_pool[item].head; s >= 0; s = m_pool[s].next)
+      if (m_pool[s].value == x) return false;
+  return true;
+}
+
+// A damaged stream that gets a ruled-out colour from the tree is refused:
+// taken in, it would join the sub-list again and again, each pixel after
+// walking a longer list of colours it skips without reading any input.
 template <bool kEnc>
 int CColorPairList::Code(uint32_t p, uint32_t* x) {
   const int b = Bucket(p);
@@ -143,6 +154,7 @@ int CColorPairList::Code(uint32_t p, uint32_t* x) {
       m_buckets[b] = item;
     }
     if (kEnc ? !m_owner->m_tree.CompressOneColor(*x) : !m_owner->m_tree.DecompressOneColor(x)) return 0;
+    if (!kEnc && !Possible(-1, *x)) return 0;
     if (item >= 0) PushSub(item, p, *x);
     return 1;
   }
@@ -167,6 +179,7 @@ int CColorPairList::Code(uint32_t p, uint32_t* x) {
     return 1;
   }
   if (kEnc ? !m_owner->m_tree.CompressOneColor(*x) : !m_owner->m_tree.DecompressOneColor(x)) return 0;
+  if (!kEnc && !Possible(item, *x)) return 0;
   PushSub(item, p, *x);
   return 1;
 }

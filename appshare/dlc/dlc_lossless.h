@@ -80,6 +80,9 @@ class CColorPairList {
  private:
   int32_t Take();
   void PushSub(int32_t item, uint32_t p, uint32_t x);
+  // Whether a colour the tree gave could follow: the coder never sends one
+  // it has ruled out, nor one the sub-list of item (-1: none) offered.
+  bool Possible(int32_t item, uint32_t x) const;
 
   CLosslessCompressor* m_owner;
   int32_t m_buckets[kBuckets];

@@ -206,13 +206,20 @@ void LineTo(int16_t h, int16_t v) {
   const int x0 = port.penLoc.h, y0 = port.penLoc.v;
   port.penLoc = Point{v, h};
   if (!port.bits || port.penWidth <= 0 || port.penHeight <= 0) return;
-  // The pen's footprint along the line, each pixel once.
+  // The pen's footprint along the line, each pixel once. Only the part
+  // within the clip is painted, so only that is gathered: a line across the
+  // whole coordinate range would otherwise union tens of thousands of pen
+  // rectangles, each into a region as long as the line so far.
+  const raster::IntRect keep = DeviceClip(port).Bounds();
   raster::Region area;
   const int dx = std::abs(h - x0), dy = -std::abs(v - y0);
   const int sx = x0 < h ? 1 : -1, sy = y0 < v ? 1 : -1;
   int x = x0, y = y0, err = dx + dy;
   for (;;) {
-    area.Union(raster::Region(raster::IntRect{x - port.originH, y - port.originV, port.penWidth, port.penHeight}));
+    const raster::IntRect pen{x - port.originH, y - port.originV, port.penWidth, port.penHeight};
+    if (pen.x < keep.x + keep.width && keep.x < pen.x + pen.width && pen.y < keep.y + keep.height &&
+        keep.y < pen.y + pen.height)
+      area.Union(raster::Region(pen));
     if (x == h && y == v) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {

@@ -268,7 +268,7 @@ void CrcPackets(const std::string& dir) {
 
 // A server's answer to an attempt's first check request, and a stray
 // request, each behind the mode byte: UDP, then a stream in 3-byte pieces.
-void AttemptAnswers(const std::string& dir) {
+void AttemptAnswers(const std::string& dir, bool chained = false) {
   for (bool framed : {false, true}) {
     SeedTransport toServer, toClient;
     CMmStunBindOperator check(1);
@@ -283,6 +283,10 @@ void AttemptAnswers(const std::string& dir) {
     std::vector<unsigned char> seed = {static_cast<unsigned char>(framed ? 4 : 1)};
     for (const auto& m : toClient.sent) seed.insert(seed.end(), m.begin(), m.end());
     Save(dir, framed ? "stream_answer" : "udp_answer", seed.data(), seed.size());
+    if (chained && !framed) {
+      seed[0] = 3;
+      Save(dir, "udp_chained_answer", seed.data(), seed.size());
+    }
   }
 }
 
@@ -602,6 +606,8 @@ int main(int argc, char** argv) {
   if (dir.find("raw_tcp_framing_fuzz") != std::string::npos) Frames(dir);
   if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
   if (dir.find("stun_attempt_receive_fuzz") != std::string::npos) AttemptAnswers(dir);
+  // The same answers reach the client binding; a chained UDP one too.
+  if (dir.find("client_stun_receive_fuzz") != std::string::npos) AttemptAnswers(dir, true);
   if (dir.find("command_receive_fuzz") != std::string::npos) CommandPdus(dir);
   if (dir.find("data_receive_fuzz") != std::string::npos) DataTraffic(dir);
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);

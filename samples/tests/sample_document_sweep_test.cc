@@ -17,7 +17,6 @@
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/run_loop.h"
-#include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "platform/ui/controls.h"
 #include "platform/ui/view.h"
 #include "player/channels/common/qvx_pdu.h"

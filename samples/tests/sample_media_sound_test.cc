@@ -24,7 +24,6 @@
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/media/movie.h"
 
 namespace {

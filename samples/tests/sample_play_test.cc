@@ -29,7 +29,6 @@
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/table_view.h"

@@ -27,7 +27,6 @@
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
 #include "samples/tests/sweep_records.h"
 

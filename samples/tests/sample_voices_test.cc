@@ -28,7 +28,6 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "tools/audiofixtures/audio_fixture.h"
 #include "tools/qvxvoices/voice_lines.h"
 #include "tools/qvxvoices/voices_script.h"

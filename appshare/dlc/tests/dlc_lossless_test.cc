@@ -266,6 +266,33 @@ TEST(DlcLossless, PaletteCountBeyondTheImageIsRefused) {
   EXPECT_FALSE(Decode(Hex("02 FF FF FF FF FF FF 00000000 40000000"), 4, 4, &px));
 }
 
+TEST(DlcLossless, RuledOutColourFromTheTreeEndsTheDecode) {
+  // One declared colour on a 3 x 65475 picture. Once the tree holds its one
+  // colour it gives it without reading input, also where the pair decision
+  // just ruled that colour out; taken in, it joined the pair list again for
+  // every pixel until the pool ran dry, and every pixel after walked 3000
+  // entries it skipped, a few bytes of input standing for seconds of work.
+  // A writer never sends a ruled-out colour: the decode ends there.
+  // Version, colour count, the coder's first four bytes, the rest, and the
+  // four bytes the coder keeps apart.
+  const char* const streams[] = {
+      "00 01 f7c7dc09 fc0a94d38fae2693fe3c8697751fdb80f6ea537a 7a47ed09",
+      "01 01 83d8e4cd 00373752ca3d2be418bd0cdae74c72bd233da025 0e5f0015",
+      "01 01 12aa1852 46df0ef95b27bb62c96848e76c0e215b1007af2d 735d84c9",
+      "01 01 1dcb9910 c189a59b0fbfc92de4aa97a377a96fb178ee49cf 5efb4740",
+  };
+  for (const char* hex : streams) {
+    SCOPED_TRACE(hex);
+    const std::vector<uint8_t> bytes = Hex(hex);
+    auto c = std::make_unique<CLosslessCompressor>();
+    std::vector<uint32_t> px(3 * 65475);
+    ASSERT_TRUE(c->StartDecompress(3, 65475, bytes.data(), bytes.size()));
+    EXPECT_EQ(c->DecompressImage(3, 65475, 12, px.data()), 0);
+    EXPECT_LT(c->m_coder.decisions, 100u);
+    EXPECT_GE(c->m_pairs.FreeCount(), CColorPairList::kPoolSize - 2);
+  }
+}
+
 TEST(DlcLossless, NullOutputAndEmptyImages) {
   auto c = std::make_unique<CLosslessCompressor>();
   EXPECT_EQ(c->CompressImage(4, 4, nullptr, 16), 0);

@@ -46,6 +46,40 @@ TEST(ShapesTest, RectFrameAndClipAreExact) {
             (std::vector<std::string>{"######..", "#....#..", "#....#..", "#....#..", "######..", "........"}));
 }
 
+TEST(ShapesTest, LinesAcrossTheWholeCoordinateRangePaintWhatTheClipShows) {
+  // Corner to corner of the 16-bit range: the diagonal through the bitmap,
+  // and nothing of the tens of thousands of pixels beyond it (gathering those
+  // took seconds a line). The clip cuts it as any shape.
+  const std::vector<std::string> diagonal = {"#.......", ".#......", "..#.....",
+                                             "...#....", "....#...", ".....#.."};
+  {
+    Fixture f;
+    MoveTo(-32768, -32768);
+    LineTo(32767, 32767);
+    EXPECT_EQ(Picture(f.bits), diagonal);
+  }
+  {
+    Fixture f;
+    MoveTo(0, 0);
+    LineTo(5, 5);
+    EXPECT_EQ(Picture(f.bits), diagonal);
+  }
+  {
+    Fixture f;
+    ClipRect(Rect{2, 0, 4, 8});
+    MoveTo(32767, 32767);
+    LineTo(-32768, -32768);
+    EXPECT_EQ(Picture(f.bits), (std::vector<std::string>{"........", "........", "..#.....", "...#....",
+                                                         "........", "........"}));
+  }
+  {
+    Fixture f;
+    MoveTo(-32768, 100);
+    LineTo(32767, 100);  // below the bitmap
+    EXPECT_EQ(Picture(f.bits), (std::vector<std::string>(6, "........")));
+  }
+}
+
 TEST(ShapesTest, PatternFollowsItsOriginAndTheModeApplies) {
   Fixture f;
   const Pattern checker = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

@@ -135,6 +135,9 @@ QVX_EXPORT float gaindequant(int index, float maxIn, int cblen);
 QVX_EXPORT int cbSize(int lMem, int cbveclen);
 QVX_EXPORT void doThePLC(float* PLCresidual, float* PLClpc, int PLI, const float* decresidual, const float* lpc,
                          int inlag, iLBC_Dec_Inst_t* dec);
+// Enhancer: appends the new residual in to the history, writes the enhanced
+// (delayed) residual to out and returns the lag concealment starts from.
+QVX_EXPORT int enhancerInterface(float* out, const float* in, iLBC_Dec_Inst_t* dec);
 // Enhancer: the 80-sample segment of idata nearest in shape to the block at
 // centerStartPos, searched around estSegPos; *updStartPos its refined start.
 QVX_EXPORT void refiner(float* seg, float* updStartPos, const float* idata, int idatal, int centerStartPos,

@@ -22,17 +22,20 @@ constexpr int ENH_CORRDIM = 2 * ENH_SLOP + 1;
 constexpr float ENH_ALPHA0 = 0.05f;
 
 // Measure of one lag: c^2 / e for positive c, else 0; e is kept so the next
-// lag (regressor one sample earlier) can update it.
-float xCorrCoef_C(float* energy, const float* target, const float* regressor, int n) {
+// lag (regressor one sample earlier) can update it. The running energy is
+// carried in double: in float, a loud sample leaving the window takes the
+// low bits of the quiet ones with it and the measure drifts from the truth.
+float xCorrCoef_C(double* energy, const float* target, const float* regressor, int n) {
   const float c = K().crossdot(target, regressor, n);
   *energy = K().recursive(regressor, n);
-  return c > 0.0f && *energy > 0.0f ? c * c / *energy : 0.0f;
+  return c > 0.0f && *energy > 0.0 ? static_cast<float>(static_cast<double>(c) * c / *energy) : 0.0f;
 }
 
-float xCorrCoef_rest_C(float* energy, const float* target, const float* regressor, int n) {
+float xCorrCoef_rest_C(double* energy, const float* target, const float* regressor, int n) {
   const float c = K().crossdot(target, regressor, n);
-  *energy = *energy + regressor[0] * regressor[0] - regressor[n] * regressor[n];
-  return c > 0.0f && *energy > 0.0f ? c * c / *energy : 0.0f;
+  const double in = regressor[0], out = regressor[n];
+  *energy += in * in - out * out;
+  return c > 0.0f && *energy > 0.0 ? static_cast<float>(static_cast<double>(c) * c / *energy) : 0.0f;
 }
 
 void NearestNeighbor(int* index, const float* array, float value, int arlength) {
@@ -150,7 +153,7 @@ void enhancer(float* odata, const float* idata, int idatal, int centerStartPos, 
 
 // Best lag lo..hi of target against target-lag (strictly largest measure).
 int LagSearch(const float* target, int lo, int hi, int n) {
-  float energy = 0.0f;
+  double energy = 0.0;
   float maxcc = xCorrCoef_C(&energy, target, target - lo, n);
   int lag = lo;
   for (int ilag = lo + 1; ilag <= hi; ++ilag) {
@@ -162,6 +165,48 @@ int LagSearch(const float* target, int lo, int hi, int n) {
   }
   return lag;
 }
+
+void compCorr(float* cc, float* gc, float* pm, const float* buffer, int lag, int bLen, int sRange) {
+  if (bLen - sRange - lag < 0) sRange = bLen - lag;
+  float c = 0.0f, e1 = 0.0f, e2 = 0.0f;
+  for (int i = 0; i < sRange; ++i) {
+    const float x = buffer[bLen - sRange + i];
+    const float y = buffer[bLen - sRange + i - lag];
+    c += x * y;
+    e1 += y * y;
+    e2 += x * x;
+  }
+  if (e1 > 0.0f) {
+    *cc = c * c / e1;
+    *gc = std::fabs(c / e1);
+    *pm = std::fabs(c) / (std::sqrt(e1) * std::sqrt(e2));
+  } else {
+    *cc = 0.0f;
+    *gc = 0.0f;
+    *pm = 0.0f;
+  }
+}
+
+// Every index within its codebook; a frame that fails is concealed.
+bool IndicesValid(const Layout& l, const iLBC_Frame_Params& p) {
+  const int diff = STATE_LEN - l.state_short_len;
+  const int extraSize = cbSize(stMemLTbl[0], diff);
+  for (int k = 0; k < CB_NSTAGES; ++k) {
+    if (p.extra_cb_index[k] < 0 || p.extra_cb_index[k] >= extraSize) return false;
+  }
+  for (int s = 0; s < l.nasub; ++s) {
+    const int size = cbSize(memLfTbl[s], SUBL);
+    for (int k = 0; k < CB_NSTAGES; ++k) {
+      const int i = p.cb_index[s * CB_NSTAGES + k];
+      if (i < 0 || i >= size) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
 
 int enhancerInterface(float* out, const float* in, iLBC_Dec_Inst_t* dec) {
   float* enh_buf = dec->enh_buf;
@@ -190,7 +235,7 @@ int enhancerInterface(float* out, const float* in, iLBC_Dec_Inst_t* dec) {
 
   if (dec->prev_enh_pl == 1) {
     const int inlag = static_cast<int>(enh_period[firstEntry]);
-    float energy = 0.0f;
+    double energy = 0.0;
     lag = inlag - 1;
     float maxcc = xCorrCoef_C(&energy, in, in + lag, plc_blockl);
     for (int ilag = inlag; ilag <= inlag + 1; ++ilag) {
@@ -247,47 +292,6 @@ int enhancerInterface(float* out, const float* in, iLBC_Dec_Inst_t* dec) {
   return lag * 2;
 }
 
-void compCorr(float* cc, float* gc, float* pm, const float* buffer, int lag, int bLen, int sRange) {
-  if (bLen - sRange - lag < 0) sRange = bLen - lag;
-  float c = 0.0f, e1 = 0.0f, e2 = 0.0f;
-  for (int i = 0; i < sRange; ++i) {
-    const float x = buffer[bLen - sRange + i];
-    const float y = buffer[bLen - sRange + i - lag];
-    c += x * y;
-    e1 += y * y;
-    e2 += x * x;
-  }
-  if (e1 > 0.0f) {
-    *cc = c * c / e1;
-    *gc = std::fabs(c / e1);
-    *pm = std::fabs(c) / (std::sqrt(e1) * std::sqrt(e2));
-  } else {
-    *cc = 0.0f;
-    *gc = 0.0f;
-    *pm = 0.0f;
-  }
-}
-
-// Every index within its codebook; a frame that fails is concealed.
-bool IndicesValid(const Layout& l, const iLBC_Frame_Params& p) {
-  const int diff = STATE_LEN - l.state_short_len;
-  const int extraSize = cbSize(stMemLTbl[0], diff);
-  for (int k = 0; k < CB_NSTAGES; ++k) {
-    if (p.extra_cb_index[k] < 0 || p.extra_cb_index[k] >= extraSize) return false;
-  }
-  for (int s = 0; s < l.nasub; ++s) {
-    const int size = cbSize(memLfTbl[s], SUBL);
-    for (int k = 0; k < CB_NSTAGES; ++k) {
-      const int i = p.cb_index[s * CB_NSTAGES + k];
-      if (i < 0 || i >= size) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-extern "C" {
 
 void refiner(float* seg, float* updStartPos, const float* idata, int idatal, int centerStartPos, float estSegPos) {
   const int rounded = static_cast<int>(estSegPos - 0.5f);
@@ -355,8 +359,6 @@ void doThePLC(float* PLCresidual, float* PLClpc, int PLI, const float* decresidu
   if (PLI == 1) {
     dec->consPLICount += 1;
     if (dec->prevPLI != 1) {
-      // Candidates stay inside the previous residual.
-      inlag = std::clamp(inlag, 3, blockl - 3);
       float maxcc, gain;
       lag = inlag - 3;
       compCorr(&maxcc, &gain, &max_per, dec->prevResidual, lag, blockl, 60);
@@ -391,8 +393,11 @@ void doThePLC(float* PLCresidual, float* PLClpc, int PLI, const float* decresidu
       const int randlag = 50 + static_cast<int>(dec->seed % 70u);
       int pick = i - randlag;
       randvec[i] = pick < 0 ? dec->prevResidual[blockl + pick] : randvec[pick];
+      // After a concealed frame the lag can exceed the residual kept; what
+      // lies before it counts as silence (such a lag has no correlation, so
+      // the noise carries the frame).
       pick = i - use_lag;
-      PLCresidual[i] = pick < 0 ? dec->prevResidual[blockl + pick] : PLCresidual[pick];
+      PLCresidual[i] = pick >= 0 ? PLCresidual[pick] : blockl + pick >= 0 ? dec->prevResidual[blockl + pick] : 0.0f;
       float v = use_gain * (pitchfact * PLCresidual[i] + (1.0f - pitchfact) * randvec[i]);
       if (i >= 160) {
         v *= 0.9f;

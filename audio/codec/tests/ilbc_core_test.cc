@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -587,18 +588,91 @@ TEST_F(IlbcCoreTest, ConcealmentNoiseStartsFromSeed777) {
   EXPECT_EQ(out[0], 1000.0f + 46.0f * -1.0f);
 }
 
-TEST_F(IlbcCoreTest, ConcealmentLagStaysInsideThePreviousResidual) {
-  // A lag from the enhancer's blend can exceed the frame: the search is kept
-  // to lags the previous residual holds.
-  for (int lag : {150, 238, 1000}) {
+TEST_F(IlbcCoreTest, ConcealmentLagBeyondThePreviousResidualConcealsWithNoise) {
+  // After a concealed frame the enhancer's lag can exceed the frame. Such
+  // lags have no samples to correlate, so the first candidate (lag - 3)
+  // stands with no periodicity and the frame is noise alone; the samples
+  // before the residual that the repetition would read count as silence.
+  for (int lag : {238, 1000}) {
+    SCOPED_TRACE(lag);
     iLBC_Dec_Inst_t dec;
     PeriodicHistory(dec);
+    float prev[160];
+    std::copy(dec.prevResidual, dec.prevResidual + 160, prev);
+    uint32_t seed = dec.seed;
     float out[240], lpc[11];
     const float zeros[240] = {};
     const float one[11] = {1.0f};
     doThePLC(out, lpc, 1, zeros, one, lag, &dec);
-    EXPECT_LE(dec.prevLag, 160) << lag;
-    for (int i = 0; i < 160; ++i) ASSERT_TRUE(std::isfinite(out[i]));
+    EXPECT_EQ(dec.prevLag, lag - 3);
+    EXPECT_EQ(dec.per, 0.0f);
+    float noise[160];
+    for (int i = 0; i < 160; ++i) {
+      seed = (seed * 69069u + 1u) & 0x7FFFFFFFu;
+      const int back = 50 + static_cast<int>(seed % 70u);
+      noise[i] = i - back < 0 ? prev[160 + i - back] : noise[i - back];
+      ASSERT_FLOAT_EQ(out[i], noise[i] * (i < 80 ? 1.0f : 0.95f)) << i;
+    }
+    // The next loss repeats the stored lag, still past the residual.
+    doThePLC(out, lpc, 1, zeros, one, dec.last_lag, &dec);
+    EXPECT_EQ(dec.prevLag, lag - 3);
+    for (int i = 0; i < 160; ++i) ASSERT_TRUE(std::isfinite(out[i])) << i;
+  }
+}
+
+// The enhancer's pitch measure of one lag on the down-sampled history,
+// recomputed from scratch in double.
+double TrueMeasure(const std::vector<double>& y, int start, int lag) {
+  double c = 0, e = 0;
+  for (int i = 0; i < 40; ++i) {
+    c += y[start + i] * y[start + i - lag];
+    e += y[start + i - lag] * y[start + i - lag];
+  }
+  return c > 0 && e > 0 ? c * c / e : 0;
+}
+
+TEST_F(IlbcCoreTest, EnhancerPitchSearchSurvivesALoudBurstPassingThrough) {
+  // A quiet voice repeating every 118 samples (59 down-sampled) and a loud
+  // click that the windows of the lags between the first two and the last
+  // three cover: the running energy takes the click in and out again before
+  // it reaches the lags past it, where the true energy is small.
+  const double pi = std::acos(-1.0);
+  for (unsigned seed = 0; seed < 16; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> quiet(-1.0f, 1.0f), loud(15000.0f, 30000.0f);
+    float period[118];
+    for (float& v : period) v = quiet(rng);
+    std::vector<float> x(ENH_BUFL + 160);
+    for (size_t i = 0; i < x.size(); ++i)
+      x[i] = period[i % 118] + static_cast<float>(0.3 * std::sin(2 * pi * i / 118.0));
+    // Input places 88..94 of the newest 280 samples: down-sampled 43..48.
+    const size_t inputStart = x.size() - 280;
+    for (size_t k = 88; k <= 94; ++k) x[inputStart + k] += (k % 2 ? -1.0f : 1.0f) * loud(rng);
+
+    iLBC_Dec_Inst_t dec;
+    initDecode(&dec, 20, 1);
+    std::copy(x.begin(), x.begin() + ENH_BUFL, dec.enh_buf);
+    float out[160];
+    enhancerInterface(out, x.data() + ENH_BUFL, &dec);
+
+    // y[k] = sum of c[j] x[3 + 2k - j], the state before the input included.
+    std::vector<double> y(140);
+    for (int k = 0; k < 140; ++k) {
+      double v = 0;
+      for (int j = 0; j < 7; ++j) {
+        const int at = 3 + 2 * k - j;
+        if (at < 280) v += static_cast<double>(lpFilt_coefsTbl[j]) * x[inputStart + at];
+      }
+      y[k] = v;
+    }
+    for (int b = 0; b < 2; ++b) {
+      const int start = 60 + 40 * b;
+      double best = 0;
+      for (int lag = 10; lag <= 59; ++lag) best = std::max(best, TrueMeasure(y, start, lag));
+      const int chosen = static_cast<int>(dec.enh_period[6 + b]) / 2;
+      EXPECT_GE(TrueMeasure(y, start, chosen), 0.99 * best) << "block " << b << " lag " << chosen;
+    }
   }
 }
 

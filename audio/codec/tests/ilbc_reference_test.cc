@@ -1,11 +1,13 @@
 // The speech decoder against the published reference decoder's output for
-// the same frames: 2.4 s of speech in both frame modes, with every tenth
-// frame received and with it lost. Tables, concealment and enhancer all
-// shape the output, so a wrong constant anywhere shows as lost agreement.
+// the same frames: 2.4 s of speech in both frame modes, with no frame lost,
+// with every tenth frame lost, and with a loss soon after a concealed frame
+// (lost, received, lost). Tables, concealment and enhancer all shape the
+// output, so a wrong constant anywhere shows as lost agreement.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,20 +50,31 @@ double SnrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& ours) 
 
 TEST(IlbcReferenceTest, DecodedSpeechAgreesWithTheReferenceDecoder) {
 #ifndef ILBC_REFERENCE_DIR
+  // On the build machines the data is part of the checkout's surroundings:
+  // its absence there is a broken setup, not a reason to test less.
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") {
+    FAIL() << "the reference decoder's data was not found when the build was configured";
+  }
   GTEST_SKIP() << "the reference decoder's data was not found when the build was configured";
 #else
   initILBC();
+  enum Loss { kNone, kEveryTenth, kLostReceivedLost };
   struct Case {
     int mode;
     const char* expected;
-    bool lossy;  // frames n with n % 10 == 9 lost
+    Loss loss;
     size_t frames;
   };
+  // The second loss of the lost-received-lost pattern follows a concealed
+  // frame, whose lag can reach past the previous residual.
   const Case cases[] = {
-      {20, "ref20.dec.raw", false, 120},
-      {20, "ref20.decplc.raw", true, 120},
-      {30, "ref30.dec.raw", false, 80},
-      {30, "ref30.decplc.raw", true, 80},
+      {20, "ref20.dec.raw", kNone, 120},
+      {20, "ref20.decplc.raw", kEveryTenth, 120},
+      {20, "ref20.declrl.raw", kLostReceivedLost, 120},
+      {30, "ref30.dec.raw", kNone, 80},
+      {30, "ref30.decplc.raw", kEveryTenth, 80},
+      {30, "ref30.declrl.raw", kLostReceivedLost, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -77,13 +90,15 @@ TEST(IlbcReferenceTest, DecodedSpeechAgreesWithTheReferenceDecoder) {
     std::vector<int16_t> ours;
     float block[BLOCKL_MAX];
     for (size_t n = 0; n < c.frames; ++n) {
-      const bool lost = c.lossy && n % 10 == 9;
+      const bool lost = c.loss == kEveryTenth         ? n % 10 == 9
+                        : c.loss == kLostReceivedLost ? n % 20 == 9 || n % 20 == 11
+                                                      : false;
       iLBC_decode(block, lost ? nullptr : bits.data() + n * frameBytes, &dec, lost ? 0 : 1);
       for (size_t i = 0; i < blockl; ++i) ours.push_back(ToSample(block[i]));
     }
     // A correct decoder scores above 70 dB; one wrong table entry, taper
     // or enhancer constant falls to about 40.
-    EXPECT_GE(SnrDb(ref, ours), 60.0);
+    EXPECT_GE(SnrDb(ref, ours), 70.0);
   }
 #endif
 }

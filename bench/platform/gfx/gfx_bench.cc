@@ -13,7 +13,6 @@
 #include "bench/platform/gfx/raster_noise.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/cairo_pixels.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/pango_support.h"
 #include "platform/gfx/raster/bitmap32.h"
 

@@ -14,7 +14,6 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/tests/test_folder.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 
 namespace pdui_test {
 namespace {

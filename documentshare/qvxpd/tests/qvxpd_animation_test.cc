@@ -20,7 +20,6 @@
 #include "outside/qvxpfw/player.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/player_window.h"

@@ -1,6 +1,7 @@
 // XML gradient fills: linear and circle gradients as the layer's shadings,
 // rectangle and path gradients as triangles shaded from a focus point in an
 // off-screen bitmap drawn once into the shape.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -107,33 +108,82 @@ tagPOINT Apex(Box b, const tagPDPptXMLGradFill* fill) {
   return p;
 }
 
+// The part of a w x h image drawn into dst (user space; its top row at dst's
+// max y when topAtMax, else at its min y) that lies within clip, in image
+// pixels from the top left with a margin that keeps the cut edges out of
+// sight, and the rectangle that part goes to.
+struct Window {
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  platform::gfx::Rect dst;
+};
+Window VisibleWindow(const platform::gfx::Rect& dst, const platform::gfx::Rect& clip, int64_t w, int64_t h,
+                     bool topAtMax) {
+  const platform::gfx::Rect v = dst.Intersection(clip);
+  if (v.IsEmpty()) return {};
+  const double px = double(w) / dst.width(), py = double(h) / dst.height();
+  const double margin = 2 + std::ceil(std::max(px, py));
+  const auto cut = [](double v, int64_t n) { return int64_t(std::max(0.0, std::min(double(n), v))); };
+  const double top = topAtMax ? dst.max_y() - v.max_y() : v.min_y() - dst.min_y();
+  const double bottom = topAtMax ? dst.max_y() - v.min_y() : v.max_y() - dst.min_y();
+  Window win;
+  win.x = cut(std::floor((v.min_x() - dst.min_x()) * px - margin), w);
+  win.y = cut(std::floor(top * py - margin), h);
+  win.w = cut(std::ceil((v.max_x() - dst.min_x()) * px + margin), w) - win.x;
+  win.h = cut(std::ceil(bottom * py + margin), h) - win.y;
+  const double x0 = dst.min_x() + double(win.x) / px, ww = double(win.w) / px, hh = double(win.h) / py;
+  const double y0 = topAtMax ? dst.max_y() - double(win.y + win.h) / py : dst.min_y() + double(win.y) / py;
+  win.dst = platform::gfx::Rect(x0, y0, ww, hh);
+  if (win.x == 0 && win.y == 0 && win.w == w && win.h == h) win.dst = dst;
+  return win;
+}
+
 // Draws the triangles into a bitmap over bitmapBox and the bitmap into the
-// page; false when the bitmap cannot be made.
+// page; false when the bitmap cannot be made. Only the part of the bitmap
+// the clip leaves visible is made: a box can span far more than the page.
 template <typename Draw>
 bool ThroughBitmap(GraphicContext* gc, Context* cg, Box bitmapBox, const Gradient& gradient, Draw draw,
                    bool turn, tagPOINT apex, float rotation, Box box) {
   if (bitmapBox.w <= 0 || bitmapBox.h <= 0) return false;
-  if (uint64_t(bitmapBox.w) * uint64_t(bitmapBox.h) > Image::kMaxPixels || bitmapBox.w > Image::kMaxSide ||
-      bitmapBox.h > Image::kMaxSide) {
-    return true;  // nothing drawn
-  }
   cg->Save();
   DvSetCurrentGC(gc);
-  BitmapContext bitmap(bitmapBox.w, bitmapBox.h, BitmapContext::Origin::kTopLeft);
-  bitmap.Translate(-bitmapBox.x, -bitmapBox.y);
-  draw(bitmap, gradient);
-  const platform::gfx::RetainedImage image = bitmap.Snapshot();
   cg->ClipToPath();
   if (turn) {
     cg->Save();
     cg->Translate(apex.x, apex.y);
     cg->Rotate(rotation);
     cg->Translate(-apex.x, -apex.y);
-    cg->DrawImage(platform::gfx::Rect(box.x, box.y, box.w, box.h), image, Follow());
-    cg->Restore();
-  } else {
-    cg->DrawImage(platform::gfx::Rect(bitmapBox.x, bitmapBox.y, bitmapBox.w, bitmapBox.h), image);
   }
+  const platform::gfx::Rect dst = turn ? platform::gfx::Rect(box.x, box.y, box.w, box.h)
+                                       : platform::gfx::Rect(bitmapBox.x, bitmapBox.y, bitmapBox.w, bitmapBox.h);
+  // A turned image follows the transform (top row at max y); an upright one
+  // puts its top row at max y under a mirroring transform.
+  const platform::gfx::AffineTransform ctm = cg->CurrentTransform();
+  const bool topAtMax = turn || ctm.a * ctm.d - ctm.b * ctm.c < 0;
+  const Window win = dst.IsEmpty() ? Window{} : VisibleWindow(dst, cg->ClipBoundingBox(), bitmapBox.w, bitmapBox.h, topAtMax);
+  // A bitmap far finer than the device it lands on (the turned outline's
+  // bounds squeezed into the shape's box) is drawn at twice the device's
+  // resolution: the same picture without the pixels the squeeze drops.
+  double k = 1;
+  if (win.w > 0 && win.h > 0) {
+    const double device = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+    const double fine = std::max(double(win.w) / win.dst.width(), double(win.h) / win.dst.height()) / device;
+    if (fine > 2) k = 2 / fine;
+  }
+  const int64_t bw = k < 1 ? int64_t(std::ceil(double(win.w) * k)) : win.w;
+  const int64_t bh = k < 1 ? int64_t(std::ceil(double(win.h) * k)) : win.h;
+  if (bw > 0 && bh > 0 && uint64_t(bw) * uint64_t(bh) <= Image::kMaxPixels && bw <= Image::kMaxSide &&
+      bh <= Image::kMaxSide) {
+    BitmapContext bitmap(int(bw), int(bh), BitmapContext::Origin::kTopLeft);
+    if (k < 1) bitmap.Scale(double(bw) / double(win.w), double(bh) / double(win.h));
+    bitmap.Translate(double(-int64_t{bitmapBox.x} - win.x), double(-int64_t{bitmapBox.y} - win.y));
+    draw(bitmap, gradient);
+    const platform::gfx::RetainedImage image = bitmap.Snapshot();
+    if (turn)
+      cg->DrawImage(win.dst, image, Follow());
+    else
+      cg->DrawImage(win.dst, image);
+  }
+  if (turn) cg->Restore();
   cg->Restore();
   return true;
 }

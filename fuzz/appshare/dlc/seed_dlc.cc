@@ -53,5 +53,11 @@ int main(int argc, char** argv) {
     sized.insert(sized.end(), lossless.begin(), lossless.end());
     if (!Write(argv[1], sized)) return 1;
   }
+  // A damaged lossless section on a 3 x 65475 picture whose one colour the
+  // tree repeated where the pair list had ruled it out: each pixel used to
+  // walk a full pair list without reading input.
+  const dlctest::Bytes damaged = {0x00, 0x01, 0xf7, 0xc7, 0xdc, 0x09, 0xfc, 0x0a, 0x94, 0xd3, 0x8f, 0xae, 0x26, 0x93, 0xfe,
+                                  0x3c, 0x86, 0x97, 0x75, 0x1f, 0xdb, 0x80, 0xf6, 0xea, 0x53, 0x7a, 0x7a, 0x47, 0xed, 0x09};
+  if (!Write(argv[1], dlctest::Stream(3, 65475, 0x000001, {10, damaged}, {}))) return 1;
   return 0;
 }

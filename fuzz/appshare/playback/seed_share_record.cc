@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_share_record: share records whose packets
 // come from the records' own writers, one plain and one compressed block,
 // with and without an option record.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -171,14 +172,205 @@ int main(int argc, char** argv) {
     invert.rop3 = 0x55;
     Append(drawing, Packet(invert, 0));
   }
+  // Text, cached bitmaps, paths, pies, frames, rectangles and three-way
+  // copies, each onto the screen and onto the memory surface.
+  Bytes shapes;
+  {
+    TSUpdateFontFaceNamePDU face;
+    face.asceId = 4;
+    face.index = 1;
+    face.count = 4;
+    Bytes faceBytes = Packet(face, face.VariableSize());
+    const char* const name = "Sans";
+    for (int i = 0; i < 4; ++i) {
+      faceBytes[faceBytes.size() - 8 + 2 * i] = uint8_t(name[i]);
+      faceBytes[faceBytes.size() - 7 + 2 * i] = 0;
+    }
+    Append(shapes, faceBytes);
+    TSUpdateFontPDU font;
+    font.asceId = 4;
+    font.fontIndex = 1;
+    font.faceNameIndex = 1;
+    font.faceNameLength = 4;
+    font.height = 12;
+    font.weight = 400;
+    Append(shapes, Packet(font, 0));
+    TSUpdateStringPDU text;
+    text.asceId = 4;
+    text.index = 1;
+    text.count = 5;
+    Bytes textBytes = Packet(text, text.VariableSize());
+    for (int i = 0; i < 5; ++i) {
+      textBytes[textBytes.size() - 10 + 2 * i] = uint8_t('a' + i);
+      textBytes[textBytes.size() - 9 + 2 * i] = 0;
+    }
+    Append(shapes, textBytes);
+    TSUpdateDeltaXPDU advances;
+    advances.asceId = 4;
+    advances.index = 1;
+    advances.count = 5;
+    Append(shapes, Packet(advances, advances.VariableSize()));  // 0x1111 each
+    TSNewCacheBitmapOrder bitmap;
+    bitmap.asceId = 4;
+    bitmap.cacheIndex = 2;
+    bitmap.pduId = 7;
+    bitmap.cacheId = 1;
+    bitmap.width = bitmap.height = 8;
+    bitmap.bitsPerPixel = 24;
+    bitmap.dataSize = 8 * 24;
+    Append(shapes, Packet(bitmap, bitmap.VariableSize()));
+    // The three-way copy reads the older bitmap cache.
+    TSCacheBitmapOrder cached;
+    cached.asceId = 4;
+    cached.cacheId = 1;
+    cached.cacheIndex = 2;
+    cached.width = cached.height = 8;
+    cached.bitsPerPixel = 24;
+    cached.dataSize = 8 * 24;
+    Append(shapes, Packet(cached, cached.VariableSize()));
+    for (uint16_t surfaceApp : {uint16_t(0), uint16_t(3)}) {
+      const uint16_t surfaceBitmap = surfaceApp ? 1 : 0;
+      TSExtTextOrder ext;
+      ext.asceId = 4;
+      ext.applicationId = surfaceApp;
+      ext.bitmapId = surfaceBitmap;
+      ext.x = ext.y = 10;
+      ext.foreColorIndex = 1;
+      ext.fontIndex = 1;
+      ext.textRect = {};
+      ext.textRect.right = 80;
+      ext.textRect.bottom = 20;
+      ext.numOfChars = 5;
+      ext.stringIndex = 1;
+      ext.deltaXIndex = 1;
+      Append(shapes, Packet(ext, 0));
+      ext.textOptions = TSExtTextOrder::kDeltaXOption | 4;
+      Append(shapes, Packet(ext, 0));
+      TSTextOrder plainText;
+      plainText.asceId = 4;
+      plainText.applicationId = surfaceApp;
+      plainText.bitmapId = surfaceBitmap;
+      plainText.startX = 5;
+      plainText.startY = 30;
+      plainText.fontIndex = 1;
+      plainText.numOfChars = 5;
+      plainText.stringIndex = 1;
+      Append(shapes, Packet(plainText, 0));
+      TSNewMemoryBltOrder blt;
+      blt.asceId = 4;
+      blt.applicationId = surfaceApp;
+      blt.bitmapId = surfaceBitmap;
+      blt.cacheId = 1;
+      blt.cacheIndex = 2;
+      blt.pduId = 7;
+      blt.x = blt.y = 20;
+      blt.width = blt.height = 8;
+      blt.rop3 = 0xCC;
+      Append(shapes, Packet(blt, 0));
+      for (int8_t action : {int8_t(0), int8_t(1), int8_t(2), int8_t(3)}) {
+        TSPathOrder path;
+        path.asceId = 4;
+        path.applicationId = surfaceApp;
+        path.bitmapId = surfaceBitmap;
+        path.pathAction = action;
+        path.rop2 = 13;
+        path.penIndex = 1;
+        path.brushIndex = 1;
+        path.pointCount = 5;
+        Bytes pathBytes = Packet(path, path.VariableSize());
+        const int16_t xy[5][2] = {{10, 10}, {50, 12}, {45, 40}, {12, 35}, {10, 10}};
+        const uint8_t types[5] = {6, 2, 4, 4, 3};  // move, line, two Bezier points, line and close
+        size_t at = pathBytes.size() - 25;
+        for (const auto& pt : xy) {
+          for (int16_t v : pt) {
+            pathBytes[at++] = uint8_t(v);
+            pathBytes[at++] = uint8_t(uint16_t(v) >> 8);
+          }
+        }
+        for (uint8_t t : types) pathBytes[at++] = t;
+        Append(shapes, pathBytes);
+      }
+      {
+        // A line corner to corner of the coordinate range: its pen once took
+        // seconds to gather.
+        TSPathOrder path;
+        path.asceId = 4;
+        path.applicationId = surfaceApp;
+        path.bitmapId = surfaceBitmap;
+        path.pathAction = 1;
+        path.rop2 = 13;
+        path.penIndex = 1;
+        path.brushIndex = 1;
+        path.pointCount = 2;
+        Bytes pathBytes = Packet(path, path.VariableSize());
+        const uint8_t tail[10] = {0x00, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0xFF, 0x7F, 6, 2};
+        std::copy(tail, tail + 10, pathBytes.end() - 10);
+        Append(shapes, pathBytes);
+      }
+      for (uint8_t kind : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        TSPieOrder pie;
+        pie.asceId = 4;
+        pie.applicationId = surfaceApp;
+        pie.bitmapId = surfaceBitmap;
+        pie.pieKind = kind;
+        pie.boundRect.left = 60;
+        pie.boundRect.top = 10;
+        pie.boundRect.right = 120;
+        pie.boundRect.bottom = 60;
+        pie.firstRadial = {};
+        pie.firstRadial.x = 120;
+        pie.firstRadial.y = 35;
+        pie.secondRadial.x = 90;
+        pie.secondRadial.y = 10;
+        pie.rop2 = 13;
+        pie.penIndex = 1;
+        pie.brushIndex = 1;
+        Append(shapes, Packet(pie, 0));
+      }
+      TSFrameOrder frame;
+      frame.asceId = 4;
+      frame.applicationId = surfaceApp;
+      frame.bitmapId = surfaceBitmap;
+      frame.frameWidth = frame.frameHeight = 2;
+      frame.rop3 = 0xF0;
+      frame.brushIndex = 1;
+      Append(shapes, Packet(frame, 0));
+      TSRectangleOrder box;
+      box.asceId = 4;
+      box.applicationId = surfaceApp;
+      box.bitmapId = surfaceBitmap;
+      box.left = box.top = 30;
+      box.right = box.bottom = 70;
+      box.rop2 = 13;
+      box.penIndex = 1;
+      box.brushIndex = 1;
+      Append(shapes, Packet(box, 0));
+      box.backgroundMode = 1;
+      Append(shapes, Packet(box, 0));
+      TSMemory3WayBltOrder three;
+      three.asceId = 4;
+      three.applicationId = surfaceApp;
+      three.bitmapId = surfaceBitmap;
+      three.cacheId = 1;
+      three.cacheIndex = 2;
+      three.x = three.y = 40;
+      three.width = three.height = 8;
+      three.rop3 = 0xB8;
+      three.brushIndex = 1;
+      Append(shapes, Packet(three, 0));
+    }
+  }
   Bytes drawn = {0, 0, 0, 1};
   Put32(drawn, 0, false);
   Append(drawn, drawing);
+  Bytes shaped = drawn;
+  Append(shaped, shapes);
   const Bytes option = {7, 0, 0, 0, 6, 0};
   bool ok = Write(folder + "/plain", 0, {}, plain);
   ok = Write(folder + "/marker", 0, {}, marker) && ok;
   ok = Write(folder + "/compressed", 0, {}, compressed) && ok;
   ok = Write(folder + "/drawing", 0, {}, drawn) && ok;
+  ok = Write(folder + "/shapes", 0, {}, shaped) && ok;
   ok = Write(folder + "/option", uint8_t(option.size()), option, plain) && ok;
   return ok ? 0 : 1;
 }

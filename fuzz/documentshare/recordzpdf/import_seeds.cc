@@ -10,7 +10,6 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"  // the PDF seeds draw text
 #include "platform/gfx/pdf.h"
 
 namespace {

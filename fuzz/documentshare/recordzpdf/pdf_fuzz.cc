@@ -5,7 +5,6 @@
 #include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
 #include "fuzz/documentshare/recordzpdf/import_fuzz_support.h"
-#include "platform/gfx/lsan_suppressions.h"  // the pages draw their text
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   importfuzz::Scene scene;

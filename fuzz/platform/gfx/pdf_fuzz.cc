@@ -5,7 +5,6 @@
 #include <span>
 
 #include "platform/gfx/bitmap_context.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/pdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/pdf.h"
 
 int main(int argc, char** argv) {

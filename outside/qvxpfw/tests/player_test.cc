@@ -29,7 +29,6 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/stored_records.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/tests/test_folder.h"
 #include "player/channels/common/qvx_cc_interface.h"

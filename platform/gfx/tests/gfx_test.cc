@@ -11,7 +11,6 @@
 #include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/pango_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/clipboard.h"

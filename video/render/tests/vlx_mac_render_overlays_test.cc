@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"  // overlay texts are drawn
 #include "platform/gfx/recording_context.h"
 
 namespace {

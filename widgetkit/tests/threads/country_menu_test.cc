@@ -9,7 +9,6 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/tests/scratch_env.h"
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"
 
 namespace {
 

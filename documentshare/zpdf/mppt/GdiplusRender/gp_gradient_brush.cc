@@ -315,12 +315,20 @@ int createRectPathGradientBrush(CGContext* ctx, tagPOINT position, tagSIZE size,
   tagPOINT c{};
   CalcuCenterPointOfPathGradientBrush(position, size, fill, c);
   const int d = GetFillDirection(fill);
-  // Only the part of the tile rectangle inside the shape's box is drawn:
-  // the same pixels without a buffer for the whole tile.
-  const int64_t l = std::max<int64_t>(t.left, position.x), top = std::max<int64_t>(t.top, position.y);
-  const int64_t r = std::min<int64_t>(t.right, int64_t{position.x} + size.cx);
-  const int64_t b = std::min<int64_t>(t.bottom, int64_t{position.y} + size.cy);
+  // Only the part of the tile rectangle inside the shape's box, and of that
+  // only what the clip (the path within the page) leaves visible, is drawn:
+  // the same pixels without a buffer for the whole tile. A path's points can
+  // span far more than the page. The image lies in user space one pixel a
+  // unit, so a few units' margin keeps its cut edges out of sight.
   SavedState saved(*ctx);
+  ctx->ClipToPath();
+  const Rect clip = ctx->ClipBoundingBox();
+  if (clip.IsEmpty()) return 1;
+  const auto at = [](double v) { return int64_t(std::max(-4e9, std::min(4e9, v))); };
+  const int64_t l = std::max({int64_t{t.left}, int64_t{position.x}, at(std::floor(clip.min_x())) - 2});
+  const int64_t top = std::max({int64_t{t.top}, int64_t{position.y}, at(std::floor(clip.min_y())) - 2});
+  const int64_t r = std::min({int64_t{t.right}, int64_t{position.x} + size.cx, at(std::ceil(clip.max_x())) + 2});
+  const int64_t b = std::min({int64_t{t.bottom}, int64_t{position.y} + size.cy, at(std::ceil(clip.max_y())) + 2});
   if (r <= l || b <= top) return 1;
   const int64_t w = r - l, h = b - top;
   if (w > platform::gfx::Image::kMaxSide || h > platform::gfx::Image::kMaxSide ||
@@ -341,7 +349,6 @@ int createRectPathGradientBrush(CGContext* ctx, tagPOINT position, tagSIZE size,
   if (d == 2 || d == 3 || d == 4) GradientTriangleFill(&bitmap, f, lb, rb, g);
   if (d == 1 || d == 2 || d == 4) GradientTriangleFill(&bitmap, f, rb, rt, g);
   if (d == 0 || d == 1 || d == 2) GradientTriangleFill(&bitmap, f, rt, lt, g);
-  ctx->ClipToPath();
   ctx->DrawImage(Rect(double(l), double(top), double(w), double(h)), bitmap.Snapshot());
   return 1;
 }

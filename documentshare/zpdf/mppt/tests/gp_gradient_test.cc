@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape.h"
@@ -264,6 +265,57 @@ TEST(PathGradient, RectanglePainterOnABitmap) {
       EXPECT_EQ(corner.a, 0);
     }
     EXPECT_EQ(ctx.refusals(), 0u);
+  }
+}
+
+// A rectangle's path gradient far larger than the page paints only the part
+// the page shows, and that part as the whole would: a 64-pixel page looking
+// at the middle of a 600-unit shape agrees with a page that holds all of it,
+// upright, turned, mirrored and scaled.
+TEST(PathGradient, RectanglePainterOnASmallPageMatchesTheWholeShape) {
+  std::vector<tagPDPptgs> stops = {{0x0000FF, 0, 0}, {0x00FF00, 0, 40}, {0xFF0000, 0, 100}};
+  tagPDPptFillFormat fill{};
+  fill.kind = 13;
+  fill.xmlGrad.pathKind = 22;
+  fill.xmlGrad.rotateWithShape = 1;
+  fill.xmlGrad.path.fillToRect = {50, 50, 50, 50};
+  fill.xmlGrad.stopCount = 3;
+  fill.xmlGrad.stops = stops.data();
+  struct Case {
+    const char* what;
+    double angle, sx, sy;
+  } cases[] = {{"upright", 0, 1, 1}, {"turned", 0.5, 1, 1}, {"mirrored", 0, 1, -1}, {"scaled", 0, 1.5, 1.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The shape's middle lands at (700, 700) on the whole page; the small
+    // page sees 650..714 of it.
+    auto draw = [&](platform::gfx::BitmapContext& ctx, double shift) {
+      ctx.Translate(700 - shift, 700 - shift);
+      ctx.Rotate(c.angle);
+      ctx.Scale(c.sx, c.sy);
+      ctx.Translate(-300, -300);
+      CGPath box;
+      const Point corners[] = {{0, 0}, {600, 0}, {600, 600}, {0, 600}};
+      box.AddLines(corners, 4);
+      box.Close();
+      GdiplusFillPath(&ctx, {0, 0}, {600, 600}, fill, 0, {300, 300}, 0, 0, box);
+      EXPECT_EQ(ctx.refusals(), 0u);
+    };
+    platform::gfx::BitmapContext whole(1400, 1400, platform::gfx::BitmapContext::Origin::kTopLeft);
+    platform::gfx::BitmapContext small(64, 64, platform::gfx::BitmapContext::Origin::kTopLeft);
+    draw(whole, 0);
+    draw(small, 650);
+    const platform::gfx::Image a = whole.ToImage(), b = small.ToImage();
+    int painted = 0, off = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const auto p = a.PixelAt(650 + x, 650 + y), q = b.PixelAt(x, y);
+        painted += q.a > 0;
+        off += std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2 || std::abs(p.a - q.a) > 2;
+      }
+    }
+    EXPECT_EQ(painted, 64 * 64);
+    EXPECT_EQ(off, 0);
   }
 }
 

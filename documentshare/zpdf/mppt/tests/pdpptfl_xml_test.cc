@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptfl_fill.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace pdpptwin {
@@ -152,6 +154,7 @@ TEST_F(XmlGradientTest, RectangleTrianglesByDirection) {
     tagPDPptXMLGradFill f = Fill(22);
     f.path.fillToRect = {c.l, 0, c.t, 0};
     rec_.Clear();
+    rec_.AddRect(platform::gfx::Rect(10, 20, 100, 50));  // the shape's outline, which the fill clips to
     ASSERT_TRUE(GradientRectangularFill(&gc_, &region_, {10, 20}, {100, 50}, 0, {0, 0}, &f, nullptr, 0, 0, 0));
     ASSERT_EQ(tris.size(), c.edges.size()) << c.l;
     for (size_t i = 0; i < tris.size(); ++i) {
@@ -174,6 +177,111 @@ TEST_F(XmlGradientTest, BitmapAboveThePixelCapDrawsNothing) {
   EXPECT_TRUE(rec_.OpsOfKind(Kind::kDrawImage).empty());
 }
 
+TEST_F(XmlGradientTest, BoxBeyondThePageDrawsTheVisiblePartOnly) {
+  // A box far larger than the page (and than the pixel cap) still fills the
+  // page: the bitmap covers the part the clip leaves visible and goes to
+  // that part of the box, upright and turned.
+  for (float rotation : {0.0f, 30.0f}) {
+    SCOPED_TRACE(rotation);
+    RecordingContext page(platform::gfx::Rect(0, 0, 64, 64));
+    GraphicContext gc(&page, PDFloatRect{0, 0, 64, 64}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    size_t n = 0;
+    SetTriangleTraceForTesting([&](Point, Point, Point) { ++n; });
+    tagPDPptXMLGradFill f = Fill(22);
+    f.rotateWithShape = 1;
+    f.path.fillToRect = {50, 50, 50, 50};
+    page.AddRect(platform::gfx::Rect(-50000, -50000, 100000, 100000));
+    EXPECT_TRUE(GradientRectangularFill(&gc, &region_, {-50000, -50000}, {100000, 100000}, rotation, {0, 0}, &f,
+                                        nullptr, 0, 0, 0));
+    EXPECT_GT(n, 0u);
+    const auto images = page.OpsOfKind(Kind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    const platform::gfx::Rect r = images[0].rect;
+    // The page's corners in the drawing's space lie within 64 * sqrt(2) of
+    // the origin; the margin adds a few pixels.
+    EXPECT_LE(r.width(), 2 * 64 * 1.5 + 16);
+    EXPECT_LE(r.height(), 2 * 64 * 1.5 + 16);
+    EXPECT_LE(std::max(std::abs(r.min_x()), std::abs(r.max_x())), 64 * 1.5 + 8);
+    EXPECT_LE(std::max(std::abs(r.min_y()), std::abs(r.max_y())), 64 * 1.5 + 8);
+    DvSetCurrentGC(nullptr);
+  }
+}
+
+TEST_F(XmlGradientTest, SmallPageShowsWhatTheWholeShapeShowsThere) {
+  // A 64-pixel page looking at the middle of a 600-pixel box agrees with a
+  // page that holds all of it: upright or following the shape, turned,
+  // mirrored.
+  struct Case {
+    const char* what;
+    bool withShape;
+    float rotation;
+    double sy;
+  } cases[] = {{"upright", false, 0, 1},       {"mirrored", false, 0, -1}, {"with the shape", true, 0, 1},
+               {"turned", true, 30, 1}, {"turned, mirrored", true, 30, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto draw = [&](platform::gfx::BitmapContext& ctx, int side, double shift) {
+      GraphicContext gc(&ctx, PDFloatRect{0, 0, float(side), float(side)}, 0);
+      gc.SetMapMode(GraphicContext::kMapPixels);
+      ctx.Translate(700 - shift, 700 - shift);
+      ctx.Scale(1, c.sy);
+      ctx.Translate(-300, -300);
+      ctx.AddRect(platform::gfx::Rect(0, 0, 600, 600));
+      tagPDPptXMLGradFill f = Fill(22);
+      f.rotateWithShape = c.withShape;
+      f.path.fillToRect = {50, 50, 50, 50};
+      EXPECT_TRUE(GradientRectangularFill(&gc, &region_, {0, 0}, {600, 600}, c.rotation, {300, 300}, &f, nullptr, 0,
+                                          0, 0));
+      DvSetCurrentGC(nullptr);
+    };
+    platform::gfx::BitmapContext whole(1400, 1400, platform::gfx::BitmapContext::Origin::kTopLeft);
+    platform::gfx::BitmapContext small(64, 64, platform::gfx::BitmapContext::Origin::kTopLeft);
+    draw(whole, 1400, 0);
+    draw(small, 64, 650);
+    const platform::gfx::Image a = whole.ToImage(), b = small.ToImage();
+    int painted = 0, off = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const auto p = a.PixelAt(650 + x, 650 + y), q = b.PixelAt(x, y);
+        painted += q.a > 0;
+        off += std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2 || std::abs(p.a - q.a) > 2;
+      }
+    }
+    EXPECT_EQ(painted, 64 * 64);
+    EXPECT_EQ(off, 0);
+  }
+}
+
+TEST_F(XmlGradientTest, TurnedOutlineFarBeyondTheBoxIsDrawnAtTheDevicesResolution) {
+  // A rectangle's gradient turned with the shape: the turned outline's
+  // bounds set the bitmap, which goes into the shape's 40-pixel box. An
+  // outline 30000 pixels across would make a bitmap of hundreds of
+  // megabytes for a few hundred pixels on the page.
+  RecordingContext page(platform::gfx::Rect(0, 0, 64, 64));
+  GraphicContext gc(&page, PDFloatRect{0, 0, 64, 64}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  size_t n = 0;
+  SetTriangleTraceForTesting([&](Point, Point, Point) { ++n; });
+  tagPDPptXMLGradFill f = Fill(22);
+  f.rotateWithShape = 1;
+  f.path.fillToRect = {50, 50, 50, 50};
+  std::vector<tagPOINT> pts = {{0, 0}, {30000, 0}, {15000, 24000}};
+  page.AddRect(platform::gfx::Rect(0, 0, 40, 40));
+  ASSERT_TRUE(GradientRectangularFill(&gc, &region_, {0, 0}, {40, 40}, 10, {20, 20}, &f, pts.data(),
+                                      static_cast<unsigned long>(pts.size()), 0, 0));
+  EXPECT_GT(n, 0u);
+  const auto images = page.OpsOfKind(Kind::kDrawImage);
+  ASSERT_EQ(images.size(), 1u);
+  // The box and its turn: within the page.
+  const platform::gfx::Rect r = images[0].rect;
+  EXPECT_LE(r.width(), 64);
+  EXPECT_LE(r.height(), 64);
+  EXPECT_LE(images[0].image_width, 2 * r.width() + 1);
+  EXPECT_LE(images[0].image_height, 2 * r.height() + 1);
+  DvSetCurrentGC(nullptr);
+}
+
 TEST_F(XmlGradientTest, PathGradientFansOverTheTurnedOutline) {
   const struct {
     std::vector<tagPOINT> outline;
@@ -186,6 +294,7 @@ TEST_F(XmlGradientTest, PathGradientFansOverTheTurnedOutline) {
     f.rotateWithShape = 1;
     f.path.fillToRect = {50, 50, 50, 50};
     std::vector<tagPOINT> pts = c.outline;
+    rec_.AddRect(platform::gfx::Rect(0, 0, 100, 80));
     ASSERT_TRUE(GradientPathFill(&gc_, &region_, {0, 0}, {100, 80}, 0, {50, 40}, &f, pts.data(),
                                  static_cast<unsigned long>(pts.size()), 0, 0));
     EXPECT_EQ(n, c.triangles);

@@ -14,7 +14,6 @@
 #include "documentshare/zpdf/pdmac/tests/pd_text_draw_test_util.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/font_lookup.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

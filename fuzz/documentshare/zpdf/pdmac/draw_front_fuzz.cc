@@ -19,7 +19,6 @@
 #include "documentshare/zpdf/pdmac/pd_text_draw.h"
 #include "fuzz/documentshare/zpdf/pdmac/draw_front_input.h"
 #include "platform/gfx/bitmap_context.h"
-#include "platform/gfx/lsan_suppressions.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include "outside/kqppx/window.h"
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"

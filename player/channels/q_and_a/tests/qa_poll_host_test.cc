@@ -15,7 +15,6 @@
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/window.h"
 #include "tools/qvxrec/rec_script.h"

@@ -14,7 +14,6 @@
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

@@ -15,7 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdpptfillfuzz::Fill in;
   if (!pdpptfillfuzz::DecodeFill(data, size, in)) return 0;
-  platform::gfx::RecordingContext rec;
+  // The device is the 64-pixel page, as a window's would be: what lies
+  // beyond it is never drawn.
+  platform::gfx::RecordingContext rec(platform::gfx::Rect(0, 0, 64, 64));
   GraphicContext gc(&rec, PDFloatRect{0, 0, 64, 64}, 0);
   gc.SetMapMode(in.kind & 0x80 ? GraphicContext::kMapTwips : GraphicContext::kMapPixels);
 

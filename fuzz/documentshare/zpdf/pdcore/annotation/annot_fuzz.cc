@@ -13,7 +13,6 @@
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
-#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {

@@ -1,0 +1,30 @@
+// A channel manager (the one QVX_MGR_HEADER declares) over framed records
+// (mgr_frames.h): version, roster, raw and cache records, and passes of its
+// message parser between them, as the chat manager's target does.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/player/channels/mgr_frames.h"
+#include "platform/base/run_loop.h"
+#include QVX_MGR_HEADER
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 16) return 0;
+  static platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop::Current().SetClock(&clock);
+  {
+    IQVXUICtrl ui;
+    CQVXCCMgr mgr(&ui);
+    mgr.SetInterfaces(mgrfuzz::kChannel, nullptr, nullptr);
+    mgrfuzz::ForEachFrame(
+        data, size,
+        [&](uint32_t kind, const uint8_t* bytes, size_t n) {
+          mgr.OnDataIndication(mgrfuzz::kChannel, 0, kind, static_cast<uint32_t>(n), bytes);
+        },
+        [&](const uint8_t*, size_t) { mgr.ParseMessage(); });
+    mgr.ParseMessage();
+  }
+  platform::RunLoop::ResetForTesting();
+  return 0;
+}
