@@ -640,6 +640,78 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
   EXPECT_TRUE(l.divider.IsEmpty());
 }
 
+// A main view fitted to its content beside another: the largest box of its
+// shape the area allows, on the left at full height or on top at full
+// width, the other view in the rest; no room wasted in the fitted view.
+TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kTitle = PlayerWindow::kTitleHeight;
+  struct Case {
+    const char* what;
+    platform::gfx::Size area;  // the main area alone (no side column)
+    double aspect;
+    bool on_top;
+  } cases[] = {
+      {"a 16:10 desktop in a 890 x 746 area: on top, the document under it", {890, 746}, 1.6, true},
+      {"in a wide, low area: on the left, the document beside it", {2570, 818}, 1.6, false},
+      {"a tall picture: on the left", {1000, 700}, 0.75, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = c.aspect;
+    const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, share}, c.area, {}, false);
+    const Rect doc = l.panels[0], fit = l.panels[1];
+    // The body under the title, less the separator, has the content's shape.
+    const double body_w = fit.size.width - 1, body_h = fit.size.height - kTitle;
+    EXPECT_NEAR(body_w / body_h, c.aspect, c.aspect * 0.01);
+    EXPECT_TRUE(std::fabs(body_w - (c.area.width - (c.on_top ? 1 : 0))) <= 1 || std::fabs(body_h - (c.area.height - kTitle)) <= 1 ||
+                (c.on_top ? doc.size.height : doc.size.width) <= PlayerWindow::kMinBesideFitted + 1)
+        << "as large as the area allows";
+    EXPECT_GE(c.on_top ? doc.size.height : doc.size.width, PlayerWindow::kMinBesideFitted);
+    if (c.on_top) {
+      EXPECT_EQ(doc.origin.y, fit.max_y());
+      EXPECT_EQ(doc.size.width, c.area.width);
+      EXPECT_EQ(doc.max_y(), c.area.height);
+    } else {
+      EXPECT_EQ(doc.origin.x, fit.max_x());
+      EXPECT_EQ(doc.max_x(), c.area.width);
+      EXPECT_EQ(doc.size.height, c.area.height);
+    }
+  }
+  // Its shape unknown: equal columns, as before.
+  const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, Slot{true, 1}}, {800, 600}, {}, false);
+  EXPECT_EQ(l.panels[0], Rect(0, 0, 400, 600));
+  EXPECT_EQ(l.panels[1], Rect(400, 0, 400, 600));
+  // Full screen with one view named: that view alone.
+  Slot share{true, 1};
+  share.aspect = 1.6;
+  const PlayerWindow::Layout full = PlayerWindow::LayOut({Slot{true, 1}, share, Slot{}}, {1280, 800}, {}, true, 1);
+  EXPECT_TRUE(full.panels[0].IsEmpty());
+  EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
+}
+
+// A side panel of a height of its own (the cameras) stands at the top of
+// the column at the height its width asks for, up to a part of the column;
+// the others share the rest.
+TEST(PlayerWindowLayout, APanelOfItsOwnHeightStandsAtTheColumnsTop) {
+  using Slot = PlayerWindow::Slot;
+  Slot cameras{false, 2};
+  cameras.height_for_width = [](double w) { return w * 0.75; };
+  for (const double height : {1000.0, 400.0}) {
+    SCOPED_TRACE(height);
+    const PlayerWindow::Layout l =
+        PlayerWindow::LayOut({Slot{true, 1}, Slot{false, 1}, cameras, Slot{false, 1}}, {1000, height}, 300.0, false);
+    const double want = std::min(300 * 0.75, height * PlayerWindow::kMaxFixedPanelShare);
+    EXPECT_EQ(l.panels[2], platform::gfx::Rect(0, 0, 300, want));
+    EXPECT_EQ(l.panels[1].origin.y, want);
+    EXPECT_EQ(l.panels[3].origin.y, l.panels[1].max_y());
+    EXPECT_NEAR(l.panels[1].size.height, l.panels[3].size.height, 1);
+    EXPECT_EQ(l.panels[3].max_y(), height);
+  }
+}
+
 // A panel's title and note never run past the panel: what does not fit
 // ends in an ellipsis; what fits is drawn whole.
 TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
