@@ -89,6 +89,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   Slot MakeSlot() const {
     Slot s{main(), share()};
     s.height_for_width = policy_.panel_height;
+    s.min_height = policy_.panel_min_height;
     if (policy_.fits_content) s.aspect = content_aspect_;
     return s;
   }
@@ -719,10 +720,11 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
     for (size_t k = 0; k < sides.size(); ++k) {
       if (fixed[k]) continue;
       const double want = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
-      if (want < kMinPanelHeight) {
+      const double least = slots[sides[k]].min_height > 0 ? slots[sides[k]].min_height : kMinPanelHeight;
+      if (want < least) {
         fixed[k] = true;
-        heights[k] = kMinPanelHeight;
-        free_h = std::max(0.0, free_h - kMinPanelHeight);
+        heights[k] = least;
+        free_h = std::max(0.0, free_h - least);
         free_share -= slots[sides[k]].share;
         changed = true;
       }
@@ -756,6 +758,7 @@ std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& 
     const bool placed = p.main_area ? !p.placed_when_shown || (i < shown.size() && shown[i]) : p.panel;
     Slot slot{p.main_area, placed ? p.panel_share : 0.0};
     slot.height_for_width = p.panel_height;
+    slot.min_height = p.panel_min_height;
     if (p.fits_content && i < aspects.size()) slot.aspect = aspects[i];
     slots.push_back(slot);
   }

@@ -77,6 +77,8 @@ class PlayerWindow {
     // beside another main view it gets the largest box of that shape the
     // area allows, the others the rest. 0: unknown, equal columns.
     double aspect = 0;
+    // A side panel never lower than this (0: kMinPanelHeight).
+    double min_height = 0;
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates

@@ -114,7 +114,12 @@ constexpr PluginPolicy DocumentChannel() {
 
 constexpr PluginPolicyEntry kPluginPolicies[] = {
     // The chat reads best with many lines, the list of people with several.
-    {"qvxchat", TextChannel("Chat", 3)},
+    {"qvxchat",
+     [] {
+       PluginPolicy p = TextChannel("Chat", 3);
+       p.panel_min_height = 140;  // eight lines, under its title
+       return p;
+     }()},
     {"qvxplist", TextChannel("Participants", 2)},
     {"qvxft", TextChannel("Files")},
     {"qvxnote", TextChannel("Notes")},
