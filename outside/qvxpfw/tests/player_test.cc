@@ -1148,15 +1148,23 @@ TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
       {"a step back", [&] { Click(Centre(w.BackButtonInWindow())); }, 290000},
       {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
       {"the play button", [&] { Click(Centre(w.PlayButtonInWindow())); }, 0},
+      {"Space", [&] { Key(KeyEvent::Character(" ")); }, 0},
   };
+  std::vector<std::string> home_commands;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Key(KeyEvent::Special(KeyEvent::Key::kEnd));
     Run(100ms);
     ASSERT_EQ(player_->state(), Player::State::kEnded);
     ASSERT_EQ(player_->PlayTime(), 300000u);
+    Log();
     c.act();
     EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    // From the start the channels get what Home gives them, and nothing
+    // that would make them start over.
+    const std::vector<std::string> commands = Log();
+    if (c.from == 0 && home_commands.empty()) home_commands = commands;
+    if (c.from == 0) EXPECT_EQ(commands, home_commands);
     Run(1000ms);
     EXPECT_EQ(player_->PlayTime(), c.from + 1000);
   }
