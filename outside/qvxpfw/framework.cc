@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/framework.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -287,7 +288,8 @@ void Framework::OpenDocument(std::string path) {
     // The play time on the terminal, rewritten in place.
     const uint32_t end = player_->EndTime();
     player_->on_time = [end](uint32_t ms) {
-      std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(ms).c_str(), FormatPlayTime(end).c_str());
+      std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(std::min(ms, end)).c_str(),
+                   FormatPlayTime(end).c_str());
       std::fflush(stdout);
     };
   }

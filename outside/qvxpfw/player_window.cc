@@ -300,7 +300,9 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     // The knob.
     context.SetFillColor(kText);
     context.FillRect(Rect(track.origin.x + played - 2, track.origin.y - 5, 5, track.size.height + 10));
-    const uint32_t shown = dragging_ ? drag_time_ : now_;
+    // Never past the length: the clock may run on a little after the last
+    // record while the end is being reached.
+    const uint32_t shown = std::min(dragging_ ? drag_time_ : now_, end_);
     if (dirty.Intersects(TimeText())) {
       context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_),
                        Point{TimeText().origin.x, b.size.height / 2 + 4}, UiFont(), kText);

@@ -752,6 +752,27 @@ TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
+// The time shown never passes the length, even when the clock has.
+TEST(PlayerWindowSeekBar, TheTimeShownNeverPassesTheLength) {
+  platform::gfx::FixedTextMeasurer measurer;
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {800, 200}, {});
+  w.AddChannel(PluginPolicy{}, "somechannel");
+  struct Case {
+    uint32_t now, end;
+    const char* shown;
+  } cases[] = {{357000, 355000, "5:55 / 5:55"}, {354999, 355000, "5:54 / 5:55"}, {3600000, 3599000, "59:59 / 59:59"}};
+  for (const Case& c : cases) {
+    w.ShowTime(c.now, c.end);
+    platform::gfx::RecordingContext rec;
+    w.window().Draw(rec, w.control_bar()->ConvertRectToWindow(w.control_bar()->bounds()));
+    std::vector<std::string> texts;
+    for (const auto& op : rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) texts.push_back(op.text);
+    EXPECT_THAT(texts, ::testing::Contains(std::string(c.shown))) << c.now << " of " << c.end;
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
 // Played on, the seek bar is drawn again only when its text (whole seconds)
 // or its played part (whole pixels) changes, not on every 20 ms tick.
 TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
