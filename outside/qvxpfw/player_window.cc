@@ -3,8 +3,11 @@
 #include "outside/qvxpfw/view_content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/font.h"
@@ -442,17 +445,27 @@ class PlayerWindow::DividerView : public platform::ui::View {
   }
 };
 
-// "File" along the top; a click pops up its menu.
+// "File" along the top; a click pops up its menu, whose items do what
+// their keys do.
 class PlayerWindow::MenuStripView : public platform::ui::View {
  public:
-  std::function<void()> on_open;
+  // The items and their keys (Ctrl and a letter), in menu order.
+  static constexpr std::pair<const char*, const char*> kFileItems[] = {
+      {"Open\u2026", "o"}, {"Print\u2026", "p"}, {"Save as PDF\u2026", "s"}, {"Close", "w"}, {"Quit", "q"}};
+  std::function<void(const platform::ui::KeyEvent&)> on_item;
   Rect FileItem() const { return Rect(4, 0, TextWidth("File", UiFont()) + 16, bounds().size.height); }
   bool MouseDown(const platform::ui::MouseEvent& e) override {
     if (!FileItem().Contains(ConvertFromWindow(e.location))) return false;
     platform::ui::Menu menu;
-    menu.AddItem("Open\u2026    Ctrl+O");
+    for (const auto& [title, key] : kFileItems) {
+      std::string upper = key;
+      upper[0] = char(std::toupper(static_cast<unsigned char>(upper[0])));
+      menu.AddItem(std::string(title) + "    Ctrl+" + upper);
+    }
     const Rect item = ConvertRectToWindow(FileItem());
-    if (menu.PopUp(window(), Point{item.origin.x, item.max_y()}) == 0 && on_open) on_open();
+    const int chosen = menu.PopUp(window(), Point{item.origin.x, item.max_y()});
+    if (chosen >= 0 && chosen < int(std::size(kFileItems)) && on_item)
+      on_item(platform::ui::KeyEvent::Character(kFileItems[chosen].second, platform::ui::kControl));
     return true;
   }
   void Draw(platform::gfx::Context& context, const Rect&) override {
@@ -838,7 +851,7 @@ PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, C
   side_content_owner_.reset(root->side_content);
   root->start = static_cast<StartView*>(root->AddSubview(std::make_unique<StartView>([this] { RunOpenPanel(); })));
   auto menu = std::make_unique<MenuStripView>();
-  menu->on_open = [this] { RunOpenPanel(); };
+  menu->on_item = [this](const platform::ui::KeyEvent& e) { root_->KeyDown(e); };
   root->menu = static_cast<MenuStripView*>(root->AddSubview(std::move(menu)));
   auto bar = std::make_unique<ControlBarView>();
   bar->owner = this;
@@ -917,6 +930,7 @@ void PlayerWindow::SetFullScreen(bool on, std::optional<size_t> solo) {
 void PlayerWindow::RunOpenPanel() {
   platform::ui::OpenPanelSpec spec;
   spec.title = "Open a recording";
+  spec.typesName = "QVX2 recordings";
   for (const char* ext : kRecordingExtensions) spec.allowedTypes.emplace_back(ext);
   const std::optional<platform::ui::FilePanelAnswer> answer = platform::ui::RunOpenPanel(spec);
   if (!answer || answer->paths.empty()) return;
@@ -949,6 +963,12 @@ bool PlayerWindow::HandleKey(const platform::ui::KeyEvent& e) {
   }
   if (e.key == Key::kCharacter && (e.modifiers & platform::ui::kControl) && (e.text == "o" || e.text == "O")) {
     RunOpenPanel();
+    return true;
+  }
+  // Close and Quit: one window is the whole player.
+  if (e.key == Key::kCharacter && (e.modifiers & platform::ui::kControl) &&
+      (e.text == "w" || e.text == "W" || e.text == "q" || e.text == "Q")) {
+    if (callbacks_.on_close) callbacks_.on_close();
     return true;
   }
   if (!root_->panels.empty() && plain) {

@@ -25,6 +25,8 @@
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -1192,6 +1194,36 @@ TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
   // A step forward from near the end stops at the end.
   Click(Centre(w.ForwardButtonInWindow()));
   EXPECT_EQ(player_->PlayTime(), 11000u);
+}
+
+// The File menu holds Open, Print, Save as PDF, Close and Quit with their
+// keys; Close and Quit (from the menu or by key) close the window.
+TEST_F(PlayerControlsTest, TheFileMenuItemsAndKeysCloseAndQuit) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  int closed = 0;
+  player_->on_window_closed = [&] { ++closed; };
+  std::vector<std::string> titles;
+  int choose = -1;
+  platform::ui::Menu::SetPopUpHandlerForTesting([&](const platform::ui::Menu& menu, platform::gfx::Point) {
+    titles.clear();
+    for (size_t i = 0; i < menu.count(); ++i) titles.push_back(menu.item(int(i)).title);
+    return choose;
+  });
+  Click(Centre(w.FileMenuInWindow()));
+  EXPECT_THAT(titles, ElementsAre("Open\u2026    Ctrl+O", "Print\u2026    Ctrl+P", "Save as PDF\u2026    Ctrl+S",
+                                  "Close    Ctrl+W", "Quit    Ctrl+Q"));
+  EXPECT_EQ(closed, 0) << "nothing chosen";
+  for (const int item : {3, 4}) {
+    choose = item;
+    Click(Centre(w.FileMenuInWindow()));
+  }
+  EXPECT_EQ(closed, 2);
+  Key(KeyEvent::Character("w", platform::ui::kControl));
+  Key(KeyEvent::Character("q", platform::ui::kControl));
+  EXPECT_EQ(closed, 4);
+  platform::ui::Menu::SetPopUpHandlerForTesting(nullptr);
 }
 
 // Up and Down, M, the mute button and the volume track set the player's
