@@ -30,9 +30,9 @@ struct OpenPanelSpec {
   std::string title;
   std::string directory;                 // empty: the current one
   std::vector<std::string> allowedTypes; // extensions without the dot; empty: any
-  std::string typesName;                 // what the panel calls them; empty: their patterns
   bool allowsMultiple = false;
   std::vector<FilePanelChoice> accessory;
+  std::string typesName;  // what the panel calls allowedTypes; empty: their patterns
 };
 
 struct SavePanelSpec {
