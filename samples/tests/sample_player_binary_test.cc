@@ -484,6 +484,38 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
   }
 }
 
+// The snapshots asked for leave the sound alone: the WAV of a play is the
+// same, byte for byte, with none, a few or 75 dense ones (every 10 ms over
+// Ann's clap).
+TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
+  std::string dense;
+  char t[32];
+  for (int i = 0; i < 75; ++i) {
+    const int ms = 9580 + 10 * i;
+    std::snprintf(t, sizeof t, "%s%d.%03d", dense.empty() ? "" : ",", ms / 1000, ms % 1000);
+    dense += t;
+  }
+  std::string first;
+  for (const std::string& times : {std::string(), std::string("3,6,9.6,11"), dense}) {
+    SCOPED_TRACE(times.empty() ? "no snapshots" : times.substr(0, 20));
+    const std::string wav = dir_ + "/meeting.wav";
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav, "QVXPFW_UNTIL=12"});
+    ASSERT_TRUE(run.exited) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pcm = ReadAll(wav);
+    ASSERT_GT(pcm.size(), 44u + 48000u * 4 * 11);
+    if (first.empty()) {
+      first = pcm;
+      continue;
+    }
+    ASSERT_EQ(pcm.size(), first.size());
+    size_t differ = 0;
+    while (differ < pcm.size() && pcm[differ] == first[differ]) ++differ;
+    EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
+                                  << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
+  }
+}
+
 // Loss: the frame that lost a packet FEC rebuilds and the one whose packets
 // came out of order both show, as does every frame before the lost one;
 // after it the picture stays on the last good frame, no picture of the
