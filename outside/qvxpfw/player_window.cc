@@ -704,7 +704,7 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
     return out;
   }
   // The split: the divider where it was put, kept so both sides stay usable.
-  double side_w = side_width.value_or(std::floor(w * kSideColumnShare));
+  double side_w = side_width.value_or(std::min(kMaxSideWidth, std::floor(w * kSideColumnShare)));
   side_w = std::min(side_w, w - kMinMainWidth - kDividerWidth);
   side_w = std::floor(std::max(side_w, std::min(kMinSideWidth, w / 2)));
   const double main_w = std::max(0.0, w - side_w - kDividerWidth);

@@ -53,6 +53,8 @@ class PlayerWindow {
   static constexpr double kControlBarHeight = 34;
   static constexpr double kTitleHeight = 18;
   static constexpr double kSideColumnShare = 0.3;
+  // A wide window gives the main area what the column would not use.
+  static constexpr double kMaxSideWidth = 480;
   static constexpr double kMinSideWidth = 180;
   static constexpr double kMinMainWidth = 320;
   static constexpr double kDividerWidth = 6;
@@ -91,7 +93,8 @@ class PlayerWindow {
   };
   // The layout of the area between the menu strip and the control bar (or
   // the whole size in full screen). side_width: where the divider was put
-  // (clamped); none: kSideColumnShare of the width. In full screen, solo
+  // (clamped); none: kSideColumnShare of the width, up to kMaxSideWidth.
+  // In full screen, solo
   // names the one main view shown (none: every main view).
   static Layout LayOut(const std::vector<Slot>& slots, platform::gfx::Size size, std::optional<double> side_width,
                        bool full_screen, std::optional<size_t> solo = std::nullopt);

@@ -629,6 +629,10 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
     }
     EXPECT_EQ(l.side_content_height, y);
   }
+  // A wide window: the column no wider than its most, the rest to the main area.
+  EXPECT_EQ(PlayerWindow::LayOut({Slot{true, 1}, Slot{}}, {1920, 1000}, {}, false).side.size.width,
+            PlayerWindow::kMaxSideWidth);
+  EXPECT_EQ(PlayerWindow::LayOut({Slot{true, 1}, Slot{}}, {1280, 1000}, {}, false).side.size.width, 384);
   // The divider, dragged, is kept where both sides stay usable.
   const std::vector<Slot> two{Slot{true, 1}, Slot{}};
   EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 400.0, false).side, Rect(600, 0, 400, 400));
@@ -941,10 +945,11 @@ TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 694, 368));
   EXPECT_EQ(w.side_column()->frame(), Rect(700, PlayerWindow::kMenuBarHeight, 300, 368));
   EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 300, 368));
+  // Wider, the column stops at its most width and the main area grows.
   player_->window().SetSize({2000, 822});
-  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1394, 768));
-  EXPECT_EQ(w.side_column()->frame(), Rect(1400, PlayerWindow::kMenuBarHeight, 600, 768));
-  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 600, 768));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1514, 768));
+  EXPECT_EQ(w.side_column()->frame(), Rect(1520, PlayerWindow::kMenuBarHeight, 480, 768));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 480, 768));
 }
 
 // The shared screen takes a column of the main area only while its view
