@@ -301,7 +301,8 @@ void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
     const Rect b = bounds();
     ctx.SetFillColor(gfx::Color{0.9, 0.9, 0.91, 1});
     ctx.FillRect(Rect(b.max_x() - kScrollBarWidth, b.y(), kScrollBarWidth, b.height()));
-    ctx.SetFillColor(gfx::Color{0.55, 0.56, 0.6, 1});
+    // Lighter than any text, so it never reads as a line of it.
+    ctx.SetFillColor(gfx::Color{0.68, 0.69, 0.72, 1});
     ctx.FillRect(thumb);
   }
 }
