@@ -5,6 +5,7 @@
 
 #include "appshare/playback/as_qd_helpers.h"
 #include "mediachannels/appshare/share_playback_loader.h"
+#include "outside/qvxpfw/view_content.h"
 #include "platform/gfx/raster/bitmap32.h"
 
 namespace {
@@ -53,6 +54,14 @@ int CAsAttendeView::Initialize(platform::ui::View* parent, const PPx::CGRect& fr
 }
 
 void CAsAttendeView::OnTick() {
+  // The window gives the share a place of the desktop's shape.
+  int width = 0, height = 0;
+  if (SharePlaybackGetOffScreenData(&width, &height) != nullptr && width > 0 && height > 0 &&
+      (width != m_postedWidth || height != m_postedHeight) && superview() != nullptr) {
+    m_postedWidth = width;
+    m_postedHeight = height;
+    qvxpfw::PostViewContentSize(superview(), width, height);
+  }
   if (!m_bNeedRedraw) return;
   SetNeedsDisplay();
   m_bNeedRedraw = 0;

@@ -38,6 +38,7 @@ class CAsAttendeView : public PPx::BaseView, public CTimer {
   platform::ui::Window* m_pWindow = nullptr;
   float m_fImageWidth = 0, m_fImageHeight = 0;
   int m_bNeedRedraw = 1;
+  int m_postedWidth = 0, m_postedHeight = 0;  // the size the window was told
   const int m_bFitView = 1;
   PPx::EventHandlerRef m_eventHandler = 0;
 };

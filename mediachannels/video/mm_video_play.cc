@@ -353,6 +353,32 @@ void CMmVideoPlay::ShowBlankFrame() {
   if (m_display.size() < size) m_display.resize(size + 100);
   std::fill(m_display.begin(), m_display.begin() + static_cast<ptrdiff_t>(size), 0);
   m_pView->DisplayView(m_display.data(), static_cast<uint32_t>(size), m_dwDisplayWidth, m_dwDisplayHeight);
+  // A black picture would stand for the camera that played: its tile
+  // shows the name until the next picture.
+  m_pView->ClearPicture();
+}
+
+void CMmVideoPlay::SetPlayTime(uint32_t ms) {
+  if (m_pView == nullptr) return;
+  if (m_pController != nullptr) {
+    CMMPlayUserInfoMap& users = m_pController->Users();
+    std::vector<std::string> names;
+    {
+      users.lock.Lock();
+      if (users.users.size() != m_camerasShown) {
+        m_camerasShown = users.users.size();
+        for (const auto& [source, user] : users.users) {
+          const size_t n = std::min<size_t>(user.dwNameLen, user.name.size());
+          std::string name(user.name.begin(), user.name.begin() + static_cast<ptrdiff_t>(n));
+          while (!name.empty() && name.back() == '\0') name.pop_back();
+          names.push_back(std::move(name));
+        }
+      }
+      users.lock.UnLock();
+    }
+    if (!names.empty()) m_pView->SetCameras(std::move(names));
+  }
+  m_pView->SetPlayTime(ms);
 }
 
 void CMmVideoPlay::WaitForKeyFrame(bool wait) {

@@ -59,6 +59,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void SetPlayDataType(uint32_t type) override { m_dwDataType = type; }
   int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) override;
   void SetPlayUserName(const unsigned char* bytes, int length) override;
+  // Also hands the view the index's camera owners as they come.
+  void SetPlayTime(uint32_t ms) override;
 
   int AddFrameData(const unsigned char* bytes, int length, int width, int height);
   void VideoPlayBack();
@@ -119,6 +121,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   std::unique_ptr<CBufferInfo> m_pendingRender;
   std::shared_ptr<CMmVideoPlay*> m_alive;
   char m_userName[256] = {};
+  size_t m_camerasShown = 0;  // users of the index handed to the view
 };
 
 // The process's instance (null when none) and the decoder bundle's two

@@ -13,6 +13,10 @@
 
 namespace {
 
+const platform::gfx::Color kBackdropColour = platform::gfx::Color::FromRgba8(30, 30, 34);
+const platform::gfx::Color kTileColour = platform::gfx::Color::FromRgba8(60, 62, 70);
+const platform::gfx::Color kLabelColour = platform::gfx::Color::FromRgba8(205, 207, 214);
+
 const platform::gfx::Font& TagFont() {
   static const platform::gfx::Font font{"Lucida Grande", CQVXVideoPlayView::kTagFontSize, false, false, nullptr};
   return font;
@@ -111,6 +115,7 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
   const uint64_t needed = uint64_t{width} * height * 3;
   m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
             height <= platform::gfx::Image::kMaxSide;
+  m_pictureTime = m_playTime;
   // Converted once, when first drawn (straight into the drawn image's
   // pixels): a picture replaced before that costs nothing.
   m_pictureCurrent = m_scaledCurrent = false;
@@ -123,7 +128,9 @@ void CQVXVideoPlayView::SetUserName(const char* name, int length) {
     m_userName.clear();
   } else {
     m_userName.assign(name, static_cast<size_t>(length));
+    while (!m_userName.empty() && m_userName.back() == '\0') m_userName.pop_back();
   }
+  SetNeedsDisplay();
 }
 
 platform::gfx::Image CQVXVideoPlayView::CreateImageFromRGBData() const {
@@ -158,20 +165,131 @@ std::string CQVXVideoPlayView::TagLabel(const std::string& name, double max_widt
   return {};
 }
 
-void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local) {
-  if (m_userName.empty()) return;
-  const std::string label = TagLabel(m_userName, local.width() - 16);
+void CQVXVideoPlayView::SetCameras(std::vector<std::string> names) {
+  if (names == m_cameras) return;
+  m_cameras = std::move(names);
+  SetNeedsDisplay();
+}
+
+void CQVXVideoPlayView::ClearPicture() {
+  m_shown = false;
+  SetNeedsDisplay();
+}
+
+bool CQVXVideoPlayView::ShowsPicture() const {
+  return m_shown && m_playTime >= m_pictureTime && m_playTime - m_pictureTime < kStaleMs;
+}
+
+void CQVXVideoPlayView::SetPlayTime(uint32_t ms) {
+  m_playTime = ms;
+  if (ShowsPicture() != m_fresh) SetNeedsDisplay();
+}
+
+std::vector<std::string> CQVXVideoPlayView::TileNames(size_t& big) const {
+  std::vector<std::string> names = m_cameras;
+  big = names.size();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!m_userName.empty() && names[i] == m_userName) big = i;
+  // A speaker the cameras do not list (or a picture of no one named)
+  // still gets the large tile.
+  if (big == names.size() && (!m_userName.empty() || ShowsPicture() || names.empty())) names.push_back(m_userName);
+  if (big == names.size()) big = 0;
+  return names;
+}
+
+CQVXVideoPlayView::Strip CQVXVideoPlayView::LayOutStrip(double width, double height, size_t count, size_t big) {
+  Strip out;
+  out.tiles.resize(count);
+  out.labels.resize(count);
+  if (count == 0 || width <= 2 * kMargin || height <= 2 * kMargin + kLabelHeight) return out;
+  if (big >= count) big = 0;
+  auto place = [&](size_t i, double x, double y, double w, double h) {
+    out.tiles[i] = PPx::CGRect(std::round(x), std::round(y), std::round(std::max(0.0, w)), std::round(std::max(0.0, h)));
+    out.labels[i] = PPx::CGRect(out.tiles[i].x(), out.tiles[i].max_y(), out.tiles[i].width(), kLabelHeight);
+  };
+  const size_t others = count - 1;
+  if (others == 0) {
+    place(big, kMargin, kMargin, width - 2 * kMargin, height - 2 * kMargin - kLabelHeight);
+    return out;
+  }
+  const double n = static_cast<double>(others);
+  if (width > 2.2 * height) {
+    // Wide: the others stacked in a column on the right.
+    const double column = std::clamp(width * 0.2, 60.0, 240.0);
+    const double room = (height - 2 * kMargin - (n - 1) * kGap) / n - kLabelHeight;
+    const double tile_h = std::max(0.0, std::min(column * 9 / 16, room));
+    double y = kMargin;
+    for (size_t i = 0, k = 0; i < count; ++i) {
+      if (i == big) continue;
+      place(i, width - kMargin - column, y, column, tile_h);
+      y += tile_h + kLabelHeight + kGap;
+      ++k;
+    }
+    place(big, kMargin, kMargin, width - 3 * kMargin - column, height - 2 * kMargin - kLabelHeight);
+    return out;
+  }
+  // The others in a row along the bottom, as wide as their shape wants.
+  const double row_h = std::clamp(height * 0.15, 36.0, 64.0);
+  const double tile_w = std::min(row_h * 16 / 9, (width - 2 * kMargin - (n - 1) * kGap) / n);
+  const double row_y = height - kMargin - kLabelHeight - row_h;
+  double x = (width - (n * tile_w + (n - 1) * kGap)) / 2;
+  for (size_t i = 0; i < count; ++i) {
+    if (i == big) continue;
+    place(i, x, row_y, tile_w, row_h);
+    x += tile_w + kGap;
+  }
+  place(big, kMargin, kMargin, width - 2 * kMargin, row_y - kGap - kLabelHeight - kMargin);
+  return out;
+}
+
+PPx::CGRect CQVXVideoPlayView::FitPicture(const PPx::CGRect& tile, uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0 || tile.width() <= 0 || tile.height() <= 0) return PPx::CGRect();
+  const double aspect = double(width) / double(height);
+  double w = tile.width(), h = w / aspect;
+  if (h > tile.height()) h = tile.height(), w = h * aspect;
+  w = std::max(1.0, std::round(w));
+  h = std::max(1.0, std::round(h));
+  return PPx::CGRect(std::round(tile.x() + (tile.width() - w) / 2), std::round(tile.y() + (tile.height() - h) / 2), w,
+                     h);
+}
+
+PPx::CGRect CQVXVideoPlayView::InView(const PPx::CGRect& local, const PPx::CGRect& r) const {
+  if (IsFlipped()) return PPx::CGRect(local.x() + r.x(), local.y() + r.y(), r.width(), r.height());
+  return PPx::CGRect(local.x() + r.x(), local.max_y() - r.y() - r.height(), r.width(), r.height());
+}
+
+void CQVXVideoPlayView::DrawLabel(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name) {
+  if (name.empty()) return;
+  const std::string label = TagLabel(name, box.width() - 4);
   if (label.empty()) return;
-  // The tag sits in the lower left corner, its baseline 10 points up.
-  const double baseline = IsFlipped() ? local.max_y() - 10 : local.min_y() + 10;
-  context.DrawText(label, {local.x() + 8, baseline}, TagFont(), platform::gfx::Color{1, 1, 1, 1});
+  const double w = platform::gfx::TextMeasurer::Current().Width(label, TagFont());
+  // The baseline a little under the box's middle, either way up.
+  const double baseline = IsFlipped() ? box.y() + box.height() / 2 + 4 : box.y() + box.height() / 2 - 4;
+  context.DrawText(label, {std::round(box.x() + (box.width() - w) / 2), baseline}, TagFont(), kLabelColour);
 }
 
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
-  if (m_pixels == nullptr || IsHidden()) return;
+  if (IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
-  if (m_shown) {
-    const PPx::CGRect rect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4);
+  context.SetFillColor(kBackdropColour);
+  context.FillRect(local);
+  size_t big = 0;
+  const std::vector<std::string> names = TileNames(big);
+  const Strip strip = LayOutStrip(local.width(), local.height(), names.size(), big);
+  m_fresh = ShowsPicture();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const PPx::CGRect tile = InView(local, strip.tiles[i]);
+    if (tile.width() <= 0 || tile.height() <= 0) continue;
+    context.SetFillColor(kTileColour);
+    context.FillRect(tile);
+    DrawLabel(context, InView(local, strip.labels[i]), names[i]);
+    if (i != big || !m_fresh) {
+      // A plain tile: the name in its middle.
+      DrawLabel(context, tile, names[i]);
+      continue;
+    }
+    const PPx::CGRect rect = FitPicture(tile, m_width, m_height);
+    if (rect.width() <= 0 || rect.height() <= 0) continue;
     if (!DrawPrescaled(context, rect)) {
       if (!m_pictureCurrent) m_pictureCurrent = ConvertPicture();
       platform::gfx::ImageDraw how;
@@ -179,7 +297,6 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
       if (m_pictureCurrent) context.DrawImage(rect, m_picture.image(), how);
     }
   }
-  DrawNameTag(context, local);
 }
 
 bool CQVXVideoPlayView::ConvertPicture() {

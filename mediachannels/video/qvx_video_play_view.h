@@ -1,13 +1,18 @@
-// The video plug-in's view inside the host's view: the current picture
-// (three bytes per pixel, blue first, as the decoder writes them) scaled
-// into its frame with a 2-point margin. A new picture size is announced to
-// the window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
+// The video plug-in's view inside the host's view: a strip of the
+// meeting's cameras, one tile each with the owner's name under it, the
+// speaker's (the source playing) larger. The current picture (three bytes
+// per pixel, blue first, as the decoder writes them) is drawn in the
+// speaker's tile with its shape kept (bars of the tile's colour beside or
+// above it); a camera that sent no picture for kStaleMs of play shows its
+// name on a plain tile instead. A new picture size is announced to the
+// window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
 // A scaled picture is converted straight to the device pixels it covers,
 // sampled as drawing it without interpolation would, and drawn as a copy.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,30 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // width x height x 3 bytes.
   platform::gfx::Image CreateImageFromRGBData() const;
 
+  // The cameras' owners, in the order of their tiles.
+  void SetCameras(std::vector<std::string> names);
+  // The play time; a picture older than kStaleMs (or from later, after a
+  // jump back) is no longer shown.
+  void SetPlayTime(uint32_t ms);
+  static constexpr uint32_t kStaleMs = 3000;
+  // No picture until the next one (a blank frame's).
+  void ClearPicture();
+  // Whether the speaker's tile shows the picture now.
+  bool ShowsPicture() const;
+
+  // The strip in a view of size: a tile per name (label under each), the
+  // one at big larger, the others in a row under it (a column beside it in
+  // a wide view). Top-down coordinates from the view's top left.
+  struct Strip {
+    std::vector<PPx::CGRect> tiles;
+    std::vector<PPx::CGRect> labels;
+  };
+  static Strip LayOutStrip(double width, double height, size_t count, size_t big);
+  // The largest rectangle of the picture's shape inside tile, centred, on
+  // whole pixels.
+  static PPx::CGRect FitPicture(const PPx::CGRect& tile, uint32_t width, uint32_t height);
+  static constexpr double kMargin = 4, kGap = 4, kLabelHeight = 16;
+
   const std::string& UserName() const { return m_userName; }
   // The name as the tag shows it: cut in its middle (at whole characters,
   // with an ellipsis) to at most max_width in the tag's font.
@@ -56,7 +85,12 @@ class CQVXVideoPlayView : public PPx::BaseView {
 
  private:
   static PPx::OSStatus DrawHandler(PPx::EventRef event, void* self);
-  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local);
+  // The tiles' names (the speaker's added when it is not among the
+  // cameras) and which tile is the speaker's.
+  std::vector<std::string> TileNames(size_t& big) const;
+  // A top-down rectangle of the strip in the view's coordinates.
+  PPx::CGRect InView(const PPx::CGRect& local, const PPx::CGRect& r) const;
+  void DrawLabel(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name);
   // Draws the picture scaled beforehand to the device pixels of rect, for
   // a transform that only moves and scales onto whole device pixels; false
   // (nothing drawn) otherwise.
@@ -75,6 +109,10 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_width = 0, m_height = 0;
   uint32_t m_lastWidth = 0, m_lastHeight = 0;
   std::string m_userName;
+  std::vector<std::string> m_cameras;
+  uint32_t m_playTime = 0;
+  uint32_t m_pictureTime = 0;  // play time of the last picture
+  bool m_fresh = false;        // as last drawn or checked
   PPx::EventHandlerRef m_drawHandler = 0;
   bool m_shown = false;  // the pixels hold the picture
   // The picture in native words, as it is.

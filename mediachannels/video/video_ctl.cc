@@ -647,12 +647,14 @@ int CVideoCtl::NotifyRequestData(uint32_t requestId, uint32_t sessionId, uint32_
 
 int CVideoCtl::SetCurPlayTime(uint32_t time) {
   m_dwPlayTime = time;
+  m_pSink->SetPlayTime(time);
   return 0;
 }
 
 int CVideoCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
   VV_INFO("CVideoCtl:HandlePlayCmd CommandId = " << command << ", PlayTime = " << time);
   m_dwPlayTime = time;
+  m_pSink->SetPlayTime(time);
   switch (command) {
     case 1:
     case 2:

@@ -39,6 +39,8 @@ class IMMVideoCtlSink {
   virtual void SetPlayDataType(uint32_t type) = 0;
   virtual int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) = 0;
   virtual void SetPlayUserName(const unsigned char* bytes, int length) = 0;
+  // The play time, as the host hands it over.
+  virtual void SetPlayTime(uint32_t) {}
   virtual ~IMMVideoCtlSink() = default;
 };
 

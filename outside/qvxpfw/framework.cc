@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/framework.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "platform/ipc/notifications.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
 #include "player/tracing/trace_front.h"
@@ -193,27 +195,44 @@ void Framework::SetCertInfo(const char* certificate, const char* status) {
 void Framework::OpenDocument(std::string path) {
   TNDINFO2(kTraceModule, "QVX2_SetControlParams mode 1: document %s", path.c_str());
   documents_.push_back(path);
-  // One play at a time: a new document replaces the one playing.
-  EndPlay(true);
+  // One play at a time: a new document replaces the one playing in a
+  // window, once it is read; one that cannot be keeps that play on and
+  // says why.
+  const bool replacing = player_ != nullptr && opened_in_window_;
+  auto refuse = [&](const std::string& why) {
+    if (!replacing) {
+      EndPlay(true);
+      Fail(why);
+      return;
+    }
+    TNDERROR2(kTraceModule, "cannot play: %s", why.c_str());
+    std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
+    platform::ui::AlertSpec alert;
+    alert.title = "Cannot play " + path.substr(path.find_last_of('/') + 1);
+    alert.message = why;
+    alert.buttons = {"OK"};
+    platform::ui::ShowModelessAlert(alert);
+  };
 
   Options options;
   std::string error;
   if (options_for_testing_) {
     options = *options_for_testing_;
   } else if (!Options::FromEnvironment(options, &error)) {
-    Fail(error);
+    refuse(error);
     return;
   }
   if (!options.CheckOutputs(path, &error)) {
-    Fail(error);
+    refuse(error);
     return;
   }
   Recording recording;
   std::string cut;
   if (!recording.Load(path, &error, Recording::kMaxFileSize, &cut)) {
-    Fail(error);
+    refuse(error);
     return;
   }
+  EndPlay(true);
   if (!cut.empty()) {
     // What is whole plays; the records that need what is missing find it missing.
     TNDWARN2(kTraceModule, "%s: %s", path.c_str(), cut.c_str());
@@ -300,7 +319,8 @@ void Framework::OpenDocument(std::string path) {
     // The play time on the terminal, rewritten in place.
     const uint32_t end = player_->EndTime();
     player_->on_time = [end](uint32_t ms) {
-      std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(ms).c_str(), FormatPlayTime(end).c_str());
+      std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(std::min(ms, end)).c_str(),
+                   FormatPlayTime(end).c_str());
       std::fflush(stdout);
     };
   }

@@ -145,6 +145,10 @@ void Player::PlayOrPause() {
     Pause();
   } else if (state() == State::kPaused) {
     Resume();
+  } else if (state() == State::kEnded && !config_.headless) {
+    // As Home does: the jump plays again, and no play command follows it
+    // (one would start the channels over and wait for their data again).
+    Seek(0);
   } else {
     const uint32_t now = PlayTime();
     Play(now < end_time_ ? now : 0);

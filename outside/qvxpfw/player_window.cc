@@ -1,8 +1,13 @@
 #include "outside/qvxpfw/player_window.h"
 
+#include "outside/qvxpfw/view_content.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/font.h"
@@ -82,6 +87,22 @@ class PlayerWindow::PanelView : public platform::ui::View {
   }
   bool main() const { return policy_.main_area; }
   double share() const { return policy_.panel_share; }
+  const PluginPolicy& policy() const { return policy_; }
+  // Its place in a layout while placed.
+  Slot MakeSlot() const {
+    Slot s{main(), share()};
+    s.height_for_width = policy_.panel_height;
+    s.min_height = policy_.panel_min_height;
+    if (policy_.fits_content) s.aspect = content_aspect_;
+    return s;
+  }
+  // What its plug-in said it shows; true when that changed.
+  bool SetContentSize(double width, double height) {
+    const double a = width > 0 && height > 0 ? width / height : 0;
+    if (a == content_aspect_) return false;
+    content_aspect_ = a;
+    return true;
+  }
   // Whether it takes a place: a main view always, or while its plug-in
   // shows a view in it when it asks so; a side panel when its plug-in put
   // something in it, or when it has a note to show.
@@ -133,6 +154,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   PluginPolicy policy_;
   std::string note_;
   platform::ui::View* body_ = nullptr;
+  double content_aspect_ = 0;
 };
 
 // Play/pause, back and forward, the seek track, the times, mute and the
@@ -281,7 +303,9 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     // The knob.
     context.SetFillColor(kText);
     context.FillRect(Rect(track.origin.x + played - 2, track.origin.y - 5, 5, track.size.height + 10));
-    const uint32_t shown = dragging_ ? drag_time_ : now_;
+    // Never past the length: the clock may run on a little after the last
+    // record while the end is being reached.
+    const uint32_t shown = std::min(dragging_ ? drag_time_ : now_, end_);
     if (dirty.Intersects(TimeText())) {
       context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_),
                        Point{TimeText().origin.x, b.size.height / 2 + 4}, UiFont(), kText);
@@ -421,17 +445,27 @@ class PlayerWindow::DividerView : public platform::ui::View {
   }
 };
 
-// "File" along the top; a click pops up its menu.
+// "File" along the top; a click pops up its menu, whose items do what
+// their keys do.
 class PlayerWindow::MenuStripView : public platform::ui::View {
  public:
-  std::function<void()> on_open;
+  // The items and their keys (Ctrl and a letter), in menu order.
+  static constexpr std::pair<const char*, const char*> kFileItems[] = {
+      {"Open\u2026", "o"}, {"Print\u2026", "p"}, {"Save as PDF\u2026", "s"}, {"Close", "w"}, {"Quit", "q"}};
+  std::function<void(const platform::ui::KeyEvent&)> on_item;
   Rect FileItem() const { return Rect(4, 0, TextWidth("File", UiFont()) + 16, bounds().size.height); }
   bool MouseDown(const platform::ui::MouseEvent& e) override {
     if (!FileItem().Contains(ConvertFromWindow(e.location))) return false;
     platform::ui::Menu menu;
-    menu.AddItem("Open\u2026    Ctrl+O");
+    for (const auto& [title, key] : kFileItems) {
+      std::string upper = key;
+      upper[0] = char(std::toupper(static_cast<unsigned char>(upper[0])));
+      menu.AddItem(std::string(title) + "    Ctrl+" + upper);
+    }
     const Rect item = ConvertRectToWindow(FileItem());
-    if (menu.PopUp(window(), Point{item.origin.x, item.max_y()}) == 0 && on_open) on_open();
+    const int chosen = menu.PopUp(window(), Point{item.origin.x, item.max_y()});
+    if (chosen >= 0 && chosen < int(std::size(kFileItems)) && on_item)
+      on_item(platform::ui::KeyEvent::Character(kFileItems[chosen].second, platform::ui::kControl));
     return true;
   }
   void Draw(platform::gfx::Context& context, const Rect&) override {
@@ -503,6 +537,7 @@ class PlayerWindow::RootView : public platform::ui::View {
   std::vector<PanelView*> panels;
   std::vector<bool> placed;  // as last laid out
   std::optional<double> side_width;
+  std::optional<size_t> solo;  // the main view shown alone in full screen
 
   bool AcceptsFirstResponder() const override { return true; }
   bool KeyDown(const platform::ui::KeyEvent& e) override {
@@ -532,9 +567,11 @@ class PlayerWindow::RootView : public platform::ui::View {
     placed.clear();
     for (PanelView* p : panels) {
       placed.push_back(p->Placed());
-      slots.push_back({p->main(), p->Placed() ? p->share() : 0.0});
+      Slot slot = p->MakeSlot();
+      if (!p->Placed()) slot.share = 0;
+      slots.push_back(slot);
     }
-    const PlayerWindow::Layout l = LayOut(slots, area.size, side_width, full);
+    const PlayerWindow::Layout l = LayOut(slots, area.size, side_width, full, solo);
     main_area->SetFrame(l.main_area.Offset(0, top));
     divider->SetHidden(l.divider.IsEmpty());
     divider->SetFrame(l.divider.Offset(0, top));
@@ -551,8 +588,10 @@ class PlayerWindow::RootView : public platform::ui::View {
         p->SetHidden(true);
         continue;
       }
-      p->SetHidden(false);
       Rect r = l.panels[i];
+      // In full screen the main views not shown there.
+      p->SetHidden(p->main() && r.IsEmpty());
+      if (p->main() && r.IsEmpty()) continue;
       if (!p->main()) r = Rect(r.origin.x * k, r.origin.y, r.size.width * k, r.size.height);
       p->SetFrame(r);
     }
@@ -572,7 +611,7 @@ class PlayerWindow::RootView : public platform::ui::View {
 };
 
 PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size size, std::optional<double> side_width,
-                                          bool full_screen) {
+                                          bool full_screen, std::optional<size_t> solo) {
   Layout out;
   out.panels.resize(slots.size());
   const double w = size.width;
@@ -592,14 +631,59 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
       out.panels[which[k]] = Rect(area.origin.x + each * static_cast<double>(k), area.origin.y, each, area.size.height);
     }
   };
+  // A view fitted to its content beside the others: the largest box of
+  // its shape, at the area's left (full height) or top (full width),
+  // whichever is larger while the others keep kMinBesideFitted; the
+  // others share the rest.
+  auto main_views = [&](const Rect& area) {
+    size_t fitted = mains.size();
+    for (size_t k = 0; k < mains.size() && mains.size() > 1; ++k)
+      if (slots[mains[k]].aspect > 0) {
+        fitted = k;
+        break;
+      }
+    if (fitted == mains.size()) {
+      columns(mains, area);
+      return;
+    }
+    const double a = slots[mains[fitted]].aspect;
+    const double aw = area.size.width, ah = area.size.height;
+    // The body sits under the title, with the separator on its right.
+    const double left_body_h = std::min(ah - kTitleHeight, (aw - kMinBesideFitted - 1) / a);
+    const double top_body_h = std::min((aw - 1) / a, ah - kMinBesideFitted - kTitleHeight);
+    std::vector<size_t> rest = mains;
+    rest.erase(rest.begin() + static_cast<ptrdiff_t>(fitted));
+    if (std::max(left_body_h, top_body_h) <= 0) {
+      columns(mains, area);
+      return;
+    }
+    if (left_body_h > top_body_h) {
+      const double body_w = std::floor(left_body_h * a);
+      const double body_h = std::floor(body_w / a + 1e-6);
+      const Rect box(area.origin.x, area.origin.y, body_w + 1, body_h + kTitleHeight);
+      out.panels[mains[fitted]] = box;
+      columns(rest, Rect(box.max_x(), area.origin.y, aw - box.size.width, ah));
+    } else {
+      const double body_h = std::floor(top_body_h);
+      const double body_w = std::min(aw - 1, std::round(body_h * a));
+      const Rect box(area.origin.x + std::floor((aw - body_w - 1) / 2), area.origin.y, body_w + 1,
+                     body_h + kTitleHeight);
+      out.panels[mains[fitted]] = box;
+      columns(rest, Rect(area.origin.x, box.max_y(), aw, ah - box.size.height));
+    }
+  };
   if (full_screen && !mains.empty()) {
     out.main_area = Rect(0, 0, w, h);
-    columns(mains, Rect(0, 0, w, h));
+    if (solo && *solo < slots.size() && slots[*solo].main && slots[*solo].share > 0) {
+      out.panels[*solo] = Rect(0, 0, w, h);
+    } else {
+      columns(mains, Rect(0, 0, w, h));
+    }
     return out;
   }
   if (sides.empty()) {
     out.main_area = Rect(0, 0, w, h);
-    if (!mains.empty()) columns(mains, out.main_area);
+    if (!mains.empty()) main_views(out.main_area);
     return out;
   }
   if (mains.empty()) {
@@ -620,30 +704,42 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
     return out;
   }
   // The split: the divider where it was put, kept so both sides stay usable.
-  double side_w = side_width.value_or(std::floor(w * kSideColumnShare));
+  double side_w = side_width.value_or(std::min(kMaxSideWidth, std::floor(w * kSideColumnShare)));
   side_w = std::min(side_w, w - kMinMainWidth - kDividerWidth);
   side_w = std::floor(std::max(side_w, std::min(kMinSideWidth, w / 2)));
   const double main_w = std::max(0.0, w - side_w - kDividerWidth);
   out.main_area = Rect(0, 0, main_w, h);
-  columns(mains, out.main_area);
+  main_views(out.main_area);
   out.divider = Rect(main_w, 0, kDividerWidth, h);
   out.side = Rect(main_w + kDividerWidth, 0, side_w, h);
-  // The column: heights by share, none below the minimum; what the
-  // minimums take is taken from the others' shares.
+  // The column: a panel of a height of its own first; then heights by
+  // share, none below the minimum; what the minimums take is taken from
+  // the others' shares.
   double total = 0;
-  for (size_t i : sides) total += slots[i].share;
   std::vector<double> heights(sides.size());
   std::vector<bool> fixed(sides.size(), false);
-  double free_h = h, free_share = total;
+  double free_h = h;
+  for (size_t k = 0; k < sides.size(); ++k) {
+    const Slot& s = slots[sides[k]];
+    if (s.height_for_width == nullptr) {
+      total += s.share;
+      continue;
+    }
+    fixed[k] = true;
+    heights[k] = std::round(std::max(kMinPanelHeight, std::min(s.height_for_width(side_w), h * kMaxFixedPanelShare)));
+    free_h = std::max(0.0, free_h - heights[k]);
+  }
+  double free_share = total;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t k = 0; k < sides.size(); ++k) {
       if (fixed[k]) continue;
       const double want = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
-      if (want < kMinPanelHeight) {
+      const double least = slots[sides[k]].min_height > 0 ? slots[sides[k]].min_height : kMinPanelHeight;
+      if (want < least) {
         fixed[k] = true;
-        heights[k] = kMinPanelHeight;
-        free_h = std::max(0.0, free_h - kMinPanelHeight);
+        heights[k] = least;
+        free_h = std::max(0.0, free_h - least);
         free_share -= slots[sides[k]].share;
         changed = true;
       }
@@ -652,8 +748,15 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   for (size_t k = 0; k < sides.size(); ++k) {
     if (!fixed[k]) heights[k] = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
   }
+  // Top down: the panels of a height of their own (the cameras), then the
+  // others in channel order.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < sides.size(); ++k)
+    if (slots[sides[k]].height_for_width != nullptr) order.push_back(k);
+  for (size_t k = 0; k < sides.size(); ++k)
+    if (slots[sides[k]].height_for_width == nullptr) order.push_back(k);
   double y = 0;
-  for (size_t k = 0; k < sides.size(); ++k) {
+  for (const size_t k : order) {
     const double top = std::round(y);
     y += heights[k];
     out.panels[sides[k]] = Rect(0, top, side_w, std::round(y) - top);
@@ -663,12 +766,16 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
 }
 
 std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window,
-                                               const std::vector<bool>& shown) {
+                                               const std::vector<bool>& shown, const std::vector<double>& aspects) {
   std::vector<Slot> slots;
   for (size_t i = 0; i < policies.size(); ++i) {
     const PluginPolicy& p = policies[i];
     const bool placed = p.main_area ? !p.placed_when_shown || (i < shown.size() && shown[i]) : p.panel;
-    slots.push_back({p.main_area, placed ? p.panel_share : 0.0});
+    Slot slot{p.main_area, placed ? p.panel_share : 0.0};
+    slot.height_for_width = p.panel_height;
+    slot.min_height = p.panel_min_height;
+    if (p.fits_content && i < aspects.size()) slot.aspect = aspects[i];
+    slots.push_back(slot);
   }
   const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};
   const Layout l = LayOut(slots, area, std::nullopt, false);
@@ -704,12 +811,25 @@ PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, C
     }
     const Rect area = root_->main_area->ConvertRectToWindow(root_->main_area->bounds());
     if (root_->main_area->IsHidden() || area.IsEmpty() || !area.Contains(e.location)) return false;
-    bool any_main = false;
-    for (PanelView* p : root_->panels) any_main |= p->main();
-    if (!any_main) return false;
-    SetFullScreen(!full_screen_);
+    std::optional<size_t> under;
+    for (size_t i = 0; i < root_->panels.size(); ++i) {
+      PanelView* p = root_->panels[i];
+      if (p->main() && !p->IsHidden() && p->ConvertRectToWindow(p->bounds()).Contains(e.location)) under = i;
+    }
+    if (!under) return false;
+    SetFullScreen(!full_screen_, under);
     return true;
   };
+  content_observer_ = platform::ScopedObserver(
+      platform::NotificationCenter::Default(), kViewContentSizeNotification, [this](const platform::Notification& n) {
+        for (PanelView* p : root_->panels) {
+          if (p->body() != n.object) continue;
+          if (p->SetContentSize(n.Get("width", 0.0), n.Get("height", 0.0))) {
+            root_->Layout();
+            root_->SetNeedsDisplay();
+          }
+        }
+      });
   auto root = std::make_unique<RootView>();
   root->owner = this;
   root->main_area = root->AddSubview(std::make_unique<platform::ui::View>());
@@ -731,7 +851,7 @@ PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, C
   side_content_owner_.reset(root->side_content);
   root->start = static_cast<StartView*>(root->AddSubview(std::make_unique<StartView>([this] { RunOpenPanel(); })));
   auto menu = std::make_unique<MenuStripView>();
-  menu->on_open = [this] { RunOpenPanel(); };
+  menu->on_item = [this](const platform::ui::KeyEvent& e) { root_->KeyDown(e); };
   root->menu = static_cast<MenuStripView*>(root->AddSubview(std::move(menu)));
   auto bar = std::make_unique<ControlBarView>();
   bar->owner = this;
@@ -798,9 +918,10 @@ bool PlayerWindow::SavePng(const std::string& path) {
   return window_->SavePng(path);
 }
 
-void PlayerWindow::SetFullScreen(bool on) {
+void PlayerWindow::SetFullScreen(bool on, std::optional<size_t> solo) {
   if (on == full_screen_) return;
   full_screen_ = on;
+  root_->solo = on ? solo : std::nullopt;
   window_->SetFullScreen(on);
   root_->Layout();
   root_->SetNeedsDisplay();
@@ -809,6 +930,7 @@ void PlayerWindow::SetFullScreen(bool on) {
 void PlayerWindow::RunOpenPanel() {
   platform::ui::OpenPanelSpec spec;
   spec.title = "Open a recording";
+  spec.typesName = "QVX2 recordings";
   for (const char* ext : kRecordingExtensions) spec.allowedTypes.emplace_back(ext);
   const std::optional<platform::ui::FilePanelAnswer> answer = platform::ui::RunOpenPanel(spec);
   if (!answer || answer->paths.empty()) return;
@@ -826,7 +948,13 @@ bool PlayerWindow::HandleKey(const platform::ui::KeyEvent& e) {
   if (e.type != platform::ui::KeyEvent::Type::kDown) return false;
   const bool plain = (e.modifiers & (platform::ui::kControl | platform::ui::kAlt | platform::ui::kSuper)) == 0;
   if (e.key == Key::kFunction && e.function == 11) {
-    SetFullScreen(!full_screen_);
+    // While something is shared, the share alone.
+    std::optional<size_t> solo;
+    for (size_t i = 0; i < root_->panels.size(); ++i) {
+      const PanelView* p = root_->panels[i];
+      if (p->main() && p->policy().fits_content && p->Placed()) solo = i;
+    }
+    SetFullScreen(!full_screen_, solo);
     return true;
   }
   if (e.key == Key::kEscape && full_screen_) {
@@ -835,6 +963,12 @@ bool PlayerWindow::HandleKey(const platform::ui::KeyEvent& e) {
   }
   if (e.key == Key::kCharacter && (e.modifiers & platform::ui::kControl) && (e.text == "o" || e.text == "O")) {
     RunOpenPanel();
+    return true;
+  }
+  // Close and Quit: one window is the whole player.
+  if (e.key == Key::kCharacter && (e.modifiers & platform::ui::kControl) &&
+      (e.text == "w" || e.text == "W" || e.text == "q" || e.text == "Q")) {
+    if (callbacks_.on_close) callbacks_.on_close();
     return true;
   }
   if (!root_->panels.empty() && plain) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "outside/qvxpfw/plugin_policy.h"
+#include "platform/base/notification_center.h"
 #include "platform/gfx/rect.h"
 #include "platform/gfx/size.h"
 #include "platform/ui/window_system.h"
@@ -52,6 +53,8 @@ class PlayerWindow {
   static constexpr double kControlBarHeight = 34;
   static constexpr double kTitleHeight = 18;
   static constexpr double kSideColumnShare = 0.3;
+  // A wide window gives the main area what the column would not use.
+  static constexpr double kMaxSideWidth = 480;
   static constexpr double kMinSideWidth = 180;
   static constexpr double kMinMainWidth = 320;
   static constexpr double kDividerWidth = 6;
@@ -60,10 +63,24 @@ class PlayerWindow {
   static constexpr uint32_t kStepMs = 10000;
   static constexpr double kVolumeStep = 0.1;
 
+  // Below this a main view beside (or under) a fitted one is not made.
+  static constexpr double kMinBesideFitted = 160;
+  // At most this part of the column goes to a panel of a height of its own.
+  static constexpr double kMaxFixedPanelShare = 0.4;
+
   // One channel's place in the layout.
   struct Slot {
     bool main = false;
     double share = 1;  // of the side column's height; 0 takes no place
+    // A side panel as tall as this asks for its width (the whole panel,
+    // title included), up to kMaxFixedPanelShare of the column's height.
+    double (*height_for_width)(double width) = nullptr;
+    // A main view's content (width / height of the body under its title):
+    // beside another main view it gets the largest box of that shape the
+    // area allows, the others the rest. 0: unknown, equal columns.
+    double aspect = 0;
+    // A side panel never lower than this (0: kMinPanelHeight).
+    double min_height = 0;
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates
@@ -76,17 +93,21 @@ class PlayerWindow {
   };
   // The layout of the area between the menu strip and the control bar (or
   // the whole size in full screen). side_width: where the divider was put
-  // (clamped); none: kSideColumnShare of the width.
+  // (clamped); none: kSideColumnShare of the width, up to kMaxSideWidth.
+  // In full screen, solo
+  // names the one main view shown (none: every main view).
   static Layout LayOut(const std::vector<Slot>& slots, platform::gfx::Size size, std::optional<double> side_width,
-                       bool full_screen);
+                       bool full_screen, std::optional<size_t> solo = std::nullopt);
 
   // Each channel's panel in window coordinates in a window of that size, as
   // a play lays them out before any scroll or drag (for those who measure
   // snapshots); empty for a channel that takes no place. A main view placed
-  // only while shown takes a place when shown says so (by index).
+  // only while shown takes a place when shown says so (by index); a main
+  // view fitted to its content has the shape aspects says (by index).
   static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
                                                          platform::gfx::Size window,
-                                                         const std::vector<bool>& shown = {});
+                                                         const std::vector<bool>& shown = {},
+                                                         const std::vector<double>& aspects = {});
 
   struct Callbacks {
     std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys neither a channel nor the window took
@@ -118,8 +139,9 @@ class PlayerWindow {
   void Show();
   bool SavePng(const std::string& path);
 
-  // Full screen: the main area alone, over the whole window.
-  void SetFullScreen(bool on);
+  // Full screen: the main area alone, over the whole window; with a
+  // channel named, that channel's view alone.
+  void SetFullScreen(bool on, std::optional<size_t> solo = std::nullopt);
   bool full_screen() const { return full_screen_; }
   // The Open panel, filtered to recordings; a chosen file goes to on_open.
   void RunOpenPanel();
@@ -172,6 +194,7 @@ class PlayerWindow {
   uint32_t end_ms_ = 0;
   double volume_ = 1;
   bool muted_ = false;
+  platform::ScopedObserver content_observer_;
 };
 
 // A play time as M:SS, or H:MM:SS from an hour on.

@@ -1,5 +1,7 @@
 #include "outside/qvxpfw/plugin_policy.h"
 
+#include "outside/qvxpfw/player_window.h"
+
 #include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 
@@ -61,6 +63,14 @@ bool CameraKeyFrames(uint32_t kind, std::span<const uint8_t> bytes, std::vector<
   return true;
 }
 
+// The video panel: the speaker's picture across it (16:9, the cameras'
+// usual shape) with the name under it, and a row of the others' tiles with
+// theirs, as the video view lays them out.
+double CameraStripHeight(double width) {
+  const double body = width - 1;  // the panel's separator
+  return PlayerWindow::kTitleHeight + 4 + (body - 8) * 9 / 16 + 16 + 4 + 42 + 16 + 4;
+}
+
 constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
   p.panel_share = share;
@@ -105,7 +115,12 @@ constexpr PluginPolicy DocumentChannel() {
 
 constexpr PluginPolicyEntry kPluginPolicies[] = {
     // The chat reads best with many lines, the list of people with several.
-    {"qvxchat", TextChannel("Chat", 3)},
+    {"qvxchat",
+     [] {
+       PluginPolicy p = TextChannel("Chat", 3);
+       p.panel_min_height = 140;  // eight lines, under its title
+       return p;
+     }()},
     {"qvxplist", TextChannel("Participants", 2)},
     {"qvxft", TextChannel("Files")},
     {"qvxnote", TextChannel("Notes")},
@@ -118,17 +133,20 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.placed_when_shown = true;
        // It rebuilds the screen at the jump time from what it fetches.
        p.jump_window_ms = 1;
+       // The desktop's shape, as large as the main area allows.
+       p.fits_content = true;
        // A record that lacks its caches waits for the ones it asked for.
        p.answers_end_a_wait = true;
        return p;
      }()},
     {"qvxvideo",
      [] {
-       // The speaker's camera stands beside the chat, as tall as two of
-       // the column's shares: the document keeps the main area.
+       // The cameras stand above the chat, the speaker's across the
+       // column: the document keeps the main area.
        PluginPolicy p = MediaChannel("Video", 0);
        p.main_area = false;
        p.panel_share = 2;
+       p.panel_height = &CameraStripHeight;
        p.hands_after_jump_command = true;
        p.media_packet = &CameraPacket;
        p.key_frame_times = &CameraKeyFrames;

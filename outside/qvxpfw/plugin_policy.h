@@ -102,6 +102,15 @@ struct PluginPolicy {
   const char* title = "";
   // A side panel's share of the column's height, against the others'.
   double panel_share = 1;
+  // A side panel never lower than this (0: the window's minimum).
+  double panel_min_height = 0;
+  // A side panel whose height follows its width instead (the whole panel,
+  // title included); null: by share.
+  double (*panel_height)(double width) = nullptr;
+  // A main view whose plug-in tells the window its content's size
+  // (kViewContentSizeNotification): beside the others it takes the box of
+  // that shape the area allows.
+  bool fits_content = false;
   // False: its view takes no place in the window (a plug-in with nothing
   // to show there).
   bool panel = true;

@@ -130,6 +130,9 @@ class PulseUnit : public AudioUnit {
       // The desktop's mixer shows the player's name and what it plays.
       pa_proplist* props = pa_proplist_new();
       pa_proplist_sets(props, PA_PROP_MEDIA_NAME, settings.name.c_str());
+      // The mixer lists streams by application: the player's, not the
+      // name of the library that opened the connection.
+      pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, settings.name.c_str());
       if (!settings.role.empty()) pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, settings.role.c_str());
       stream_ = pa_stream_new_with_proplist(c_, settings.name.c_str(), &spec, nullptr, props);
       pa_proplist_free(props);

@@ -61,7 +61,8 @@ void OnResponse(GtkDialog*, gint response, gpointer) {
 
 std::optional<FilePanelAnswer> RunGtk(bool save, const std::string& title, const std::string& directory,
                                       const std::vector<std::string>& types, bool multiple,
-                                      const std::string& name, const std::vector<FilePanelChoice>& accessory) {
+                                      const std::string& name, const std::vector<FilePanelChoice>& accessory,
+                                      const std::string& types_name = "") {
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -93,6 +94,7 @@ std::optional<FilePanelAnswer> RunGtk(bool save, const std::string& title, const
       }
       gtk_file_filter_add_pattern(filter, glob.c_str());
     }
+    if (!types_name.empty()) gtk_file_filter_set_name(filter, types_name.c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
   }
   for (const FilePanelChoice& c : accessory) {
@@ -146,7 +148,8 @@ std::string WithRequiredExtension(const std::string& path, const std::string& ex
 std::optional<FilePanelAnswer> RunOpenPanel(const OpenPanelSpec& spec) {
   Showing showing;
   std::optional<FilePanelAnswer> answer =
-      UseGtk() ? RunGtk(false, spec.title, spec.directory, spec.allowedTypes, spec.allowsMultiple, "", spec.accessory)
+      UseGtk() ? RunGtk(false, spec.title, spec.directory, spec.allowedTypes, spec.allowsMultiple, "", spec.accessory,
+                        spec.typesName)
                : RunScripted();
   if (!answer) return std::nullopt;
   std::vector<std::string> kept;

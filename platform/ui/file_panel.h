@@ -32,6 +32,7 @@ struct OpenPanelSpec {
   std::vector<std::string> allowedTypes; // extensions without the dot; empty: any
   bool allowsMultiple = false;
   std::vector<FilePanelChoice> accessory;
+  std::string typesName;  // what the panel calls allowedTypes; empty: their patterns
 };
 
 struct SavePanelSpec {

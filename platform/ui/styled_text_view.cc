@@ -92,12 +92,30 @@ void StyledTextView::RelayoutAll() {
 
 Rect StyledTextView::TextRect() const {
   const Rect b = bounds();
+  const double bar = shows_scroll_bar_ ? kScrollBarWidth : 0;
   return Rect(b.x() + insets_.left, b.y() + insets_.top,
-              std::max(0.0, b.width() - insets_.left - insets_.right),
+              std::max(0.0, b.width() - insets_.left - insets_.right - bar),
               std::max(0.0, b.height() - insets_.top - insets_.bottom));
 }
 
 void StyledTextView::UpdateLayoutWidth() { layout_.SetWidth(TextRect().width()); }
+
+void StyledTextView::SetShowsScrollBar(bool shows) {
+  if (shows == shows_scroll_bar_) return;
+  shows_scroll_bar_ = shows;
+  UpdateLayoutWidth();
+  SetNeedsDisplay();
+}
+
+Rect StyledTextView::ScrollThumbRect() {
+  const double max = MaxScrollValue();
+  if (!shows_scroll_bar_ || max <= 0) return Rect();
+  const Rect b = bounds();
+  const double h = b.height();
+  const double thumb = std::clamp(h * h / (h + max), std::min(16.0, h), h);
+  const double y = b.y() + (h - thumb) * ScrollValue() / max;
+  return Rect(b.max_x() - kScrollBarWidth + 1, y, kScrollBarWidth - 2, thumb);
+}
 
 void StyledTextView::FrameChanged(const Rect& old_frame) {
   if (old_frame.size.width != frame().size.width) UpdateLayoutWidth();
@@ -278,6 +296,15 @@ void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
   const double y1 = dirty.max_y() - text_rect.y() + scroll;
   layout_.Draw(ctx, y0, y1, sel_start_, sel_end_, selection_color_);
   ctx.Restore();
+  const Rect thumb = ScrollThumbRect();
+  if (!thumb.IsEmpty()) {
+    const Rect b = bounds();
+    ctx.SetFillColor(gfx::Color{0.9, 0.9, 0.91, 1});
+    ctx.FillRect(Rect(b.max_x() - kScrollBarWidth, b.y(), kScrollBarWidth, b.height()));
+    // Lighter than any text, so it never reads as a line of it.
+    ctx.SetFillColor(gfx::Color{0.68, 0.69, 0.72, 1});
+    ctx.FillRect(thumb);
+  }
 }
 
 void StyledTextView::AddLink(size_t start, size_t end, std::string value) {

@@ -138,6 +138,13 @@ class StyledTextView : public View {
   void SetSelectable(bool selectable) { selectable_ = selectable; }
   bool pinned_selection() const { return pinned_selection_; }
   void SetPinnedSelection(bool pinned) { pinned_selection_ = pinned; }
+  // A scroll bar along the right edge while the text is taller than the
+  // view (the thumb shows where the view is); the text keeps clear of it.
+  void SetShowsScrollBar(bool shows);
+  bool shows_scroll_bar() const { return shows_scroll_bar_; }
+  static constexpr double kScrollBarWidth = 6;
+  // Where the bar's thumb is, in view coordinates; empty while the text fits.
+  gfx::Rect ScrollThumbRect();
 
   // View.
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
@@ -195,6 +202,7 @@ class StyledTextView : public View {
   gfx::Color link_color_{0.0156863, 0.6235294, 0.8509804, 1};
   bool selectable_ = true;
   bool pinned_selection_ = false;
+  bool shows_scroll_bar_ = false;
   std::optional<size_t> pressed_link_;  // index into links_ of a link pressed
 };
 

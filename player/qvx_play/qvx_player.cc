@@ -333,7 +333,10 @@ int QvxPlayerMain(int argc, char** argv) {
     HandOverParameters(g_pQVXPfwModule.get());
   }
 
-  for (const std::string& arg : command_line.paths) {
+  // One window plays one recording: the first named; the others are
+  // checked, and the user is told they do not play.
+  for (size_t i = 0; i < command_line.paths.size(); ++i) {
+    const std::string& arg = command_line.paths[i];
     std::string path, why;
     if (!MakeDocumentPath(arg, path, &why)) {
       const char* given = arg.c_str();
@@ -343,7 +346,11 @@ int QvxPlayerMain(int argc, char** argv) {
       ShutDown();
       return 1;
     }
-    OpenDocument(path);
+    if (i == 0) {
+      OpenDocument(path);
+    } else {
+      std::fprintf(stderr, "qvxplayer: plays one recording at a time: %s is not played\n", arg.c_str());
+    }
   }
 
   loop.Run();

@@ -597,9 +597,9 @@ void ExpectShareAsReference(const platform::gfx::Image& shot, int left, int top,
   }
 }
 
-// A window whose share body is 1284 x 800 beside the other main column, as
-// the headless snapshot check lays them out, and where that body's picture
-// starts in it.
+// A window whose share body is the 1280 x 800 desktop beside the other
+// main view, as the headless snapshot check lays them out, and where that
+// body's picture starts in it.
 struct ShareWindow {
   platform::gfx::Size size;
   int left = 0, top = 0;
@@ -617,7 +617,11 @@ ShareWindow ShareAtScaleOne() {
   }
   std::vector<bool> shown(layout.policies.size(), false);
   shown[layout.share] = true;
-  const platform::gfx::Rect body = qvxpfw::PlayerWindow::PanelsInWindow(layout.policies, w.size, shown)[layout.share];
+  // The shared desktop is 1280 x 800.
+  std::vector<double> aspects(layout.policies.size(), 0);
+  aspects[layout.share] = 1280.0 / 800;
+  const platform::gfx::Rect body =
+      qvxpfw::PlayerWindow::PanelsInWindow(layout.policies, w.size, shown, aspects)[layout.share];
   w.left = int(body.origin.x);
   w.top = int(body.origin.y + qvxpfw::PlayerWindow::kTitleHeight);
   return w;
@@ -1026,8 +1030,8 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
       std::optional<uint32_t> frame;
       for (int wait = 0; wait < 100; ++wait) {
         const platform::gfx::Image shot = player_->window().Snapshot();
-        frame = qvxcams::ReadFrameCode(
-            sampletest::SentPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video))));
+        frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
+            shot, sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)))));
         if (frame.has_value() && int64_t(*frame) >= due - 1) break;
         std::this_thread::sleep_for(20ms);
         platform::RunLoop::Current().RunUntilIdle();
@@ -1095,8 +1099,9 @@ TEST_F(SamplePlayTest, APausedJumpNearAKeyFrameInsideATurnShowsThePictureDue) {
       SCOPED_TRACE("jump to " + std::to_string(to));
       player_->Jump(to);
       platform::RunLoop::Current().RunFor(100ms);
+      const platform::gfx::Image shot = player_->window().Snapshot();
       const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
-          player_->window().Snapshot(), sampletest::InWindow(player_->player_window().channel_panel(video))));
+          shot, sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)))));
       ASSERT_TRUE(frame.has_value()) << "no camera picture";
       const int64_t due = qvxcams::FrameAt(to + kShownEarlyMs);
       const int64_t least = to == key.ms + 1 ? int64_t(key.frame_before) : int64_t(qvxcams::FrameAt(to)) - 1;

@@ -167,15 +167,10 @@ VideoLayout SampleVideoLayout() {
   return out;
 }
 
-// The video panel of a snapshot; the picture inside the view's 2-point
-// margin under the title.
+// The video panel of a snapshot.
 platform::gfx::Rect VideoPanel(const platform::gfx::Image& img, const VideoLayout& layout) {
   return qvxpfw::PlayerWindow::PanelsInWindow(layout.policies,
                                               {double(img.width()), double(img.height())})[layout.video];
-}
-platform::gfx::Rect PictureIn(const platform::gfx::Rect& r) {
-  return {r.origin.x + 3, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 3, r.size.width - 6,
-          r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 6};
 }
 
 // How many pixels of one colour the document view shows: at least, at
@@ -292,8 +287,8 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
 // the share the document has the main area alone.
 TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocument) {
   constexpr int kShareWidth = 1280, kShareHeight = 800;
-  // Two main columns of 1285 pixels (a share body 1284 wide) beside a side
-  // column of 1104; the body's height is the desktop's.
+  // The share body the desktop's size, the document beside it, a side
+  // column of 1104.
   constexpr double kWindowWidth = 3680, kWindowHeight = kShareHeight + qvxpfw::PlayerWindow::kMenuBarHeight +
                                                         qvxpfw::PlayerWindow::kControlBarHeight +
                                                         qvxpfw::PlayerWindow::kTitleHeight;
@@ -318,8 +313,14 @@ TEST_F(SamplePlayerBinary, TheSharedScreenShowsItsReferenceScreenBesideTheDocume
   const platform::gfx::Rect document_alone = qvxpfw::PlayerWindow::PanelsInWindow(policies, window)[0];
   EXPECT_TRUE(qvxpfw::PlayerWindow::PanelsInWindow(policies, window)[share].IsEmpty());
   shown[share] = true;
-  const std::vector<platform::gfx::Rect> beside = qvxpfw::PlayerWindow::PanelsInWindow(policies, window, shown);
-  EXPECT_EQ(beside[0].size.width * 2, document_alone.size.width);
+  std::vector<double> aspects(policies.size(), 0);
+  aspects[share] = double(kShareWidth) / kShareHeight;
+  const std::vector<platform::gfx::Rect> beside = qvxpfw::PlayerWindow::PanelsInWindow(policies, window, shown, aspects);
+  // The share at the left, the desktop's shape at full height; the
+  // document beside it.
+  EXPECT_EQ(beside[share].size.height - qvxpfw::PlayerWindow::kTitleHeight, kShareHeight);
+  EXPECT_EQ(beside[0].origin.x, beside[share].max_x());
+  EXPECT_EQ(beside[0].max_x(), document_alone.max_x());
   const int left = int(beside[share].origin.x), top = int(beside[share].origin.y + qvxpfw::PlayerWindow::kTitleHeight);
   ASSERT_GE(beside[share].size.width - 1, kShareWidth);
 
@@ -380,8 +381,9 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
     const platform::gfx::Rect r = VideoPanel(*img, layout);
-    const platform::gfx::Rect picture = PictureIn(r);
+    const platform::gfx::Rect picture = sampletest::CameraPicture(*img, r);
     ASSERT_GT(picture.size.height, 40);
+    EXPECT_NEAR(picture.size.width / picture.size.height, 640.0 / 360, 0.02 * 640 / 360) << "the camera's shape";
     for (const auto& [name, rgb] : heads) {
       const int n = PixelsNear(*img, picture, rgb, 24);
       if (std::string(name) == s.who) {
@@ -403,7 +405,7 @@ TEST_F(SamplePlayerBinary, TheVideoPanelShowsTheSpeakersCameraUpright) {
     // play time's frame or the one before, never a later one. Each stop is
     // on a frame's start, where that frame is decoded, so the snapshot
     // still shows the one before.
-    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, r));
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, picture));
     ASSERT_TRUE(frame.has_value());
     const int64_t expected = qvxcams::FrameAt(uint32_t(s.ms));
     EXPECT_LE(int64_t(*frame), expected) << "frame " << *frame << " at " << s.ms << " ms";
@@ -470,15 +472,47 @@ TEST_F(SamplePlayerBinary, EachClapsFlashShowsWithItsClick) {
       auto img = platform::gfx::Image::FromPngFile(path);
       ASSERT_TRUE(img) << path;
       const platform::gfx::Rect r = VideoPanel(*img, layout);
-      const platform::gfx::Rect picture = PictureIn(r);
+      const platform::gfx::Rect picture = sampletest::CameraPicture(*img, r);
       const double area = picture.size.width * picture.size.height;
-      if (PixelsNear(*img, picture, 0xFFFFFF, 12) < 0.85 * area) continue;
+      if (area < 1000 || PixelsNear(*img, picture, 0xFFFFFF, 12) < 0.85 * area) continue;
       flash_ms = ms;
-      EXPECT_EQ(qvxcams::ReadFrameCode(SentPicture(*img, r)), qvxcams::FrameAt(c.ms));
+      EXPECT_EQ(qvxcams::ReadFrameCode(SentPicture(*img, picture)), qvxcams::FrameAt(c.ms));
     }
     ASSERT_GE(flash_ms, 0) << "no flash";
     EXPECT_GE(flash_ms, click_ms - 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
     EXPECT_LE(flash_ms, click_ms + 40) << "flash at " << flash_ms << " ms, click at " << click_ms << " ms";
+  }
+}
+
+// The snapshots asked for leave the sound alone: the WAV of a play is the
+// same, byte for byte, with none, a few or 75 dense ones (every 10 ms over
+// Ann's clap).
+TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
+  std::string dense;
+  char t[32];
+  for (int i = 0; i < 75; ++i) {
+    const int ms = 9580 + 10 * i;
+    std::snprintf(t, sizeof t, "%s%d.%03d", dense.empty() ? "" : ",", ms / 1000, ms % 1000);
+    dense += t;
+  }
+  std::string first;
+  for (const std::string& times : {std::string(), std::string("3,6,9.6,11"), dense}) {
+    SCOPED_TRACE(times.empty() ? "no snapshots" : times.substr(0, 20));
+    const std::string wav = dir_ + "/meeting.wav";
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav, "QVXPFW_UNTIL=12"});
+    ASSERT_TRUE(run.exited) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pcm = ReadAll(wav);
+    ASSERT_GT(pcm.size(), 44u + 48000u * 4 * 11);
+    if (first.empty()) {
+      first = pcm;
+      continue;
+    }
+    ASSERT_EQ(pcm.size(), first.size());
+    size_t differ = 0;
+    while (differ < pcm.size() && pcm[differ] == first[differ]) ++differ;
+    EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
+                                  << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
   }
 }
 
@@ -509,7 +543,8 @@ TEST_F(SamplePlayerBinary, ThePictureFreezesAtAnUnrecoverableLossUntilTheKeyFram
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, VideoPanel(*img, layout)));
+    const std::optional<uint32_t> frame =
+        qvxcams::ReadFrameCode(SentPicture(*img, sampletest::CameraPicture(*img, VideoPanel(*img, layout))));
     ASSERT_TRUE(frame.has_value()) << "a picture that was not sent";
     EXPECT_LE(*frame, qvxcams::FrameAt(ms));
     EXPECT_GE(*frame, last) << "back in time";

@@ -22,6 +22,8 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "tools/qvxcams/camera_scene.h"
+#include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 
 namespace {
@@ -87,6 +89,12 @@ class SampleWindowTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
   qvxpfw::PlayerWindow& Window() { return player_->player_window(); }
+  // The channel under that title, or none.
+  size_t Channel(const std::string& title) {
+    size_t i = 0;
+    while (Window().channel_panel(i) != nullptr && Window().channel_title(i) != title) ++i;
+    return i;
+  }
   platform::gfx::Image Shot() { return platform::ui::GtkScreenshot(player_->window().backend()); }
   // Runs the loop until ready() or the bound.
   static bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
@@ -184,6 +192,108 @@ TEST_F(SampleWindowTest, ADividerDragChangesTheSplit) {
   EXPECT_EQ(face.r, 228);
   EXPECT_EQ(face.b, 235);
   EXPECT_NEAR(InWindow(Window().channel_panel(0)).size.width, before.origin.x - 200, 4);
+}
+
+// The speaker's camera picture, wherever the window is sized or the divider
+// dragged, keeps the shape it was sent in (640 x 360) to within 2 %,
+// measured on the display; at 1280 x 800 it is at least 320 pixels wide.
+TEST_F(SampleWindowTest, TheCameraPictureKeepsItsShapeAtEverySizeAndAfterADividerDrag) {
+  const size_t video = Channel("Video");
+  ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
+  // Bob speaks, his camera on.
+  player_->Jump(24000);
+  auto picture = [&](platform::gfx::Rect* out) {
+    const platform::gfx::Image shot = Shot();
+    *out = sampletest::CameraPicture(shot, InWindow(Window().channel_panel(video)));
+    return !out->IsEmpty() && out->size.height > 40 &&
+           qvxcams::ReadFrameCode(sampletest::SentPicture(shot, *out)).has_value();
+  };
+  auto check = [&](const char* what, double at_least_wide) {
+    SCOPED_TRACE(what);
+    platform::gfx::Rect r;
+    ASSERT_TRUE(WaitFor([&] { return picture(&r); }, 30s)) << "no camera picture";
+    EXPECT_NEAR(r.size.width / r.size.height, 640.0 / 360, 0.02 * 640 / 360)
+        << r.size.width << " x " << r.size.height;
+    EXPECT_GE(r.size.width, at_least_wide);
+  };
+  FirstFrameAt({1280, 800});
+  check("1280 x 800", 320);
+  FirstFrameAt({1920, 1080});
+  check("1920 x 1080", 320);
+  FirstFrameAt({1280, 800});
+  using T = platform::ui::MouseEvent::Type;
+  for (const double by : {-250.0, 150.0}) {
+    const Rect divider = InWindow(Window().divider());
+    const double y = divider.origin.y + divider.size.height / 2;
+    auto mouse = [&](T type, double x) {
+      platform::ui::MouseEvent e;
+      e.type = type;
+      e.location = {x, y};
+      player_->window().DispatchMouseEvent(e);
+    };
+    mouse(T::kDown, divider.origin.x + 3);
+    mouse(T::kDragged, divider.origin.x + 3 + by);
+    mouse(T::kUp, divider.origin.x + 3 + by);
+    const int frames = watcher_->frames;
+    ASSERT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+    check(by < 0 ? "the divider dragged left" : "the divider dragged right", 0);
+  }
+}
+
+// At 326 s the shared editor takes the main area at a scale of at least
+// 0.6 (its desktop is 1280 x 800), with no band of the share view's own
+// background larger than a tenth of the view.
+TEST_F(SampleWindowTest, TheSharedDesktopTakesTheMainArea) {
+  const size_t share = Channel("Shared screen");
+  ASSERT_NE(Window().channel_panel(share), nullptr) << "the sample shares an application";
+  FirstFrameAt({1280, 800});
+  player_->Jump(326000);
+  // The share view's background, where the desktop does not cover it.
+  auto band = [](const platform::gfx::Image& img, const Rect& body, bool rows) {
+    auto empty = [&](int i) {
+      const int n = rows ? int(body.size.width) : int(body.size.height);
+      for (int k = 0; k < n; k += 3) {
+        const int x = rows ? int(body.origin.x) + k : i, y = rows ? i : int(body.origin.y) + k;
+        const auto p = img.PixelAt(x, y);
+        if (!(p.r < 8 && std::abs(p.g - 127) < 8 && std::abs(p.b - 127) < 8)) return false;
+      }
+      return true;
+    };
+    int count = 0;
+    const int from = rows ? int(body.origin.y) : int(body.origin.x), to = rows ? int(body.max_y()) : int(body.max_x());
+    for (int i = to - 1; i >= from && empty(i); --i) ++count;
+    return count;
+  };
+  Rect body;
+  platform::gfx::Image shot;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (Window().channel_panel(share)->IsHidden()) return false;
+        body = InWindow(Window().channel_view(share));
+        shot = Shot();
+        // Drawn, and laid out to the desktop's shape.
+        return body.size.height > 0 && std::fabs(body.size.width / body.size.height - 1.6) < 0.02 &&
+               band(shot, body, true) < body.size.height;
+      },
+      60s))
+      << "the share never took its place";
+  const int empty_rows = band(shot, body, true), empty_columns = band(shot, body, false);
+  EXPECT_LE(empty_rows, body.size.height / 10);
+  EXPECT_LE(empty_columns, body.size.width / 10);
+  const double scale = std::min((body.size.width - empty_columns) / 1280, (body.size.height - empty_rows) / 800);
+  EXPECT_GE(scale, 0.6);
+  // Double-clicked, the share alone over the screen.
+  platform::ui::MouseEvent click;
+  click.type = platform::ui::MouseEvent::Type::kDown;
+  click.click_count = 2;
+  click.location = {body.origin.x + body.size.width / 2, body.origin.y + body.size.height / 2};
+  player_->window().DispatchMouseEvent(click);
+  ASSERT_TRUE(WaitFor([&] { return watcher_->drawn_at.width > 1280; }, 20s)) << "not full screen";
+  EXPECT_TRUE(Window().channel_panel(0)->IsHidden()) << "the document stays out of the way";
+  const Rect alone = InWindow(Window().channel_panel(share));
+  EXPECT_EQ(alone.size.width, player_->window().size().width);
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kEscape));
+  EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s));
 }
 
 }  // namespace

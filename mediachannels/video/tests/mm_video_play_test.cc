@@ -230,18 +230,29 @@ TEST_F(WithViewTest, TheViewDrawsOnlyWhatThePictureHolds) {
   const auto image = view->CreateImageFromRGBData();
   ASSERT_EQ(image.width(), 2);
   EXPECT_EQ(image.PixelAt(1, 0), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
-  // Drawn inside a 2-point margin of the view.
+  // Drawn in its tile (56 x 24 under a 4-point margin, the name's line
+  // under it) with its 2:1 shape: 48 x 24 from x 8.
   platform::gfx::BitmapContext context(64, 48);
   view->DoControlDraw(context);
   const auto drawn = context.ToImage();
-  EXPECT_EQ(drawn.PixelAt(32, 24), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
-  EXPECT_EQ(drawn.PixelAt(1, 24).a, 0);
-  EXPECT_EQ(drawn.PixelAt(32, 46).a, 0);
-  // A short picture draws nothing.
+  // Rows counted from the view's top: the context's origin is at its
+  // lower left, where the window's would be at its upper left.
+  auto at = [&](const platform::gfx::Image& img, int x, int y) { return img.PixelAt(x, view->IsFlipped() ? 47 - y : y); };
+  const platform::gfx::Image::Pixel picture{30, 20, 10, 255};
+  EXPECT_EQ(at(drawn, 32, 16), picture);
+  EXPECT_EQ(at(drawn, 8, 4), picture);
+  EXPECT_EQ(at(drawn, 55, 27), picture);
+  EXPECT_NE(at(drawn, 7, 16), picture) << "the tile's bar beside it";
+  EXPECT_NE(at(drawn, 56, 16), picture);
+  EXPECT_NE(at(drawn, 32, 28), picture);
+  EXPECT_NE(at(drawn, 32, 3), picture);
+  EXPECT_NE(at(drawn, 1, 24), picture);
+  // A short picture draws nothing: the tile is plain.
   view->DisplayView(p.data(), static_cast<uint32_t>(p.size()), 4, 2);
   platform::gfx::BitmapContext after(64, 48);
   view->DoControlDraw(after);
-  EXPECT_EQ(after.ToImage().PixelAt(32, 24).a, 0);
+  EXPECT_EQ(at(after.ToImage(), 32, 16), at(after.ToImage(), 5, 5));
+  EXPECT_NE(at(after.ToImage(), 32, 16), picture);
 }
 
 // Scaled pictures are prescaled to the device pixels they cover: the
@@ -258,16 +269,18 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
     int drawnWidth;  // of the image the view draws, device pixels
   };
   const Case cases[] = {
-      {640, 480, 640, 480, 0, 0, 1, false, 636},  // as the player draws it
-      {640, 480, 640, 480, 0, 0, 1, true, 636},
-      {640, 480, 101, 77, 13, 9, 1, false, 97},
-      {160, 120, 644, 484, 0, 0, 1, false, 640},
-      {7, 5, 64, 48, 3, 5, 1, false, 60},
-      {33, 17, 100, 31, 0, 0, 1, true, 96},
-      {1, 1, 9, 9, 0, 0, 1, false, 5},
-      {64, 48, 68, 52, 0, 0, 1, false, 64},      // unscaled: drawn as it is
-      {320, 240, 330, 250, 0, 0, 2, false, 652},  // two device pixels a point
-      {176, 144, 200, 150, 0, 0, 1.5, true, 294},
+      // The tile: the view less a 4-point margin and the name's 16-point
+      // line; the picture as large as its shape fits in it.
+      {640, 480, 640, 480, 0, 0, 1, false, 608},  // as the player draws it
+      {640, 480, 640, 480, 0, 0, 1, true, 608},
+      {640, 480, 101, 77, 13, 9, 1, false, 71},
+      {160, 120, 644, 484, 0, 0, 1, false, 613},
+      {7, 5, 64, 48, 3, 5, 1, false, 34},
+      {33, 17, 100, 31, 0, 0, 1, true, 14},
+      {1, 1, 30, 30, 0, 0, 1, false, 6},
+      {64, 48, 72, 72, 0, 0, 1, false, 64},      // unscaled: drawn as it is
+      {320, 240, 330, 250, 0, 0, 2, false, 602},  // two device pixels a point
+      {176, 144, 206, 150, 0, 0, 1.5, true, 231},
       {176, 144, 200, 150, 0.5, 0, 1, false, 176},  // off the grid: scaled as before
   };
   for (const Case& c : cases) {
@@ -305,8 +318,20 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
       EXPECT_TRUE(first.PremultipliedRgba() == drawn.PremultipliedRgba());
       platform::gfx::ImageDraw how;
       how.smooth = false;
-      expected.DrawImage(platform::gfx::Rect(2, 2, c.vw - 4, c.vh - 4),
-                         platform::gfx::RetainedImage(view->CreateImageFromRGBData()), how);
+      // Centred in the tile, on whole points.
+      const double tw = c.vw - 8, th = c.vh - 24;
+      double w = tw, h = tw * c.ph / c.pw;
+      if (h > th) h = th, w = th * c.pw / c.ph;
+      w = std::round(w), h = std::round(h);
+      const double top = std::round(4 + (th - h) / 2);
+      const platform::gfx::Rect fitted(std::round(4 + (tw - w) / 2), view->IsFlipped() ? top : c.vh - top - h, w, h);
+      if (c.drawnWidth != c.pw) ASSERT_EQ(fitted.size.width * c.scale, c.drawnWidth);
+      // Around the picture: the view as it is without one.
+      const platform::gfx::Image scaled = view->CreateImageFromRGBData();
+      view->ClearPicture();
+      view->DoControlDraw(expected);
+      view->DisplayView(rgb.data(), uint32_t(rgb.size()), uint32_t(c.pw), uint32_t(c.ph));
+      expected.DrawImage(fitted, platform::gfx::RetainedImage(scaled), how);
       EXPECT_TRUE(drawn.PremultipliedRgba() == expected.PremultipliedRgba()) << "picture " << (flip ? 2 : 1);
     }
     platform::gfx::RecordingContext recording;
@@ -321,31 +346,35 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
 // A new picture replaces the prescaled one, and a new size or place
 // prescales again.
 TEST(VideoPlayViewTest, ThePrescaledPictureFollowsPictureAndPlace) {
-  platform::ui::View parent{platform::gfx::Rect(0, 0, 20, 12)};
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 40, 40)};
   CMmVideoPlay play;
   play.Create(&parent);
   CQVXVideoPlayView* view = play.View();
   const Bytes first(4 * 2 * 3, 40), second(4 * 2 * 3, 200);
   Bytes third(3 * 3 * 3, 90);
   third[0] = 250;  // top left blue
-  platform::gfx::BitmapContext context(20, 12);
+  platform::gfx::BitmapContext context(40, 40);
   view->DisplayView(first.data(), uint32_t(first.size()), 4, 2);
   view->DoControlDraw(context);
-  EXPECT_EQ(context.ToImage().PixelAt(10, 6).g, 40);
+  EXPECT_EQ(context.ToImage().PixelAt(20, 39 - 12).g, 40);
   view->DisplayView(second.data(), uint32_t(second.size()), 4, 2);
   view->DoControlDraw(context);
-  EXPECT_EQ(context.ToImage().PixelAt(10, 6).g, 200);
+  EXPECT_EQ(context.ToImage().PixelAt(20, 39 - 12).g, 200);
   view->DisplayView(third.data(), uint32_t(third.size()), 3, 3);
-  platform::gfx::BitmapContext moved(30, 20);
+  platform::gfx::BitmapContext moved(50, 50);
   moved.Translate(5, 4);
   view->DoControlDraw(moved);
   const auto image = moved.ToImage();
-  // The view's inset spans device columns 7..22 and rows 6..13 from the top.
-  EXPECT_EQ(image.PixelAt(7, 6), (platform::gfx::Image::Pixel{90, 90, 250, 255}));
-  EXPECT_EQ(image.PixelAt(22, 6).b, 90);
-  EXPECT_EQ(image.PixelAt(7, 13).b, 90);
-  EXPECT_EQ(image.PixelAt(6, 6).a, 0);
-  EXPECT_EQ(image.PixelAt(7, 5).a, 0);
+  // The tile is 32 x 16 from (4, 4); the square picture 16 x 16 in its
+  // middle spans device columns 17..32 and rows 26..41 of the image, its
+  // top row first.
+  EXPECT_EQ(image.PixelAt(17, 26), (platform::gfx::Image::Pixel{90, 90, 250, 255}));
+  EXPECT_EQ(image.PixelAt(32, 26).b, 90);
+  EXPECT_EQ(image.PixelAt(17, 41).b, 90);
+  EXPECT_NE(image.PixelAt(16, 26).b, 90);
+  EXPECT_NE(image.PixelAt(33, 26).b, 90);
+  EXPECT_NE(image.PixelAt(17, 25).b, 90);
+  EXPECT_NE(image.PixelAt(17, 42).b, 90);
 }
 
 // Queue buffers, the display buffer and the drawn image are reused from
@@ -581,7 +610,9 @@ TEST(VideoNameTagTest, AWideNameIsCutInItsMiddle) {
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
-TEST(VideoNameTagTest, TheTagIsDrawnInTheLowerLeftOnlyOnceAPictureCame) {
+// The name stands under the speaker's tile, and in the tile itself while
+// it shows no picture.
+TEST(VideoNameTagTest, TheNameIsUnderTheTileAndInItUntilAPictureCame) {
   platform::ui::View parent{platform::gfx::Rect(0, 0, 120, 60)};
   CMmVideoPlay play;
   play.Create(&parent);
@@ -596,9 +627,11 @@ TEST(VideoNameTagTest, TheTagIsDrawnInTheLowerLeftOnlyOnceAPictureCame) {
   // The context the window would hand the view.
   const auto origin = view->IsFlipped() ? platform::gfx::BitmapContext::Origin::kTopLeft
                                         : platform::gfx::BitmapContext::Origin::kBottomLeft;
+  // The tile: 112 x 36 from (4, 4); the name's line from y 40.
   platform::gfx::BitmapContext before(120, 60, origin);
   view->DoControlDraw(before);
-  EXPECT_EQ(whiteBelow(before.ToImage(), 0), 0);
+  EXPECT_GT(whiteBelow(before.ToImage(), 40), 0);
+  EXPECT_GT(whiteBelow(before.ToImage(), 0) - whiteBelow(before.ToImage(), 40), 0);
   // A black picture: white can only be the name.
   const Bytes black(size_t(8 * 4 * 3), 0);
   view->DisplayView(black.data(), uint32_t(black.size()), 8, 4);
@@ -607,6 +640,114 @@ TEST(VideoNameTagTest, TheTagIsDrawnInTheLowerLeftOnlyOnceAPictureCame) {
   const auto image = after.ToImage();
   EXPECT_GT(whiteBelow(image, 40), 0);
   EXPECT_EQ(whiteBelow(image, 0) - whiteBelow(image, 40), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The strip of cameras: the speaker's tile larger than the others, every
+// name's line right under its tile, nothing overlapping, all inside the
+// view; the others in a row under the speaker's, or in a column beside it
+// in a wide view.
+TEST(VideoStripTest, TheSpeakersTileIsTheLargestAndEachNameIsUnderItsTile) {
+  struct Case {
+    double w, h;
+    size_t count, big;
+    bool row;  // the others under the speaker's tile (else beside it)
+  } cases[] = {{383, 280, 3, 1, true}, {568, 435, 3, 0, true}, {1280, 300, 3, 2, false}, {400, 300, 5, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << ", " << c.count << " cameras");
+    const CQVXVideoPlayView::Strip s = CQVXVideoPlayView::LayOutStrip(c.w, c.h, c.count, c.big);
+    ASSERT_EQ(s.tiles.size(), c.count);
+    const PPx::CGRect big = s.tiles[c.big];
+    for (size_t i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(i);
+      const PPx::CGRect t = s.tiles[i], l = s.labels[i];
+      EXPECT_GT(t.width(), 0);
+      EXPECT_GT(t.height(), 0);
+      EXPECT_GE(t.x(), 0);
+      EXPECT_GE(t.y(), 0);
+      EXPECT_LE(t.max_x(), c.w);
+      EXPECT_LE(l.max_y(), c.h);
+      EXPECT_EQ(l.y(), t.max_y());
+      EXPECT_EQ(l.x(), t.x());
+      EXPECT_EQ(l.width(), t.width());
+      if (i == c.big) continue;
+      EXPECT_GT(big.width() * big.height(), 4 * t.width() * t.height());
+      if (c.row) {
+        EXPECT_GE(t.y(), l.max_y() > 0 ? s.labels[c.big].max_y() : 0) << "under the speaker's";
+      } else {
+        EXPECT_GE(t.x(), big.max_x()) << "beside the speaker's";
+      }
+      for (size_t j = 0; j < c.count; ++j) {
+        if (j == i) continue;
+        const PPx::CGRect o = s.tiles[j], ol = s.labels[j];
+        const bool apart = o.x() >= t.max_x() || t.x() >= o.max_x() || ol.max_y() <= t.y() || l.max_y() <= o.y();
+        EXPECT_TRUE(apart) << "tiles " << i << " and " << j << " overlap";
+      }
+    }
+  }
+  // Each picture in its tile keeps its shape, centred.
+  for (const auto& [pw, ph] : {std::pair{640u, 360u}, std::pair{480u, 640u}, std::pair{1280u, 800u}}) {
+    const PPx::CGRect tile(4, 4, 375, 180);
+    const PPx::CGRect r = CQVXVideoPlayView::FitPicture(tile, pw, ph);
+    EXPECT_NEAR(r.width() / r.height(), double(pw) / ph, 0.01 * pw / ph) << pw << "x" << ph;
+    EXPECT_TRUE(r.width() == tile.width() || r.height() == tile.height());
+    EXPECT_NEAR(r.x() - tile.x(), tile.max_x() - r.max_x(), 1);
+    EXPECT_NEAR(r.y() - tile.y(), tile.max_y() - r.max_y(), 1);
+  }
+}
+
+// The speaker's picture shows while it is fresh; a camera that sent
+// nothing for a few seconds of play, or whose picture is from after the
+// play time (a jump back), shows a plain tile instead of a frozen picture.
+TEST(VideoStripTest, APictureNotRenewedForAFewSecondsGivesWayToThePlainTile) {
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 400, 300)};
+  CMmVideoPlay play;
+  play.Create(&parent);
+  CQVXVideoPlayView* view = play.View();
+  view->SetCameras({"Ann", "Bob", "Cleo"});
+  play.SetPlayUserName(reinterpret_cast<const unsigned char*>("Bob"), 3);
+  // A 16:9 picture, red (blue first in memory).
+  Bytes red(size_t(32) * 18 * 3);
+  for (size_t i = 0; i < red.size(); i += 3) red[i] = 0, red[i + 1] = 0, red[i + 2] = 250;
+  view->SetPlayTime(10000);
+  view->DisplayView(red.data(), uint32_t(red.size()), 32, 18);
+  auto redBox = [&] {
+    platform::gfx::BitmapContext c(400, 300, view->IsFlipped() ? platform::gfx::BitmapContext::Origin::kTopLeft
+                                                             : platform::gfx::BitmapContext::Origin::kBottomLeft);
+    view->DoControlDraw(c);
+    const auto img = c.ToImage();
+    int x0 = 400, y0 = 300, x1 = -1, y1 = -1;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const auto p = img.PixelAt(x, y);
+        if (p.r > 200 && p.g < 40 && p.b < 40) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    return x1 < 0 ? platform::gfx::Rect() : platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  };
+  const platform::gfx::Rect shown = redBox();
+  ASSERT_FALSE(shown.IsEmpty());
+  EXPECT_NEAR(shown.size.width / shown.size.height, 16.0 / 9, 0.02 * 16 / 9);
+  EXPECT_GT(shown.size.width, 300) << "the speaker's tile spans the view";
+  view->SetPlayTime(10000 + CQVXVideoPlayView::kStaleMs - 1);
+  EXPECT_EQ(redBox(), shown);
+  view->SetPlayTime(10000 + CQVXVideoPlayView::kStaleMs);
+  EXPECT_TRUE(redBox().IsEmpty()) << "a frozen picture";
+  view->SetPlayTime(10000);
+  EXPECT_EQ(redBox(), shown);
+  view->SetPlayTime(9000);
+  EXPECT_TRUE(redBox().IsEmpty()) << "a picture from later in the play";
+  // A blank frame (a jump, a stop) leaves no black picture behind.
+  view->SetPlayTime(10000);
+  play.SetPlayReady(true);
+  ASSERT_EQ(play.AddFrameData(red.data(), int(red.size()), 32, 18), 0);
+  play.VideoPlayBack();
+  ASSERT_TRUE(view->ShowsPicture());
+  play.ShowBlankFrame();
+  EXPECT_FALSE(view->ShowsPicture());
+  EXPECT_TRUE(redBox().IsEmpty());
 }
 
 }  // namespace

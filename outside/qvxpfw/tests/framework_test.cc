@@ -22,6 +22,7 @@
 #include "platform/ui/key_event.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/tests/test_folder.h"
 #include "tools/qvxrec/rec_script.h"
@@ -462,6 +463,45 @@ TEST_F(FrameworkPlayTest, AChosenFileThatDoesNotPlayLeavesTheWindowUp) {
   EXPECT_EQ(quits, 0);
   f.start_window()->window().BackendCloseRequested();
   EXPECT_EQ(quits, 1);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// A recording chosen while another plays that cannot be played leaves that
+// play on and says why in an alert.
+TEST_F(FrameworkPlayTest, AChosenFileThatDoesNotPlayKeepsThePlayAndSaysWhy) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  platform::ui::ResetAlertsForTesting();
+  const std::string first = Write("first.qvxrec", "channel 1 pfwtestchannel\nat 60000 1 raw text=hello\n");
+  const std::string broken = dir_ + "/broken.qvxrec";
+  std::ofstream(broken) << "not a recording";
+  std::vector<std::string> failures;
+  Framework f(0, 0, nullptr, [&](const std::string& why) { failures.push_back(why); });
+  f.SetOptionsForTesting(Options());
+  f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  ASSERT_NE(f.start_window(), nullptr);
+  f.start_window()->window().BackendFilesDropped({first});
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1000));
+  ASSERT_NE(f.player(), nullptr);
+  for (const std::string& bad : {broken, dir_ + "/absent.qvxrec"}) {
+    SCOPED_TRACE(bad);
+    platform::ui::ResetAlertsForTesting();
+    const uint32_t before = f.player()->PlayTime();
+    f.player()->window().BackendFilesDropped({bad});
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NE(f.player(), nullptr);
+    EXPECT_EQ(f.player()->window().title(), "first.qvxrec");
+    EXPECT_EQ(f.player()->state(), Player::State::kPlaying);
+    EXPECT_GE(f.player()->PlayTime(), before + 500);
+    const auto& alerts = platform::ui::ShownAlertsForTesting();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_THAT(alerts[0].title, HasSubstr(bad.substr(bad.find_last_of('/') + 1)));
+    EXPECT_FALSE(alerts[0].message.empty());
+  }
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_FALSE(f.failed());
+  platform::ui::ResetAlertsForTesting();
   platform::RunLoop::Current().SetClock(nullptr);
 }
 

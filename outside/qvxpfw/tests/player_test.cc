@@ -25,6 +25,8 @@
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -626,6 +628,10 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
     }
     EXPECT_EQ(l.side_content_height, y);
   }
+  // A wide window: the column no wider than its most, the rest to the main area.
+  EXPECT_EQ(PlayerWindow::LayOut({Slot{true, 1}, Slot{}}, {1920, 1000}, {}, false).side.size.width,
+            PlayerWindow::kMaxSideWidth);
+  EXPECT_EQ(PlayerWindow::LayOut({Slot{true, 1}, Slot{}}, {1280, 1000}, {}, false).side.size.width, 384);
   // The divider, dragged, is kept where both sides stay usable.
   const std::vector<Slot> two{Slot{true, 1}, Slot{}};
   EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 400.0, false).side, Rect(600, 0, 400, 400));
@@ -637,6 +643,78 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
   EXPECT_EQ(l.panels[0], Rect(0, 0, 1000, 400));
   EXPECT_TRUE(l.side.IsEmpty());
   EXPECT_TRUE(l.divider.IsEmpty());
+}
+
+// A main view fitted to its content beside another: the largest box of its
+// shape the area allows, on the left at full height or on top at full
+// width, the other view in the rest; no room wasted in the fitted view.
+TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kTitle = PlayerWindow::kTitleHeight;
+  struct Case {
+    const char* what;
+    platform::gfx::Size area;  // the main area alone (no side column)
+    double aspect;
+    bool on_top;
+  } cases[] = {
+      {"a 16:10 desktop in a 890 x 746 area: on top, the document under it", {890, 746}, 1.6, true},
+      {"in a wide, low area: on the left, the document beside it", {2570, 818}, 1.6, false},
+      {"a tall picture: on the left", {1000, 700}, 0.75, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = c.aspect;
+    const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, share}, c.area, {}, false);
+    const Rect doc = l.panels[0], fit = l.panels[1];
+    // The body under the title, less the separator, has the content's shape.
+    const double body_w = fit.size.width - 1, body_h = fit.size.height - kTitle;
+    EXPECT_NEAR(body_w / body_h, c.aspect, c.aspect * 0.01);
+    EXPECT_TRUE(std::fabs(body_w - (c.area.width - (c.on_top ? 1 : 0))) <= 1 || std::fabs(body_h - (c.area.height - kTitle)) <= 1 ||
+                (c.on_top ? doc.size.height : doc.size.width) <= PlayerWindow::kMinBesideFitted + 1)
+        << "as large as the area allows";
+    EXPECT_GE(c.on_top ? doc.size.height : doc.size.width, PlayerWindow::kMinBesideFitted);
+    if (c.on_top) {
+      EXPECT_EQ(doc.origin.y, fit.max_y());
+      EXPECT_EQ(doc.size.width, c.area.width);
+      EXPECT_EQ(doc.max_y(), c.area.height);
+    } else {
+      EXPECT_EQ(doc.origin.x, fit.max_x());
+      EXPECT_EQ(doc.max_x(), c.area.width);
+      EXPECT_EQ(doc.size.height, c.area.height);
+    }
+  }
+  // Its shape unknown: equal columns, as before.
+  const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, Slot{true, 1}}, {800, 600}, {}, false);
+  EXPECT_EQ(l.panels[0], Rect(0, 0, 400, 600));
+  EXPECT_EQ(l.panels[1], Rect(400, 0, 400, 600));
+  // Full screen with one view named: that view alone.
+  Slot share{true, 1};
+  share.aspect = 1.6;
+  const PlayerWindow::Layout full = PlayerWindow::LayOut({Slot{true, 1}, share, Slot{}}, {1280, 800}, {}, true, 1);
+  EXPECT_TRUE(full.panels[0].IsEmpty());
+  EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
+}
+
+// A side panel of a height of its own (the cameras) stands at the top of
+// the column at the height its width asks for, up to a part of the column;
+// the others share the rest.
+TEST(PlayerWindowLayout, APanelOfItsOwnHeightStandsAtTheColumnsTop) {
+  using Slot = PlayerWindow::Slot;
+  Slot cameras{false, 2};
+  cameras.height_for_width = [](double w) { return w * 0.75; };
+  for (const double height : {1000.0, 400.0}) {
+    SCOPED_TRACE(height);
+    const PlayerWindow::Layout l =
+        PlayerWindow::LayOut({Slot{true, 1}, Slot{false, 1}, cameras, Slot{false, 1}}, {1000, height}, 300.0, false);
+    const double want = std::min(300 * 0.75, height * PlayerWindow::kMaxFixedPanelShare);
+    EXPECT_EQ(l.panels[2], platform::gfx::Rect(0, 0, 300, want));
+    EXPECT_EQ(l.panels[1].origin.y, want);
+    EXPECT_EQ(l.panels[3].origin.y, l.panels[1].max_y());
+    EXPECT_NEAR(l.panels[1].size.height, l.panels[3].size.height, 1);
+    EXPECT_EQ(l.panels[3].max_y(), height);
+  }
 }
 
 // A panel's title and note never run past the panel: what does not fit
@@ -675,6 +753,27 @@ TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
       }
     }
     EXPECT_EQ(texts, c.drawn);
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+// The time shown never passes the length, even when the clock has.
+TEST(PlayerWindowSeekBar, TheTimeShownNeverPassesTheLength) {
+  platform::gfx::FixedTextMeasurer measurer;
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {800, 200}, {});
+  w.AddChannel(PluginPolicy{}, "somechannel");
+  struct Case {
+    uint32_t now, end;
+    const char* shown;
+  } cases[] = {{357000, 355000, "5:55 / 5:55"}, {354999, 355000, "5:54 / 5:55"}, {3600000, 3599000, "59:59 / 59:59"}};
+  for (const Case& c : cases) {
+    w.ShowTime(c.now, c.end);
+    platform::gfx::RecordingContext rec;
+    w.window().Draw(rec, w.control_bar()->ConvertRectToWindow(w.control_bar()->bounds()));
+    std::vector<std::string> texts;
+    for (const auto& op : rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) texts.push_back(op.text);
+    EXPECT_THAT(texts, ::testing::Contains(std::string(c.shown))) << c.now << " of " << c.end;
   }
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
@@ -845,10 +944,11 @@ TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 694, 368));
   EXPECT_EQ(w.side_column()->frame(), Rect(700, PlayerWindow::kMenuBarHeight, 300, 368));
   EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 300, 368));
+  // Wider, the column stops at its most width and the main area grows.
   player_->window().SetSize({2000, 822});
-  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1394, 768));
-  EXPECT_EQ(w.side_column()->frame(), Rect(1400, PlayerWindow::kMenuBarHeight, 600, 768));
-  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 600, 768));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1514, 768));
+  EXPECT_EQ(w.side_column()->frame(), Rect(1520, PlayerWindow::kMenuBarHeight, 480, 768));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 480, 768));
 }
 
 // The shared screen takes a column of the main area only while its view
@@ -1075,21 +1175,59 @@ TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
       {"a step back", [&] { Click(Centre(w.BackButtonInWindow())); }, 290000},
       {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
       {"the play button", [&] { Click(Centre(w.PlayButtonInWindow())); }, 0},
+      {"Space", [&] { Key(KeyEvent::Character(" ")); }, 0},
   };
+  std::vector<std::string> home_commands;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Key(KeyEvent::Special(KeyEvent::Key::kEnd));
     Run(100ms);
     ASSERT_EQ(player_->state(), Player::State::kEnded);
     ASSERT_EQ(player_->PlayTime(), 300000u);
+    Log();
     c.act();
     EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    // From the start the channels get what Home gives them, and nothing
+    // that would make them start over.
+    const std::vector<std::string> commands = Log();
+    if (c.from == 0 && home_commands.empty()) home_commands = commands;
+    if (c.from == 0) EXPECT_EQ(commands, home_commands);
     Run(1000ms);
     EXPECT_EQ(player_->PlayTime(), c.from + 1000);
   }
   // A step forward from near the end stops at the end.
   Click(Centre(w.ForwardButtonInWindow()));
   EXPECT_EQ(player_->PlayTime(), 11000u);
+}
+
+// The File menu holds Open, Print, Save as PDF, Close and Quit with their
+// keys; Close and Quit (from the menu or by key) close the window.
+TEST_F(PlayerControlsTest, TheFileMenuItemsAndKeysCloseAndQuit) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  int closed = 0;
+  player_->on_window_closed = [&] { ++closed; };
+  std::vector<std::string> titles;
+  int choose = -1;
+  platform::ui::Menu::SetPopUpHandlerForTesting([&](const platform::ui::Menu& menu, platform::gfx::Point) {
+    titles.clear();
+    for (size_t i = 0; i < menu.count(); ++i) titles.push_back(menu.item(int(i)).title);
+    return choose;
+  });
+  Click(Centre(w.FileMenuInWindow()));
+  EXPECT_THAT(titles, ElementsAre("Open\u2026    Ctrl+O", "Print\u2026    Ctrl+P", "Save as PDF\u2026    Ctrl+S",
+                                  "Close    Ctrl+W", "Quit    Ctrl+Q"));
+  EXPECT_EQ(closed, 0) << "nothing chosen";
+  for (const int item : {3, 4}) {
+    choose = item;
+    Click(Centre(w.FileMenuInWindow()));
+  }
+  EXPECT_EQ(closed, 2);
+  Key(KeyEvent::Character("w", platform::ui::kControl));
+  Key(KeyEvent::Character("q", platform::ui::kControl));
+  EXPECT_EQ(closed, 4);
+  platform::ui::Menu::SetPopUpHandlerForTesting(nullptr);
 }
 
 // Up and Down, M, the mute button and the volume track set the player's

@@ -156,8 +156,19 @@ TEST(GtkBackendTest, FileChooserSavesIntoItsFolderAndGoesAwayWhenAborted) {
   EXPECT_EQ(a->paths, std::vector<std::string>{dir + "/Notes.hmf"});
   EXPECT_EQ(a->choices.at("format"), "JPEG");
 
-  ScopedTimer abort(loop, 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
-  EXPECT_FALSE(RunOpenPanel({"Open", dir, {"pdf"}, true, {}}));
+  // The open dialog's filter goes by the name it is given.
+  std::string filter_name;
+  ScopedTimer look(loop, 50ms, 50ms, [&] {
+    if (GtkFileChooser* c = ShownChooser(); c && gtk_file_chooser_get_filter(c) && filter_name.empty()) {
+      const char* name = gtk_file_filter_get_name(gtk_file_chooser_get_filter(c));
+      filter_name = name ? name : "(none)";
+    }
+  }, RunLoopMode::kModalPanel);
+  ScopedTimer abort(loop, 300ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  OpenPanelSpec open{"Open", dir, {"pdf"}, true, {}};
+  open.typesName = "PDF documents";
+  EXPECT_FALSE(RunOpenPanel(open));
+  EXPECT_EQ(filter_name, "PDF documents");
   EXPECT_EQ(ShownChooser(), nullptr);
   std::filesystem::remove_all(dir);
   WindowSystem::ResetForTesting();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
@@ -327,6 +328,45 @@ TEST_F(PinnedTest, ScrollValueAndMaximumAsTextArrives) {
   view.Clear();
   EXPECT_EQ(view.MaxScrollValue(), 0);
   EXPECT_EQ(view.ScrollValue(), 0);
+}
+
+// With a scroll bar: while the text is taller than the view the bar shows
+// on the right, its thumb where the view is (at the end, at the bottom, as
+// tall as the view is of the text); the text keeps clear of it, and the
+// last line of a view kept at its end shows whole.
+TEST_F(PinnedTest, AScrollBarShowsWhereTheViewIsWhileTheTextIsTaller) {
+  StyledTextView view(Rect(0, 0, 100, 60));
+  view.SetShowsScrollBar(true);
+  view.SetKeepsEndVisible(true);
+  for (int i = 0; i < 3; ++i) view.AppendText("line\n", Attrs(kRed));
+  EXPECT_TRUE(view.ScrollThumbRect().IsEmpty()) << "it fits";
+  for (int i = 3; i < 30; ++i) view.AppendText("line\n", Attrs(kRed));
+  const Rect thumb = view.ScrollThumbRect();
+  ASSERT_FALSE(thumb.IsEmpty());
+  EXPECT_EQ(thumb.max_y(), 60) << "at the end";
+  EXPECT_NEAR(thumb.size.height, 60.0 * 60 / view.ContentHeight(), 17);
+  EXPECT_GE(thumb.origin.x, 100 - StyledTextView::kScrollBarWidth);
+  // The last line whole in the view.
+  const size_t last = view.storage().length() - 5;
+  const Rect line = view.RectForRange(last, last + 4);
+  EXPECT_GE(line.origin.y, 0);
+  EXPECT_LE(line.max_y(), 60);
+  // Scrolled to the top, the thumb follows.
+  view.SetScrollValue(0);
+  EXPECT_EQ(view.ScrollThumbRect().origin.y, 0);
+  // Drawn: the thumb darker than the track under it.
+  gfx::BitmapContext c(100, 60, gfx::BitmapContext::Origin::kTopLeft);
+  view.Draw(c, view.bounds());
+  const auto img = c.ToImage();
+  const Rect t = view.ScrollThumbRect();
+  const auto at_thumb = img.PixelAt(int(t.origin.x + 1), int(t.origin.y + 2));
+  EXPECT_LT(at_thumb.r, 200);
+  EXPECT_GT(img.PixelAt(int(t.origin.x + 1), 58).r, 200);
+  // A long line wraps short of the bar.
+  StyledTextView wide(Rect(0, 0, 100, 60));
+  wide.SetShowsScrollBar(true);
+  wide.AppendText(std::string(40, 'w'), Attrs(kRed));
+  for (const Rect& r : wide.RectsForRange(0, 40)) EXPECT_LE(r.max_x(), 100 - StyledTextView::kScrollBarWidth);
 }
 
 TEST_F(PinnedTest, AppendingARunChangesOnlyThatRun) {

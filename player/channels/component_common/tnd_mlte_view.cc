@@ -152,6 +152,7 @@ OSStatus TndMLTEView::CreateYASTControl() {
   engine_ = std::make_unique<TxnObject>();
   engine_->SetAutoresizingMask(platform::ui::View::kFillSuperview);
   engine_->SetReadOnly(false);
+  engine_->SetShowsScrollBar(true);
   engine_->SetKeepsEndVisible(true);
   engine_->SetBackgroundColor(platform::gfx::Color::FromRgb16(0xFFFF, 0xFFFF, 0xFFFF));
   engine_->SetInsets({2, 3, 2, 1});

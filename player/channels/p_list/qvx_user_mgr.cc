@@ -227,6 +227,7 @@ void CQvxUserMgrImpl::OnRosterChanged(const CQVXRosterEntry& entry) {
       if (offset > e->dwLeaveOffset || e->dwLeaveOffset == notLeftOffset) e->dwLeaveOffset = offset;
       if (clock > e->dwLeaveClock || e->dwLeaveClock == notLeftClock) {
         e->dwLeaveClock = std::min(clock, windowLast);
+        e->dwLeaveKnownAt = m_dwCurrentTime;
       }
     } else {
       QVX_USER_INFO* e = GetUserInfo(r.nodeId);
@@ -249,6 +250,18 @@ void CQvxUserMgrImpl::OnTimeChange(uint32_t t) {
   m_dwLastTime = t;
 }
 
+void CQvxUserMgrImpl::AddShown(QVX_USER_INFO* e, uint32_t t) {
+  // Shown at t as a straight play shows it then: a leaving delivered later
+  // (kept across a jump back) is not known yet.
+  if (e->dwLeaveKnownAt > t) {
+    QVX_USER_INFO shown = *e;
+    shown.dwLeaveClock = m_dwBaseTime + m_dwWindowEnd / 1000 + 1;
+    m_pView->AddUser(&shown);
+    return;
+  }
+  m_pView->AddUser(e);
+}
+
 void CQvxUserMgrImpl::PlayForward(uint32_t a, uint32_t b) {
   if (!m_pView || m_arrUsers.IsEmpty()) return;
   bool changed = false;
@@ -266,7 +279,7 @@ void CQvxUserMgrImpl::PlayForward(uint32_t a, uint32_t b) {
     if (joined && left) continue;
     if (joined) {
       lock();
-      m_pView->AddUser(e);
+      AddShown(e, b);
     } else if (left) {
       lock();
       m_pView->RemoveUser(e);
@@ -298,7 +311,7 @@ void CQvxUserMgrImpl::PlayBack(uint32_t a, uint32_t b) {
       m_pView->RemoveUser(e);
     } else if (unleft) {
       lock();
-      m_pView->AddUser(e);
+      AddShown(e, b);
     }
   }
   if (changed) {

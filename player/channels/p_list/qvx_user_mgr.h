@@ -28,6 +28,7 @@ struct QVX_USER_INFO {
   uint32_t bVisible = 0;
   uint32_t bWebChatSwitched = 0;
   uint32_t dwLoginType = 0;  // 1: internal attendee
+  uint32_t dwLeaveKnownAt = 0;  // the play time its leaving was delivered at
 };
 
 // The manager's entries in creation order; owns them.
@@ -111,6 +112,8 @@ class CQvxUserMgrImpl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   void SetView(IQvxUserUIMgr* view) { m_pView = view; }
 
  protected:
+  // Adds e to the view as it stands at play time t.
+  void AddShown(QVX_USER_INFO* e, uint32_t t);
   void PlayForward(uint32_t a, uint32_t b);
   void PlayBack(uint32_t a, uint32_t b);
   // Newer recordings carry a roster XML record as user data.

@@ -238,16 +238,21 @@ TEST_F(LauncherTest, OpenDocumentsSkipsUnreadableItemsAndEndsAtAMissingFile) {
                                                                           "QVXDeleteInstance(7)"})));
 }
 
-TEST_F(LauncherTest, CommandLineDocumentsAreOpenedInOrderAfterTheSettings) {
+// The first recording named plays, after the settings; of the others the
+// user is told that they do not.
+TEST_F(LauncherTest, TheFirstCommandLineDocumentIsOpenedAfterTheSettingsAndTheOthersAreNamed) {
   app_.InstallRecordingFramework("complete");
   app_.WriteParameterFile(FullParameterFile(""));
   const std::string one = RealPath(app_.WriteScratchFile("one.rec", "1"));
   const std::string two = RealPath(app_.WriteScratchFile("two.rec", "2"));
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunMain({one, two}), 0);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("qvxplayer: plays one recording at a time: " + two + " is not played"));
   EXPECT_THAT(app_.TakeLog(),
               ElementsAreArray(Concat(std::vector<std::string>{"QVXNewInstance(0, 0)",
                                                                "QVX2_SetServerType(7, \"pellas\")"},
-                                      SettingsCalls(""), OpenCalls(one), OpenCalls(two),
+                                      SettingsCalls(""), OpenCalls(one),
                                       std::vector<std::string>{"QVXDeleteInstance(7)"})));
 }
 

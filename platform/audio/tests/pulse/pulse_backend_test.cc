@@ -256,6 +256,7 @@ TEST_F(PulseBackendTest, APlaybackStreamCarriesThePlayersNameRoleAndCork) {
   std::string inputs = SinkInputs();
   if (inputs.find("media.name") == std::string::npos) GTEST_SKIP() << "no pactl to ask the server";
   EXPECT_NE(inputs.find("media.name = \"QVX2 Player\""), std::string::npos) << inputs;
+  EXPECT_NE(inputs.find("application.name = \"QVX2 Player\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("media.role = \"video\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("Corked: no"), std::string::npos) << inputs;
   SetPlaybackPaused(true);

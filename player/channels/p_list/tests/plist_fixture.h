@@ -36,6 +36,7 @@ class LoggingView : public IQvxUserUIMgr {
   int IsSortLocked() override { return 1; }
   int AddUser(QVX_USER_INFO* e) override {
     log.push_back("+" + std::string(e->szName));
+    leave_clocks.push_back(e->dwLeaveClock);
     rows.insert(e->szName);
     return 1;
   }
@@ -53,4 +54,5 @@ class LoggingView : public IQvxUserUIMgr {
 
   std::vector<std::string> log;
   std::multiset<std::string> rows;
+  std::vector<uint32_t> leave_clocks;  // of each row added, in order
 };

@@ -71,6 +71,30 @@ TEST_F(PlistMgrTest, RowFollowsThePlayTimeBothWays) {
   EXPECT_EQ(view_.rows.count("Ann"), 0u);
 }
 
+// A leaving recorded later than the play time a jump goes back to shows
+// as a straight play shows it there: not known yet. One recorded before
+// shows.
+TEST_F(PlistMgrTest, AJumpBackShowsTheLeavingAsAStraightPlayDoesThen) {
+  ASSERT_EQ(Version("1.10"), 0);
+  ASSERT_EQ(Roster({At(kStart + 10000, Entry({Node(4096, 0, "Ann", 0, "<CMgr/>")}, 1, 0, 1))}), 0);
+  mgr_.SetCurPlayTime(20000);
+  // Straight on: present, not left.
+  const uint32_t not_left = kBase + kEnd / 1000 + 1;
+  ASSERT_EQ(view_.leave_clocks, std::vector<uint32_t>{not_left});
+  mgr_.SetCurPlayTime(29980);
+  ASSERT_EQ(Roster({At(kStart + 30000, Entry({Node(4096, 0, "Ann")}, 0, 1, 1))}), 0);
+  mgr_.SetCurPlayTime(30000);
+  EXPECT_EQ(view_.rows.count("Ann"), 0u);
+  mgr_.SetCurPlayTime(40000);
+  mgr_.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 20000);
+  EXPECT_EQ(view_.rows.count("Ann"), 1u);
+  EXPECT_EQ(view_.leave_clocks.back(), not_left) << "as at 20 s before the jump";
+  // Once past where the leaving came, a jump back shows it.
+  mgr_.SetCurPlayTime(9000);
+  mgr_.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 29990);
+  EXPECT_EQ(view_.leave_clocks.back(), kBase + (kStart + 30000) / 1000);
+}
+
 TEST_F(PlistMgrTest, AJumpOverTheWholeAttendanceNeverShowsIt) {
   AnnFrom10To30();
   mgr_.SetCurPlayTime(0);

@@ -1,0 +1,22 @@
+// How a channel's view tells the window holding it the size of what it
+// shows, so the window can give it a place of that shape: a notification
+// on the default centre whose object is the view the plug-in was handed
+// (its parent), with the content's "width" and "height" (doubles, > 0).
+#pragma once
+
+#include "platform/base/notification_center.h"
+
+namespace qvxpfw {
+
+inline constexpr const char* kViewContentSizeNotification = "QVXPFWViewContentSizeNotification";
+
+inline void PostViewContentSize(const void* host_view, double width, double height) {
+  platform::Notification n;
+  n.name = kViewContentSizeNotification;
+  n.object = host_view;
+  n.values["width"] = width;
+  n.values["height"] = height;
+  platform::NotificationCenter::Default().Post(n);
+}
+
+}  // namespace qvxpfw
