@@ -3,7 +3,7 @@
 // makes are not sent back to the session.
 #pragma once
 
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 class COutputLock {
  public:

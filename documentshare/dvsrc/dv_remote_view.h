@@ -24,11 +24,11 @@
 #include "documentshare/dvsrc/pd_lower_timer.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 class CDvApp;
 class CPDDocument;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 // The active document's current page's turn; 0 with no viewer application,
 // active document, current page or page header.

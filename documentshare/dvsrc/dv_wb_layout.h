@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "platform/gfx/point.h"
 
 // Fit modes of a document's zoom context.

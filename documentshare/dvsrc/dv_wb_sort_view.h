@@ -16,7 +16,7 @@
 #include "documentshare/dvsrc/dv_wb_sort_geom.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
 

@@ -7,7 +7,7 @@
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
-#include "documentshare/zpdf/pdmac/pd_engine_setup.h"
+#include "documentshare/zpdf/mppt/pd_engine_setup.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/pdf.h"

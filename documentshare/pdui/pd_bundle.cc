@@ -17,7 +17,11 @@
 using platform::ui::View;
 
 CPDBundle* CPDBundle::GetInstance() {
-  static CPDBundle* instance = new CPDBundle();
+  static CPDBundle* instance = [] {
+    auto* bundle = new CPDBundle();
+    PDSetQvxHost(bundle);  // playback asks the facade through this
+    return bundle;
+  }();
   return instance;
 }
 

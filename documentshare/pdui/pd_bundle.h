@@ -17,6 +17,7 @@
 
 #include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/pdui/pd_ui_types.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_host.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/point.h"
@@ -41,7 +42,7 @@ inline constexpr char kPDSetVolumeValueKey[] = "TNDQVXSetVloumeNotificationValue
 inline constexpr char kPDSetMutedNotification[] = "TNDQVXSetMutedNotification";
 inline constexpr char kPDSetMutedValueKey[] = "TNDQVXSetMutedNotificationValueKey";
 
-class CPDBundle {
+class CPDBundle final : public IPDQvxHost {
  public:
   static CPDBundle* GetInstance();
 
@@ -80,8 +81,8 @@ class CPDBundle {
   int PDUpdateQSAfterSwitch(int docID);
 
   // Volume (0 to 255) and mute, posted on the default notification centre.
-  void SetVolume(unsigned long volume);
-  void SetMuted(bool muted);
+  void SetVolume(unsigned long volume) override;
+  void SetMuted(bool muted) override;
 
   // Events from the views.
   void OnWbViewMouseDown(const platform::ui::MouseEvent* event, platform::ui::View* view);
@@ -97,8 +98,8 @@ class CPDBundle {
   bool OnWbViewOnTimer();
   // In playback the view timer sleeps after a tick with nothing to do; live,
   // it ticks on. A record, a command or the engine wakes it.
-  void SetWbViewTimerMaySleep(bool may_sleep);
-  void WakeWbViewTimer();
+  void SetWbViewTimerMaySleep(bool may_sleep) override;
+  void WakeWbViewTimer() override;
   void OnPDWbSize();
   void OnWbViewScrollAdjust(int x, int y);
   void OnWbSortViewScrollAdjust(int x, int y);
@@ -264,7 +265,7 @@ class CPDBundle {
   // ---- recorded playback's message ----
   // A short line over the document view saying why the recorded document
   // cannot be shown (pd_bundle_message.cc); kept until the next start.
-  void ShowPlaybackMessage(const std::string& text);
+  void ShowPlaybackMessage(const std::string& text) override;
   const std::string& GetPlaybackMessage() const { return m_strPlaybackMessage; }
 
  private:

@@ -6,8 +6,8 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
-#include "documentshare/zpdf/pdcore/pdpage/pd_page_players.h"
-#include "documentshare/zpdf/pdmac/pd_engine_setup.h"
+#include "documentshare/zpdf/mppt/pd_page_players.h"
+#include "documentshare/zpdf/mppt/pd_engine_setup.h"
 
 namespace qvxpd {
 

@@ -14,7 +14,7 @@
 
 #include "documentshare/image/img_dib.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDBitmap;
 class CPDBrush;

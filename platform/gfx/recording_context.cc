@@ -213,6 +213,8 @@ RecordingContext::Op& RecordingContext::Record(OpKind kind) {
   return op;
 }
 
+AffineTransform RecordingContext::CurrentTransform() const { return state_.transform; }
+
 std::vector<RecordingContext::Op> RecordingContext::OpsOfKind(OpKind kind) const {
   std::vector<Op> out;
   for (const Op& op : ops_)

@@ -75,53 +75,7 @@ class RecordingContext : public Context {
   std::string Log() const;
   void Clear() { ops_.clear(); }
 
-  void Save() override;
-  void Restore() override;
-  void Translate(double dx, double dy) override;
-  void Scale(double sx, double sy) override;
-  void Rotate(double radians) override;
-  void ConcatTransform(const AffineTransform& t) override;
-  AffineTransform CurrentTransform() const override { return state_.transform; }
-  void SetFillColor(const Color& c) override;
-  void SetStrokeColor(const Color& c) override;
-  void SetFillPattern(const RetainedImage& cell) override;
-  void SetStrokePattern(const RetainedImage& cell) override;
-  void AnchorPatterns() override;
-  void SetLineWidth(double width) override;
-  void SetLineCap(LineCap cap) override;
-  void SetLineJoin(LineJoin join) override;
-  void SetMiterLimit(double limit) override;
-  void SetLineDash(std::span<const double> lengths, double phase) override;
-  void SetAlpha(double alpha) override;
-  void SetBlendMode(BlendMode mode) override;
-  void SetShadow(const Shadow& shadow) override;
-  void SetAntialias(bool on) override;
-  void BeginPath() override;
-  void MoveTo(Point p) override;
-  void LineTo(Point p) override;
-  void CurveTo(Point c1, Point c2, Point end) override;
-  void AddRect(const Rect& r) override;
-  void ClosePath() override;
-  void FillPath(FillRule rule = FillRule::kWinding) override;
-  void StrokePath() override;
-  void ClipToPath(FillRule rule = FillRule::kWinding) override;
-  void FillRect(const Rect& r) override;
-  void StrokeRect(const Rect& r) override;
-  void ClipToRect(const Rect& r) override;
-  void ClipToRects(std::span<const Rect> rects) override;
-  Rect ClipBoundingBox() const override;
-  void DrawLinearGradient(const Gradient& g, Point start, Point end) override;
-  void DrawRadialGradient(const Gradient& g, Point start_center, double start_radius,
-                          Point end_center, double end_radius) override;
-  void DrawMeshGradient(std::span<const MeshPatch> patches) override;
-  void DrawImage(const Rect& rect, const Image& image) override;
-  void DrawImage(const Rect& rect, const RetainedImage& image, const ImageDraw& how = {}) override;
-  void DrawText(std::string_view utf8, Point baseline_origin, const Font& font,
-                const Color& color, bool underline = false) override;
-  void DrawTextLayout(const TextLayout& layout, Point baseline_origin,
-                      const Color& color) override;
-  void DrawGlyphs(const GlyphRun& run, Point baseline_origin, const Color& color) override;
-  void DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) override;
+#include "platform/gfx/context_overrides.inc"
 
  private:
   struct State {

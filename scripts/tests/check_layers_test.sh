@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-layers passes on the tree; in a scratch copy of it, refuses a
 # planted include that the table docs/layers.txt does not allow (a new back
-# edge in the document engine among them) and a file no row covers, and lets
-# through what the table allows: leaves, known exceptions, tests (except the
-# model's tests reaching the viewer).
+# edge in the document engine among them), a file no row covers, two rows
+# that allow each other and an except row, and lets through what the table
+# allows: leaves and tests (except the model's tests reaching the viewer).
 set -uo pipefail
 top=$1
 check=$top/scripts/check-layers
@@ -40,7 +40,14 @@ refused=(
   "documentshare/zpdf/pdcore documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
   "documentshare/dvsrc documentshare/qvxpd/qvxpd_dll.h"
   "documentshare/HMF-SDK/HMFRuntime documentshare/dvsrc/dv_remote_view.h"
-  "documentshare/HMF-SDK/HMFRuntime documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+  "documentshare/HMF-SDK/HMFRuntime documentshare/dvsrc/pd_qvx_record.h"
+  "documentshare/zpdf/pdcore documentshare/zpdf/mppt/pdppt.h"
+  "documentshare/zpdf/pdcore/pdshape documentshare/zpdf/mppt/pdpptrn.h"
+  "documentshare/zpdf/pdcore documentshare/zpdf/pdmac/pd_rendering.h"
+  "documentshare/include documentshare/zpdf/pdcore/model/pd_object.h"
+  "documentshare/include documentshare/kqutil/kq_trace_line.h"
+  "documentshare/qvx2_player documentshare/pdui/pd_bundle.h"
+  "video/rtp video/rtpmonitor/vlx_rtp_monitor.h"
   "documentshare/HMF-SDK/HMFRuntime documentshare/dvsrc/pd_qvx_base.h"
   "documentshare/zpdf/pdcore/tests documentshare/dvsrc/dv_app.h"
   "documentshare/zpdf/pdmac/tests documentshare/dvsrc/dv_wb_view.h"
@@ -53,7 +60,9 @@ allowed=(
   "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
   "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
   "documentshare/HMF-SDK documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
-  "documentshare/dvsrc documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+  "documentshare/zpdf/mppt documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
+  "documentshare/pdui documentshare/qvx2_player/doc_share/pd_qvx_host.h"
+  "video/SvcClientEngine video/rtpmonitor/rtp_monitor_manager.h"
   "documentshare/zpdf/pdcore/tests documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
   "documentshare/qvxpd documentshare/dvsrc/dv_app.h"
   "documentshare/pdui documentshare/dvsrc/pd_media_types.h"
@@ -82,6 +91,18 @@ printf '#include "player/channels/common/qvx_cc_mgr.h"\n' >>"$tree/player/channe
 out=$("$check" "$tree" 2>&1) && fail "a leaf including the channel framework was let through"
 [[ "$out" == *"qvx_cc_interface.h includes player/channels/common/qvx_cc_mgr.h"* ]] || fail "no message: $out"
 cp "$top/player/channels/common/qvx_cc_interface.h" "$tree/player/channels/common/"
+
+# Rows are strictly ordered: two rows that allow each other are refused, and
+# so is a back edge listed as an exception.
+cp "$tree/docs/layers.txt" "$tmp/layers.txt"
+sed -i 's|^documentshare/zpdf/pdcore: \(.*\)$|documentshare/zpdf/pdcore: \1 documentshare/zpdf/mppt|' "$tree/docs/layers.txt"
+out=$("$check" "$tree" 2>&1) && fail "a mutual pair of rows was let through"
+[[ "$out" == *"documentshare/zpdf/mppt and documentshare/zpdf/pdcore may each include the other"* ]] || fail "no message: $out"
+cp "$tmp/layers.txt" "$tree/docs/layers.txt"
+echo "except documentshare/include -> documentshare/zpdf/pdcore/model/pd_object.h" >>"$tree/docs/layers.txt"
+out=$("$check" "$tree" 2>&1) && fail "an except row was let through"
+[[ "$out" == *"an except row is not allowed"* ]] || fail "no message: $out"
+cp "$tmp/layers.txt" "$tree/docs/layers.txt"
 
 # A new top-level folder needs its row first.
 mkdir -p "$tree/newfolder" && : >"$tree/newfolder/a.cc"

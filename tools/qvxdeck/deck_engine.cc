@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdmac/pd_engine_setup.h"
+#include "documentshare/zpdf/mppt/pd_engine_setup.h"
 #include "tools/qvxdeck/deck_builder.h"
 
 namespace qvxdeck {

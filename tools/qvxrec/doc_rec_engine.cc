@@ -4,7 +4,7 @@
 #include <span>
 
 #include "documentshare/dvsrc/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "platform/base/run_loop.h"

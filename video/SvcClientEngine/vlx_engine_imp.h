@@ -22,7 +22,7 @@
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/SvcClientEngine/vlx_video_source_channel.h"
 #include "video/SvcClientEngine/vlx_engine.h"
-#include "video/common/rtp_monitor_manager.h"
+#include "video/rtpmonitor/rtp_monitor_manager.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_timer.h"
 #include "video/common/vlx_unknown.h"

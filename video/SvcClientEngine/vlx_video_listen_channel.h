@@ -28,7 +28,7 @@
 #include "video/SvcClientEngine/vlx_h264_svc_decoder.h"
 #include "video/common/vlx_circle_buffer.h"
 #include "video/common/vlx_mutex.h"
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 #include "video/common/vlx_sample.h"
 #include "video/common/vlx_task_thread.h"
 #include "video/common/vlx_timer.h"

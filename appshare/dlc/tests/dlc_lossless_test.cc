@@ -1,4 +1,5 @@
 #include "appshare/dlc/dlc_lossless.h"
+#include "platform/base/testing/hex_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,7 @@ void ExpectRoundTrip(const Image& im, const std::vector<uint32_t>& palette, cons
     ASSERT_EQ(back[i], im.px[i]) << what << " pixel " << i % size_t(im.w) << "," << i / size_t(im.w);
 }
 
-std::vector<uint8_t> Hex(const char* s) {
-  std::vector<uint8_t> out;
-  for (; *s; ++s) {
-    if (*s == ' ') continue;
-    out.push_back(uint8_t(std::strtoul(std::string(s, 2).c_str(), nullptr, 16)));
-    ++s;
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 // Screen-like: a background, filled rectangles, text-like strokes, and
 // optionally a noisy photo area with many colours.

@@ -13,20 +13,13 @@
 #include "appshare/dlc/dlc_lossless.h"
 #include "appshare/dlc/tests/dlc_test_streams.h"
 #include "appshare/dlc/xpeg.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(const char* s) {
-  Bytes out;
-  for (; *s; ++s) {
-    if (*s == ' ') continue;
-    out.push_back(uint8_t(std::strtoul(std::string(s, 2).c_str(), nullptr, 16)));
-    ++s;
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 struct Freed {
   void operator()(uint8_t* p) const { DLCFree(p); }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "tools/qvxrec/doc_presenter.h"
 

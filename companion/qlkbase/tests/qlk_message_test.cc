@@ -9,20 +9,13 @@
 #include "companion/qlkbase/qlk_constants.h"
 #include "companion/qlkbase/qlk_util.h"
 #include "outside/tndrlogger/tndr_logger.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
 std::string FromHex(const char* hex) {
-  std::string out;
-  for (const char* p = hex; p[0] && p[1];) {
-    if (*p == ' ') {
-      ++p;
-      continue;
-    }
-    out += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
-    p += 2;
-  }
-  return out;
+  const std::vector<uint8_t> b = qvx_testing::Hex(hex);
+  return std::string(b.begin(), b.end());
 }
 
 QLKMessage Parsed(const std::string& json) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 
 class KeepingRecorder : public CPDQvxRecord {
  public:

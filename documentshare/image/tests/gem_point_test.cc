@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "documentshare/image/tests/gem_test_util.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_host.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
@@ -108,7 +108,7 @@ int CPDQvxApp::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
                                 const unsigned char* data) {
   if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   // What a record brings may want the view timer's ticks.
-  CPDBundle::GetInstance()->WakeWbViewTimer();
+  if (IPDQvxHost* host = PDQvxHost()) host->WakeWbViewTimer();
   try {
     if (length == 0 || data == nullptr) {
       if (m_nState == kStateJumping && subId == kEndOfSkip) OnSkipReady();
@@ -261,14 +261,14 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
         Clear();
         break;
       case QVX_PFW_CC_CMD_MUTE:
-        CPDBundle::GetInstance()->SetMuted(playTime != 0);
+        if (IPDQvxHost* host = PDQvxHost()) host->SetMuted(playTime != 0);
         break;
       default:
         break;
     }
     // Played, the view timer may sleep while nothing on the page moves:
     // what starts to (a replayed effect, the time line, a record) wakes it.
-    CPDBundle::GetInstance()->SetWbViewTimerMaySleep(true);
+    if (IPDQvxHost* host = PDQvxHost()) host->SetWbViewTimerMaySleep(true);
   } catch (...) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::HandlePlayCmd, command %u failed\n", command);
   }
@@ -285,7 +285,7 @@ int CPDQvxApp::HandleCtlInfo(uint32_t controlId, uintptr_t controlParam, uint32_
     PDLog::DebugInfo(L"<Qvx2> CPDQvxApp::HandleCtlInfo,dwCtlID=%d,dwCtlParam=%d", controlId,
                      static_cast<unsigned>(controlParam));
     if (controlId == QVX_PFW_CC_INFO_SETVOLUME) {
-      CPDBundle::GetInstance()->SetVolume(controlParam);
+      if (IPDQvxHost* host = PDQvxHost()) host->SetVolume(controlParam);
       return 0;
     }
     if (controlId != 5) return 0;
@@ -485,8 +485,9 @@ void CPDQvxApp::ChannelFailed(uint32_t code) {
   m_nFailure = code;
   const char* why = QvxPdFailureText(code);
   PDLog::DebugError(L"(Qvx2) CPDQvxApp::ChannelFailed, code %u\n", code);
-  CPDBundle::GetInstance()->ShowPlaybackMessage(std::string("The shared document cannot be shown: ") +
-                                                 (why != nullptr ? why : "its data cannot be read") + ".");
+  if (IPDQvxHost* host = PDQvxHost())
+    host->ShowPlaybackMessage(std::string("The shared document cannot be shown: ") +
+                              (why != nullptr ? why : "its data cannot be read") + ".");
 }
 
 // ---- Cache index ----

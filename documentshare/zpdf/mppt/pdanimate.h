@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pdpage/pd_animation_page.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 
 class CPDShapeGroup;

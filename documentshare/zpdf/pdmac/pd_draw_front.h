@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace PDFront {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace {
 

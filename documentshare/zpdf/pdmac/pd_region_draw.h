@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"

@@ -10,28 +10,13 @@
 
 #include "mediachannels/mstream/media_stream_ctl.h"
 #include "player/channels/common/qvx_pdu.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace mstest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes Hex(const std::string& text) {
-  Bytes out;
-  int hi = -1;
-  for (char c : text) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (v < 0) continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(hi * 16 + v));
-      hi = -1;
-    }
-  }
-  return out;
-}
+inline Bytes Hex(const std::string& text) { return qvx_testing::Hex(text); }
 
 inline void Put32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));

@@ -13,7 +13,7 @@
 #include "video/SvcClientEngine/tests/vlx_test_stream.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
 #include "video/common/vlx_app_message.h"
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 #include "video/rtp/rs_fec_fields.h"
 #include "video/rtp/vlx_rtp_session.h"
 

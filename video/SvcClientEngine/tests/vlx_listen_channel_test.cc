@@ -22,7 +22,7 @@
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/common/vlx_result.h"
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 namespace {

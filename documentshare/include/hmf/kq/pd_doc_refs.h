@@ -1,14 +1,11 @@
-// What the base library's lists, compression, logging, shims and URL titles
-// use of the document model, the drawing layer and the viewer application:
-// the document object base and the document archives come from the
-// document core (headers of the libraries pdarch and pdcore; CPDObject's
-// virtual functions are all in its header, so only pdarch is linked); the
-// drawing context and the application pointers are opaque here. The
-// integer parse of wide text is the one the viewer uses too.
+// What the base library's compression, logging, shims and URL titles use of
+// the document archives, the drawing layer and the viewer application: the
+// archives come from the base library's own archive header; the drawing
+// context and the application pointers are opaque here. The integer parse
+// of wide text is the one the viewer uses too.
 #pragma once
 
 #include "documentshare/include/hmf/kq/pd_archive.h"
-#include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 // The drawing context of the drawing layer; only passed through here.
 class GraphicContext;

@@ -1,13 +1,14 @@
-// Doubly linked lists of object pointers (CPDObList) and untyped pointers
-// (CPDPtrList) whose nodes come from blocks of blockSize nodes. A position
+// The doubly linked list the document model's object and pointer lists
+// (zpdf/pdcore/model/pd_ob_list.h) are made of, its nodes from blocks of
+// blockSize nodes. A position
 // is a node's address as unsigned long, 0 for none. The lists never own
 // their elements. Positions passed in must be the list's own; GetHead and
 // GetTail need a non-empty list.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "documentshare/include/hmf/kq/pd_doc_refs.h"
 
 // A block of nodes: the header (the next block) followed by the data.
 struct CPlex {
@@ -239,32 +240,3 @@ class CListT {
 
 }  // namespace pdlist_detail
 
-class CPDObList : public CPDObject, public pdlist_detail::CListT<CPDObject*> {
- public:
-  using CNode = pdlist_detail::CListT<CPDObject*>::CNode;
-  explicit CPDObList(int blockSize) : CListT(blockSize) {}
-  ~CPDObList() override { RemoveAll(); }
-  using CListT::AddHead;
-  using CListT::AddTail;
-  void AddHead(CPDObList* list) {
-    if (list != nullptr) CListT::AddHead(*list);
-  }
-  void AddTail(CPDObList* list) {
-    if (list != nullptr) CListT::AddTail(*list);
-  }
-};
-
-class CPDPtrList : public CPDObject, public pdlist_detail::CListT<void*> {
- public:
-  using CNode = pdlist_detail::CListT<void*>::CNode;
-  explicit CPDPtrList(int blockSize) : CListT(blockSize) {}
-  ~CPDPtrList() override { RemoveAll(); }
-  using CListT::AddHead;
-  using CListT::AddTail;
-  void AddHead(CPDPtrList* list) {
-    if (list != nullptr) CListT::AddHead(*list);
-  }
-  void AddTail(CPDPtrList* list) {
-    if (list != nullptr) CListT::AddTail(*list);
-  }
-};

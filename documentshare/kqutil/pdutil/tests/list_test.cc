@@ -1,4 +1,4 @@
-#include "documentshare/include/hmf/kq/pd_list.h"
+#include "documentshare/zpdf/pdcore/model/pd_ob_list.h"
 
 #include <vector>
 

@@ -546,6 +546,7 @@ TEST_F(PlaybackAdapter, HoldAndRelease) {
 }
 
 TEST_F(PlaybackAdapter, VolumeAndMuteGoToTheEngine) {
+  CPDBundle::GetInstance();  // the facade, which playback asks
   std::vector<double> volumes;
   std::vector<bool> mutes;
   platform::ScopedObserver v(platform::NotificationCenter::Default(), kPDSetVolumeNotification,

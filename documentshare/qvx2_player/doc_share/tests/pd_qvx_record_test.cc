@@ -1,7 +1,7 @@
 // The recorder on a conference data view with a scripted engine: what a
 // start writes as presenter and in which order, what reaches the engine
 // for one payload record, and when a record is refused.
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 
 #include <gtest/gtest.h>
 

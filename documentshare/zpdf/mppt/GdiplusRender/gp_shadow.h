@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/pd_gdiplus_pen.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_line_cap.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class GraphicContext;
 

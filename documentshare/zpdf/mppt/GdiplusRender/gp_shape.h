@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_path.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/pd_gdiplus_pen.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_shape.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "platform/gfx/affine_transform.h"
 
 class GraphicContext;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace pdpptasp {
 

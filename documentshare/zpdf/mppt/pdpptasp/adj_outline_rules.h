@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/mppt/pdpptasp/adj_numeric.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace pdpptasp {
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "platform/base/export.h"
 
 // tagSIZE (pd_type.h) is a reference size here: insets are measured in its

@@ -17,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using fakeplay::Kind;
 class PptEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    PDInstallShapeRenderer();
     fakeplay::Reset();
     m_doc.SetOriginalDocVersion(100);
   }

@@ -5,7 +5,7 @@
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_fixed.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 using ffusion::Clamp32;
 using ffusion::Pixel;

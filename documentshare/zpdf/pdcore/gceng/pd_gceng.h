@@ -5,7 +5,7 @@
 #pragma once
 
 #include "documentshare/include/hmf/kq/pd_archive.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 

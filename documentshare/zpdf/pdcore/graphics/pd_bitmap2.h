@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 struct tagPDBitmap2 {
   unsigned char flags;        // bit 0 memory bitmap, 1 colour table, 2 table with alpha

@@ -19,8 +19,8 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDBrush2;
 

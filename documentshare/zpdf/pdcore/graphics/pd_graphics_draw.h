@@ -17,7 +17,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
 
 // What the five records share: no equality, no bounds of their own.
 template <class T>

@@ -11,8 +11,8 @@
 
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 namespace pdgraphics {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 struct tagPDPathData {
   uint32_t count;

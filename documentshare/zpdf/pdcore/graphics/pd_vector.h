@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_text.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 struct tagPDVector {
   unsigned char reserved;  // carried unchanged

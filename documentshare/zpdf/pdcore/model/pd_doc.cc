@@ -12,7 +12,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_temp_file.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 // The text goes out as an argument, never as the format.
 void PDCoreLogInfo(const wchar_t* text) { PDLog::DebugInfo(L"%ls", text != nullptr ? text : L""); }

@@ -20,7 +20,7 @@
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
 
 struct tagPDDocumentHeader {
   uint32_t signature;  // "ZPDF" as a little-endian read of its bytes

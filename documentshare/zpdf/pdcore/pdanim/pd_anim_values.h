@@ -17,7 +17,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDShapeGroup;
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 
 // Argument list of a function call. Whoever created the list releases both

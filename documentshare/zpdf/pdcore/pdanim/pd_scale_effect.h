@@ -12,7 +12,7 @@
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDAnimationBehavior;
 class CPDTimeLine;

@@ -28,7 +28,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDAnnotationPage;
 class CPDObjectTable;

@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "documentshare/zpdf/pdcore/pdformat/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDShape;
 class CPDShapeGroup;

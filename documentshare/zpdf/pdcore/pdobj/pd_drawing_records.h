@@ -10,7 +10,7 @@
 
 #include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDPen;
 class CPDBrush;

@@ -5,7 +5,7 @@
 // that implements it and declares the forms below itself hides them.
 #pragma once
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDShapeGroup;
 

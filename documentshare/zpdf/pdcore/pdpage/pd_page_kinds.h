@@ -8,8 +8,8 @@
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timeline.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 class CPDWbPage;
 class CPDDocument;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDShapeGroup;
 class CPDTimeLine;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 
 class CPDDocument;

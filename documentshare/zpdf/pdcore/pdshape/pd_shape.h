@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "documentshare/image/gem_types.h"
-#include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_ppt_records.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDFillFormat;
 class CPDStrokeLineFormat;

@@ -1,7 +1,7 @@
 // One build step of a group. Kept apart from the rest of the group: it
 // plays the entry effect through the renderer's facade, which only what
 // plays builds links.
-#include "documentshare/zpdf/mppt/pdppt.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 
@@ -25,7 +25,7 @@ void CPDShapeGroup::Animating(void* context, CPDWbPage* page, CPDView* view) {
   const unsigned long children = GetAnimatingChildSteps();
   for (unsigned long i = 1; i <= children; ++i) {
     GotoAnimatingChildStepN(i);
-    IPDPPT::AnimateShapeGroup(this, code, context, page, view);
+    PDShapeRendererOrNone().AnimateShapeGroup(this, code, context, page, view);
   }
   m_bAnimating = 0;
   ClearCurAnimInfo();

@@ -1,3 +1,4 @@
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 
 #include "documentshare/image/img_color.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
@@ -111,7 +111,7 @@ bool CPDShapeAutoBase::RenderPreset(void* context, tagPDPoint at, CPDWbPage* pag
                                     unsigned char count, const int32_t* values, tagPDSize* original) {
   const tagPDPoint centre = TakeDrawCentroid(at, true);
   const unsigned char flag = GetShapeFlag();
-  return IPDPPT::RenderPDShapeAutoShape(
+  return PDShapeRendererOrNone().RenderPDShapeAutoShape(
       context, type, count, values, static_cast<unsigned short>(GetShapeRotation()), centre, at, GetShapeSize(),
       flag & kFlipH, flag & kFlipV, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page), GetCPDShadowFormat(page),
       GetCPDThreeDFormat(page), GetPDDocument(), page, GetCPDTextBox(page), original);
@@ -245,7 +245,7 @@ bool CPDShapeAutoPolyline::Draw(void* context, tagPDPoint at, CPDWbPage*) {
   const tagPDPoint centre = TakeDrawCentroid(at, false);
   const unsigned char flag = GetShapeFlag();
   const unsigned short count = m_pPoints != nullptr ? m_kind.pointCount : 0;
-  return IPDPPT::RenderPDShapeAutoPolyline(context, count, m_pPoints, static_cast<unsigned short>(GetShapeRotation()),
+  return PDShapeRendererOrNone().RenderPDShapeAutoPolyline(context, count, m_pPoints, static_cast<unsigned short>(GetShapeRotation()),
                                            centre, at, GetShapeSize(), flag & kFlipH, flag & kFlipV,
                                            GetCPDStrokeLineFormat(nullptr), GetCPDShadowFormat(nullptr),
                                            GetCPDThreeDFormat(nullptr), GetPDDocument(),
@@ -339,7 +339,7 @@ bool CPDShapeAutoFreeform::Draw(void* context, tagPDPoint at, CPDWbPage* page) {
   const bool current = UsesCurrentList();
   const unsigned short count = static_cast<unsigned short>(current ? (m_pCurPoints != nullptr ? m_nCurCount : 0)
                                                                    : (m_pPoints != nullptr ? m_kind.pointCount : 0));
-  return IPDPPT::RenderPDShapeAutoFreeform(
+  return PDShapeRendererOrNone().RenderPDShapeAutoFreeform(
       context, count, current ? m_pCurPoints : m_pPoints, current ? m_pCurTypes : m_pSegTypes,
       static_cast<unsigned short>(GetShapeRotation()), centre, at, GetShapeSize(), flag & kFlipH, flag & kFlipV,
       GetCPDFillFormat(page), GetCPDStrokeLineFormat(page), GetCPDShadowFormat(page), GetCPDThreeDFormat(page),
@@ -373,22 +373,7 @@ void CPDShapeAutoFreeform::InflateByShadowFormat(tagPDRect* rect) {
 
 bool PDTextureFillAverageColor(CPDFillFormat* fill, CPDDocument* doc, CPDWbPage* page, tagPDColor* colour) {
   if (fill == nullptr || colour == nullptr || fill->GetPDFillFormatStru().fillType != 4) return false;
-  tagPDPptFillFormat f;
-  IPDPPT::RenderPDFillFormat(fill, doc, page, &f);
-  const tagPDPptPicture& pic = f.texture.picture;
-  bool found = false;
-  if (f.kind == 4 && pic.dataKind == kPptDib && pic.data != nullptr && pic.dataSize >= sizeof(tagBITMAPINFOHEADER)) {
-    const auto* info = reinterpret_cast<const tagBITMAPINFO*>(pic.data);
-    const tagBITMAPINFOHEADER& h = info->bmiHeader;
-    const uint64_t table = h.biBitCount <= 8 ? uint64_t(4) << h.biBitCount : 0;
-    if (h.biWidth > 0 && h.biHeight != 0 && sizeof(tagBITMAPINFOHEADER) + table < pic.dataSize) {
-      const uint32_t c = AverageDIBColor(info, pic.data + sizeof(tagBITMAPINFOHEADER) + table);
-      *colour = tagPDColor{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
-      found = true;
-    }
-  }
-  ReleasePptFillFormat(f);
-  return found;
+  return PDShapeRendererOrNone().TextureFillAverageColor(fill, doc, page, colour);
 }
 
 void RegisterShapeKinds() {

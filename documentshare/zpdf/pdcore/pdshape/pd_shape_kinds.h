@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_ppt_records.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 
 struct tagPDShapeAutoBoxedShape {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_transform.h"
-#include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
@@ -39,7 +39,7 @@ void CPDShapePicture::DrawXP(void* context, tagPDPoint, unsigned char original, 
   if (!f.draw || f.size.cx == 0 || f.size.cy == 0) return;
   tagPDPoint centre{f.position.x + (f.size.cx >> 1), f.position.y + (f.size.cy >> 1)};
   const unsigned char flag = GetShapeFlag();
-  IPDPPT::RenderPDShapePicture(context, this, f.position, f.size, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
+  PDShapeRendererOrNone().RenderPDShapePicture(context, this, f.position, f.size, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
                                GetCPDShadowFormat(page), GetPDDocument(), page, m_pParagraph != nullptr ? 0.0f : 1.0f,
                                f.rotation, &centre, flag & kFlipH, flag & kFlipV);
 }
@@ -88,7 +88,7 @@ void CPDShapeMedia::DrawXP(void* context, tagPDPoint, unsigned char original, ta
                            CPDWbPage* page) {
   const AnimFrame f = BeginDrawXP(original, anim);
   if (!f.draw || f.size.cx == 0 || f.size.cy == 0) return;
-  IPDPPT::RenderPDShapeMedia(context, this, f.position, f.size, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
+  PDShapeRendererOrNone().RenderPDShapeMedia(context, this, f.position, f.size, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
                              GetCPDShadowFormat(page), GetPDDocument(), page);
 }
 
@@ -100,7 +100,7 @@ void CPDShapeAutoBoxedShape::DrawXP(void* context, tagPDPoint, unsigned char ori
   if (!f.draw || f.size.cx == 0 || f.size.cy == 0) return;
   const tagPDPoint centre = Centroid(&f.position, &f.size);
   const unsigned char flag = GetShapeFlag();
-  IPDPPT::RenderPDShapeAutoShape(context, m_kind.autoShapeType, 0, nullptr, static_cast<unsigned short>(f.rotation),
+  PDShapeRendererOrNone().RenderPDShapeAutoShape(context, m_kind.autoShapeType, 0, nullptr, static_cast<unsigned short>(f.rotation),
                                  centre, f.position, f.size, flag & kFlipH, flag & kFlipV, FillXP(original, page),
                                  LineXP(original, page), ShadowXP(original, page), ThreeDXP(original, page),
                                  GetPDDocument(), page, GetCPDTextBox(page), nullptr);
@@ -114,7 +114,7 @@ void CPDShapeAutoShape::DrawXP(void* context, tagPDPoint, unsigned char original
   const unsigned char flag = GetShapeFlag();
   tagPDSize snapshot = GetOrgSize();
   const unsigned char count = m_pAdjust != nullptr ? m_kind.adjustCount : 0;
-  IPDPPT::RenderPDShapeAutoShape(context, m_kind.autoShapeType, count, m_pAdjust, static_cast<unsigned short>(f.rotation),
+  PDShapeRendererOrNone().RenderPDShapeAutoShape(context, m_kind.autoShapeType, count, m_pAdjust, static_cast<unsigned short>(f.rotation),
                                  centre, f.position, f.size, flag & kFlipH, flag & kFlipV, FillXP(original, page),
                                  LineXP(original, page), ShadowXP(original, page), ThreeDXP(original, page),
                                  GetPDDocument(), page, GetCPDTextBox(page), &snapshot);
@@ -224,7 +224,7 @@ void CPDShapeAutoPolyline::DrawXP(void* context, tagPDPoint, unsigned char origi
   tagDMatrix matrix{};
   if (original == 0) matrix = DMatrixGet(anim);
   const unsigned short count = m_pPoints != nullptr ? m_kind.pointCount : 0;
-  IPDPPT::RenderPDShapeAutoPolyline(context, count, m_pPoints, static_cast<unsigned short>(f.rotation), centre,
+  PDShapeRendererOrNone().RenderPDShapeAutoPolyline(context, count, m_pPoints, static_cast<unsigned short>(f.rotation), centre,
                                     f.position, f.size, flag & kFlipH, flag & kFlipV, LineXP(original, page),
                                     ShadowXP(original, page), ThreeDXP(original, page), GetPDDocument(),
                                     original == 0 ? &matrix : nullptr);
@@ -242,7 +242,7 @@ void CPDShapeAutoFreeform::DrawXP(void* context, tagPDPoint, unsigned char origi
   const bool current = UsesCurrentList();
   const unsigned short count = static_cast<unsigned short>(current ? (m_pCurPoints != nullptr ? m_nCurCount : 0)
                                                                    : (m_pPoints != nullptr ? m_kind.pointCount : 0));
-  IPDPPT::RenderPDShapeAutoFreeform(
+  PDShapeRendererOrNone().RenderPDShapeAutoFreeform(
       context, count, current ? m_pCurPoints : m_pPoints, current ? m_pCurTypes : m_pSegTypes,
       static_cast<unsigned short>(f.rotation), centre, f.position, f.size, flag & kFlipH, flag & kFlipV,
       FillXP(original, page), LineXP(original, page), ShadowXP(original, page), ThreeDXP(original, page),

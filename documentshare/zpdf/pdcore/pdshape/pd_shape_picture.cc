@@ -1,6 +1,6 @@
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_picture.h"
 
-#include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 
@@ -40,10 +40,10 @@ bool CPDShapePicture::Draw(void* context, tagPDPoint at, CPDWbPage* page) {
   CPDShapeGroup* group = GetShapeGroup();
   // Dimming has turned the fill and line to the dim colour: a rectangle.
   if (group != nullptr && group->IsDimed()) {
-    return IPDPPT::RenderPDShapeAutoShape(context, 1, 0, nullptr, 0, centre, at, size, 0, 0, fill, line, shadow,
+    return PDShapeRendererOrNone().RenderPDShapeAutoShape(context, 1, 0, nullptr, 0, centre, at, size, 0, 0, fill, line, shadow,
                                           nullptr, GetPDDocument(), page, GetCPDTextBox(nullptr), nullptr);
   }
-  return IPDPPT::RenderPDShapePicture(context, this, at, size, fill, line, shadow, GetPDDocument(), page, 0.0f,
+  return PDShapeRendererOrNone().RenderPDShapePicture(context, this, at, size, fill, line, shadow, GetPDDocument(), page, 0.0f,
                                       GetShapeRotation(), &centre, flag & kFlagFlipH, flag & kFlagFlipV);
 }
 
@@ -65,7 +65,7 @@ void CPDShapeMedia::WriteKindData(CPDArchive& ar, bool) {
 
 bool CPDShapeMedia::Draw(void* context, tagPDPoint at, CPDWbPage* page) {
   if (!PassesDrawGate()) return false;
-  return IPDPPT::RenderPDShapeMedia(context, this, at, GetShapeSize(), GetCPDFillFormat(nullptr),
+  return PDShapeRendererOrNone().RenderPDShapeMedia(context, this, at, GetShapeSize(), GetCPDFillFormat(nullptr),
                                     GetCPDStrokeLineFormat(nullptr), GetCPDShadowFormat(nullptr), GetPDDocument(),
                                     page);
 }

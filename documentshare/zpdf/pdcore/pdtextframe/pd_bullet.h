@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDParagraph;
 class CPDShapePicture;

@@ -26,7 +26,7 @@
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_anim.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_unit.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDCharacter;
 class CPDDocument;

@@ -2,7 +2,7 @@
 // documents made from version 100 on, else the page's bitmap of that id.
 // Kept apart: it draws through the renderer's facade, which only what
 // draws pages links.
-#include "documentshare/zpdf/mppt/pdppt.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
@@ -31,7 +31,7 @@ void CPDParagraph::DrawPictureBullet(void* context, unsigned char, tagPDAnimObje
     auto* picture = dynamic_cast<CPDShapePicture*>(p->GetObjectByID(id));
     if (shape == nullptr || picture == nullptr) return;
     const tagPDPoint centre = shape->GetShapeCentroid();
-    IPDPPT::RenderPDShapePicture(context, picture, tagPDPoint{m_rec.bulletX, m_rec.bulletY}, picture->GetShapeSize(),
+    PDShapeRendererOrNone().RenderPDShapePicture(context, picture, tagPDPoint{m_rec.bulletX, m_rec.bulletY}, picture->GetShapeSize(),
                                  nullptr, nullptr, nullptr, doc, p, 0.0f, picture->GetShapeRotation(), &centre, 0, 0);
     return;
   }

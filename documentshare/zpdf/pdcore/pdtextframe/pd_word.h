@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_text_location.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDParagraph;
 class CPDText;

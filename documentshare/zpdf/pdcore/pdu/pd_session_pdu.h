@@ -16,7 +16,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_context.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 // Bits of the recording flag word (document, page, annotation, advance-page
 // and object-table PDUs, and the recording-information PDU).

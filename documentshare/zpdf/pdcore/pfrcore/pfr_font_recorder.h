@@ -8,7 +8,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
-#include "documentshare/include/hmf/kq/pd_list.h"
+#include "documentshare/zpdf/pdcore/model/pd_ob_list.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 
 // The first description of the list (of CPDFontDesc) with that face name

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "documentshare/include/hmf/kq/pd_list.h"
+#include "documentshare/zpdf/pdcore/model/pd_ob_list.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_enhance_buf.h"

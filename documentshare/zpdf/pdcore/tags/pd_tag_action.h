@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class CPDTagAction {
  public:

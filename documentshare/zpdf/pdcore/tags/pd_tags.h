@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 class PDDocHost;
 class CPDStringObject;

@@ -9,7 +9,7 @@
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 class RemoteViewLog : public CPDView, public PDRemoteEndpoint {
  public:

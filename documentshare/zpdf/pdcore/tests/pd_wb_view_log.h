@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 class WbViewLog : public CPDView, public PDBoardView {
  public:

@@ -10,7 +10,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
-#include "documentshare/zpdf/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
 
 namespace pdfuzz {
 

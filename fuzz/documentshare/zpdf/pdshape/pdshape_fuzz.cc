@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
+#include "documentshare//zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "fuzz/documentshare/zpdf/pdshape/pdshape_fuzz_page.h"
 
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
       RegisterShapeObjects();
       RegisterShapeKinds();
+      PDInstallShapeRenderer();
       return true;
     }();
     (void)registered;

@@ -20,6 +20,7 @@
 #include "outside/util/util_testing.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
@@ -43,22 +44,8 @@ std::string Hex(const std::string& s) {
 }
 
 std::string Bytes(const char* hex) {
-  std::string out;
-  int hi = -1;
-  for (const char* p = hex; *p; ++p) {
-    int v;
-    if (*p >= '0' && *p <= '9') v = *p - '0';
-    else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-    else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-    else continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out += static_cast<char>(hi * 16 + v);
-      hi = -1;
-    }
-  }
-  return out;
+  const std::vector<uint8_t> b = qvx_testing::Hex(hex);
+  return std::string(b.begin(), b.end());
 }
 
 // One connection: records what is sent and the options set.

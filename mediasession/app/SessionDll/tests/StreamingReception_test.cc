@@ -22,6 +22,7 @@
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
@@ -30,24 +31,8 @@ using streaming_testing::SessionRig;
 using streaming_testing::TraceLines;
 
 std::string Bytes(const char* aHex) {
-  std::string out;
-  int hi = -1;
-  for (const char* p = aHex; *p != 0; ++p) {
-    int v;
-    if (*p >= '0' && *p <= '9')
-      v = *p - '0';
-    else if (*p >= 'a' && *p <= 'f')
-      v = *p - 'a' + 10;
-    else
-      continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out += static_cast<char>((hi << 4) | v);
-      hi = -1;
-    }
-  }
-  return out;
+  const std::vector<uint8_t> b = qvx_testing::Hex(aHex);
+  return std::string(b.begin(), b.end());
 }
 
 // An interleaved frame: '$', channel, 16-bit length, payload.

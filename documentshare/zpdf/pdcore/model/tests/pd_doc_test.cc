@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 #include "platform/base/paths.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 namespace {
 

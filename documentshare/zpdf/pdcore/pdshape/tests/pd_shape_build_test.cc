@@ -6,6 +6,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 #include "documentshare/zpdf/pdcore/pdshape/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class ShapeBuildTest : public ShapeTest {
  protected:
   void SetUp() override {
     ShapeTest::SetUp();
+    PDInstallShapeRenderer();
     pptsteps::ResetPlayedEffects();
   }
   // A group of one text shape with n paragraphs of one letter each,

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "documentshare/zpdf/mppt/tests/fake_playback.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
+#include "documentshare//zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
@@ -38,6 +39,7 @@ class KindsAnimTest : public ShapeTest {
   void SetUp() override {
     ShapeTest::SetUp();
     RegisterShapeKinds();
+    PDInstallShapeRenderer();
     fakeplay::Reset();
     DvSetViewExtFactor(1, 1);
   }

@@ -1,6 +1,7 @@
 // The preset and point-list shape kinds: their bodies, their refusals, and
 // their drawing through the renderer's facade onto a recording playback.
-#include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
+#include "documentshare//zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ class ShapeKindsTest : public ShapeTest {
   void SetUp() override {
     ShapeTest::SetUp();
     RegisterShapeKinds();
+    PDInstallShapeRenderer();
     fakeplay::Reset();
     pptsteps::ResetPlayedEffects();
   }

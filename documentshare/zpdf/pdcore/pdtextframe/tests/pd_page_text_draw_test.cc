@@ -7,6 +7,7 @@
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_frame_test_util.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ using namespace pdtextframetest;
 
 class PageTextDrawTest : public TextFrameTest {
  protected:
+  void SetUp() override {
+    TextFrameTest::SetUp();
+    PDInstallShapeRenderer();
+  }
   // A page whose one group holds a boxed rectangle with a text box of
   // two paragraphs, "one" and "two" (at (1000, 2000) and (1000, 2500)),
   // in the given font style, with a text build when given.

@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/tests/pd_text_frame_test_util.h"
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 
 namespace {
 
@@ -182,7 +183,13 @@ TEST_F(ParagraphRecordTest, EarlyRecordEndsAtItsOwnEnd) {
 
 // ---- binding, geometry and drawing ----------------------------------------------------------
 
-class ParagraphTest : public TextFrameTest {};
+class ParagraphTest : public TextFrameTest {
+ protected:
+  void SetUp() override {
+    TextFrameTest::SetUp();
+    PDInstallShapeRenderer();
+  }
+};
 
 TEST_F(ParagraphTest, BindingResolvesBulletAndTextsOnce) {
   CPDText* bullet = AddText(L"*", 800, 2000);

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pdmac/pd_view.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 #include <gtest/gtest.h>
 

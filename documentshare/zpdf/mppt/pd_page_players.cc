@@ -1,9 +1,10 @@
-#include "documentshare/zpdf/pdcore/pdpage/pd_page_players.h"
+#include "documentshare/zpdf/mppt/pd_page_players.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
@@ -42,11 +43,18 @@ bool PlayTransition(void* work, void* viewContext, unsigned long picture, CPDWbP
 
 }  // namespace
 
-void PDRegisterTransitionPlayer() { CPDWbPage::SetTransitionPlayer(&PlayTransition); }
+void PDRegisterTransitionPlayer() {
+  PDInstallShapeRenderer();
+  CPDWbPage::SetTransitionPlayer(&PlayTransition);
+}
 
 void PDRegisterPagePlayers() {
+  PDInstallShapeRenderer();
   CPDWbPage::SetPlayers(&PlayBuildStep, &PlayTransition);
   PDRegisterPictureBullets();
 }
 
-void PDRegisterBuildStepPlayer() { CPDWbPage::SetPlayers(&PlayBuildStep, pdpageplay::g_transitionPlayer); }
+void PDRegisterBuildStepPlayer() {
+  PDInstallShapeRenderer();
+  CPDWbPage::SetPlayers(&PlayBuildStep, pdpageplay::g_transitionPlayer);
+}

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pddata/pd_color_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_color_type.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/base/process_clock.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "video/common/tests/rtp_monitor_packets.h"
+#include "video/rtpmonitor/tests/rtp_monitor_packets.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace_testing.h"
 

@@ -1,4 +1,4 @@
-#include "video/common/rtp_monitor_manager.h"
+#include "video/rtpmonitor/rtp_monitor_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/base/process_clock.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "video/common/tests/rtp_monitor_packets.h"
+#include "video/rtpmonitor/tests/rtp_monitor_packets.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace_testing.h"
 #include "video/common/tests/vlx_trace_lines.h"

@@ -1,4 +1,4 @@
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/dvsrc/pd_qvx_record.h"
 
 #include <cstdint>
 

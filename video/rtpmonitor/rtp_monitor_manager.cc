@@ -1,4 +1,4 @@
-#include "video/common/rtp_monitor_manager.h"
+#include "video/rtpmonitor/rtp_monitor_manager.h"
 
 #include "video/common/vlx_app_message.h"
 #include "video/common/vlx_clock.h"

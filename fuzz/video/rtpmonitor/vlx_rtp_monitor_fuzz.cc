@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz/video/common/vlx_rtp_monitor_fuzz_input.h"
+#include "fuzz/video/rtpmonitor/vlx_rtp_monitor_fuzz_input.h"
 #include "platform/base/process_clock.h"
-#include "video/common/rtp_monitor_manager.h"
+#include "video/rtpmonitor/rtp_monitor_manager.h"
 
 namespace {
 

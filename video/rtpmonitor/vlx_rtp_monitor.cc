@@ -1,4 +1,4 @@
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 
 #include <cstring>
 

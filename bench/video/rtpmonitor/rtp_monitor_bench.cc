@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "video/common/rtp_extend.h"
-#include "video/common/rtp_monitor_manager.h"
+#include "video/rtpmonitor/rtp_monitor_manager.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 namespace {

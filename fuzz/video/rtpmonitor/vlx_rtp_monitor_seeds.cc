@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/video/common/vlx_rtp_monitor_fuzz_input.h"
+#include "fuzz/video/rtpmonitor/vlx_rtp_monitor_fuzz_input.h"
 #include "video/common/rtp_extend.h"
 #include "video/rtp/vlx_rtp_packet.h"
 

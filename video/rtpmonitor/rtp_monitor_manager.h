@@ -18,7 +18,7 @@
 #include <map>
 
 #include "video/common/vlx_mutex.h"
-#include "video/common/vlx_rtp_monitor.h"
+#include "video/rtpmonitor/vlx_rtp_monitor.h"
 #include "video/rtp/vlx_rtcp_stack.h"
 
 // Implemented by the engine. flag is true with receiver reports and

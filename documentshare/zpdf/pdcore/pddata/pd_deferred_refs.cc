@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pddata/pd_deferred_refs.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_deferred_refs.h"
 
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 struct tagPDColorAlpha {
   unsigned char red;

@@ -1,4 +1,4 @@
-#include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
 #include <bit>
 #include <cstring>
