@@ -1,9 +1,9 @@
 // The bookkeeping of the plug-in's older play and record paths, as pure
 // functions and small records: sound record checks, buffer sizes, the
 // double-buffer hand-over, recording modes, the gain controller and the
-// wave format record. There is no sound manager on this platform and
-// nothing starts these paths (see README.md); the live output is the
-// threaded engine channel.
+// wave format record. The channels built on them are in
+// sound_manager_channels.h; nothing in the player starts them, the live
+// output is the threaded engine channel.
 #pragma once
 
 #include <array>
