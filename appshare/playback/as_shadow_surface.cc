@@ -260,6 +260,13 @@ GWorldPtr ShadowGetGWordByBID(uint16_t applicationId, uint16_t bitmapId) {
   return found;
 }
 
+int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
+                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip) {
+  GWorldPtr world = ShadowGetGWordByBID(applicationId, bitmapId);
+  if (!world) return 0;
+  return ShadowMemoryBlt(destination, mode, source, back, fore, GetGWorldPixMap(world), clip);
+}
+
 int ShadowRemoveGWordByBID(uint16_t applicationId, uint16_t bitmapId) {
   for (int i = 0; i < gMemDCSize; ++i) {
     if (gMemDC[i].wAppID == applicationId && gMemDC[i].wBitmapID == bitmapId) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "appshare/playback/as_quickdraw.h"
+#include "appshare/playback/as_shadow_draw.h"
 
 constexpr int kMaxSavedAreas = 100;
 constexpr int kMaxMemorySurfaces = 100;
@@ -56,6 +57,9 @@ int ShadowIE5MemoryDC(uint16_t applicationId, uint16_t bitmapId, int32_t action,
                       uint8_t bitsPerPixel);
 // The surface's world (swapped in when compressed), or null.
 GWorldPtr ShadowGetGWordByBID(uint16_t applicationId, uint16_t bitmapId);
+// From the memory surface of that pair into the current port.
+int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
+                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip);
 
 int ShadowAddGWordByBID(uint16_t applicationId, uint16_t bitmapId, GWorldPtr world);
 int ShadowRemoveGWordByBID(uint16_t applicationId, uint16_t bitmapId);
