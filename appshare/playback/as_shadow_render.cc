@@ -180,16 +180,6 @@ int TextOrder(const char* name, bool shared_on_missing, tagTsAsce* context, uint
 
 // ---- scope guards
 
-CTSSaveMyGWorld::CTSSaveMyGWorld() : m_port(GetPort()), m_wasWorld(IsLiveWorldPort(m_port)) {}
-
-CTSSaveMyGWorld::~CTSSaveMyGWorld() {
-  if (m_wasWorld && !IsLiveWorldPort(m_port)) {
-    SetPort(nullptr);
-    return;
-  }
-  if (m_port) SetPort(m_port);
-}
-
 namespace {
 constexpr int kBundleTraceLevel = 1;  // fixed in this bundle: no enter or leave lines
 }

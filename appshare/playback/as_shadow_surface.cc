@@ -9,7 +9,6 @@
 #include <string>
 
 #include "appshare/playback/as_shadow_draw.h"
-#include "appshare/playback/as_shadow_render.h"
 #include "appshare/util/as_trace.h"
 
 // The base library's gzip member pair (its header's drawing types clash
@@ -95,6 +94,16 @@ void Erase(GWorldPtr world) {
 }
 
 }  // namespace
+
+CTSSaveMyGWorld::CTSSaveMyGWorld() : m_port(GetPort()), m_wasWorld(IsLiveWorldPort(m_port)) {}
+
+CTSSaveMyGWorld::~CTSSaveMyGWorld() {
+  if (m_wasWorld && !IsLiveWorldPort(m_port)) {
+    SetPort(nullptr);
+    return;
+  }
+  if (m_port) SetPort(m_port);
+}
 
 void SetSavedAreaBytesForTesting(uint64_t bytes) { g_savedAreaBytes = bytes; }
 

@@ -20,6 +20,20 @@ constexpr uint64_t kMaxSavedAreaBytes = uint64_t(512) << 20;
 // Another limit for tests; SharePlayBackX_Init puts the real one back.
 void SetSavedAreaBytesForTesting(uint64_t bytes);
 
+// The current port when made comes back when it dies (none when it was a
+// world disposed meanwhile).
+class CTSSaveMyGWorld {
+ public:
+  CTSSaveMyGWorld();
+  virtual ~CTSSaveMyGWorld();
+  CTSSaveMyGWorld(const CTSSaveMyGWorld&) = delete;
+  CTSSaveMyGWorld& operator=(const CTSSaveMyGWorld&) = delete;
+
+ private:
+  GrafPtr m_port;
+  bool m_wasWorld;
+};
+
 struct DesktopSaveEntry {
   uint32_t saveID = 0;
   Rect savedRect;
