@@ -55,10 +55,6 @@ void ResetSharePlayBackForTesting() {
   g_sharePlayBackCtrl = nullptr;
 }
 
-CSharePlayBackCtrl* TShOwnerOf(tagTsAsce* context) {
-  return context ? static_cast<CSharePlayBackCtrl*>(context->owner) : nullptr;
-}
-
 CSharePlayBackCtrl::CSharePlayBackCtrl(PlaybackHostCallback host) : hostCallback(host) {}
 
 CSharePlayBackCtrl::~CSharePlayBackCtrl() {
@@ -76,7 +72,7 @@ int CSharePlayBackCtrl::Initialize() {
   tagTShareRegistration registration;
   TShInstallSessionCallbacks(&registration);
   TShInstallDrawingCallbacks(&registration);
-  context.owner = this;
+  context.owner = static_cast<ISharePlayBackOwner*>(this);
   TShareInitialize(&context, &registration, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 8, "TEMP");
   CreateOffScreen(kInitialWidth, kInitialHeight, 32);
   return 1;

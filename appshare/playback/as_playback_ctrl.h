@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "appshare/playback/as_mac_pointer.h"
+#include "appshare/playback/as_playback_owner.h"
 #include "appshare/playback/as_quickdraw.h"
 #include "appshare/tshapi/ts_asce.h"
 #include "platform/gfx/raster/bitmap32.h"
@@ -18,16 +19,10 @@
 // kind 2: the host's drawing port (into p).
 using PlaybackHostCallback = int (*)(int kind, int a, int b, void* p);
 
-// The shared 32-bit image and the port drawing into it goes through.
-struct ASOffScreen {
-  platform::gfx::raster::Bitmap32 bits;
-  GrafPort port;
-};
-
 // The PDU types playback passes on; every other one is skipped.
 bool IsPlayBackNeededPdu(uint8_t type);
 
-class CSharePlayBackCtrl {
+class CSharePlayBackCtrl final : public ISharePlayBackOwner {
  public:
   static constexpr uint32_t kWorkBufferSize = 500512;
   static constexpr uint32_t kInitialWidth = 1920, kInitialHeight = 1200;
@@ -43,21 +38,21 @@ class CSharePlayBackCtrl {
   // erased to dark cyan. 0 when it cannot be made (no image then).
   int CreateOffScreen(uint32_t width, uint32_t height, int depth);
   void CloseOffScreen();
-  void OnUpdateLocalInfo(int16_t width, int16_t height);
+  void OnUpdateLocalInfo(int16_t width, int16_t height) override;
   ASOffScreen* GetOffScreen(int* width, int* height);
   // For the drawing callbacks: marks the image changed.
-  ASOffScreen* GetOffscreenForPlaybackDraw();
+  ASOffScreen* GetOffscreenForPlaybackDraw() override;
 
   // The pointer's top-left corner as (x << 16) | (y & 0xFFFF) with its two
   // pixel maps, or -1 (outs untouched) before a shape and a position.
   int32_t GetCursorData(const PixMap** first, const PixMap** second);
   int OnGetDrawViewPort(void** port);
-  int OnRequestCachePdu(uint32_t cachePduId, uint16_t cacheIndex);
-  int OnPointerMove(TSPoint16 position);
+  int OnRequestCachePdu(uint32_t cachePduId, uint16_t cacheIndex) override;
+  int OnPointerMove(TSPoint16 position) override;
   int ChangeToMonoPointer(TSPoint16 hotSpot, uint16_t width, uint16_t height, const uint8_t* andMask,
-                          const uint8_t* xorMask);
+                          const uint8_t* xorMask) override;
   int ChangeToColorPointer(TSPoint16 hotSpot, uint16_t width, uint16_t height, int bits, const uint8_t* mask,
-                           const uint8_t* colour);
+                           const uint8_t* colour) override;
 
   // changed: 0 nothing, 1 the pointer, 2 the image; the largest wins.
   void HandleAsData(const uint8_t* data, uint32_t length, const uint8_t* companion, uint32_t companionLength,
@@ -82,6 +77,3 @@ extern CSharePlayBackCtrl* g_sharePlayBackCtrl;
 
 // Tests: no controller, as before the first KQNewInstance.
 void ResetSharePlayBackForTesting();
-
-// The controller that owns a context (null when it has none).
-CSharePlayBackCtrl* TShOwnerOf(tagTsAsce* context);

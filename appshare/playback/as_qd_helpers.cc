@@ -77,13 +77,6 @@ int16_t AS_Rop32PatMode(int pattern, int16_t rop3) {
   return int16_t(pattern ? k + 8 : k);
 }
 
-int16_t AS_TxMode2Rop3(int pattern, int16_t mode) {
-  static constexpr int16_t kSource[8] = {0xCC, 0x88, 0x99, 0xBB, 0x33, 0x22, 0x66, 0xEE};
-  static constexpr int16_t kPattern[8] = {0xF0, 0xA0, 0xA5, 0xAF, 0x0F, 0x0A, 0x5A, 0xFA};
-  const int k = (mode >= 0 && mode <= 15) ? mode % 8 : 0;
-  return pattern ? kPattern[k] : kSource[k];
-}
-
 int AS_1BitTxMode2Rop3(int pattern, int16_t mode, const TSColor* fore, const TSColor* back, int16_t* rop3,
                        TSColor* fore1, TSColor* back1, int16_t* rop3_2, TSColor* fore2, TSColor* back2) {
   const TSColor F = *fore, B = *back, W = Make(0xFF, 0xFF, 0xFF), K = Make(0, 0, 0);

@@ -14,7 +14,6 @@
 void UTL_SetPort(GrafPtr port);
 
 int16_t AS_Rop32PatMode(int pattern, int16_t rop3);
-int16_t AS_TxMode2Rop3(int pattern, int16_t mode);
 // One or two passes (rop3, fore, back) that draw a one-bit image in a mode.
 int AS_1BitTxMode2Rop3(int pattern, int16_t mode, const TSColor* fore, const TSColor* back, int16_t* rop3,
                        TSColor* fore1, TSColor* back1, int16_t* rop3_2, TSColor* fore2, TSColor* back2);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <unordered_set>
 
-#include "appshare/playback/as_qd_helpers.h"
 #include "platform/gfx/raster/rop.h"
 #include "platform/gfx/raster/scaled_copy.h"
 #include "platform/gfx/raster/scan.h"
@@ -31,6 +30,13 @@ raster::Region DeviceClip(const GrafPort& port) {
 }
 
 }  // namespace
+
+int16_t AS_TxMode2Rop3(int pattern, int16_t mode) {
+  static constexpr int16_t kSource[8] = {0xCC, 0x88, 0x99, 0xBB, 0x33, 0x22, 0x66, 0xEE};
+  static constexpr int16_t kPattern[8] = {0xF0, 0xA0, 0xA5, 0xAF, 0x0F, 0x0A, 0x5A, 0xFA};
+  const int k = (mode >= 0 && mode <= 15) ? mode % 8 : 0;
+  return pattern ? kPattern[k] : kSource[k];
+}
 
 PixMap NewPixMapDefaults() {
   PixMap pm;

@@ -99,6 +99,10 @@ enum : int16_t {
   transparent = 36,
 };
 
+// The rop3 that draws a transfer mode taken modulo 8 (outside 0-15 as 0),
+// as a source mode, or with pattern set as a pattern mode.
+int16_t AS_TxMode2Rop3(int pattern, int16_t mode);
+
 struct GrafPort {
   platform::gfx::raster::Bitmap32* bits = nullptr;
   Rect portRect;                       // in local coordinates

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "appshare/playback/as_shadow_surface.h"
 #include "appshare/util/as_trace.h"
 #include "platform/gfx/raster/scan.h"
 
@@ -401,11 +400,4 @@ int ShadowPie(int kind, const Rect& rect, int16_t start, int16_t arc, int16_t pe
     }
   }
   return 0;
-}
-
-int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
-                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip) {
-  GWorldPtr world = ShadowGetGWordByBID(applicationId, bitmapId);
-  if (!world) return 0;
-  return ShadowMemoryBlt(destination, mode, source, back, fore, GetGWorldPixMap(world), clip);
 }

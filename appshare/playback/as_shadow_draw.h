@@ -59,6 +59,3 @@ int ShadowPathFill(const std::vector<Point>* polygon, int opaque, const RGBColor
 int ShadowPie(int kind, const Rect& rect, int16_t start, int16_t arc, int16_t penWidth, int16_t penHeight, int opaque,
               const RGBColor& back, const RGBColor& fore, int16_t penMode, const uint8_t* penPattern,
               int16_t fillMode, PixPatHandle fill, const ShRegion* clip);
-// From the memory surface of that pair into the current port.
-int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
-                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "appshare/playback/as_playback_ctrl.h"
+#include "appshare/playback/as_playback_owner.h"
 #include "appshare/playback/as_qd_helpers.h"
 #include "appshare/playback/as_shadow_draw.h"
 #include "appshare/playback/as_shadow_session.h"
@@ -73,7 +73,7 @@ Rect LTRB(int16_t l, int16_t t, int16_t r, int16_t b) { return Rect{t, l, b, r};
 // The drawing frame's start: the owner, the shared image made current (and
 // marked changed). Null when there is nothing to draw into.
 ASOffScreen* Begin(tagTsAsce* context) {
-  CSharePlayBackCtrl* owner = TShOwnerOf(context);
+  ISharePlayBackOwner* owner = TShOwnerOf(context);
   if (!owner) return nullptr;
   ASOffScreen* image = owner->GetOffscreenForPlaybackDraw();
   if (!image) return nullptr;
@@ -150,7 +150,7 @@ int TextOrder(const char* name, bool shared_on_missing, tagTsAsce* context, uint
       .Colour(" fColor = ", fore)
       .Value(" numOfChars = ", "%hu", charCount);
   if (int32_t(textOptions) < 0) return 0;
-  CSharePlayBackCtrl* owner = TShOwnerOf(context);
+  ISharePlayBackOwner* owner = TShOwnerOf(context);
   if (!owner) return 0;
   CTSSaveMyGWorld saved;
   ASOffScreen* image = Begin(context);
@@ -179,16 +179,6 @@ int TextOrder(const char* name, bool shared_on_missing, tagTsAsce* context, uint
 }  // namespace
 
 // ---- scope guards
-
-CTSSaveMyGWorld::CTSSaveMyGWorld() : m_port(GetPort()), m_wasWorld(IsLiveWorldPort(m_port)) {}
-
-CTSSaveMyGWorld::~CTSSaveMyGWorld() {
-  if (m_wasWorld && !IsLiveWorldPort(m_port)) {
-    SetPort(nullptr);
-    return;
-  }
-  if (m_port) SetPort(m_port);
-}
 
 namespace {
 constexpr int kBundleTraceLevel = 1;  // fixed in this bundle: no enter or leave lines

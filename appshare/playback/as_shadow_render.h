@@ -24,20 +24,6 @@ int SharePlayBack_Init();
 // 1: surfaces and saved areas disposed, converters freed.
 int SharePlayBack_Close();
 
-// The current port when made comes back when it dies (none when it was a
-// world disposed meanwhile).
-class CTSSaveMyGWorld {
- public:
-  CTSSaveMyGWorld();
-  virtual ~CTSSaveMyGWorld();
-  CTSSaveMyGWorld(const CTSSaveMyGWorld&) = delete;
-  CTSSaveMyGWorld& operator=(const CTSSaveMyGWorld&) = delete;
-
- private:
-  GrafPtr m_port;
-  bool m_wasWorld;
-};
-
 // Enter and leave lines at trace level 6 and above, which this bundle never
 // runs at.
 class CFuncTrace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "appshare/playback/as_playback_ctrl.h"
+#include "appshare/playback/as_playback_owner.h"
 #include "appshare/tshapi/ts_option_layer.h"
 #include "appshare/tshapi/ts_receive.h"
 #include "appshare/util/as_trace.h"
@@ -10,13 +10,13 @@
 int TSShadow_Join(tagTsAsce*, uint32_t, uint8_t, uint8_t, const uint8_t*, uint16_t, const uint8_t*) { return 0; }
 
 int TSShadow_UpdateLocalInfo(tagTsAsce* context, uint32_t, const TSLocalInfo* info) {
-  CSharePlayBackCtrl* owner = TShOwnerOf(context);
+  ISharePlayBackOwner* owner = TShOwnerOf(context);
   if (owner != nullptr && info != nullptr) owner->OnUpdateLocalInfo(info->desktopWidth, info->desktopHeight);
   return 0;
 }
 
 int TSShadow_PointerMove(tagTsAsce* context, uint32_t, TSPoint16 position) {
-  if (CSharePlayBackCtrl* owner = TShOwnerOf(context)) owner->OnPointerMove(position);
+  if (ISharePlayBackOwner* owner = TShOwnerOf(context)) owner->OnPointerMove(position);
   return 0;
 }
 
@@ -24,14 +24,14 @@ int TSShadow_ChangeToSystemPointer(tagTsAsce*, uint32_t) { return 0; }
 
 int TSShadow_ChangeToMonoPointer(tagTsAsce* context, uint32_t, TSPoint16 hotSpot, uint16_t width, uint16_t height,
                                  const uint8_t* andMask, const uint8_t* xorMask) {
-  if (CSharePlayBackCtrl* owner = TShOwnerOf(context))
+  if (ISharePlayBackOwner* owner = TShOwnerOf(context))
     owner->ChangeToMonoPointer(hotSpot, width, height, andMask, xorMask);
   return 0;
 }
 
 int TSShadow_ChangeToColorPointer(tagTsAsce* context, uint32_t, TSPoint16 hotSpot, uint16_t width, uint16_t height,
                                   uint16_t bits, const uint8_t* mask, const uint8_t* colour) {
-  if (CSharePlayBackCtrl* owner = TShOwnerOf(context))
+  if (ISharePlayBackOwner* owner = TShOwnerOf(context))
     owner->ChangeToColorPointer(hotSpot, width, height, bits, mask, colour);
   return 0;
 }
@@ -40,7 +40,7 @@ int TSShadow_ShadowMouseEvent(tagTsAsce* context, uint32_t, uint32_t, uint8_t, i
   TSPoint16 position;
   position.x = x;
   position.y = y;
-  if (CSharePlayBackCtrl* owner = TShOwnerOf(context)) owner->OnPointerMove(position);
+  if (ISharePlayBackOwner* owner = TShOwnerOf(context)) owner->OnPointerMove(position);
   return 0;
 }
 
@@ -53,7 +53,7 @@ int TSShadow_ClearCache(tagTsAsce* context, uint32_t, uint8_t action) {
 }
 
 int TSShadow_RequestCachePdu(tagTsAsce* context, uint32_t, uint32_t cachePduId, uint16_t cacheIndex) {
-  if (CSharePlayBackCtrl* owner = TShOwnerOf(context)) owner->OnRequestCachePdu(cachePduId, cacheIndex);
+  if (ISharePlayBackOwner* owner = TShOwnerOf(context)) owner->OnRequestCachePdu(cachePduId, cacheIndex);
   return 0;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "appshare/playback/as_shadow_draw.h"
-#include "appshare/playback/as_shadow_render.h"
 #include "appshare/util/as_trace.h"
 
 // The base library's gzip member pair (its header's drawing types clash
@@ -95,6 +94,16 @@ void Erase(GWorldPtr world) {
 }
 
 }  // namespace
+
+CTSSaveMyGWorld::CTSSaveMyGWorld() : m_port(GetPort()), m_wasWorld(IsLiveWorldPort(m_port)) {}
+
+CTSSaveMyGWorld::~CTSSaveMyGWorld() {
+  if (m_wasWorld && !IsLiveWorldPort(m_port)) {
+    SetPort(nullptr);
+    return;
+  }
+  if (m_port) SetPort(m_port);
+}
 
 void SetSavedAreaBytesForTesting(uint64_t bytes) { g_savedAreaBytes = bytes; }
 
@@ -258,6 +267,13 @@ GWorldPtr ShadowGetGWordByBID(uint16_t applicationId, uint16_t bitmapId) {
     return SwapDCFromFile(&r) ? r.world : nullptr;
   }
   return found;
+}
+
+int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
+                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip) {
+  GWorldPtr world = ShadowGetGWordByBID(applicationId, bitmapId);
+  if (!world) return 0;
+  return ShadowMemoryBlt(destination, mode, source, back, fore, GetGWorldPixMap(world), clip);
 }
 
 int ShadowRemoveGWordByBID(uint16_t applicationId, uint16_t bitmapId) {

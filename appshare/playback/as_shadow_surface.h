@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "appshare/playback/as_quickdraw.h"
+#include "appshare/playback/as_shadow_draw.h"
 
 constexpr int kMaxSavedAreas = 100;
 constexpr int kMaxMemorySurfaces = 100;
@@ -18,6 +19,20 @@ constexpr int kMaxSurfaceSide = 8192;
 constexpr uint64_t kMaxSavedAreaBytes = uint64_t(512) << 20;
 // Another limit for tests; SharePlayBackX_Init puts the real one back.
 void SetSavedAreaBytesForTesting(uint64_t bytes);
+
+// The current port when made comes back when it dies (none when it was a
+// world disposed meanwhile).
+class CTSSaveMyGWorld {
+ public:
+  CTSSaveMyGWorld();
+  virtual ~CTSSaveMyGWorld();
+  CTSSaveMyGWorld(const CTSSaveMyGWorld&) = delete;
+  CTSSaveMyGWorld& operator=(const CTSSaveMyGWorld&) = delete;
+
+ private:
+  GrafPtr m_port;
+  bool m_wasWorld;
+};
 
 struct DesktopSaveEntry {
   uint32_t saveID = 0;
@@ -56,6 +71,9 @@ int ShadowIE5MemoryDC(uint16_t applicationId, uint16_t bitmapId, int32_t action,
                       uint8_t bitsPerPixel);
 // The surface's world (swapped in when compressed), or null.
 GWorldPtr ShadowGetGWordByBID(uint16_t applicationId, uint16_t bitmapId);
+// From the memory surface of that pair into the current port.
+int ShadowIE5BitBlt(uint16_t applicationId, uint16_t bitmapId, const Rect& destination, const Rect& source,
+                    int16_t mode, const RGBColor& back, const RGBColor& fore, const ShRegion* clip);
 
 int ShadowAddGWordByBID(uint16_t applicationId, uint16_t bitmapId, GWorldPtr world);
 int ShadowRemoveGWordByBID(uint16_t applicationId, uint16_t bitmapId);

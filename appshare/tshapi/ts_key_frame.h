@@ -1,8 +1,8 @@
 // The send side's key-frame list: one entry per PDU already sent that still
 // describes the current screen (pointer shape and position, desktop size,
-// pattern, each screen block of the grid), and the key-frame PDU that lists
-// their ids. Entries are share-allocator blocks owned by g_GlobalCtrl's
-// keyFrameList.
+// pattern, each screen block of the grid). Entries are share-allocator
+// blocks owned by g_GlobalCtrl's keyFrameList; ts_key_frame_pdu.h sends the
+// PDU that lists their ids.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,3 @@ void TShPResetKeyframeAll(tagTsAsce* context);
 uint16_t TShPSnap2ScreenGridPos(int32_t monitor, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight);
 TSRect16* GetBlockRectFromScreenGridPos(TSRect16* out, uint16_t position, int16_t blockWidth, int16_t blockHeight);
 int TSRectInRegion(int32_t count, const TSRect16* rectangles, const TSRect16* rectangle);
-// Sends the key-frame PDU into buffer 4 when due: with force, or when the
-// list changed and keyFrameInterval milliseconds have passed.
-int TShareKeyFrameTimer(tagTsAsce* context, int force);
-int TShPCheckSendKeyFramePdu(tagTsAsce* context, int force);
-
-// Tests pin the millisecond clock of the check; null restores the system's.
-void TShSetKeyFrameClockForTesting(uint32_t (*clock)());

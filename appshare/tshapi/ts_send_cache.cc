@@ -10,6 +10,7 @@
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
 #include "appshare/tshapi/ts_key_frame.h"
+#include "appshare/tshapi/ts_key_frame_pdu.h"
 #include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_send_packets.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_key_frame_pdu.h"
 #include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"

@@ -9,6 +9,7 @@
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
 #include "appshare/tshapi/ts_key_frame.h"
+#include "appshare/tshapi/ts_key_frame_pdu.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"
 
