@@ -43,9 +43,10 @@ struct Spares {
   std::mutex mutex;
   LargeMapping kept[kSpareMappings] = {};
 };
+// Never destroyed: a bitmap may go after the statics at exit.
 Spares& TheSpares() {
-  static Spares spares;
-  return spares;
+  static Spares* const spares = new Spares;
+  return *spares;
 }
 
 void Unmap(void* data) {
