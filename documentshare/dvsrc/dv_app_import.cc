@@ -16,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
+#include "documentshare/include/hmf/kq/pd_compress.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
@@ -129,6 +130,9 @@ int CDvApp::ImportPDFFile(const wchar_t* path, CPDDocument* doc) {
   if (pdf == nullptr) return 0;
   const int pages = pdf->page_count();
   SetLoadingMaxValue(kStepsPerPdfPage * pages);
+  // Every page's bitmap is deflated in pieces: by these helpers, for the
+  // whole import.
+  CPDDeflateHelpers helpers;
   for (int page = 1; page <= pages && OpenPendingDocTimerValid(); ++page) {
     if (!ImportPdfPage(*this, *pdf, static_cast<unsigned long>(page), doc, 1.0f)) return 0;
     if (GetDeleteDocStatus() != 0 || GetExitMeetingFlag() != 0) return 0;
@@ -141,6 +145,7 @@ void CDvApp::ImportPDFData(std::span<const uint8_t> data, CPDDocument* doc, int 
   if (pdf == nullptr) return;
   const int pages = pdf->page_count();
   const float share = pages > 0 ? static_cast<float>(budget) / static_cast<float>(pages) : 0.0f;
+  CPDDeflateHelpers helpers;
   for (int page = 1; page <= pages; ++page) {
     if (!ImportPdfPage(*this, *pdf, static_cast<unsigned long>(page), doc, 0)) return;
     LoadingIncrementBy(share);

@@ -29,14 +29,21 @@ class CCmByteStreamT {
 
   // Small enough to inline, so a field's read or write is a fixed-size
   // copy; the trace of a failure stays out of line.
+  // A result is stored only when it is a failure: a store of the 0 that is
+  // there already, followed by IsGood's one load of both results, stalled
+  // every field on a store the load could not take its value from.
   CCmByteStreamT& Read(void* dst, std::uint32_t n) {
-    if (m_ResultRead == 0) m_ResultRead = static_cast<int>(m_Block.Read(dst, n, nullptr, true));
+    if (m_ResultRead == 0) {
+      if (const int rv = static_cast<int>(m_Block.Read(dst, n, nullptr, true)); rv != 0) m_ResultRead = rv;
+    }
     if (m_ResultRead != 0) TraceReadFailed();
     return *this;
   }
 
   CCmByteStreamT& Write(const void* src, std::uint32_t n) {
-    if (m_ResultWrite == 0) m_ResultWrite = static_cast<int>(m_Block.Write(src, n, nullptr));
+    if (m_ResultWrite == 0) {
+      if (const int rv = static_cast<int>(m_Block.Write(src, n, nullptr)); rv != 0) m_ResultWrite = rv;
+    }
     if (m_ResultWrite != 0) TraceWriteFailed();
     return *this;
   }

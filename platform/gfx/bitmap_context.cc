@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/retained_impl.h"
@@ -31,30 +32,42 @@ struct LargeMapping {
 
 const cairo_user_data_key_t kMappingKey{};
 
+// The mappings of the last bitmaps gone, for the next bitmap of the same
+// size (an import or a redraw makes one a page after another): the system
+// clears every page of a fresh mapping, and with the faults and the unmap
+// that cost more than clearing a kept one. Two only, of 32 MiB at most.
+constexpr size_t kSpareMappings = 2;
+constexpr size_t kLargestSpare = size_t{32} << 20;
+
+struct Spares {
+  std::mutex mutex;
+  LargeMapping kept[kSpareMappings] = {};
+};
+// Never destroyed: a bitmap may go after the statics at exit.
+Spares& TheSpares() {
+  static Spares* const spares = new Spares;
+  return *spares;
+}
+
 void Unmap(void* data) {
   auto* m = static_cast<LargeMapping*>(data);
+  if (m->size <= kLargestSpare) {
+    Spares& spares = TheSpares();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    for (LargeMapping& k : spares.kept) {
+      if (k.at == nullptr) {
+        k = *m;
+        delete m;
+        return;
+      }
+    }
+  }
   munmap(m->at, m->size);
   delete m;
 }
 
-// A fresh anonymous mapping is zero, so the bitmap starts transparent
-// without touching its memory. Null when the mapping cannot be had.
-cairo_surface_t* NewLargePageSurface(int w, int h) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  if (stride <= 0) return nullptr;
-  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
-  if (bytes < kLargePage) return nullptr;
-  const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  // Map one large page more, then trim to an aligned range.
-  void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto base = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (base + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
-  if (aligned > base) munmap(raw, aligned - base);
-  const size_t tail = (base + size + kLargePage) - (aligned + size);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* at = reinterpret_cast<void*>(aligned);
-  madvise(at, size, MADV_HUGEPAGE);  // advice only: small pages still work
+// A surface over the mapping, which goes (or is kept) with it.
+cairo_surface_t* WrapMapping(void* at, size_t size, int w, int h, int stride) {
   cairo_surface_t* s =
       cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_ARGB32, w, h, stride);
   auto* mapping = new LargeMapping{at, size};
@@ -67,6 +80,46 @@ cairo_surface_t* NewLargePageSurface(int w, int h) {
   return s;
 }
 
+// A kept mapping of exactly `size` bytes, or null.
+void* TakeSpare(size_t size) {
+  Spares& spares = TheSpares();
+  std::lock_guard<std::mutex> lock(spares.mutex);
+  for (LargeMapping& k : spares.kept) {
+    if (k.at != nullptr && k.size == size) {
+      void* at = k.at;
+      k = LargeMapping{};
+      return at;
+    }
+  }
+  return nullptr;
+}
+
+// A fresh anonymous mapping is zero, so the bitmap starts transparent
+// without touching its memory; a kept one is cleared. Null when the
+// mapping cannot be had.
+cairo_surface_t* NewLargePageSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0) return nullptr;
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  if (bytes < kLargePage) return nullptr;
+  const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  if (void* at = TakeSpare(size)) {
+    std::memset(at, 0, bytes);
+    return WrapMapping(at, size, w, h, stride);
+  }
+  // Map one large page more, then trim to an aligned range.
+  void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (base + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+  if (aligned > base) munmap(raw, aligned - base);
+  const size_t tail = (base + size + kLargePage) - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* at = reinterpret_cast<void*>(aligned);
+  madvise(at, size, MADV_HUGEPAGE);  // advice only: small pages still work
+  return WrapMapping(at, size, w, h, stride);
+}
+
 cairo_surface_t* NewSurface(int w, int h) {
   if (cairo_surface_t* s = NewLargePageSurface(w, h)) return s;
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -74,6 +127,15 @@ cairo_surface_t* NewSurface(int w, int h) {
 
 
 }  // namespace
+
+void BitmapContext::ReleaseSpareMemory() {
+  Spares& spares = TheSpares();
+  std::lock_guard<std::mutex> lock(spares.mutex);
+  for (LargeMapping& k : spares.kept) {
+    if (k.at != nullptr) munmap(k.at, k.size);
+    k = LargeMapping{};
+  }
+}
 
 BitmapContext::BitmapContext(int width, int height, Origin origin)
     : BitmapContext(NewSurface(ClampSide(width), ClampSide(height)), ClampSide(width),

@@ -24,6 +24,9 @@ class BitmapContext : public CairoContext {
   // that range.
   BitmapContext(int width, int height, Origin origin = Origin::kBottomLeft);
   ~BitmapContext() override;
+  // The memory of large bitmaps gone is kept for the next of the same size
+  // (two at most); this gives it back to the system.
+  static void ReleaseSpareMemory();
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
 # from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
-# without a limit, a share of a core, a benchmark that did not run, and one that refused its run
+# without a limit, rows of every kind with - for a limit (shown, never missed), the missed rows named, a share of a core, a benchmark that did not run, and one that refused its run
 # (a goal not met, whatever its zero times say).
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
@@ -18,6 +18,8 @@ cat >"$tmp/r/a_bench.json" <<'JSON'
  {"name": "BM_Slow", "run_type": "iteration", "real_time": 4, "time_unit": "ms"},
  {"name": "BM_Rate/threads:1", "run_type": "iteration", "real_time": 5, "time_unit": "ns",
   "items_per_second": 250000},
+ {"name": "BM_Counted", "run_type": "iteration", "real_time": 7, "cpu_time": 7, "time_unit": "ns",
+  "allocs": 3},
  {"name": "BM_Watch/process_time/real_time", "run_type": "iteration", "real_time": 1000, "cpu_time": 8,
   "time_unit": "ms"},
  {"name": "BM_Busy/process_time/real_time", "run_type": "iteration", "real_time": 2, "cpu_time": 0.05,
@@ -41,6 +43,12 @@ load a_bench BM_Stalled/process_time/real_time 0.01
 pair a_bench BM_Stalled/process_time/real_time BM_Base 2
 pair a_bench BM_Base BM_Stalled/process_time/real_time -
 pair b_bench BM_X BM_Y 1
+time a_bench BM_Slow -
+most a_bench BM_Counted allocs -
+rate a_bench BM_Rate/threads:1 -
+load a_bench BM_Busy/process_time/real_time -
+cpu a_bench BM_Base BM_Ours -
+most a_bench BM_Counted allocs 2
 EOF2
 "$src/scripts/bench-goals" "$tmp/goals" "$tmp/r" >"$tmp/out"
 status=$?
@@ -60,13 +68,26 @@ expect '^a_bench: BM_Gone / BM_Base .*not measured$'
 expect '^a_bench: BM_Stalled/process_time/real_time CPU over real time +- +- +- +0\.01 +skipped: the play waited$'
 expect '^a_bench: BM_Stalled/process_time/real_time / BM_Base +- +- +- +2 +skipped: the play waited$'
 expect '^a_bench: BM_Base / BM_Stalled/process_time/real_time +- +- +- +- +skipped: the play waited$'
+expect '^a_bench: BM_Slow over - ns +4000000 ns +- +- +- +shown$'
+expect '^a_bench: BM_Counted allocs +3\.0 +- +- +- +shown$'
+expect '^a_bench: -/s over BM_Rate/threads:1 +250000/s +- +- +- +shown$'
+expect '^a_bench: BM_Busy/process_time/real_time CPU over real time .* 0\.025 +- +shown$'
+expect '^a_bench: BM_Counted allocs +3\.0 +2 +1\.500 +1 +MISSED$'
+# The missed rows are named after the table, and only they.
+sed -n '/^missed (5):$/,$p' "$tmp/out" >"$tmp/missed"
+printf '  %s\n' 'a_bench: BM_Slow / BM_Base' 'a_bench: BM_Busy/process_time/real_time CPU over real time' \
+  'a_bench: BM_Stalled/process_time/real_time CPU over real time' \
+  'a_bench: BM_Stalled/process_time/real_time / BM_Base' 'a_bench: BM_Counted allocs' |
+  sed '1i missed (5):' | cmp -s - "$tmp/missed" || { cat "$tmp/out" >&2; fail "the missed rows are not named"; }
 if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
 # A refused run alone makes the status 1; shown without a limit, it does not.
-grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' "$tmp/goals" >"$tmp/goals3"
+grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' -e 'allocs 2' "$tmp/goals" >"$tmp/goals3"
 grep -v -e 'load a_bench BM_Stalled' "$tmp/goals3" >"$tmp/goals4"
 "$src/scripts/bench-goals" "$tmp/goals3" "$tmp/r" >/dev/null && fail "status 0 with a refused run under a limit"
 "$src/scripts/bench-goals" "$tmp/goals4" "$tmp/r" >/dev/null || fail "status $? with a refused run shown without a limit"
-# Without a missed goal the status is 0.
-grep -v -e BM_Slow -e BM_Busy -e BM_Stalled "$tmp/goals" >"$tmp/goals2"
-"$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >/dev/null || fail "status $? with every goal met"
+# Without a missed goal the status is 0, rows without a limit of every kind among them.
+grep -v -e 'BM_Slow BM_Base 1.1' -e 'BM_Busy/process_time/real_time 0.01' -e BM_Stalled -e 'allocs 2' \
+  "$tmp/goals" >"$tmp/goals2"
+"$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >"$tmp/out2" || { cat "$tmp/out2" >&2; fail "status $? with every goal met"; }
+if grep -q '^missed' "$tmp/out2"; then fail "rows named missed with every goal met"; fi
 echo "bench goals: all cases passed"

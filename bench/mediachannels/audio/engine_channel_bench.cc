@@ -1,11 +1,16 @@
 // Packets of eight 50-packet-per-second G.711 streams handed to the engine
 // through the play channels (ReceiveData) and, for reference, straight to
 // the engine's ReceivedRTPPacket, in the same run. Only the calls that hand
-// packets over are timed; between batches of 20 ms the clock moves on and
-// the null device, on a thread of its own in both cases, pulls what the
+// packets over are timed, in the calling thread's CPU time (the calls run
+// on it alone), so that on a busy machine the time the thread waits for a
+// core counts on neither side; between batches of 20 ms the clock moves on
+// and the null device, on a thread of its own in both cases, pulls what the
 // engine mixed. Goal: the play channels within 1.2x of the engine alone.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -47,7 +52,26 @@ std::vector<Stream> Streams() {
   return out;
 }
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// What a batch's two readings of that clock cost themselves (a system call
+// each, a fair part of a batch's calls): the least of many back-to-back
+// pairs, taken off every batch on both sides.
+double ReadingCost() {
+  static const double cost = [] {
+    double least = 1;
+    for (int i = 0; i < 2000; ++i) {
+      const double t0 = Now();
+      least = std::min(least, Now() - t0);
+    }
+    return least;
+  }();
+  return cost;
+}
 
 struct Clocks {
   Clocks() {
@@ -67,6 +91,7 @@ struct Clocks {
 
 void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
+  ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
   for (auto _ : state) {
@@ -83,7 +108,7 @@ void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
           const auto& p = streams[s][i];
           channels[s]->ReceiveData(p.data(), static_cast<int>(p.size()), 0);
         }
-        spent += Now() - t0;
+        spent += std::max(0.0, Now() - t0 - ReadingCost());
         stepper.RunFor(20ms);
       }
     }
@@ -98,6 +123,7 @@ BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benc
 // for packets landing in state another core renders from.
 void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
+  ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
   for (auto _ : state) {
@@ -119,7 +145,7 @@ void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
           const auto& p = streams[s][i];
           engine->ReceivedRTPPacket(s, p.data(), static_cast<unsigned>(p.size()));
         }
-        spent += Now() - t0;
+        spent += std::max(0.0, Now() - t0 - ReadingCost());
         stepper.RunFor(20ms);
       }
     }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -121,6 +123,87 @@ void DeflatePiece(Piece& piece, int level) {
   deflateEnd(&zs);
 }
 
+// The helpers installed on this thread, if any.
+thread_local CPDDeflateHelpers::State* t_helpers = nullptr;
+
+}  // namespace
+
+// One round at a time: the pieces of one body, taken by whoever comes first
+// (the owner's thread among them); the owner waits for the last to finish.
+struct CPDDeflateHelpers::State {
+  std::mutex mutex;
+  std::condition_variable wake;  // helpers: a round began, or stop
+  std::condition_variable done;  // the owner: the round's last piece is done
+  std::vector<std::thread> threads;
+  bool stop = false;
+  Piece* pieces = nullptr;
+  unsigned count = 0;
+  unsigned next = 0;     // the next piece nobody has taken
+  unsigned finished = 0;
+  int level = 0;
+
+  // Deflates pieces of the round until none is left to take; the lock is
+  // held on entry and on return.
+  void TakePieces(std::unique_lock<std::mutex>& lock) {
+    while (pieces != nullptr && next < count) {
+      Piece& piece = pieces[next++];
+      const int lvl = level;
+      lock.unlock();
+      DeflatePiece(piece, lvl);
+      lock.lock();
+      if (++finished == count) done.notify_one();
+    }
+  }
+
+  void Help() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || (pieces != nullptr && next < count); });
+      if (stop) return;
+      TakePieces(lock);
+    }
+  }
+
+  void Round(Piece* all, unsigned n, int lvl) {
+    std::unique_lock<std::mutex> lock(mutex);
+    pieces = all;
+    count = n;
+    next = 0;
+    finished = 0;
+    level = lvl;
+    wake.notify_all();
+    TakePieces(lock);
+    done.wait(lock, [&] { return finished == count; });
+    pieces = nullptr;
+  }
+};
+
+CPDDeflateHelpers::CPDDeflateHelpers() : m_state(new State), m_before(t_helpers) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned helpers = std::min(cores, kMaxPieces) - 1;
+  for (unsigned i = 0; i < helpers; ++i) {
+    try {
+      m_state->threads.emplace_back([state = m_state] { state->Help(); });
+    } catch (const std::system_error&) {
+      break;  // fewer helpers: the owner takes more pieces itself
+    }
+  }
+  t_helpers = m_state;
+}
+
+CPDDeflateHelpers::~CPDDeflateHelpers() {
+  t_helpers = m_before;
+  {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->stop = true;
+  }
+  m_state->wake.notify_all();
+  for (std::thread& t : m_state->threads) t.join();
+  delete m_state;
+}
+
+namespace {
+
 int FrameInPieces(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
                   unsigned long* destLen, int level, unsigned count) {
   std::vector<Piece> pieces(count);
@@ -134,7 +217,9 @@ int FrameInPieces(const unsigned char* src, unsigned char* dest, unsigned long s
     p.primer = p.data - p.primerSize;
     p.last = i + 1 == count;
   }
-  {
+  if (CPDDeflateHelpers::State* kept = t_helpers) {
+    kept->Round(pieces.data(), count, level);
+  } else {
     std::vector<std::thread> helpers;
     helpers.reserve(count - 1);
     for (unsigned i = 1; i < count; ++i) {

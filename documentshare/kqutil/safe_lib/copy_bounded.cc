@@ -125,27 +125,32 @@ __attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) size_t 
   }
   CopyUpTo32(w, s, head);
   size_t done = head;
-  // s + done is 32-byte aligned from here on. Four blocks at a time are
-  // loaded before any is looked at, so they must lie in one page: with the
-  // terminator in the first, the other three are past the string.
+  // s + done is 32-byte aligned from here on. Single blocks up to a 128-byte
+  // boundary, then four at a time, loaded before any is looked at: an
+  // aligned group never crosses a page, so with the terminator in its first
+  // block the other three are past the string but in the same page. (A
+  // page test on every group cost more than the groups' compares.)
   while (done < lim) {
-    while (lim - done >= 128 && (reinterpret_cast<uintptr_t>(s + done) & 4095u) <= 4096u - 128u) {
-      const char* p = s + done;
-      const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-      const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 32));
-      const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 64));
-      const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 96));
-      const __m256i low = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)) != 0) break;
-      char* q = w + done;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), a);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), b);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 64), c);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 96), d);
-      done += 128;
+    if ((reinterpret_cast<uintptr_t>(s + done) & 127u) == 0) {
+      while (lim - done >= 128) {
+        const char* p = s + done;
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 64));
+        const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 96));
+        const __m256i low = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)) != 0) break;
+        char* q = w + done;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 64), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 96), d);
+        done += 128;
+      }
+      if (done == lim) break;
     }
-    if (done == lim) break;
-    // One block: where the terminator lies, the limit falls, or a page ends.
+    // One block: where the terminator lies, the limit falls, or on the way
+    // to a 128-byte boundary.
     const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(s + done));
     zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero)));
     const size_t left = lim - done;

@@ -60,15 +60,31 @@ VoipForm VoipFormOf(uint8_t b) {
 }
 
 bool UnPack2VoipData(std::span<const uint8_t> packet, VoipRtpPair& out) {
-  out = VoipRtpPair{};
   if (packet.size() <= 20) {
+    out = VoipRtpPair{};
     MacInfoTrace2(kQvxVoipModule, "voip package size error");
     return false;
   }
   const size_t l1 = (packet[0] & 0x02) ? 36 : 16;
   const size_t l2 = (packet[0] & 0x01) ? 36 : 16;
-  if (packet.size() < 1 + l1 + l2 - kHeader) return false;
-  CopyPair(packet, 1, l1, l2, out);
+  if (packet.size() < 1 + l1 + l2 - kHeader) {
+    out = VoipRtpPair{};
+    return false;
+  }
+  // Every field is written below. The buffers are cleared by copying a
+  // block of zeros, which the compiler does with vector moves: a clear of
+  // the pair (or of a buffer) became a string instruction whose start-up
+  // cost as much as the rest of the unpacking.
+  static constexpr uint8_t kZeros[kVoipRtpBufferSize] = {};
+  std::memcpy(out.first, kZeros, sizeof out.first);
+  std::memcpy(out.second, kZeros, sizeof out.second);
+  // Each pair of lengths spelled out, so that every copy has a constant size.
+  switch (packet[0] & 0x03) {
+    case 0: CopyPair(packet, 1, 16, 16, out); break;
+    case 1: CopyPair(packet, 1, 16, 36, out); break;
+    case 2: CopyPair(packet, 1, 36, 16, out); break;
+    default: CopyPair(packet, 1, 36, 36, out); break;
+  }
   PutBe32(out.first + 4, Be32(out.first + 4) - 240);
   Renumber(out);
   out.sourceId = Be32(out.first + 8);

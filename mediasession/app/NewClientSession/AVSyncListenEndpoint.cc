@@ -154,15 +154,17 @@ void AVSyncListenEndpoint::TraceDecision(int result) const {
                 << ", current frame play status:" << result);
 }
 
+// The line is formatted out of line: inline, its buffer and calls gave every
+// decision a frame of a kilobyte and all the saved registers.
 #define AVSYNC_DECISION_TRACE(label, result)                                                               \
   do {                                                                                                     \
     if (FrameTrace())                                                                                      \
-      MS_INFO_TRACE("[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:"                                   \
+      [&]() __attribute__((noinline, cold)) { MS_INFO_TRACE("[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:"                                   \
                     << m_dwNodeID << " audiostatus:" << static_cast<unsigned>(m_eAudioBufferStatus)        \
                     << " V:" << v << " A:" << a << " V-A:" << static_cast<std::uint32_t>(v - a)            \
                     << " audio tick diff:" << static_cast<std::uint32_t>(now - m_dwAudioUpdateTickcount)   \
                     << " rebuffer tick diff:" << static_cast<std::uint32_t>(now - m_dwRebufferTickcount) \
-                    << label << (result));                                                                 \
+                    << label << (result)); }();                                                            \
   } while (0)
 
 int AVSyncListenEndpoint::DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts) {
@@ -175,9 +177,11 @@ int AVSyncListenEndpoint::DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts)
     m_dwPlayoutStartTickcount = now;
   } else if (m_dwPlayoutFrameCount == kFrameWindow) {
     const std::uint32_t d = now - m_dwPlayoutStartTickcount;
-    MS_INFO_TRACE("[AVSync] AVSyncListenEndpoint::DecidePlay,nodeID:"
-                  << m_dwNodeID << " Playout 300 frames need" << d << "ms, fps"
-                  << static_cast<float>(300.0 / ((static_cast<double>(d) + 1) / 1000.0)));
+    [&]() __attribute__((noinline, cold)) {
+      MS_INFO_TRACE("[AVSync] AVSyncListenEndpoint::DecidePlay,nodeID:"
+                    << m_dwNodeID << " Playout 300 frames need" << d << "ms, fps"
+                    << static_cast<float>(300.0 / ((static_cast<double>(d) + 1) / 1000.0)));
+    }();
     m_dwPlayoutStartTickcount = now;
     m_dwPlayoutFrameCount = 0;
   }

@@ -186,6 +186,26 @@ void Blit3(Bitmap32& dest, const IntRect& rect, uint8_t rop3, const Rop3Operands
   if (use_s && !src && zeros.empty()) zeros.assign(size_t(box.width), 0);
 
   const RopRow op = Rop3RowFunction(rop3);
+  // A code that reads neither the source nor the destination makes the same
+  // row from the same pattern row: each is made once and copied in, which
+  // the C library's copy does at nearly the speed of a fill.
+  const bool use_d = ((rop3 >> 1) & 0x55) != (rop3 & 0x55);
+  if (!use_s && !use_d && (!pat || all_rows)) {
+    const int rows = pat ? ch : 1;
+    std::vector<uint32_t> made(size_t(rows) * size_t(box.width));
+    for (int row = 0; row < rows; ++row)
+      op(made.data() + size_t(row) * size_t(box.width), nullptr,
+         pat ? tiled.data() + size_t(row) * size_t(box.width) : zeros.data(), size_t(box.width),
+         Bitmap32::kOpaque);
+    for (const IntRect& r : area.Rects()) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const int row = pat ? Mod(int64_t(y) - ops.pattern_y, ch) : 0;
+        std::memcpy(dest.Row(y) + r.x, made.data() + size_t(row) * size_t(box.width) + (r.x - box.x),
+                    size_t(r.width) * 4);
+      }
+    }
+    return;
+  }
   for (const IntRect& r : area.Rects()) {
     for (int y = r.y; y < r.y + r.height; ++y) {
       uint32_t* d = dest.Row(y) + r.x;

@@ -124,5 +124,28 @@ TEST(BitmapMemoryTest, AViewKeepsThePixelsAfterTheContextGoes) {
   EXPECT_EQ(words[1079 * to.words_per_row() + 1919], 0xFF0AC81Eu);
 }
 
+// The memory of a large bitmap gone serves the next of its size: that one
+// still starts transparent throughout, and a third, made while the second
+// lives, is a bitmap of its own.
+TEST(BitmapMemoryTest, ABitmapOnTheMemoryOfOneGoneStartsTransparent) {
+  for (int round = 0; round < 2; ++round) {
+    {
+      BitmapContext gone(1224, 1584, BitmapContext::Origin::kTopLeft);
+      gone.SetFillColor(Color::FromRgba8(10, 200, 30));
+      gone.FillRect(Rect(0, 0, 1224, 1584));
+      ASSERT_EQ(gone.Words()[0], 0xFF0AC81Eu);
+    }
+    BitmapContext again(1224, 1584, BitmapContext::Origin::kTopLeft);
+    BitmapContext beside(1224, 1584, BitmapContext::Origin::kTopLeft);
+    beside.SetFillColor(Color::FromRgba8(1, 2, 3));
+    beside.FillRect(Rect(0, 0, 1224, 1584));
+    const uint32_t* words = again.Words();
+    for (int y = 0; y < 1584; ++y)
+      for (int x = 0; x < 1224; ++x)
+        ASSERT_EQ(words[size_t(y) * again.words_per_row() + size_t(x)], 0u) << x << "," << y << " round " << round;
+    BitmapContext::ReleaseSpareMemory();
+  }
+}
+
 }  // namespace
 }  // namespace platform::gfx

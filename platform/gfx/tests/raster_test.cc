@@ -210,6 +210,32 @@ TEST(BlitTest, PatternTilesFromItsOriginInDestinationPixels) {
           << x << "," << y;
 }
 
+// Codes of the pattern alone (and the two constants) within a clip of
+// several rectangles, from an origin off the cell: each pixel as the
+// one-pixel evaluator has it, nothing outside the clip touched.
+TEST(BlitTest, CodesOfThePatternAloneFillEveryRectangleOfTheClip) {
+  Bitmap32 cell(3, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 3; ++x) cell.Set(x, y, uint32_t(y * 0x10203 + x * 0x3050A + 0x405060));
+  Region clip(IntRect{2, 1, 9, 4});
+  clip.Union(Region(IntRect{5, 7, 12, 6}));
+  clip.Union(Region(IntRect{0, 14, 3, 2}));
+  for (uint8_t code : {0x00, 0x0F, 0xF0, 0xFF}) {
+    Bitmap32 dst(20, 18);
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 20; ++x) dst.Set(x, y, uint32_t(x * 0x0B0D + y * 0x110000));
+    const Bitmap32 before = dst.Copy();
+    Blit3(dst, {1, 0, 18, 17}, code, {nullptr, 0, 0, &cell, -4, 2}, &clip);
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool inside = x >= 1 && x < 19 && y < 17 && clip.Contains(x, y);
+        const uint32_t p = cell.At(((x + 4) % 3 + 3) % 3, ((y - 2) % 5 + 5) % 5);
+        const uint32_t want = inside ? (Rop3(code, p, 0, before.At(x, y)) | kBlack) : before.At(x, y);
+        ASSERT_EQ(dst.At(x, y), want) << "code " << int(code) << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(BlitTest, ThreeOperandTransparencyCode) {
   // 0xB8 with a black-and-white source: where the source is white the
   // destination stays, where it is black the pattern colour lands.

@@ -31,9 +31,30 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
 // The same frame at zlib's fastest level, for large bodies such as page
 // bitmaps, where the default level takes about three times as long for a
 // body about a sixth smaller. From 512 KiB on, up to four pieces are
-// deflated on threads of their own and joined into the one stream.
+// deflated on threads of their own (the helpers of the calling thread's
+// CPDDeflateHelpers where there are) and joined into the one stream.
 int CompressFast(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
                  unsigned long* destLen);
+// Helper threads for CompressFast, kept by an owner that compresses body
+// after body (an import stores a page bitmap a page): while one lives, the
+// large bodies of the thread that made it are deflated in pieces by its
+// helpers and by that thread itself, which takes the pieces no helper has
+// taken yet, so no thread is started per body and a busy machine only
+// costs the help. Made and destroyed on one thread; they nest.
+class CPDDeflateHelpers {
+ public:
+  CPDDeflateHelpers();
+  CPDDeflateHelpers(const CPDDeflateHelpers&) = delete;
+  CPDDeflateHelpers& operator=(const CPDDeflateHelpers&) = delete;
+  ~CPDDeflateHelpers();
+
+  struct State;
+
+ private:
+  State* m_state;
+  State* m_before;  // the helpers installed before these
+};
+
 // Succeeds only for a whole frame whose data fit the room and whose CRC and
 // length match; *destLen is left alone on any failure.
 int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,44 @@ TEST(CompressTest, BothLevelsWriteTheFrameAnyInflaterReads) {
     EXPECT_EQ(w.write(noise.data(), out.data(), noise.size(), &len), -5) << w.name;
     EXPECT_EQ(len, out.size()) << w.name;
   }
+}
+
+// With helpers kept (nested, and over many bodies in a row) the fast writer
+// writes the same frames as with threads of its own, each read back whole;
+// another thread's bodies do not use them.
+TEST(CompressTest, TheFastWriterWithKeptHelpersWritesTheSameFrames) {
+  Bytes seams = Text(1300000);
+  for (size_t at = 0; at < seams.size(); at += 4099) seams[at] = static_cast<unsigned char>(at);
+  const Bytes inputs[] = {seams, Random(600000, 3), Text(70000), Random(2100000, 9)};
+  auto fast = [](const Bytes& data) {
+    Bytes out(data.size() + 1024);
+    unsigned long len = out.size();
+    EXPECT_EQ(CompressFast(data.data(), out.data(), data.size(), &len), 0);
+    out.resize(len);
+    return out;
+  };
+  auto check = [](const Bytes& frame, const Bytes& data) {
+    Bytes back(data.size());
+    unsigned long len = back.size();
+    ASSERT_EQ(Decompress(frame.data(), back.data(), frame.size(), &len), 0);
+    EXPECT_EQ(back, data);
+  };
+  std::vector<Bytes> alone;
+  for (const Bytes& data : inputs) alone.push_back(fast(data));
+  CPDDeflateHelpers helpers;
+  for (int round = 0; round < 20; ++round) {
+    const size_t i = static_cast<size_t>(round) % std::size(inputs);
+    const Bytes frame = fast(inputs[i]);
+    EXPECT_EQ(frame, alone[i]) << "round " << round;
+    check(frame, inputs[i]);
+  }
+  {
+    CPDDeflateHelpers inner;
+    EXPECT_EQ(fast(inputs[0]), alone[0]);
+  }
+  EXPECT_EQ(fast(inputs[3]), alone[3]);
+  std::thread other([&] { EXPECT_EQ(fast(inputs[1]), alone[1]); });
+  other.join();
 }
 
 TEST(CompressTest, CompressRefusesBadArguments) {

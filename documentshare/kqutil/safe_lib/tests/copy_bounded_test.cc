@@ -18,13 +18,16 @@ namespace {
 
 using CopyFn = size_t (*)(char*, const char*, size_t);
 
-constexpr size_t kMaxLen = 140;
+// Long enough for the vector copy's groups of four blocks, which start at a
+// 128-byte boundary past the first block.
+constexpr size_t kMaxLen = 420;
 
 void CheckImplementation(CopyFn copy, const char* name) {
   const size_t misalignments[] = {0, 1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 63};
   const size_t dest_offsets[] = {0, 3, 16};
   const size_t lims[] = {0,  1,  2,   3,   15,  16,  17,  31,  32,  33,  63,
-                         64, 65, 127, 128, 129, 130, 140, 141, 160, SIZE_MAX};
+                         64, 65, 127, 128, 129, 130, 140, 141, 160, 255, 256, 257,
+                         287, 288, 289, 383, 384, 385, 415, 416, 417, SIZE_MAX};
   // Source: 64-byte aligned storage, zeros everywhere but the string.
   std::vector<char> src_store(64 + 64 + kMaxLen + 64, 0);
   std::vector<char> dst_store(64 + 32 + kMaxLen + 64);

@@ -39,6 +39,20 @@ TEST(VoipPackets, FormZeroWithFlagsThreeGivesTwoPacketsOf36Bytes) {
   EXPECT_EQ(p.sourceId, 7u);
 }
 
+// A pair used again holds nothing of the packets before past its lengths.
+TEST(VoipPackets, FormZeroClearsWhatTheLastPairLeft) {
+  VoipRtpPair p;
+  ASSERT_TRUE(UnPack2VoipData(Cat({Hex("03"), Hex(kHeader), Fill(24, 0x11), Fill(24, 0x22)}), p));
+  ASSERT_TRUE(UnPack2VoipData(Cat({Hex("00"), Hex(kHeader), Fill(4, 0x44), Fill(4, 0x55)}), p));
+  EXPECT_EQ(First(p), Cat({Hex("800d0002 000002f8 00000007"), Fill(4, 0x44)}));
+  EXPECT_EQ(Second(p), Cat({Hex("800d0003 000003e8 00000007"), Fill(4, 0x55)}));
+  EXPECT_EQ(Bytes(p.first + 16, p.first + kVoipRtpBufferSize), Fill(kVoipRtpBufferSize - 16, 0));
+  EXPECT_EQ(Bytes(p.second + 16, p.second + kVoipRtpBufferSize), Fill(kVoipRtpBufferSize - 16, 0));
+  EXPECT_FALSE(UnPack2VoipData(Cat({Hex("03"), Hex(kHeader)}), p));
+  EXPECT_EQ(First(p), Bytes{});
+  EXPECT_EQ(Bytes(p.first, p.first + kVoipRtpBufferSize), Fill(kVoipRtpBufferSize, 0));
+}
+
 TEST(VoipPackets, FormZeroLengthsAreCheckedAgainstTheRecord) {
   struct Case {
     uint8_t flags;

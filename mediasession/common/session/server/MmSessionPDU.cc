@@ -45,7 +45,9 @@ CmResult ReadCountedPayload(CMmByteStream& s, CCmMessageBlock& mb, std::uint16_t
   // bytes there.
   const std::uint8_t* p = mb.GetTopLevelReadPtr();
   if (p == nullptr) return CM_RESULT_FAILURE;
-  data = CCmString(reinterpret_cast<const char*>(p), len);
+  // Into the string itself: moving a temporary in reloaded its length and
+  // room in one load just after they were stored apart.
+  data.assign(reinterpret_cast<const char*>(p), len);
   mb.AdvanceTopLevelReadPtr(len);
   return CM_RESULT_OK;
 }

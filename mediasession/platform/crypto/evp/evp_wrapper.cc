@@ -139,9 +139,16 @@ bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t 
       cipher_text = scratch_.data();
     }
     if (EVP_Cipher(ctx, out, cipher_text, static_cast<unsigned int>(len)) <= 0) return false;
+    // Two words a block: the compiler cannot widen a byte loop itself, as
+    // out may alias the chain it reads.
     const std::uint8_t* before = iv;
     for (std::size_t b = 0; b < len; b += kAesBlock) {
-      for (std::size_t k = 0; k < kAesBlock; ++k) out[b + k] ^= before[k];
+      std::uint64_t p[2], c[2];
+      std::memcpy(p, out + b, kAesBlock);
+      std::memcpy(c, before, kAesBlock);
+      p[0] ^= c[0];
+      p[1] ^= c[1];
+      std::memcpy(out + b, p, kAesBlock);
       before = cipher_text + b;
     }
     return true;
