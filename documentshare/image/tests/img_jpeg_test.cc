@@ -124,12 +124,17 @@ TEST_F(JpegTest, CutStreamsFailWithoutHanging) {
   for (size_t cut : {size_t(2), size_t(40), size_t(200), j.size() / 2, j.size() - 100, j.size() - 2, j.size() - 1}) {
     EXPECT_EQ(Decode(Bytes(j.begin(), j.begin() + cut), 24), nullptr) << cut;
   }
-  // A header cut inside the frame header.
+  // The failures left nothing behind them.
+  ASSERT_TRUE(Decode(j, 24));
+  // The header is read through to the scan's header: cut inside the frame
+  // header (bytes 71 to 83), after it (84), inside the scan header (128 to
+  // 137) and just after it (138).
   const Bytes hand = HandWrittenJpeg();
-  int32_t w = 0, h = 0;
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 75, &w, &h), 0);
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 83, &w, &h), 0);
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 84, &w, &h), 1);
+  for (uint32_t cut : {75u, 83u, 84u, 128u, 137u, 138u}) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), cut, &w, &h), cut == 138 ? 1 : 0) << cut;
+    EXPECT_EQ(w, cut == 138 ? 8 : 0) << cut;
+  }
 }
 
 TEST_F(JpegTest, AFailedCallLeavesTheNextOneWhole) {
