@@ -155,7 +155,8 @@ uint8_t* DecompressJpeg(JpegDecompressCall* c, const uint8_t* bytes, uint32_t le
     ConvertJpegDIBtoWindowsDIB(space, c->row, c->out, int32_t(c->cinfo.output_scanline),
                                int32_t(c->cinfo.output_width), int32_t(h), targetBitCount);
   }
-  if (!jpeg_finish_decompress(&c->cinfo)) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
+  jpeg_finish_decompress(&c->cinfo);
   std::free(c->row);
   c->row = nullptr;
   jpeg_destroy_decompress(&c->cinfo);

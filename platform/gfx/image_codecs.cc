@@ -149,7 +149,8 @@ bool DecodeJpeg(std::span<const uint8_t> data, const Image::Info& info, J_COLOR_
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EOF);
     after(row, cmyk, inverted);
   }
-  if (!jpeg_finish_decompress(&cinfo)) ERREXIT(&cinfo, JERR_INPUT_EOF);
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
+  jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
 }

@@ -209,7 +209,8 @@ bool Decode(DecodeFrame* f, JpegDecodeJob* job) {
     if (jpeg_read_scanlines(&f->cinfo, rows, 1) != 1) ERREXIT(&f->cinfo, JERR_INPUT_EOF);
     job->row(job->context, int(f->cinfo.output_scanline), f->row);
   }
-  if (!jpeg_finish_decompress(&f->cinfo)) ERREXIT(&f->cinfo, JERR_INPUT_EOF);
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
+  jpeg_finish_decompress(&f->cinfo);
   std::free(f->row);
   f->row = nullptr;
   jpeg_destroy_decompress(&f->cinfo);

@@ -4,8 +4,11 @@
 // our rows say.
 #include "platform/gfx/jpeg_memory.h"
 
+#include <jerror.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -191,6 +194,70 @@ struct Recorder {
   }
 };
 
+// Drives the destination as libjpeg does: 16 full staging buffers (64 KiB),
+// then `rest` bytes left in the staging buffer at the end.
+struct DestinationRun {
+  jpeg_compress_struct cinfo;
+  JpegErrors err;
+  JpegMemoryDestination dest;
+  bool failed;
+};
+
+void RunDestination(DestinationRun* r, size_t rest, JpegAllocator allocator) {
+  r->failed = false;
+  r->cinfo.err = JpegUseErrors(&r->err);
+  if (setjmp(r->err.recovery)) {
+    r->failed = true;
+    return;
+  }
+  jpeg_create_compress(&r->cinfo);
+  if (!JpegUseMemoryDestination(&r->cinfo, &r->dest, allocator)) ERREXIT(&r->cinfo, JERR_OUT_OF_MEMORY);
+  r->cinfo.dest->init_destination(&r->cinfo);
+  for (int piece = 0; piece < 17; ++piece) {
+    const size_t n = piece < 16 ? kJpegStaging : rest;
+    ASSERT_EQ(r->cinfo.dest->free_in_buffer, kJpegStaging);
+    std::memset(r->cinfo.dest->next_output_byte, piece, n);
+    r->cinfo.dest->next_output_byte += n;
+    r->cinfo.dest->free_in_buffer -= n;
+    if (piece < 16) {
+      ASSERT_TRUE(r->cinfo.dest->empty_output_buffer(&r->cinfo));
+    }
+  }
+  r->cinfo.dest->term_destination(&r->cinfo);
+}
+
+TEST(JpegMemoryTest, TheDestinationTakesALastStepOfExactlyWhatIsLeft) {
+  struct Case {
+    size_t rest;
+    std::vector<uint64_t> sizes;
+  };
+  const Case cases[] = {{100, {65536, 65636}}, {0, {65536}}, {4096, {65536, 69632}}};
+  for (const Case& c : cases) {
+    Recorder::sizes.clear();
+    Recorder::refuse_at = -1;
+    Recorder::live = 0;
+    auto* r = static_cast<DestinationRun*>(std::calloc(1, sizeof(DestinationRun)));
+    RunDestination(r, c.rest, {Recorder::Grow, Recorder::Release});
+    EXPECT_FALSE(r->failed) << c.rest;
+    EXPECT_EQ(Recorder::sizes, c.sizes) << c.rest;
+    ASSERT_EQ(JpegWrittenSize(r->dest), 65536 + c.rest) << c.rest;
+    for (size_t i = 0; i < 65536 + c.rest; i += 4096) ASSERT_EQ(r->dest.buffer[i], uint8_t(i / 4096)) << i;
+    Recorder::Release(r->dest.buffer);
+    jpeg_destroy_compress(&r->cinfo);
+    std::free(r);
+  }
+  // The last step refused: an error, the output still the caller's to drop.
+  Recorder::sizes.clear();
+  Recorder::refuse_at = 1;
+  auto* r = static_cast<DestinationRun*>(std::calloc(1, sizeof(DestinationRun)));
+  RunDestination(r, 100, {Recorder::Grow, Recorder::Release});
+  EXPECT_TRUE(r->failed);
+  EXPECT_EQ(JpegWrittenSize(r->dest), 65536u);
+  Recorder::Release(r->dest.buffer);
+  jpeg_destroy_compress(&r->cinfo);
+  std::free(r);
+}
+
 TEST(JpegMemoryTest, TheOutputGrowsIn64KiBStepsAndTheLastExactly) {
   Noise noise(512, 384);
   Recorder::sizes.clear();
@@ -205,18 +272,14 @@ TEST(JpegMemoryTest, TheOutputGrowsIn64KiBStepsAndTheLastExactly) {
   job.allocator = {Recorder::Grow, Recorder::Release};
   ASSERT_TRUE(JpegEncodeRgb(job));
   ASSERT_GT(job.size, 2 * 65536u);
-  ASSERT_GE(Recorder::sizes.size(), 3u);
-  const uint64_t steps = job.size / 65536;
-  for (size_t i = 0; i < Recorder::sizes.size(); ++i) {
-    if (i < steps) {
-      EXPECT_EQ(Recorder::sizes[i], 65536 * (i + 1)) << i;
-    }
-  }
-  // The whole 4 KiB pieces fill the steps; what is left over needs the
-  // exact step only when the steps are full.
-  const uint64_t last = Recorder::sizes.back();
-  EXPECT_TRUE(last == job.size || last % 65536 == 0) << last;
-  EXPECT_GE(last, job.size);
+  // Whole 4 KiB pieces fill the 64 KiB steps exactly; the rest of the
+  // stream takes a step of its own size only when the steps are full.
+  const uint64_t pieces = job.size - job.size % 4096;
+  const uint64_t steps = std::max<uint64_t>(1, (pieces + 65535) / 65536);
+  std::vector<uint64_t> expected;
+  for (uint64_t i = 1; i <= steps; ++i) expected.push_back(65536 * i);
+  if (job.size % 4096 != 0 && pieces == 65536 * steps) expected.push_back(job.size);
+  EXPECT_EQ(Recorder::sizes, expected);
   const Bytes stream(job.data, job.data + job.size);
   Recorder::Release(job.data);
   EXPECT_EQ(Recorder::live, 0);
