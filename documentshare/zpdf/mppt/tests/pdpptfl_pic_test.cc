@@ -332,5 +332,53 @@ TEST(SolidPicture, RefusesWhatItCannotRead) {
   DvSetCurrentGC(nullptr);
 }
 
+TEST(SolidPicture, CompressedPicturesAreDecodedFirst) {
+  // Red over blue, as JPEG, PNG and GIF; each drawn over the 8 x 8 box.
+  struct Case {
+    Image::Format format;
+    int32_t kind;
+  };
+  const Case cases[] = {{Image::Format::kJpeg, kPptJpeg}, {Image::Format::kPng, kPptImageFile},
+                        {Image::Format::kGif, kPptGif}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = Encoded(c.format, 4, 4);
+    ASSERT_FALSE(bytes.empty());
+    BitmapContext bitmap(8, 8, BitmapContext::Origin::kTopLeft);
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, 8, 8}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    PDMutablePath region;
+    // The sides and bit count of the record are the stored bitmap's; a
+    // compressed picture brings its own.
+    tagPDPptPicture pic{{}, 1, 1, 8, c.kind, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    tagPDPptPictureParam param{1, 0.5f, 0.5f, 0, 0, 0, 0, 1, 0, 1};
+    bitmap.AddRect({0, 0, 8, 8});
+    ASSERT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 1) << c.kind;
+    const Image img = bitmap.ToImage();
+    const Image::Pixel top = img.PixelAt(4, 1), bottom = img.PixelAt(4, 6);
+    EXPECT_GT(top.r, 200) << c.kind;
+    EXPECT_LT(top.b, 60) << c.kind;
+    EXPECT_LT(bottom.r, 60) << c.kind;
+    EXPECT_GT(bottom.b, 200) << c.kind;
+    DvSetCurrentGC(nullptr);
+  }
+  // A box turned upside down shows the picture upside down.
+  std::vector<uint8_t> png = Encoded(Image::Format::kPng, 4, 4);
+  BitmapContext bitmap(8, 8, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, 8, 8}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  PDMutablePath region;
+  tagPDPptPicture pic{{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(png.size()), png.data()};
+  tagPDPptPictureParam param{1, 0.5f, 0.5f, 0, 0, 0, 0, 1, 0, 1};
+  bitmap.AddRect({0, 0, 8, 8});
+  ASSERT_EQ(FillSolidPicture(&gc, &region, {0, 8}, {8, -8}, 0, {0, 0}, &pic, &param), 1);
+  EXPECT_EQ(bitmap.ToImage().PixelAt(4, 1), (Image::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(bitmap.ToImage().PixelAt(4, 6), (Image::Pixel{255, 0, 0, 255}));
+  // Bytes that do not decode draw nothing.
+  png.resize(20);
+  pic.dataSize = 20;
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 0);
+  DvSetCurrentGC(nullptr);
+}
+
 }  // namespace
 }  // namespace pdpptwin
