@@ -279,6 +279,21 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     h = Trunc(h * (1 - t - d));
   }
 
+  // The fill's transparency (a percentage) scales the picture's alpha; the
+  // caller's state comes back after the drawing, the clip staying.
+  struct AlphaScope {
+    Context* cg;
+    bool on;
+    ~AlphaScope() {
+      if (on) cg->Restore();
+    }
+  };
+  const double clear = fill->transparency / 100.0;
+  const AlphaScope scope{cg, clear > 0.01};
+  if (scope.on) {
+    cg->Save();
+    cg->SetAlpha(std::max(0.0, 1 - clear));
+  }
   const platform::gfx::Rect rect(x, y, w, h);
   if (angle == 0.0f) {
     cg->DrawImage(rect, platform::gfx::RetainedImage(std::move(picture)));

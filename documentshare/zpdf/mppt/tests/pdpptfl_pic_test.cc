@@ -240,6 +240,43 @@ TEST(PictureEffects, GreyIsTheTruncatedDoubleSumForEveryColourNearAWholeNumber) 
   EXPECT_EQ(wrong, 0u) << "of " << in.size() / 4;
 }
 
+TEST(PictureEffects, TransparencyScalesThePicturesAlpha) {
+  Image red(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) red.SetPixel(x, y, {255, 0, 0, 255});
+  std::vector<uint8_t> bytes = red.EncodePng().value();
+  // Percent clear, and the red over white that shows.
+  const struct {
+    uint8_t transparency;
+    int green;
+  } cases[] = {{0, 0}, {1, 0}, {50, 128}, {75, 191}, {100, 255}};
+  for (const auto& c : cases) {
+    BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
+    bitmap.SetFillColor({255, 255, 255, 255});
+    bitmap.FillRect({0, 0, 4, 4});
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 4}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    PDMutablePath region;
+    tagPDPptXMLPicFill f{};
+    f.picture = {{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    f.brightness = 50;
+    f.contrast = 50;
+    f.mode = 1;
+    f.transparency = c.transparency;
+    bitmap.AddRect({0, 0, 4, 4});
+    ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
+    const Image::Pixel p = bitmap.ToImage().PixelAt(2, 2);
+    EXPECT_EQ(p.r, 255) << int(c.transparency);
+    EXPECT_NEAR(p.g, c.green, 1) << int(c.transparency);
+    EXPECT_NEAR(p.b, c.green, 1) << int(c.transparency);
+    // The caller's alpha is back once the fill is done.
+    bitmap.SetFillColor({0, 0, 255, 255});
+    bitmap.FillRect({0, 0, 1, 1});
+    EXPECT_EQ(bitmap.ToImage().PixelAt(0, 0), (Image::Pixel{0, 0, 255, 255})) << int(c.transparency);
+    DvSetCurrentGC(nullptr);
+  }
+}
+
 TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
   Image grey(4, 4);
   for (int y = 0; y < 4; ++y)
