@@ -3,56 +3,182 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <span>
-#include <vector>
 
 #include "documentshare/image/img_dib.h"
 #include "documentshare/image/img_internal.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/jpeg_memory.h"
+
+#include <jerror.h>
 
 tagZipModule g_ZipModule = {};
 tagJpegModule g_JpegModule = {};
 
 namespace {
 
+namespace gfx = platform::gfx;
 using platform::gfx::Image;
 
-constexpr int kDefaultJpegQuality = 75;
+void* JpegGrow(void* block, uint64_t size) { return size > SIZE_MAX ? nullptr : std::realloc(block, size_t(size)); }
+constexpr gfx::JpegAllocator kJpegMalloc = {JpegGrow, std::free};
 
-// Entropy-coded data cannot hold FF D9 (an FF there is followed by 00 or a
-// restart code), so a stream whose first scan is not followed by an end of
-// image was cut short; the coder would fill the missing rows with grey.
-bool EndsWithImageEnd(std::span<const uint8_t> d) {
-  size_t pos = 2;
-  while (pos + 4 <= d.size()) {
-    if (d[pos] != 0xFF) return false;
-    const uint8_t marker = d[pos + 1];
-    if (marker == 0xFF) {
-      ++pos;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xD9) return false;
-    const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
-    if (length < 2 || pos + 2 + length > d.size()) return false;
-    pos += 2 + length;
-    if (marker == 0xDA) break;
-  }
-  for (size_t i = pos; i + 1 < d.size(); ++i) {
-    if (d[i] == 0xFF && d[i + 1] == 0xD9) return true;
-  }
-  return false;
+void jCreateComp(j_compress_ptr cinfo) { jpeg_CreateCompress(cinfo, JPEG_LIB_VERSION, sizeof(*cinfo)); }
+void jCreateDecomp(j_decompress_ptr cinfo) { jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(*cinfo)); }
+
+// The library's message goes through the output operation, which the
+// drawing layer's manager keeps quiet; the call's recovery point then
+// releases what the call holds.
+[[noreturn]] void PDJpegErrorExit(j_common_ptr cinfo) {
+  PDDebugInfo(L"\r\nJpeg encounters an error\r\n");
+  (*cinfo->err->output_message)(cinfo);
+  gfx::JpegErrorExit(cinfo);
 }
+
+jpeg_error_mgr* PDJpegSetErrorMgr(gfx::JpegErrors* errors) {
+  jpeg_error_mgr* mgr = gfx::JpegUseErrors(errors);
+  mgr->error_exit = PDJpegErrorExit;
+  return mgr;
+}
+
+// Everything a call must release when libjpeg gives up, in one plain
+// record on the heap: no object with a destructor lives in the frame that
+// the recovery point returns to.
+struct JpegCompressCall {
+  jpeg_compress_struct cinfo;
+  gfx::JpegErrors err;
+  gfx::JpegMemoryDestination dest;
+  uint8_t* row;
+};
+
+struct JpegDecompressCall {
+  jpeg_decompress_struct cinfo;
+  gfx::JpegErrors err;
+  gfx::JpegMemorySource src;
+  uint8_t* out;
+  uint8_t* row;
+};
 
 void PutRgb(uint8_t*& o, uint8_t r, uint8_t g, uint8_t b) {
   o[0] = r, o[1] = g, o[2] = b;
   o += 3;
+}
+
+// The frames below set the recovery point: every failure, the library's
+// or ours (the stream ended, no memory), goes through the error exit to
+// it, and only the call's record is touched after the jump.
+uint8_t* CompressJpeg(JpegCompressCall* c, const uint8_t* rows, int32_t width, int32_t height,
+                      uint16_t bitCount, const uint8_t* palette, int quality, uint32_t* outSize) {
+  c->cinfo.err = PDJpegSetErrorMgr(&c->err);
+  if (setjmp(c->err.recovery)) {
+    std::free(c->row);
+    std::free(c->dest.buffer);
+    jpeg_destroy_compress(&c->cinfo);
+    return nullptr;
+  }
+  jCreateComp(&c->cinfo);
+  if (!gfx::JpegUseMemoryDestination(&c->cinfo, &c->dest, kJpegMalloc)) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  c->cinfo.image_width = JDIMENSION(width);
+  c->cinfo.image_height = JDIMENSION(height);
+  c->cinfo.input_components = 3;
+  c->cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c->cinfo);
+  if (quality >= 0) jpeg_set_quality(&c->cinfo, quality, TRUE);
+  jpeg_start_compress(&c->cinfo, TRUE);
+  // The converter fills the whole padded row: a 24-bit row and 96 bytes.
+  c->row = static_cast<uint8_t*>(img::Alloc((uint64_t(width) * 24 + 799) / 32 * 4));
+  if (c->row == nullptr) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  while (c->cinfo.next_scanline < c->cinfo.image_height) {
+    ConvertWindowsDIBtoTrueColorJpegDIB(rows, c->row, int32_t(c->cinfo.next_scanline), width, height, bitCount,
+                                        palette);
+    JSAMPROW line[1] = {c->row};
+    jpeg_write_scanlines(&c->cinfo, line, 1);
+  }
+  jpeg_finish_compress(&c->cinfo);
+  std::free(c->row);
+  c->row = nullptr;
+  const uint64_t size = gfx::JpegWrittenSize(c->dest);
+  if (size > UINT32_MAX) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  jpeg_destroy_compress(&c->cinfo);
+  *outSize = uint32_t(size);
+  return c->dest.buffer;
+}
+
+// CMYK (Adobe's inverted form when marked so) over black, in place: each
+// four-byte pixel becomes a red, green, blue triple.
+void CmykToRgb(uint8_t* row, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x) {
+    const uint8_t* p = row + 4 * size_t(x);
+    const unsigned k = inverted ? p[3] : 255u - p[3];
+    uint8_t rgb[3];
+    for (int i = 0; i < 3; ++i) rgb[i] = uint8_t((inverted ? p[i] : 255u - p[i]) * k / 255);
+    std::memcpy(row + 3 * size_t(x), rgb, 3);
+  }
+}
+
+uint8_t* DecompressJpeg(JpegDecompressCall* c, const uint8_t* bytes, uint32_t length, uint16_t targetBitCount) {
+  c->cinfo.err = PDJpegSetErrorMgr(&c->err);
+  if (setjmp(c->err.recovery)) {
+    std::free(c->row);
+    std::free(c->out);
+    jpeg_destroy_decompress(&c->cinfo);
+    return nullptr;
+  }
+  jCreateDecomp(&c->cinfo);
+  gfx::JpegUseMemorySource(&c->cinfo, &c->src, bytes, length);
+  // The source suspends where the stream ends: a stream cut short fails
+  // here or once the rows it holds are read.
+  if (jpeg_read_header(&c->cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+  const uint64_t w = c->cinfo.image_width, h = c->cinfo.image_height;
+  if (w * h > Image::kMaxPixels) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  const bool cmyk = c->cinfo.jpeg_color_space == JCS_CMYK || c->cinfo.jpeg_color_space == JCS_YCCK;
+  const bool grey = c->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  c->cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+  // The size at 32 bits, enough for every target.
+  c->out = static_cast<uint8_t*>(img::Alloc0(DibRowBytes(int64_t(w), 32) * h));
+  if (c->out == nullptr) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  if (!jpeg_start_decompress(&c->cinfo)) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+  if (c->cinfo.output_width != w || c->cinfo.output_height != h ||
+      c->cinfo.output_components != (cmyk ? 4 : grey ? 1 : 3))
+    ERREXIT(&c->cinfo, JERR_CONVERSION_NOTIMPL);
+  c->row = static_cast<uint8_t*>(img::Alloc(((uint64_t(c->cinfo.output_width) + 24) * 24 + 31) / 32 * 8));
+  if (c->row == nullptr) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
+  const int space = cmyk ? JCS_RGB : int(c->cinfo.out_color_space);
+  while (c->cinfo.output_scanline < c->cinfo.output_height) {
+    JSAMPROW line[1] = {c->row};
+    if (jpeg_read_scanlines(&c->cinfo, line, 1) != 1) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+    if (cmyk) CmykToRgb(c->row, c->cinfo.output_width, c->cinfo.saw_Adobe_marker);
+    ConvertJpegDIBtoWindowsDIB(space, c->row, c->out, int32_t(c->cinfo.output_scanline),
+                               int32_t(c->cinfo.output_width), int32_t(h), targetBitCount);
+  }
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
+  jpeg_finish_decompress(&c->cinfo);
+  std::free(c->row);
+  c->row = nullptr;
+  jpeg_destroy_decompress(&c->cinfo);
+  return c->out;
+}
+
+int ReadJpegHeader(JpegDecompressCall* c, const uint8_t* bytes, uint32_t length, int32_t* width,
+                   int32_t* height) {
+  c->cinfo.err = PDJpegSetErrorMgr(&c->err);
+  if (setjmp(c->err.recovery)) {
+    jpeg_destroy_decompress(&c->cinfo);
+    return 0;
+  }
+  jCreateDecomp(&c->cinfo);
+  gfx::JpegUseMemorySource(&c->cinfo, &c->src, bytes, length);
+  if (jpeg_read_header(&c->cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+  const JDIMENSION w = c->cinfo.image_width, h = c->cinfo.image_height;
+  jpeg_destroy_decompress(&c->cinfo);
+  if (w == 0 || h == 0) return 0;
+  *width = int32_t(w);
+  *height = int32_t(h);
+  return 1;
 }
 
 }  // namespace
@@ -200,75 +326,35 @@ uint8_t* JpegCompressBitmap(const uint8_t* rows, int32_t width, int32_t height, 
                             const uint8_t* palette, int quality, uint32_t* outSize) {
   if (outSize) *outSize = 0;
   if (!g_JpegModule.initialised || rows == nullptr || outSize == nullptr || width <= 0 || height <= 0 ||
-      width > Image::kMaxSide || height > Image::kMaxSide ||
-      uint64_t(width) * uint64_t(height) > Image::kMaxPixels)
+      width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
     return nullptr;
   if (bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
   if (bitCount <= 8 && palette == nullptr) return nullptr;
-  Image picture(width, height);
-  std::vector<uint8_t> rgb(size_t(DibRowBytes(width, 24) + 96) * 2);
-  std::span<uint8_t> px = picture.pixels();
-  for (int32_t line = 0; line < height; ++line) {
-    ConvertWindowsDIBtoTrueColorJpegDIB(rows, rgb.data(), line, width, height, bitCount, palette);
-    uint8_t* o = px.data() + picture.stride() * size_t(line);
-    for (int32_t x = 0; x < width; ++x, o += 4) {
-      std::memcpy(o, &rgb[3 * size_t(x)], 3);
-      o[3] = 255;
-    }
-  }
-  const std::optional<std::vector<uint8_t>> jpeg =
-      picture.EncodeJpeg(quality < 0 ? kDefaultJpegQuality : quality);
-  if (!jpeg || jpeg->empty() || jpeg->size() > UINT32_MAX) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(img::Alloc(jpeg->size()));
-  if (out == nullptr) return nullptr;
-  std::memcpy(out, jpeg->data(), jpeg->size());
-  *outSize = uint32_t(jpeg->size());
+  auto* call = static_cast<JpegCompressCall*>(std::calloc(1, sizeof(JpegCompressCall)));
+  if (call == nullptr) return nullptr;
+  uint8_t* out = CompressJpeg(call, rows, width, height, bitCount, palette, quality, outSize);
+  std::free(call);
   return out;
 }
 
 uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t targetBitCount) {
   if (!g_JpegModule.initialised || bytes == nullptr || length == 0) return nullptr;
   if (targetBitCount != 16 && targetBitCount != 24 && targetBitCount != 32) return nullptr;
-  const std::span<const uint8_t> data(bytes, length);
-  if (!EndsWithImageEnd(data)) return nullptr;
-  if (targetBitCount == 24) {
-    // Straight into the rows, which are all the buffer holds.
-    const std::optional<Image::Info> info = Image::Sniff(data);
-    if (!info || info->format != Image::Format::kJpeg) return nullptr;
-    const uint64_t stride = DibRowBytes(info->width, 24), size = stride * uint64_t(info->height);
-    uint8_t* out = static_cast<uint8_t*>(img::Alloc(size));
-    if (out == nullptr) return nullptr;
-    if (Image::DecodeJpegBgrBottomUp(data, out, size_t(stride), size_t(size))) {
-      const size_t pixels = size_t(info->width) * 3;
-      if (pixels < stride) {
-        for (uint64_t y = 0; y < uint64_t(info->height); ++y) std::memset(out + stride * y + pixels, 0, size_t(stride) - pixels);
-      }
-      return out;
-    }
-    std::free(out);  // a CMYK stream goes the converting way below
-  }
-  const std::optional<Image> picture = Image::FromJpegData(data);
-  if (!picture || picture->empty()) return nullptr;
-  const int32_t w = picture->width(), h = picture->height();
-  uint8_t* out = static_cast<uint8_t*>(img::Alloc0(DibRowBytes(w, 32) * uint64_t(h)));
-  if (out == nullptr) return nullptr;
-  std::vector<uint8_t> rgb(size_t(w) * 3);
-  const std::span<const uint8_t> px = picture->pixels();
-  for (int32_t line = 0; line < h; ++line) {
-    const uint8_t* p = px.data() + picture->stride() * size_t(line);
-    for (int32_t x = 0; x < w; ++x) std::memcpy(&rgb[3 * size_t(x)], p + 4 * size_t(x), 3);
-    ConvertJpegDIBtoWindowsDIB(2, rgb.data(), out, line + 1, w, h, targetBitCount);
-  }
+  auto* call = static_cast<JpegDecompressCall*>(std::calloc(1, sizeof(JpegDecompressCall)));
+  if (call == nullptr) return nullptr;
+  uint8_t* out = DecompressJpeg(call, bytes, length, targetBitCount);
+  std::free(call);
   return out;
 }
 
 int ReadHeaderInfoFromJpg(const uint8_t* bytes, uint32_t length, int32_t* width, int32_t* height) {
-  if (!g_JpegModule.initialised || bytes == nullptr || width == nullptr || height == nullptr) return 0;
-  const std::optional<Image::Info> info = Image::Sniff(std::span<const uint8_t>(bytes, length));
-  if (!info || info->format != Image::Format::kJpeg || info->width == 0 || info->height == 0) return 0;
-  *width = info->width;
-  *height = info->height;
-  return 1;
+  if (!g_JpegModule.initialised || bytes == nullptr || length == 0 || width == nullptr || height == nullptr)
+    return 0;
+  auto* call = static_cast<JpegDecompressCall*>(std::calloc(1, sizeof(JpegDecompressCall)));
+  if (call == nullptr) return 0;
+  const int found = ReadJpegHeader(call, bytes, length, width, height);
+  std::free(call);
+  return found;
 }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // The two process-wide codec engines under the stored-bitmap codecs: zip
-// (the base library's deflate frame) and JPEG (the drawing layer's
-// in-memory coder). Each is on or off; while off, every operation of it
+// (the base library's deflate frame) and JPEG (libjpeg over the drawing
+// layer's memory managers and error manager). Each is on or off; while off, every operation of it
 // fails. Buffers returned come from malloc and belong to the caller.
 #pragma once
 
@@ -41,8 +41,11 @@ void FreeJpegEngine();
 uint8_t* JpegCompressBitmap(const uint8_t* rows, int32_t width, int32_t height, uint16_t bitCount,
                             const uint8_t* palette, int quality, uint32_t* outSize);
 // A whole JPEG stream to bottom-up rows of 16, 24 or 32 bits (row padding
-// 0). Null for a damaged or truncated stream.
+// 0), in a buffer of the size at 32 bits. Null for a damaged stream, and
+// for a truncated one once the rows it holds are decoded.
 uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t targetBitCount);
+// The sides from a header read through to the first scan; 0 for a
+// header cut short.
 int ReadHeaderInfoFromJpg(const uint8_t* bytes, uint32_t length, int32_t* width, int32_t* height);
 
 // One top-down RGB row from bitmap row (height - line - 1), over the whole

@@ -1,9 +1,11 @@
-// JPEG through libjpeg-turbo and GIF through giflib, in memory; the PNG
-// reader is in image.cc.
+// JPEG through libjpeg-turbo over the managers of jpeg_memory.h and GIF
+// through giflib, in memory; the PNG reader is in image.cc.
 #include <cstdio>  // before jpeglib.h, which uses FILE
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -14,6 +16,7 @@
 
 #include "platform/gfx/image.h"
 #include "platform/gfx/image_source.h"
+#include "platform/gfx/jpeg_memory.h"
 
 namespace platform::gfx {
 
@@ -67,13 +70,8 @@ std::optional<Image::Info> SniffGif(std::span<const uint8_t> d) {
   return Image::Info{Image::Format::kGif, int(w), int(h)};
 }
 
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
+void* JpegGrow(void* block, uint64_t size) { return size > SIZE_MAX ? nullptr : std::realloc(block, size_t(size)); }
+constexpr JpegAllocator kJpegMalloc = {JpegGrow, std::free};
 
 int GifWrite(GifFileType* gif, const GifByteType* in, int length) {
   auto* v = static_cast<std::vector<uint8_t>*>(gif->UserData);
@@ -114,19 +112,18 @@ template <class Row, class After>
 bool DecodeJpeg(std::span<const uint8_t> data, const Image::Info& info, J_COLOR_SPACE space, int components,
                 bool cmyk_ok, Row row_at, After after) {
   jpeg_decompress_struct cinfo;
-  JpegError err;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegFail;
-  err.mgr.output_message = JpegQuiet;
+  JpegErrors err;
+  JpegMemorySource src;
+  cinfo.err = JpegUseErrors(&err);
   // Everything the decoder owns lives in cinfo; a long jump lands here, and
   // nothing in this frame changes after setjmp but through pointers.
-  if (setjmp(err.jump)) {
+  if (setjmp(err.recovery)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = long(512) << 20;
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  JpegUseMemorySource(&cinfo, &src, data.data(), data.size());
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.image_width != JDIMENSION(info.width) ||
       cinfo.image_height != JDIMENSION(info.height)) {
     jpeg_destroy_decompress(&cinfo);
@@ -138,7 +135,9 @@ bool DecodeJpeg(std::span<const uint8_t> data, const Image::Info& info, J_COLOR_
     return false;
   }
   cinfo.out_color_space = cmyk ? JCS_CMYK : space;
-  jpeg_start_decompress(&cinfo);
+  // The source suspends where the stream ends: a stream cut short fails
+  // once the rows it holds are read.
+  if (!jpeg_start_decompress(&cinfo)) ERREXIT(&cinfo, JERR_INPUT_EOF);
   if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height ||
       cinfo.output_components != (cmyk ? 4 : components)) {
     jpeg_destroy_decompress(&cinfo);
@@ -147,9 +146,10 @@ bool DecodeJpeg(std::span<const uint8_t> data, const Image::Info& info, J_COLOR_
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = row_at(cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EOF);
     after(row, cmyk, inverted);
   }
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
@@ -191,23 +191,23 @@ bool Image::DecodeJpegBgrBottomUp(std::span<const uint8_t> data, uint8_t* rows, 
 std::optional<std::vector<uint8_t>> Image::EncodeJpeg(int quality) const {
   if (empty()) return std::nullopt;
   jpeg_compress_struct cinfo;
-  JpegError err;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegFail;
-  err.mgr.output_message = JpegQuiet;
+  JpegErrors err;
+  cinfo.err = JpegUseErrors(&err);
   // Filled by the library; on the heap, so a long jump leaves it readable.
   struct Output {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    ~Output() { std::free(data); }
+    JpegMemoryDestination dest{};
+    ~Output() { std::free(dest.buffer); }
   };
   const auto out = std::make_unique<Output>();
-  if (setjmp(err.jump)) {
+  if (setjmp(err.recovery)) {
     jpeg_destroy_compress(&cinfo);
     return std::nullopt;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &out->data, &out->size);
+  if (!JpegUseMemoryDestination(&cinfo, &out->dest, kJpegMalloc)) {
+    jpeg_destroy_compress(&cinfo);
+    return std::nullopt;
+  }
   cinfo.image_width = JDIMENSION(width_);
   cinfo.image_height = JDIMENSION(height_);
   cinfo.input_components = 4;
@@ -220,7 +220,7 @@ std::optional<std::vector<uint8_t>> Image::EncodeJpeg(int quality) const {
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(out->data, out->data + out->size);
+  std::vector<uint8_t> bytes(out->dest.buffer, out->dest.buffer + JpegWrittenSize(out->dest));
   jpeg_destroy_compress(&cinfo);
   return bytes;
 }

@@ -1,11 +1,7 @@
 #include "platform/gfx/jpeg_memory.h"
 
-#include <csetjmp>
-#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include <jerror.h>
 
@@ -13,42 +9,15 @@ namespace platform::gfx {
 
 namespace {
 
-// No C++ object with a destructor lives in a frame that setjmp returns to:
-// everything a failure must release is reachable from these plain records.
-constexpr size_t kStaging = 4096;
-constexpr uint64_t kOutputStep = 65536;
-
-struct ErrorManager {
-  jpeg_error_mgr mgr;
-  jmp_buf env;
-};
-
-void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->env, 1); }
 void Quiet(j_common_ptr, int) {}
 void QuietOutput(j_common_ptr) {}
 
-// Errors return to the frame's recovery point; warnings go nowhere.
-jpeg_error_mgr* QuietErrors(ErrorManager* err) {
-  jpeg_error_mgr* mgr = jpeg_std_error(&err->mgr);
-  mgr->error_exit = ErrorExit;
-  mgr->emit_message = Quiet;
-  mgr->output_message = QuietOutput;
-  return mgr;
-}
-
-struct Destination {
-  jpeg_destination_mgr pub;
-  JpegEncodeJob* job;
-  uint8_t* buffer;     // grown by the job's allocator
-  uint64_t allocated;  // bytes at buffer
-  uint64_t unwritten;  // bytes of buffer not written yet
-  JOCTET staging[kStaging];
-};
+using Destination = JpegMemoryDestination;
 
 // Appends n bytes, growing the output by `step` first when they do not fit.
 bool Append(Destination* d, const JOCTET* bytes, uint64_t n, uint64_t step) {
   if (d->unwritten < n) {
-    void* grown = d->job->allocator.grow(d->buffer, d->allocated + step);
+    void* grown = d->allocator.grow(d->buffer, d->allocated + step);
     if (!grown) return false;
     d->buffer = static_cast<uint8_t*>(grown);
     d->allocated += step;
@@ -62,29 +31,24 @@ bool Append(Destination* d, const JOCTET* bytes, uint64_t n, uint64_t step) {
 void InitDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
   d->pub.next_output_byte = d->staging;
-  d->pub.free_in_buffer = kStaging;
+  d->pub.free_in_buffer = kJpegStaging;
 }
 
 boolean EmptyDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-  if (!Append(d, d->staging, kStaging, kOutputStep)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  if (!Append(d, d->staging, kJpegStaging, kJpegOutputStep)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
   d->pub.next_output_byte = d->staging;
-  d->pub.free_in_buffer = kStaging;
+  d->pub.free_in_buffer = kJpegStaging;
   return TRUE;
 }
 
 void TermDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-  const uint64_t pending = kStaging - d->pub.free_in_buffer;
+  const uint64_t pending = kJpegStaging - d->pub.free_in_buffer;
   if (pending > 0 && !Append(d, d->staging, pending, pending)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
 }
 
-struct Source {
-  jpeg_source_mgr pub;
-  const uint8_t* data;
-  uint64_t length;
-  uint64_t offset;  // bytes handed to libjpeg
-};
+using Source = JpegMemorySource;
 
 void InitSource(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
@@ -118,37 +82,68 @@ void SkipSource(j_decompress_ptr cinfo, long n) {
 
 void TermSource(j_decompress_ptr) {}
 
+}  // namespace
+
+jpeg_error_mgr* JpegUseErrors(JpegErrors* errors) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&errors->mgr);
+  mgr->error_exit = JpegErrorExit;
+  mgr->emit_message = Quiet;
+  mgr->output_message = QuietOutput;
+  return mgr;
+}
+
+void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->recovery, 1); }
+
+bool JpegUseMemoryDestination(j_compress_ptr cinfo, JpegMemoryDestination* dest, JpegAllocator allocator) {
+  dest->allocator = allocator;
+  dest->buffer = static_cast<uint8_t*>(allocator.grow(nullptr, kJpegOutputStep));
+  if (!dest->buffer) return false;
+  dest->allocated = dest->unwritten = kJpegOutputStep;
+  dest->pub.init_destination = InitDest;
+  dest->pub.empty_output_buffer = EmptyDest;
+  dest->pub.term_destination = TermDest;
+  cinfo->dest = &dest->pub;
+  return true;
+}
+
+void JpegUseMemorySource(j_decompress_ptr cinfo, JpegMemorySource* src, const uint8_t* data, uint64_t length) {
+  src->data = data;
+  src->length = length;
+  src->offset = 0;
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillSource;
+  src->pub.skip_input_data = SkipSource;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  cinfo->src = &src->pub;
+}
+
+namespace {
+
+// No C++ object with a destructor lives in a frame that setjmp returns to:
+// everything a failure must release is reachable from these plain records.
 struct EncodeFrame {
   jpeg_compress_struct cinfo;
-  ErrorManager err;
+  JpegErrors err;
   Destination dest;
   JSAMPLE* row;
 };
 
 bool Encode(EncodeFrame* f, JpegEncodeJob* job) {
   f->row = nullptr;
-  f->dest.job = job;
   f->dest.buffer = nullptr;
-  f->dest.allocated = 0;
-  f->dest.unwritten = 0;
-  f->cinfo.err = QuietErrors(&f->err);
-  if (setjmp(f->err.env)) {
+  f->cinfo.err = JpegUseErrors(&f->err);
+  if (setjmp(f->err.recovery)) {
     std::free(f->row);
-    job->allocator.release(f->dest.buffer);
+    if (f->dest.buffer) job->allocator.release(f->dest.buffer);
     jpeg_destroy_compress(&f->cinfo);
     return false;
   }
   jpeg_create_compress(&f->cinfo);
-  f->dest.buffer = static_cast<uint8_t*>(job->allocator.grow(nullptr, kOutputStep));
-  if (!f->dest.buffer) {
+  if (!JpegUseMemoryDestination(&f->cinfo, &f->dest, job->allocator)) {
     jpeg_destroy_compress(&f->cinfo);
     return false;
   }
-  f->dest.allocated = f->dest.unwritten = kOutputStep;
-  f->dest.pub.init_destination = InitDest;
-  f->dest.pub.empty_output_buffer = EmptyDest;
-  f->dest.pub.term_destination = TermDest;
-  f->cinfo.dest = &f->dest.pub;
   f->cinfo.image_width = JDIMENSION(job->width);
   f->cinfo.image_height = JDIMENSION(job->height);
   f->cinfo.input_components = 3;
@@ -169,13 +164,13 @@ bool Encode(EncodeFrame* f, JpegEncodeJob* job) {
   f->row = nullptr;
   jpeg_destroy_compress(&f->cinfo);
   job->data = f->dest.buffer;
-  job->size = f->dest.allocated - f->dest.unwritten;
+  job->size = JpegWrittenSize(f->dest);
   return true;
 }
 
 struct DecodeFrame {
   jpeg_decompress_struct cinfo;
-  ErrorManager err;
+  JpegErrors err;
   Source src;
   JSAMPLE* row;
   bool started;
@@ -184,23 +179,15 @@ struct DecodeFrame {
 bool Decode(DecodeFrame* f, JpegDecodeJob* job) {
   f->row = nullptr;
   f->started = false;
-  f->cinfo.err = QuietErrors(&f->err);
-  if (setjmp(f->err.env)) {
+  f->cinfo.err = JpegUseErrors(&f->err);
+  if (setjmp(f->err.recovery)) {
     std::free(f->row);
     if (f->started && job->abandon) job->abandon(job->context);
     jpeg_destroy_decompress(&f->cinfo);
     return false;
   }
   jpeg_create_decompress(&f->cinfo);
-  f->src.data = job->data;
-  f->src.length = job->length;
-  f->src.offset = 0;
-  f->src.pub.init_source = InitSource;
-  f->src.pub.fill_input_buffer = FillSource;
-  f->src.pub.skip_input_data = SkipSource;
-  f->src.pub.resync_to_restart = jpeg_resync_to_restart;
-  f->src.pub.term_source = TermSource;
-  f->cinfo.src = &f->src.pub;
+  JpegUseMemorySource(&f->cinfo, &f->src, job->data, job->length);
   if (jpeg_read_header(&f->cinfo, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&f->cinfo);
     return false;
@@ -212,7 +199,7 @@ bool Decode(DecodeFrame* f, JpegDecodeJob* job) {
     return false;
   }
   f->started = true;
-  // Suspension inside start_decompress (the data ended) reports false.
+  // Suspension (the data ended) is a failure like any other.
   if (!jpeg_start_decompress(&f->cinfo) || f->cinfo.output_components != 3) ERREXIT(&f->cinfo, JERR_INPUT_EOF);
   f->row =
       static_cast<JSAMPLE*>(std::malloc(size_t(((uint64_t(f->cinfo.output_width) * 24 + 607) / 8) & ~uint64_t(3))));
@@ -222,6 +209,7 @@ bool Decode(DecodeFrame* f, JpegDecodeJob* job) {
     if (jpeg_read_scanlines(&f->cinfo, rows, 1) != 1) ERREXIT(&f->cinfo, JERR_INPUT_EOF);
     job->row(job->context, int(f->cinfo.output_scanline), f->row);
   }
+  // Every row is in: a trailer cut short (suspension here) loses nothing.
   jpeg_finish_decompress(&f->cinfo);
   std::free(f->row);
   f->row = nullptr;

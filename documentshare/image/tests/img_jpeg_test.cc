@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "documentshare/image/img_dib.h"
 #include "documentshare/image/img_engine.h"
@@ -124,12 +127,97 @@ TEST_F(JpegTest, CutStreamsFailWithoutHanging) {
   for (size_t cut : {size_t(2), size_t(40), size_t(200), j.size() / 2, j.size() - 100, j.size() - 2, j.size() - 1}) {
     EXPECT_EQ(Decode(Bytes(j.begin(), j.begin() + cut), 24), nullptr) << cut;
   }
-  // A header cut inside the frame header.
+  // The failures left nothing behind them.
+  ASSERT_TRUE(Decode(j, 24));
+  // Every row is in, then a comment cut short and no end marker: the
+  // picture is whole.
+  Bytes trailer = HandWrittenJpeg();
+  trailer.resize(trailer.size() - 2);
+  trailer.insert(trailer.end(), {0xFF, 0xFE, 0x00, 0x10, 'a', 'b'});
+  Owned whole = Decode(trailer, 24);
+  ASSERT_TRUE(whole);
+  for (int i = 0; i < 8 * 24; ++i) ASSERT_EQ(whole.get()[i], 184) << i;
+  // The header is read through to the scan's header: cut inside the frame
+  // header (bytes 71 to 83), after it (84), inside the scan header (128 to
+  // 137) and just after it (138).
   const Bytes hand = HandWrittenJpeg();
+  for (uint32_t cut : {75u, 83u, 84u, 128u, 137u, 138u}) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), cut, &w, &h), cut == 138 ? 1 : 0) << cut;
+    EXPECT_EQ(w, cut == 138 ? 8 : 0) << cut;
+  }
+}
+
+// A 4 x 16 CMYK stream from libjpeg's own writer, at quality 100: the top
+// 8 rows pixel `top`, the bottom 8 `bottom`; with an Adobe marker the
+// values are stored inverted, as Adobe's writers do.
+Bytes CmykJpeg(const uint8_t top[4], const uint8_t bottom[4], bool adobe) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = 4;
+  cinfo.image_height = 16;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  cinfo.write_Adobe_marker = adobe;
+  jpeg_start_compress(&cinfo, TRUE);
+  uint8_t row[16];
+  while (cinfo.next_scanline < 16) {
+    for (int x = 0; x < 4; ++x) std::memcpy(row + 4 * x, cinfo.next_scanline < 8 ? top : bottom, 4);
+    JSAMPROW p = row;
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes j(out, out + size);
+  std::free(out);
+  return j;
+}
+
+TEST_F(JpegTest, CmykStreamsDecodeAsInkOverWhite) {
+  // Cyan, magenta, yellow, black as ink amounts: none but magenta and
+  // yellow gives red; no colour ink and half black a grey of 255 * 127 / 255.
+  struct Case {
+    bool adobe;
+    uint8_t red[4], grey[4];
+  };
+  const Case cases[] = {
+      {false, {0, 255, 255, 0}, {0, 0, 0, 128}},
+      {true, {255, 0, 0, 255}, {255, 255, 255, 127}},  // stored inverted
+  };
+  for (const Case& c : cases) {
+    const Bytes j = CmykJpeg(c.red, c.grey, c.adobe);
+    ASSERT_FALSE(j.empty());
+    Owned out = Decode(j, 24);
+    ASSERT_TRUE(out) << c.adobe;
+    const uint8_t* bottom = out.get();        // grey, in blue, green, red order
+    const uint8_t* top = out.get() + 12 * 15;  // red
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(bottom[i], 127, 3) << c.adobe << " " << i;
+    EXPECT_NEAR(top[0], 0, 3) << c.adobe;
+    EXPECT_NEAR(top[1], 0, 3) << c.adobe;
+    EXPECT_NEAR(top[2], 255, 3) << c.adobe;
+  }
+}
+
+TEST_F(JpegTest, StreamsPastTheFirstOutputBlockComeWhole) {
+  // Noise at quality 100 needs more than one 64 KiB output block.
+  Bytes noise(DibRowBytes(200, 24) * 200);
+  uint32_t s = 11;
+  for (uint8_t& v : noise) v = uint8_t((s = s * 1103515245u + 12345u) >> 24);
+  const Bytes j = Encode(noise, 200, 200, 24, 100);
+  ASSERT_GT(j.size(), 65536u);
   int32_t w = 0, h = 0;
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 75, &w, &h), 0);
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 83, &w, &h), 0);
-  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 84, &w, &h), 1);
+  ASSERT_EQ(ReadHeaderInfoFromJpg(j.data(), uint32_t(j.size()), &w, &h), 1);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 200);
+  EXPECT_EQ(Bytes(j.end() - 2, j.end()), (Bytes{0xFF, 0xD9}));
+  ASSERT_TRUE(Decode(j, 32));
 }
 
 TEST_F(JpegTest, AFailedCallLeavesTheNextOneWhole) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "documentshare/image/gem_primitives.h"
 #include "documentshare/image/gem_transform.h"
@@ -278,6 +279,21 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     h = Trunc(h * (1 - t - d));
   }
 
+  // The fill's transparency (a percentage) scales the picture's alpha; the
+  // caller's state comes back after the drawing, the clip staying.
+  struct AlphaScope {
+    Context* cg;
+    bool on;
+    ~AlphaScope() {
+      if (on) cg->Restore();
+    }
+  };
+  const double clear = fill->transparency / 100.0;
+  const AlphaScope scope{cg, clear > 0.01};
+  if (scope.on) {
+    cg->Save();
+    cg->SetAlpha(std::max(0.0, 1 - clear));
+  }
   const platform::gfx::Rect rect(x, y, w, h);
   if (angle == 0.0f) {
     cg->DrawImage(rect, platform::gfx::RetainedImage(std::move(picture)));
@@ -319,18 +335,41 @@ int FillSolidPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZ
     flipY = true;
   }
   gc->SetCurrentGC();
-  const int64_t w = flipX ? -int64_t(picture->width) : picture->width;
-  const int64_t h = flipY ? -int64_t(picture->height) : picture->height;
+  // A compressed picture is decoded first, to 32-bit rows of the image
+  // records' layout, so it goes on as a stored bitmap of its size would.
+  std::vector<uint8_t> decodedRows;
+  int64_t pw = picture->width, ph = picture->height, bits = picture->bitDepth;
+  const unsigned char* rows = picture->data;
+  uint64_t rowsSize = picture->dataSize;
+  if (picture->dataKind != kPptDib) {
+    Image decoded;
+    if (!DecodePptPicture(*picture, PptTicks(), &decoded)) return 0;
+    pw = decoded.width();
+    ph = decoded.height();
+    bits = 32;
+    decodedRows.resize(size_t(pw) * size_t(ph) * 4);
+    for (int64_t y = 0; y < ph; ++y) {
+      const uint8_t* s = decoded.pixels().data() + size_t(y) * decoded.stride();
+      uint8_t* d = decodedRows.data() + size_t(y) * size_t(pw) * 4;
+      // Unused, red, green, blue; colour over black where the picture is
+      // see-through.
+      for (int64_t x = 0; x < pw; ++x, s += 4, d += 4) d[0] = 0, d[1] = s[0], d[2] = s[1], d[3] = s[2];
+    }
+    rows = decodedRows.data();
+    rowsSize = decodedRows.size();
+  }
+  const int64_t w = flipX ? -pw : pw;
+  const int64_t h = flipY ? -ph : ph;
   // The rows the picture's bit count needs must be there.
   const uint64_t aw = uint64_t(std::llabs(w)), ah = uint64_t(std::llabs(h));
-  if (aw == 0 || ah == 0 || aw * ah > Image::kMaxPixels || picture->bitDepth <= 0 || picture->bitDepth > 32) return 0;
-  const uint64_t rowBytes = (aw * uint64_t(picture->bitDepth) + 31) / 32 * 4;
-  if (rowBytes * ah > picture->dataSize) return 0;
+  if (aw == 0 || ah == 0 || aw * ah > Image::kMaxPixels || bits <= 0 || bits > 32) return 0;
+  const uint64_t rowBytes = (aw * uint64_t(bits) + 31) / 32 * 4;
+  if (rowBytes * ah > rowsSize) return 0;
   const float scale = std::fabs(float(w * h) / float(int64_t(size.cx) * int64_t(size.cy)));
 
   tagPDImage* raw = nullptr;
-  if (PreProcessImage(static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<uint16_t>(picture->bitDepth),
-                      nullptr, picture->data, &raw) != 1 ||
+  if (PreProcessImage(static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<uint16_t>(bits), nullptr, rows,
+                      &raw) != 1 ||
       raw == nullptr) {
     return 0;
   }

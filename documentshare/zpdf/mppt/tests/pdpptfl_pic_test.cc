@@ -240,6 +240,43 @@ TEST(PictureEffects, GreyIsTheTruncatedDoubleSumForEveryColourNearAWholeNumber) 
   EXPECT_EQ(wrong, 0u) << "of " << in.size() / 4;
 }
 
+TEST(PictureEffects, TransparencyScalesThePicturesAlpha) {
+  Image red(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) red.SetPixel(x, y, {255, 0, 0, 255});
+  std::vector<uint8_t> bytes = red.EncodePng().value();
+  // Percent clear, and the red over white that shows.
+  const struct {
+    uint8_t transparency;
+    int green;
+  } cases[] = {{0, 0}, {1, 0}, {50, 128}, {75, 191}, {100, 255}};
+  for (const auto& c : cases) {
+    BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
+    bitmap.SetFillColor({255, 255, 255, 255});
+    bitmap.FillRect({0, 0, 4, 4});
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 4}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    PDMutablePath region;
+    tagPDPptXMLPicFill f{};
+    f.picture = {{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    f.brightness = 50;
+    f.contrast = 50;
+    f.mode = 1;
+    f.transparency = c.transparency;
+    bitmap.AddRect({0, 0, 4, 4});
+    ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
+    const Image::Pixel p = bitmap.ToImage().PixelAt(2, 2);
+    EXPECT_EQ(p.r, 255) << int(c.transparency);
+    EXPECT_NEAR(p.g, c.green, 1) << int(c.transparency);
+    EXPECT_NEAR(p.b, c.green, 1) << int(c.transparency);
+    // The caller's alpha is back once the fill is done.
+    bitmap.SetFillColor({0, 0, 255, 255});
+    bitmap.FillRect({0, 0, 1, 1});
+    EXPECT_EQ(bitmap.ToImage().PixelAt(0, 0), (Image::Pixel{0, 0, 255, 255})) << int(c.transparency);
+    DvSetCurrentGC(nullptr);
+  }
+}
+
 TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
   Image grey(4, 4);
   for (int y = 0; y < 4; ++y)
@@ -329,6 +366,54 @@ TEST(SolidPicture, RefusesWhatItCannotRead) {
   EXPECT_EQ(images[0].rect, platform::gfx::Rect(0, 0, 8, 8));
   EXPECT_EQ(images[0].image_width, 8);
   EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, nullptr), 0);
+  DvSetCurrentGC(nullptr);
+}
+
+TEST(SolidPicture, CompressedPicturesAreDecodedFirst) {
+  // Red over blue, as JPEG, PNG and GIF; each drawn over the 8 x 8 box.
+  struct Case {
+    Image::Format format;
+    int32_t kind;
+  };
+  const Case cases[] = {{Image::Format::kJpeg, kPptJpeg}, {Image::Format::kPng, kPptImageFile},
+                        {Image::Format::kGif, kPptGif}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = Encoded(c.format, 4, 4);
+    ASSERT_FALSE(bytes.empty());
+    BitmapContext bitmap(8, 8, BitmapContext::Origin::kTopLeft);
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, 8, 8}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    PDMutablePath region;
+    // The sides and bit count of the record are the stored bitmap's; a
+    // compressed picture brings its own.
+    tagPDPptPicture pic{{}, 1, 1, 8, c.kind, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    tagPDPptPictureParam param{1, 0.5f, 0.5f, 0, 0, 0, 0, 1, 0, 1};
+    bitmap.AddRect({0, 0, 8, 8});
+    ASSERT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 1) << c.kind;
+    const Image img = bitmap.ToImage();
+    const Image::Pixel top = img.PixelAt(4, 1), bottom = img.PixelAt(4, 6);
+    EXPECT_GT(top.r, 200) << c.kind;
+    EXPECT_LT(top.b, 60) << c.kind;
+    EXPECT_LT(bottom.r, 60) << c.kind;
+    EXPECT_GT(bottom.b, 200) << c.kind;
+    DvSetCurrentGC(nullptr);
+  }
+  // A box turned upside down shows the picture upside down.
+  std::vector<uint8_t> png = Encoded(Image::Format::kPng, 4, 4);
+  BitmapContext bitmap(8, 8, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, 8, 8}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  PDMutablePath region;
+  tagPDPptPicture pic{{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(png.size()), png.data()};
+  tagPDPptPictureParam param{1, 0.5f, 0.5f, 0, 0, 0, 0, 1, 0, 1};
+  bitmap.AddRect({0, 0, 8, 8});
+  ASSERT_EQ(FillSolidPicture(&gc, &region, {0, 8}, {8, -8}, 0, {0, 0}, &pic, &param), 1);
+  EXPECT_EQ(bitmap.ToImage().PixelAt(4, 1), (Image::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(bitmap.ToImage().PixelAt(4, 6), (Image::Pixel{255, 0, 0, 255}));
+  // Bytes that do not decode draw nothing.
+  png.resize(20);
+  pic.dataSize = 20;
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 0);
   DvSetCurrentGC(nullptr);
 }
 
