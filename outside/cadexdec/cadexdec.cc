@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <span>
 #include <string_view>
@@ -86,6 +87,8 @@ class CadexDecoder final : public ICadexDecoder {
   int32_t Uninitialize() override {
     FreeDecoder(decoder_);
     FreeDecoder(base_);
+    kept_.clear();
+    keptBytes_ = 0;
     return 0;
   }
 
@@ -112,24 +115,36 @@ class CadexDecoder final : public ICadexDecoder {
     } else {
       state = Decode(decoder_, src, length);
     }
-    // A layered stream also feeds its base layer to a decoder of its own,
-    // whose picture stands in when the full one gives none (a lost
-    // enhancement layer). With one layer the base is the full picture.
+    // A layered stream's base layer has a decoder of its own, whose picture
+    // stands in when the full one gives none (a lost enhancement layer).
+    // It is fed only then: until it is needed its units are kept, from the
+    // last base IDR or from where it stopped, and it catches up on them.
+    // With one layer the base is the full picture.
     if (!layered_) {
       FreeDecoder(base_);
+      kept_.clear();
+      keptBytes_ = 0;
     } else {
-      if (base_ == nullptr) base_ = NewDecoder();
-      const std::vector<unsigned char> baseUnit =
+      std::vector<unsigned char> baseUnit =
           Filtered(std::span<const unsigned char>(src, length),
                    [](uint8_t type, const cadex::SvcNalHeader&) { return type != 14 && type != 15 && type != 20; });
-      if (base_ != nullptr && !baseUnit.empty()) {
-        const bool full = ready_;
-        const Picture fullPicture = taken_;
-        ready_ = false;
-        Decode(base_, baseUnit.data(), static_cast<int32_t>(baseUnit.size()));
-        if (full) {  // the full picture wins
-          taken_ = fullPicture;
-          ready_ = true;
+      if (!baseUnit.empty()) {
+        if (baseSlice_ && baseIdr_) ForgetBase();  // nothing before an IDR is needed
+        keptBytes_ += baseUnit.size();
+        kept_.push_back({std::move(baseUnit), baseSlice_});
+        if (!ready_) {
+          if (base_ == nullptr) base_ = NewDecoder();
+          if (base_ != nullptr) {
+            while (!kept_.empty()) FeedOldest(kept_.size() == 1);  // this unit's picture is wanted
+          }
+        } else {
+          // Past a bound the oldest units are decoded as others come, so
+          // neither the memory nor a later catch-up grows without end.
+          while (kept_.size() > kMaxKeptUnits || keptBytes_ > kMaxKeptBytes) {
+            if (base_ == nullptr) base_ = NewDecoder();
+            if (base_ == nullptr) break;
+            FeedOldest(false);
+          }
         }
       }
     }
@@ -279,6 +294,34 @@ class CadexDecoder final : public ICadexDecoder {
     return state;
   }
 
+  // The oldest kept base unit goes to the base decoder; its picture, if
+  // wanted, to taken_.
+  void FeedOldest(bool wanted) {
+    const std::vector<unsigned char>& bytes = kept_.front().bytes;
+    if (wanted) {
+      Decode(base_, bytes.data(), static_cast<int32_t>(bytes.size()));
+    } else {
+      unsigned char* out[3] = {nullptr, nullptr, nullptr};
+      SBufferInfo buffer{};
+      base_->DecodeFrameNoDelay(bytes.data(), static_cast<int32_t>(bytes.size()), out, &buffer);
+    }
+    keptBytes_ -= bytes.size();
+    kept_.pop_front();
+  }
+
+  // Drops the kept base units up to the last one with a slice: units
+  // after it carry only parameter sets and the like, which a following
+  // IDR may need.
+  void ForgetBase() {
+    size_t drop = 0;
+    for (size_t i = 0; i < kept_.size(); ++i)
+      if (kept_[i].slice) drop = i + 1;
+    for (size_t i = 0; i < drop; ++i) {
+      keptBytes_ -= kept_.front().bytes.size();
+      kept_.pop_front();
+    }
+  }
+
   // The unit's NAL units that keep(type, header) accepts, each after a
   // start code of its own.
   template <typename Keep>
@@ -366,6 +409,8 @@ class CadexDecoder final : public ICadexDecoder {
       }
     }
     take(unit.size());
+    baseSlice_ = seen;
+    baseIdr_ = seen && first.idr;
     // The sequence's top layer is the highest one its units carried so far.
     if (seen && first.idr) top_ = unitTop;
     if (unitTop > top_) top_ = unitTop;
@@ -430,7 +475,20 @@ class CadexDecoder final : public ICadexDecoder {
   uint8_t top_ = 0;         // the sequence's highest layer
   bool topSeen_ = false;    // this unit carries it
   bool topOwn_ = false;     // it is coded without the layers below
+  bool baseSlice_ = false;  // this unit carries a base-layer slice
+  bool baseIdr_ = false;    // an IDR one
   ISVCDecoder* base_ = nullptr;
+  struct KeptUnit {
+    std::vector<unsigned char> bytes;
+    bool slice;  // a base-layer slice, not only parameter sets or SEI
+  };
+  // Base units the base decoder has not had yet, oldest first.
+  std::deque<KeptUnit> kept_;
+  size_t keptBytes_ = 0;
+  // About twenty seconds of pictures: a loss after that many units since
+  // the last IDR costs at most this catch-up.
+  static constexpr size_t kMaxKeptUnits = 600;
+  static constexpr size_t kMaxKeptBytes = size_t{8} << 20;
   Picture taken_;  // the picture the next take-out hands over
 };
 

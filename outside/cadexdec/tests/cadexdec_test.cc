@@ -296,6 +296,102 @@ TEST_F(CadexDecTest, TheBaseStandsInAgainAfterAOneLayerSequence) {
   }
 }
 
+// The unit's NAL units but the SVC ones (prefix, subset sequence set,
+// extension slices): its base layer as a stream of its own.
+std::vector<uint8_t> BaseOnly(const std::vector<uint8_t>& unit) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 4 <= unit.size(); ++i)
+    if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 0 && unit[i + 3] == 1) starts.push_back(i);
+  std::vector<uint8_t> out;
+  for (size_t n = 0; n < starts.size(); ++n) {
+    const size_t begin = starts[n], end = n + 1 < starts.size() ? starts[n + 1] : unit.size();
+    const int type = unit[begin + 4] & 0x1F;
+    if (type == 14 || type == 15 || type == 20) continue;
+    out.insert(out.end(), unit.begin() + ptrdiff_t(begin), unit.begin() + ptrdiff_t(end));
+  }
+  return out;
+}
+
+// A two-layer stream whose upper layer is lost now and then: every picture
+// given in its place is the base layer's picture of that unit, exactly as
+// a decoder fed the whole base layer gives it, whether the loss comes soon
+// after an IDR, after a long run of intact units or right after another.
+TEST_F(CadexDecTest, APictureInPlaceOfALostUpperLayerIsTheBaseLayersOwn) {
+  constexpr int w = 128, h = 96;
+  struct Case {
+    const char* name;
+    int units;
+    std::vector<int> idrs;  // forced besides the first
+    std::vector<int> lost;  // units sent without their upper layer
+  };
+  const Case cases[] = {
+      {"losses after IDRs and between", 40, {17}, {3, 9, 10, 11, 16, 18, 25, 39}},
+      // More units since the IDR than the base side keeps before decoding.
+      {"a loss after a long run", 700, {}, {690, 699}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* object = nullptr;
+    bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+    std::unique_ptr<ICadexDecoder, PFN_DestroySVCDecoder> decoder(static_cast<ICadexDecoder*>(object), destroy_);
+    ASSERT_NE(decoder, nullptr);
+    SvcDecodeParam param{};
+    ASSERT_EQ(decoder->Initialize(&param, 0), 0);
+    ISVCDecoder* oracle = nullptr;
+    ASSERT_EQ(WelsCreateDecoder(&oracle), 0);
+    SDecodingParam p{};
+    p.uiTargetDqLayer = 0xFF;
+    p.eEcActiveIdc = ERROR_CON_DISABLE;
+    p.sVideoProperty.size = sizeof p.sVideoProperty;
+    p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;
+    ASSERT_EQ(oracle->Initialize(&p), 0);
+
+    cadex_testing::TestEncoder encoder(w, h, 800000);
+    ASSERT_TRUE(encoder.ok());
+    int standIns = 0;
+    for (int t = 0; t < c.units; ++t) {
+      SCOPED_TRACE("unit " + std::to_string(t));
+      std::vector<uint8_t> frame(w * h * 3 / 2, 128);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) frame[y * w + x] = uint8_t(30 + (3 * x + 2 * y + 5 * t) % 190);
+      SFrameBSInfo info;
+      const bool idr = std::find(c.idrs.begin(), c.idrs.end(), t) != c.idrs.end();
+      ASSERT_TRUE(encoder.Encode(frame, t * 33, info, idr));
+      if (info.eFrameType == videoFrameTypeSkip) continue;
+      const bool lose = std::find(c.lost.begin(), c.lost.end(), t) != c.lost.end();
+      std::vector<uint8_t> unit = LayersBelow(info, lose ? 1 : 99);
+
+      std::vector<uint8_t> base = BaseOnly(unit);
+      unsigned char* expected[3] = {};
+      SBufferInfo want{};
+      oracle->DecodeFrameNoDelay(base.data(), static_cast<int>(base.size()), expected, &want);
+      ASSERT_EQ(want.iBufferStatus, 1);
+
+      unsigned char* planes[3] = {};
+      SvcDecodeOutputInfo out{};
+      decoder->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &out);
+      ASSERT_EQ(decoder->DecodeFrame(nullptr, 0, planes, &out), 0);
+      ASSERT_EQ(out.uiStatus, 1u);
+      if (!lose && out.uiWidth == uint32_t{w}) continue;
+      ++standIns;
+      ASSERT_EQ(out.uiWidth, uint32_t{w / 2});
+      ASSERT_EQ(out.uiHeight, uint32_t{h / 2});
+      const int sy = want.UsrData.sSystemBuffer.iStride[0], suv = want.UsrData.sSystemBuffer.iStride[1];
+      for (int y = 0; y < h / 2; ++y) {
+        ASSERT_EQ(std::memcmp(planes[0] + y * out.uiStrideY, expected[0] + y * sy, w / 2), 0) << "luma row " << y;
+        if (y % 2 == 0) {
+          ASSERT_EQ(std::memcmp(planes[1] + y / 2 * out.uiStrideUV, expected[1] + y / 2 * suv, w / 4), 0);
+          ASSERT_EQ(std::memcmp(planes[2] + y / 2 * out.uiStrideUV, expected[2] + y / 2 * suv, w / 4), 0);
+        }
+      }
+    }
+    EXPECT_GE(standIns, static_cast<int>(c.lost.size()));
+    oracle->Uninitialize();
+    WelsDestroyDecoder(oracle);
+    decoder->Uninitialize();
+  }
+}
+
 // Our encoder bundle's three-layer camera stream at the send side's ladder
 // rates: 160 x 90 at 6, 320 x 180 at 12 and 640 x 360 at 24 pictures a
 // second over three temporal layers, so most units lack the base layer and
