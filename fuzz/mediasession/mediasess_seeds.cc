@@ -569,11 +569,47 @@ void StreamingStreams(const std::string& dir, bool datagrams) {
   Save(dir, datagrams ? "datagrams_media" : "media", media.data(), media.size());
 }
 
+// A server's answers to a joining session's OPTIONS, DESCRIBE, SETUP and
+// PLAY, then media and a command, over UDP (the session's first choice)
+// and interleaved.
+void JoinedStreams(const std::string& dir) {
+  const std::string ok1 = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
+  const std::string ok2 = "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n";
+  const std::string head3 = "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\n";
+  const std::string ok4 = "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 4711\r\n\r\n";
+  const std::string udp =
+      "\x11" + ok1 + ok2 + head3 + "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n" +
+      ok4 + InterleavedFrame(1, "xxStreaming down");
+  const std::string tcp = "\x5a" + ok1 + ok2 + head3 +
+                          "Transport: RTP/AVP/TCP;unicast;destination=192.168.1.7;mode=\"PLAY\"\r\n\r\n" + ok4 +
+                          InterleavedFrame(0, RtpPayload(200)) + InterleavedFrame(0, RtpPayload(13)) +
+                          InterleavedFrame(1, "Session Close");
+  Save(dir, "join_udp", udp.data(), udp.size());
+  Save(dir, "join_tcp", tcp.data(), tcp.size());
+}
+
 void ManagerAnswers(const std::string& dir) {
   const std::string a = "url=rtsp://10.1.2.3:554/conf/1";
   const std::string b = "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1";
   Save(dir, "server", a.data(), a.size());
   Save(dir, "gateway", b.data(), b.size());
+}
+
+// The same answers after their status byte (200, 600, 404; 4 asks over
+// TLS), and a refusal's body.
+void StatusedManagerAnswers(const std::string& dir) {
+  const std::string answers[] = {"url=rtsp://10.1.2.3:554/conf/1", "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1",
+                                 "missing"};
+  const struct {
+    char status;
+    int answer;
+    const char* name;
+  } seeds[] = {{0, 0, "ok_server"}, {0, 1, "ok_gateway"}, {4, 1, "ok_gateway_tls"}, {4, 0, "ok_server_tls"},
+               {1, 0, "moved"},     {5, 1, "moved_tls"},  {2, 2, "not_found"}};
+  for (const auto& s : seeds) {
+    const std::string seed = std::string(1, s.status) + answers[s.answer];
+    Save(dir, s.name, seed.data(), seed.size());
+  }
 }
 
 // Pieces of a first tunnel message, each after its length byte.
@@ -621,8 +657,14 @@ int main(int argc, char** argv) {
   if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("streaming_recv_fuzz") != std::string::npos) StreamingStreams(dir, false);
+  // The same server streams reach a joined session through its connector.
+  if (dir.find("wss_receive_fuzz") != std::string::npos) {
+    StreamingStreams(dir, false);
+    JoinedStreams(dir);
+  }
   if (dir.find("streaming_datagram_fuzz") != std::string::npos) StreamingStreams(dir, true);
   if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
+  if (dir.find("ssm_answer_fuzz") != std::string::npos) StatusedManagerAnswers(dir);
   if (dir.find("tunnel_answer_fuzz") != std::string::npos) TunnelAnswers(dir);
   return 0;
 }
