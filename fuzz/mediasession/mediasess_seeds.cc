@@ -461,6 +461,34 @@ void ControllerAnswers(const std::string& dir) {
   }
 }
 
+// Controller answers behind the status and session bytes: a media server
+// (200), the gateways of both server types for short and long conference
+// ids, another controller (600), capacity full (625, 628) and a refusal.
+void MccAnswers(const std::string& dir) {
+  const struct {
+    char status, session;
+    const char* body;
+  } answers[] = {
+      {0, 0, "http://10.1.2.3:8443/join?sequenceid=12"},
+      {0, 1, "http://10.1.2.3:1853/x?sequenceid=2"},
+      {0, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&SPA"},
+      {0x10, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&SPA"},
+      {0x08, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS"},
+      {0x18, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS"},
+      {0x20, 2, "http://10.1.2.3/?&DMZ=1&sequenceid=5"},
+      {1, 0, "http://127.0.0.1:8080/y?sequenceid=3"},
+      {0x21, 1, "http://127.0.0.1:8080/y?sequenceid=3"},
+      {0x0a, 0, ""},
+      {0x0b, 0x0c, ""},
+      {4, 0, "missing"},
+  };
+  int i = 0;
+  for (const auto& a : answers) {
+    const std::string seed = std::string(1, a.status) + std::string(1, a.session) + a.body;
+    Save(dir, ("mcc_" + std::to_string(i++)).c_str(), seed.data(), seed.size());
+  }
+}
+
 // SDP answers, the first byte the section marker (none, audio, video).
 void SdpAnswers(const std::string& dir) {
   const std::string answers[] = {
@@ -650,6 +678,7 @@ int main(int argc, char** argv) {
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
+  if (dir.find("mcc_answer_fuzz") != std::string::npos) MccAnswers(dir);
   if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
   if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
   if (dir.find("session_data_dispatch_fuzz") != std::string::npos) SessionDataTraffic(dir);

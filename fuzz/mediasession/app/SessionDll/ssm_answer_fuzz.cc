@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 20000) return 0;
   static const bool ready = [] {
-    streaming_fuzz::SetUpProcess(
-        [](std::uint32_t) { return new streaming_fuzz::ScriptedConnector(31000001, nullptr); });
+    streaming_fuzz::SetUpProcess(loopback_fuzz::Refusing);
     return true;
   }();
   (void)ready;
