@@ -613,6 +613,17 @@ void JoinedStreams(const std::string& dir) {
                           InterleavedFrame(0, RtpPayload(200)) + InterleavedFrame(0, RtpPayload(13)) +
                           InterleavedFrame(1, "Session Close");
   Save(dir, "join_udp", udp.data(), udp.size());
+  // Every other chunk on the audio connection once it is up: with 0x82 the
+  // chunks are 393, 231, 302 and 314 bytes long; the join and a padding
+  // frame fill the first, frames the second and fourth, a datagram the
+  // third.
+  std::string join = ok1 + ok2 + head3 + "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n" + ok4;
+  if (join.size() + 4 < 393) {
+    join += InterleavedFrame(0, RtpPayload(393 - 4 - join.size()));
+    const std::string audio = "\x82" + join + InterleavedFrame(1, "xx" + std::string(225, 'p')) + RtpPayload(302) +
+                              InterleavedFrame(0, RtpPayload(310));
+    Save(dir, "join_udp_audio", audio.data(), audio.size());
+  }
   Save(dir, "join_tcp", tcp.data(), tcp.size());
 }
 

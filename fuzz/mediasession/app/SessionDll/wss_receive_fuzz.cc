@@ -2,7 +2,9 @@
 // manager's answer names the server, the session's connector comes up on a
 // transport of ours, and the server's bytes, RTSP answers and interleaved
 // frames mixed, arrive through the connector's receive handler in chunks
-// seeded by the first byte, against the session's own requests.
+// seeded by the first byte, against the session's own requests. With the
+// first byte's top bit, every other chunk arrives instead on the audio
+// connection the session's UDP setup opens, once it is up.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -16,6 +18,7 @@ namespace {
 
 class Transport final : public ICmTransport {
  public:
+  explicit Transport(std::uint32_t aKind) : kind_(aKind) {}
   std::uint32_t AddReference() override { return ++count; }
   std::uint32_t ReleaseReference() override { return --count; }
   CmResult OpenWithSink(ICmTransportSink* s) override {
@@ -25,7 +28,8 @@ class Transport final : public ICmTransport {
   CmResult SendData(CCmMessageBlock&, void*) override { return 0; }
   CmResult GetOption(std::uint32_t id, void* arg) override {
     if (id == CM_OPT_TRANSPORT_PEER_ADDR) *static_cast<CCmInetAddr*>(arg) = CCmInetAddr("10.1.2.3", 554);
-    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TCP;
+    if (id == CM_OPT_TRANSPORT_LOCAL_ADDR) *static_cast<CCmInetAddr*>(arg) = CCmInetAddr("10.0.0.5", 2000);
+    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = kind_;
     return 0;
   }
   CmResult SetOption(std::uint32_t, void*) override { return 0; }
@@ -35,10 +39,14 @@ class Transport final : public ICmTransport {
   }
   std::uint32_t count = 1;
   ICmTransportSink* sink = nullptr;
+
+ private:
+  std::uint32_t kind_;
 };
 
-// The transport the next TCP connect comes up on, once.
-Transport* g_next = nullptr;
+// The transports the next TCP and UDP connects come up on, once each.
+Transport* g_nextTcp = nullptr;
+Transport* g_nextUdp = nullptr;
 
 }  // namespace
 
@@ -46,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 70000) return 0;
   static const bool ready = [] {
     streaming_fuzz::SetUpProcess([](std::uint32_t type) -> ICmConnector* {
-      // The first TCP connect comes up on our transport; any other refuses.
-      Transport* t = (type & 0xF) == 1 ? g_next : nullptr;
-      if (t != nullptr) g_next = nullptr;
+      // The first TCP and UDP connects come up on our transports; any other
+      // refuses.
+      Transport** next = (type & 0xF) == 1 ? &g_nextTcp : (type & 0xF) == 2 ? &g_nextUdp : nullptr;
+      Transport* t = next != nullptr ? *next : nullptr;
+      if (next != nullptr) *next = nullptr;
       return new streaming_fuzz::ScriptedConnector(t != nullptr ? 0 : 31000001, t);
     });
     return true;
   }();
   (void)ready;
-  Transport transport;
-  g_next = &transport;
+  Transport transport(CM_TRANSPORT_KIND_TCP), audio(CM_TRANSPORT_KIND_UDP);
+  g_nextTcp = &transport;
+  g_nextUdp = &audio;
   {
     streaming_fuzz::Rig rig(0);
     std::string answer = "url=rtsp://10.1.2.3:554/conf/1";
@@ -64,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::RunLoop::Current().RunUntilIdle();
     CWSSConnector* wss = rig.session->GetWssConnector();
     unsigned seed = data[0];
+    bool toAudio = false;
     for (std::size_t at = 1; at < size && transport.sink != nullptr;) {
       seed = seed * 1103515245u + 12345u;
       const std::size_t n = std::min<std::size_t>(size - at, 1 + (seed >> 16) % 700);
@@ -71,10 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<std::uint8_t> bytes(data + at, data + at + n);
       CCmMessageBlock block(bytes.data(), static_cast<std::uint32_t>(n));
       at += n;
-      wss->OnReceive(block, &transport, nullptr);
+      toAudio = (data[0] & 0x80) != 0 && !toAudio;
+      if (toAudio && audio.sink != nullptr)
+        audio.sink->OnReceive(block, &audio, nullptr);
+      else
+        wss->OnReceive(block, &transport, nullptr);
       platform::RunLoop::Current().RunUntilIdle();
     }
   }
-  g_next = nullptr;
+  g_nextTcp = g_nextUdp = nullptr;
   return 0;
 }
