@@ -5,6 +5,7 @@
 // the listener and keeps nothing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +46,9 @@ bool Send(uint16_t port, const uint8_t* data, size_t size, size_t part) {
     if (s >= 0) close(s);
     return false;
   }
+  // Small parts leave at once rather than wait for the listener's ACK.
+  const int on = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   for (size_t done = 0; done < size;) {
     const ssize_t n = send(s, data + done, std::min(part, size - done), MSG_NOSIGNAL);
     if (n <= 0) break;  // the listener stopped reading past its cap
@@ -69,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t part = 1 + (data[0] >> 1) * 97;
   const size_t n = size - 1;
   CAEPrintFile job;
+  job.closeDocumentInApplication = [] {};  // no document application here
   CAEPrintFile::ListenerOptions options;
   options.port = FreeLoopbackPort();
   options.firstJobWait = std::chrono::milliseconds(0);
