@@ -461,6 +461,34 @@ void ControllerAnswers(const std::string& dir) {
   }
 }
 
+// Controller answers behind the status and session bytes: a media server
+// (200), the gateways of both server types for short and long conference
+// ids, another controller (600), capacity full (625, 628) and a refusal.
+void MccAnswers(const std::string& dir) {
+  const struct {
+    char status, session;
+    const char* body;
+  } answers[] = {
+      {0, 0, "http://10.1.2.3:8443/join?sequenceid=12"},
+      {0, 1, "http://10.1.2.3:1853/x?sequenceid=2"},
+      {0, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&SPA"},
+      {0x10, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&SPA"},
+      {0x08, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS"},
+      {0x18, 0, "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS"},
+      {0x20, 2, "http://10.1.2.3/?&DMZ=1&sequenceid=5"},
+      {1, 0, "http://127.0.0.1:8080/y?sequenceid=3"},
+      {0x21, 1, "http://127.0.0.1:8080/y?sequenceid=3"},
+      {0x0a, 0, ""},
+      {0x0b, 0x0c, ""},
+      {4, 0, "missing"},
+  };
+  int i = 0;
+  for (const auto& a : answers) {
+    const std::string seed = std::string(1, a.status) + std::string(1, a.session) + a.body;
+    Save(dir, ("mcc_" + std::to_string(i++)).c_str(), seed.data(), seed.size());
+  }
+}
+
 // SDP answers, the first byte the section marker (none, audio, video).
 void SdpAnswers(const std::string& dir) {
   const std::string answers[] = {
@@ -569,11 +597,58 @@ void StreamingStreams(const std::string& dir, bool datagrams) {
   Save(dir, datagrams ? "datagrams_media" : "media", media.data(), media.size());
 }
 
+// A server's answers to a joining session's OPTIONS, DESCRIBE, SETUP and
+// PLAY, then media and a command, over UDP (the session's first choice)
+// and interleaved.
+void JoinedStreams(const std::string& dir) {
+  const std::string ok1 = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
+  const std::string ok2 = "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n";
+  const std::string head3 = "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\n";
+  const std::string ok4 = "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 4711\r\n\r\n";
+  const std::string udp =
+      "\x11" + ok1 + ok2 + head3 + "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n" +
+      ok4 + InterleavedFrame(1, "xxStreaming down");
+  const std::string tcp = "\x5a" + ok1 + ok2 + head3 +
+                          "Transport: RTP/AVP/TCP;unicast;destination=192.168.1.7;mode=\"PLAY\"\r\n\r\n" + ok4 +
+                          InterleavedFrame(0, RtpPayload(200)) + InterleavedFrame(0, RtpPayload(13)) +
+                          InterleavedFrame(1, "Session Close");
+  Save(dir, "join_udp", udp.data(), udp.size());
+  // Every other chunk on the audio connection once it is up: with 0x82 the
+  // chunks are 393, 231, 302 and 314 bytes long; the join and a padding
+  // frame fill the first, frames the second and fourth, a datagram the
+  // third.
+  std::string join = ok1 + ok2 + head3 + "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n" + ok4;
+  if (join.size() + 4 < 393) {
+    join += InterleavedFrame(0, RtpPayload(393 - 4 - join.size()));
+    const std::string audio = "\x82" + join + InterleavedFrame(1, "xx" + std::string(225, 'p')) + RtpPayload(302) +
+                              InterleavedFrame(0, RtpPayload(310));
+    Save(dir, "join_udp_audio", audio.data(), audio.size());
+  }
+  Save(dir, "join_tcp", tcp.data(), tcp.size());
+}
+
 void ManagerAnswers(const std::string& dir) {
   const std::string a = "url=rtsp://10.1.2.3:554/conf/1";
   const std::string b = "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1";
   Save(dir, "server", a.data(), a.size());
   Save(dir, "gateway", b.data(), b.size());
+}
+
+// The same answers after their status byte (200, 600, 404; 4 asks over
+// TLS), and a refusal's body.
+void StatusedManagerAnswers(const std::string& dir) {
+  const std::string answers[] = {"url=rtsp://10.1.2.3:554/conf/1", "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1",
+                                 "missing"};
+  const struct {
+    char status;
+    int answer;
+    const char* name;
+  } seeds[] = {{0, 0, "ok_server"}, {0, 1, "ok_gateway"}, {4, 1, "ok_gateway_tls"}, {4, 0, "ok_server_tls"},
+               {1, 0, "moved"},     {5, 1, "moved_tls"},  {2, 2, "not_found"}};
+  for (const auto& s : seeds) {
+    const std::string seed = std::string(1, s.status) + answers[s.answer];
+    Save(dir, s.name, seed.data(), seed.size());
+  }
 }
 
 // Pieces of a first tunnel message, each after its length byte.
@@ -614,6 +689,7 @@ int main(int argc, char** argv) {
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
+  if (dir.find("mcc_answer_fuzz") != std::string::npos) MccAnswers(dir);
   if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
   if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
   if (dir.find("session_data_dispatch_fuzz") != std::string::npos) SessionDataTraffic(dir);
@@ -621,8 +697,14 @@ int main(int argc, char** argv) {
   if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("streaming_recv_fuzz") != std::string::npos) StreamingStreams(dir, false);
+  // The same server streams reach a joined session through its connector.
+  if (dir.find("wss_receive_fuzz") != std::string::npos) {
+    StreamingStreams(dir, false);
+    JoinedStreams(dir);
+  }
   if (dir.find("streaming_datagram_fuzz") != std::string::npos) StreamingStreams(dir, true);
   if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
+  if (dir.find("ssm_answer_fuzz") != std::string::npos) StatusedManagerAnswers(dir);
   if (dir.find("tunnel_answer_fuzz") != std::string::npos) TunnelAnswers(dir);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Writes the seed corpus of fuzz_print_data: a PDF of two pages made by
-// our writer, and a TCP table in the kernel's layout.
+// our writer, and a TCP table in the kernel's layout; for the listener's
+// target (told by the folder's name), the PDF as a job in parts of several
+// sizes, and one past the small cap.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +38,17 @@ int main(int argc, char** argv) {
       "   0: 0100007F:23A0 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4321 1\n"
       "   1: 0100007F:D431 0100007F:23A0 01 00000000:00000000 00:00000000 00000000     7        0 4322 1\n";
   bool ok = pdf.has_value();
+  if (std::string(argv[1]).find("listener") != std::string::npos) {
+    if (!pdf) return 1;
+    // Parts of 1 + 97 * (selector >> 1) bytes; selector bit 0: a 4096-byte cap.
+    ok &= WriteSeed(argv[1], "pdf_whole", 0xFE, *pdf);
+    ok &= WriteSeed(argv[1], "pdf_parts", 2, *pdf);
+    ok &= WriteSeed(argv[1], "pdf_small_cap", 0x15, *pdf);
+    std::vector<uint8_t> large = *pdf;
+    while (large.size() <= 4096) large.insert(large.end(), pdf->begin(), pdf->end());
+    ok &= WriteSeed(argv[1], "past_cap", 0xFF, large);
+    return ok ? 0 : 1;
+  }
   if (pdf) ok &= WriteSeed(argv[1], "pdf", 0, *pdf);
   ok &= WriteSeed(argv[1], "tcp", 1, std::vector<uint8_t>(table.begin(), table.end()));
   return ok ? 0 : 1;

@@ -1,8 +1,8 @@
 // The framing of the channel-manager fuzz targets and their seeds: records
 // of [op][length, 2 bytes little-endian][bytes]. Ops 0-3 hand the bytes to
 // the manager's record sink as a version, roster, raw or common-cache
-// record; op 4 is the manager's own step (a pass of its timer, or a play
-// time from the first four bytes).
+// record, op 5 as a piece of the event list; op 4 is the manager's own step
+// (a pass of its timer, or a play time from the first four bytes).
 #pragma once
 
 #include <algorithm>
@@ -16,12 +16,14 @@ namespace mgrfuzz {
 
 inline constexpr uint32_t kChannel = 5;
 inline constexpr uint8_t kStep = 4;
+inline constexpr uint8_t kEvents = 5;
 
 inline uint32_t KindOf(uint8_t op) {
   switch (op) {
     case 0: return QVX_PSE_SEND_CC_RECORD_VERSION;
     case 1: return QVX_PSE_SEND_CC_USER_DATA;
     case 2: return QVX_PSE_SEND_CC_RAW_DATA;
+    case 5: return QVX_PSE_SEND_CC_EVENT_DATA;
     default: return QVX_PSE_SEND_CC_COMMON_CACHE_DATA;
   }
 }
@@ -31,7 +33,7 @@ template <class Record, class Step>
 void ForEachFrame(const uint8_t* data, size_t size, Record&& record, Step&& step) {
   size_t at = 0;
   for (int frames = 0; at + 3 <= size && frames < 256; ++frames) {
-    const uint8_t op = data[at] % 5;
+    const uint8_t op = data[at] % 6;
     const size_t n = std::min<size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
     const uint8_t* bytes = data + at + 3;
     at += 3 + n;

@@ -1,6 +1,7 @@
 // The chat manager over framed records (mgr_frames.h): roster, version,
-// raw and cache chat records, and passes of its timer that turn them into
-// display items.
+// raw and cache chat records and event lists, and steps that run a pass of
+// its timer (which merges what came, events included, and parses it) and
+// then its parser.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [&](uint32_t kind, const uint8_t* bytes, size_t n) {
           mgr.OnDataIndication(mgrfuzz::kChannel, 0, kind, static_cast<uint32_t>(n), bytes);
         },
-        [&](const uint8_t*, size_t) { mgr.ParseMessage(); });
+        [&](const uint8_t*, size_t) {
+          mgr.OnTimer();
+          mgr.ParseMessage();
+        });
     mgr.ParseMessage();
   }
   platform::RunLoop::ResetForTesting();

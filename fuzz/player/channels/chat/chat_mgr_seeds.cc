@@ -1,6 +1,7 @@
 // Seeds of the chat manager target (mgr_frames.h), from our own writers: a
 // version and a roster, binary name and message records, XML private,
-// group and group-information records, raw and cached, with passes between.
+// group and group-information records, raw and cached, and event lists
+// among messages, with passes between.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,16 @@ int main(int argc, char** argv) {
     AddFrame(s, 3, Cache(3000, "<chat><mtype>3</mtype><sendid>4096</sendid><message>all &amp; one</message></chat>", 7));
     AddFrame(s, mgrfuzz::kStep, {});
     Save(dir + "/xml", s);
+  }
+  {
+    std::vector<uint8_t> s = roster;
+    AddFrame(s, mgrfuzz::kEvents, EventListRecord({{4000, "Ann joined"}, {7000, "Bob left"}}, false));
+    AddFrame(s, 2, RawRecord(5000, chat_record::WriteNameRecord(1, "Ann", 2, "Bob")));
+    AddFrame(s, 2, RawRecord(5000, chat_record::WriteMessageRecord("between the events")));
+    AddFrame(s, mgrfuzz::kStep, {});
+    AddFrame(s, mgrfuzz::kEvents, EventListRecord({{8000, "recording paused"}}));
+    AddFrame(s, mgrfuzz::kStep, {});
+    Save(dir + "/events", s);
   }
   return 0;
 }

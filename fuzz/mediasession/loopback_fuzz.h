@@ -1,0 +1,77 @@
+// For fuzz targets whose code connects to the hosts its input names:
+// connectors the target scripts, and HTTP to a loopback proxy that
+// refuses, so no name is ever looked up.
+#pragma once
+
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_transport.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/http_request.h"
+
+namespace loopback_fuzz {
+
+// Answers a connect from the run loop, as a socket would, with the given
+// result and transport, unless cancelled first.
+class ScriptedConnector final : public ICmConnector {
+ public:
+  ScriptedConnector(CmResult aResult, ICmTransport* aTransport) : result_(aResult), transport_(aTransport) {}
+  std::uint32_t AddReference() override { return ++refs_; }
+  std::uint32_t ReleaseReference() override {
+    const std::uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  bool IsConnector() override { return true; }
+  void AsycConnect(ICmAcceptorConnectorSink* aSink, const CCmInetAddr&, CCmTimeValue*, CCmInetAddr*) override {
+    sink_ = aSink;
+    AddReference();
+    platform::RunLoop::Current().PostTask([this] {
+      ICmAcceptorConnectorSink* sink = sink_;
+      sink_ = nullptr;
+      if (sink != nullptr) sink->OnConnectIndication(result_, result_ == 0 ? transport_ : nullptr, this);
+      ReleaseReference();
+    });
+  }
+  void CancelConnect(CmResult) override { sink_ = nullptr; }
+
+ private:
+  std::uint32_t refs_ = 0;
+  ICmAcceptorConnectorSink* sink_ = nullptr;
+  CmResult result_;
+  ICmTransport* transport_;
+};
+
+// A bound loopback port nobody listens on: connections to it are refused.
+inline std::uint16_t ClosedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    __builtin_trap();
+  return ntohs(a.sin_port);  // the socket stays open with the process
+}
+
+// Once per process: the refusing proxy and connectors from aFactory.
+inline void KeepNetworkLocal(CCmConnectionManager::ConnectorFactory aFactory) {
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  platform::net::SetProxy("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()));
+  CCmConnectionManager::SetConnectorFactoryForTesting(std::move(aFactory));
+}
+
+// Every connect refused.
+inline ICmConnector* Refusing(std::uint32_t) { return new ScriptedConnector(31000001, nullptr); }
+
+}  // namespace loopback_fuzz
