@@ -10,10 +10,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -26,6 +26,7 @@
 #include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
 #include "outside/qvxpfw/stored_records.h"
+#include "platform/audio/audio_device.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
@@ -204,6 +205,8 @@ class SamplePlayTest : public ::testing::Test {
   }
   void TearDown() override {
     player_.reset();
+    platform::audio::SetProcessWavOutput({});
+    if (!sound_dir_.empty()) std::filesystem::remove_all(sound_dir_);
     platform::ResetProcessClockForTesting();
     platform::RunLoop::ResetForTesting();
     platform::paths::ResetForTesting();
@@ -231,6 +234,21 @@ class SamplePlayTest : public ::testing::Test {
     player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
     ASSERT_TRUE(player_) << error;
     player_->Play();
+  }
+  // The same with the plug-ins' threads stepped on the test's clock and the
+  // sound played into a WAV file on it instead of the sound device: the
+  // voices, the sync controller and the cameras all follow the one play
+  // time, however slowly the machine runs them.
+  void PlayRecordingStepped() {
+    if (sound_dir_.empty()) {
+      std::string dir = (std::filesystem::temp_directory_path() / "sample_play_XXXXXX").string();
+      ASSERT_NE(mkdtemp(dir.data()), nullptr);
+      sound_dir_ = dir;
+    }
+    platform::audio::SetProcessWavOutput({sound_dir_ + "/meeting.wav", ""});
+    qvxpfw::Player::Config config;
+    config.step_clock = &clock_;
+    PlayRecording(std::move(config));
   }
   // Plays the sample in a window that runs until stopped.
   void PlaySample(qvxpfw::Player::Config config) {
@@ -271,6 +289,7 @@ class SamplePlayTest : public ::testing::Test {
 
   platform::ManualClock clock_;
   std::string app_;
+  std::string sound_dir_;  // PlayRecordingStepped's WAV file
   std::unique_ptr<qvxpfw::Player> player_;
 };
 
@@ -965,7 +984,7 @@ TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
 TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   constexpr unsigned long kBobsNode = 8192;
   constexpr uint32_t kAt = 23000;  // Bob speaks from 22 s on
-  ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+  ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kAt));
   void* session = dlopen((app_ + "/libmediasess.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(session, nullptr) << "the plug-ins load the media session library";
@@ -974,19 +993,13 @@ TEST_F(SamplePlayTest, TheSpeakersVoiceAndCameraMeetInTheSyncController) {
   void* any = nullptr;
   ASSERT_EQ(get(&any), 0);
   auto* sync = static_cast<IMmAVSyncController*>(any);
+  // The voice plays on the stepped clock beside the camera: when RunFor
+  // returns both have told the controller where they stand.
   unsigned long audio = 0, video = 0;
-  // The voice plays on the sound device in real time beside the stepped
-  // clock: its play time gets there while the clock stands (the limit is
-  // only for a hang).
-  for (const auto limit = std::chrono::steady_clock::now() + 120s;;) {
-    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                     AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
-    ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
-                                     AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
-    if ((audio >= kAt - 100 && video >= kAt - 250) || std::chrono::steady_clock::now() >= limit) break;
-    std::this_thread::sleep_for(20ms);
-    platform::RunLoop::Current().RunUntilIdle();
-  }
+  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                   AV_SYNC_MEDIA_TYPE_AUDIO, audio), 0);
+  ASSERT_EQ(sync->GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, kBobsNode,
+                                   AV_SYNC_MEDIA_TYPE_VIDEO, video), 0);
   EXPECT_LE(audio, kAt);
   EXPECT_GE(audio, kAt - 100);
   EXPECT_LE(video, kAt);
@@ -1023,7 +1036,7 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
   for (const uint32_t to : {kTo, takeover - 1, takeover + 1}) {
     SCOPED_TRACE("jump to " + std::to_string(to));
     player_.reset();  // one video plug-in in a process
-    ASSERT_NO_FATAL_FAILURE(PlayRecording(qvxpfw::Player::Config{}));
+    ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
     size_t video = 0;
     while (player_->player_window().channel_view(video) != nullptr &&
            player_->player_window().channel_title(video) != "Video")
@@ -1034,19 +1047,12 @@ TEST_F(SamplePlayTest, AfterAJumpIntoACameraTurnThePictureFollowsThePlay) {
     for (const uint32_t after : {100u, 1000u}) {
       platform::RunLoop::Current().RunFor(after == 100 ? 100ms : 900ms);
       SCOPED_TRACE(std::to_string(after) + " ms after the jump");
+      // The decoding and the voices it follows are stepped with the clock:
+      // the picture due is there when RunFor returns.
       const int64_t due = qvxcams::FrameAt(player_->PlayTime());
-      // The decoder works in real time beside the stepped clock: on a loaded
-      // machine it may still be on its way to the picture due, so it gets up
-      // to two seconds of it while the clock stands.
-      std::optional<uint32_t> frame;
-      for (int wait = 0; wait < 100; ++wait) {
-        const platform::gfx::Image shot = player_->window().Snapshot();
-        frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
-            shot, sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)))));
-        if (frame.has_value() && int64_t(*frame) >= due - 1) break;
-        std::this_thread::sleep_for(20ms);
-        platform::RunLoop::Current().RunUntilIdle();
-      }
+      const platform::gfx::Image shot = player_->window().Snapshot();
+      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
+          shot, sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)))));
       ASSERT_TRUE(frame.has_value()) << "no camera picture";
       EXPECT_LE(int64_t(*frame), due) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
       EXPECT_GE(int64_t(*frame), due - 1) << "frame " << *frame << " at " << player_->PlayTime() << " ms";
