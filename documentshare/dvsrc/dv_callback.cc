@@ -1,10 +1,16 @@
-// Kept apart from the other globals: it binds the bridge's callback, which
-// only the module (and tests, with a recording callback) link.
+// Kept apart from the other globals: the bridge's callback is installed
+// from above, by the plug-in's facade (and by tests, with a recording one).
 #include "documentshare/dvsrc/dv_globals.h"
-#include "documentshare/dvsrc/pd_component_callback.h"
+
+namespace {
+PDComponentCallBackProc g_componentCallBack = nullptr;
+}  // namespace
+
+void PDSetComponentCallBack(PDComponentCallBackProc callback) { g_componentCallBack = callback; }
 
 int SendGlobalCallbackMessage(int, int code, long value1, long value2, void* data) {
   int result = 0;
-  PDComponentCallBack(DvUiMessageId(code), value1, value2, data, nullptr, &result, nullptr);
+  if (g_componentCallBack == nullptr) return result;
+  g_componentCallBack(DvUiMessageId(code), value1, value2, data, nullptr, &result, nullptr);
   return result;
 }

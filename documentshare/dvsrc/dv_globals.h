@@ -60,8 +60,14 @@ int mac_wcsicmp(const wchar_t* a, const wchar_t* b);
 // Sends an engine message to the user interface through the bridge's own
 // callback: internal codes become UI message ids (3 -> 1510, 302 -> 1818,
 // ...), other codes pass unchanged. Answers the result word (0 when the
-// bridge leaves it alone). The first argument is not used.
+// bridge leaves it alone, or before a callback is installed). The first
+// argument is not used.
 int SendGlobalCallbackMessage(int unused, int code, long value1, long value2, void* data);
+// The bridge's callback, which sits above the viewer: the plug-in's facade
+// installs it; null takes it away (tests put it back).
+using PDComponentCallBackProc = void (*)(unsigned int id, long value1, long value2, void* data, void* data2,
+                                         void* result, void* data4);
+void PDSetComponentCallBack(PDComponentCallBackProc callback);
 // The UI message id an internal code is sent as.
 unsigned int DvUiMessageId(int code);
 

@@ -5,7 +5,8 @@
 // the UI manager a message needs is missing. Images handed out (6085: a
 // platform::gfx::Image*, 6087: a platform::gfx::RetainedImage*, null when
 // there is none) are the caller's to delete. Main thread only. The UI
-// bridge defines it; the viewer and the engine module call it.
+// bridge defines it and hands it to the engine module and (through
+// PDSetComponentCallBack) to the viewer.
 #pragma once
 
 void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, void* data2, void* result, void* data4);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "documentshare/pdui/pd_comm_app_link.h"
+#include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
 #include "documentshare/pdui/pd_print_job_adapter.h"
@@ -20,6 +21,7 @@ CPDBundle* CPDBundle::GetInstance() {
   static CPDBundle* instance = [] {
     auto* bundle = new CPDBundle();
     PDSetQvxHost(bundle);  // playback asks the facade through this
+    PDSetComponentCallBack(PDComponentCallBack);  // and the viewer the bridge
     return bundle;
   }();
   return instance;

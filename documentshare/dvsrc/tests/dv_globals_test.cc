@@ -15,8 +15,8 @@ struct BridgeCall {
 };
 static std::vector<BridgeCall> g_bridgeCalls;
 
-void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, void* data2, void* result,
-                         void* data4) {
+static void RecordBridgeCall(unsigned int id, long value1, long value2, void* data, void* data2, void* result,
+                             void* data4) {
   EXPECT_EQ(data2, nullptr);
   EXPECT_EQ(data4, nullptr);
   ASSERT_NE(result, nullptr);
@@ -30,7 +30,9 @@ namespace {
 // Leaves the process-wide values as the next test expects them.
 class DvGlobalsTest : public testing::Test {
  protected:
+  void SetUp() override { PDSetComponentCallBack(&RecordBridgeCall); }
   void TearDown() override {
+    PDSetComponentCallBack(nullptr);
     DvSetZoomFactor(1.0);
     DvSetViewExtFactor(1.0, 1.0);
     DvSetCurrentGC(nullptr);

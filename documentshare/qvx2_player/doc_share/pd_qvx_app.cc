@@ -11,7 +11,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_host.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
+#include "documentshare/dvsrc/pd_qvx_names.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/dvsrc/qvx_doc_view.h"

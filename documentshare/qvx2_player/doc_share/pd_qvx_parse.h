@@ -6,7 +6,7 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
+#include "documentshare/dvsrc/pd_qvx_names.h"
 
 // Recording event types that the factory folds or tests.
 enum : unsigned char {

@@ -1,4 +1,4 @@
-#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
+#include "documentshare/dvsrc/pd_qvx_names.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "documentshare/dvsrc/pd_qvx_names.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
 
 namespace {
 
