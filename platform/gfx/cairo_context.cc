@@ -217,6 +217,7 @@ CairoContext::CairoContext(cairo_t* cr) : cr_(cairo_reference(cr)) {
 CairoContext::~CairoContext() {
   // The cairo_t may live on (a PDF page, a window): leave it as found.
   while (!saved_.empty()) Restore();
+  for (Resampled& r : resampled_) cairo_surface_destroy(r.pixels);
   cairo_destroy(cr_);
 }
 
@@ -592,13 +593,112 @@ void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const
   } else {
     cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
     NotePath(false, false);
-    Painted(false, [&] {
-      cairo_set_source(cr_, p);
+    cairo_surface_t* resampled = how.best ? ResampledFor(src, image, m, p) : nullptr;
+    if (resampled != nullptr) {
+      // The filter's pixels are already on device pixels: copied through
+      // the path's coverage and the clip with no filter.
+      cairo_matrix_t user;
+      cairo_get_matrix(cr_, &user);
+      cairo_identity_matrix(cr_);
+      cairo_set_source_surface(cr_, resampled, 0, 0);
       cairo_fill_preserve(cr_);
-    });
+      cairo_set_matrix(cr_, &user);
+    } else {
+      Painted(false, [&] {
+        cairo_set_source(cr_, p);
+        cairo_fill_preserve(cr_);
+      });
+    }
   }
   cairo_pattern_destroy(p);
   if (part) cairo_surface_destroy(part);
+}
+
+cairo_surface_t* CairoContext::ResampledFor(const Rect& src, const RetainedImage& image,
+                                           const cairo_matrix_t& pattern_matrix, cairo_pattern_t* pattern) {
+  // Only straight onto an image surface's own pixels: no group (shadow,
+  // alpha), no device offset or scale, a plain blend.
+  if (state_.shadow.active() || state_.alpha < 1) return nullptr;
+  if (cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER) return nullptr;
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (target != cairo_get_target(cr_) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return nullptr;
+  double ox, oy, dsx, dsy;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &dsx, &dsy);
+  if (ox != 0 || oy != 0 || dsx != 1 || dsy != 1) return nullptr;
+  cairo_matrix_t device;
+  cairo_get_matrix(cr_, &device);
+  // The pixels the draw composites, found as cairo finds them (the path's
+  // fixed-point box rounded out, within the clip and the surface): the
+  // filter's phase is set from their centre, so the copy is made over the
+  // same box.
+  double px0, py0, px1, py1, cx0, cy0, cx1, cy1;
+  cairo_identity_matrix(cr_);
+  cairo_path_extents(cr_, &px0, &py0, &px1, &py1);
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  cairo_set_matrix(cr_, &device);
+  const int x0 = std::max({0, int(std::floor(px0)), int(std::floor(cx0))});
+  const int y0 = std::max({0, int(std::floor(py0)), int(std::floor(cy0))});
+  const int x1 = std::min({cairo_image_surface_get_width(target), int(std::ceil(px1)), int(std::ceil(cx1))});
+  const int y1 = std::min({cairo_image_surface_get_height(target), int(std::ceil(py1)), int(std::ceil(cy1))});
+  if (x0 >= x1 || y0 >= y1) return nullptr;
+  const double d[6] = {device.xx, device.yx, device.xy, device.yy, device.x0, device.y0};
+  const double box[4] = {double(x0), double(y0), double(x1), double(y1)};
+  const double m[6] = {pattern_matrix.xx, pattern_matrix.yx, pattern_matrix.xy,
+                       pattern_matrix.yy, pattern_matrix.x0, pattern_matrix.y0};
+  const double source[4] = {src.x(), src.y(), src.width(), src.height()};
+  cairo_surface_t* in = image.impl()->surface;
+  cairo_surface_flush(in);
+  const auto same_pixels = [&](const RetainedImage& kept) {
+    if (kept.impl() == image.impl()) return true;
+    if (kept.width() != image.width() || kept.height() != image.height()) return false;
+    cairo_surface_t* k = kept.impl()->surface;
+    const int stride = cairo_image_surface_get_stride(in);
+    if (cairo_image_surface_get_stride(k) != stride) return false;
+    return std::equal(cairo_image_surface_get_data(in),
+                      cairo_image_surface_get_data(in) + size_t(stride) * image.height(),
+                      cairo_image_surface_get_data(k));
+  };
+  for (size_t i = 0; i < resampled_.size(); ++i) {
+    Resampled& r = resampled_[i];
+    if (r.target != target || !std::equal(d, d + 6, r.device) || !std::equal(box, box + 4, r.rect) ||
+        !std::equal(m, m + 6, r.pattern) || !std::equal(source, source + 4, r.source) || !same_pixels(r.image))
+      continue;
+    std::rotate(resampled_.begin(), resampled_.begin() + i, resampled_.begin() + i + 1);
+    return resampled_.front().pixels;
+  }
+  // The filter run once over the box, its pixels kept from device (0, 0)
+  // so the pattern meets each pixel with the same numbers as on the target.
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1, y1);
+  if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pixels);
+    return nullptr;
+  }
+  cairo_t* c = cairo_create(pixels);
+  cairo_set_matrix(c, &device);
+  cairo_set_source(c, pattern);
+  cairo_identity_matrix(c);
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(c, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(c);
+  cairo_destroy(c);
+  cairo_surface_flush(pixels);
+  if (resampled_.size() == kResampledKept) {
+    cairo_surface_destroy(resampled_.back().pixels);
+    resampled_.pop_back();
+  }
+  Resampled r;
+  r.image = image;
+  std::copy(d, d + 6, r.device);
+  std::copy(box, box + 4, r.rect);
+  std::copy(m, m + 6, r.pattern);
+  std::copy(source, source + 4, r.source);
+  r.target = target;
+  r.pixels = pixels;
+  resampled_.insert(resampled_.begin(), r);
+  return pixels;
 }
 
 void CairoContext::GlyphsAt(Point origin, const FontFace& face, double size, const void* glyphs,

@@ -14,7 +14,9 @@
 #include "platform/gfx/context.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace platform::gfx {
 
@@ -95,7 +97,26 @@ class CairoContext : public Context {
   void NoteUserBox(double x0, double y0, double x1, double y1, double grow);
   void NotePath(bool stroke, bool colour_source);
 
+  // A smooth-filtered image resampled once onto device pixels (the pixels
+  // the filter gives, before any clip or coverage), kept for redraws of
+  // the same image under the same transform into the same surface.
+  struct Resampled {
+    RetainedImage image;  // the source drawn (its pixels are compared)
+    double device[6] = {};  // user space to device space
+    double rect[4] = {};  // the device box composited
+    double pattern[6] = {}, source[4] = {};
+    cairo_surface_t* target = nullptr;
+    cairo_surface_t* pixels = nullptr;  // ARGB32 from device (0, 0), owned
+  };
+  static constexpr size_t kResampledKept = 4;
+  // The resampled pixels for a draw of image through pattern (whose matrix
+  // is pattern_matrix) over the current path, made when none kept match;
+  // null when the draw is to go through the filter itself.
+  cairo_surface_t* ResampledFor(const Rect& src, const RetainedImage& image, const cairo_matrix_t& pattern_matrix,
+                                cairo_pattern_t* pattern);
+
   cairo_t* cr_;
+  std::vector<Resampled> resampled_;
   State state_;
   std::vector<State> saved_;
 };
