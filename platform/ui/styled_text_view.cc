@@ -126,33 +126,7 @@ double StyledTextView::ContentHeight() {
 }
 
 double StyledTextView::MaxScrollValue() {
-  const double raw = ContentHeight() - bounds().height();
-  return raw <= 0 ? 0.0 : LineTopNear(raw, true);
-}
-
-double StyledTextView::LineTopNear(double y, bool at_or_below) {
-  const std::vector<TextLayout::Paragraph>& ps = layout_.Paragraphs();
-  if (ps.empty()) return 0;
-  constexpr double kSlack = 1e-6;
-  auto it = std::upper_bound(ps.begin(), ps.end(), y + kSlack,
-                             [](double v, const TextLayout::Paragraph& p) { return v < p.top; });
-  size_t i = it == ps.begin() ? 0 : size_t(it - ps.begin()) - 1;
-  double above = 0;
-  for (; i < ps.size(); ++i) {
-    const TextLayout::Paragraph& p = ps[i];
-    if (p.lines.empty()) {
-      if (p.top >= y - kSlack) return at_or_below ? p.top : above;
-      above = p.top;
-      continue;
-    }
-    for (const TextLayout::Line& line : p.lines) {
-      const double top = p.top + line.top;
-      if (top >= y - kSlack) return at_or_below || top <= y + kSlack ? top : above;
-      above = top;
-    }
-  }
-  // Past the last line's top: that top, so the last line stays in sight.
-  return above;
+  return std::max(0.0, ContentHeight() - bounds().height());
 }
 
 double StyledTextView::ScrollValue() {
@@ -166,9 +140,6 @@ void StyledTextView::SetScrollValue(double value) {
   const double max = MaxScrollValue();
   if (!std::isfinite(value)) value = value > 0 ? max : 0;
   value = std::clamp(value, 0.0, max);
-  // Whole lines: a move down stops at the next line's top, one up at the
-  // one before, so a wheel step of less than a line still moves.
-  if (value > 0 && value < max) value = LineTopNear(value, value > scroll_);
   at_end_ = value >= max;
   if (value == scroll_) return;
   scroll_ = value;

@@ -4,9 +4,7 @@
 // laid out, and only when something asks for geometry or draws).
 //
 // Scrolling is vertical, in pixels: ScrollValue() from 0 to
-// MaxScrollValue(), always at a line's top, so no line is cut in half at
-// the top (at the end that may leave less than a line blank under the
-// last). Appending never moves the scroll value, so a reader
+// MaxScrollValue(). Appending never moves the scroll value, so a reader
 // scrolled up keeps their place; a caller that wants a reader at the end to
 // stay there remembers whether ScrollValue() == MaxScrollValue() before it
 // appends and calls ScrollToEnd() after (or sets SetKeepsEndVisible).
@@ -183,10 +181,6 @@ class StyledTextView : public View {
            const TextAttributes& attributes);
   void OnTextChanged(const StyledText::Change& change);
   void UpdateLayoutWidth();
-  // The top of the first line at or below y (or of the last at or above
-  // it), in the layout's coordinates: scrolled there, the top line shows
-  // whole.
-  double LineTopNear(double y, bool at_or_below);
   gfx::Point ToLayout(gfx::Point view_point);
 
   StyledText text_;

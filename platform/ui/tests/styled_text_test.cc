@@ -287,8 +287,7 @@ TEST_F(PinnedTest, HitTestingAndRangeRectangles) {
   // Scrolled by 10: the same point lies a line further down.
   EXPECT_EQ(view->MaxScrollValue(), 0);
   view->SetFrameSize({60, 20});
-  // 30 + 4 - 20 = 14 would cut the top line: the next line's top.
-  EXPECT_EQ(view->MaxScrollValue(), 20);
+  EXPECT_EQ(view->MaxScrollValue(), 14);  // 30 + 4 - 20
   view->SetScrollValue(10);
   EXPECT_EQ(view->CharacterAt({5 + 14, 2 + 5}), 8u);
   EXPECT_EQ(view->RectForRange(6, 11), Rect(5, 2, 25, 10));
@@ -329,39 +328,6 @@ TEST_F(PinnedTest, ScrollValueAndMaximumAsTextArrives) {
   view.Clear();
   EXPECT_EQ(view.MaxScrollValue(), 0);
   EXPECT_EQ(view.ScrollValue(), 0);
-}
-
-// The view scrolls by whole lines, so its top line is never cut: a value
-// between two lines' tops goes on to the next one in the direction it
-// moves, and the end is the first line's top from which the last line
-// shows. Lines of 10 px, in paragraphs of one line and a paragraph that
-// wraps into three (40 px of text a line).
-TEST_F(PinnedTest, ScrollingStopsAtLineTops) {
-  struct Case {
-    const char* what;
-    double from, to, expect;
-  };
-  const Case cases[] = {
-      {"down between lines", 0, 43, 50},   {"up between lines", 70, 43, 40},
-      {"down a pixel", 20, 21, 30},        {"up a pixel", 20, 19, 10},
-      {"onto a line's top", 0, 30, 30},    {"into the wrapped paragraph", 0, 104, 110},
-      {"up in it", 110, 106, 100},         {"past the end", 0, 1000, 110},
-      {"before the start", 50, -3, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    StyledTextView view(Rect(0, 0, 40, 35));
-    for (int i = 0; i < 10; ++i) view.AppendText("line\n", Attrs(kRed));
-    view.AppendText("aaaa bbbb cccc", Attrs(kRed));  // lines at 100, 110, 120
-    // 130 of text in 35: 95 would cut the line at 90; 100 is the end.
-    ASSERT_EQ(view.MaxScrollValue(), 100);
-    view.SetFrameSize({40, 25});
-    ASSERT_EQ(view.MaxScrollValue(), 110);  // 105
-    view.SetScrollValue(c.from);
-    ASSERT_EQ(view.ScrollValue(), c.from);
-    view.SetScrollValue(c.to);
-    EXPECT_EQ(view.ScrollValue(), c.expect);
-  }
 }
 
 // With a scroll bar: while the text is taller than the view the bar shows
@@ -590,7 +556,7 @@ TEST_F(PinnedTest, WheelScrollsWhenThereIsSomethingToScroll) {
   EXPECT_EQ(view->ScrollValue(), 0);
   for (int i = 0; i < 10; ++i) view->AppendText("line\n", Attrs(kRed));
   window->DispatchScrollEvent(wheel);
-  EXPECT_EQ(view->ScrollValue(), 30);  // 25, on to the next line's top
+  EXPECT_EQ(view->ScrollValue(), 25);
 }
 
 // Real fonts and pixels from here on.
