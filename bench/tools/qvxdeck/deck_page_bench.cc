@@ -17,6 +17,7 @@
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_render.h"
 #include "tools/qvxdeck/deck_script.h"
+#include "bench/tools/qvxdeck/poppler_page_reference.h"
 
 namespace {
 
@@ -109,34 +110,7 @@ void BM_EnginePage1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_EnginePage1080p)->Unit(benchmark::kMillisecond);
 
-void BM_PopplerPage1080p(benchmark::State& state) {
-  const std::vector<uint8_t>& pdf = ThePdf();
-  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
-  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
-  if (document == nullptr) {
-    g_bytes_unref(bytes);
-    return state.SkipWithError("no document");
-  }
-  PopplerPage* page = poppler_document_get_page(document, 0);
-  double w = 0, h = 0;
-  poppler_page_get_size(page, &w, &h);
-  for (auto _ : state) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, kWidth / w, kHeight / h);
-    poppler_page_render(page, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    cairo_surface_destroy(surface);
-  }
-  state.SetItemsProcessed(state.iterations());
-  g_object_unref(page);
-  g_object_unref(document);
-  g_bytes_unref(bytes);
-}
+void BM_PopplerPage1080p(benchmark::State& state) { RunPopplerPageReference(state, ThePdf(), kWidth, kHeight); }
 BENCHMARK(BM_PopplerPage1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
