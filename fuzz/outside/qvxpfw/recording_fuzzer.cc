@@ -1,6 +1,7 @@
 // The recording reader on arbitrary bytes: it must refuse or accept without
 // reading past the input, and what it accepts must write back to the same
-// bytes.
+// bytes. Records out of time order are dropped and named: then what is
+// written back reads again undamaged and writes the same bytes once more.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -18,6 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<uint8_t> out;
   if (!r.Serialize(out, &error)) std::abort();
-  if (out != std::vector<uint8_t>(data, data + size)) std::abort();
+  bool dropped = false;
+  for (const qvxpfw::RecordedChannel& ch : r.channels()) dropped |= !ch.damage.empty();
+  if (!dropped) {
+    if (out != std::vector<uint8_t>(data, data + size)) std::abort();
+    return 0;
+  }
+  qvxpfw::Recording again;
+  if (!again.Parse(std::span<const uint8_t>(out), &error)) std::abort();
+  for (const qvxpfw::RecordedChannel& ch : again.channels())
+    if (!ch.damage.empty()) std::abort();
+  std::vector<uint8_t> twice;
+  if (!again.Serialize(twice, &error) || twice != out) std::abort();
   return 0;
 }
