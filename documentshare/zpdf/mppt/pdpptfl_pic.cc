@@ -212,6 +212,84 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
   return true;
 }
 
+namespace {
+
+// Brightness and contrast of an XML picture fill as -1..1 (50 percent is
+// 0); a contrast at either end is kept just inside it, where the matrix's
+// tangent and the shift's divisor stay finite.
+struct FillTones {
+  float b, c;
+};
+FillTones TonesOf(const tagPDPptXMLPicFill& fill) {
+  const float b = static_cast<float>(fill.brightness * 2 * 0.01 - 1);
+  float c = static_cast<float>(fill.contrast * 2 * 0.01 - 1);
+  if (std::fabs(c - 1) < 1e-5f) c = 0.999f;
+  if (std::fabs(1 + c) < 1e-5f) c = -0.999f;
+  return {b, c};
+}
+
+}  // namespace
+
+bool ApplyPictureFillEffects(const tagPDPptXMLPicFill& fill, Image* picture) {
+  const auto [b, c] = TonesOf(fill);
+  const bool effects = std::fabs(b) > 1e-5f || std::fabs(c) > 1e-5f || (fill.effect != 0 && fill.effect != 1);
+  if (!effects || picture == nullptr || picture->empty()) return false;
+  const PDBitmapInfo info{uint32_t(picture->width()), uint32_t(picture->height()), 32};
+  unsigned char* px = picture->pixels().data();
+  const bool shift = std::fabs(b) > 1e-5f && c > 1e-5f;
+  uint8_t levels[256];
+  if (shift) {
+    const int32_t offset = Trunc(b * 255.0f / (1 + c));
+    for (int i = 0; i < 256; ++i) levels[i] = static_cast<uint8_t>(std::clamp<int64_t>(int64_t(i) + offset, 0, 255));
+  }
+  // The effect, then the brightness shift over what it wrote.
+  const EffectType kinds[] = {effectBlackWhite, effectGrayscale, effectDuotone};
+  const int k = fill.effect == 3 ? 0 : fill.effect == 2 ? 1 : fill.effect == 4 ? 2 : -1;
+  if (k >= 0) {
+    ApplyEffect(info, px, kinds[k], fill.effectData.duotone[0], fill.effectData.duotone[1], shift ? levels : nullptr);
+  } else if (shift) {
+    ApplyEffect(info, px, effectLevels, 0, 0, levels);
+  }
+  return shift;
+}
+
+PDPictureColourMatrix PictureFillColourMatrix(const tagPDPptXMLPicFill& fill, bool shifted) {
+  const auto [b, c] = TonesOf(fill);
+  // A brightness the shift has taken is not applied twice; with a lowered
+  // contrast it is scaled down as the colours are.
+  double bright = shifted ? 0.0 : double(b);
+  if (!shifted && std::fabs(bright) > 1e-4 && c < 0) bright /= 1 - double(c);
+  // Contrast turns the line v -> v about the mid-point 0.5: 45 degrees at
+  // 50 percent, steeper above, flatter below.
+  const double t = std::tan(M_PI / 4 * (1 + double(c)));
+  return {static_cast<float>(t), static_cast<float>(bright + 0.5 * (1 - t))};
+}
+
+void ApplyPictureColourMatrix(const PDPictureColourMatrix& m, Image* picture) {
+  if (picture == nullptr || picture->empty()) return;
+  // 16.16 fixed point, nearest byte.
+  const int64_t scale = std::llround(double(m.scale) * 65536);
+  const int64_t offset = std::llround(double(m.offset) * 255 * 65536);
+  if (scale == 65536 && offset == 0) return;
+  uint8_t table[256];
+  for (int64_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(std::clamp<int64_t>((i * scale + offset + 32768) >> 16, 0, 255));
+  // The matrix works on colours, the pixels hold them premultiplied.
+  for (int y = 0; y < picture->height(); ++y) {
+    uint8_t* p = picture->pixels().data() + size_t(y) * picture->stride();
+    for (int x = 0; x < picture->width(); ++x, p += 4) {
+      const unsigned a = p[3];
+      if (a == 255) {
+        p[0] = table[p[0]], p[1] = table[p[1]], p[2] = table[p[2]];
+      } else if (a != 0) {
+        for (int k = 0; k < 3; ++k) {
+          const unsigned v = std::min(255u, (p[k] * 255u + a / 2) / a);
+          p[k] = static_cast<uint8_t>((table[v] * a + 127) / 255);
+        }
+      }
+    }
+  }
+}
+
 int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE size, float angle, tagPOINT center,
                 tagPDPptXMLPicFill* fill) {
   if (fill == nullptr || fill->picture.data == nullptr) return 0;
@@ -231,31 +309,9 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     picture = Crop(picture, Trunc(x0), Trunc(y0), Trunc(std::fabs(x1 - x0)), Trunc(std::fabs(y1 - y0)));
   }
 
-  // Colour effects, on a copy of the pixels.
-  const float b = static_cast<float>(fill->brightness * 2 * 0.01 - 1);
-  float c = static_cast<float>(fill->contrast * 2 * 0.01 - 1);
-  if (std::fabs(c - 1) < 1e-5f) c = 0.999f;
-  if (std::fabs(1 + c) < 1e-5f) c = -0.999f;
-  const bool effects = std::fabs(b) > 1e-5f || std::fabs(c) > 1e-5f || (fill->effect != 0 && fill->effect != 1);
-  if (effects && !picture.empty()) {
-    const PDBitmapInfo info{uint32_t(picture.width()), uint32_t(picture.height()), 32};
-    unsigned char* px = picture.pixels().data();
-    const bool shift = std::fabs(b) > 1e-5f && c > 1e-5f;
-    uint8_t levels[256];
-    if (shift) {
-      const int32_t offset = Trunc(b * 255.0f / (1 + c));
-      for (int i = 0; i < 256; ++i) levels[i] = static_cast<uint8_t>(std::clamp<int64_t>(int64_t(i) + offset, 0, 255));
-    }
-    // The effect, then the brightness shift over what it wrote.
-    const EffectType kinds[] = {effectBlackWhite, effectGrayscale, effectDuotone};
-    const int k = fill->effect == 3 ? 0 : fill->effect == 2 ? 1 : fill->effect == 4 ? 2 : -1;
-    if (k >= 0) {
-      ApplyEffect(info, px, kinds[k], fill->effectData.duotone[0], fill->effectData.duotone[1],
-                  shift ? levels : nullptr);
-    } else if (shift) {
-      ApplyEffect(info, px, effectLevels, 0, 0, levels);
-    }
-  }
+  // Colour effects on the pixels, then the matrix they are drawn through.
+  const bool shifted = ApplyPictureFillEffects(*fill, &picture);
+  ApplyPictureColourMatrix(PictureFillColourMatrix(*fill, shifted), &picture);
 
   // Placement: only stretching draws.
   if (fill->mode != 1 || picture.empty()) return 1;
