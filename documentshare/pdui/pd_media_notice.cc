@@ -20,9 +20,10 @@ CFlip4Alert::CFlip4Alert() : m_pWindow(platform::ui::Window::Create({kWidth, kHe
       content.AddSubview(std::make_unique<platform::ui::ImageView>(GRect(16, 16, 48, 48))));
   titlePromet = static_cast<platform::ui::Label*>(
       content.AddSubview(std::make_unique<platform::ui::Label>(GRect(80, 16, kWidth - 96, 22), "")));
-  textField = static_cast<CUURLTextField*>(content.AddSubview(std::make_unique<CUURLTextField>(GRect(80, 44, kWidth - 96, 20))));
-  okButton = static_cast<platform::ui::Button*>(
-      content.AddSubview(std::make_unique<platform::ui::Button>(GRect(kWidth - 96, kHeight - 42, 80, 26), Localized("OK"))));
+  textField = static_cast<CUURLTextField*>(
+      content.AddSubview(std::make_unique<CUURLTextField>(GRect(80, 44, kWidth - 96, 20))));
+  okButton = static_cast<platform::ui::Button*>(content.AddSubview(
+      std::make_unique<platform::ui::Button>(GRect(kWidth - 96, kHeight - 42, 80, 26), Localized("OK"))));
   awakeFromNib();
 }
 

@@ -86,7 +86,7 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
   if (o.video) {
     // Flash video takes none of the MPEG pictures: it gets its own H.263 kind.
     const bool flv = std::strcmp(w.fmt->oformat->name, "flv") == 0;
-    const AVCodec* codec = avcodec_find_encoder(flv         ? AV_CODEC_ID_FLV1
+    const AVCodec* codec = avcodec_find_encoder(flv       ? AV_CODEC_ID_FLV1
                                                 : o.mpeg2 ? AV_CODEC_ID_MPEG2VIDEO
                                                           : AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return Fail(error, "no picture encoder");

@@ -272,7 +272,8 @@ void ApplyPictureColourMatrix(const PDPictureColourMatrix& m, Image* picture) {
   const int64_t offset = std::llround(double(m.offset) * 255 * 65536);
   if (scale == 65536 && offset == 0) return;
   uint8_t table[256];
-  for (int64_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(std::clamp<int64_t>((i * scale + offset + 32768) >> 16, 0, 255));
+  for (int64_t i = 0; i < 256; ++i)
+    table[i] = static_cast<uint8_t>(std::clamp<int64_t>((i * scale + offset + 32768) >> 16, 0, 255));
   // The matrix works on colours, the pixels hold them premultiplied.
   for (int y = 0; y < picture->height(); ++y) {
     uint8_t* p = picture->pixels().data() + size_t(y) * picture->stride();

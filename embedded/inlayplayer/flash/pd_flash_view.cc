@@ -118,8 +118,8 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
       const double w = picture.width() * scale, h = picture.height() * scale;
       context.SetFillColor(platform::gfx::Color::Black());
       context.FillRect(box_);
-      context.DrawImage(platform::gfx::Rect(box_.x() + (box_.width() - w) / 2, box_.y() + (box_.height() - h) / 2, w, h),
-                        picture);
+      context.DrawImage(
+          platform::gfx::Rect(box_.x() + (box_.width() - w) / 2, box_.y() + (box_.height() - h) / 2, w, h), picture);
       return;
     }
   }

@@ -813,8 +813,8 @@ TEST_F(FlashTest, AFlashVideoShowsItsPicturesAndTimesThroughTheMovieLayer) {
   EXPECT_DOUBLE_EQ(it->rect.x(), (box.width() - w) / 2);
   EXPECT_DOUBLE_EQ(it->rect.y(), 0);
   const auto texts = rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText);
-  EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
-                           [](const auto& op) { return op.text == CPDFlashPlaceholder::kNotice; }));
+  EXPECT_TRUE(
+      std::none_of(texts.begin(), texts.end(), [](const auto& op) { return op.text == CPDFlashPlaceholder::kNotice; }));
 
   // A pause holds the time and seeks; a stop while playing goes back to the
   // start.
