@@ -186,8 +186,9 @@ int FillPicture(GraphicContext* gc, PDMutablePath* region, tagPOINT origin, tagS
                 tagPOINT center, tagPDPptXMLPicFill* fill);
 // The XML picture fill's colour work, in two stages. The effect and the
 // brightness shift (a brightness with a contrast above 50 percent) change
-// the picture's own pixels; answers whether the shift ran.
-bool ApplyPictureFillEffects(const tagPDPptXMLPicFill& fill, platform::gfx::Image* picture);
+// the picture's own pixels; answers whether the shift ran. With the matrix,
+// the colour matrix below follows in the same pass.
+bool ApplyPictureFillEffects(const tagPDPptXMLPicFill& fill, platform::gfx::Image* picture, bool withMatrix = false);
 // The colour matrix the picture is then drawn through: each colour channel
 // v in 0..1 becomes scale x v + offset, clamped to 0..1.
 struct PDPictureColourMatrix {

@@ -354,6 +354,13 @@ TEST(PictureEffects, ContrastTurnsTheColoursAboutTheMidPoint) {
       {50, 50, 0, {100, 150, 200, 255}},
       // Grey 144 from the effect; c = 0 and b = 0 leave it.
       {50, 50, 2, {144, 144, 144, 255}},
+      // The effect first: grey 144, then 1.37638 x 144 - 47.99.
+      {50, 60, 2, {150, 150, 150, 255}},
+      // Black from the effect, then 0.72654 x 0 + 34.87.
+      {50, 40, 3, {35, 35, 35, 255}},
+      // Grey 144 from (200, 0, 100) to (0, 255, 100) is (88, 144, 100), each
+      // channel then through 1.37638 v - 47.99.
+      {50, 60, 4, {73, 150, 90, 255}},
   };
   for (const auto& c : cases) {
     BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
@@ -366,6 +373,8 @@ TEST(PictureEffects, ContrastTurnsTheColoursAboutTheMidPoint) {
     f.contrast = c.contrast;
     f.mode = 1;
     f.effect = c.effect;
+    f.effectData.duotone[0] = 0x6400C8;
+    f.effectData.duotone[1] = 0x64FF00;
     bitmap.AddRect({0, 0, 4, 4});
     ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
     EXPECT_EQ(bitmap.ToImage().PixelAt(2, 2), c.out) << int(c.brightness) << "/" << int(c.contrast);
