@@ -12,9 +12,11 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/pd_localizable.h"
+#include "documentshare/pdui/pd_media_notice.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/window_system.h"
 
 using pdui::Localized;
 
@@ -77,39 +79,6 @@ bool CopyToNewFile(int in, const std::string& dest) {
 }
 
 bool g_wmaAlertShown = false;
-
-// The media notice panel and its controller, made once per process.
-class CFlip4Alert {
- public:
-  void awakeFromNib() {
-    m_spec.title = CPDBundle::GetInstance()->GetProductName();
-    setPromet(Localized("This media file cannot be played."));
-    m_spec.buttons = {Localized("OK")};
-  }
-  void setPromet(const std::string& text) { m_prompt = text; }
-  void Show() {
-    m_spec.message = m_prompt + "\n" +
-                     Localized("Convert it to one of the movie types this player lists and share it again.");
-    platform::ui::ShowModelessAlert(m_spec);
-  }
-
- private:
-  platform::ui::AlertSpec m_spec;
-  std::string m_prompt;
-};
-
-class CFlip4AlertControl {
- public:
-  static CFlip4AlertControl& Shared() {
-    static auto* control = new CFlip4AlertControl();
-    return *control;
-  }
-  void showWindow() { m_panel.Show(); }
-
- private:
-  CFlip4AlertControl() { m_panel.awakeFromNib(); }
-  CFlip4Alert m_panel;
-};
 
 }  // namespace
 
@@ -194,7 +163,17 @@ void ShowWMAAlert(int kind) {
   if (g_wmaAlertShown) return;
   g_wmaAlertShown = true;
   if (kind == 3) {
-    CFlip4AlertControl::Shared().showWindow();
+    CFlip4AlertControl& control = CFlip4AlertControl::Shared();
+    control.showWindow();
+    // Without the desktop's windows nobody sees the panel: the notice goes
+    // out once as a message as well.
+    if (platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk) {
+      platform::ui::AlertSpec spec;
+      spec.title = control.panel().window().title();
+      spec.message = control.panel().MessageText();
+      spec.buttons = {Localized("OK")};
+      platform::ui::ShowModelessAlert(spec);
+    }
   } else if (kind == 1) {
     platform::ui::AlertSpec spec;
     spec.message = Localized("Your Quick Time does not support this media format!");

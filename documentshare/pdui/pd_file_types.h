@@ -51,11 +51,14 @@ int CopyFileWithPath(const char* source, const char* folder, const char* baseNam
 // True for ".avi" (any case) when there is no UI manager or the host does
 // not stream video.
 bool IsNeedFilterMediaFormat(const char* ext);
-// No media component can be registered here: always false.
+// The movie layer reads WMV and WMA itself (its demuxers list "wmv"), and
+// there is no separate component to register on this system, so no call
+// goes through a registration: always false.
 bool TryEnableWMVComponent();
 // The one notice about unplayable media of the process: kind 3 the media
-// notice panel, kind 1 a plain alert, other kinds nothing; any call after
-// the first does nothing.
+// notice panel with its link (pd_media_notice.h), also given as a message
+// where no desktop shows the panel; kind 1 a plain alert; other kinds
+// nothing; any call after the first does nothing.
 void ShowWMAAlert(int kind);
 void ResetWMAAlertForTesting();
 

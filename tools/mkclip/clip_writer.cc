@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -83,7 +84,11 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
   }
   w.pkt = av_packet_alloc();
   if (o.video) {
-    const AVCodec* codec = avcodec_find_encoder(o.mpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG4);
+    // Flash video takes none of the MPEG pictures: it gets its own H.263 kind.
+    const bool flv = std::strcmp(w.fmt->oformat->name, "flv") == 0;
+    const AVCodec* codec = avcodec_find_encoder(flv       ? AV_CODEC_ID_FLV1
+                                                : o.mpeg2 ? AV_CODEC_ID_MPEG2VIDEO
+                                                          : AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return Fail(error, "no picture encoder");
     w.vst = avformat_new_stream(w.fmt, nullptr);
     w.venc = avcodec_alloc_context3(codec);

@@ -1,6 +1,6 @@
-// Test clips written with libavcodec: MPEG-4 (or MPEG-2) pictures whose flat colour
-// codes the frame number, and a sine tone (or a given sound) as 16-bit PCM, in any container
-// FFmpeg writes (chosen by the file name). Nothing about them is committed;
+// Test clips written with libavcodec: MPEG-4 (or MPEG-2; in FLV files FLV1) pictures whose flat
+// colour codes the frame number, and a sine tone (or a given sound) as 16-bit PCM, in any
+// container FFmpeg writes (chosen by the file name). Nothing about them is committed;
 // tests and benchmarks write the clips they need.
 #pragma once
 

@@ -14,9 +14,12 @@
 
 #include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_file_types.h"
+#include "documentshare/pdui/pd_media_notice.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/workspace.h"
 
 namespace pdui_test {
 namespace {
@@ -378,6 +381,63 @@ TEST_F(FilePanelsTest, TheMediaNoticeShowsOncePerProcess) {
   ShowWMAAlert(2);  // shows nothing, yet counts
   ShowWMAAlert(1);
   EXPECT_TRUE(ShownAlertsForTesting().empty());
+}
+
+// A press and release in the middle of a view of the window.
+void ClickOn(platform::ui::Window& w, const platform::ui::View& v) {
+  platform::ui::MouseEvent e;
+  e.location = {v.frame().x() + v.frame().width() / 2, v.frame().y() + v.frame().height() / 2};
+  e.type = platform::ui::MouseEvent::Type::kDown;
+  w.DispatchMouseEvent(e);
+  e.type = platform::ui::MouseEvent::Type::kUp;
+  w.DispatchMouseEvent(e);
+}
+
+TEST_F(FilePanelsTest, TheMediaNoticeIsAFloatingPanelWithItsLink) {
+  platform::ui::Screen::SetVisibleFrameForTesting({100, 50, 1000, 800});
+  std::vector<std::vector<std::string>> launched;
+  platform::ui::SetLauncherForTesting([&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
+  CFlip4Alert& panel = CFlip4AlertControl::Shared().panel();
+  platform::ui::Window& w = panel.window();
+  w.Hide();
+  ShowWMAAlert(3);
+  EXPECT_TRUE(w.IsVisible());
+  EXPECT_EQ(w.level(), platform::ui::Window::kFloatingLevel);
+  EXPECT_FALSE(w.HidesOnDeactivate());
+  // Centred in the screen's visible frame.
+  EXPECT_DOUBLE_EQ(w.screen_frame().x() + w.size().width / 2, 600);
+  EXPECT_DOUBLE_EQ(w.screen_frame().y() + w.size().height / 2, 450);
+  EXPECT_EQ(panel.titlePromet->StringValue(), "This media file cannot be played.");
+  EXPECT_TRUE(panel.titleImage->image().has_value());
+  EXPECT_EQ(w.title(), Bundle()->GetProductName());
+
+  // The link opens a web page through the desktop's opener, as one argument.
+  ClickOn(w, *panel.textField);
+  ASSERT_EQ(launched.size(), 1u);
+  ASSERT_EQ(launched[0].size(), 2u);
+  EXPECT_EQ(launched[0][0], "xdg-open");
+  EXPECT_EQ(launched[0][1], kPDMediaFormatsURL);
+  EXPECT_EQ(launched[0][1].rfind("https://", 0), 0u);
+
+  // No desktop shows the panel here: the notice goes out once as a message,
+  // address and all.
+  ASSERT_EQ(ShownAlertsForTesting().size(), 1u);
+  EXPECT_NE(LastAlert().find("This media file cannot be played."), std::string::npos);
+  EXPECT_NE(LastAlert().find(kPDMediaFormatsURL), std::string::npos);
+
+  // OK puts it away; a second notice brings back neither.
+  ClickOn(w, *panel.okButton);
+  EXPECT_FALSE(w.IsVisible());
+  ShowWMAAlert(3);
+  EXPECT_FALSE(w.IsVisible());
+  EXPECT_EQ(ShownAlertsForTesting().size(), 1u);
+  EXPECT_EQ(launched.size(), 1u);
+
+  platform::ui::SetLauncherForTesting(nullptr);
+  platform::ui::Screen::SetVisibleFrameForTesting({});
 }
 
 }  // namespace

@@ -184,6 +184,18 @@ bool DecodePptPicture(const tagPDPptPicture& picture, uint32_t startTicks, platf
 
 int FillPicture(GraphicContext* gc, PDMutablePath* region, tagPOINT origin, tagSIZE size, float angle,
                 tagPOINT center, tagPDPptXMLPicFill* fill);
+// The XML picture fill's colour work, in two stages. The effect and the
+// brightness shift (a brightness with a contrast above 50 percent) change
+// the picture's own pixels; answers whether the shift ran. With the matrix,
+// the colour matrix below follows in the same pass.
+bool ApplyPictureFillEffects(const tagPDPptXMLPicFill& fill, platform::gfx::Image* picture, bool withMatrix = false);
+// The colour matrix the picture is then drawn through: each colour channel
+// v in 0..1 becomes scale x v + offset, clamped to 0..1.
+struct PDPictureColourMatrix {
+  float scale = 1, offset = 0;
+};
+PDPictureColourMatrix PictureFillColourMatrix(const tagPDPptXMLPicFill& fill, bool shifted);
+void ApplyPictureColourMatrix(const PDPictureColourMatrix& matrix, platform::gfx::Image* picture);
 // Changes bytes 0 to 2 of every pixel of the buffer the image describes
 // (rows padded to 32 bits). Levels take a signed offset in color1.
 struct PDBitmapInfo {

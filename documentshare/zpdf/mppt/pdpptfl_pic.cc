@@ -123,10 +123,19 @@ bool DecodePptPicture(const tagPDPptPicture& picture, uint32_t startTicks, Image
 
 namespace {
 
-// The effect, then (when given) a byte table over every byte it wrote: one
-// pass with the same bytes as two.
+// A colour through a table, for a pixel whose colour bytes are
+// premultiplied by alpha (neither 0 nor 255).
+uint8_t ThroughColourTable(const uint8_t* colours, unsigned v, unsigned a) {
+  const unsigned colour = std::min(255u, (v * 255u + a / 2) / a);
+  return static_cast<uint8_t>((colours[colour] * a + 127) / 255);
+}
+
+// The effect, then (when given) a byte table over every byte it wrote, then
+// (when given) a table over each pixel's colour (its bytes taken out of and
+// back into their premultiplied form; 32-bit pixels, alpha last): one pass
+// with the same bytes as three.
 void ApplyEffect(const PDBitmapInfo& image, unsigned char* pixels, EffectType effect, unsigned long color1,
-                 unsigned long color2, const uint8_t* then) {
+                 unsigned long color2, const uint8_t* then, const uint8_t* colours = nullptr) {
   const uint64_t row = (uint64_t(image.bitsPerPixel) * image.width + 31) / 32 * 4;
   const uint64_t step = image.bitsPerPixel / 8;
   // Per-byte tables: the grey sum adds the same products in the same order
@@ -153,6 +162,14 @@ void ApplyEffect(const PDBitmapInfo& image, unsigned char* pixels, EffectType ef
     for (auto& t : table)
       for (uint8_t& v : t) v = then[v];
   }
+  // The duotone has a table row a channel; the others share the first.
+  const int r1 = effect == effectDuotone ? 1 : 0, r2 = effect == effectDuotone ? 2 : 0;
+  // For opaque pixels the colour table folds into the byte tables.
+  uint8_t opaque[3][256];
+  if (colours != nullptr) {
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 256; ++i) opaque[k][i] = colours[table[k][i]];
+  }
   // One loop per effect keeps the inner loops free of branches.
   auto each = [&](auto f) {
     for (uint64_t y = 0; y < image.height; ++y) {
@@ -169,34 +186,50 @@ void ApplyEffect(const PDBitmapInfo& image, unsigned char* pixels, EffectType ef
     if (thousandths != whole * 1000) return static_cast<uint8_t>(std::min<uint32_t>(whole, 255));
     return static_cast<uint8_t>(std::clamp(w0[p[0]] + w1[p[1]] + w2[p[2]], 0.0, 255.0));
   };
-  switch (effect) {
-    case effectBlackWhite: {
-      const uint8_t black = table[0][0], white = table[0][255];
-      each([&](unsigned char* p) {
-        const uint32_t v = uint32_t(p[0]) * 65536 + uint32_t(p[1]) * 256 + p[2];
-        p[0] = p[1] = p[2] = v > 0x7F7F7F ? white : black;
-      });
-      break;
+  // Each effect gives the table index of each channel; store writes them.
+  auto run = [&](auto store) {
+    switch (effect) {
+      case effectBlackWhite:
+        each([&](unsigned char* p) {
+          const uint32_t v = uint32_t(p[0]) * 65536 + uint32_t(p[1]) * 256 + p[2];
+          const uint8_t i = v > 0x7F7F7F ? 255 : 0;
+          store(p, i, i, i);
+        });
+        break;
+      case effectGrayscale:
+      case effectDuotone:
+        each([&](unsigned char* p) {
+          const uint8_t g = grey(p);
+          store(p, g, g, g);
+        });
+        break;
+      default: each([&](unsigned char* p) { store(p, p[0], p[1], p[2]); }); break;
     }
-    case effectGrayscale:
-      each([&](unsigned char* p) { p[0] = p[1] = p[2] = table[0][grey(p)]; });
-      break;
-    case effectDuotone:
-      each([&](unsigned char* p) {
-        const uint8_t g = grey(p);
-        p[0] = table[0][g];
-        p[1] = table[1][g];
-        p[2] = table[2][g];
-      });
-      break;
-    default:
-      each([&](unsigned char* p) {
-        p[0] = table[0][p[0]];
-        p[1] = table[0][p[1]];
-        p[2] = table[0][p[2]];
-      });
-      break;
+  };
+  if (colours == nullptr) {
+    run([&](unsigned char* p, uint8_t i0, uint8_t i1, uint8_t i2) {
+      p[0] = table[0][i0];
+      p[1] = table[r1][i1];
+      p[2] = table[r2][i2];
+    });
+    return;
   }
+  run([&](unsigned char* p, uint8_t i0, uint8_t i1, uint8_t i2) {
+    const unsigned a = p[3];
+    if (a == 255) {
+      p[0] = opaque[0][i0];
+      p[1] = opaque[r1][i1];
+      p[2] = opaque[r2][i2];
+    } else if (a == 0) {
+      p[0] = table[0][i0];
+      p[1] = table[r1][i1];
+      p[2] = table[r2][i2];
+    } else {
+      p[0] = ThroughColourTable(colours, table[0][i0], a);
+      p[1] = ThroughColourTable(colours, table[r1][i1], a);
+      p[2] = ThroughColourTable(colours, table[r2][i2], a);
+    }
+  });
 }
 
 }  // namespace
@@ -210,6 +243,86 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
   }
   ApplyEffect(*image, pixels, effect, color1, color2, nullptr);
   return true;
+}
+
+namespace {
+
+// Brightness and contrast of an XML picture fill as -1..1 (50 percent is
+// 0); a contrast at either end is kept just inside it, where the matrix's
+// tangent and the shift's divisor stay finite.
+struct FillTones {
+  float b, c;
+};
+FillTones TonesOf(const tagPDPptXMLPicFill& fill) {
+  const float b = static_cast<float>(fill.brightness * 2 * 0.01 - 1);
+  float c = static_cast<float>(fill.contrast * 2 * 0.01 - 1);
+  if (std::fabs(c - 1) < 1e-5f) c = 0.999f;
+  if (std::fabs(1 + c) < 1e-5f) c = -0.999f;
+  return {b, c};
+}
+
+}  // namespace
+
+namespace {
+
+// The matrix as a byte table (16.16 fixed point, nearest byte); false when
+// it changes nothing.
+bool ColourMatrixTable(const PDPictureColourMatrix& m, uint8_t table[256]) {
+  const int64_t scale = std::llround(double(m.scale) * 65536);
+  const int64_t offset = std::llround(double(m.offset) * 255 * 65536);
+  if (scale == 65536 && offset == 0) return false;
+  for (int64_t i = 0; i < 256; ++i)
+    table[i] = static_cast<uint8_t>(std::clamp<int64_t>((i * scale + offset + 32768) >> 16, 0, 255));
+  return true;
+}
+
+}  // namespace
+
+bool ApplyPictureFillEffects(const tagPDPptXMLPicFill& fill, Image* picture, bool withMatrix) {
+  const auto [b, c] = TonesOf(fill);
+  const bool effects = std::fabs(b) > 1e-5f || std::fabs(c) > 1e-5f || (fill.effect != 0 && fill.effect != 1);
+  if (!effects || picture == nullptr || picture->empty()) return false;
+  const PDBitmapInfo info{uint32_t(picture->width()), uint32_t(picture->height()), 32};
+  unsigned char* px = picture->pixels().data();
+  const bool shift = std::fabs(b) > 1e-5f && c > 1e-5f;
+  uint8_t levels[256];
+  if (shift) {
+    const int32_t offset = Trunc(b * 255.0f / (1 + c));
+    for (int i = 0; i < 256; ++i) levels[i] = static_cast<uint8_t>(std::clamp<int64_t>(int64_t(i) + offset, 0, 255));
+  }
+  uint8_t matrix[256];
+  const bool colours = withMatrix && ColourMatrixTable(PictureFillColourMatrix(fill, shift), matrix);
+  // The effect, then the brightness shift over what it wrote, then the
+  // matrix, in one pass.
+  const EffectType kinds[] = {effectBlackWhite, effectGrayscale, effectDuotone};
+  const int k = fill.effect == 3 ? 0 : fill.effect == 2 ? 1 : fill.effect == 4 ? 2 : -1;
+  if (k >= 0) {
+    ApplyEffect(info, px, kinds[k], fill.effectData.duotone[0], fill.effectData.duotone[1], shift ? levels : nullptr,
+                colours ? matrix : nullptr);
+  } else if (shift || colours) {
+    ApplyEffect(info, px, effectLevels, 0, 0, shift ? levels : nullptr, colours ? matrix : nullptr);
+  }
+  return shift;
+}
+
+PDPictureColourMatrix PictureFillColourMatrix(const tagPDPptXMLPicFill& fill, bool shifted) {
+  const auto [b, c] = TonesOf(fill);
+  // A brightness the shift has taken is not applied twice; with a lowered
+  // contrast it is scaled down as the colours are.
+  double bright = shifted ? 0.0 : double(b);
+  if (!shifted && std::fabs(bright) > 1e-4 && c < 0) bright /= 1 - double(c);
+  // Contrast turns the line v -> v about the mid-point 0.5: 45 degrees at
+  // 50 percent, steeper above, flatter below.
+  const double t = std::tan(M_PI / 4 * (1 + double(c)));
+  return {static_cast<float>(t), static_cast<float>(bright + 0.5 * (1 - t))};
+}
+
+void ApplyPictureColourMatrix(const PDPictureColourMatrix& m, Image* picture) {
+  if (picture == nullptr || picture->empty()) return;
+  uint8_t table[256];
+  if (!ColourMatrixTable(m, table)) return;
+  const PDBitmapInfo info{uint32_t(picture->width()), uint32_t(picture->height()), 32};
+  ApplyEffect(info, picture->pixels().data(), effectLevels, 0, 0, nullptr, table);
 }
 
 int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE size, float angle, tagPOINT center,
@@ -231,31 +344,8 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     picture = Crop(picture, Trunc(x0), Trunc(y0), Trunc(std::fabs(x1 - x0)), Trunc(std::fabs(y1 - y0)));
   }
 
-  // Colour effects, on a copy of the pixels.
-  const float b = static_cast<float>(fill->brightness * 2 * 0.01 - 1);
-  float c = static_cast<float>(fill->contrast * 2 * 0.01 - 1);
-  if (std::fabs(c - 1) < 1e-5f) c = 0.999f;
-  if (std::fabs(1 + c) < 1e-5f) c = -0.999f;
-  const bool effects = std::fabs(b) > 1e-5f || std::fabs(c) > 1e-5f || (fill->effect != 0 && fill->effect != 1);
-  if (effects && !picture.empty()) {
-    const PDBitmapInfo info{uint32_t(picture.width()), uint32_t(picture.height()), 32};
-    unsigned char* px = picture.pixels().data();
-    const bool shift = std::fabs(b) > 1e-5f && c > 1e-5f;
-    uint8_t levels[256];
-    if (shift) {
-      const int32_t offset = Trunc(b * 255.0f / (1 + c));
-      for (int i = 0; i < 256; ++i) levels[i] = static_cast<uint8_t>(std::clamp<int64_t>(int64_t(i) + offset, 0, 255));
-    }
-    // The effect, then the brightness shift over what it wrote.
-    const EffectType kinds[] = {effectBlackWhite, effectGrayscale, effectDuotone};
-    const int k = fill->effect == 3 ? 0 : fill->effect == 2 ? 1 : fill->effect == 4 ? 2 : -1;
-    if (k >= 0) {
-      ApplyEffect(info, px, kinds[k], fill->effectData.duotone[0], fill->effectData.duotone[1],
-                  shift ? levels : nullptr);
-    } else if (shift) {
-      ApplyEffect(info, px, effectLevels, 0, 0, levels);
-    }
-  }
+  // Colour effects on the pixels and the matrix they are drawn through.
+  ApplyPictureFillEffects(*fill, &picture, true);
 
   // Placement: only stretching draws.
   if (fill->mode != 1 || picture.empty()) return 1;

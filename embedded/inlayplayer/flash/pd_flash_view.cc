@@ -1,5 +1,7 @@
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "platform/base/run_loop.h"
@@ -32,6 +34,18 @@ CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
   }
 }
 
+CPDFlashPlaceholder::~CPDFlashPlaceholder() {
+  if (movie_) movie_->setDelegate(nullptr);
+}
+
+namespace {
+// A local file the movie layer may open: a file URL or an absolute path.
+// Remote videos are not opened: their open would hold up the page.
+bool IsLocalVideo(const std::string& url) {
+  return strncasecmp(url.c_str(), "file:", 5) == 0 || (!url.empty() && url[0] == '/');
+}
+}  // namespace
+
 FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) {
   if (!Defines(name)) return {};
   if (name == "SetFrame") {
@@ -39,20 +53,51 @@ FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, cons
       box_ = platform::gfx::Rect(0, 0, std::max(0.0, args[0].number), std::max(0.0, args[1].number));
     }
   } else if (name == "StartMovie") {
+    if (!movie_ && !args.empty() && args[0].IsString() && IsLocalVideo(args[0].text)) {
+      movie_ = platform::media::Movie::Open(args[0].text);
+      if (movie_) movie_->setDelegate(this);
+    }
+    if (movie_) movie_->play();
     playing_ = true;
     status_ = "play";
+    Changed();
   } else if (name == "PauseMovie") {
+    if (movie_) movie_->stop();
     playing_ = false;
     status_ = "pause";
   } else if (name == "StopMovie") {
+    if (movie_) {
+      movie_->stop();
+      movie_->gotoBeginning();
+      Changed();
+    }
     playing_ = false;
     status_ = "stop";
-  } else if (name == "GetCurrPos" || name == "GetDuration") {
-    return FlashScriptValue::Number(0);
+  } else if (name == "SeekMovie") {
+    if (movie_ && !args.empty() && args[0].IsNumber() && args[0].number >= 0) {
+      movie_->setCurrentTime(platform::media::TimeValue::FromSeconds(args[0].number, movie_->timeScale()));
+      Changed();
+    }
+  } else if (name == "GetCurrPos") {
+    return FlashScriptValue::Number(movie_ ? movie_->currentTime().Seconds() : 0);
+  } else if (name == "GetDuration") {
+    return FlashScriptValue::Number(movie_ ? movie_->duration().Seconds() : 0);
   } else if (name == "GetPlayStatus") {
     return FlashScriptValue::String(status_);
   }
   return {};
+}
+
+void CPDFlashPlaceholder::movieTimeDidChange(platform::media::Movie&) { Changed(); }
+
+void CPDFlashPlaceholder::movieDidEnd(platform::media::Movie&) {
+  playing_ = false;
+  status_ = "stop";
+  Changed();
+}
+
+void CPDFlashPlaceholder::Changed() {
+  if (changed) changed();
 }
 
 std::string CPDFlashPlaceholder::Evaluate(const std::string& expression) {
@@ -65,6 +110,19 @@ std::string CPDFlashPlaceholder::Evaluate(const std::string& expression) {
 
 void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
   if (box_.width() <= 0 || box_.height() <= 0) return;
+  if (movie_ && movie_->hasVideo()) {
+    const platform::gfx::Image picture = movie_->currentPicture();
+    if (!picture.empty()) {
+      // Fitted into the box, aspect kept, centred; black around it.
+      const double scale = std::min(box_.width() / picture.width(), box_.height() / picture.height());
+      const double w = picture.width() * scale, h = picture.height() * scale;
+      context.SetFillColor(platform::gfx::Color::Black());
+      context.FillRect(box_);
+      context.DrawImage(
+          platform::gfx::Rect(box_.x() + (box_.width() - w) / 2, box_.y() + (box_.height() - h) / 2, w, h), picture);
+      return;
+    }
+  }
   context.Save();
   context.ClipToRect(box_);
   context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
@@ -105,6 +163,7 @@ void CPDFlashView::FinishLoad(unsigned generation) {
   loading_ = false;
   if (Factory()) element_ = Factory()(page_);
   if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  element_->changed = [this] { SetNeedsDisplay(); };
   SetNeedsDisplay();
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }

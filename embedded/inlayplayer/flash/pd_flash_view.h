@@ -15,6 +15,7 @@
 
 #include "embedded/inlayplayer/web/pd_web_view.h"
 #include "platform/gfx/rect.h"
+#include "platform/media/movie.h"
 
 namespace platform::gfx {
 class Context;
@@ -59,6 +60,8 @@ class CPDFlashScriptElement {
   virtual std::string Evaluate(const std::string& expression) = 0;
   // Draws over the page, in the web view's coordinates.
   virtual void Draw(platform::gfx::Context& context) { (void)context; }
+  // Called when what Draw shows has changed (set by the web view).
+  std::function<void()> changed;
 };
 
 // Makes the element of a page that finished loading, from its text.
@@ -68,12 +71,18 @@ void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
 
 // The placeholder element. It answers the functions the page text defines
 // and the element expressions the pages use: lengths and positions 0,
-// the play state as last commanded.
-class CPDFlashPlaceholder : public CPDFlashScriptElement {
+// the play state as last commanded. A Flash video is an ordinary movie
+// container, though: the video page's player, given a local file (a file
+// URL or an absolute path) to start, plays it through the movie layer and
+// shows its pictures in the embed's box, aspect kept; positions and the
+// duration are then the movie's, in seconds. A video that does not open,
+// a remote one and a Flash movie show the notice.
+class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::media::MovieDelegate {
  public:
   static constexpr char kNotice[] = "Flash content cannot be played on this system";
 
   explicit CPDFlashPlaceholder(const std::string& page);
+  ~CPDFlashPlaceholder() override;
   FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) override;
   std::string Evaluate(const std::string& expression) override;
   void Draw(platform::gfx::Context& context) override;
@@ -81,12 +90,19 @@ class CPDFlashPlaceholder : public CPDFlashScriptElement {
   // The embed's box as the page last set it.
   const platform::gfx::Rect& Box() const { return box_; }
   bool Defines(const std::string& function) const { return functions_.count(function) != 0; }
+  // The Flash video playing, when one opened.
+  platform::media::Movie* movie() const { return movie_.get(); }
 
  private:
+  void movieTimeDidChange(platform::media::Movie&) override;
+  void movieDidEnd(platform::media::Movie&) override;
+  void Changed();
+
   std::set<std::string> functions_;
   platform::gfx::Rect box_;
   bool playing_ = false;
   std::string status_ = "stop";
+  std::unique_ptr<platform::media::Movie> movie_;
 };
 
 class CPDFlashView : public CPDWebView {

@@ -26,6 +26,7 @@
 #include "embedded/inlayplayer/movie/pd_movie_panels.h"
 #include "embedded/inlayplayer/sync_records.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
+#include "embedded/inlayplayer/tests/fake_movie.h"
 #include "embedded/inlayplayer/tests/scripted_flash_element.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/playback_stream.h"
@@ -743,6 +744,127 @@ TEST_F(FlashTest, AFlashObjectShowsThePlaceholderAndFollowsThePresenter) {
   app->Release();
   loop().RunFor(milliseconds(1000));
   EXPECT_TRUE(page.subviews().empty());
+}
+
+// A movie of one flat colour, 4 x 3.
+class FlatMovie : public inlay_testing::FakeMovie {
+ public:
+  FlatMovie() : FakeMovie(21, {4, 3}) {}
+  std::shared_ptr<const platform::media::MoviePicture> currentNativePicture() override {
+    auto p = std::make_shared<platform::media::MoviePicture>();
+    p->width = 4;
+    p->height = 3;
+    p->words.assign(12, 0xFF20C040u);
+    return p;
+  }
+};
+
+TEST_F(FlashTest, AFlashVideoShowsItsPicturesAndTimesThroughTheMovieLayer) {
+  FlashScript::Uninstall();  // the real element
+  std::vector<std::string> opened;
+  FlatMovie* movie = nullptr;
+  platform::media::Movie::SetFactoryForTesting([&](const std::string& url) -> std::unique_ptr<platform::media::Movie> {
+    opened.push_back(url);
+    auto m = std::make_unique<FlatMovie>();
+    movie = m.get();
+    return m;
+  });
+  inlay_testing::FakeContainer container;
+  platform::ui::View page{platform::gfx::Rect(0, 0, 800, 600)};
+  bool accepted = false;
+  auto* app = new CInlayPlayerApp(&container, "TandorFlh", HMF_CTX_CREATED, const_cast<char*>("clip.flv"),
+                                  const_cast<char*>("/talks/clip.flv"), accepted);
+  tagHMFRect r{50, 40, 650, 440};
+  ASSERT_EQ(app->CreateActiveUI(&page, &r), 0);
+  auto* flash = dynamic_cast<CFlashCtrlView*>(app->GetPlayer());
+  ASSERT_NE(flash, nullptr);
+  loop().RunUntilIdle();
+  ASSERT_TRUE(flash->IsMovieReady());
+  EXPECT_TRUE(opened.empty());  // nothing opens before a play
+
+  tagVideoStatus play;
+  play.nStatus = 4;
+  play.pos = 0;
+  std::vector<uint8_t> record = CSceneRecord::BuildScene(play);
+  app->OnCommandData(record.data(), record.size(), 1, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "file:///talks/clip.flv");
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->rate(), 1.0f);
+  CPDFlashContainerControl& control = *flash->GetPDFlashContainerControl();
+  EXPECT_EQ(control.GetLength(), 21000);
+  movie->AdvanceSeconds(5);
+  EXPECT_EQ(control.GetCurrentPosition(), 5000);
+
+  // The picture fills the box's height, aspect kept, centred across it.
+  CPDFlashView* web = flash->ContainerView()->WebView();
+  auto* element = dynamic_cast<CPDFlashPlaceholder*>(web->element());
+  ASSERT_NE(element, nullptr);
+  const platform::gfx::Rect box = element->Box();
+  ASSERT_GT(box.width(), box.height() * 4 / 3);
+  platform::gfx::RecordingContext rec;
+  page.DisplayTree(rec, platform::gfx::Rect(0, 0, 800, 600));
+  const auto images = rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+  auto it = std::find_if(images.begin(), images.end(), [](const auto& op) { return op.image_width == 4; });
+  ASSERT_NE(it, images.end());
+  const double w = box.height() * 4 / 3;
+  EXPECT_DOUBLE_EQ(it->rect.width(), w);
+  EXPECT_DOUBLE_EQ(it->rect.height(), box.height());
+  EXPECT_DOUBLE_EQ(it->rect.x(), (box.width() - w) / 2);
+  EXPECT_DOUBLE_EQ(it->rect.y(), 0);
+  const auto texts = rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText);
+  EXPECT_TRUE(
+      std::none_of(texts.begin(), texts.end(), [](const auto& op) { return op.text == CPDFlashPlaceholder::kNotice; }));
+
+  // A pause holds the time and seeks; a stop while playing goes back to the
+  // start.
+  tagVideoStatus pause;
+  pause.nStatus = 3;
+  pause.pos = 12000;
+  record = CSceneRecord::BuildScene(pause);
+  app->OnCommandData(record.data(), record.size(), 1, 0);
+  EXPECT_EQ(movie->rate(), 0.0f);
+  EXPECT_EQ(control.GetCurrentPosition(), 12000);
+  play.pos = 12000;
+  record = CSceneRecord::BuildScene(play);
+  app->OnCommandData(record.data(), record.size(), 1, 0);
+  EXPECT_EQ(movie->rate(), 1.0f);
+  EXPECT_EQ(opened.size(), 1u);  // the same movie plays on
+  tagVideoStatus stop;
+  stop.nStatus = 2;
+  stop.pos = 0;
+  record = CSceneRecord::BuildScene(stop);
+  app->OnCommandData(record.data(), record.size(), 1, 0);
+  EXPECT_EQ(movie->rate(), 0.0f);
+  EXPECT_EQ(control.GetCurrentPosition(), 0);
+
+  app->Release();
+  loop().RunFor(milliseconds(1000));
+  platform::media::Movie::SetFactoryForTesting(nullptr);
+}
+
+TEST_F(FlashTest, OnlyALocalFlashVideoIsOpened) {
+  FlashScript::Uninstall();
+  std::vector<std::string> opened;
+  platform::media::Movie::SetFactoryForTesting([&](const std::string& url) -> std::unique_ptr<platform::media::Movie> {
+    opened.push_back(url);
+    return std::make_unique<FlatMovie>();
+  });
+  const struct {
+    const char* url;
+    bool opens;
+  } cases[] = {{"file:///v/a.flv", true}, {"http://127.0.0.1:1/a.flv", false}, {"rtmp://h/a.flv", false}};
+  for (const auto& c : cases) {
+    NewPlayer();
+    player->AttachMovieFromFileURL(c.url);
+    loop().RunUntilIdle();
+    opened.clear();
+    Control().Play();
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
+    player.reset();
+    loop().RunFor(milliseconds(1000));
+  }
+  platform::media::Movie::SetFactoryForTesting(nullptr);
 }
 
 }  // namespace

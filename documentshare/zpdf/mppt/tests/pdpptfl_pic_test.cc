@@ -277,24 +277,90 @@ TEST(PictureEffects, TransparencyScalesThePicturesAlpha) {
   }
 }
 
-TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
-  Image grey(4, 4);
+// A 4 x 4 picture of one colour, as PNG bytes.
+std::vector<uint8_t> OneColourPng(Image::Pixel colour) {
+  Image img(4, 4);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) grey.SetPixel(x, y, {100, 150, 200, 255});
-  std::vector<uint8_t> bytes = grey.EncodePng().value();
+    for (int x = 0; x < 4; ++x) img.SetPixel(x, y, colour);
+  return img.EncodePng().value();
+}
+
+TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
+  // The first stage, on the picture's pixels: the effect, then a brightness
+  // with a contrast above 50 shifted by trunc(b x 255 / (1 + c)).
+  std::vector<uint8_t> bytes = OneColourPng({100, 150, 200, 255});
+  const struct {
+    int8_t brightness, contrast;
+    uint8_t effect;
+    bool shifted;
+    Image::Pixel out;
+  } cases[] = {
+      {75, 60, 0, true, {206, 255, 255, 255}},
+      {75, 50, 0, false, {100, 150, 200, 255}},
+      {50, 50, 0, false, {100, 150, 200, 255}},
+      // A lowered contrast takes no shift here.
+      {75, 40, 0, false, {100, 150, 200, 255}},
+      // Brightness 25: trunc(-0.5 x 255 / 1.2) = -106, clamped at 0.
+      {25, 60, 0, true, {0, 44, 94, 255}},
+      // The effect first, then the shift: grey 144 from black to white, + 106.
+      {75, 60, 4, true, {250, 250, 250, 255}},
+      // Black (0x6496C8 is not above 0x7F7F7F), + 106.
+      {75, 60, 3, true, {106, 106, 106, 255}},
+      {50, 50, 2, false, {144, 144, 144, 255}},
+  };
+  for (const auto& c : cases) {
+    tagPDPptXMLPicFill f{};
+    f.picture = {{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    f.brightness = c.brightness;
+    f.contrast = c.contrast;
+    f.effect = c.effect;
+    f.effectData.duotone[0] = 0x000000;
+    f.effectData.duotone[1] = 0xFFFFFF;
+    Image picture;
+    ASSERT_TRUE(DecodePptPicture(f.picture, 0, &picture));
+    EXPECT_EQ(ApplyPictureFillEffects(f, &picture), c.shifted) << int(c.brightness) << "/" << int(c.contrast);
+    EXPECT_EQ(picture.PixelAt(2, 2), c.out) << int(c.brightness) << "/" << int(c.contrast);
+  }
+}
+
+TEST(PictureEffects, ContrastTurnsTheColoursAboutTheMidPoint) {
+  // What is drawn: after the first stage, each channel v (0..1) goes to
+  // t x v + o with t = tan(45 degrees x (1 + c)) and o = b' + 0.5 x (1 - t),
+  // b' being 0 after a shift, b / (1 - c) for a lowered contrast, else b;
+  // nearest byte, clamped. Worked by hand for (100, 150, 200):
+  std::vector<uint8_t> bytes = OneColourPng({100, 150, 200, 255});
   const struct {
     int8_t brightness, contrast;
     uint8_t effect;
     Image::Pixel out;
   } cases[] = {
-      {75, 60, 0, {206, 255, 255, 255}},
-      {75, 50, 0, {100, 150, 200, 255}},
+      // c = 0, t = 1: the brightness alone, + 0.4 x 255 = 102.
+      {70, 50, 0, {202, 252, 255, 255}},
+      // c = 0.2, t = tan 54 = 1.37638, o = -0.18819 (-47.99 a byte):
+      // 137.64 - 47.99, 206.46 - 47.99, 275.28 - 47.99.
+      {50, 60, 0, {90, 158, 227, 255}},
+      // Shifted to (206, 255, 255) first, then only the contrast.
+      {75, 60, 0, {236, 255, 255, 255}},
+      // Shifted down to (0, 44, 94), then 1.37638 v - 47.99.
+      {25, 60, 0, {0, 13, 81, 255}},
+      // c = -0.2, t = tan 36 = 0.72654, o = 0.13673 (34.87 a byte).
+      {50, 40, 0, {108, 144, 180, 255}},
+      // b = 0.4 over 1.2: o = 0.33333 + 0.13673 (119.87 a byte).
+      {70, 40, 0, {193, 229, 255, 255}},
+      // c = -0.1, t = tan 40.5 = 0.85408, b = -0.4 / 1.1: o = -0.29068.
+      {30, 45, 0, {11, 54, 97, 255}},
+      // Contrast 100 is kept at 0.999: below the mid-point black, above white.
+      {50, 100, 0, {0, 255, 255, 255}},
       {50, 50, 0, {100, 150, 200, 255}},
-      // The effect first, then the shift: grey 144 from black to white, + 106.
-      {75, 60, 4, {250, 250, 250, 255}},
-      // Black (0x6496C8 is not above 0x7F7F7F), + 106.
-      {75, 60, 3, {106, 106, 106, 255}},
+      // Grey 144 from the effect; c = 0 and b = 0 leave it.
       {50, 50, 2, {144, 144, 144, 255}},
+      // The effect first: grey 144, then 1.37638 x 144 - 47.99.
+      {50, 60, 2, {150, 150, 150, 255}},
+      // Black from the effect, then 0.72654 x 0 + 34.87.
+      {50, 40, 3, {35, 35, 35, 255}},
+      // Grey 144 from (200, 0, 100) to (0, 255, 100) is (88, 144, 100), each
+      // channel then through 1.37638 v - 47.99.
+      {50, 60, 4, {73, 150, 90, 255}},
   };
   for (const auto& c : cases) {
     BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
@@ -307,13 +373,26 @@ TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
     f.contrast = c.contrast;
     f.mode = 1;
     f.effect = c.effect;
-    f.effectData.duotone[0] = 0x000000;
-    f.effectData.duotone[1] = 0xFFFFFF;
+    f.effectData.duotone[0] = 0x6400C8;
+    f.effectData.duotone[1] = 0x64FF00;
     bitmap.AddRect({0, 0, 4, 4});
     ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
     EXPECT_EQ(bitmap.ToImage().PixelAt(2, 2), c.out) << int(c.brightness) << "/" << int(c.contrast);
     DvSetCurrentGC(nullptr);
   }
+}
+
+TEST(PictureEffects, TheMatrixWorksOnColoursNotOnPremultipliedBytes) {
+  // Offset 0.25 (63.75 a byte) at scale 1: an opaque 100 becomes 164; a
+  // half-covered pixel of colour 100 (50 premultiplied) becomes
+  // colour 164 (82 premultiplied), not 50 + 64; a clear pixel stays clear.
+  Image img(3, 1);
+  uint8_t* p = img.pixels().data();
+  const uint8_t in[] = {100, 100, 100, 255, 50, 50, 50, 128, 0, 0, 0, 0};
+  std::memcpy(p, in, sizeof in);
+  ApplyPictureColourMatrix({1.0f, 0.25f}, &img);
+  const std::vector<uint8_t> out(p, p + 12);
+  EXPECT_EQ(out, (std::vector<uint8_t>{164, 164, 164, 255, 82, 82, 82, 128, 0, 0, 0, 0}));
 }
 
 TEST(PictureColours, Resampling) {
