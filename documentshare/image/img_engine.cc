@@ -257,6 +257,13 @@ int InitJpegEngine(int) {
 
 void FreeJpegEngine() { g_JpegModule.initialised = 0; }
 
+// Error-manager operations of the older interface, kept as entry points;
+// the error manager installs the drawing layer's quiet ones instead.
+void PDJpegEmitErrorMessage(j_common_ptr, int) {}
+void PDJpegOutputErrorMessage(j_common_ptr) {}
+void PDJpegFormatErrorMessage(j_common_ptr, char*) {}
+void PDJpegResetErrorMgr(j_common_ptr) {}
+
 int ConvertWindowsDIBtoTrueColorJpegDIB(const uint8_t* rows, uint8_t* out, int32_t line, int32_t width,
                                         int32_t height, uint16_t bitCount, const uint8_t* palette) {
   if (rows == nullptr || out == nullptr || line < 0 || line >= height) return 0;

@@ -16,6 +16,8 @@ struct tagJpegModule {
   uint32_t initialised;
 };
 
+struct jpeg_common_struct;
+
 extern tagZipModule g_ZipModule;
 extern tagJpegModule g_JpegModule;
 
@@ -36,6 +38,11 @@ uint32_t TestZipIsAcceptable(const uint8_t* rows, int32_t width, int32_t height,
 
 int InitJpegEngine(int unused);
 void FreeJpegEngine();
+// Do nothing; nothing installs them.
+void PDJpegEmitErrorMessage(jpeg_common_struct* cinfo, int level);
+void PDJpegOutputErrorMessage(jpeg_common_struct* cinfo);
+void PDJpegFormatErrorMessage(jpeg_common_struct* cinfo, char* buffer);
+void PDJpegResetErrorMgr(jpeg_common_struct* cinfo);
 // Bottom-up bitmap rows (4, 8, 16, 24 or 32 bits) to a JPEG stream; a
 // negative quality keeps the coder's default.
 uint8_t* JpegCompressBitmap(const uint8_t* rows, int32_t width, int32_t height, uint16_t bitCount,

@@ -28,13 +28,13 @@ bool Append(Destination* d, const JOCTET* bytes, uint64_t n, uint64_t step) {
   return true;
 }
 
-void InitDest(j_compress_ptr cinfo) {
+void JpegInitBitmapDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
   d->pub.next_output_byte = d->staging;
   d->pub.free_in_buffer = kJpegStaging;
 }
 
-boolean EmptyDest(j_compress_ptr cinfo) {
+boolean JpegEmptyBitmapDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
   if (!Append(d, d->staging, kJpegStaging, kJpegOutputStep)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
   d->pub.next_output_byte = d->staging;
@@ -42,7 +42,7 @@ boolean EmptyDest(j_compress_ptr cinfo) {
   return TRUE;
 }
 
-void TermDest(j_compress_ptr cinfo) {
+void JpegTermBitmapDest(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
   const uint64_t pending = kJpegStaging - d->pub.free_in_buffer;
   if (pending > 0 && !Append(d, d->staging, pending, pending)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
@@ -50,7 +50,7 @@ void TermDest(j_compress_ptr cinfo) {
 
 using Source = JpegMemorySource;
 
-void InitSource(j_decompress_ptr cinfo) {
+void JpegInitBitmapSrc(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
   s->pub.next_input_byte = nullptr;
   s->pub.bytes_in_buffer = 0;
@@ -58,7 +58,7 @@ void InitSource(j_decompress_ptr cinfo) {
 
 // The stream is in memory already: libjpeg reads it in place, all that is
 // left at once (its fast Huffman path wants a few kilobytes ahead).
-boolean FillSource(j_decompress_ptr cinfo) {
+boolean JpegReadBitmapSrc(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
   if (s->offset >= s->length) return FALSE;  // suspend: the data ended
   s->pub.next_input_byte = s->data + s->offset;
@@ -67,7 +67,7 @@ boolean FillSource(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
-void SkipSource(j_decompress_ptr cinfo, long n) {
+void JpegSkipBitmapSrcData(j_decompress_ptr cinfo, long n) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
   if (n <= 0) return;
   if (uint64_t(n) <= s->pub.bytes_in_buffer) {
@@ -80,7 +80,10 @@ void SkipSource(j_decompress_ptr cinfo, long n) {
   s->pub.bytes_in_buffer = 0;
 }
 
-void TermSource(j_decompress_ptr) {}
+// The library's own resync: it answers true unless the data ended.
+boolean JpegRestartBitmapSrc(j_decompress_ptr cinfo, int desired) { return jpeg_resync_to_restart(cinfo, desired); }
+
+void JpegTermBitmapSrc(j_decompress_ptr) {}
 
 }  // namespace
 
@@ -99,9 +102,9 @@ bool JpegUseMemoryDestination(j_compress_ptr cinfo, JpegMemoryDestination* dest,
   dest->buffer = static_cast<uint8_t*>(allocator.grow(nullptr, kJpegOutputStep));
   if (!dest->buffer) return false;
   dest->allocated = dest->unwritten = kJpegOutputStep;
-  dest->pub.init_destination = InitDest;
-  dest->pub.empty_output_buffer = EmptyDest;
-  dest->pub.term_destination = TermDest;
+  dest->pub.init_destination = JpegInitBitmapDest;
+  dest->pub.empty_output_buffer = JpegEmptyBitmapDest;
+  dest->pub.term_destination = JpegTermBitmapDest;
   cinfo->dest = &dest->pub;
   return true;
 }
@@ -110,11 +113,11 @@ void JpegUseMemorySource(j_decompress_ptr cinfo, JpegMemorySource* src, const ui
   src->data = data;
   src->length = length;
   src->offset = 0;
-  src->pub.init_source = InitSource;
-  src->pub.fill_input_buffer = FillSource;
-  src->pub.skip_input_data = SkipSource;
-  src->pub.resync_to_restart = jpeg_resync_to_restart;
-  src->pub.term_source = TermSource;
+  src->pub.init_source = JpegInitBitmapSrc;
+  src->pub.fill_input_buffer = JpegReadBitmapSrc;
+  src->pub.skip_input_data = JpegSkipBitmapSrcData;
+  src->pub.resync_to_restart = JpegRestartBitmapSrc;
+  src->pub.term_source = JpegTermBitmapSrc;
   cinfo->src = &src->pub;
 }
 

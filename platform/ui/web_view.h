@@ -63,6 +63,10 @@ class WebPage {
   // The page's last picture, for engines drawn offscreen; null for
   // engines that draw themselves over the window.
   virtual const gfx::Image* Picture() const { return nullptr; }
+  // The bytes of the page the main frame shows, as they were loaded: from
+  // when its load is told finished until another page takes its place (a
+  // load that fails before it shows anything leaves it); empty before.
+  virtual std::string MainResourceData() const { return {}; }
   // What the page shows now, taken on a later turn; none when it cannot.
   virtual void Snapshot(std::function<void(std::optional<gfx::Image>)> done) {
     if (done) done(std::nullopt);

@@ -23,9 +23,6 @@
 
 namespace {
 
-tagPDPoint g_textPosition{0, 0};
-tagPDPoint g_lastRunStart{-1, -1};
-
 int32_t Truncate(double v) {
   if (!(v > -2147483648.0)) return INT32_MIN;
   if (!(v < 2147483647.0)) return INT32_MAX;
@@ -98,12 +95,12 @@ void DrawWithSystemFace(platform::gfx::Context& cg, const GraphicContext* gc, co
 
 }  // namespace
 
-tagPDPoint& PDCurrentTextPosition() { return g_textPosition; }
-tagPDPoint& PDLastPositionRunStart() { return g_lastRunStart; }
+tagPDPoint& PDCurrentTextPosition() { return g_CP; }
+tagPDPoint& PDLastPositionRunStart() { return g_RP; }
 
 void PDResetTextPosition() {
-  g_textPosition = tagPDPoint{0, 0};
-  g_lastRunStart = tagPDPoint{-1, -1};
+  g_CP = tagPDPoint{0, 0};
+  g_RP = tagPDPoint{-1, -1};
 }
 
 tagPDPoint ScalePoint(float s, tagPDPoint p) {
@@ -181,11 +178,11 @@ int MacDrawTextFFusion(void* context, tagPDPoint& position, tagPDPoint& cellSize
   bool continues = false;
   const uint32_t bits = FirstSetBit(align, {0x10, 0x20, 0x40}) | FirstSetBit(align, {0x01, 0x02, 0x04});
   if ((align & 0x80) != 0) {
-    if (at.x == g_lastRunStart.x && at.y == g_lastRunStart.y) {
+    if (at.x == g_RP.x && at.y == g_RP.y) {
       word = 0x92;
       continues = true;
     } else {
-      g_lastRunStart = at;
+      g_RP = at;
       word |= bits | 0x80;
     }
   } else {
@@ -199,8 +196,8 @@ int MacDrawTextFFusion(void* context, tagPDPoint& position, tagPDPoint& cellSize
   int32_t x = at.x;
   int32_t y = Truncate(corrected);
   if (continues) {
-    x = g_textPosition.x;
-    y = g_textPosition.y;
+    x = g_CP.x;
+    y = g_CP.y;
   }
 
   const tagPDFontDescriptor empty{};
@@ -244,8 +241,8 @@ int MacDrawTextFFusion(void* context, tagPDPoint& position, tagPDPoint& cellSize
     request.escapement = d.nEscapement;
     space->SetTextGreyLevel(4);
     const int16_t background = (text.byOptions & 0x01) != 0 ? 2 : 1;
-    space->FFTextOut(x, y, chars.c_str(), text.dwCount, advances.empty() ? nullptr : advances.data(),
-                     g_textPosition, &request, tagPOINT{ref.x, ref.y}, scaled, background, text.byTransparency);
+    space->FFTextOut(x, y, chars.c_str(), text.dwCount, advances.empty() ? nullptr : advances.data(), g_CP, &request,
+                     tagPOINT{ref.x, ref.y}, scaled, background, text.byTransparency);
   } else {
     DrawWithSystemFace(*cg, gc, chars, faceName, d, second, text, scaled, s, x, y);
   }

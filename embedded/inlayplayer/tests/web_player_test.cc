@@ -246,6 +246,27 @@ TEST_F(WebPlayerTest, DocumentKeepsAnAddressUntilItsWindowExists) {
   EXPECT_EQ(CPDWebDocumentController::Shared().openUntitledDocumentOfType("Other"), nullptr);
 }
 
+// A file opened as a web document loads the file's address: the bytes
+// an address gives a meaning of their own are escaped in the name.
+TEST_F(WebPlayerTest, AFileDocumentLoadsTheFilesAddress) {
+  const struct {
+    std::string path, address;
+  } cases[] = {
+      {"/talks/page.html", "file:///talks/page.html"},
+      {"/talks/notes #1?.html", "file:///talks/notes%20%231%3F.html"},
+      {"/talks/100%.html", "file:///talks/100%25.html"},
+      {"/caf\xc3\xa9/a.html", "file:///caf%C3%A9/a.html"},
+  };
+  for (const auto& c : cases) {
+    engines.clear();
+    CPDWebDocument doc;
+    EXPECT_TRUE(doc.readFromFile_ofType(c.path, kPDWebDocumentType));
+    doc.makeWindowControllers();
+    ASSERT_EQ(engines.size(), 1u) << c.path;
+    EXPECT_EQ(engines[0]->loads, std::vector<std::string>{c.address}) << c.path;
+  }
+}
+
 // Without a display no web view can show a page: the views stay blank and
 // the trace says so once.
 TEST(WebEngineChoiceTest, WithoutADisplayPagesStayBlankAndTheTraceSaysSoOnce) {

@@ -56,8 +56,31 @@ bool CPDWebDocument::readFromURL_ofType_error(const std::string& url, const std:
   return true;
 }
 
+namespace {
+
+// The file address of a path: every byte but the unreserved ones and the
+// slashes escaped, so "#", "?" and "%" stay part of the name.
+std::string FileAddressOf(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool CPDWebDocument::readFromFile_ofType(const std::string& path, const std::string& type) {
-  return readFromURL_ofType_error("file://" + path, type);
+  return readFromURL_ofType_error(FileAddressOf(path), type);
 }
 
 std::string CPDWebDocument::dataRepresentationOfType(const std::string&) {

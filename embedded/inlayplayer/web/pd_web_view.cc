@@ -73,6 +73,7 @@ class PageEngine : public CPDWebEngine {
   }
   platform::ui::WebView* WebView() const override { return web_; }
   std::string Title() const override { return title_; }
+  std::string PageData() override { return web_->page().MainResourceData(); }
 
  private:
   CPDWebView& view_;

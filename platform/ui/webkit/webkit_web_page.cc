@@ -55,6 +55,7 @@ class WebKitWebPage : public WebPage {
     webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
     for (auto* pending : pending_) pending->page = nullptr;
     for (auto* shot : shots_) shot->page = nullptr;
+    for (auto* fetch : fetches_) fetch->page = nullptr;
     // Loads still going end with the page.
     for (auto* load : loads_) {
       g_signal_handlers_disconnect_by_data(load->resource, load);
@@ -107,6 +108,7 @@ class WebKitWebPage : public WebPage {
     if (loaded_) TakePicture();
   }
   const gfx::Image* Picture() const override { return picture_.empty() ? nullptr : &picture_; }
+  std::string MainResourceData() const override { return main_data_; }
   void Snapshot(std::function<void(std::optional<gfx::Image>)> done) override {
     auto* shot = new Shot{this, std::move(done)};
     shots_.push_back(shot);
@@ -128,6 +130,11 @@ class WebKitWebPage : public WebPage {
   struct Shot {
     WebKitWebPage* page;
     std::function<void(std::optional<gfx::Image>)> done;
+  };
+  // The main resource's bytes on their way; page is cleared when a newer
+  // load starts or the page goes.
+  struct Fetch {
+    WebKitWebPage* page;
   };
 
   void TakePicture() {
@@ -260,18 +267,52 @@ class WebKitWebPage : public WebPage {
     return TRUE;
   }
 
-  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // The finish is told once the page's bytes are kept, so whoever hears
+  // it can have them at once.
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* page = static_cast<WebKitWebPage*>(self);
     if (event == WEBKIT_LOAD_FINISHED && !page->failed_) {
-      page->loaded_ = true;
-      if (page->offscreen_) page->TakePicture();
-      if (page->callbacks_.main_frame_finished) page->callbacks_.main_frame_finished();
+      WebKitWebResource* main = webkit_web_view_get_main_resource(view);
+      if (main == nullptr) {
+        page->Finished();
+      } else {
+        auto* fetch = new Fetch{page};
+        page->fetches_.push_back(fetch);
+        webkit_web_resource_get_data(main, nullptr, OnMainData, fetch);
+      }
     }
     if (event == WEBKIT_LOAD_STARTED) {
       page->failed_ = false;
       page->loaded_ = false;
+      for (auto* fetch : page->fetches_) fetch->page = nullptr;
+      page->fetches_.clear();
       if (page->callbacks_.main_frame_started) page->callbacks_.main_frame_started();
     }
+    // The frame shows the new page from here on.
+    if (event == WEBKIT_LOAD_COMMITTED) page->main_data_.clear();
+  }
+
+  static void OnMainData(GObject* object, GAsyncResult* result, gpointer data) {
+    auto* fetch = static_cast<Fetch*>(data);
+    GError* error = nullptr;
+    gsize length = 0;
+    guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(object), result, &length, &error);
+    if (WebKitWebPage* page = fetch->page) {
+      std::erase(page->fetches_, fetch);
+      // A page whose bytes cannot be had still finished; it has none.
+      page->main_data_.assign(bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "",
+                              bytes != nullptr ? length : 0);
+      page->Finished();
+    }
+    g_free(bytes);
+    if (error) g_error_free(error);
+    delete fetch;
+  }
+
+  void Finished() {
+    loaded_ = true;
+    if (offscreen_) TakePicture();
+    if (callbacks_.main_frame_finished) callbacks_.main_frame_finished();
   }
 
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
@@ -313,6 +354,8 @@ class WebKitWebPage : public WebPage {
   std::vector<std::string> handlers_;
   std::vector<Pending*> pending_;
   std::vector<Shot*> shots_;
+  std::vector<Fetch*> fetches_;
+  std::string main_data_;
   std::vector<ResourceLoad*> loads_;
   GtkWidget* offscreen_ = nullptr;
   gfx::Size size_;

@@ -701,6 +701,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool MergeFontForConvert();
   // The ids of the font records of every table in the sharing-object file.
   void CollectStoredFontIDs(std::vector<unsigned long>& ids);
+  // Adds to the page's header the sharing tables (open and stored) that
+  // hold a font the page shows one of the glyph codes of: the open one at
+  // its first such font, each stored one at its first. False when the
+  // sharing-object file cannot be opened.
+  bool SetRefObjectTablesOfFont(const CPDArrayBase<unsigned short, 16>& codes, CPDWbPage* page);
   // Merges the font object into the runtime font set once; true.
   bool MergeFontByID(unsigned long id);
   const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }

@@ -21,6 +21,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/model/pd_remote_endpoint.h"
@@ -832,6 +833,66 @@ void CPDDocument::CollectStoredFontIDs(std::vector<unsigned long>& ids) {
     if (next == -1 || next <= offset) return;
     offset = next;
   }
+}
+
+bool CPDDocument::SetRefObjectTablesOfFont(const CPDArrayBase<unsigned short, 16>& codes, CPDWbPage* page) {
+  CPDWbPageHeader* pageHeader = page != nullptr ? page->GetPDPageHeader() : nullptr;
+  if (pageHeader == nullptr) return false;
+  if (m_pOpenSharingTable != nullptr) {
+    for (unsigned long i = 0; i < m_pOpenSharingTable->GetItemCount(); ++i) {
+      tagPDObjectTableItem* item = m_pOpenSharingTable->GetItemAt(i);
+      auto* font = item->pObject != nullptr && item->pObject->GetObjectType() == kFontType
+                       ? dynamic_cast<CPDFont*>(item->pObject)
+                       : nullptr;
+      if (font != nullptr && font->IsFontReferenced(codes, page)) {
+        pageHeader->AddRefSharingObjectTableID(m_pOpenSharingTable->GetObjectTableID());
+        break;
+      }
+    }
+  }
+  if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return true;
+  CPDFileArchive file;
+  if (!OpenSharingFile(file, 3)) return false;
+  const int64_t size = file.GetArchiveSize();
+  long offset = 0;
+  // Forward only and inside the file: a damaged link or record ends the walk.
+  while (offset >= 0 && offset < size) {
+    CPDObjectTable header(this);
+    long body = 0;
+    if (!ReadTableHeaderAt(file, *this, offset, header, &body)) break;
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(body) + header.GetObjectTableSize(), size);
+    int64_t p = body;
+    if (header.GetObjectSet() == PDOBJSET_SHARING) p += 8 * static_cast<int64_t>(header.GetObjectNumber());
+    bool damaged = false;
+    for (unsigned long i = 0; i < header.GetObjectNumber() && p < end; ++i) {
+      if (file.Seek(CPDArchive::PDSeekBegin, static_cast<long>(p)) != p) {
+        damaged = true;
+        break;
+      }
+      CPDObjectHeader record;
+      const int n = record.ReadObjHeaderFromArchive(file, *this, PDSER_BY_DOCUMENT);
+      if (n == 0 || record.Get_ObjectSize() < static_cast<unsigned long>(n)) {
+        damaged = true;
+        break;
+      }
+      if (record.Get_ObjectType() == kFontType) {
+        file.Seek(CPDArchive::PDSeekBegin, static_cast<long>(p));
+        CPDReadLimit limit(file, static_cast<long>(end));
+        std::unique_ptr<CPDIDObject> object = CPDIDObject::CreateObject(file, *this, PDSER_BY_DOCUMENT, nullptr);
+        auto* font = dynamic_cast<CPDFont*>(object.get());
+        if (font != nullptr && object->SerializeFromArchive(file, PDSER_BY_DOCUMENT, nullptr) &&
+            font->IsFontReferenced(codes, page)) {
+          pageHeader->AddRefSharingObjectTableID(header.GetObjectTableID());
+          break;
+        }
+      }
+      p += static_cast<int64_t>(record.Get_ObjectSize());
+    }
+    const long next = header.GetNextObjectTable();
+    if (damaged || next == -1 || next <= offset) break;
+    offset = next;
+  }
+  return true;
 }
 
 bool CPDDocument::MergeFontForConvert() {

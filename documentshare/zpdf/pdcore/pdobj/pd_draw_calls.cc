@@ -5,6 +5,9 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 
+tagPDPoint g_RP{-1, -1};
+tagPDPoint g_CP{0, 0};
+
 namespace {
 
 const PDDrawFront* g_front = nullptr;

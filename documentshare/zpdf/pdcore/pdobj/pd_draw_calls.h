@@ -29,6 +29,13 @@ class CPDBitmap2;
 struct tagPDPoint;
 struct tagPDSize;
 
+// The text output's current-position state, in device pixels, kept across
+// runs: the start of the last run drawn in current-position mode ((-1, -1)
+// until one is) and the position the font space moves there. A page resets
+// both before it is drawn.
+extern tagPDPoint g_RP;
+extern tagPDPoint g_CP;
+
 // What paints the graphics records once a drawing layer is installed (see
 // PDSetGraphicsDrawing); the answers are the renderer's.
 class PDGraphicsDrawing {

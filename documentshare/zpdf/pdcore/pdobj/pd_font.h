@@ -111,7 +111,7 @@ class CPDFontDesc : public CPDIDObject {
   }
 
   const CPDFontSubset& GetSubset() const { return m_subset; }
-  const CPDFontSubset& GetSecondSubset() const { return m_subset2; }
+  const CPDFontSubset& GetSubset2() const { return m_subset2; }
   // Replaces the subset by a copy, entries as they are; returns its count.
   int SetSubset(const CPDFontSubset& codes);
   int SetSecondSubset(const CPDFontSubset& codes);

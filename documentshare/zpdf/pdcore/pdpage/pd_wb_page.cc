@@ -9,7 +9,9 @@
 #include "documentshare/include/hmf/kq/pd_compress.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
@@ -255,6 +257,10 @@ unsigned long CPDWbPage::AddObject(CPDIDObject* object, unsigned long objectSet,
   if (object->GetPDDocument() == nullptr) object->SetPDDocument(m_pDocument);
   if (objectSet == PDOBJSET_SHAREABLE || objectSet == PDOBJSET_LARGE) {
     if (const unsigned long found = CompareObject(object, objectSet, shared)) {
+      // The kept description takes the glyphs the new one brought.
+      if (auto* added = dynamic_cast<CPDFontDesc*>(object)) {
+        if (auto* kept = dynamic_cast<CPDFontDesc*>(GetObjectByID(found))) kept->SetSecondSubset(added->GetSubset2());
+      }
       delete object;
       if (shared && objectSet != PDOBJSET_LARGE && m_pHeader != nullptr) {
         m_pHeader->AddRefSharingObjectTableID(
@@ -735,6 +741,32 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
 }
 
 // ---- frame ------------------------------------------------------------------
+
+// ---- fonts and drawing state -------------------------------------------------------
+
+bool CPDWbPage::SetRefObjectTablesOfFont() {
+  CPDObList& infos = m_oFontRecorder.GetFontDescInfoList();
+  for (unsigned long pos = infos.GetHeadPosition(); pos != 0;) {
+    const auto* info = static_cast<CPDFontDescInfo*>(infos.GetNext(pos));
+    if (info == nullptr) continue;
+    auto* desc = dynamic_cast<CPDFontDesc*>(GetObjectByID(info->GetFontDescID()));
+    // The first code of a subset is a placeholder.
+    if (desc != nullptr && m_pDocument != nullptr && desc->GetSubset2().GetCount() > 1) {
+      m_pDocument->SetRefObjectTablesOfFont(desc->GetSubset2(), this);
+    }
+  }
+  return true;
+}
+
+bool CPDWbPage::BuildFont() {
+  m_oFontRecorder.BuildFont(&m_fontIDs);
+  return SetRefObjectTablesOfFont();
+}
+
+void CPDWbPage::ResetStatus() {
+  g_RP = tagPDPoint{-1, -1};
+  g_CP = tagPDPoint{0, 0};
+}
 
 bool CPDWbPage::SetPageFrame(unsigned short width, unsigned short height) {
   const tagUPDRect16 frame{0, 0, width, height};

@@ -30,6 +30,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_animation_page.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_page_context.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
@@ -73,10 +74,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // The page view's drawing: every group in z-order, in its build state
   // while builds are shown, else in its final state.
   virtual void Draw(void* context);
-  virtual int DrawPageEdge(void* context) {
-    (void)context;
-    return 0;
-  }
+  // The page's frame in grey (on the newer design line over white, at the
+  // context's origin); 0 without a drawing context.
+  virtual int DrawPageEdge(void* context);
   using CPDObject::Draw;
 
   CPDWbPage* Destroy();
@@ -149,6 +149,21 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   using HMFOnFileMaker = CPDIDObject* (*)(CPDWbPage& page, const wchar_t* componentName, const wchar_t* filePath,
                                           const wchar_t* content, unsigned long fileSize);
   static void SetHMFOnFileMaker(HMFOnFileMaker maker);
+
+  // Fonts: the header records which of the document's sharing tables hold
+  // the fonts of the descriptions the font recorder lists.
+  CPDFontRecorder& GetFontRecorder() { return m_oFontRecorder; }
+  bool SetRefObjectTablesOfFont();
+  bool BuildFont();
+  // A copy of the context; null changes nothing.
+  void SetPageContext(const CDvPageContext* context) {
+    if (context != nullptr) m_oPageContext = *context;
+  }
+  CDvPageContext* GetPageContext() { return &m_oPageContext; }
+  // Before the page is drawn: the text output's current-position state
+  // starts afresh, so no run continues where another page's left off.
+  void ResetStatus();
+  void MakeZoomFactorFitWithThisRatio(long, int) {}
 
   // The page record.
   bool SerializeFromArchive(CPDArchive& ar, unsigned char mode);
@@ -501,6 +516,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned char m_bModified = 0;
   unsigned char m_bOwnsHeader = 1;
   CPDFontRecorder m_oFontRecorder;
+  CPDArrayBase<uint32_t, 16> m_fontIDs;
+  CDvPageContext m_oPageContext;
   unsigned long m_dwLastAnimatingOver = 0;
   CPDShapeGroup* m_pCurAnimatingGroup = nullptr;
   std::vector<CPDShapeGroup*> m_shapeGroups;

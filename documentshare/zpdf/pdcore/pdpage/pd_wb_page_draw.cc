@@ -9,6 +9,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
@@ -87,12 +88,34 @@ void ClipTo(tagPDRect& rect, long width, long height) {
 // ---- drawing -------------------------------------------------------------------
 
 void CPDWbPage::Draw(void* gc) {
+  ResetStatus();
   const bool shown = IsShowAnimation();
   if (m_pCPDTimeLine != nullptr || m_pShapeEffect != nullptr) {
     DrawXP(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
     return;
   }
   Draw(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
+}
+
+int CPDWbPage::DrawPageEdge(void* context) {
+  const tagPOINT size = ConvertTwipToPixel(GetPageWidth(), GetPageHeight(), 0);
+  GraphicContext* gc = Held(context);
+  gfx::Context* cg = gc != nullptr ? gc->GetCurrentGC() : nullptr;
+  if (cg == nullptr) return 0;
+  cg->Save();
+  gfx::Rect edge(0, 0, size.x, size.y);
+  PDDocHost* host = m_pDocument != nullptr ? m_pDocument->GetApp() : nullptr;
+  if (host != nullptr && host->IsRovanta()) {
+    const PDFloatRect at = gc->GetRect();
+    edge = gfx::Rect(at.x, at.y, size.x, size.y);
+    cg->SetFillColor(gfx::Color::White());
+    cg->FillRect(edge);
+  }
+  cg->SetStrokeColor(gfx::Color::FromRgba8(194, 194, 194));
+  cg->SetLineWidth(1);
+  cg->StrokeRect(edge);
+  cg->Restore();
+  return 1;
 }
 
 void CPDWbPage::Draw(void* gc, int full, unsigned char, CPDWbPage*) {

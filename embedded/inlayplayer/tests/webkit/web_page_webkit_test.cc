@@ -3,12 +3,16 @@
 // windows offscreen as in a headless run and in a real window.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,6 +32,12 @@
 namespace {
 
 constexpr char kTitle[] = "Loopback page";
+
+// The red page every address but the document window's answers.
+std::string RedPage() {
+  return std::string("<!doctype html><html><head><title>") + kTitle +
+         "</title></head><body style='margin:0;background:#ff0000'></body></html>";
+}
 
 // Answers every request on 127.0.0.1 with one red page.
 class PageServer {
@@ -66,8 +76,7 @@ class PageServer {
 
  private:
   void Serve() {
-    const std::string body = std::string("<!doctype html><html><head><title>") + kTitle +
-                             "</title></head><body style='margin:0;background:#ff0000'></body></html>";
+    const std::string body = RedPage();
     // The page of a document window: one picture that loads, one that
     // cannot (nothing listens there).
     const std::string doc = std::string("<!doctype html><html><head><title>") + kTitle +
@@ -190,6 +199,88 @@ TEST(WebPageWebKitTest, ADocumentWindowCountsItsResources) {
   EXPECT_TRUE(RunUntil([&] { return doc.resourceStatus() == "Loaded 2 of 2, 1 resource errors"; }))
       << doc.resourceStatus();
   EXPECT_EQ(doc.docTitle(), kTitle);
+  CPDWebDocumentController::Shared().ResetForTesting();
+}
+
+// Hears when the main frame finishes and what its page data is then.
+class FinishProbe : public CPDWebFrameLoadDelegate {
+ public:
+  void webView_didFinishLoadForFrame(CPDWebView* view, bool mainFrame) override {
+    if (mainFrame) data_at_finish = view->pageData();
+  }
+  void webView_didFailProvisionalLoadWithError_forFrame(CPDWebView*, const std::string&, bool mainFrame) override {
+    if (mainFrame) failed = true;
+  }
+  std::optional<std::string> data_at_finish;
+  bool failed = false;
+};
+
+// The page data is the bytes of the page the main frame shows, as they
+// came, there as soon as its finish is told.
+TEST(WebPageWebKitTest, PageDataIsTheMainFramesBytesWhenItsLoadFinishes) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  char dir_template[] = "/tmp/qvx-web-page-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir = dir_template;
+  // Bytes outside ASCII and a line break of two bytes come back unchanged.
+  const std::string file_page =
+      "<!doctype html>\r\n<html><head><meta charset='utf-8'><title>Caf\xc3\xa9</title></head>"
+      "<body>\xe2\x82\xac 5</body></html>\n";
+  {
+    std::FILE* f = std::fopen((dir / "page.html").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file_page.data(), 1, file_page.size(), f);
+    std::fclose(f);
+  }
+  const std::string loopback = "http://127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string url;
+    std::string data;
+    std::string title;
+  } cases[] = {
+      {loopback + "/page.html", RedPage(), kTitle},
+      {"file://" + (dir / "page.html").string(), file_page, "Caf\xc3\xa9"},
+  };
+  platform::ui::View page{platform::gfx::Rect(0, 0, 320, 240)};
+  auto* web =
+      static_cast<CPDWebView*>(page.AddSubview(std::make_unique<CPDWebView>(platform::gfx::Rect(0, 0, 320, 240))));
+  ASSERT_NE(web->engine()->WebView(), nullptr);
+  FinishProbe probe;
+  web->setFrameLoadDelegate(&probe);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    probe.data_at_finish.reset();
+    web->mainFrameLoadRequest(c.url);
+    ASSERT_TRUE(RunUntil([&] { return probe.data_at_finish.has_value(); }));
+    EXPECT_EQ(*probe.data_at_finish, c.data);
+    EXPECT_EQ(web->pageData(), c.data);
+    EXPECT_EQ(web->engine()->Title(), c.title);
+  }
+  // A page that cannot load shows nothing of its own: the frame keeps the
+  // last page, and its bytes.
+  web->mainFrameLoadRequest("file://" + (dir / "missing.html").string());
+  ASSERT_TRUE(RunUntil([&] { return probe.failed; }));
+  EXPECT_EQ(web->pageData(), file_page);
+  // A closed view has none either.
+  web->close();
+  EXPECT_EQ(web->pageData(), "");
+  web->setFrameLoadDelegate(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+// A document window hands out the page it shows as its data.
+TEST(WebPageWebKitTest, ADocumentWindowsDataIsItsPage) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  CPDWebView* view = OpenWebDocumentForRequest("http://127.0.0.1:" + std::to_string(server.port()) + "/red.html");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CPDWebDocumentController::Shared().documents().size(), 1u);
+  CPDWebDocument& doc = *CPDWebDocumentController::Shared().documents().front();
+  ASSERT_TRUE(RunUntil([&] { return doc.docTitle() == kTitle && doc.frameStatus().empty(); }));
+  EXPECT_EQ(doc.dataRepresentationOfType(kPDWebDocumentType), RedPage());
   CPDWebDocumentController::Shared().ResetForTesting();
 }
 

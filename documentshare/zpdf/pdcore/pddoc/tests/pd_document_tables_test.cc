@@ -10,8 +10,10 @@
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
@@ -111,6 +113,101 @@ TEST_F(PDDocumentTablesTest, DumpsWriteTheChainAndPatchThePreviousLink) {
   EXPECT_EQ(PDLe32(file, 19), secondStart);               // first now links to the second
   EXPECT_EQ(PDLe32(file, secondStart + 19), 0xFFFFFFFFu);  // which is last
   EXPECT_EQ(file[secondStart + 15], 1);
+}
+
+CPDFontSubset Codes(std::initializer_list<unsigned short> codes) {
+  CPDFontSubset out;
+  for (unsigned short c : codes) out.Add(c, 0);
+  return out;
+}
+
+// Fonts, one for each description id given, into a sharing table.
+void AddFonts(CPDDocument& doc, CPDObjectTable* t, std::initializer_list<unsigned long> descs) {
+  unsigned long index = 1;
+  for (unsigned long desc : descs) {
+    auto* font = new CPDFont;
+    font->SetPDDocument(&doc);
+    font->SetObjectID(SharingID(t->GetObjectTableID(), index++));
+    font->SetFontDescID(static_cast<uint32_t>(desc));
+    t->AddObject(font);
+  }
+}
+
+CPDObjectTable* MakeFontTable(CPDDocument& doc, unsigned short id, std::initializer_list<unsigned long> descs) {
+  auto* t = new CPDObjectTable(&doc);
+  t->SetObjectSet(PDOBJSET_SHARING);
+  t->SetObjectTableID(id);
+  AddFonts(doc, t, descs);
+  return t;
+}
+
+std::vector<unsigned short> RefTables(CPDWbPage& page) {
+  std::vector<unsigned short> out;
+  const CPDWbPageHeader* h = page.GetPDPageHeader();
+  for (unsigned short i = 0; i < h->GetRefSharingObjectTableIDCount(); ++i)
+    out.push_back(h->GetRefSharingObjectTableIDAt(i));
+  return out;
+}
+
+// A page names the sharing tables holding a font whose description shows
+// one of the given codes: stored tables read from the sharing-object file,
+// and the open one.
+TEST_F(PDDocumentTablesTest, APageNamesTheSharingTablesOfTheFontsItShows) {
+  RegisterFontObjects();
+  CPDDocument doc;
+  CPDWbPage page(&doc);
+  // Three page tables of other kinds first, so the descriptions' own table
+  // (which a referenced font names too) is table 3 of the page.
+  auto addDesc = [&](std::initializer_list<unsigned short> codes, unsigned long set = PDOBJSET_FONT) {
+    auto* d = new CPDFontDesc;
+    d->SetPDDocument(&doc);
+    d->AddSubset(Codes(codes));
+    return page.AddObject(d, set, 0);
+  };
+  for (unsigned long set : {PDOBJSET_SHAPE_DRAWING, PDOBJSET_SHAPE_GROUP, PDOBJSET_SHAPE}) {
+    ASSERT_NE(addDesc({1}, set), 0u);
+  }
+  const unsigned long ab = addDesc({65, 66});
+  const unsigned long z = addDesc({90});
+  ASSERT_EQ(CPDIDObject::GetObjectTableIndex(ab), 3u);
+  ASSERT_EQ(CPDIDObject::GetObjectTableIndex(z), 3u);
+  // Stored: 0 no font, 1 the font of z, 2 the fonts of z and ab; open: 4
+  // with ab's font after z's.
+  ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, 0, 1)));
+  ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeFontTable(doc, 1, {z})));
+  ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeFontTable(doc, 2, {z, ab})));
+  ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, 3, 1)));
+  CPDObjectTable* open = doc.NewObjectTableAvailable();
+  ASSERT_EQ(open->GetObjectTableID(), 4);
+  AddFonts(doc, open, {z, ab});
+
+  const struct {
+    std::initializer_list<unsigned short> codes;
+    std::vector<unsigned short> tables;
+  } cases[] = {
+      // ab's: stored 2, the open 4 (and 3, the descriptions' own)
+      {{0, 66}, {2, 3, 4}},
+      // z's: every table with its font
+      {{0, 90}, {1, 2, 3, 4}},
+      // no font shows it; the placeholder alone
+      {{0, 77}, {}},
+      {{0}, {}},
+  };
+  for (const auto& c : cases) {
+    page.GetPDPageHeader()->ClearAllRefSharingObjectTableID();
+    EXPECT_TRUE(doc.SetRefObjectTablesOfFont(Codes(c.codes), &page));
+    EXPECT_EQ(RefTables(page), c.tables) << "codes " << *(c.codes.begin() + (c.codes.size() - 1));
+  }
+
+  // The page asks for the second subset of each description its recorder
+  // lists; a subset of the placeholder alone asks nothing.
+  page.GetPDPageHeader()->ClearAllRefSharingObjectTableID();
+  static_cast<CPDFontDesc*>(page.GetObjectByID(ab))->SetSecondSubset(Codes({0, 65}));
+  static_cast<CPDFontDesc*>(page.GetObjectByID(z))->SetSecondSubset(Codes({0}));
+  page.GetFontRecorder().AddFontDescInfo(new CPDFontDescInfo(static_cast<uint32_t>(ab)));
+  page.GetFontRecorder().AddFontDescInfo(new CPDFontDescInfo(static_cast<uint32_t>(z)));
+  EXPECT_TRUE(page.BuildFont());
+  EXPECT_EQ(RefTables(page), (std::vector<unsigned short>{2, 3, 4}));
 }
 
 TEST_F(PDDocumentTablesTest, TableIdsContinueAfterStoredTables) {

@@ -3,6 +3,8 @@
 // groups redrawn over a frame and the frame rectangles shown.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "documentshare/zpdf/mppt/tests/fake_transition_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_view_test_util.h"
 
@@ -85,6 +87,38 @@ TEST_F(PageDrawTest, CentredContentGoesThroughTheCachedPageImage) {
   EXPECT_EQ(drawn, (std::vector<std::string>{"A"}));
   EXPECT_TRUE(SameColor(t.At(5, 5), kRed));
   EXPECT_EQ(t.At(30, 20).a, 0);
+}
+
+// The page's edge: a grey line one pixel wide along its frame (40 x 30
+// pixels), drawn into a context larger than the page; nothing without a
+// drawing context.
+TEST_F(PageDrawTest, ThePageEdgeIsAGreyFrameOfThePage) {
+  GraphicContext none(nullptr, PDFloatRect{0, 0, 60, 50}, 1);
+  GraphicContext* noneHandle = &none;
+  EXPECT_EQ(page->DrawPageEdge(&noneHandle), 0);
+  EXPECT_EQ(page->DrawPageEdge(nullptr), 0);
+
+  gfx::BitmapContext* bitmap = CreateGCBitmap(nullptr, 60, 50);
+  GraphicContext gc(bitmap, PDFloatRect{0, 0, 60, 50}, 1);
+  GraphicContext* handle = &gc;
+  EXPECT_EQ(page->DrawPageEdge(&handle), 1);
+  const gfx::Image shot = bitmap->ToImage();
+  // Pixels are premultiplied; a line on a pixel edge covers half of each.
+  auto grey = [&](int x, int y) {
+    const gfx::Image::Pixel p = shot.PixelAt(x, y);
+    return p.a > 0 && std::abs(p.r * 255 / p.a - 194) <= 3 && p.r == p.g && p.g == p.b;
+  };
+  const struct {
+    int x, y;
+    bool edge;
+  } cases[] = {
+      {20, 0, true},   {0, 15, true},   {40, 15, true},  {20, 30, true},  // the four sides
+      {20, 15, false}, {45, 15, false}, {20, 35, false},                  // inside, beyond
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(grey(c.x, c.y), c.edge) << c.x << "," << c.y;
+    if (!c.edge) EXPECT_EQ(shot.PixelAt(c.x, c.y).a, 0) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(PageDrawTest, NotSupportedPictureFillsTheViewWhenFlagged) {

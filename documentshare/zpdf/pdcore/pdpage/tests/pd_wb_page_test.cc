@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
@@ -346,6 +348,51 @@ TEST_F(WbPageTest, AddObjectReusesAnEqualShareableObject) {
   EXPECT_EQ(t->GetObjectNumber(), count);
   EXPECT_EQ(t->GetObjectTableSize(), size);
   EXPECT_NE(page.AddObject(SizedObject::Make(40, 2), PDOBJSET_SHAREABLE, 0), first);
+}
+
+// An equal font description added again is not kept, but the kept one
+// takes the second subset it brought; other descriptions are added.
+TEST_F(WbPageTest, AReusedFontDescriptionTakesTheNewSecondSubset) {
+  auto subset = [](std::initializer_list<unsigned short> codes) {
+    CPDFontSubset s;
+    for (unsigned short c : codes) s.Add(c, 0);
+    return s;
+  };
+  auto desc = [&](std::initializer_list<unsigned short> codes, std::initializer_list<unsigned short> second) {
+    auto* d = new CPDFontDesc;
+    d->SetFaceName(L"Face");
+    d->AddSubset(subset(codes));
+    d->SetSecondSubset(subset(second));
+    return d;
+  };
+  auto codesOf = [](const CPDFontSubset& s) {
+    return std::vector<unsigned short>(s.GetHead(), s.GetHead() + s.GetCount());
+  };
+  CPDWbPage page(&doc);
+  const unsigned long kept = page.AddObject(desc({65, 66}, {0, 65}), PDOBJSET_SHAREABLE, 0);
+  ASSERT_NE(kept, 0u);
+  EXPECT_EQ(page.AddObject(desc({65, 66}, {0, 66, 67}), PDOBJSET_SHAREABLE, 0), kept);
+  auto* found = dynamic_cast<CPDFontDesc*>(page.GetObjectByID(kept));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(codesOf(found->GetSubset2()), (std::vector<unsigned short>{0, 66, 67}));
+  EXPECT_EQ(codesOf(found->GetSubset()), (std::vector<unsigned short>{0, 65, 66}));
+  // Another subset is another description; the first keeps its own.
+  const unsigned long other = page.AddObject(desc({65}, {0, 68}), PDOBJSET_SHAREABLE, 0);
+  EXPECT_NE(other, kept);
+  EXPECT_EQ(codesOf(found->GetSubset2()), (std::vector<unsigned short>{0, 66, 67}));
+}
+
+// A page is drawn with the text output's current-position state afresh:
+// no run continues from where another page's text left it.
+TEST_F(WbPageTest, DrawingAPageStartsTheTextPositionAfresh) {
+  CPDWbPage page(&doc);
+  g_RP = tagPDPoint{120, 40};
+  g_CP = tagPDPoint{300, 44};
+  page.Draw(static_cast<void*>(nullptr));
+  EXPECT_EQ(g_RP.x, -1);
+  EXPECT_EQ(g_RP.y, -1);
+  EXPECT_EQ(g_CP.x, 0);
+  EXPECT_EQ(g_CP.y, 0);
 }
 
 // The drawing records name their resources by id: once the page lookup
