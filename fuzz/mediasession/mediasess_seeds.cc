@@ -11,6 +11,7 @@
 #include "fuzz/mediasession/platform/crypto/fuzz_credentials.h"
 #include "mediasession/app/NewClientSession/ICmTransport.h"
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
+#include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/app/NewClientSession/MmStunBindOperator.h"
 #include "mediasession/app/NewClientSession/StunLib.h"
 #include "mediasession/common/Mediaconfticket/MediaCBTokenFormat.h"
@@ -734,7 +735,7 @@ void TunnelGetAnswers(const std::string& dir) {
 // Controller answers as they arrive, behind the head and mode byte, the
 // session byte and the piece seed: the bodies of MccAnswers in two pieces
 // or more, with each status, framed by length, by chunks in the server's
-// own head, and left unfinished.
+// own head, left unfinished, and longer than the request takes.
 void MccBodies(const std::string& dir) {
   const std::string server = "http://10.1.2.3:8443/join?sequenceid=12";
   const std::string gateway = "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS";
@@ -758,6 +759,8 @@ void MccBodies(const std::string& dir) {
       {"error", 0x05, 0, "", 3},
       {"own_head_chunked", 0x07, 0, chunked, 1},
       {"unfinished", 0x40, 0, server.substr(0, 10), 3},
+      // One byte past what the request gathers.
+      {"too_long", 0x06, 0, server + std::string(_NEWCS_::CMmMccTransport::kMaxResponseBody + 1 - server.size(), 'a'), 3},
   };
   for (const auto& k : seeds) {
     const std::string seed = std::string(1, k.mode) + k.session + PieceSeedFor(k.first) + k.body;
