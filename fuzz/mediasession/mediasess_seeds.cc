@@ -697,8 +697,9 @@ std::string HeadFittingAPiece(std::size_t aBody, std::size_t aAfter) {
 // first message alone in the first piece (its third byte 0 confirms, 1
 // refuses), then the server's RTSP answers and frames; over HTTP, in
 // chunks, refused with 503, with the server's own head, over TLS, closed
-// after; and the same as the answer to a rebuild's GET, where the first
-// piece must hold more than three bytes.
+// after, refused on the HTTP rung and confirmed on the TLS one; and the
+// same as the answer to a rebuild's GET, where the first piece must hold
+// more than three bytes, or no answer at all.
 void TunnelGetAnswers(const std::string& dir) {
   const std::string rtsp = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\nRTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n" +
                            InterleavedFrame(0, RtpPayload(40)) + InterleavedFrame(1, "Session Close");
@@ -725,6 +726,8 @@ void TunnelGetAnswers(const std::string& dir) {
       {"rebuild_short", 0x04, yes, 3},
       {"rebuild_503", 0x06, "busy", 3},
       {"rebuild_closed", 0x0c, rebuildYes, 5},
+      {"rebuild_silent", 0x04, "", 3},
+      {"refused_then_tls_confirmed", 0x00, no + yes + rtsp, 3},
   };
   for (const auto& k : seeds) {
     const std::string seed = std::string(1, k.mode) + PieceSeedFor(k.first) + k.body;

@@ -8,8 +8,10 @@
 // reading. With bit 0x04 the first GET is confirmed by a fixed answer and
 // the input instead answers the GET of a rebuild of the tunnel's
 // downstream half. With bit 0x08 the server closes the connection after the
-// last piece.
+// last piece. When the tunnel is refused and the connector opens it anew on
+// the next rung, the rest of the input answers the new GET the same way.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string answer = "url=rtsp://10.1.2.3:554/conf/1";
     CCmMessageBlock manager(answer.data(), static_cast<std::uint32_t>(answer.size()));
     rig.session->OnReceiveFromSSM(200, &manager);
+    // The connector lives as long as the session.
     CWSSConnector* wss = rig.session->GetWssConnector();
     if (wss != nullptr && (flags & 0x10) != 0) wss->SwitchConnectionTypeSSL();
     ScriptedPeer* get = wss != nullptr ? OpenedGet(0) : nullptr;
@@ -62,16 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       platform::RunLoop::Current().RunUntilIdle();
       get = rebuilding ? ScriptedPeers::Get().Find("GET ", 1) : nullptr;
     }
-    if (get != nullptr) {
-      const bool chunked = (flags & 3) == 1;
+    int nth = (flags & 0x04) != 0 ? 1 : 0;
+    const bool chunked = (flags & 3) == 1;
+    unsigned seed = data[1];
+    for (std::size_t at = 2; get != nullptr;) {
       switch (flags & 3) {
         case 0: get->Answer("HTTP/1.1 200 OK\r\n\r\n"); break;
         case 1: get->Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"); break;
         case 2: get->Answer("HTTP/1.1 503 Service Unavailable\r\n\r\n"); break;
         default: break;  // the input's own head
       }
-      unsigned seed = data[1];
-      for (std::size_t at = 2; at < size && get->IsOpen();) {
+      for (; at < size && get->IsOpen();) {
         const std::size_t n = std::min<std::size_t>(size - at, loopback_fuzz::NextPieceLength(seed));
         if (chunked) {
           char line[16];
@@ -85,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if ((flags & 0x08) != 0) get->Close();
       platform::RunLoop::Current().RunUntilIdle();
+      // A rebuild still waiting gives up after its 3 s.
+      if (wss->IsRebuilding()) platform::RunLoop::Current().RunFor(std::chrono::milliseconds(3100));
+      // A refused tunnel moves to the next rung: the rest of the input
+      // answers its GET.
+      get = at < size ? OpenedGet(++nth) : nullptr;
     }
   }
   ScriptedPeers::Get().Clear();
