@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/image/img_codec.h"
+#include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 
@@ -40,6 +43,27 @@ std::wstring Write(const char* name, const uint8_t* data, size_t size) {
   return std::wstring(path.begin(), path.end());
 }
 
+// The viewer draws every page of a PDF into a bitmap of the page's render
+// box at twice its size, up to the picture limits (64 M pixels a page).
+// Inputs whose pages would take more pixels than this together are left
+// out: larger pages run the same code over more pixels, at up to seconds
+// an input.
+constexpr uint64_t kPixelBudget = uint64_t(1) << 22;
+constexpr unsigned long kViewerPercent = 200;
+
+bool WithinPixelBudget(const uint8_t* data, size_t size) {
+  const std::unique_ptr<platform::gfx::PdfDocument> pdf = OpenPDFDocumentFromData(std::span(data, size));
+  if (pdf == nullptr) return true;
+  uint64_t total = 0;
+  for (int page = 1; page <= pdf->page_count(); ++page) {
+    const platform::gfx::Rect box =
+        GetPDFRenderBox(GetPDFArtBox(*pdf, static_cast<unsigned long>(page)), kViewerPercent);
+    if (!box.IsEmpty()) total += static_cast<uint64_t>(box.width()) * static_cast<uint64_t>(box.height());
+    if (total > kPixelBudget) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -58,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the name (low bits) and the kind of viewer (top
   // bit); the rest is the file. One open per input: each costs a viewer and
   // file writes, and libFuzzer finds the byte that reaches another name.
+  if (!WithinPixelBudget(data + 1, size - 1)) return -1;  // not kept in the corpus
   const char* name = kNames[(data[0] & 0x7F) % kNameCount];
   const int type = (data[0] & 0x80) != 0 ? 3 : 0;
   CDvApp app;
