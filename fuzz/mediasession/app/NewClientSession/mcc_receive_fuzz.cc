@@ -7,7 +7,7 @@
 //           200 with Content-Length, or the input's own head); bit 0x08 the
 //           racing server type, 0x10 a long conference id, 0x20 plain HTTP;
 //           bit 0x40 keeps the connection open after the last piece, so
-//           the request's answer time runs out instead.
+//           the session's wait for the answer runs out instead.
 //   byte 1: the session type (low two bits) and how often it has
 //           reconnected (next two).
 //   byte 2: the seed of the piece lengths.
