@@ -1,14 +1,17 @@
 // Writes the media session fuzz targets' seed corpora with our own writers;
 // the target is told by the corpus folder's name.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/mediasession/common/Mediaconfticket/conf_ticket_fuzz.h"
+#include "fuzz/mediasession/fuzz_pieces.h"
 #include "fuzz/mediasession/platform/crypto/fuzz_credentials.h"
 #include "mediasession/app/NewClientSession/ICmTransport.h"
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
+#include "mediasession/app/NewClientSession/MmMccTransport.h"
 #include "mediasession/app/NewClientSession/MmStunBindOperator.h"
 #include "mediasession/app/NewClientSession/StunLib.h"
 #include "mediasession/common/Mediaconfticket/MediaCBTokenFormat.h"
@@ -661,6 +664,113 @@ void TunnelAnswers(const std::string& dir) {
   Save(dir, "split", split.data(), split.size());
 }
 
+// The piece seed whose first piece is n bytes long, if one is.
+bool FindPieceSeed(std::size_t n, char& aSeed) {
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned seed = b;
+    if (loopback_fuzz::NextPieceLength(seed) != n) continue;
+    aSeed = static_cast<char>(b);
+    return true;
+  }
+  return false;
+}
+
+char PieceSeedFor(std::size_t n) {
+  char seed = 0;
+  if (FindPieceSeed(n, seed)) return seed;
+  std::fprintf(stderr, "no piece seed gives %zu bytes\n", n);
+  std::exit(1);
+}
+
+// A head of status 200 and the body's length, padded by a header so that
+// it and aAfter bytes make a piece some seed gives.
+std::string HeadFittingAPiece(std::size_t aBody, std::size_t aAfter) {
+  char seed = 0;
+  for (std::string pad;; pad += 'q') {
+    const std::string head = "HTTP/1.1 200 OK\r\nServer: q" + pad + "\r\nContent-Length: " + std::to_string(aBody) +
+                             "\r\n\r\n";
+    if (FindPieceSeed(head.size() + aAfter, seed)) return head;
+  }
+}
+
+// Answers on a tunnel's GET behind the mode and piece seed bytes: the
+// first message alone in the first piece (its third byte 0 confirms, 1
+// refuses), then the server's RTSP answers and frames; over HTTP, in
+// chunks, refused with 503, with the server's own head, over TLS, closed
+// after, refused on the HTTP rung and confirmed on the TLS one; and the
+// same as the answer to a rebuild's GET, where the first piece must hold
+// more than three bytes, or no answer at all.
+void TunnelGetAnswers(const std::string& dir) {
+  const std::string rtsp = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\nRTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n" +
+                           InterleavedFrame(0, RtpPayload(40)) + InterleavedFrame(1, "Session Close");
+  const std::string yes("\x01\x02\x00", 3), no("\x01\x02\x01", 3), rebuildYes("\x05\x06\x00\x07\x08", 5),
+      rebuildNo("\x05\x06\x01\x00\x08", 5);
+  const std::string head = HeadFittingAPiece(yes.size() + rtsp.size(), yes.size());
+  const struct {
+    const char* name;
+    char mode;
+    std::string body;
+    std::size_t first;  // the first piece's length
+  } seeds[] = {
+      {"confirmed", 0x00, yes + rtsp, 3},
+      {"confirmed_chunked", 0x01, yes + rtsp, 3},
+      {"refused_503", 0x02, "busy", 3},
+      {"own_head", 0x03, head + yes + rtsp, head.size() + 3},
+      {"refused_then_tls", 0x00, no + rtsp, 3},
+      {"tls_confirmed", 0x10, yes + rtsp, 3},
+      {"tls_refused", 0x10, no, 3},
+      {"confirmed_closed", 0x08, yes + rtsp, 3},
+      {"byte_by_byte", 0x00, yes + rtsp, 1},
+      {"rebuilt", 0x04, rebuildYes + rtsp, 5},
+      {"rebuild_refused", 0x04, rebuildNo + rtsp, 5},
+      {"rebuild_short", 0x04, yes, 3},
+      {"rebuild_503", 0x06, "busy", 3},
+      {"rebuild_closed", 0x0c, rebuildYes, 5},
+      {"rebuild_silent", 0x04, "", 3},
+      {"refused_then_tls_confirmed", 0x00, no + yes + rtsp, 3},
+  };
+  for (const auto& k : seeds) {
+    const std::string seed = std::string(1, k.mode) + PieceSeedFor(k.first) + k.body;
+    Save(dir, k.name, seed.data(), seed.size());
+  }
+}
+
+// Controller answers as they arrive, behind the head and mode byte, the
+// session byte and the piece seed: the bodies of MccAnswers in two pieces
+// or more, with each status, framed by length, by chunks in the server's
+// own head, left unfinished, and longer than the request takes.
+void MccBodies(const std::string& dir) {
+  const std::string server = "http://10.1.2.3:8443/join?sequenceid=12";
+  const std::string gateway = "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:4443&PELLAS";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhttp:\r\n" +
+                              std::string("22\r\n") + server.substr(5) + "\r\n0\r\n\r\n";
+  const struct {
+    const char* name;
+    char mode, session;
+    std::string body;
+    std::size_t first;
+  } seeds[] = {
+      {"server", 0x00, 0, server, 3},
+      {"server_plain", 0x20, 1, server, 3},
+      {"server_length", 0x06, 0, server, 5},
+      {"server_long_conf", 0x10, 0, gateway, 2},
+      {"racing_gateway", 0x08, 0, gateway, 3},
+      {"another_controller", 0x01, 0, "http://127.0.0.1:8080/y?sequenceid=3", 3},
+      {"capacity_full", 0x0a, 0x08, "", 3},
+      {"capacity_full_628", 0x0b, 0, "", 3},
+      {"not_found", 0x04, 0, "missing", 3},
+      {"error", 0x05, 0, "", 3},
+      {"own_head_chunked", 0x07, 0, chunked, 1},
+      {"unfinished", 0x40, 0, server.substr(0, 10), 3},
+      // One byte past what the request gathers.
+      {"too_long", 0x06, 0, server + std::string(_NEWCS_::CMmMccTransport::kMaxResponseBody + 1 - server.size(), 'a'), 3},
+  };
+  for (const auto& k : seeds) {
+    const std::string seed = std::string(1, k.mode) + k.session + PieceSeedFor(k.first) + k.body;
+    Save(dir, k.name, seed.data(), seed.size());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -706,5 +816,7 @@ int main(int argc, char** argv) {
   if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
   if (dir.find("ssm_answer_fuzz") != std::string::npos) StatusedManagerAnswers(dir);
   if (dir.find("tunnel_answer_fuzz") != std::string::npos) TunnelAnswers(dir);
+  if (dir.find("wss_tunnel_receive_fuzz") != std::string::npos) TunnelGetAnswers(dir);
+  if (dir.find("mcc_receive_fuzz") != std::string::npos) MccBodies(dir);
   return 0;
 }

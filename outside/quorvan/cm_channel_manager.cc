@@ -85,6 +85,14 @@ std::string ChunkHead(std::size_t aLen) {
   return text;
 }
 
+std::mutex g_factoryMu;
+CCmChannelManager::ConnectorFactory g_testFactory;
+
+CCmChannelManager::ConnectorFactory TestFactory() {
+  std::lock_guard<std::mutex> lock(g_factoryMu);
+  return g_testFactory;
+}
+
 class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnectorSink, public ICmTransportSink {
  public:
   HttpChannel(CCmHttpUrl* url, bool aHeadMayWait) : m_url(url), m_headMayWait(aHeadMayWait) { m_url->AddReference(); }
@@ -132,7 +140,9 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     const std::string named = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     const bool viaProxy = platform::net::ProxyForUrl(
         std::string(m_url->GetScheme()) + "://" + named + ":" + std::to_string(m_url->GetPort()) + "/", proxy);
-    if (viaProxy && tls)
+    if (const CCmChannelManager::ConnectorFactory factory = TestFactory())
+      m_connector = factory(tls ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP);
+    else if (viaProxy && tls)
       m_connector =
           CreateSocketConnectorThroughProxy(0x8, CM_TRANSPORT_KIND_TLS, host, m_url->GetPort(), proxy.authorization);
     else
@@ -430,6 +440,11 @@ CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChan
   channel->AddReference();
   aChannel = channel;
   return 0;
+}
+
+void CCmChannelManager::SetConnectorFactoryForTesting(ConnectorFactory aFactory) {
+  std::lock_guard<std::mutex> lock(g_factoryMu);
+  g_testFactory = std::move(aFactory);
 }
 
 int InitProxy(int) { return CM_OK; }

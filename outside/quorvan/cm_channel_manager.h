@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,13 @@ class QVX_EXPORT CCmChannelManager {
   // the framework's channel kinds 0, 2 and 4, which all make the same
   // request channel here; any other flag is 30000001.
   CmResult CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t aFlag = 4);
+
+  // Tests: channels opened from now on connect with connectors made by
+  // the function, given the connection kind (CM_TRANSPORT_KIND_TCP or
+  // _TLS), whatever the proxy; null restores the framework's sockets. A
+  // null connector fails the open.
+  using ConnectorFactory = std::function<ICmConnector*(std::uint32_t aKind)>;
+  static void SetConnectorFactoryForTesting(ConnectorFactory aFactory);
 
  private:
   CCmChannelManager() = default;

@@ -68,6 +68,7 @@ class QuorvanNet : public ::testing::Test {
     platform::net::ResetProxyForTesting();
     platform::net::ResetTrustForTesting();
     CCmConnectionManager::ResetForTesting();
+    CCmChannelManager::SetConnectorFactoryForTesting(nullptr);
     platform::RunLoop::ResetForTesting();
     util_reset_for_testing();
   }
@@ -683,6 +684,129 @@ TEST_F(QuorvanNet, AHeadWhoseMethodComesLateLeavesWithTheFirstBlockAndACallerFra
   EXPECT_EQ(server.read, expected);
   ch->Disconnect(0);
   ch->ReleaseReference();
+}
+
+}  // namespace
+
+namespace {
+
+// Connects at once, on the loop, to one end of a socket pair; the test
+// keeps the other end as the server's.
+class PairConnector final : public ICmConnector {
+ public:
+  explicit PairConnector(int aFd) : fd_(aFd) {}
+  std::uint32_t AddReference() override { return ++refs_; }
+  std::uint32_t ReleaseReference() override {
+    const std::uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  bool IsConnector() override { return true; }
+  void AsycConnect(ICmAcceptorConnectorSink* aSink, const CCmInetAddr&, CCmTimeValue*, CCmInetAddr*) override {
+    sink_ = aSink;
+    AddReference();
+    platform::RunLoop::Current().PostTask([this] {
+      ICmAcceptorConnectorSink* sink = sink_;
+      sink_ = nullptr;
+      if (sink != nullptr) sink->OnConnectIndication(0, CreateSocketTransportForFd(fd_, CM_TRANSPORT_KIND_TCP), this);
+      ReleaseReference();
+    });
+  }
+  void CancelConnect(CmResult) override { sink_ = nullptr; }
+
+ private:
+  std::uint32_t refs_ = 0;
+  int fd_;
+  ICmAcceptorConnectorSink* sink_ = nullptr;
+};
+
+// A test's connectors carry every channel, plain or TLS, with or without a
+// proxy: the request reaches the test's end as the channel writes it, and
+// the answer comes back through the channel's reader. A factory that makes
+// none fails the open; a null factory brings the sockets back.
+TEST_F(QuorvanNet, AConnectorFactoryForTestingCarriesEveryChannel) {
+  struct Row {
+    const char* url;
+    bool proxy;
+    std::uint32_t kind;
+    const char* requestLine;
+  };
+  const Row rows[] = {
+      {"http://10.1.2.3/a?b=1", false, CM_TRANSPORT_KIND_TCP, "GET /a?b=1 HTTP/1.1\r\n"},
+      {"https://10.1.2.3/a", false, CM_TRANSPORT_KIND_TLS, "GET /a HTTP/1.1\r\n"},
+      {"http://10.1.2.3:8080/a", true, CM_TRANSPORT_KIND_TCP, "GET http://10.1.2.3:8080/a HTTP/1.1\r\n"},
+      {"https://10.1.2.3/a", true, CM_TRANSPORT_KIND_TLS, "GET /a HTTP/1.1\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.url);
+    if (row.proxy) {
+      unsetenv("no_proxy");
+      platform::net::SetProxy("http://127.0.0.1:9");
+    } else {
+      setenv("no_proxy", "*", 1);
+      platform::net::ResetProxyForTesting();
+    }
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    std::vector<std::uint32_t> kinds;
+    CCmChannelManager::SetConnectorFactoryForTesting([&](std::uint32_t aKind) -> ICmConnector* {
+      kinds.push_back(aKind);
+      return new PairConnector(fds[0]);
+    });
+    ICmChannelHttpClient* ch = Channel(row.url);
+    ASSERT_NE(ch, nullptr);
+    ASSERT_EQ(ch->SetRequestMethod("GET"), 0u);
+    ChannelSink sink;
+    ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+    std::string request;
+    ASSERT_TRUE(Pump([&] {
+      char buf[1024];
+      ssize_t n;
+      while ((n = ::read(fds[1], buf, sizeof buf)) > 0) request.append(buf, static_cast<std::size_t>(n));
+      return request.find("\r\n\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(kinds, std::vector<std::uint32_t>{row.kind});
+    EXPECT_EQ(request.rfind(row.requestLine, 0), 0u) << request;
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    ASSERT_EQ(::write(fds[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+    EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+    EXPECT_EQ(sink.disconnects, std::vector<CmResult>{0u});
+    EXPECT_EQ(sink.Body(), "ok");
+    long status = 0;
+    EXPECT_EQ(ch->GetResponseStatus(status), 0u);
+    EXPECT_EQ(status, 200);
+    ch->ReleaseReference();
+    ::close(fds[1]);
+  }
+
+  CCmChannelManager::SetConnectorFactoryForTesting([](std::uint32_t) -> ICmConnector* { return nullptr; });
+  ICmChannelHttpClient* none = Channel("http://10.1.2.3/");
+  ASSERT_NE(none, nullptr);
+  ChannelSink noneSink;
+  EXPECT_EQ(none->AsyncOpen(&noneSink), 30000001u);
+  none->ReleaseReference();
+
+  // Without the factory the framework's own sockets connect again: to a
+  // closed loopback port, which refuses.
+  CCmChannelManager::SetConnectorFactoryForTesting(nullptr);
+  setenv("no_proxy", "*", 1);
+  platform::net::ResetProxyForTesting();
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  ICmChannelHttpClient* real = Channel("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+  ASSERT_NE(real, nullptr);
+  ChannelSink realSink;
+  ASSERT_EQ(real->AsyncOpen(&realSink), 0u);
+  ASSERT_TRUE(Pump([&] { return !realSink.connects.empty(); }));
+  EXPECT_NE(realSink.connects[0], 0u);
+  real->ReleaseReference();
+  ::close(probe);
 }
 
 }  // namespace
