@@ -75,6 +75,10 @@ enum : uint32_t {
   QVX_MEDIA_FAIL_VOICE_LENGTH = 1122,      // a voice packet's lengths do not fit it
   QVX_MEDIA_FAIL_VOICE_FRAME = 1123,       // a frame of a voice packet has a size no frame has
   QVX_MEDIA_FAIL_SESSION_PDU = 1124,       // a session PDU is cut short
+  QVX_MEDIA_FAIL_NAL_TYPE = 1125,          // a camera packet's NAL unit is of a type no packet carries
+  QVX_MEDIA_FAIL_NAL_FRAGMENT = 1126,      // an FU-A cut short, or marking both its unit's ends
+  QVX_MEDIA_FAIL_NAL_AGGREGATE = 1127,     // an aggregation packet's units do not fit it
+  QVX_MEDIA_FAIL_PARAMETER_SET = 1128,     // a sequence or picture parameter set does not read
 };
 
 inline const char* QvxMediaFailureText(uint32_t answer) {
@@ -93,6 +97,12 @@ inline const char* QvxMediaFailureText(uint32_t answer) {
     case QVX_MEDIA_FAIL_VOICE_LENGTH: return "a voice packet (record 1004) is shorter than its lengths say";
     case QVX_MEDIA_FAIL_VOICE_FRAME: return "a voice frame (record 1004) has a size no frame has";
     case QVX_MEDIA_FAIL_SESSION_PDU: return "a session PDU (record 1004) is cut short";
+    case QVX_MEDIA_FAIL_NAL_TYPE: return "a media packet (record 1004) carries a NAL unit of a type it does not play";
+    case QVX_MEDIA_FAIL_NAL_FRAGMENT: return "a media packet (record 1004) carries a damaged NAL fragment (FU-A)";
+    case QVX_MEDIA_FAIL_NAL_AGGREGATE:
+      return "a media packet (record 1004) aggregates NAL units (STAP-A) that do not fit it";
+    case QVX_MEDIA_FAIL_PARAMETER_SET:
+      return "a media packet (record 1004) carries a parameter set (SPS or PPS) that does not read";
     default: return nullptr;
   }
 }
