@@ -39,6 +39,18 @@ constexpr uint32_t kFileIdStep = 1000;
 // from a damaged index and is refused.
 constexpr uint32_t kMaxRequestFiles = 1u << 16;
 
+// An index record of no items: its fixed fields, the item bytes' count 0
+// last. The record reader answers it as it answers one that does not read.
+bool EmptyIndexRecord(const unsigned char* bytes, uint32_t length) {
+  static const size_t head = [] {
+    CPSESendInitPDU empty;
+    empty.Set(0, 0, false, {});
+    return QVXPduToBytes(empty).size();
+  }();
+  if (length != head || head < 4) return false;
+  return std::all_of(bytes + head - 4, bytes + head, [](unsigned char b) { return b == 0; });
+}
+
 unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -320,6 +332,7 @@ void CAudioCtrl::SetTelephonySessions(const uint8_t* bytes, uint32_t count) {
 
 int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t kind, uint32_t length,
                                  const unsigned char* bytes) {
+  if (const uint32_t failed = Failure(channel); failed != 0) return static_cast<int>(failed);
   if (subCode == QVX_PFW_SUBCODE_RENDER_OFF) return kAudioResultOk;
   if (subCode == QVX_PFW_SUBCODE_LAST_OF_DELIVERY) {
     if (m_bJumped.load()) {
@@ -332,59 +345,100 @@ int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t ki
     return kAudioResultOk;
   }
   if (length == 0 || bytes == nullptr) return kAudioResultOk;
+  if (const uint32_t damage = TakeRecord(channel, kind, length, bytes); damage != 0) {
+    ChannelFailed(channel, damage);
+    return static_cast<int>(damage);
+  }
+  if (channel == kTelephonyChannel && subCode == QVX_PFW_SUBCODE_END_OF_DATA) SendTelephonyTable();
+  return kAudioResultOk;
+}
+
+uint32_t CAudioCtrl::Failure(uint32_t channel) const {
+  return channel == kTelephonyChannel ? m_nTelFailure : channel == kVoipChannel ? m_nVoipFailure : 0;
+}
+
+void CAudioCtrl::ChannelFailed(uint32_t channel, uint32_t code) {
+  uint32_t& failure = channel == kTelephonyChannel ? m_nTelFailure : m_nVoipFailure;
+  if (failure != 0) return;
+  failure = code;
+  const char* why = QvxMediaFailureText(code);
+  AC_WARN("CAudioCtrl::ChannelFailed channel %u: %s (code %u)", channel, why != nullptr ? why : "a damaged record",
+          code);
+  // What it queued before the damage is not played either.
+  (channel == kTelephonyChannel ? m_TelQueue : m_VoipQueue).CleanAllBuf();
+}
+
+uint32_t CAudioCtrl::TakeRecord(uint32_t channel, uint32_t kind, uint32_t length, const unsigned char* bytes) {
   switch (kind) {
     case kRecordKindIndex: {
       CPSESendInitPDU pdu;
-      QVXPduFromBytes(pdu, bytes, length);
+      if (QVXPduFromBytes(pdu, bytes, length) != 1) {
+        if (EmptyIndexRecord(bytes, length)) break;
+        return QVX_MEDIA_FAIL_INDEX_UNREADABLE;
+      }
       m_bKeyGiven = false;
       std::lock_guard<std::mutex> lock(m_IndexLock);
       if (!m_pIndex) break;
       if (channel == kTelephonyChannel) {
-        m_pIndex->DecodeWAVFile(pdu.GetDataLen(), pdu.GetData(), pdu.GetFileId());
+        const bool full = m_pIndex->TelTableFull();
+        if (!m_pIndex->DecodeWAVFile(pdu.GetDataLen(), pdu.GetData(), pdu.GetFileId()) && !full)
+          return QVX_MEDIA_FAIL_WAV_HEAD;
       } else if (channel == kVoipChannel) {
+        if (const uint32_t damage = IndexPayloadDamage(pdu.GetData(), pdu.GetDataLen()); damage != 0) return damage;
         m_pIndex->Append(pdu.GetDataLen(), pdu.GetData(), pdu.GetFileId());
       }
       break;
     }
     case kRecordKindUser: {
       CPSESendUserPDU user;
-      QVXPduFromBytes(user, bytes, length);
+      if (QVXPduFromBytes(user, bytes, length) != 1) return QVX_MEDIA_FAIL_USER_UNREADABLE;
       m_MeetingStartTime = user.GetStartTime();
       m_RangeEndTime = user.GetEndTime();
       break;
     }
     case kRecordKindRaw: {
       CPSESendRawPDU raw;
-      if (QVXPduFromBytes(raw, bytes, length) != 1) break;
+      if (QVXPduFromBytes(raw, bytes, length) != 1) return QVX_MEDIA_FAIL_RAW_UNREADABLE;
       if (channel == kTelephonyChannel) {
+        // Telephony blocks are plain samples: any bytes play.
         Queue(m_TelQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), true);
       } else if (channel == kVoipChannel) {
         if (raw.GetFlags() & kMediaPacketFlag) {
-          if (!m_pDecryptor) {
-            Queue(m_VoipQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), false);
-            break;
+          std::span<const uint8_t> voice(raw.GetData(), raw.GetDataLen());
+          if (m_pDecryptor) {
+            // A key other than the packets' fails them all: they are
+            // dropped, and the decipher traces the stretch once.
+            if (!m_pDecryptor->Decipher(voice, m_Clear)) {
+              m_nDecryptFailures.store(m_pDecryptor->failures());
+              break;
+            }
+            voice = m_Clear;
           }
-          if (!m_pDecryptor->Decipher(std::span<const uint8_t>(raw.GetData(), raw.GetDataLen()), m_Clear)) {
-            m_nDecryptFailures.store(m_pDecryptor->failures());
-            break;
+          switch (CheckVoipPacket(voice)) {
+            case VoipDamage::kForm: return QVX_MEDIA_FAIL_VOICE_FORM;
+            case VoipDamage::kLength: return QVX_MEDIA_FAIL_VOICE_LENGTH;
+            case VoipDamage::kFrame: return QVX_MEDIA_FAIL_VOICE_FRAME;
+            case VoipDamage::kNone: break;
           }
-          Queue(m_VoipQueue, m_Clear.data(), static_cast<uint32_t>(m_Clear.size()), raw.GetTimeStamp(), false);
+          Queue(m_VoipQueue, voice.data(), static_cast<uint32_t>(voice.size()), raw.GetTimeStamp(), false);
         } else {
-          OnReceivedCmd(static_cast<int>(raw.GetDataLen()), raw.GetData());
+          const DecodedSessionPdu pdu = DecodeSessionPdu(std::span<const uint8_t>(raw.GetData(), raw.GetDataLen()));
+          if (pdu.damaged) return QVX_MEDIA_FAIL_SESSION_PDU;
+          ApplySessionPdu(pdu, m_Slots, static_cast<uint32_t>(GetTickCount()));
         }
       }
       break;
     }
     case kRecordKindSync: {
       CPSESendSyncPDU sync;
-      QVXPduFromBytes(sync, bytes, length);
+      if (QVXPduFromBytes(sync, bytes, length) != 1) return QVX_MEDIA_FAIL_SYNC_UNREADABLE;
       SetSyncPoint(sync.GetSyncTime());
       if (m_bJumped.load() && m_pCompPSECtl) m_pCompPSECtl->OnPlayReady(channel);
       break;
     }
     case kRecordKindSessionInfo: {
       CPSESendSAInfoPDU info;
-      QVXPduFromBytes(info, bytes, length);
+      if (QVXPduFromBytes(info, bytes, length) != 1) return QVX_MEDIA_FAIL_SESSIONS_UNREADABLE;
       const uint32_t count = info.GetDataLen() / 8;
       AC_INFO(" CAudioCtrl::OnDataIndication QVX_PSE_SEND_CC_SESSION_INFO_DATA TELEPHONY info number %d",
               static_cast<int>(count));
@@ -394,14 +448,7 @@ int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t ki
     default:
       break;
   }
-  if (channel == kTelephonyChannel && subCode == QVX_PFW_SUBCODE_END_OF_DATA) SendTelephonyTable();
-  return kAudioResultOk;
-}
-
-void CAudioCtrl::OnReceivedCmd(int length, const uint8_t* bytes) {
-  if (length <= 0 || !bytes) return;
-  const DecodedSessionPdu pdu = DecodeSessionPdu(std::span<const uint8_t>(bytes, static_cast<size_t>(length)));
-  ApplySessionPdu(pdu, m_Slots, static_cast<uint32_t>(GetTickCount()));
+  return 0;
 }
 
 void CAudioCtrl::SendTelephonyTable() {

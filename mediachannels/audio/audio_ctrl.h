@@ -73,6 +73,8 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   bool HasDecryptor();
   // Payloads that failed to decipher and were dropped.
   int DroppedEnciphered() const { return m_nDecryptFailures.load(); }
+  // The damage a channel (5 or 20) failed on, 0 while it plays.
+  uint32_t Failure(uint32_t channel) const;
 
  private:
   // A queue's head time when it holds no packet.
@@ -94,7 +96,10 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   void WakeFor(uint32_t time);
   void WakeTick() { m_Thread.Wake(); }
   void OnReceivedVoice(int length, const uint8_t* bytes);
-  void OnReceivedCmd(int length, const uint8_t* bytes);
+  // Takes a record of a playing channel; the damage it has, or 0.
+  uint32_t TakeRecord(uint32_t channel, uint32_t kind, uint32_t length, const unsigned char* bytes);
+  // The channel plays no more of its records: the host names the damage.
+  void ChannelFailed(uint32_t channel, uint32_t code);
   std::unique_ptr<CRTPPacket> BuildRTPPacket(int length, const uint8_t* bytes);
   int GetChannelId(uint32_t sourceId);
   bool TakeTalkspurtStart(int channel);
@@ -151,6 +156,9 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   std::unique_ptr<CVoipDecipher> m_pDecryptor;  // host thread only
   std::vector<uint8_t> m_Clear;                  // its output, reused
   std::atomic<int> m_nDecryptFailures{0};
+  // Host thread: each channel fails on its own first damaged record.
+  uint32_t m_nTelFailure = 0;
+  uint32_t m_nVoipFailure = 0;
 
   PointerList m_VoipQueue;
   PointerList m_TelQueue;

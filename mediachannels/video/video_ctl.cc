@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mediachannels/video/video_bundle_util.h"
+#include "mediachannels/video/h264_payload.h"
 #include "mediachannels/video/video_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
@@ -318,6 +319,18 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
       }
     }
     if (m_pListenChannel != nullptr) {
+      unsigned long media = 0, fec = 0;
+      m_pListenChannel->GetPayloadType(media, fec);
+      if ((packet[1] & 0x7F) == media) {
+        const uint8_t* payload = nullptr;
+        size_t n = 0;
+        RtpPayloadOf(packet.data(), packet.size(), &payload, &n);
+        // Enciphered unit bodies are read only once deciphered.
+        if (const uint32_t damage = H264PayloadDamage(payload, n, m_pDecryptor == nullptr); damage != 0) {
+          ChannelFailed(damage);
+          return;
+        }
+      }
       m_pListenChannel->InputPacket(packet.data(), static_cast<int>(packet.size()), m_pListenChannel->Now(), 0);
     } else {
       VV_WARN("CVideoCtl::OnRawDataIndication Don't find listen channel, source id = " << source);

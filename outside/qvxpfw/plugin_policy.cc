@@ -173,9 +173,10 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.main_area = false;
        p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
-       // Its answers from 1001 on are codes of its own (1005: nothing to
-       // request), no failures.
-       p.failure_text = nullptr;
+       // Of its answers from 1001 on only the damaged records' fail a
+       // channel; the others are codes of its own (1005: nothing to
+       // request).
+       p.only_named_failures = true;
        // A jump empties its queues and it plays on from the jump time with
        // the index it holds (a clear drops the index).
        p.keeps_records = true;

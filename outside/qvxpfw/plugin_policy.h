@@ -94,7 +94,9 @@ struct PluginPolicy {
   uint32_t command_error_from = 1000;
   // One instance serves every channel of the recording that names this
   // bundle (the channel id travels with every record, request and ready
-  // call); it is made, commanded and deleted once.
+  // call); it is made, commanded and deleted once. A failure answered to
+  // one channel's record or data need fails that channel alone; the
+  // instance is commanded while any of its channels plays.
   bool one_instance = false;
   // Where its view goes: the main area (document, share, media stream) or
   // a titled panel of the side column.
@@ -133,6 +135,9 @@ struct PluginPolicy {
   // need fails the channel too, and this names what failed (null for an
   // answer it does not know: the number is shown).
   const char* (*failure_text)(uint32_t answer) = nullptr;
+  // Only the answers failure_text names fail it: its other answers from
+  // command_error_from on are codes of its own (nothing to request).
+  bool only_named_failures = false;
 };
 
 struct PluginPolicyEntry {

@@ -170,7 +170,7 @@ bool PluginSet::Wire(Plugin& p) {
 void PluginSet::Command(uint32_t command, uint32_t value, const Filter& only) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.owns_instance() || (only && !only(p))) continue;
+    if (!Serves(p) || (only && !only(p))) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
       const char* text =
@@ -185,14 +185,14 @@ void PluginSet::Clear(uint32_t t, const Filter& only) {
   Command(QVX_PFW_CC_CMD_CLEAR, t, only);
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance() || (only && !only(p))) continue;
+    if (!Serves(p) || !p.policy.rewire_after_clear || (only && !only(p))) continue;
     if (!Wire(p)) Fail(i, "cannot be wired again after a clear");
   }
 }
 
 void PluginSet::SetTime(uint32_t t) {
   for (auto& p : plugins_) {
-    if (p->playing() && p->owns_instance()) p->sink->SetCurPlayTime(t);
+    if (Serves(*p)) p->sink->SetCurPlayTime(t);
   }
 }
 
@@ -211,16 +211,28 @@ void PluginSet::NotifyRequestData(size_t index, uint32_t request_id, uint32_t st
 }
 
 void PluginSet::Fail(size_t index, const std::string& why) {
+  FailChannel(index, why);
+  // The channels that share its instance go with it.
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (i != index && plugins_[i]->owner == index) FailChannel(i, why);
+  }
+}
+
+void PluginSet::FailChannel(size_t index, const std::string& why) {
   Plugin& p = *plugins_[index];
   if (!p.status.failure.empty()) return;
   p.status.failure = why;
   p.status.waiting = false;
   TNDERROR2(kTraceModule, "%s failed: %s", ChannelName(p).c_str(), why.c_str());
   events_.OnFailed(index);
-  // The channels that share its instance go with it.
-  for (size_t i = 0; i < plugins_.size(); ++i) {
-    if (i != index && plugins_[i]->owner == index) Fail(i, why);
+}
+
+bool PluginSet::Serves(const Plugin& p) const {
+  if (!p.owns_instance() || p.sink == nullptr) return false;
+  for (const auto& q : plugins_) {
+    if (q->owner == p.self && q->playing()) return true;
   }
+  return false;
 }
 
 bool PluginSet::CheckAnswer(size_t index, int result) {
@@ -228,7 +240,14 @@ bool PluginSet::CheckAnswer(size_t index, int result) {
   if (p.policy.failure_text == nullptr || result < 0 || static_cast<uint32_t>(result) < p.policy.command_error_from)
     return false;
   const char* text = p.policy.failure_text(static_cast<uint32_t>(result));
-  Fail(index, text != nullptr ? std::string(text) : "answered " + std::to_string(result));
+  if (text == nullptr && p.policy.only_named_failures) return false;
+  const std::string why = text != nullptr ? std::string(text) : "answered " + std::to_string(result);
+  // The answer is about that channel's own records or data.
+  if (p.policy.one_instance) {
+    FailChannel(index, why);
+  } else {
+    Fail(index, why);
+  }
   return true;
 }
 

@@ -90,6 +90,7 @@ class PluginSet {
   // needs; the session named is the plug-in's channel.
   void NotifyRequestData(uint32_t request_id, uint32_t end_time);
   void NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time);
+  // Fails the channel and every channel sharing its instance.
   void Fail(size_t index, const std::string& why);
   // Fails the channel when its policy names failure answers and result is
   // one (from command_error_from on); true then.
@@ -107,6 +108,10 @@ class PluginSet {
   // from; from itself for an instance of its own.
   size_t Route(size_t index, uint32_t channel) const;
   void OnNotice(size_t index, uint32_t kind, const void* record);
+  // That channel alone.
+  void FailChannel(size_t index, const std::string& why);
+  // An instance p owns that one of its channels still plays through.
+  bool Serves(const Plugin& p) const;
 
   Events& events_;
   PolicyLookup policies_;

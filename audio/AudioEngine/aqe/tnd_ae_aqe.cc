@@ -818,14 +818,10 @@ int CTNDAE_AQE::ChangeDbToInt(float db) {
 
 int CTNDAE_AQE::LevelOf(const CBaseModulePtr& cached, PlaceType place) {
   if (!IsStarted()) return 0;
-  void* out = nullptr;
-  if (cached)
-    cached->GetPara(INFO_AUDIO_LEVEL, out);
-  else
-    GetModuleInfo(SA_MODULE, INFO_AUDIO_LEVEL, place, out);
-  if (out == nullptr) return 0;
-  float db;
-  std::memcpy(&db, out, sizeof db);
+  // Read while the chain's thread measures it: copied under the module's lock.
+  float db = 0.0f;
+  const CBaseModulePtr module = cached ? cached : Hold(SA_MODULE, place);
+  if (!module || module->ReadInfo(INFO_AUDIO_LEVEL, &db, sizeof db) != TNDAE_SUCCESS) return 0;
   // A level past full scale is the top of the scale, not an error code.
   if (std::isnan(db)) return 0;
   if (db > 0.0f) return 100;

@@ -178,6 +178,16 @@ int CBaseModule::GetPara(ParaType type, void*& out) {
 
 int CBaseModule::GetPara(InfoType, void*&) { return TNDAE_SUCCESS; }
 
+int CBaseModule::ReadInfo(InfoType type, void* out, size_t width) {
+  AQE_ASSERT_RETURN(NULL != out, TNDAE_AQE_ERR_NULL_POINTER);
+  void* value = nullptr;
+  const int rv = GetPara(type, value);
+  if (rv != TNDAE_SUCCESS) return rv;
+  if (value == nullptr) return TNDAE_AQE_ERR_FAILED;
+  std::memcpy(out, value, width);
+  return TNDAE_SUCCESS;
+}
+
 void CBaseModule::ParaTrace() { m_comPara.paraTrace(); }
 
 int CBaseModule::GetSupportSampRate() { return m_comPara.m_sampRate; }

@@ -51,6 +51,11 @@ class CBaseModule : public CCmReferenceControlT<CCmMutexThread> {
   virtual void ParaTrace();
   virtual int GetSupportSampRate();
   virtual int SetWriteDebugInfo(signed char enabled);
+  // Copies width bytes of a measured value into out. The address GetPara
+  // hands out is only for the chain's own thread; another thread reads a
+  // value through this, which a module measuring on the chain's thread
+  // orders against its writes.
+  virtual int ReadInfo(InfoType type, void* out, size_t width);
 
   // Links. Successor links and the buffer pair are removed only while
   // stopped; the single buffer at any time, and removing it when none is

@@ -229,7 +229,19 @@ int CSignalAnalysis_Module::SetPara(ParaType type, void* lpValue) {
 
 int CSignalAnalysis_Module::SetPara(InfoType type, void* lpValue) {
   AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
+  std::lock_guard<std::mutex> lock(m_infoLock);
   return m_saInfo.SetOpt(type, lpValue);
+}
+
+int CSignalAnalysis_Module::ReadInfo(InfoType type, void* out, size_t width) {
+  AQE_ASSERT_RETURN(NULL != out, TNDAE_AQE_ERR_NULL_POINTER);
+  std::lock_guard<std::mutex> lock(m_infoLock);
+  void* value = nullptr;
+  const int rv = m_saInfo.GetOpt(type, value);
+  if (rv != TNDAE_SUCCESS) return rv;
+  if (value == nullptr) return TNDAE_AQE_ERR_FAILED;
+  std::memcpy(out, value, width);
+  return TNDAE_SUCCESS;
 }
 
 int CSignalAnalysis_Module::GetPara(ParaType type, void*& out) { return m_saInfo.GetOpt(type, out); }

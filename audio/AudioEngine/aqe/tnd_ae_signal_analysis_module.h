@@ -8,11 +8,14 @@
 //
 // The receivers are set, removed and called under the module's lock, so a
 // receiver is never removed while a block is handed to it. The core and its
-// record are used by the chain's thread only.
+// record are used by the chain's thread only. The measured values are
+// written and copied out (ReadInfo) under a lock of their own: the level
+// is read by threads that are not the chain's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_signal_analysis.h"
@@ -35,6 +38,7 @@ class CSignalAnalysis_Module : public CBaseModule {
   int GetPara(InfoType type, void*& out) override;
   void ParaTrace() override;
   int GetSupportSampRate() override;
+  int ReadInfo(InfoType type, void* out, size_t width) override;
 
   // Measures len_ms of the float input and writes them to the output.
   int DoSignalAnalysis(CTndAeMediaBlock* pDataBlock_in, CTndAeMediaBlock* pDataBlock_out, int len_ms);
@@ -58,6 +62,7 @@ class CSignalAnalysis_Module : public CBaseModule {
   int RemoveReceiver(Receiver*& held, Receiver* receiver);
 
   CSA_Info m_saInfo;
+  std::mutex m_infoLock;  // its measured values
   CTNDSignalAnalysisstruct m_saStruct;
   CCmMutexThreadRecursive m_lock;
   ICaptureReceiver* m_pCaptureReceiver = nullptr;

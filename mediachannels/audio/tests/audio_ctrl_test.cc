@@ -531,6 +531,94 @@ TEST_P(AudioCtrlCipherTest, EncipheredVoipIsDecipheredBeforeUnpacking) {
 }
 INSTANTIATE_TEST_SUITE_P(Keys, AudioCtrlCipherTest, ::testing::Bool());
 
+// Each kind of damaged record, the smallest that has it, on the channel it
+// belongs to: answered with the code the host names it by (the record and
+// what is wrong), and with it every later record of that channel, which
+// plays no more; the other channel the instance serves plays on. Traced
+// once.
+TEST_F(AudioCtrlTest, ADamagedRecordFailsItsOwnChannelOnceAndTheOtherPlaysOn) {
+  const auto init = [](uint32_t file, const Bytes& payload) {
+    CPSESendInitPDU pdu;
+    pdu.Set(1, file, false, payload);
+    return QVXPduToBytes(pdu);
+  };
+  const auto raw = [](uint16_t flags, const Bytes& payload) {
+    CPSESendRawPDU pdu;
+    pdu.Set(0, 0, flags, payload);
+    return QVXPduToBytes(pdu);
+  };
+  Bytes cutItem = Item(0, 72);
+  cutItem.pop_back();
+  Bytes noChannels = kWavHead;
+  noChannels[22] = 0;  // the format's channel count (after RIFF, WAVE and the fmt head)
+  Bytes shortVoice = voipwriter::Form0(3, 1000, 7, 13, Bytes(24, 1), Bytes(24, 2));
+  shortVoice.pop_back();
+  struct Case {
+    const char* name;
+    uint32_t channel;
+    uint32_t kind;
+    Bytes record;
+    int code;
+    const char* text;
+  } const cases[] = {
+      {"index record that does not read", 20, 1001, Hex("01"), 1111, "its index record (1001) does not read"},
+      {"index item past its record", 20, 1001, init(1000, cutItem), 1112,
+       "an item of its index record (1001) does not fit the record"},
+      {"index entry without a play time", 20, 1001, init(1000, Item(0x80000000u, 72)), 1114,
+       "an entry of its index record (1001) has no play time"},
+      {"WAV head of no channels", 5, 1001, init(1000, noChannels), 1120,
+       "its index record (1001) holds no WAV head it plays"},
+      {"user record that does not read", 20, 1003, Hex("01"), 1117, "its user record (1003) does not read"},
+      {"raw record that does not read", 5, 1004, Hex("01"), 1115, "a raw record (1004) does not read"},
+      {"voice packet of no form", 20, 1004, raw(0x40, Hex("50 800d8001 000003e8 00000007 0000000000000000")), 1121,
+       "a voice packet (record 1004) is of no form it plays"},
+      {"voice packet one byte short", 20, 1004, raw(0x40, shortVoice), 1122,
+       "a voice packet (record 1004) is shorter than its lengths say"},
+      {"voice frame of size code 6", 20, 1004, raw(0x40, Hex("c1 01020304 00000063 06 0d 0000a000 00")), 1123,
+       "a voice frame (record 1004) has a size no frame has"},
+      {"session PDU cut short", 20, 1004, raw(0, Hex("37 00000001")), 1124, "a session PDU (record 1004) is cut short"},
+      {"sync record that does not read", 20, 1005, Hex("01"), 1118, "a sync record (1005) does not read"},
+      {"session table that does not read", 5, 1008, Hex("01"), 1119,
+       "its session table (record 1008) does not read"},
+  };
+  const Bytes voice = voipwriter::Form0(3, 1000, 7, 13, Bytes(24, 1), Bytes(24, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (instance_) QVXDeleteInstance(instance_);
+    instance_ = nullptr;
+    stepper_.reset();
+    Make();
+    const std::string before = Traces();
+    const uint32_t other = c.channel == 5 ? 20 : 5;
+    Users(0, 100000);
+    // Indexes of no items are no damage (answered 1 by Record).
+    Index(20, 1000, {});
+    Index(5, 1000, {});
+    if (c.channel != 5 || c.kind != 1001) Index(5, 1000, kWavHead);
+    ctl_->HandlePlayCmd(1, 0);
+    // A voice queued before the damage goes with its channel.
+    const Bytes early = c.channel == 5 ? raw(0, Bytes(160, 0x55)) : raw(0x40, voice);
+    EXPECT_EQ(sink_->OnDataIndication(c.channel, 0, 1004, uint32_t(early.size()), early.data()), 1);
+    EXPECT_EQ(sink_->OnDataIndication(c.channel, 0, c.kind, uint32_t(c.record.size()), c.record.data()), c.code);
+    EXPECT_STREQ(QvxMediaFailureText(uint32_t(c.code)), c.text);
+    // Whole records of that channel are answered the same from now on.
+    const Bytes whole = c.channel == 5 ? raw(0, Bytes(160, 0xff)) : raw(0x40, voice);
+    EXPECT_EQ(sink_->OnDataIndication(c.channel, 0, 1004, uint32_t(whole.size()), whole.data()), c.code);
+    const Bytes theirs = other == 5 ? raw(0, Bytes(160, 0xff)) : raw(0x40, voice);
+    EXPECT_EQ(sink_->OnDataIndication(other, 0, 1004, uint32_t(theirs.size()), theirs.data()), 1);
+    stepper_->RunFor(25ms);
+    const auto got = Packets();
+    ASSERT_FALSE(got.empty()) << "the other channel plays on";
+    for (const auto& p : got) EXPECT_EQ(p.channel == 7, other == 5) << p.channel;
+    const std::string traced = Traces().substr(before.size());
+    size_t lines = 0;
+    for (size_t at = traced.find(c.text); at != std::string::npos; at = traced.find(c.text, at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << traced;
+    EXPECT_NE(traced.find("channel " + std::to_string(c.channel) + ": " + c.text), std::string::npos);
+    EXPECT_EQ(static_cast<CAudioCtrl*>(instance_)->Failure(other), 0u);
+  }
+}
+
 // Free-running: the host thread stops, jumps and deletes while the
 // controller's thread plays.
 TEST_F(AudioCtrlTest, StopJumpAndDeleteWhileThePlayingThreadRuns) {

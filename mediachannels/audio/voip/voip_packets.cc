@@ -171,3 +171,45 @@ bool UnPackVoipData_V1(std::span<const uint8_t> packet, tagVoIPPacket_V1& out) {
   out.frameCount = static_cast<uint8_t>(n < static_cast<int>(kVoipFrameCount) ? n : kVoipFrameCount);
   return true;
 }
+
+VoipDamage CheckVoipPacket(std::span<const uint8_t> packet) {
+  if (packet.empty()) return VoipDamage::kLength;
+  switch (VoipFormOf(packet[0])) {
+    case VoipForm::kError:
+      return VoipDamage::kForm;
+    case VoipForm::kNothing:
+      return VoipDamage::kNone;
+    case VoipForm::kPair: {
+      const size_t l1 = (packet[0] & 0x02) ? 36 : 16;
+      const size_t l2 = (packet[0] & 0x01) ? 36 : 16;
+      return packet.size() > 20 && packet.size() >= 1 + l1 + l2 - kHeader ? VoipDamage::kNone : VoipDamage::kLength;
+    }
+    case VoipForm::kPairEx:
+    case VoipForm::kPairShared: {
+      if (packet.size() < 15) return VoipDamage::kLength;
+      const uint8_t sub = packet[0] & 0x0F;
+      const size_t l1 = Le16(packet.data() + 1);
+      if (sub == 2) {
+        const size_t l2 = Le16(packet.data() + 3);
+        return FitsBuffer(l1) && FitsBuffer(l2) && packet.size() >= 5 + l1 + l2 - kHeader ? VoipDamage::kNone
+                                                                                         : VoipDamage::kLength;
+      }
+      if (sub == 1) return FitsBuffer(l1) && packet.size() >= 3 + l1 ? VoipDamage::kNone : VoipDamage::kLength;
+      return VoipDamage::kNone;
+    }
+    case VoipForm::kFrames: {
+      if (packet.size() < 9) return VoipDamage::kLength;
+      const int n = packet[0] & 0x0F;
+      size_t f = 9;
+      for (int k = 0; k < n; ++k) {
+        if (f >= packet.size()) return VoipDamage::kLength;
+        const size_t g = packet[f];
+        if (g < 7 || g > 243) return VoipDamage::kFrame;
+        if (f + g + 1 > packet.size()) return VoipDamage::kLength;
+        f += g + 1;
+      }
+      return VoipDamage::kNone;
+    }
+  }
+  return VoipDamage::kNone;
+}

@@ -53,3 +53,11 @@ bool UnPack2VoipData_Ex(std::span<const uint8_t> packet, VoipRtpPair& out);
 // outside 7..243 is logged and empties it and every later frame; frames
 // past the fourth, or running past the record's end, are dropped.
 bool UnPackVoipData_V1(std::span<const uint8_t> packet, tagVoIPPacket_V1& out);
+
+// What is wrong with a recorded voice packet, read as the unpacking above
+// reads it: no form (kForm), lengths or a frame count that the packet
+// does not hold (kLength), a frame's size code outside 7..243 (kFrame).
+// Forms the unpacking plays as nothing (0x8, sub-versions of 0xA/0xB other
+// than 1 and 2, frames past the fourth) are no damage.
+enum class VoipDamage { kNone, kForm, kLength, kFrame };
+VoipDamage CheckVoipPacket(std::span<const uint8_t> packet);

@@ -265,6 +265,8 @@ class CIndexManager {
 
   // Telephony WAV files.
   bool DecodeWAVFile(uint32_t length, const uint8_t* bytes, uint32_t file_id);
+  // A table that takes no more files (DecodeWAVFile refuses them whole).
+  bool TelTableFull() const { return m_telCount >= int(m_telFiles.size()); }
   bool CreateTelFileInfo(int& session_count, SessionInfo* sessions, uint32_t end_time);
   bool GetTelOffset(uint32_t start, uint32_t end, uint32_t& real_start, uint32_t& real_end, uint32_t& first_file_id,
                     uint32_t& first_offset, uint32_t& first_length, uint32_t& last_file_id, uint32_t& last_offset,

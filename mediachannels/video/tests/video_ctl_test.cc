@@ -230,6 +230,46 @@ TEST_F(VideoCtlTest, TheNewestTypeNamesTheSourceUserAndListensThroughTheEngine) 
   EXPECT_EQ(ctl.ListenChannel(), nullptr);
 }
 
+// A whole RTP packet of the cameras' media type whose H.264 payload is
+// damaged fails the channel with what is wrong, and it plays no more; the
+// same payload in another payload type (FEC, or none the listen channel
+// takes) is not read as H.264.
+TEST_F(VideoCtlTest, ADamagedH264PayloadFailsTheChannel) {
+  struct Case {
+    const char* name;
+    Bytes payload;
+    int answer;
+  } const cases[] = {
+      {"NAL type 0", Hex("00 11"), QVX_MEDIA_FAIL_NAL_TYPE},
+      {"FU-A cut to its indicator", Hex("7c"), QVX_MEDIA_FAIL_NAL_FRAGMENT},
+      {"STAP-A past its end", Hex("78 0009 6742c01eda"), QVX_MEDIA_FAIL_NAL_AGGREGATE},
+      {"SPS id 32", Hex("67 42c01e 0438"), QVX_MEDIA_FAIL_PARAMETER_SET},
+  };
+  const auto media = [](Bytes packet, uint8_t type) {
+    packet[1] = static_cast<uint8_t>((packet[1] & 0x80) | type);
+    return packet;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink s;
+    RecordingHost h;
+    CVideoCtl v(&s);
+    v.Initialize(&h);
+    const auto record = [&](const Bytes& bytes) {
+      return v.OnDataIndication(kVideoChannel, 2003, 1004, static_cast<uint32_t>(bytes.size()), bytes.data());
+    };
+    const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
+    v.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
+    ASSERT_EQ(v.DataType(), kVideoTypeSvc2);
+    EXPECT_EQ(record(RawRecord(media(RtpPacket(1, 0x77, 0x04, 0x43, {0x65, 0x88}), 98))), 0);
+    ASSERT_NE(v.ListenChannel(), nullptr);
+    EXPECT_EQ(record(RawRecord(media(RtpPacket(2, 0x77, 0x04, 0x43, c.payload), 111))), 0) << "an FEC packet";
+    EXPECT_EQ(record(RawRecord(media(RtpPacket(3, 0x77, 0x04, 0x43, c.payload), 98))), c.answer);
+    EXPECT_STRNE(QvxMediaFailureText(uint32_t(c.answer)), nullptr);
+    EXPECT_EQ(record(RawRecord(media(RtpPacket(4, 0x77, 0x04, 0x43, {0x65, 0x88}), 98))), c.answer);
+  }
+}
+
 // A picture sample over a fixed buffer, counting its references.
 class FixedSample : public IVlxVideoSample {
  public:

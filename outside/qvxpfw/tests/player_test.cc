@@ -83,6 +83,7 @@ class PlayerTest : public ::testing::Test {
         b->GetFunctionAs<void (*)(uint32_t)>("PfwTestChannel_FailCommand")(0);
         b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetKeepsWiring")(0);
         b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetReadyOnJump")(1);
+        b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetTakesEveryChannel")(0);
         // What this test left unread is not the next test's.
         b->GetFunctionAs<const char* (*)()>("PfwTestChannel_TakeLog")();
       }
@@ -1596,7 +1597,14 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_STREQ(PolicyFor(bundle).failure_text(1111), "its index record (1001) does not read") << bundle;
     EXPECT_EQ(PolicyFor(bundle).failure_text(1101), nullptr) << bundle;
   }
-  for (const char* bundle : {"qvxchat", "qvxaudio", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
+  for (const char* bundle : {"qvxchat", "someplugin"}) EXPECT_EQ(PolicyFor(bundle).failure_text, nullptr);
+  // The voices name their damaged records only: 1005 is "nothing to request".
+  const PluginPolicy voices = PolicyFor("qvxaudio");
+  ASSERT_NE(voices.failure_text, nullptr);
+  EXPECT_TRUE(voices.only_named_failures);
+  EXPECT_STREQ(voices.failure_text(1121), "a voice packet (record 1004) is of no form it plays");
+  EXPECT_EQ(voices.failure_text(1005), nullptr);
+  EXPECT_EQ(voices.failure_text(1001), nullptr);
 }
 
 // Channel 1 stands for the participant list (wired again after a clear),
@@ -1990,6 +1998,66 @@ TEST_F(PlayerTest, OneInstanceServesEveryChannelOfItsBundle) {
   ASSERT_EQ(player_->Channels().size(), 2u);
   player_->Pause();
   EXPECT_THAT(Log(), Contains("cmd 2 0").Times(1));
+}
+
+// One instance, two channels: a damaged record of either fails that
+// channel alone, named by its own id; the instance is still commanded and
+// takes the other channel's records to the end. A play command it fails
+// takes both.
+TEST_F(PlayerTest, ADamagedRecordOfOneChannelOfASharedInstanceFailsThatChannelAlone) {
+  struct Case {
+    uint32_t damaged;  // channel
+    uint32_t plays_on;
+  } const cases[] = {{1, 3}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    Player::Config config = Config();
+    config.policies = [](const std::string&) {
+      PluginPolicy p;
+      p.one_instance = true;
+      p.failure_text = [](uint32_t answer) -> const char* { return answer == 1120 ? "its head is damaged" : nullptr; };
+      p.only_named_failures = true;
+      return p;
+    };
+    const std::string d = std::to_string(c.damaged), o = std::to_string(c.plays_on);
+    Create("channel 1 pfwtestchannel\nchannel 3 pfwtestchannel\nat 10 " + d + " raw text=answer=1005\nat 20 " + d +
+               " raw text=answer=1120\nat 30 " + d + " raw text=after\nat 40 " + o + " raw text=other\n",
+           config);
+    Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetTakesEveryChannel")(1);
+    std::vector<std::pair<uint32_t, std::string>> failed;
+    player_->on_plugin_failed = [&](uint32_t ch, const std::string& why) { failed.emplace_back(ch, why); };
+    player_->Play();
+    Run(25ms);
+    // An answer the policy does not name is no failure.
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, c.damaged);
+    EXPECT_EQ(failed[0].second, "its head is damaged");
+    Log();
+    player_->Pause();
+    player_->Resume();
+    Run(100ms);
+    const std::vector<std::string> log = Log();
+    EXPECT_THAT(log, Contains(HasSubstr("cmd 2 ")));
+    EXPECT_THAT(log, Contains("rec sub=0 kind=1004 t=40 text=other"));
+    EXPECT_THAT(log, Not(Contains(HasSubstr("text=after"))));
+    EXPECT_EQ(player_->state(), Player::State::kEnded);
+    EXPECT_EQ(failed.size(), 1u);
+    player_.reset();
+  }
+  // A failed play command is the instance's: every channel it serves goes.
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.one_instance = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 3 pfwtestchannel\nat 10 1 raw text=a\n", config);
+  Export<void (*)(uint32_t)>("pfwtestchannel", "PfwTestChannel_FailCommand")(QVX_PFW_CC_CMD_PAUSE);
+  std::vector<uint32_t> failed;
+  player_->on_plugin_failed = [&](uint32_t ch, const std::string&) { failed.push_back(ch); };
+  player_->Play();
+  player_->Pause();
+  EXPECT_THAT(failed, testing::UnorderedElementsAre(1u, 3u));
 }
 
 // A media channel's index is recorded at the start: the first play hands

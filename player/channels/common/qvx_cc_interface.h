@@ -67,6 +67,18 @@ enum : uint32_t {
   QVX_MEDIA_FAIL_INDEX_TIME = 1114,        // an index entry's time is not a play time
   QVX_MEDIA_FAIL_RAW_UNREADABLE = 1115,    // a raw record does not read as one
   QVX_MEDIA_FAIL_PACKET = 1116,            // a media packet is not a whole RTP packet
+  QVX_MEDIA_FAIL_USER_UNREADABLE = 1117,   // the user record does not read as one
+  QVX_MEDIA_FAIL_SYNC_UNREADABLE = 1118,   // a sync record does not read as one
+  QVX_MEDIA_FAIL_SESSIONS_UNREADABLE = 1119,  // the session table's record does not read as one
+  QVX_MEDIA_FAIL_WAV_HEAD = 1120,          // the index record holds no WAV head with a format to play
+  QVX_MEDIA_FAIL_VOICE_FORM = 1121,        // a voice packet names no packet form
+  QVX_MEDIA_FAIL_VOICE_LENGTH = 1122,      // a voice packet's lengths do not fit it
+  QVX_MEDIA_FAIL_VOICE_FRAME = 1123,       // a frame of a voice packet has a size no frame has
+  QVX_MEDIA_FAIL_SESSION_PDU = 1124,       // a session PDU is cut short
+  QVX_MEDIA_FAIL_NAL_TYPE = 1125,          // a camera packet's NAL unit is of a type no packet carries
+  QVX_MEDIA_FAIL_NAL_FRAGMENT = 1126,      // an FU-A cut short, or marking both its unit's ends
+  QVX_MEDIA_FAIL_NAL_AGGREGATE = 1127,     // an aggregation packet's units do not fit it
+  QVX_MEDIA_FAIL_PARAMETER_SET = 1128,     // a sequence or picture parameter set does not read
 };
 
 inline const char* QvxMediaFailureText(uint32_t answer) {
@@ -77,6 +89,20 @@ inline const char* QvxMediaFailureText(uint32_t answer) {
     case QVX_MEDIA_FAIL_INDEX_TIME: return "an entry of its index record (1001) has no play time";
     case QVX_MEDIA_FAIL_RAW_UNREADABLE: return "a raw record (1004) does not read";
     case QVX_MEDIA_FAIL_PACKET: return "a media packet (record 1004) is not a whole RTP packet";
+    case QVX_MEDIA_FAIL_USER_UNREADABLE: return "its user record (1003) does not read";
+    case QVX_MEDIA_FAIL_SYNC_UNREADABLE: return "a sync record (1005) does not read";
+    case QVX_MEDIA_FAIL_SESSIONS_UNREADABLE: return "its session table (record 1008) does not read";
+    case QVX_MEDIA_FAIL_WAV_HEAD: return "its index record (1001) holds no WAV head it plays";
+    case QVX_MEDIA_FAIL_VOICE_FORM: return "a voice packet (record 1004) is of no form it plays";
+    case QVX_MEDIA_FAIL_VOICE_LENGTH: return "a voice packet (record 1004) is shorter than its lengths say";
+    case QVX_MEDIA_FAIL_VOICE_FRAME: return "a voice frame (record 1004) has a size no frame has";
+    case QVX_MEDIA_FAIL_SESSION_PDU: return "a session PDU (record 1004) is cut short";
+    case QVX_MEDIA_FAIL_NAL_TYPE: return "a media packet (record 1004) carries a NAL unit of a type it does not play";
+    case QVX_MEDIA_FAIL_NAL_FRAGMENT: return "a media packet (record 1004) carries a damaged NAL fragment (FU-A)";
+    case QVX_MEDIA_FAIL_NAL_AGGREGATE:
+      return "a media packet (record 1004) aggregates NAL units (STAP-A) that do not fit it";
+    case QVX_MEDIA_FAIL_PARAMETER_SET:
+      return "a media packet (record 1004) carries a parameter set (SPS or PPS) that does not read";
     default: return nullptr;
   }
 }

@@ -181,6 +181,46 @@ TEST(VoipPackets, FrameFormStopsAtBadSizesTheRecordsEndAndFourFrames) {
   EXPECT_FALSE(UnPackVoipData_V1(Hex("c1 0000"), v));  // no room for the head
 }
 
+// Each form's smallest damaged record beside a whole one, by hand from the
+// forms' layouts: form 0 is 1 + both packets less one shared header; form
+// 0xA/0xB sub-version 2 is 5 + l1 + l2 - 12, sub-version 1 is 3 + l1 (each
+// packet 12..120 bytes); form 0xC is a 9-byte head and its frames, each a
+// size code g of 7..243 and g bytes after it.
+TEST(VoipPackets, ADamagedPacketIsToldByWhatIsWrong) {
+  const std::string h = kHeader;
+  struct Case {
+    const char* name;
+    Bytes packet;
+    VoipDamage damage;
+  } const cases[] = {
+      {"empty", {}, VoipDamage::kLength},
+      {"no form (0x5)", Cat({Hex("50"), Hex(h), Fill(20, 1)}), VoipDamage::kForm},
+      {"no form (0xF)", Hex("f0 00"), VoipDamage::kForm},
+      {"form 0x8 plays nothing", Hex("80"), VoipDamage::kNone},
+      {"form 0, whole", Cat({Hex("00"), Hex(h), Fill(8, 1)}), VoipDamage::kNone},
+      {"form 0, one byte short", Cat({Hex("00"), Hex(h), Fill(7, 1)}), VoipDamage::kLength},
+      {"form 0 flags 3, whole", Cat({Hex("03"), Hex(h), Fill(48, 1)}), VoipDamage::kNone},
+      {"form 0 flags 3, one byte short", Cat({Hex("03"), Hex(h), Fill(47, 1)}), VoipDamage::kLength},
+      {"form 0xA.2, whole", Cat({Hex("a2 1000 1000"), Hex(h), Fill(8, 1)}), VoipDamage::kNone},
+      {"form 0xA.2, one byte short", Cat({Hex("a2 1000 1000"), Hex(h), Fill(7, 1)}), VoipDamage::kLength},
+      {"form 0xB.2, a packet under its header", Cat({Hex("b2 0b00 1000"), Hex(h), Fill(8, 1)}), VoipDamage::kLength},
+      {"form 0xA.2, a packet past 120", Cat({Hex("a2 7900 1000"), Hex(h), Fill(120, 1)}), VoipDamage::kLength},
+      {"form 0xA.1, whole", Cat({Hex("a1 0e00"), Hex(h), Fill(2, 1)}), VoipDamage::kNone},
+      {"form 0xA.1, one byte short", Cat({Hex("a1 0f00"), Hex(h), Fill(2, 1)}), VoipDamage::kLength},
+      {"form 0xA, under 15 bytes", Hex("a1 0e00 800d8001 000003e8 0000"), VoipDamage::kLength},
+      {"form 0xA.3 plays nothing", Cat({Hex("a3 0000"), Hex(h)}), VoipDamage::kNone},
+      {"form 0xC, two whole frames", Hex("c2 01020304 00000063 09 0d 0000a000 0011 aabb 09 8d 0000a0f0 0012 ccdd"),
+       VoipDamage::kNone},
+      {"form 0xC, head cut short", Hex("c1 01020304 0000"), VoipDamage::kLength},
+      {"form 0xC, size code 6", Hex("c1 01020304 00000063 06 0d 0000a000 00"), VoipDamage::kFrame},
+      {"form 0xC, size code 244", Cat({Hex("c1 01020304 00000063 f4"), Fill(244, 1)}), VoipDamage::kFrame},
+      {"form 0xC, a frame past the end", Hex("c1 01020304 00000063 09 0d 0000a000 0011 aa"), VoipDamage::kLength},
+      {"form 0xC, fewer frames than counted", Hex("c2 01020304 00000063 09 0d 0000a000 0011 aabb"),
+       VoipDamage::kLength},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckVoipPacket(c.packet), c.damage) << c.name;
+}
+
 TEST(VoipPackets, FormsByFirstByte) {
   EXPECT_EQ(VoipFormOf(0x03), VoipForm::kPair);
   EXPECT_EQ(VoipFormOf(0xA2), VoipForm::kPairEx);

@@ -6,6 +6,9 @@
 //   "oldnotice"             sends a range notice whose size is the 32-bit one
 //   "stall"                 tells the host it must wait for data
 //   "needreq=FILE,OFFSET,LENGTH" makes every later data need request that range
+//   "answer=N"              answers that record N
+// PfwTestChannel_SetTakesEveryChannel makes it take every channel's
+// records, as one instance serving several channels does.
 // PfwTestChannel_Ready reports it ready again; PfwTestChannel_FailCommand
 // (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
 // answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
@@ -40,6 +43,7 @@ uint64_t g_time_calls = 0;
 uint32_t g_fail_command = 0;
 bool g_keeps_wiring = false;
 bool g_ready_on_jump = true;
+bool g_every_channel = false;
 
 uint32_t FailingCommand() {
   if (g_fail_command != 0) return g_fail_command;
@@ -98,7 +102,7 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
 
   int OnDataIndication(uint32_t channelId, uint32_t subCode, uint32_t kind, uint32_t length,
                        const unsigned char* bytes) override {
-    if (channelId != channel_) return 1;
+    if (channelId != channel_ && !g_every_channel) return 1;
     if (bytes == nullptr || length == 0) {
       Log("rec sub=" + std::to_string(subCode) + " empty");
       return 0;
@@ -128,6 +132,8 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     }
     Log(line);
     React(react);
+    unsigned answer = 0;
+    if (std::sscanf(react.c_str(), "answer=%u", &answer) == 1) return static_cast<int>(answer);
     if ((subCode == QVX_PFW_SUBCODE_END_OF_DATA || react == "oldnotice") && hostSink_ != nullptr &&
         first_ <= last_) {
       const uint32_t payload[4] = {first_, last_, 0, 0};
@@ -258,6 +264,7 @@ QVX_EXPORT void PfwTestChannel_Ready() {
 QVX_EXPORT void PfwTestChannel_FailCommand(uint32_t command) { g_fail_command = command; }
 
 QVX_EXPORT void PfwTestChannel_SetKeepsWiring(int keeps) { g_keeps_wiring = keeps != 0; }
+QVX_EXPORT void PfwTestChannel_SetTakesEveryChannel(int every) { g_every_channel = every != 0; }
 
 // 0: a jump is not answered with a play-ready call (PfwTestChannel_Ready does it).
 QVX_EXPORT void PfwTestChannel_SetReadyOnJump(int ready) { g_ready_on_jump = ready != 0; }
