@@ -1,4 +1,5 @@
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
 
 #include <cstring>
 #include <string>
@@ -233,6 +234,30 @@ TEST_F(DvGlobalsTest, CallbackMessagesReachTheBridgeAsUiIds) {
     EXPECT_EQ(g_bridgeCalls[0].data, &payload);
     EXPECT_EQ(answer, r.id == 1818 ? 77 : 0) << r.code;
   }
+}
+
+// The model's own messages (tool tips, the cursor reset, named actions,
+// document states) have no path to the viewer but the model's hook: the
+// bridge's callback must be behind it, mapped as any other message.
+TEST_F(DvGlobalsTest, TheModelsMessagesReachTheBridgeOnceItIsSet) {
+  struct Row {
+    int kind, code;
+    unsigned int id;
+  };
+  const Row rows[] = {{7, 162, 1503}, {7, 1506, 1506}, {7, 1507, 1507}, {7, 65281, 6035}, {0, 201, 1501}};
+  for (const Row& r : rows) {
+    g_bridgeCalls.clear();
+    EXPECT_EQ(CPDDoc::SendGlobalCallbackMessage(r.kind, r.code, 5, 6, nullptr), 1) << r.code;
+    ASSERT_EQ(g_bridgeCalls.size(), 1u) << r.code;
+    EXPECT_EQ(g_bridgeCalls[0].id, r.id) << r.code;
+    EXPECT_EQ(g_bridgeCalls[0].value1, 5);
+    EXPECT_EQ(g_bridgeCalls[0].value2, 6);
+  }
+
+  PDSetComponentCallBack(nullptr);
+  g_bridgeCalls.clear();
+  EXPECT_EQ(CPDDoc::SendGlobalCallbackMessage(7, 1507, 0, 0, nullptr), 0);
+  EXPECT_TRUE(g_bridgeCalls.empty());
 }
 
 }  // namespace
