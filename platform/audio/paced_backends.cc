@@ -222,11 +222,11 @@ class WavOutput : public PacedUnit {
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
     if (render_) render_(buffer_.data(), block_frames_);
     if (mixing_) Mix();
-    float gain[2] = {volume_->Gain(VolumeSide::kLeft), volume_->Gain(VolumeSide::kRight)};
+    const float left = volume_->Gain(VolumeSide::kLeft), right = volume_->Gain(VolumeSide::kRight);
+    const bool stereo = format_.channels == 2;
+    const float gain[2] = {stereo ? left : std::min(left, right), stereo ? right : std::min(left, right)};
     for (size_t i = 0; i < buffer_.size(); ++i) {
-      size_t ch = i % format_.channels;
-      float g = format_.channels == 2 ? gain[ch] : std::min(gain[0], gain[1]);
-      int16_t s = FloatToPcm16(buffer_[i] * g);
+      int16_t s = FloatToPcm16(buffer_[i] * gain[i & (stereo ? 1 : 0)]);
       pcm_[i] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
     }
     const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));

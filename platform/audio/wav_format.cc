@@ -131,15 +131,4 @@ std::vector<uint8_t> Pcm16WavHeader(const StreamFormat& format, uint32_t data_by
   return h;
 }
 
-int16_t FloatToPcm16(float v) {
-  if (std::isnan(v)) return 0;
-  // Halves away from zero, as lround has them, without its library call (a
-  // WAV of an hour converts 345 million samples): the fraction a whole part
-  // leaves is exact in a float.
-  const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
-  const int whole = static_cast<int>(x);
-  const float fraction = x - static_cast<float>(whole);
-  return static_cast<int16_t>(whole + (fraction >= 0.5f) - (fraction <= -0.5f));
-}
-
 }  // namespace platform::audio

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <png.h>
 
@@ -98,8 +99,10 @@ std::optional<std::vector<uint8_t>> Image::EncodePng() const {
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = in[i * 4 + 3] == 255;
   const size_t channels = opaque ? 3 : 4;
-  std::vector<uint8_t> rows(count * channels);
-  uint8_t* o = rows.data();
+  // Both blocks are written before they are read: left unset, they cost no
+  // clearing of a few megabytes a snapshot.
+  const std::unique_ptr<uint8_t[]> rows(new uint8_t[count * channels]);
+  uint8_t* o = rows.get();
   if (opaque) {
     for (size_t i = 0; i < count; ++i, in += 4, o += 3) o[0] = in[0], o[1] = in[1], o[2] = in[2];
   } else {
@@ -120,12 +123,11 @@ std::optional<std::vector<uint8_t>> Image::EncodePng() const {
   png.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
   png.flags = PNG_IMAGE_FLAG_FAST;
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
-  std::vector<uint8_t> out(size);
-  const bool ok = png_image_write_to_memory(&png, out.data(), &size, 0, rows.data(), 0, nullptr) != 0;
+  const std::unique_ptr<uint8_t[]> file(new uint8_t[size]);
+  const bool ok = png_image_write_to_memory(&png, file.get(), &size, 0, rows.get(), 0, nullptr) != 0;
   png_image_free(&png);
   if (!ok) return std::nullopt;
-  out.resize(size);
-  return out;
+  return std::vector<uint8_t>(file.get(), file.get() + size);
 }
 
 bool Image::WritePngFile(const std::string& path) const {
