@@ -338,15 +338,21 @@ struct CQVXIndexRecordView {
 
   bool Read(CPDArchive& ar) {
     const unsigned char* p = ar.PeekDirect(kHdrSize);
-    if (p == nullptr) return false;
+    if (p == nullptr || !Read(p, static_cast<unsigned long>(ar.GetReadableSize()))) return false;
+    ar.SkipDirect(size);
+    return true;
+  }
+  // The same over the readable bytes [p, p + readable), for a walk that
+  // keeps its own position; size is how far the record reaches.
+  bool Read(const unsigned char* p, unsigned long readable) {
+    if (readable < kHdrSize) return false;
     const uint32_t whole = CQVXPayLoadView::Le32(p);
-    if (whole < kHdrSize + CQVXPayLoadView::kFixed || (p = ar.PeekDirect(whole)) == nullptr) return false;
+    if (whole < kHdrSize + CQVXPayLoadView::kFixed || whole > readable) return false;
     if (!payload.Read(p + kHdrSize, whole - kHdrSize)) return false;
     size = whole;
     reserved = CQVXPayLoadView::Le32(p + 4);
     kind = static_cast<uint16_t>(p[8] | p[9] << 8);
     time = CQVXPayLoadView::Le32(p + 10);
-    ar.SkipDirect(whole);
     return true;
   }
 

@@ -133,25 +133,23 @@ class WavFile {
     std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
     return Append(header.data(), header.size(), false);
   }
-  // False once the file is full (what comes later is lost) or failed.
+  // False once the file is full (what comes later is lost) or failed. The
+  // samples are written in blocks of some size: a device's block at a time
+  // was a system call every few milliseconds of sound.
   bool Append(const void* data, size_t size, bool samples = true) {
     if (!save_ || !failure_.empty()) return false;
-    if (samples && data_bytes_ + size > kMaxWavDataBytes) return false;
+    if (!samples) return WriteOut(data, size);
+    if (data_bytes_ + size > kMaxWavDataBytes) return false;
     const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t left = size; left > 0;) {
-      ssize_t n = write(save_->fd(), p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Failed(n < 0 ? errno : ENOSPC);
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    if (samples) data_bytes_ += size;
-    return true;
+    pending_.insert(pending_.end(), p, p + size);
+    data_bytes_ += size;
+    return pending_.size() < kWriteBytes || Flush();
   }
   // The header, then the rename; false (failure() says why) when the file
   // could not be written whole.
   bool Finish() {
     if (!save_) return false;
+    Flush();
     std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
     if (failure_.empty() &&
         pwrite(save_->fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
@@ -162,20 +160,42 @@ class WavFile {
     return failure_.empty();
   }
   // The temporary file goes; what is at the path stays.
-  void Drop() { save_.reset(); }
+  void Drop() {
+    pending_.clear();
+    save_.reset();
+  }
   const std::string& path() const { return path_; }
   const std::string& failure() const { return failure_; }
 
  private:
+  static constexpr size_t kWriteBytes = size_t{64} << 10;
+
   bool Failed(int error_number) {
     if (failure_.empty()) failure_ = std::strerror(error_number);
     return false;
+  }
+  bool WriteOut(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t left = size; left > 0;) {
+      ssize_t n = write(save_->fd(), p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Failed(n < 0 ? errno : ENOSPC);
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Flush() {
+    const bool ok = failure_.empty() && WriteOut(pending_.data(), pending_.size());
+    pending_.clear();
+    return ok;
   }
   std::string path_;
   StreamFormat format_;
   std::unique_ptr<platform::AtomicSave> save_;
   std::string failure_;
   uint64_t data_bytes_ = 0;
+  std::vector<uint8_t> pending_;  // samples not yet written
 };
 
 class WavOutput : public PacedUnit {
@@ -202,11 +222,11 @@ class WavOutput : public PacedUnit {
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
     if (render_) render_(buffer_.data(), block_frames_);
     if (mixing_) Mix();
-    float gain[2] = {volume_->Gain(VolumeSide::kLeft), volume_->Gain(VolumeSide::kRight)};
+    const float left = volume_->Gain(VolumeSide::kLeft), right = volume_->Gain(VolumeSide::kRight);
+    const bool stereo = format_.channels == 2;
+    const float gain[2] = {stereo ? left : std::min(left, right), stereo ? right : std::min(left, right)};
     for (size_t i = 0; i < buffer_.size(); ++i) {
-      size_t ch = i % format_.channels;
-      float g = format_.channels == 2 ? gain[ch] : std::min(gain[0], gain[1]);
-      int16_t s = FloatToPcm16(buffer_[i] * g);
+      int16_t s = FloatToPcm16(buffer_[i] * gain[i & (stereo ? 1 : 0)]);
       pcm_[i] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
     }
     const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));

@@ -131,9 +131,4 @@ std::vector<uint8_t> Pcm16WavHeader(const StreamFormat& format, uint32_t data_by
   return h;
 }
 
-int16_t FloatToPcm16(float v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-}
-
 }  // namespace platform::audio

@@ -3,6 +3,8 @@
 // size is checked against the bytes there before it is used.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +28,15 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* why = n
 std::vector<uint8_t> Pcm16WavHeader(const StreamFormat& format, uint32_t data_bytes);
 
 // Scales by 32767 and rounds, clipping outside -1..1; NaN is silence.
-int16_t FloatToPcm16(float v);
+// Halves go away from zero, as lround has them, without its library call
+// (an hour's WAV converts 345 million samples): the fraction a whole part
+// leaves is exact in a float. Inline, for the writer's loop.
+inline int16_t FloatToPcm16(float v) {
+  if (std::isnan(v)) return 0;
+  const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+  const int whole = static_cast<int>(x);
+  const float fraction = x - static_cast<float>(whole);
+  return static_cast<int16_t>(whole + (fraction >= 0.5f) - (fraction <= -0.5f));
+}
 
 }  // namespace platform::audio

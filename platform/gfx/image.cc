@@ -4,6 +4,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include <png.h>
 
 #include "platform/base/file_io.h"
 #include "platform/gfx/cairo_pixels.h"
@@ -41,12 +44,6 @@ cairo_status_t ReadFromSpan(void* closure, unsigned char* out, unsigned int leng
   if (length > c->data.size() - c->pos) return CAIRO_STATUS_READ_ERROR;
   std::memcpy(out, c->data.data() + c->pos, length);
   c->pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_status_t AppendToVector(void* closure, const unsigned char* in, unsigned int length) {
-  auto* v = static_cast<std::vector<uint8_t>*>(closure);
-  v->insert(v->end(), in, in + length);
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -91,14 +88,46 @@ std::optional<Image> Image::FromPngData(std::span<const uint8_t> data) {
   return FromSurface(cairo_image_surface_create_from_png_stream(ReadFromSpan, &cursor));
 }
 
+// Written as cairo's writer lays it out (three channels when every pixel is
+// opaque, else four, not premultiplied), with fast filtering and deflate: a
+// headless play writes a snapshot in a fifth of the time cairo took, for
+// files about as large.
 std::optional<std::vector<uint8_t>> Image::EncodePng() const {
-  cairo_surface_t* s = cairo_pixels::SurfaceFromImage(*this);
-  if (!s) return std::nullopt;
-  std::vector<uint8_t> out;
-  const cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendToVector, &out);
-  cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  return out;
+  if (empty()) return std::nullopt;
+  const size_t count = size_t(width_) * size_t(height_);
+  const uint8_t* in = pixels_.data();
+  bool opaque = true;
+  for (size_t i = 0; i < count && opaque; ++i) opaque = in[i * 4 + 3] == 255;
+  const size_t channels = opaque ? 3 : 4;
+  // Both blocks are written before they are read: left unset, they cost no
+  // clearing of a few megabytes a snapshot.
+  const std::unique_ptr<uint8_t[]> rows(new uint8_t[count * channels]);
+  uint8_t* o = rows.get();
+  if (opaque) {
+    for (size_t i = 0; i < count; ++i, in += 4, o += 3) o[0] = in[0], o[1] = in[1], o[2] = in[2];
+  } else {
+    for (size_t i = 0; i < count; ++i, in += 4, o += 4) {
+      const unsigned a = in[3];
+      if (a == 0) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) o[c] = uint8_t((in[c] * 255u + a / 2) / a);
+      o[3] = uint8_t(a);
+    }
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(width_);
+  png.height = png_uint_32(height_);
+  png.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+  png.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+  const std::unique_ptr<uint8_t[]> file(new uint8_t[size]);
+  const bool ok = png_image_write_to_memory(&png, file.get(), &size, 0, rows.get(), 0, nullptr) != 0;
+  png_image_free(&png);
+  if (!ok) return std::nullopt;
+  return std::vector<uint8_t>(file.get(), file.get() + size);
 }
 
 bool Image::WritePngFile(const std::string& path) const {

@@ -96,7 +96,9 @@ struct Closer {
 };
 thread_local Closer t_closer;
 
-Chunk* NextChunk() {
+// Out of line: the cut of a piece keeps its few instructions without the
+// registers a new chunk needs.
+[[gnu::noinline, gnu::cold]] Chunk* NextChunk() {
   Chunk* fresh = NewChunk();
   if (t_current != nullptr) {
     Release(t_current);
@@ -109,7 +111,7 @@ Chunk* NextChunk() {
   return fresh;
 }
 
-void* Own(size_t size) {
+[[gnu::noinline]] void* Own(size_t size) {
   void* p = std::malloc(sizeof(Header) + size);
   if (p == nullptr) throw std::bad_alloc();
   static_cast<Header*>(p)->chunk = nullptr;

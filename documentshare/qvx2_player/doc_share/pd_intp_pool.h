@@ -17,7 +17,7 @@
 namespace pdintp_pool {
 
 // 16-byte aligned; never null (std::bad_alloc).
-void* Alloc(size_t size);
+[[gnu::malloc, gnu::returns_nonnull, gnu::assume_aligned(16)]] void* Alloc(size_t size);
 // Null does nothing.
 void Free(void* p);
 // Chunks in use on this thread (live pieces, or the one being cut).

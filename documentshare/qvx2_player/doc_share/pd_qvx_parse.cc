@@ -42,6 +42,9 @@ struct IntpSource {
 // action in every header form, so it is read in place after the header;
 // only an enciphered payload is decoded in full.
 template <class Pdu>
+unsigned char ActionThroughTheReader(const unsigned char* p, unsigned long n);
+
+template <class Pdu>
 unsigned char ActionOf(const IntpSource& pdu) {
   const unsigned char* p = pdu.bytes;
   const unsigned long n = pdu.length;
@@ -56,6 +59,13 @@ unsigned char ActionOf(const IntpSource& pdu) {
       return size > CPDNetworkPDU::kCurrentHeaderSize ? p[CPDNetworkPDU::kCurrentHeaderSize] : 0;
     }
   }
+  return ActionThroughTheReader<Pdu>(p, n);
+}
+
+// Every other header form, and enciphered payloads. Out of line: the PDU
+// it may decode would give every record's factory call its stack frame.
+template <class Pdu>
+[[gnu::noinline]] unsigned char ActionThroughTheReader(const unsigned char* p, unsigned long n) {
   // Attached, not owned: the archive never frees the payload's bytes. One
   // archive per thread serves every record of a block.
   thread_local CPDMemArchive ar;
@@ -77,9 +87,23 @@ unsigned char ActionOf(const IntpSource& pdu) {
   return action != nullptr ? *action : 0;
 }
 
+// A new interpreter of class T filled with the record's data, made in one
+// go: a block makes millions, so the fields are written once each.
 template <class T>
 CPDPduIntp* Make(const IntpSource& pdu) {
-  return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
+  T* intp = CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
+  intp->SetType(pdu.type);
+  intp->SetTime(pdu.time);
+  intp->SetDirty(1);
+  intp->SetDocID(pdu.docId);
+  intp->SetPageID(pdu.pageId);
+  intp->SetObjectID(pdu.objId);
+  intp->SetExParam0(pdu.objId);
+  intp->SetExParam1(pdu.param1);
+  intp->SetExParam2(pdu.param2);
+  intp->SetEventType(pdu.eventType);
+  intp->SetFlag(pdu.flag);
+  return intp;
 }
 
 CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
@@ -144,8 +168,9 @@ CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-// Embedded-object data: by the node command it carries.
-CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
+// Embedded-object data: by the node command it carries (out of line, as
+// the reader above).
+[[gnu::noinline]] CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
   CPDUReceiver rx(pdu.bytes, pdu.length);
   if (!rx.bValidPdu()) return Make<CUFNodeCommandPduIntp>(pdu);
   switch (static_cast<uint32_t>(rx.GetCmdType())) {
@@ -204,20 +229,30 @@ CPDPduIntp* MakeIntp(const IntpSource& pdu) {
 // A new interpreter filled with the record's data, or null.
 CPDPduIntp* MakeFilled(IntpSource& pdu) {
   pdu.eventType = FoldEventType(pdu.eventType);
-  CPDPduIntp* intp = MakeIntp(pdu);
-  if (intp == nullptr) return nullptr;
-  intp->SetType(pdu.type);
-  intp->SetTime(pdu.time);
-  intp->SetDirty(1);
-  intp->SetDocID(pdu.docId);
-  intp->SetPageID(pdu.pageId);
-  intp->SetObjectID(pdu.objId);
-  intp->SetExParam0(pdu.objId);
-  intp->SetExParam1(pdu.param1);
-  intp->SetExParam2(pdu.param2);
-  intp->SetEventType(pdu.eventType);
-  intp->SetFlag(pdu.flag);
-  return intp;
+  return MakeIntp(pdu);
+}
+
+// Makes the interpreters of the sound records from the position on, read
+// in place from the archive's memory, and moves the archive past them:
+// the walk keeps its position in a register and the archive is touched
+// once. Stops at the first record the view refuses (the field-by-field
+// reader says what is wrong with it); false when it made no step.
+bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
+  const long readable = ar.GetReadableSize();
+  const unsigned char* const begin = readable > 0 ? ar.PeekDirect(static_cast<unsigned long>(readable)) : nullptr;
+  if (begin == nullptr) return false;
+  const unsigned char* const end = begin + readable;
+  const unsigned char* p = begin;
+  CQVXIndexRecordView view;
+  while (view.Read(p, static_cast<unsigned long>(end - p))) {
+    const CQVXPayLoadView& v = view.payload;
+    IntpSource pdu{v.data, v.dataLength, true, view.time, v.type, v.eventType,
+                   v.flag, v.docId, v.pageId, v.objId, v.param1, v.param2};
+    p += view.size;
+    if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
+  }
+  ar.SkipDirect(static_cast<unsigned long>(p - begin));
+  return p != begin;
 }
 
 }  // namespace
@@ -247,15 +282,10 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
   // The record trace's lines come from the field-by-field reader.
   const bool inPlace = !PDQvxRecordTrace();
   for (long pos = ar.GetPosition(); pos < size;) {
-    CQVXIndexRecordView view;
-    if (inPlace && view.Read(ar)) {
-      // A sound record in memory goes straight from its bytes into its
-      // interpreter, as the working record would carry it there.
-      const CQVXPayLoadView& p = view.payload;
-      IntpSource pdu{p.data, p.dataLength, true, view.time, p.type, p.eventType,
-                     p.flag, p.docId, p.pageId, p.objId, p.param1, p.param2};
-      if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
-    } else if (record.SerializeFrom(ar)) {
+    // Sound records in memory go straight from their bytes into their
+    // interpreters, as the working record would carry them there.
+    const bool walked = inPlace && ParseInPlace(ar, op);
+    if (!walked && record.SerializeFrom(ar)) {
       if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
     }
     const long next = ar.GetPosition();

@@ -36,6 +36,10 @@ constexpr int kDelayTicks = 10;
 // second after the last one.
 constexpr int64_t kLevelReadUs = 100 * 1000;
 constexpr int64_t kLevelAfterLastPacketUs = 1000 * 1000;
+// The last packet's time is published when it moved on by this much: a
+// packet costs a full barrier less while others came within it, and the
+// level is read up to that much less long after the last.
+constexpr int64_t kLastPacketStepUs = 1000;
 // The least delay of the engine's jitter buffer.
 constexpr uint32_t kEnginePlayoutLeadMs = 60;
 
@@ -870,7 +874,9 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
     engine = m_pEngine;
   }
   const int rv = engine->ReceivedRTPPacket(id, bytes, static_cast<unsigned>(length));
-  m_LastPacketUs.store(NowUs());
+  const int64_t now = NowUs();
+  const int64_t last = m_LastPacketUs.load(std::memory_order_relaxed);
+  if (now < last || now - last >= kLastPacketStepUs) m_LastPacketUs.store(now);
   // A rider hands the packets over itself and sees this on its tick.
   if (m_nLevelRiders.load() == 0 && !m_bReadingLevel.load() && !m_bReadingLevel.exchange(true)) m_Worker.Wake();
   if (rv == -1) {

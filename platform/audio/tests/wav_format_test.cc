@@ -1,5 +1,6 @@
 #include "platform/audio/wav_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +110,23 @@ TEST(WavFormatTest, FloatToPcm16ScalesAndClips) {
   const Case cases[] = {{1.0f, 32767}, {-1.0f, -32767}, {2.0f, 32767}, {-3.0f, -32767},
                         {0.5f, 16384}, {0.0f, 0},       {NAN, 0},      {INFINITY, 32767}};
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm16(c.in), c.out) << c.in;
+}
+
+// Halves go away from zero, as the C library's lround has them: every
+// level's midpoint and the floats either side of it, both signs.
+TEST(WavFormatTest, FloatToPcm16RoundsAsLround) {
+  int wrong = 0;
+  for (int n = 0; n < 32767; ++n) {
+    float v = (static_cast<float>(n) + 0.5f) / 32767.0f;
+    for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0f);
+    for (int step = 0; step < 9; ++step, v = std::nextafter(v, 2.0f)) {
+      for (const float s : {v, -v}) {
+        const long want = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+        if (FloatToPcm16(s) != want && ++wrong <= 5) ADD_FAILURE() << s << " gave " << FloatToPcm16(s) << ", not " << want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -218,6 +218,41 @@ TEST(ImageTest, PngRoundTripAndRefusals) {
   rmdir(dir.c_str());
 }
 
+// An opaque picture is stored in three channels and reads back exactly; one
+// with see-through pixels keeps a fourth, its colours stored unpremultiplied
+// and premultiplied again by the reader to within a level.
+TEST(ImageTest, PngKeepsOpaquePicturesInThreeChannels) {
+  Image opaque(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) opaque.SetPixel(x, y, {uint8_t(40 * x), uint8_t(70 * y), uint8_t(x * y + 9), 255});
+  Image clear = opaque;
+  clear.SetPixel(1, 1, {64, 32, 0, 128});
+  clear.SetPixel(3, 2, {0, 0, 0, 0});
+  struct Case {
+    const Image* image;
+    uint8_t colourType;  // 2 RGB, 6 RGBA
+  } cases[] = {{&opaque, 2}, {&clear, 6}};
+  for (const Case& c : cases) {
+    std::optional<std::vector<uint8_t>> png = c.image->EncodePng();
+    ASSERT_TRUE(png);
+    ASSERT_GT(png->size(), 25u);
+    EXPECT_EQ((*png)[25], c.colourType);  // the header's colour type
+    std::optional<Image> back = Image::FromPngData(*png);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->width(), 4);
+    ASSERT_EQ(back->height(), 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const Image::Pixel want = c.image->PixelAt(x, y), got = back->PixelAt(x, y);
+        const int within = want.a == 0 || want.a == 255 ? 0 : 1;
+        EXPECT_EQ(got.a, want.a) << x << "," << y;
+        EXPECT_LE(std::abs(int(got.r) - int(want.r)), within) << x << "," << y;
+        EXPECT_LE(std::abs(int(got.g) - int(want.g)), within) << x << "," << y;
+        EXPECT_LE(std::abs(int(got.b) - int(want.b)), within) << x << "," << y;
+      }
+  }
+}
+
 TEST(ImageTest, OutOfRangeSidesGiveAnEmptyImage) {
   EXPECT_TRUE(Image(0, 5).empty());
   EXPECT_TRUE(Image(-1, 5).empty());

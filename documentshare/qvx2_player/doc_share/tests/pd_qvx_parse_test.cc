@@ -150,6 +150,25 @@ TEST(IndexParser, AWrongPayloadSizeGivesExactlyOneInterpreter) {
   EXPECT_EQ(c.intps[0]->GetTime(), 200u);
 }
 
+// A damaged record in the middle of a block costs that record only: the
+// sound ones after it are read as those before it were, in order.
+TEST(IndexParser, TheRecordsAfterADamagedOneStillBecomeInterpreters) {
+  const Bytes first = IndexRecord({9, 3, {0xA1}, 100});
+  Bytes damaged = IndexRecord({1, 1, {0xB1}, 150});
+  damaged[14] += 1;  // its payload's size word
+  const Bytes after = Block({{21, 0, {0xC1}, 200}, {9, 3, {0xD1, 0xD2}, 300}});
+  Bytes block = first;
+  block.insert(block.end(), damaged.begin(), damaged.end());
+  block.insert(block.end(), after.begin(), after.end());
+  Collector c = ParseIndex(block);
+  std::vector<unsigned long> times;
+  for (const auto& i : c.intps) times.push_back(i->GetTime());
+  EXPECT_EQ(times, (std::vector<unsigned long>{100, 200, 300}));
+  ASSERT_EQ(c.intps.size(), 3u);
+  const CPDPduIntp& last = *c.intps[2];
+  EXPECT_EQ(Bytes(last.GetPduBytes(), last.GetPduBytes() + last.GetPduLength()), Bytes({0xD1, 0xD2}));
+}
+
 // Every cut inside the last record yields no interpreter for it, and no
 // stale field of the record before passes as a new one.
 TEST(IndexParser, ATruncatedTailYieldsNone) {
