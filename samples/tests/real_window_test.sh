@@ -15,8 +15,10 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   "$0" || exit 1
   # Started with nothing to play (as from the application menu), a window
   # to open a recording from comes up.
+  err=$(mktemp) || exit 1  # a name of its own: other runs share TMPDIR
+  trap "kill $wm 2>/dev/null; rm -f \"$err\"" EXIT
   start=$(date +%s%N)
-  NO_AT_BRIDGE=1 "$1" </dev/null >/dev/null 2>"${TMPDIR:-/tmp}/qvx-start-window.err" &
+  NO_AT_BRIDGE=1 "$1" </dev/null >/dev/null 2>"$err" &
   pid=$!
   found=""
   for _ in $(seq 200); do
@@ -29,7 +31,7 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   wait "$pid"
   if [ -z "$found" ]; then
     echo "no window came up for the player started without a recording"
-    cat "${TMPDIR:-/tmp}/qvx-start-window.err"
+    cat "$err"
     exit 1
   fi
   echo "start window up after $(( ($(date +%s%N) - start) / 1000000 )) ms"

@@ -209,11 +209,13 @@ TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsTheWavHasThem
   std::mutex mu;
   std::condition_variable cv;
   std::vector<float> captured;
-  const size_t want = size_t(48) * (kPlayMs + 1000);
+  // Bounded only against a runaway server: how long the player takes to
+  // start (long on a loaded machine) must not cut the line short.
+  const size_t cap = size_t(48) * 120000;
   auto in = backend->OpenInput(std::string(kSink) + ".monitor", {{48000, 1}, 480, nullptr},
                                [&](const float* buf, size_t n) {
                                  std::lock_guard lock(mu);
-                                 for (size_t i = 0; i < n && captured.size() < want; ++i) captured.push_back(buf[i]);
+                                 for (size_t i = 0; i < n && captured.size() < cap; ++i) captured.push_back(buf[i]);
                                  cv.notify_all();
                                });
   ASSERT_TRUE(in && in->Start());
@@ -222,12 +224,20 @@ TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsTheWavHasThem
   // server PULSE_SERVER names.
   platform::RunLoop::ResetForTesting();
   ASSERT_NO_FATAL_FAILURE(StartPlayer(nullptr));
+  size_t play_start = 0;  // what the monitor held when the play began
+  {
+    std::lock_guard lock(mu);
+    play_start = captured.size();
+  }
 
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayMs));
   player_.reset();
+  // The play's stretch and a second after it; the limit is for a server
+  // that stopped delivering.
+  const size_t want = play_start + size_t(48) * (kPlayMs + 1000);
   {
     std::unique_lock lock(mu);
-    cv.wait_for(lock, 5s, [&] { return captured.size() >= want; });
+    cv.wait_for(lock, 60s, [&] { return captured.size() >= want; });
   }
   in->Stop();
   in.reset();
@@ -235,14 +245,14 @@ TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsTheWavHasThem
   std::vector<float> heard;
   {
     std::lock_guard lock(mu);
-    heard = captured;
+    heard.assign(captured.begin() + std::ptrdiff_t(play_start), captured.begin() + std::ptrdiff_t(std::min(want, captured.size())));
   }
   ASSERT_GT(heard.size(), size_t(48) * kPlayMs);
   const std::vector<float> wav = PlayIntoWav();
   ASSERT_GT(wav.size(), size_t(48) * (kPlayMs - 500));
 
   // Ann's line in the WAV, from its first loud millisecond on; the capture
-  // started when the server first delivered (its offset is unknown) and
+  // is taken from the play's start (the server's latency is unknown) and
   // the real-time engine may drain its jitter buffer during the line by
   // playing a little faster, so the first second of the line is matched.
   const std::vector<double> ref = audiotest::Envelope(wav, 48000);

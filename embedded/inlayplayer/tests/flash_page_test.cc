@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "embedded/inlayplayer/flash/pd_flash_container_control.h"
@@ -17,6 +18,7 @@
 #include "platform/base/file_io.h"
 #include "platform/base/preferences.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/tests/scratch_env.h"
 
 namespace {
 
@@ -165,9 +167,12 @@ TEST(FlashPageTest, KindIsTheFourCharactersFromTheLastDot) {
   for (const Case& c : cases) EXPECT_EQ(IsFlashVideoURL(c.url), c.video) << c.url;
 }
 
-TEST(FlashPageTest, SettingsDefaultToEmptyLocationsAndATrustFolderUnderApplicationSupport) {
-  platform::Preferences prefs(kInlayBundleIdentifier);
-  prefs.Remove(kFlashTrustFolderKey);
+// The preferences file is the bundle's, shared by every process that runs
+// under the same XDG folders: each test that sets or clears a value gets
+// folders of its own.
+using FlashSettingsTest = platform::testing::ScratchEnvTest;
+
+TEST_F(FlashSettingsTest, DefaultToEmptyLocationsAndATrustFolderUnderApplicationSupport) {
   const FlashSettings s = ReadFlashSettings();
   EXPECT_EQ(s.downloadLocation, "");
   EXPECT_EQ(s.downloadPage, "");
@@ -181,14 +186,16 @@ TEST(FlashPageTest, SettingsDefaultToEmptyLocationsAndATrustFolderUnderApplicati
 
 // ---- trust files ------------------------------------------------------------------------
 
-class FlashTrustTest : public ::testing::Test {
+class FlashTrustTest : public platform::testing::ScratchEnvTest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ScratchEnvTest::SetUp());
+    prefs.emplace(kInlayBundleIdentifier);
     const char* tmp = std::getenv("TMPDIR");
     dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/flash_trust_XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     trust = dir + "/deep/FlashPlayerTrust";
-    ASSERT_TRUE(prefs.SetString(kFlashTrustFolderKey, trust));
+    ASSERT_TRUE(prefs->SetString(kFlashTrustFolderKey, trust));
     ResetFlashTrustFileCountForTesting();
     platform::RunLoop::Current().SetClock(&clock);
     const char* app = std::getenv("QVX_APP_DIR");
@@ -198,10 +205,10 @@ class FlashTrustTest : public ::testing::Test {
     ASSERT_TRUE(bundle->Load());
   }
   void TearDown() override {
-    prefs.Remove(kFlashTrustFolderKey);
     platform::RunLoop::Current().RunUntilIdle();
     platform::RunLoop::Current().SetClock(nullptr);
     std::filesystem::remove_all(dir);
+    ScratchEnvTest::TearDown();
   }
   std::string Read(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -211,7 +218,7 @@ class FlashTrustTest : public ::testing::Test {
   bool Exists(const std::string& name) { return std::filesystem::exists(trust + "/" + name); }
 
   platform::ManualClock clock;
-  platform::Preferences prefs{kInlayBundleIdentifier};
+  std::optional<platform::Preferences> prefs;  // opened once the folders are the test's own
   std::unique_ptr<platform::Bundle> bundle;
   std::string dir, trust;
 };

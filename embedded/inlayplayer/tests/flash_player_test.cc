@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/preferences.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/tests/scratch_env.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -101,15 +103,19 @@ std::vector<std::string> Only(const std::vector<std::string>& calls, const std::
   return out;
 }
 
-class FlashTest : public ::testing::Test {
+// The bundle's preferences file would be shared with every other process
+// under the same XDG folders: each test has folders of its own.
+class FlashTest : public platform::testing::ScratchEnvTest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ScratchEnvTest::SetUp());
+    prefs.emplace(kInlayBundleIdentifier);
     platform::RunLoop::Current().SetClock(&clock);
     const char* tmp = std::getenv("TMPDIR");
     dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/flash_player_XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     trust = dir + "/trust";
-    prefs.SetString(kFlashTrustFolderKey, trust);
+    ASSERT_TRUE(prefs->SetString(kFlashTrustFolderKey, trust));
     ResetFlashTrustFileCountForTesting();
     CFlashCtrlView::ResetRestorePositionForTesting();
     script.Install();
@@ -119,12 +125,11 @@ class FlashTest : public ::testing::Test {
     control.reset();
     loop().RunFor(milliseconds(1000));
     FlashScript::Uninstall();
-    prefs.Remove(kFlashTrustFolderKey);
-    prefs.Remove(kFlashSettingsPageKey);
     platform::audio::ResetPlaybackSettings();
     SetMenuBarVisible(true);
     loop().SetClock(nullptr);
     std::filesystem::remove_all(dir);
+    ScratchEnvTest::TearDown();
   }
   platform::RunLoop& loop() { return platform::RunLoop::Current(); }
   void NewControl() {
@@ -141,7 +146,7 @@ class FlashTest : public ::testing::Test {
   void Tick() { loop().RunFor(milliseconds(500)); }
 
   platform::ManualClock clock;
-  platform::Preferences prefs{kInlayBundleIdentifier};
+  std::optional<platform::Preferences> prefs;  // opened once the folders are the test's own
   FlashScript script;
   platform::ui::View host{platform::gfx::Rect(0, 0, 1000, 800)};
   Sink sink;
@@ -313,10 +318,10 @@ TEST_F(FlashTest, ANewWindowOpensTheSettingsPageByArgumentVector) {
   NewControl();
   EXPECT_EQ(control->webView_createWebViewWithRequest(control->WebView(), "http://x/y"), nullptr);
   EXPECT_TRUE(launched.empty());  // no settings page set
-  prefs.SetString(kFlashSettingsPageKey, "https://help.example/settings manager");
+  prefs->SetString(kFlashSettingsPageKey, "https://help.example/settings manager");
   control->webView_createWebViewWithRequest(control->WebView(), "http://x/y");
   EXPECT_TRUE(launched.empty());  // refused: a blank in the link
-  prefs.SetString(kFlashSettingsPageKey, "https://help.example/settings;$(id)");
+  prefs->SetString(kFlashSettingsPageKey, "https://help.example/settings;$(id)");
   EXPECT_EQ(control->webView_createWebViewWithRequest(control->WebView(), "http://x/y"), nullptr);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0].back(), "https://help.example/settings;$(id)");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "gpc/common/gpc_utils.h"
@@ -23,6 +24,11 @@ class PluginInstanceTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    // The plug-in's trace file has a fixed name in the temporary items
+    // folder: one of the test's own, not the one other test processes share.
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    saved_runtime_ = runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
     // The pages name the service's real hosts: what the plug-in and its
     // extension fetch goes to a closed loopback port, never outside.
     setenv("https_proxy", "http://127.0.0.1:9", 1);
@@ -38,6 +44,11 @@ class PluginInstanceTest : public ::testing::Test {
     unsetenv("https_proxy");
     unsetenv("http_proxy");
     QVXPageCleanParameters();
+    if (saved_runtime_) {
+      setenv("XDG_RUNTIME_DIR", saved_runtime_->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
     std::filesystem::remove_all(root_);
     platform::paths::ResetForTesting();
   }
@@ -56,6 +67,7 @@ class PluginInstanceTest : public ::testing::Test {
   }
 
   std::string root_;
+  std::optional<std::string> saved_runtime_;
   NpapiHost host_;
 };
 
