@@ -19,6 +19,7 @@
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -94,7 +95,15 @@ class PlayerWindow::PanelView : public platform::ui::View {
     s.height_for_width = policy_.panel_height;
     s.min_height = policy_.panel_min_height;
     if (policy_.fits_content) s.aspect = content_aspect_;
+    s.holds_nothing = !policy_.main_area && HoldsNothing();
     return s;
+  }
+  // Its plug-in's view is text, with nothing in it yet, and there is no
+  // note to show.
+  bool HoldsNothing() const {
+    if (!note_.empty()) return false;
+    const platform::ui::StyledTextView* text = FindText(body_);
+    return text != nullptr && text->storage().length() == 0;
   }
   // What its plug-in said it shows; true when that changed.
   bool SetContentSize(double width, double height) {
@@ -155,6 +164,14 @@ class PlayerWindow::PanelView : public platform::ui::View {
   std::string note_;
   platform::ui::View* body_ = nullptr;
   double content_aspect_ = 0;
+
+  static platform::ui::StyledTextView* FindText(platform::ui::View* view) {
+    for (platform::ui::View* v : view->subviews()) {
+      if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;
+      if (platform::ui::StyledTextView* text = FindText(v)) return text;
+    }
+    return nullptr;
+  }
 };
 
 // Play/pause, back and forward, the seek track, the times, mute and the
@@ -536,6 +553,7 @@ class PlayerWindow::RootView : public platform::ui::View {
   StartView* start = nullptr;
   std::vector<PanelView*> panels;
   std::vector<bool> placed;  // as last laid out
+  std::vector<bool> empty;   // side panels of text holding nothing, as last laid out
   std::optional<double> side_width;
   std::optional<size_t> solo;  // the main view shown alone in full screen
 
@@ -565,9 +583,11 @@ class PlayerWindow::RootView : public platform::ui::View {
 
     std::vector<Slot> slots;
     placed.clear();
+    empty.clear();
     for (PanelView* p : panels) {
       placed.push_back(p->Placed());
       Slot slot = p->MakeSlot();
+      empty.push_back(slot.holds_nothing);
       if (!p->Placed()) slot.share = 0;
       slots.push_back(slot);
     }
@@ -599,7 +619,8 @@ class PlayerWindow::RootView : public platform::ui::View {
   }
   void RelayoutIfPlacesChanged() {
     for (size_t i = 0; i < panels.size(); ++i) {
-      if (i >= placed.size() || placed[i] != panels[i]->Placed()) {
+      if (i >= placed.size() || placed[i] != panels[i]->Placed() ||
+          (!panels[i]->main() && empty[i] != panels[i]->HoldsNothing())) {
         Layout();
         return;
       }
@@ -721,6 +742,12 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   double free_h = h;
   for (size_t k = 0; k < sides.size(); ++k) {
     const Slot& s = slots[sides[k]];
+    if (s.holds_nothing) {
+      fixed[k] = true;
+      heights[k] = kTitleHeight;
+      free_h = std::max(0.0, free_h - heights[k]);
+      continue;
+    }
     if (s.height_for_width == nullptr) {
       total += s.share;
       continue;
@@ -766,7 +793,8 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
 }
 
 std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window,
-                                               const std::vector<bool>& shown, const std::vector<double>& aspects) {
+                                               const std::vector<bool>& shown, const std::vector<double>& aspects,
+                                               const std::vector<bool>& empty) {
   std::vector<Slot> slots;
   for (size_t i = 0; i < policies.size(); ++i) {
     const PluginPolicy& p = policies[i];
@@ -775,6 +803,7 @@ std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& 
     slot.height_for_width = p.panel_height;
     slot.min_height = p.panel_min_height;
     if (p.fits_content && i < aspects.size()) slot.aspect = aspects[i];
+    slot.holds_nothing = !p.main_area && i < empty.size() && empty[i];
     slots.push_back(slot);
   }
   const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};

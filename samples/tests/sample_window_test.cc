@@ -19,6 +19,7 @@
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -43,6 +44,15 @@ class FrameWatcher : public platform::ui::View {
   }
   platform::ui::View* HitTest(platform::gfx::Point) override { return nullptr; }
 };
+
+// The first text view under view, or none.
+platform::ui::StyledTextView* FindText(platform::ui::View* view) {
+  for (platform::ui::View* v : view->subviews()) {
+    if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;
+    if (platform::ui::StyledTextView* text = FindText(v)) return text;
+  }
+  return nullptr;
+}
 
 using sampletest::ColourBox;
 using sampletest::InWindow;
@@ -294,6 +304,32 @@ TEST_F(SampleWindowTest, TheSharedDesktopTakesTheMainArea) {
   EXPECT_EQ(alone.size.width, player_->window().size().width);
   player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kEscape));
   EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s));
+}
+
+// At 100 s no question has been asked and no poll opened: at 1280 x 800
+// those panels are only their titles, and the rest fits the column without
+// scrolling, the chat still showing eight lines.
+TEST_F(SampleWindowTest, PanelsHoldingNothingYetAreOnlyTheirTitles) {
+  const platform::gfx::Image shot = FirstFrameAt({1280, 800});
+  const Rect column = InWindow(Window().side_column());
+  for (const char* title : {"Questions", "Polls"}) {
+    SCOPED_TRACE(title);
+    const size_t i = Channel(title);
+    ASSERT_NE(Window().channel_panel(i), nullptr);
+    platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->TextUtf8(), "");
+    EXPECT_EQ(InWindow(Window().channel_panel(i)).size.height, qvxpfw::PlayerWindow::kTitleHeight);
+  }
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    if (Window().channel_panel(i)->IsHidden() || i == 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    const Rect r = InWindow(Window().channel_panel(i));
+    EXPECT_LE(r.max_y(), column.max_y()) << "below the fold";
+    EXPECT_GE(r.size.height, qvxpfw::PlayerWindow::kTitleHeight);
+  }
+  const size_t chat = Channel("Chat");
+  EXPECT_GE(TextLines(shot, InWindow(Window().channel_view(chat))), 8);
 }
 
 }  // namespace

@@ -645,6 +645,48 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
   EXPECT_TRUE(l.divider.IsEmpty());
 }
 
+// A side panel of text holding nothing yet is only its title; the panels
+// that hold something share the rest by their shares, so five that would
+// not fit at the minimum fit when three of them are empty.
+TEST(PlayerWindowLayout, AnEmptyTextPanelIsOnlyItsTitle) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kMin = PlayerWindow::kMinPanelHeight, kTitle = PlayerWindow::kTitleHeight;
+  struct Case {
+    const char* what;
+    std::vector<bool> empty;  // per side panel, share 1 each
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"none empty: by share", {false, false, false}, 300, {100, 100, 100}},
+      {"one empty", {false, true, false}, 300, {(300 - kTitle) / 2, kTitle, (300 - kTitle) / 2}},
+      {"all but one empty", {true, true, false}, 300, {kTitle, kTitle, 300 - 2 * kTitle}},
+      {"too many at the minimum, fitting once three are empty",
+       {true, false, true, false, true},
+       250,
+       {kTitle, (250 - 3 * kTitle) / 2, kTitle, (250 - 3 * kTitle) / 2, kTitle}},
+      {"still too many: the column scrolls", {true, false, false, false}, 200, {kTitle, kMin, kMin, kMin}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (const bool empty : c.empty) {
+      Slot s{false, 1};
+      s.holds_nothing = empty;
+      slots.push_back(s);
+    }
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.empty.size(); ++k) {
+      const Rect r = l.panels[k + 1];
+      EXPECT_EQ(r.origin.y, std::round(y)) << k;
+      EXPECT_EQ(r.size.height, std::round(y + c.heights[k]) - std::round(y)) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, std::round(y));
+  }
+}
+
 // A main view fitted to its content beside another: the largest box of its
 // shape the area allows, on the left at full height or on top at full
 // width, the other view in the rest; no room wasted in the fitted view.
