@@ -5,8 +5,10 @@
 // The views of the document, share and video plug-ins take the main area,
 // side by side; every other channel sits in a titled panel of the side
 // column, one under another, each as tall as its share of the column and
-// never less than kMinPanelHeight (the column scrolls when they do not fit);
-// a panel of text with nothing in it yet is only its title.
+// never less than kMinPanelHeight; a panel of text with nothing in it yet
+// is only its title. In a column too short for them all, a panel read as a
+// whole keeps its text's height and the others shrink alike, down to
+// kCrowdedPanelHeight (the column scrolls only when even that does not fit).
 // A channel whose plug-in put nothing in its view takes no panel; so does
 // one whose policy says it has none. With no main view the panels fill the
 // window in as few rows as keep each at least kMinPanelWidth wide.
@@ -60,6 +62,8 @@ class PlayerWindow {
   static constexpr double kMinMainWidth = 320;
   static constexpr double kDividerWidth = 6;
   static constexpr double kMinPanelHeight = 80;
+  // Its title and a line: the least a crowded column shrinks a panel to.
+  static constexpr double kCrowdedPanelHeight = kTitleHeight + 18;
   static constexpr double kMinPanelWidth = 300;
   static constexpr uint32_t kStepMs = 10000;
   static constexpr double kVolumeStep = 0.1;
@@ -85,6 +89,10 @@ class PlayerWindow {
     // A side panel of text holding nothing yet: only its title, so the
     // panels that hold something get the room.
     bool holds_nothing = false;
+    // A side panel read as a whole: its height with all its text shown
+    // (title included), kept up to kMaxFixedPanelShare of the column;
+    // 0: none.
+    double whole_height = 0;
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates

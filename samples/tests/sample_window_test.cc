@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
@@ -330,6 +331,58 @@ TEST_F(SampleWindowTest, PanelsHoldingNothingYetAreOnlyTheirTitles) {
   }
   const size_t chat = Channel("Chat");
   EXPECT_GE(TextLines(shot, InWindow(Window().channel_view(chat))), 8);
+}
+
+// At 260 s every side panel holds something and the column is too short for
+// them all at their usual least height: at 1280 x 800 the poll's question
+// and both its answers are in view, on the display, without scrolling the
+// column; every other panel still shows its title and a line.
+TEST_F(SampleWindowTest, At260SecondsThePollShowsItsQuestionAndBothAnswers) {
+  FirstFrameAt({1280, 800});
+  const size_t poll = Channel("Polls");
+  ASSERT_NE(Window().channel_panel(poll), nullptr);
+  player_->Jump(260000);
+  platform::ui::StyledTextView* text = nullptr;
+  const char* const shown[] = {"Monday works?", "a.Yes", "b.No"};
+  const Rect column = InWindow(Window().side_column());
+  // Each line's box in the window, while the text holds it.
+  auto lines = [&](std::vector<Rect>* out) {
+    out->clear();
+    text = FindText(Window().channel_view(poll));
+    if (text == nullptr) return false;
+    const std::string all = text->TextUtf8();
+    for (const char* line : shown) {
+      const size_t at = all.find(line);
+      if (at == std::string::npos) return false;
+      out->push_back(text->ConvertRectToWindow(text->RectForRange(at, at + std::string(line).size())));
+    }
+    return true;
+  };
+  std::vector<Rect> boxes;
+  auto in_view = [&] {
+    if (!lines(&boxes)) return false;
+    const Rect visible = InWindow(text);
+    for (const Rect& b : boxes)
+      if (b.origin.y < visible.origin.y || b.max_y() > visible.max_y() || b.max_y() > column.max_y()) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(in_view, 30s)) << "the poll's question or an answer is out of view";
+  EXPECT_EQ(player_->window().size(), (Size{1280, 800}));
+  const int frames = watcher_->frames;
+  watcher_->SetNeedsDisplay();
+  ASSERT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+  const platform::gfx::Image shot = Shot();
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    SCOPED_TRACE(shown[k]);
+    EXPECT_EQ(TextLines(shot, boxes[k]), 1);
+  }
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    if (Window().channel_panel(i)->IsHidden() || i == 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    const Rect r = InWindow(Window().channel_panel(i));
+    EXPECT_LE(r.max_y(), column.max_y()) << "below the fold";
+    EXPECT_GE(r.size.height, qvxpfw::PlayerWindow::kCrowdedPanelHeight);
+  }
 }
 
 }  // namespace

@@ -665,7 +665,14 @@ TEST(PlayerWindowLayout, AnEmptyTextPanelIsOnlyItsTitle) {
        {true, false, true, false, true},
        250,
        {kTitle, (250 - 3 * kTitle) / 2, kTitle, (250 - 3 * kTitle) / 2, kTitle}},
-      {"still too many: the column scrolls", {true, false, false, false}, 200, {kTitle, kMin, kMin, kMin}},
+      {"too many at the minimum: the others shrink alike to fit",
+       {true, false, false, false},
+       200,
+       {kTitle, (200 - kTitle) / 3, (200 - kTitle) / 3, (200 - kTitle) / 3}},
+      {"still too many at a title and a line: the column scrolls",
+       {true, false, false, false},
+       100,
+       {kTitle, kTitle + 18, kTitle + 18, kTitle + 18}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -678,6 +685,55 @@ TEST(PlayerWindowLayout, AnEmptyTextPanelIsOnlyItsTitle) {
     const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
     double y = 0;
     for (size_t k = 0; k < c.empty.size(); ++k) {
+      const Rect r = l.panels[k + 1];
+      EXPECT_EQ(r.origin.y, std::round(y)) << k;
+      EXPECT_EQ(r.size.height, std::round(y + c.heights[k]) - std::round(y)) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, std::round(y));
+  }
+}
+
+// A panel read as a whole keeps the height of its whole text (up to four
+// tenths of the column); a panel of a least height of its own keeps it; in
+// a column too short for them all, the others shrink alike, to a title and
+// a line at the least, before the column scrolls.
+TEST(PlayerWindowLayout, ACrowdedColumnKeepsAWholePanelWholeAndShrinksTheOthers) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kTitle = PlayerWindow::kTitleHeight;
+  struct Panel {
+    double whole = 0;  // its whole text's height; 0: not read as a whole
+    double least = 0;  // a least height of its own
+  };
+  struct Case {
+    const char* what;
+    std::vector<Panel> panels;  // share 1 each
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"room enough: by share, the whole text within it", {{150, 0}, {}, {}}, 600, {200, 200, 200}},
+      {"room enough for the shares but not the whole text", {{250, 0}, {}, {}}, 600, {240, 180, 180}},
+      {"the whole text kept, the others shrunk to fit", {{100, 0}, {}, {}}, 250, {100, 75, 75}},
+      {"a whole text taller than four tenths of the column: cut there", {{500, 0}, {}, {}}, 300, {120, 90, 90}},
+      {"a least height of its own kept, the others shrunk", {{0, 140}, {100, 0}, {}, {}}, 350, {140, 100, 55, 55}},
+      {"no room even for a title and a line: the column scrolls",
+       {{0, 140}, {100, 0}, {}, {}},
+       300,
+       {140, 100, kTitle + 18, kTitle + 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (const Panel& p : c.panels) {
+      Slot s{false, 1};
+      s.whole_height = p.whole;
+      s.min_height = p.least;
+      slots.push_back(s);
+    }
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.panels.size(); ++k) {
       const Rect r = l.panels[k + 1];
       EXPECT_EQ(r.origin.y, std::round(y)) << k;
       EXPECT_EQ(r.size.height, std::round(y + c.heights[k]) - std::round(y)) << k;
