@@ -165,8 +165,19 @@ class PlayerWindow::PanelView : public platform::ui::View {
   void FrameChanged(const Rect&) override {
     const Rect b = bounds();
     // One pixel for the separator on the right.
-    body_->SetFrame(Rect(0, kTitleHeight, std::max(0.0, b.size.width - 1),
-                         std::max(0.0, b.size.height - kTitleHeight)));
+    const double width = std::max(0.0, b.size.width - 1);
+    const double height = std::max(0.0, b.size.height - kTitleHeight);
+    body_->SetFrame(Rect(0, kTitleHeight, width, height));
+    // A side panel of text ends its body where its text area holds whole
+    // lines: its end, where the reader is kept, then has a whole line at
+    // the top. The text's own scrolling stays as it is.
+    if (policy_.main_area) return;
+    platform::ui::StyledTextView* text = FindText(body_);
+    if (text == nullptr || text->storage().length() == 0) return;
+    const double line = text->RectForRange(0, 1).size.height;
+    const double area = text->TextRect().size.height;
+    if (line <= 0 || area <= line) return;
+    body_->SetFrame(Rect(0, kTitleHeight, width, height - std::fmod(area, line)));
   }
 
  private:

@@ -469,6 +469,35 @@ GtkWidget* ShownMessage(const std::string& title) {
   return found;
 }
 
+// At 260 s at 1280 x 800 every side panel of text that holds more than it
+// shows is at its end with a whole line at its top: the character at the
+// top left of its text area starts at or below the area's top.
+TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
+  FirstFrameAt({1280, 800});
+  player_->Jump(260000);
+  const size_t poll = Channel("Polls");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        platform::ui::StyledTextView* text = FindText(Window().channel_view(poll));
+        return text != nullptr && text->TextUtf8().find("b.No") != std::string::npos;
+      },
+      30s));
+  int scrolled = 0;
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+    if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->MaxScrollValue() <= 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    ++scrolled;
+    EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+    const Rect area = text->TextRect();
+    const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
+    const Rect first = text->RectForRange(top, top + 1);
+    EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
+    EXPECT_GE(text->TextRect().size.height, first.size.height);
+  }
+  EXPECT_GE(scrolled, 3) << "the chat, the notes and the questions hold more than they show";
+}
+
 // File -> Open of a file that is no recording while the sample plays, as a
 // user does it in GTK's open dialog: the sample plays on in its window, a
 // dialog says why the file does not play, and neither GTK nor GLib
