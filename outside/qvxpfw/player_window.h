@@ -116,7 +116,9 @@ class PlayerWindow {
   // snapshots); empty for a channel that takes no place. A main view placed
   // only while shown takes a place when shown says so (by index); a main
   // view fitted to its content has the shape aspects says (by index); a
-  // side panel holds nothing yet when empty says so (by index).
+  // side panel holds nothing yet when empty says so (by index). A panel
+  // read as a whole is laid out as though its text took no more than its
+  // least height.
   static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
                                                          platform::gfx::Size window,
                                                          const std::vector<bool>& shown = {},
