@@ -252,10 +252,16 @@ class CPDBundle final : public IPDQvxHost {
   // Without a print server there is no queue and the exporter's PDF is
   // the file. A print still under way refuses another.
   void PrintShownDocument();
-  bool IsPrintingShownDocument() const { return m_pShownPrint != nullptr; }
-  // The view's menu at a point of window: "Print…", "Save as PDF…".
+  bool IsPrintingShownDocument() const { return m_pShownPrint != nullptr || m_bPrintDialogUp; }
+  // Print through the desktop's print dialog: the document shown is saved
+  // and drawn by the exporter as for a save, and the dialog prints those
+  // pages, vector, at their own size (to a printer or to a file).
+  void PrintShownDocumentInDialog();
+  // The view's menu at a point of window: "Print…" (the print dialog),
+  // "Save as PDF…".
   void ShowDocumentMenu(platform::ui::Window* window, platform::gfx::Point at);
-  // Ctrl+P prints, Ctrl+S saves as PDF; true when the key was one of them.
+  // Ctrl+P prints in the print dialog, Ctrl+S saves as PDF; true when the
+  // key was one of them.
   bool HandleDocumentKey(const platform::ui::KeyEvent& e);
   // The listener's options for the print's job (its port, mainly).
   void SetShownPrintOptionsForTesting(CAEPrintFile::ListenerOptions options) {
@@ -310,6 +316,7 @@ class CPDBundle final : public IPDQvxHost {
   platform::ScopedObserver m_shownPrintEnd;
   std::optional<CAEPrintFile::ListenerOptions> m_shownPrintOptions;
   unsigned m_nPrintCounter = 0;
+  bool m_bPrintDialogUp = false;
   // Recorded playback's message: the label lives over the wrapper view.
   std::unique_ptr<platform::ui::Label> m_pPlaybackMessage;
   std::string m_strPlaybackMessage;

@@ -1,5 +1,6 @@
 // The shown document as PDF, from the document view's menu and keys: save
-// as PDF through the exporter, and print through the print-to-PDF road.
+// as PDF through the exporter, and print the exporter's pages through the
+// print dialog (or through the print-to-PDF road).
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -13,16 +14,19 @@
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/pdf.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modifiers.h"
+#include "platform/ui/print_panel.h"
 
 namespace {
 
 constexpr char kPrintTitle[] = "Print";
 constexpr char kSaveTitle[] = "Save as PDF";
 constexpr char kProposedName[] = "Shared document.pdf";
+constexpr char kJobName[] = "Shared document";
 constexpr char kPrintFailedMessage[] = "The document could not be printed.";
 // The document shown: the active one.
 constexpr int kShownDocument = 0;
@@ -108,6 +112,41 @@ void CPDBundle::PrintShownDocument() {
   if (m_pShownPrint->AEPrintPdfToQueue(pages, PDPathLastComponent(*path)) != kPDPrintOk) EndShownPrint(false);
 }
 
+void CPDBundle::PrintShownDocumentInDialog() {
+  if (!Ready() || IsPrintingShownDocument()) return;
+  auto fail = [this] {
+    if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kPrintFailedMessage);
+  };
+  const std::string folder = FreshWorkFolder("print_", m_nPrintCounter);
+  const std::string pages = folder + "/print.pdf";
+  if (folder.empty() || m_pPDMod->SaveAsForPDF(kShownDocument, folder.c_str(), "", pages.c_str()) != 1) {
+    fail();
+    return;
+  }
+  const pid_t exporter = StartExporter(folder, pages.c_str(), "save");
+  if (exporter == 0) return;  // reported
+  std::erase(m_exporters, exporter);
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<platform::gfx::PdfDocument> doc;
+  if (WaitForExporter(exporter) == 0 && platform::ReadFile(pages, platform::gfx::PdfDocument::kMaxBytes, bytes))
+    doc = platform::gfx::PdfDocument::FromData(bytes);
+  if (!doc || doc->page_count() == 0) {
+    fail();
+    return;
+  }
+  platform::ui::PrintJobSpec spec;
+  spec.title = kJobName;
+  spec.page_count = doc->page_count();
+  spec.page_size = doc->PageSize(0);
+  spec.draw_page = [&doc, &spec](int page, platform::gfx::Context& context) {
+    context.DrawPdfPage(*doc, page, platform::gfx::Rect(0, 0, spec.page_size.width, spec.page_size.height));
+  };
+  m_bPrintDialogUp = true;
+  const platform::ui::PrintOutcome outcome = platform::ui::RunPrintPanel(spec);
+  m_bPrintDialogUp = false;
+  if (outcome == platform::ui::PrintOutcome::kFailed) fail();
+}
+
 void CPDBundle::EndShownPrint(bool arrived) {
   if (!m_pShownPrint) return;
   m_shownPrintEnd = platform::ScopedObserver();
@@ -129,9 +168,9 @@ void CPDBundle::ShowDocumentMenu(platform::ui::Window* window, platform::gfx::Po
   platform::ui::Menu menu;
   const int print = menu.AddItem("Print\u2026");
   const int save = menu.AddItem("Save as PDF\u2026");
-  menu.SetItemEnabled(print, !m_pShownPrint);
+  menu.SetItemEnabled(print, !IsPrintingShownDocument());
   const int chosen = menu.PopUp(window, at);
-  if (chosen == print) PrintShownDocument();
+  if (chosen == print) PrintShownDocumentInDialog();
   if (chosen == save) SaveShownDocumentAsPDF();
 }
 
@@ -141,7 +180,7 @@ bool CPDBundle::HandleDocumentKey(const platform::ui::KeyEvent& e) {
   if ((e.modifiers & (platform::ui::kShortcut | platform::ui::kShift | platform::ui::kAlt)) != platform::ui::kShortcut)
     return false;
   if (e.text == "p" || e.text == "P") {
-    PrintShownDocument();
+    PrintShownDocumentInDialog();
     return true;
   }
   if (e.text == "s" || e.text == "S") {

@@ -19,6 +19,7 @@
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -94,7 +95,26 @@ class PlayerWindow::PanelView : public platform::ui::View {
     s.height_for_width = policy_.panel_height;
     s.min_height = policy_.panel_min_height;
     if (policy_.fits_content) s.aspect = content_aspect_;
+    s.holds_nothing = !policy_.main_area && HoldsNothing();
+    if (!s.holds_nothing) s.whole_height = WholeHeight();
     return s;
+  }
+  // For a panel read as a whole: its height with its text shown whole at
+  // the text's width now, title and margins included; 0 for any other, or
+  // while its text has no place yet.
+  double WholeHeight() const {
+    if (policy_.main_area || !policy_.panel_shows_whole) return 0;
+    platform::ui::StyledTextView* text = FindText(body_);
+    if (text == nullptr || text->bounds().size.width <= 0 || text->bounds().size.height <= 0) return 0;
+    const double margins = std::max(0.0, body_->bounds().size.height - text->bounds().size.height);
+    return std::ceil(kTitleHeight + margins + text->ContentHeight());
+  }
+  // Its plug-in's view is text, with nothing in it yet, and there is no
+  // note to show.
+  bool HoldsNothing() const {
+    if (!note_.empty()) return false;
+    const platform::ui::StyledTextView* text = FindText(body_);
+    return text != nullptr && text->storage().length() == 0;
   }
   // What its plug-in said it shows; true when that changed.
   bool SetContentSize(double width, double height) {
@@ -145,8 +165,19 @@ class PlayerWindow::PanelView : public platform::ui::View {
   void FrameChanged(const Rect&) override {
     const Rect b = bounds();
     // One pixel for the separator on the right.
-    body_->SetFrame(Rect(0, kTitleHeight, std::max(0.0, b.size.width - 1),
-                         std::max(0.0, b.size.height - kTitleHeight)));
+    const double width = std::max(0.0, b.size.width - 1);
+    const double height = std::max(0.0, b.size.height - kTitleHeight);
+    body_->SetFrame(Rect(0, kTitleHeight, width, height));
+    // A side panel of text ends its body where its text area holds whole
+    // lines: its end, where the reader is kept, then has a whole line at
+    // the top. The text's own scrolling stays as it is.
+    if (policy_.main_area) return;
+    platform::ui::StyledTextView* text = FindText(body_);
+    if (text == nullptr || text->storage().length() == 0) return;
+    const double line = text->RectForRange(0, 1).size.height;
+    const double area = text->TextRect().size.height;
+    if (line <= 0 || area <= line) return;
+    body_->SetFrame(Rect(0, kTitleHeight, width, height - std::fmod(area, line)));
   }
 
  private:
@@ -155,6 +186,14 @@ class PlayerWindow::PanelView : public platform::ui::View {
   std::string note_;
   platform::ui::View* body_ = nullptr;
   double content_aspect_ = 0;
+
+  static platform::ui::StyledTextView* FindText(platform::ui::View* view) {
+    for (platform::ui::View* v : view->subviews()) {
+      if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;
+      if (platform::ui::StyledTextView* text = FindText(v)) return text;
+    }
+    return nullptr;
+  }
 };
 
 // Play/pause, back and forward, the seek track, the times, mute and the
@@ -536,6 +575,8 @@ class PlayerWindow::RootView : public platform::ui::View {
   StartView* start = nullptr;
   std::vector<PanelView*> panels;
   std::vector<bool> placed;  // as last laid out
+  std::vector<bool> empty;   // side panels of text holding nothing, as last laid out
+  std::vector<double> whole;  // the heights of panels read as a whole, as last laid out
   std::optional<double> side_width;
   std::optional<size_t> solo;  // the main view shown alone in full screen
 
@@ -565,9 +606,13 @@ class PlayerWindow::RootView : public platform::ui::View {
 
     std::vector<Slot> slots;
     placed.clear();
+    empty.clear();
+    whole.clear();
     for (PanelView* p : panels) {
       placed.push_back(p->Placed());
       Slot slot = p->MakeSlot();
+      empty.push_back(slot.holds_nothing);
+      whole.push_back(slot.whole_height);
       if (!p->Placed()) slot.share = 0;
       slots.push_back(slot);
     }
@@ -599,7 +644,9 @@ class PlayerWindow::RootView : public platform::ui::View {
   }
   void RelayoutIfPlacesChanged() {
     for (size_t i = 0; i < panels.size(); ++i) {
-      if (i >= placed.size() || placed[i] != panels[i]->Placed()) {
+      if (i >= placed.size() || placed[i] != panels[i]->Placed() ||
+          (!panels[i]->main() && (empty[i] != panels[i]->HoldsNothing() ||
+                                  (!empty[i] && whole[i] != panels[i]->WholeHeight())))) {
         Layout();
         return;
       }
@@ -721,6 +768,12 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   double free_h = h;
   for (size_t k = 0; k < sides.size(); ++k) {
     const Slot& s = slots[sides[k]];
+    if (s.holds_nothing) {
+      fixed[k] = true;
+      heights[k] = kTitleHeight;
+      free_h = std::max(0.0, free_h - heights[k]);
+      continue;
+    }
     if (s.height_for_width == nullptr) {
       total += s.share;
       continue;
@@ -729,17 +782,39 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
     heights[k] = std::round(std::max(kMinPanelHeight, std::min(s.height_for_width(side_w), h * kMaxFixedPanelShare)));
     free_h = std::max(0.0, free_h - heights[k]);
   }
+  // Each panel's least height: its own, or its whole text's; in a column
+  // too short for them all, the panels without either shrink alike, as far
+  // as the column needs and never below a title and a line.
+  std::vector<double> least(sides.size(), 0);
+  double kept = 0, shrinkable = 0;
+  for (size_t k = 0; k < sides.size(); ++k) {
+    if (fixed[k]) continue;
+    const Slot& s = slots[sides[k]];
+    least[k] = s.min_height > 0 ? s.min_height : kMinPanelHeight;
+    if (s.whole_height > 0) least[k] = std::max(least[k], std::min(s.whole_height, h * kMaxFixedPanelShare));
+    if (s.min_height > 0 || s.whole_height > 0) {
+      kept += least[k];
+    } else {
+      shrinkable += 1;
+    }
+  }
+  if (shrinkable > 0 && kept + shrinkable * kMinPanelHeight > free_h) {
+    const double shrunk = std::clamp((free_h - kept) / shrinkable, kCrowdedPanelHeight, kMinPanelHeight);
+    for (size_t k = 0; k < sides.size(); ++k) {
+      const Slot& s = slots[sides[k]];
+      if (!fixed[k] && s.min_height <= 0 && s.whole_height <= 0) least[k] = shrunk;
+    }
+  }
   double free_share = total;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t k = 0; k < sides.size(); ++k) {
       if (fixed[k]) continue;
       const double want = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
-      const double least = slots[sides[k]].min_height > 0 ? slots[sides[k]].min_height : kMinPanelHeight;
-      if (want < least) {
+      if (want < least[k]) {
         fixed[k] = true;
-        heights[k] = least;
-        free_h = std::max(0.0, free_h - least);
+        heights[k] = least[k];
+        free_h = std::max(0.0, free_h - least[k]);
         free_share -= slots[sides[k]].share;
         changed = true;
       }
@@ -766,7 +841,8 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
 }
 
 std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window,
-                                               const std::vector<bool>& shown, const std::vector<double>& aspects) {
+                                               const std::vector<bool>& shown, const std::vector<double>& aspects,
+                                               const std::vector<bool>& empty) {
   std::vector<Slot> slots;
   for (size_t i = 0; i < policies.size(); ++i) {
     const PluginPolicy& p = policies[i];
@@ -775,6 +851,7 @@ std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& 
     slot.height_for_width = p.panel_height;
     slot.min_height = p.panel_min_height;
     if (p.fits_content && i < aspects.size()) slot.aspect = aspects[i];
+    slot.holds_nothing = !p.main_area && i < empty.size() && empty[i];
     slots.push_back(slot);
   }
   const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};

@@ -5,7 +5,10 @@
 // The views of the document, share and video plug-ins take the main area,
 // side by side; every other channel sits in a titled panel of the side
 // column, one under another, each as tall as its share of the column and
-// never less than kMinPanelHeight (the column scrolls when they do not fit).
+// never less than kMinPanelHeight; a panel of text with nothing in it yet
+// is only its title. In a column too short for them all, a panel read as a
+// whole keeps its text's height and the others shrink alike, down to
+// kCrowdedPanelHeight (the column scrolls only when even that does not fit).
 // A channel whose plug-in put nothing in its view takes no panel; so does
 // one whose policy says it has none. With no main view the panels fill the
 // window in as few rows as keep each at least kMinPanelWidth wide.
@@ -59,6 +62,8 @@ class PlayerWindow {
   static constexpr double kMinMainWidth = 320;
   static constexpr double kDividerWidth = 6;
   static constexpr double kMinPanelHeight = 80;
+  // Its title and a line: the least a crowded column shrinks a panel to.
+  static constexpr double kCrowdedPanelHeight = kTitleHeight + 18;
   static constexpr double kMinPanelWidth = 300;
   static constexpr uint32_t kStepMs = 10000;
   static constexpr double kVolumeStep = 0.1;
@@ -81,6 +86,13 @@ class PlayerWindow {
     double aspect = 0;
     // A side panel never lower than this (0: kMinPanelHeight).
     double min_height = 0;
+    // A side panel of text holding nothing yet: only its title, so the
+    // panels that hold something get the room.
+    bool holds_nothing = false;
+    // A side panel read as a whole: its height with all its text shown
+    // (title included), kept up to kMaxFixedPanelShare of the column;
+    // 0: none.
+    double whole_height = 0;
   };
   struct Layout {
     platform::gfx::Rect main_area;  // root coordinates
@@ -103,11 +115,15 @@ class PlayerWindow {
   // a play lays them out before any scroll or drag (for those who measure
   // snapshots); empty for a channel that takes no place. A main view placed
   // only while shown takes a place when shown says so (by index); a main
-  // view fitted to its content has the shape aspects says (by index).
+  // view fitted to its content has the shape aspects says (by index); a
+  // side panel holds nothing yet when empty says so (by index). A panel
+  // read as a whole is laid out as though its text took no more than its
+  // least height.
   static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
                                                          platform::gfx::Size window,
                                                          const std::vector<bool>& shown = {},
-                                                         const std::vector<double>& aspects = {});
+                                                         const std::vector<double>& aspects = {},
+                                                         const std::vector<bool>& empty = {});
 
   struct Callbacks {
     std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys neither a channel nor the window took

@@ -125,7 +125,12 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxft", TextChannel("Files")},
     {"qvxnote", TextChannel("Notes")},
     {"qvxqa", TextChannel("Questions")},
-    {"qvxpoll", TextChannel("Polls")},
+    {"qvxpoll",
+     [] {
+       PluginPolicy p = TextChannel("Polls");
+       p.panel_shows_whole = true;  // the question and every answer
+       return p;
+     }()},
     {"qvxpd", DocumentChannel()},
     {"qvxas",
      [] {

@@ -106,6 +106,10 @@ struct PluginPolicy {
   double panel_share = 1;
   // A side panel never lower than this (0: the window's minimum).
   double panel_min_height = 0;
+  // A side panel of text read as a whole (a question with its answers),
+  // not from its last lines: never lower than its text, up to the most a
+  // panel of a height of its own may take.
+  bool panel_shows_whole = false;
   // A side panel whose height follows its width instead (the whole panel,
   // title included); null: by share.
   double (*panel_height)(double width) = nullptr;

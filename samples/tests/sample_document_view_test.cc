@@ -46,6 +46,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/print_panel.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "samples/tests/script_text.h"
@@ -975,14 +976,15 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
     SampleDocumentViewTest::SetUp();
     dir_ = (std::filesystem::temp_directory_path() / "qvx-docpdf-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    // No print server: the print is the exporter's PDF (the road through
-    // a queue is the document UI's own test).
+    // The print goes through the print dialog, never to a print server
+    // (the road through a queue is the document UI's own test).
     printer_.connects = false;
     platform::print::PrintSystem::SetForTesting(&printer_);
   }
   void TearDown() override {
     platform::ui::Menu::ResetForTesting();
     platform::ui::ResetFilePanelsForTesting();
+    platform::ui::ResetPrintPanelsForTesting();
     platform::print::PrintSystem::SetForTesting(nullptr);
     SampleDocumentViewTest::TearDown();
     std::filesystem::remove_all(dir_);
@@ -1011,12 +1013,18 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
   // The checks every PDF of the shown document passes: the presentation's
   // eleven pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
-  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
+  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown, bool printed) {
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           11\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
     const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
+    // The imported handout on page 5, a picture page, printed at the page
+    // size of the others.
+    if (printed) {
+      const std::string handout = CommandOutput("pdfinfo -f 5 -l 5 '" + pdf + "'");
+      EXPECT_NE(handout.find("Page    5 size:  720 x 540 pts"), std::string::npos) << handout;
+    }
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
     const auto doc = platform::gfx::PdfDocument::FromData(bytes);
@@ -1058,7 +1066,13 @@ TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string pdf = dir_ + "/" + c.name + ".pdf";
-    Answer(pdf);
+    // A print goes through the print dialog, here to a file as its "Print
+    // to File" would; a save through the save panel.
+    if (c.print) {
+      platform::ui::ExportNextPrintForTesting(pdf);
+    } else {
+      Answer(pdf);
+    }
     if (c.key) {
       // The root view has the focus: the key reaches the document view
       // through the window.
@@ -1084,7 +1098,7 @@ TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
       ASSERT_GT(waitpid(-1, &status, 0), 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    CheckPdf(pdf, shown);
+    CheckPdf(pdf, shown, c.print);
   }
   // A cancelled panel makes nothing.
   player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("p", platform::ui::kShortcut));

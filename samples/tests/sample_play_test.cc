@@ -946,7 +946,10 @@ TEST_F(SamplePlayTest, TheDocumentPageIsFittedInTheFrameOfEveryResize) {
 
 // At 1280 x 720, the smallest size asked for, the chat still shows eight
 // lines of its sixteen by then; every panel shown has its channel's view in
-// it, and the voices, which draw nothing, take none.
+// it, and the voices, which draw nothing, take none. A panel of text
+// holding nothing yet (no question asked, no poll opened by 100 s; the
+// file offered at 100 s may not have come) is only its title; every other
+// one is at least the least panel's height.
 TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
   qvxpfw::Player::Config config;
   config.window_size = {1280, 720};
@@ -960,7 +963,15 @@ TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
     if (w.channel_panel(i)->IsHidden()) continue;
     SCOPED_TRACE(w.channel_title(i));
     EXPECT_FALSE(w.channel_view(i)->subviews().empty());
-    EXPECT_GE(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kMinPanelHeight);
+    std::string held;
+    Collect(w.channel_view(i), held);
+    const bool nothing_yet = w.channel_title(i) == "Questions" || w.channel_title(i) == "Polls";
+    if (nothing_yet) EXPECT_EQ(held, "\n");
+    if (held == "\n") {
+      EXPECT_EQ(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kTitleHeight);
+    } else {
+      EXPECT_GE(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kMinPanelHeight);
+    }
   }
 }
 

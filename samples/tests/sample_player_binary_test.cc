@@ -201,25 +201,34 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
     int ms;
     bool has[6];
     std::vector<Ink> document;
+    // The text panels with nothing in them yet (the file comes at 100 s, the
+    // notes at 25 s, the first question at 130 s, the poll at 190 s).
+    bool nothing[6];
   };
   const Stop stops[] = {
-      {10000, {true, true, false, false, false, false}, {at_least(band, 50000), none(ring), none(highlight)}},
+      {10000, {true, true, false, false, false, false}, {at_least(band, 50000), none(ring), none(highlight)},
+       {false, false, true, true, true, true}},
       {45000,
        {true, true, false, true, false, false},
-       {at_least({"the donut", 0x8040C0, 16, 0, 0}, 5000), none(band), none(highlight), none(frame)}},
+       {at_least({"the donut", 0x8040C0, 16, 0, 0}, 5000), none(band), none(highlight), none(frame)},
+       {false, false, true, false, true, true}},
       {90000,
        {true, true, false, true, false, false},
        {at_least({"the photo's sky", 0x4888D8, 16, 0, 0}, 30000), at_least(ring, 1000), at_least(highlight, 500),
-        none(band)}},
+        none(band)},
+       {false, false, true, false, true, true}},
       {150000,
        {true, true, true, true, true, false},
-       {at_least({"the bullets", 0x203040, 12, 0, 0}, 2000), at_least(frame, 1000), none(ring), none(highlight)}},
+       {at_least({"the bullets", 0x203040, 12, 0, 0}, 2000), at_least(frame, 1000), none(ring), none(highlight)},
+       {false, false, false, false, false, true}},
       {200000,
        {true, true, true, true, true, false},
-       {at_least({"the handout's teal", 0x189888, 16, 0, 0}, 100000), at_least(note, 200), none(frame)}},
+       {at_least({"the handout's teal", 0x189888, 16, 0, 0}, 100000), at_least(note, 200), none(frame)},
+       {false, false, false, false, false, false}},
       {260000,
        {true, true, true, true, true, true},
-       {Ink{"\"Thank you\"", 0x1F3A93, 16, 1000, 20000}, none(note), none(frame)}},
+       {Ink{"\"Thank you\"", 0x1F3A93, 16, 1000, 20000}, none(note), none(frame)},
+       {false, false, false, false, false, false}},
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
@@ -251,8 +260,10 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
     ASSERT_TRUE(img) << path;
     // Each channel's panel below its title; a margin keeps a neighbour's
     // edge out.
+    std::vector<bool> empty(policies.size(), false);
+    for (int c = 0; c < 6; ++c) empty[static_cast<size_t>(c) + 1] = s.nothing[c];
     const std::vector<platform::gfx::Rect> panels =
-        qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
+        qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())}, {}, {}, empty);
     auto body = [&](size_t i) {
       const platform::gfx::Rect& r = panels[i];
       return platform::gfx::Rect(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,

@@ -4,13 +4,23 @@
 // of the divider. Every wait is bounded; nothing is timed.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "outside/qvxpfw/framework.h"
+#include "outside/qvxpfw/options.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
@@ -18,7 +28,10 @@
 #include "platform/gfx/image.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -43,6 +56,15 @@ class FrameWatcher : public platform::ui::View {
   }
   platform::ui::View* HitTest(platform::gfx::Point) override { return nullptr; }
 };
+
+// The first text view under view, or none.
+platform::ui::StyledTextView* FindText(platform::ui::View* view) {
+  for (platform::ui::View* v : view->subviews()) {
+    if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;
+    if (platform::ui::StyledTextView* text = FindText(v)) return text;
+  }
+  return nullptr;
+}
 
 using sampletest::ColourBox;
 using sampletest::InWindow;
@@ -294,6 +316,274 @@ TEST_F(SampleWindowTest, TheSharedDesktopTakesTheMainArea) {
   EXPECT_EQ(alone.size.width, player_->window().size().width);
   player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kEscape));
   EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s));
+}
+
+// At 100 s no question has been asked and no poll opened: at 1280 x 800
+// those panels are only their titles, and the rest fits the column without
+// scrolling, the chat still showing eight lines.
+TEST_F(SampleWindowTest, PanelsHoldingNothingYetAreOnlyTheirTitles) {
+  const platform::gfx::Image shot = FirstFrameAt({1280, 800});
+  const Rect column = InWindow(Window().side_column());
+  for (const char* title : {"Questions", "Polls"}) {
+    SCOPED_TRACE(title);
+    const size_t i = Channel(title);
+    ASSERT_NE(Window().channel_panel(i), nullptr);
+    platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->TextUtf8(), "");
+    EXPECT_EQ(InWindow(Window().channel_panel(i)).size.height, qvxpfw::PlayerWindow::kTitleHeight);
+  }
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    if (Window().channel_panel(i)->IsHidden() || i == 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    const Rect r = InWindow(Window().channel_panel(i));
+    EXPECT_LE(r.max_y(), column.max_y()) << "below the fold";
+    EXPECT_GE(r.size.height, qvxpfw::PlayerWindow::kTitleHeight);
+  }
+  const size_t chat = Channel("Chat");
+  EXPECT_GE(TextLines(shot, InWindow(Window().channel_view(chat))), 8);
+}
+
+// At 260 s every side panel holds something and the column is too short for
+// them all at their usual least height: at 1280 x 800 the poll's question
+// and both its answers are in view, on the display, without scrolling the
+// column; every other panel still shows its title and a line.
+TEST_F(SampleWindowTest, At260SecondsThePollShowsItsQuestionAndBothAnswers) {
+  FirstFrameAt({1280, 800});
+  const size_t poll = Channel("Polls");
+  ASSERT_NE(Window().channel_panel(poll), nullptr);
+  player_->Jump(260000);
+  platform::ui::StyledTextView* text = nullptr;
+  const char* const shown[] = {"Monday works?", "a.Yes", "b.No"};
+  const Rect column = InWindow(Window().side_column());
+  // Each line's box in the window, while the text holds it.
+  auto lines = [&](std::vector<Rect>* out) {
+    out->clear();
+    text = FindText(Window().channel_view(poll));
+    if (text == nullptr) return false;
+    const std::string all = text->TextUtf8();
+    for (const char* line : shown) {
+      const size_t at = all.find(line);
+      if (at == std::string::npos) return false;
+      out->push_back(text->ConvertRectToWindow(text->RectForRange(at, at + std::string(line).size())));
+    }
+    return true;
+  };
+  std::vector<Rect> boxes;
+  auto in_view = [&] {
+    if (!lines(&boxes)) return false;
+    const Rect visible = InWindow(text);
+    for (const Rect& b : boxes)
+      if (b.origin.y < visible.origin.y || b.max_y() > visible.max_y() || b.max_y() > column.max_y()) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(in_view, 30s)) << "the poll's question or an answer is out of view";
+  EXPECT_EQ(player_->window().size(), (Size{1280, 800}));
+  const int frames = watcher_->frames;
+  watcher_->SetNeedsDisplay();
+  ASSERT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+  const platform::gfx::Image shot = Shot();
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    SCOPED_TRACE(shown[k]);
+    EXPECT_EQ(TextLines(shot, boxes[k]), 1);
+  }
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    if (Window().channel_panel(i)->IsHidden() || i == 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    const Rect r = InWindow(Window().channel_panel(i));
+    EXPECT_LE(r.max_y(), column.max_y()) << "below the fold";
+    EXPECT_GE(r.size.height, qvxpfw::PlayerWindow::kCrowdedPanelHeight);
+  }
+}
+
+// What the process writes on stderr from now until Take: GTK and GLib
+// write their criticals and warnings there.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    char name[] = "/tmp/qvx-stderr-XXXXXX";
+    fd_ = mkstemp(name);
+    if (fd_ < 0) return;
+    unlink(name);
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(fd_, 2);
+  }
+  ~StderrCapture() { Take(); }
+  std::string Take() {
+    if (saved_ < 0) return text_;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+    lseek(fd_, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) text_.append(buffer, size_t(n));
+    close(fd_);
+    std::fputs(text_.c_str(), stderr);  // still seen in the test's log
+    return text_;
+  }
+
+ private:
+  int fd_ = -1;
+  int saved_ = -1;
+  std::string text_;
+};
+
+// The lines of text that GTK, GDK or GLib complained in.
+std::vector<std::string> Complaints(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    for (const char* what : {"Gtk-CRITICAL", "Gtk-WARNING", "Gdk-CRITICAL", "Gdk-WARNING", "GLib-CRITICAL",
+                             "GLib-WARNING", "GLib-GObject-CRITICAL", "GLib-GObject-WARNING"}) {
+      if (line.find(what) != std::string::npos) {
+        lines.push_back(line);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+// The open dialog up now, or none.
+GtkFileChooser* ShownChooser() {
+  GtkFileChooser* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// The message dialog up now under that title, or none.
+GtkWidget* ShownMessage(const std::string& title) {
+  GtkWidget* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (t != nullptr && title == t) found = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// At 260 s at 1280 x 800 every side panel of text that holds more than it
+// shows is at its end with a whole line at its top: the character at the
+// top left of its text area starts at or below the area's top.
+TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
+  FirstFrameAt({1280, 800});
+  player_->Jump(260000);
+  const size_t poll = Channel("Polls");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        platform::ui::StyledTextView* text = FindText(Window().channel_view(poll));
+        return text != nullptr && text->TextUtf8().find("b.No") != std::string::npos;
+      },
+      30s));
+  int scrolled = 0;
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+    if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->MaxScrollValue() <= 0) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    ++scrolled;
+    EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+    const Rect area = text->TextRect();
+    const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
+    const Rect first = text->RectForRange(top, top + 1);
+    EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
+    EXPECT_GE(text->TextRect().size.height, first.size.height);
+  }
+  EXPECT_GE(scrolled, 3) << "the chat, the notes and the questions hold more than they show";
+}
+
+// File -> Open of a file that is no recording while the sample plays, as a
+// user does it in GTK's open dialog: the sample plays on in its window, a
+// dialog says why the file does not play, and neither GTK nor GLib
+// complains on stderr on the way.
+TEST(SampleWindowOpen, OpeningAFileThatCannotPlayKeepsThePlayAndSaysWhyWithoutGtkComplaints) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  setenv("NO_AT_BRIDGE", "1", 1);
+  platform::RunLoop::ResetForTesting();
+  platform::ui::ResetAlertsForTesting();
+  ASSERT_TRUE(platform::ui::WindowSystem::UseGtk());
+  auto wait_for = [](const std::function<bool()>& ready, platform::Duration bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::RunLoop::Current().RunFor(10ms);
+    }
+    return true;
+  };
+  if (!wait_for([] { return !platform::ui::GtkWindowManagerName().empty(); }, 20s)) {
+    GTEST_SKIP() << "no window manager runs";
+  }
+  const char* app = getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  platform::paths::SetApplicationFolderForTesting(app);
+  std::string dir = (std::filesystem::temp_directory_path() / "qvx-open-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string broken = dir + "/broken.qvxrec";
+  std::ofstream(broken) << "not a recording";
+
+  StderrCapture captured;
+  {
+    std::vector<std::string> failures;
+    qvxpfw::Framework f(0, 0, nullptr, [&](const std::string& why) { failures.push_back(why); });
+    f.SetOptionsForTesting(qvxpfw::Options());
+    f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kGtk);
+    ASSERT_TRUE(wait_for([&] { return f.start_window() != nullptr; }, 20s));
+    f.start_window()->window().BackendFilesDropped({QVX_SAMPLE_RECORDING});
+    ASSERT_TRUE(wait_for([&] { return f.player() != nullptr && f.player()->PlayTime() > 1000; }, 60s))
+        << "the sample does not play";
+    qvxpfw::Player* playing = f.player();
+    const std::string title = playing->window().title();
+
+    // Ctrl+O; in the dialog, the file chosen and opened.
+    bool accepted = false;
+    platform::ScopedTimer choose(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+      GtkFileChooser* c = ShownChooser();
+      if (c == nullptr || accepted) return;
+      char* now = gtk_file_chooser_get_filename(c);
+      const bool chosen = now != nullptr && broken == now;
+      g_free(now);
+      if (!chosen) {
+        gtk_file_chooser_set_filename(c, broken.c_str());
+        return;
+      }
+      accepted = true;
+      gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
+    }, platform::RunLoopMode::kModalPanel);
+    platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [] { platform::ui::ModalRun::Abort(); },
+                                platform::RunLoopMode::kModalPanel);
+    playing->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("o", platform::ui::kControl));
+    choose.Cancel();
+    limit.Cancel();
+    EXPECT_TRUE(accepted) << "the open dialog never took the file";
+
+    const std::string alert_title = "Cannot play broken.qvxrec";
+    ASSERT_TRUE(wait_for([&] { return ShownMessage(alert_title) != nullptr; }, 30s)) << "no dialog says why";
+    const auto& alerts = platform::ui::ShownAlertsForTesting();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_FALSE(alerts[0].message.empty());
+    // The same play, on.
+    EXPECT_EQ(f.player(), playing);
+    EXPECT_EQ(playing->window().title(), title);
+    const uint32_t before = playing->PlayTime();
+    EXPECT_TRUE(wait_for([&] { return playing->PlayTime() >= before + 500; }, 30s)) << "the play stopped";
+    EXPECT_EQ(playing->state(), qvxpfw::Player::State::kPlaying);
+    EXPECT_TRUE(failures.empty());
+    gtk_widget_destroy(ShownMessage(alert_title));
+    wait_for([] { return false; }, 100ms);
+  }
+  const std::vector<std::string> complaints = Complaints(captured.Take());
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+  std::filesystem::remove_all(dir);
+  platform::ui::ResetAlertsForTesting();
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
 }
 
 }  // namespace

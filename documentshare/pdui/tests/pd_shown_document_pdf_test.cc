@@ -25,6 +25,7 @@
 #include "platform/print/print_system.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/file_panel.h"
+#include "platform/ui/print_panel.h"
 
 namespace pdui_test {
 namespace {
@@ -82,6 +83,7 @@ class ShownDocumentPrintTest : public PduiTest {
     PduiTest::SetUp();
     platform::ui::ResetAlertsForTesting();
     platform::ui::ResetFilePanelsForTesting();
+    platform::ui::ResetPrintPanelsForTesting();
     dir_ = (std::filesystem::temp_directory_path() / "qvx-shownpdf-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir_.data()), nullptr);
     const char* app = std::getenv("QVX_APP_DIR");
@@ -111,6 +113,7 @@ class ShownDocumentPrintTest : public PduiTest {
     platform::print::PrintSystem::SetForTesting(nullptr);
     platform::ui::ResetAlertsForTesting();
     platform::ui::ResetFilePanelsForTesting();
+    platform::ui::ResetPrintPanelsForTesting();
     platform::paths::SetApplicationFolderForTesting("");
     std::filesystem::remove_all(dir_);
   }
@@ -196,6 +199,50 @@ TEST_F(ShownDocumentPrintTest, WhatFailsIsReportedAndWritesNothing) {
     EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
     EXPECT_EQ(LastAlert(), c.alert);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+    platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
+  }
+}
+
+// Through the print dialog: the exporter's pages are the print, at their
+// size, and no print server is asked; what fails is said and prints nothing.
+TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
+  const std::string pdf = dir_ + "/Dialog.pdf";
+  platform::ui::ExportNextPrintForTesting(pdf);
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+  const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->page_count(), 11);
+  EXPECT_EQ(doc->PageSize(4).width, 720);
+  EXPECT_EQ(doc->PageSize(4).height, 540);
+  EXPECT_TRUE(printer_->printed.empty());
+  EXPECT_TRUE(printer_->sent.empty());
+  EXPECT_TRUE(platform::ui::ShownAlertsForTesting().empty());
+
+  struct Case {
+    const char* name;
+    bool engineSaves;
+    bool exporter;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"the engine cannot save", false, true, "The document could not be printed."},
+      {"no exporter", true, false, "The PDF file could not be made."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ui::ResetAlertsForTesting();
+    engine_->answers["SaveAsForPDF"] = c.engineSaves ? 1 : 0;
+    if (!c.exporter) platform::paths::SetApplicationFolderForTesting(dir_);
+    const std::string failed = dir_ + "/" + c.name + ".pdf";
+    platform::ui::ExportNextPrintForTesting(failed);
+    Bundle()->PrintShownDocumentInDialog();
+    EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
+    EXPECT_EQ(LastAlert(), c.alert);
+    EXPECT_FALSE(std::filesystem::exists(failed));
+    platform::ui::ResetPrintPanelsForTesting();
     platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
   }
 }

@@ -163,12 +163,13 @@ TEST_F(QvxpdHostTest, TheDocumentTakesTheMainAreaAndThePlayKeysStillWork) {
   qvxpfw::PlayerWindow& w = player_->player_window();
   ASSERT_EQ(w.channel_title(1), "Document");
   // 800 less the menu strip and the control bar; the side column is 30 % of
-  // 1280 beyond the divider, the chat three times the notes' height.
+  // 1280 beyond the divider. Neither the chat nor the notes hold a line
+  // yet: each is its title bar, one under the other.
   EXPECT_EQ(w.main_area()->frame(), platform::gfx::Rect(0, 20, 890, 746));
   EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 890, 746));
   EXPECT_EQ(w.side_column()->frame(), platform::gfx::Rect(896, 20, 384, 746));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 384, 560));
-  EXPECT_EQ(w.channel_panel(2)->frame(), platform::gfx::Rect(0, 560, 384, 186));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 384, 18));
+  EXPECT_EQ(w.channel_panel(2)->frame(), platform::gfx::Rect(0, 18, 384, 18));
   // The plug-in's own view fills its panel's body, and follows a resize.
   platform::ui::View* body = w.channel_view(1);
   ASSERT_EQ(body->subviews().size(), 1u);

@@ -646,6 +646,104 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
   EXPECT_TRUE(l.divider.IsEmpty());
 }
 
+// A side panel of text holding nothing yet is only its title; the panels
+// that hold something share the rest by their shares, so five that would
+// not fit at the minimum fit when three of them are empty.
+TEST(PlayerWindowLayout, AnEmptyTextPanelIsOnlyItsTitle) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kMin = PlayerWindow::kMinPanelHeight, kTitle = PlayerWindow::kTitleHeight;
+  struct Case {
+    const char* what;
+    std::vector<bool> empty;  // per side panel, share 1 each
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"none empty: by share", {false, false, false}, 300, {100, 100, 100}},
+      {"one empty", {false, true, false}, 300, {(300 - kTitle) / 2, kTitle, (300 - kTitle) / 2}},
+      {"all but one empty", {true, true, false}, 300, {kTitle, kTitle, 300 - 2 * kTitle}},
+      {"too many at the minimum, fitting once three are empty",
+       {true, false, true, false, true},
+       250,
+       {kTitle, (250 - 3 * kTitle) / 2, kTitle, (250 - 3 * kTitle) / 2, kTitle}},
+      {"too many at the minimum: the others shrink alike to fit",
+       {true, false, false, false},
+       200,
+       {kTitle, (200 - kTitle) / 3, (200 - kTitle) / 3, (200 - kTitle) / 3}},
+      {"still too many at a title and a line: the column scrolls",
+       {true, false, false, false},
+       100,
+       {kTitle, kTitle + 18, kTitle + 18, kTitle + 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (const bool empty : c.empty) {
+      Slot s{false, 1};
+      s.holds_nothing = empty;
+      slots.push_back(s);
+    }
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.empty.size(); ++k) {
+      const Rect r = l.panels[k + 1];
+      EXPECT_EQ(r.origin.y, std::round(y)) << k;
+      EXPECT_EQ(r.size.height, std::round(y + c.heights[k]) - std::round(y)) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, std::round(y));
+  }
+}
+
+// A panel read as a whole keeps the height of its whole text (up to four
+// tenths of the column); a panel of a least height of its own keeps it; in
+// a column too short for them all, the others shrink alike, to a title and
+// a line at the least, before the column scrolls.
+TEST(PlayerWindowLayout, ACrowdedColumnKeepsAWholePanelWholeAndShrinksTheOthers) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kTitle = PlayerWindow::kTitleHeight;
+  struct Panel {
+    double whole = 0;  // its whole text's height; 0: not read as a whole
+    double least = 0;  // a least height of its own
+  };
+  struct Case {
+    const char* what;
+    std::vector<Panel> panels;  // share 1 each
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"room enough: by share, the whole text within it", {{150, 0}, {}, {}}, 600, {200, 200, 200}},
+      {"room enough for the shares but not the whole text", {{250, 0}, {}, {}}, 600, {240, 180, 180}},
+      {"the whole text kept, the others shrunk to fit", {{100, 0}, {}, {}}, 250, {100, 75, 75}},
+      {"a whole text taller than four tenths of the column: cut there", {{500, 0}, {}, {}}, 300, {120, 90, 90}},
+      {"a least height of its own kept, the others shrunk", {{0, 140}, {100, 0}, {}, {}}, 350, {140, 100, 55, 55}},
+      {"no room even for a title and a line: the column scrolls",
+       {{0, 140}, {100, 0}, {}, {}},
+       300,
+       {140, 100, kTitle + 18, kTitle + 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (const Panel& p : c.panels) {
+      Slot s{false, 1};
+      s.whole_height = p.whole;
+      s.min_height = p.least;
+      slots.push_back(s);
+    }
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.panels.size(); ++k) {
+      const Rect r = l.panels[k + 1];
+      EXPECT_EQ(r.origin.y, std::round(y)) << k;
+      EXPECT_EQ(r.size.height, std::round(y + c.heights[k]) - std::round(y)) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, std::round(y));
+  }
+}
+
 // A main view fitted to its content beside another: the largest box of its
 // shape the area allows, on the left at full height or on top at full
 // width, the other view in the rest; no room wasted in the fitted view.
