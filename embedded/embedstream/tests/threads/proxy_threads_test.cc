@@ -108,12 +108,14 @@ TEST_F(ProxyThreadsTest, PausedPictureFromTheRendererGoesOutFromTheMainLoop) {
   Advance(100);
   sink.codes.clear();
   bool done = false;
-  std::thread t = Deliver(1, &done);
-  while (!std::atomic_ref<bool>(done).load()) {
-    platform::RunLoop::Current().RunUntilIdle();
-    std::this_thread::yield();
-  }
-  t.join();
+  // The format goes out first, from the main loop, so the paused picture
+  // below has no format to wait for (the wait is bounded in wall time,
+  // which a loaded machine may miss).
+  Deliver(1, &done).join();
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_EQ(sink.video_formats.size(), 1u);
+  ASSERT_TRUE(sink.samples.empty());
+  Deliver(1, &done).join();
   platform::RunLoop::Current().RunUntilIdle();
   EXPECT_EQ(sink.video_formats.size(), 1u);
   EXPECT_TRUE(sink.samples.empty());
