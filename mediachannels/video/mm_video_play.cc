@@ -18,9 +18,11 @@ PFN_DestroySVCDecoder DestroyVideoDecoderH264 = nullptr;
 namespace {
 
 constexpr int kRgbFormatCode = 7;
-// Emptied pictures kept for the next decodes: enough for the few a tick
-// usually finds, so the receive side rarely makes a new buffer.
-constexpr size_t kSparePictures = 4;
+// Emptied pictures kept for the next decodes: enough for what a tick
+// finds after the drawing thread was held up a little, so the receive
+// side rarely makes (and clears) a new buffer. With four, one picture in
+// five of a stream decoded as fast as it comes got a new one.
+constexpr size_t kSparePictures = 8;
 constexpr int32_t kDecoderOutputFormat = 5;  // three bytes per pixel
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <memory>
 
 #include <libyuv/convert_argb.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
@@ -35,6 +39,41 @@ std::vector<size_t> CodePointStarts(const std::string& s) {
 // An opaque native word from three bytes, blue first.
 uint32_t NativeWord(const uint8_t* p) {
   return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// n three-byte pixels at from as opaque native words at to, sixteen at a
+// time in line (a library call a run cost about as much as converting
+// it); from 16 on, the last 16 overlap those before.
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) inline void WordBlockSsse3(const uint8_t* from, uint32_t* to) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i* in = reinterpret_cast<const __m128i*>(from);
+  const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2);
+  __m128i* out = reinterpret_cast<__m128i*>(to);
+  _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque));
+  _mm_storeu_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), opaque));
+  _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), opaque));
+  _mm_storeu_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), opaque));
+}
+
+__attribute__((target("ssse3"))) void WordsFromPixelsSsse3(const uint8_t* from, uint32_t* to, uint32_t n) {
+  if (n < 16) {
+    for (uint32_t i = 0; i < n; ++i) to[i] = NativeWord(from + size_t(i) * 3);
+    return;
+  }
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) WordBlockSsse3(from + size_t(i) * 3, to + i);
+  if (i != n) WordBlockSsse3(from + size_t(n - 16) * 3, to + n - 16);
+}
+#endif
+
+void WordsFromPixels(const uint8_t* from, uint32_t* to, uint32_t n) {
+#if defined(__SSE2__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return WordsFromPixelsSsse3(from, to, n);
+#endif
+  for (uint32_t i = 0; i < n; ++i) to[i] = NativeWord(from + size_t(i) * 3);
 }
 
 // v as a whole number of device pixels, when it is one.
@@ -329,24 +368,11 @@ bool CQVXVideoPlayView::Prescale() {
         std::fill_n(to, run.repeat, NativeWord(from));
         continue;
       }
-      // The converter goes fastest on whole blocks of 16. A run's last
-      // block spills into the next run's place, which that run then
-      // writes, or (for the row's last run) overlaps the ones before.
-      const uint32_t count = run.count, blocks = count & ~15u;
-      if (blocks == 0) {
-        for (uint32_t i = 0; i < count; ++i) to[i] = NativeWord(from + size_t(i) * 3);
-        continue;
-      }
-      const uint32_t whole = (count + 15) & ~15u;
-      if (whole != count && run.from + whole <= m_width && run.to + whole <= rowWords) {
-        libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(whole), 1);
-        continue;
-      }
-      libyuv::RGB24ToARGB(from, 0, reinterpret_cast<uint8_t*>(to), 0, static_cast<int>(blocks), 1);
-      if (blocks != count) {
-        const uint32_t last = count - 16;
-        libyuv::RGB24ToARGB(from + size_t(last) * 3, 0, reinterpret_cast<uint8_t*>(to + last), 0, 16, 1);
-      }
+      // A run's last block may spill into the next run's place, which
+      // that run then writes: fewer pixels go one at a time.
+      const uint32_t whole = (run.count + 15) & ~15u;
+      const bool spill = run.from + whole <= m_width && run.to + whole <= rowWords;
+      WordsFromPixels(from, to, spill ? whole : run.count);
     }
   }
   m_scaled.MarkDirty();

@@ -23,7 +23,6 @@
 #include <wels/codec_api.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -205,7 +204,10 @@ class ThreadedRoad {
 
   // One pass of the 60 pictures. This thread's loop runs between drawings,
   // as the window's does: the instance posts it the task that arms its
-  // playback timer when a picture comes to an empty queue.
+  // playback timer when a picture comes to an empty queue. With nothing
+  // queued it sleeps until the next picture is decoded, as the window's
+  // loop sleeps until that task comes, not polling: a poll every 50 us
+  // woke it some five times a picture.
   void Pass() {
     road_.play->WaitForKeyFrame(true);
     {
@@ -215,7 +217,13 @@ class ThreadedRoad {
     wake_.notify_one();
     platform::RunLoop& loop = platform::RunLoop::Current();
     for (;;) {
-      const bool last = fed_.load() == runs_;
+      bool last = false;
+      int64_t seen = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last = fed_ == runs_;
+        seen = decoded_;
+      }
       loop.RunUntilIdle();
       if (road_.play->QueuedFrames() > 0) {
         road_.Draw();
@@ -223,7 +231,8 @@ class ThreadedRoad {
       } else if (last) {
         break;
       } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        std::unique_lock<std::mutex> lock(mutex_);
+        decodedWake_.wait(lock, [&] { return decoded_ != seen || fed_ == runs_; });
       }
     }
   }
@@ -242,10 +251,21 @@ class ThreadedRoad {
         if (stop_) return;
       }
       const double start = ThreadCpuSeconds();
-      for (const auto& bytes : FramePackets()) road_.Decode(bytes);
+      for (const auto& bytes : FramePackets()) {
+        road_.Decode(bytes);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++decoded_;
+        }
+        decodedWake_.notify_one();
+      }
       lastReceiveSeconds_ = ThreadCpuSeconds() - start;
       receiveSeconds_ += lastReceiveSeconds_;
-      fed_ = ++done;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fed_ = ++done;
+      }
+      decodedWake_.notify_one();
     }
   }
 
@@ -253,9 +273,11 @@ class ThreadedRoad {
   std::thread receive_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable decodedWake_;
   int runs_ = 0;
   bool stop_ = false;
-  std::atomic<int> fed_{0};
+  int fed_ = 0;
+  int64_t decoded_ = 0;
   int64_t draws_ = 0;
   double receiveSeconds_ = 0;
   double lastReceiveSeconds_ = 0;
