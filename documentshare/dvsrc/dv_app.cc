@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"

@@ -24,7 +24,7 @@
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_streaming_host.h"
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"

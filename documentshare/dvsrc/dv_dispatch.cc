@@ -5,7 +5,7 @@
 // here; the document, page, annotation, view, animation and laser-pointer
 // families have their own handlers.
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/dv_remote_view.h"

@@ -1,6 +1,6 @@
 #include "documentshare/pdui/pd_comm_app_link.h"
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"

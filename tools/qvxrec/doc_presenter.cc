@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/dvsrc/dv_app.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/dvsrc/tests/dv_logging_app.h"
 #include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_file_types.h"

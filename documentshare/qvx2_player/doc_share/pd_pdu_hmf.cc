@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
 
 namespace {
