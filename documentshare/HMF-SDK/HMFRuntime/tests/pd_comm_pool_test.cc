@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/run_loop.h"
 

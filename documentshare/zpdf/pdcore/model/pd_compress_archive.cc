@@ -15,14 +15,13 @@ constexpr unsigned long kStoreRawUpTo = 2048;
 constexpr unsigned long long kMaxInflateRatio = 1040;
 
 uint32_t GetLE32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
 
-bool PDCompress::CompressToArchive(CPDArchive& archive, const unsigned char* data,
-                                   unsigned long len) {
+bool PDCompress::CompressToArchive(CPDArchive& archive, const unsigned char* data, unsigned long len) {
   if (!Initialize() || data == nullptr || len == 0 || len > UINT32_MAX) return false;
   std::unique_ptr<unsigned char[]> frame;
   unsigned long frameLen = len;
@@ -71,15 +70,13 @@ unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned l
   std::unique_ptr<unsigned char[]> frame(new (std::nothrow) unsigned char[storedLen]);
   if (frame == nullptr || !archive.ReadExact(frame.get(), storedLen)) return nullptr;
   // The frame's own length field must agree before the block is allocated.
-  if (GetLE32(frame.get() + storedLen - 4) != dataLen ||
-      dataLen > (storedLen - kPDFrameOverhead) * kMaxInflateRatio) {
+  if (GetLE32(frame.get() + storedLen - 4) != dataLen || dataLen > (storedLen - kPDFrameOverhead) * kMaxInflateRatio) {
     return nullptr;
   }
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[dataLen]);
   if (block == nullptr) return nullptr;
   unsigned long decoded = dataLen;
-  if (Decompress(frame.get(), block.get(), storedLen, &decoded, nullptr) != 0 ||
-      decoded != dataLen) {
+  if (Decompress(frame.get(), block.get(), storedLen, &decoded, nullptr) != 0 || decoded != dataLen) {
     return nullptr;
   }
   if (len != nullptr) *len = dataLen;

@@ -48,9 +48,7 @@ class StreamingWss : public ::testing::Test {
 
 // A loopback listener; Close makes its port refuse.
 struct Listener {
-  Listener() {
-    fd = qvx_testing::ListenOnLoopback(&port, 0, 4);
-  }
+  Listener() { fd = qvx_testing::ListenOnLoopback(&port, 0, 4); }
   ~Listener() { Close(); }
   void Close() {
     if (fd >= 0) ::close(fd);
