@@ -57,7 +57,7 @@ refused=(
 )
 allowed=(
   "outside/qvxpfw platform/base/export.h"
-  "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
+  "outside/qvxpfw outside/playercontract/qvx_cc_interface.h"
   "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
   "documentshare/HMF-SDK documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
   "documentshare/zpdf/mppt documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
