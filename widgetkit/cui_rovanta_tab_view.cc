@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/window.h"
-#include "player/tracing/trace_front.h"
 #include "widgetkit/tnd_meeting_additions.h"
 
 using platform::gfx::Color;

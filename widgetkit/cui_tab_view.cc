@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/styled_text.h"
 #include "platform/ui/window.h"
-#include "player/tracing/trace_front.h"
 
 using platform::gfx::Rect;
 using platform::ui::ViewImage;

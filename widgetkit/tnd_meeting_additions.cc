@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 #include "platform/ui/current_context.h"
 
 namespace TndMeetingAdditions {

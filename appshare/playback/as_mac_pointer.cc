@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "appshare/tshapi/ts_alloc.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "appshare/playback/as_shadow_session.h"
 #include "appshare/playback/as_shadow_surface.h"
 #include "appshare/util/as_trace.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 CTSBitmap2PixMap* _gTSBitmap2PixMap = nullptr;
 CTSBrush2Pattern* _gTSBrush2Pattern = nullptr;

@@ -8,7 +8,7 @@
 
 #include "appshare/playback/as_qd_helpers.h"
 #include "appshare/tshapi/ts_alloc.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "appshare/dlc/dlc.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
+#include "outside/playercontract/trace_front.h"
 #include "platform/gfx/jpeg_memory.h"
-#include "player/tracing/trace_front.h"
 
 int g_hJpegEngine = 0;
 namespace tshare {

@@ -4,7 +4,7 @@
 
 #include "appshare/tshapi/ts_byte_order.h"
 #include "documentshare/include/hmf/kq/byte_stream.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

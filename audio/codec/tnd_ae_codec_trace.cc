@@ -1,6 +1,6 @@
 #include "audio/codec/tnd_ae_codec_trace.h"
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 constexpr char kModuleTag[] = "[TndAECodec]";

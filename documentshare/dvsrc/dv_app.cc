@@ -6,24 +6,24 @@
 #include <cwchar>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/dvsrc/qvx_play_sink.h"
-#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/pdcommon/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_path.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
-#include "documentshare/pdcommon/pd_graphic_context.h"
 
 namespace {
 

@@ -22,19 +22,19 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
+#include "documentshare/dvsrc/dv_print_job.h"
+#include "documentshare/dvsrc/dv_save_file.h"
+#include "documentshare/dvsrc/dv_share_file_info.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
-#include "documentshare/dvsrc/dv_print_job.h"
-#include "documentshare/dvsrc/dv_share_file_info.h"
-#include "documentshare/dvsrc/dv_save_file.h"
-#include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_app.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_streaming_host.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
 

@@ -5,13 +5,13 @@
 // here; the document, page, annotation, view, animation and laser-pointer
 // families have their own handlers.
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
-#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_pdu_factory.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"

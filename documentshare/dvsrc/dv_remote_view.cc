@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "platform/base/encoding.h"
 

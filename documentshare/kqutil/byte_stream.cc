@@ -6,7 +6,7 @@
 
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

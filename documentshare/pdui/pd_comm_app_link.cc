@@ -1,14 +1,14 @@
 #include "documentshare/pdui/pd_comm_app_link.h"
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
-#include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/dvsrc/pd_media_types.h"
+#include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 
 namespace {
 

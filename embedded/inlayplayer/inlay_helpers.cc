@@ -1,6 +1,6 @@
 #include "embedded/inlayplayer/inlay_helpers.h"
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "mediachannels/appshare/as_index_entry.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 constexpr uint32_t kCtlFullScreen = 9;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mediachannels/appshare/as_qvx2_session.h"
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 class CAsQvx2Playback;
 

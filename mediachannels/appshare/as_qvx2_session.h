@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 enum : uint32_t { kASPIndexData = 20, kASPIndexCache = 23 };
 

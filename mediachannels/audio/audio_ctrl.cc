@@ -15,10 +15,10 @@
 #include "mediachannels/audio/voip/voip_packets.h"
 #include "mediachannels/common/records/mc_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
 #include "platform/base/process_clock.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "rtp/rtplib/rtp_packet.h"
 
 #define AC_INFO(...) MacInfoTrace2(kQvxVoipModule, __VA_ARGS__)

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "mediachannels/audio/buffers/pointer_list.h"
-#include "platform/base/tick_thread.h"
 #include "mediachannels/audio/voip/speaker_slots.h"
 #include "mediachannels/common/index/index_manager.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "platform/base/tick_thread.h"
 
 class CVoipDecipher;
 class CRTPPacket;

@@ -8,8 +8,8 @@
 #include "mediachannels/mstream/ms_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 extern "C" int VideoRenderSizeChangedNotification(uint32_t sourceId, int width, int height);

@@ -20,7 +20,7 @@
 
 #include "mediachannels/common/index/index_manager.h"
 #include "mediachannels/mstream/media_stream_play.h"
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 
 class CNewMultMediaEncrypt;

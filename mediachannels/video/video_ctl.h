@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "mediachannels/common/index/index_manager.h"
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "rtp/rtplib/i_mm_rtp_session.h"
 #include "video/SvcClientEngine/vlx_deliverer.h"
 #include "video/SvcClientEngine/vlx_engine.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "player/channels/common/qvx_pdu.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace qvxpfw {
 namespace {

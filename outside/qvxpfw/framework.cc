@@ -13,7 +13,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace qvxpfw {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 namespace qvxpfw {
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/playercontract/trace_front.h"
 #include "outside/qvxpfw/data_requests.h"
 #include "outside/qvxpfw/options.h"
 #include "outside/qvxpfw/plugin_set.h"
@@ -15,9 +18,6 @@
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "player/tracing/trace_front.h"
 
 namespace qvxpfw {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "outside/qvxpfw/player_window.h"
 
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace qvxpfw {
 namespace {

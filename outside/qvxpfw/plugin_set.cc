@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/bundle.h"
 #include "platform/ui/view.h"
-#include "player/tracing/trace_front.h"
 
 namespace qvxpfw {
 namespace {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/qvxpfw/channel_status.h"
 #include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
-#include "player/channels/common/qvx_cc_interface.h"
 
 namespace platform {
 class Bundle;

@@ -7,12 +7,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "outside/playercontract/trace_front.h"
 #include "outside/qvxpfw/framework.h"
 #include "outside/qvxpfw/instance_table.h"
 #include "outside/qvxpfw/qvxpfw_api.h"
 #include "platform/base/export.h"
 #include "platform/base/run_loop.h"
-#include "player/tracing/trace_front.h"
 
 namespace {
 

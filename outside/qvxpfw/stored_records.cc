@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace qvxpfw {
 namespace {

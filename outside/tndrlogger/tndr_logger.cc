@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

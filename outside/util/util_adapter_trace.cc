@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
+#include "outside/playercontract/trace_front.h"
+#include "outside/playercontract/trace_front_testing.h"
 #include "outside/util/cm_assertion_report.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_text_formator.h"
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
-#include "player/tracing/trace_front.h"
-#include "player/tracing/trace_front_testing.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "outside/playercontract/trace_front.h"
 #include "outside/qvxpfw/options.h"
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
@@ -22,7 +23,6 @@
 #include "platform/ipc/apple_event.h"
 #include "player/qvx_play/qvx_page_parameters.h"
 #include "player/qvx_play/termination_signals.h"
-#include "player/tracing/trace_front.h"
 
 using platform::ipc::AppleEvent;
 using platform::ipc::MakeFourCC;

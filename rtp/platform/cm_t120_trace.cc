@@ -8,10 +8,10 @@
 #include <ctime>
 #include <string>
 
+#include "outside/playercontract/trace_front.h"
 #include "outside/util/cm_mutex_failure_trace.h"
 #include "outside/util/cm_mutex_guard_t.h"
 #include "platform/base/paths.h"
-#include "player/tracing/trace_front.h"
 #include "rtp/platform/cm_t120_trace_file.h"
 #include "rtp/platform/rtp_assert.h"
 #include "rtp/platform/rtp_util_functions.h"

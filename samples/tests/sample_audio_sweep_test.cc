@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/voip_writer.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "samples/tests/sweep_records.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/recording.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace {
 

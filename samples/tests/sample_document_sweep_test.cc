@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/view.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace {
 

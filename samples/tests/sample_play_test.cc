@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/plugin_policy.h"
@@ -30,12 +31,11 @@
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/ui/styled_text_view.h"
 #include "platform/gfx/text_measurer.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
 #include "samples/tests/share_layout.h"

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "samples/tests/sweep_records.h"
 
 namespace {

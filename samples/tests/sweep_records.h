@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/recording.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace sampletest {
 

@@ -57,7 +57,7 @@ refused=(
 )
 allowed=(
   "outside/qvxpfw platform/base/export.h"
-  "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
+  "outside/qvxpfw outside/playercontract/qvx_cc_interface.h"
   "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
   "documentshare/HMF-SDK documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
   "documentshare/zpdf/mppt documentshare/zpdf/pdcore/pdshape/pd_shape_renderer.h"
@@ -85,12 +85,12 @@ for pair in "${allowed[@]}"; do
   "$check" "$tree" || fail "$folder including $included was refused"
 done
 
-# A leaf includes only what its own row names.
+# A leaf includes only what its own row names, not even its folder's row.
 rm -f "$(find "$tree" -name "$planted")"
-printf '#include "player/channels/common/qvx_cc_mgr.h"\n' >>"$tree/player/channels/common/qvx_cc_interface.h"
-out=$("$check" "$tree" 2>&1) && fail "a leaf including the channel framework was let through"
-[[ "$out" == *"qvx_cc_interface.h includes player/channels/common/qvx_cc_mgr.h"* ]] || fail "no message: $out"
-cp "$top/player/channels/common/qvx_cc_interface.h" "$tree/player/channels/common/"
+printf '#include "audio/codec/tnd_ae_codec.h"\n' >>"$tree/audio/codec/tnd_resample.h"
+out=$("$check" "$tree" 2>&1) && fail "a leaf including the codec library was let through"
+[[ "$out" == *"tnd_resample.h includes audio/codec/tnd_ae_codec.h"* ]] || fail "no message: $out"
+cp "$top/audio/codec/tnd_resample.h" "$tree/audio/codec/"
 
 # Rows are strictly ordered: two rows that allow each other are refused, and
 # so is a back edge listed as an exception.

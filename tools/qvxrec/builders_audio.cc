@@ -12,7 +12,7 @@
 
 #include "mediachannels/audio/voip/voip_writer.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
 
 namespace qvxrec {

@@ -2,7 +2,7 @@
 // event list, roster, common cache and record version.
 #include <cstring>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
 
 namespace qvxrec {

@@ -6,7 +6,7 @@
 
 #include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
 
 namespace qvxrec {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "player/channels/file_transfer/fs_file_pdu.h"
 #include "player/channels/note_taker/note_record_writer.h"
 #include "tools/qvxrec/record_builders.h"

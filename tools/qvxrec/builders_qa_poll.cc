@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "documentshare/include/hmf/kq/byte_stream.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "player/channels/polling/poll_record_writer.h"
 #include "player/channels/q_and_a/qa_pdu.h"
 #include "tools/qvxrec/record_builders.h"

@@ -26,7 +26,7 @@
 #include "appshare/tshapi/ts_session_records.h"
 #include "appshare/tshapi/ts_share_framing.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
 
 namespace qvxrec {

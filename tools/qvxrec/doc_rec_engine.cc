@@ -7,8 +7,8 @@
 #include "documentshare/dvsrc/pd_qvx_record.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/run_loop.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace qvxrec {
 namespace {

@@ -7,7 +7,7 @@
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_share_framing.h"
 #include "mediachannels/appshare/as_index_entry.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace qvxrec {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxcams/camera_records.h"
 #include "tools/qvxrec/record_builders.h"
 #include "video/rtp/vlx_rtp_packet.h"

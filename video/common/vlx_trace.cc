@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 #include "video/common/vlx_trace_testing.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 #include "widgetkit/popups/tnd_paragraph_style.h"
 #include "widgetkit/tnd_meeting_additions.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/modal.h"
-#include "player/tracing/trace_front.h"
 
 using platform::gfx::Rect;
 

@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_layout.h"
-#include "player/tracing/trace_front.h"
 #include "widgetkit/c_gradient.h"
 #include "widgetkit/tnd_host_strings.h"
 

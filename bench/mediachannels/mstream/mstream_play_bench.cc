@@ -23,11 +23,11 @@
 
 #include "mediachannels/mstream/media_stream_ctl.h"
 #include "mediachannels/mstream/media_stream_players.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/view.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "video/SvcClientEngine/tests/vlx_test_stream.h"
 #include "video/SvcClientEngine/g722_coder.h"
+#include "video/SvcClientEngine/tests/vlx_test_stream.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_module.h"

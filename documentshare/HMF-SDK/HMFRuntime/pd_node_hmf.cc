@@ -7,18 +7,18 @@
 #include <new>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
+#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/model/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_streaming_host.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 

@@ -10,21 +10,21 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/tests/dv_logging_app.h"
-#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
-#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
-#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/model/pd_session_ctrl_context.h"
+#include "documentshare/zpdf/pdcore/model/pd_view.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
-#include "documentshare/zpdf/pdcore/model/pd_view.h"
 
 namespace {
 

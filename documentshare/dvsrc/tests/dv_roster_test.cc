@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

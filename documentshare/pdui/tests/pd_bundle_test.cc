@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/pd_component_callback.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/modal.h"

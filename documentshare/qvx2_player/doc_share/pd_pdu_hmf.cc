@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/dvsrc/qvx_doc_view.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/dvsrc/qvx_doc_view.h"
-#include "documentshare/include/hmf/kq/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <exception>
 #include <string>
 
-#include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_host.h"
-#include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
-#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/dvsrc/pd_qvx_names.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/dvsrc/qvx_doc_view.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_host.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/tndbase/tnd_stream.h"
-#include "player/channels/common/qvx_pdu.h"
 
 CPDQvxIdlePlayer::CPDQvxIdlePlayer() = default;
 CPDQvxIdlePlayer::~CPDQvxIdlePlayer() = default;

@@ -22,10 +22,10 @@
 
 #include "documentshare/dvsrc/dv_arm_base.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
+#include "documentshare/dvsrc/qvx_play_sink.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
-#include "documentshare/dvsrc/qvx_play_sink.h"
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 class CPDPduIntp;
 class CPSESendInitPDU;

@@ -7,15 +7,15 @@
 #include <set>
 #include <utility>
 
+#include "documentshare/dvsrc/qvx_doc_view.h"
+#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_hmf.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/dvsrc/qvx_doc_view.h"
-#include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_network_pdu.h"
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 uint32_t CQVXAntiReenter::m_uEnterTimes = 0;
 

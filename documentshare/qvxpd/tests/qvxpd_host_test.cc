@@ -15,6 +15,18 @@
 #include <memory>
 #include <string>
 
+#include "documentshare/include/hmf/kq/pd_archive.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/plugin_policy.h"
 #include "platform/base/bundle.h"
@@ -23,21 +35,7 @@
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "documentshare/include/hmf/kq/pd_utf16_string.h"
-#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
-#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "tools/qvxrec/rec_script.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
-#include "documentshare/include/hmf/kq/pd_archive.h"
-#include "platform/ui/window.h"
-#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
-#include "documentshare/zpdf/pdcore/model/pd_document_header.h"
-#include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
-#include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace embedstream {
 namespace {

@@ -1,7 +1,7 @@
 // A host control that answers everything, for the fuzz targets.
 #pragma once
 
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 struct AsFuzzHost : IQVXCCPSECtl {
   int RequestChannelData(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t length,

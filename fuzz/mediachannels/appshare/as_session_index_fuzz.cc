@@ -7,7 +7,7 @@
 
 #include "fuzz/mediachannels/appshare/as_fuzz_host.h"
 #include "mediachannels/appshare/as_qvx2_playback.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

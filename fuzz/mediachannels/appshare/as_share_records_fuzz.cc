@@ -10,7 +10,7 @@
 #include "fuzz/mediachannels/appshare/as_fuzz_host.h"
 #include "mediachannels/appshare/kq_as_player_ctrl.h"
 #include "mediachannels/appshare/share_playback_loader.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 

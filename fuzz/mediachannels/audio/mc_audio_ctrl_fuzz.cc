@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "mediachannels/audio/audio_ctrl.h"
-#include "platform/base/tick_thread.h"
 #include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/process_clock.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "platform/base/tick_thread.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/voip_writer.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/plugin_policy.h"
-#include "player/channels/common/qvx_pdu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

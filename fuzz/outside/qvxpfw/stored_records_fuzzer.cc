@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/stored_records.h"
-#include "player/channels/common/qvx_pdu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace mgrfuzz {
 

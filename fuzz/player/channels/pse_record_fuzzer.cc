@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz/player/channels/records.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/run_loop.h"
 #include "player/channels/common/qvx_cc_mgr.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace {
 

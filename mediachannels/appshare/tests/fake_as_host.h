@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "mediachannels/appshare/as_index_entry.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 struct FakeAsHost : IQVXCCPSECtl {
   struct Request {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/trace_front_testing.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/tracing/trace_front_testing.h"
 
 namespace audiotest {
 

@@ -21,10 +21,10 @@
 #include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
 #include "mediachannels/audio/voip/voip_writer.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/playercontract/trace_front_testing.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/process_clock.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "player/tracing/trace_front_testing.h"
 
 extern "C" {
 void* QVXNewInstance(uintptr_t parentView);

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/bundle.h"
-#include "player/channels/common/qvx_cc_interface.h"
 
 namespace {
 

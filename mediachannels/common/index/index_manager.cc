@@ -13,7 +13,7 @@
 #else
 #include "outside/util/util_adapter_trace.h"
 #endif
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 namespace {
 

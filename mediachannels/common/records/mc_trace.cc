@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 #define MC_TRACE_WRAPPER(name, level)                                   \
   int name(const char* module, const char* format, ...) {              \

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mediachannels/mstream/media_stream_ctl.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace mstest {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mediachannels/video/video_ctl.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "rtp/rtplib/rtp_packet.h"
 
 namespace video_test {

@@ -15,6 +15,11 @@
 #include <sstream>
 #include <span>
 
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/qvxpfw/plugin_policy.h"
+#include "outside/qvxpfw/stored_records.h"
+#include "outside/qvxpfw/tests/test_folder.h"
 #include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
 #include "platform/base/process_clock.h"
@@ -30,11 +35,6 @@
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "outside/qvxpfw/stored_records.h"
-#include "outside/qvxpfw/plugin_policy.h"
-#include "outside/qvxpfw/tests/test_folder.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace qvxpfw {

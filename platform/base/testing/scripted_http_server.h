@@ -4,8 +4,6 @@
 // sends that and closes the connection.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_listener.h"
 
 namespace qvx_testing {
 
@@ -21,15 +20,7 @@ class ScriptedHttpServer {
  public:
   using Reply = std::function<std::string(const std::string& readSoFar)>;
   ScriptedHttpServer() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_fd, 8);
-    socklen_t len = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
+    m_fd = qvx_testing::ListenOnLoopback(&port, SOCK_NONBLOCK);
     m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) { Accept(); });
   }
   ~ScriptedHttpServer() {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <span>
 
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/tndbase/tnd_ptr_arr.h"
 #include "outside/tndbase/tnd_string.h"
 #include "outside/tndbase/tnd_timer.h"
-#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_items.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "player/channels/common/qvx_user.h"
 
 class IQVXCCMgr : public IQVXCCPSESink, public IQVXPlayCCCtl {

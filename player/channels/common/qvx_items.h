@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/tndbase/tnd_ptr_arr.h"
 #include "outside/tndbase/tnd_string.h"
 #include "outside/tndbase/tnd_time_format.h"
-#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/tnd_buffer.h"
 
 class BaseItem {

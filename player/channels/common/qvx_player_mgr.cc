@@ -1,6 +1,6 @@
 #include "player/channels/common/qvx_player_mgr.h"
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

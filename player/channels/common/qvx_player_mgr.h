@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/export.h"
-#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_cc_mgr.h"
 #include "player/channels/common/qvx_items.h"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
+#include "outside/playercontract/trace_front.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
-#include "player/tracing/trace_front.h"
 
 namespace {
 

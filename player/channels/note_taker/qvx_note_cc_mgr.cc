@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "outside/playercontract/trace_front.h"
 #include "player/channels/common/qvx_res_module.h"
-#include "player/tracing/trace_front.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/tndbase/tnd_ptr_arr.h"
 #include "outside/tndbase/tnd_string.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
 
 // One attendance entry.
 struct QVX_USER_INFO {

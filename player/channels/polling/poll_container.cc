@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "outside/playercontract/trace_front.h"
 #include "player/channels/common/play_position.h"
-#include "player/tracing/trace_front.h"
 
 namespace {
 constexpr const char* kModule = "QVX2 Player";

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <exception>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 #include <cstdlib>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/tracing/trace_front_testing.h"
+#include "outside/playercontract/trace_front_testing.h"
 #include "player/tracing/tests/trace_test_util.h"
 
 namespace {

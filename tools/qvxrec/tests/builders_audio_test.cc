@@ -9,8 +9,8 @@
 #include "mediachannels/audio/voip/session_pdus.h"
 #include "mediachannels/audio/voip/voip_decipher.h"
 #include "mediachannels/audio/voip/voip_packets.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace qvxrec {

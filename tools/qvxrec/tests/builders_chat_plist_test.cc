@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "player/channels/chat/tnd_chat_xml.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "player/channels/common/tnd_conf_xml.h"
 #include "tools/qvxrec/record_builders.h"
 

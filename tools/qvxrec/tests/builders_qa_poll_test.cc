@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "player/channels/polling/qvx_poll_cc_mgr.h"
 #include "player/channels/q_and_a/qa_pdu.h"
 #include "tools/qvxrec/rec_script.h"

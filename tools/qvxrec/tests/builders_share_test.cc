@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "appshare/playback/as_playback_ctrl.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/bundle.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "tools/qvxrec/tests/share_playback_bundle.h"

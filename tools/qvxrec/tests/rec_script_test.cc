@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 extern char** environ;
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "appshare/playback/as_playback_ctrl.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/bundle.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace qvxtest {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "mediachannels/mstream/media_stream_ctl.h"
-#include "outside/qvxpfw/stored_records.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "mediachannels/mstream/tests/ms_test_support.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/qvxpfw/stored_records.h"
 #include "platform/base/notification_center.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"

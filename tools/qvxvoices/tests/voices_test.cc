@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/voip_packets.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxvoices/voice_lines.h"
 #include "tools/qvxvoices/voices_script.h"

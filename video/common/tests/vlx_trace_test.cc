@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "outside/playercontract/trace_front_testing.h"
 #include "player/tracing/tests/trace_test_util.h"
-#include "player/tracing/trace_front_testing.h"
 #include "video/common/vlx_trace_testing.h"
 
 namespace {

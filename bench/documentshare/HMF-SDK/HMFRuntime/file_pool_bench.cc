@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 #include "platform/base/paths.h"
 
 namespace {

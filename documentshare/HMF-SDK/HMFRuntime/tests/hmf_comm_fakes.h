@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/dvsrc/tests/dv_null_engine.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_view.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 namespace hmftest {
 

@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/run_loop.h"
 

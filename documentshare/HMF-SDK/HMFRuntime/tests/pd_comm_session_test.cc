@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 

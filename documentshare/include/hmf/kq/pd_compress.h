@@ -104,8 +104,9 @@ class PDCompress {
   static int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
                         unsigned long* destLen, CDvApp* app);
 
-  // Data of 2,048 bytes or less, and data that do not shrink, are stored as
-  // they are. False, writing nothing, for null data or length 0.
+  // The archive record, built with the archives (pdarch) over the calls
+  // above. Data of 2,048 bytes or less, and data that do not shrink, are
+  // stored as they are. False, writing nothing, for null data or length 0.
   static bool CompressToArchive(CPDArchive& archive, const unsigned char* data, unsigned long len);
   // A new[] block of *len bytes (release with delete[]); null, *len 0, when
   // the archive is empty, the data length is 0, or the record is short,

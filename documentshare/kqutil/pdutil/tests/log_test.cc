@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/kqutil/tests/test_folder.h"
-#include "player/tracing/trace_front_testing.h"
+#include "outside/playercontract/trace_front_testing.h"
 
 namespace {
 

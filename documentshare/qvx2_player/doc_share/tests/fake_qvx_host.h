@@ -11,8 +11,8 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace docsharetest {
 

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_globals.h"
-#include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
+#include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
-#include "player/tracing/trace_front_testing.h"
+#include "outside/playercontract/trace_front_testing.h"
 
 namespace {
 

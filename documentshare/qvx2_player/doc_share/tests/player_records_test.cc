@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 

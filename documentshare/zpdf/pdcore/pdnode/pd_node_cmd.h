@@ -1,4 +1,4 @@
-// The node-command PDU, written and read by the embedded-object runtime's
+// The node-command PDU, written and read by the node tree's
 // communication nodes and by recorded playback alike: the header (header
 // length, an extension byte when that length is 5 or more, flags, PDU type,
 // a reserved word), the target node's path, the command type, then the

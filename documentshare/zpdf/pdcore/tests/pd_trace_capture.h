@@ -9,7 +9,7 @@
 #include <string>
 
 #include "documentshare/kqutil/tests/test_folder.h"
-#include "player/tracing/trace_front_testing.h"
+#include "outside/playercontract/trace_front_testing.h"
 
 class PDTraceCapture {
  public:

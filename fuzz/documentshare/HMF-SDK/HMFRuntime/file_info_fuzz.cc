@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PDFileInfo info;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 

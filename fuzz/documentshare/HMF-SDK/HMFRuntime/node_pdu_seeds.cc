@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "fuzz/documentshare/qvx2_player/doc_share/doc_share_adapter_fuzz.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 

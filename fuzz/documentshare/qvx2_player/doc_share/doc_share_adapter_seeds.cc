@@ -8,7 +8,7 @@
 #include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "fuzz/documentshare/qvx2_player/doc_share/doc_share_adapter_fuzz.h"
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 namespace {
 

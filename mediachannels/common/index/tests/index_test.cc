@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "outside/playercontract/trace_front_testing.h"
 #include "outside/util/util_adapter_trace.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/tracing/trace_front_testing.h"
 
 namespace {
 

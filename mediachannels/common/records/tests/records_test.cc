@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "mediachannels/common/records/mc_trace.h"
+#include "outside/playercontract/qvx_pdu.h"
+#include "outside/playercontract/trace_front_testing.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "player/tracing/trace_front_testing.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // request, on the test thread's run loop.
 #pragma once
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_listener.h"
 
 namespace transport_testing {
 
@@ -24,15 +24,7 @@ class HttpServer {
  public:
   using Reply = std::function<std::string(std::size_t connection, const std::string& request)>;
   HttpServer() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_fd, 8);
-    socklen_t len = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
+    m_fd = qvx_testing::ListenOnLoopback(&port, SOCK_NONBLOCK);
     m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) { Accept(); });
   }
   ~HttpServer() {

@@ -1,8 +1,6 @@
 #include "mediasession/app/SessionDll/CWSSConnector.h"
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "outside/util/cm_thread_manager.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_listener.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
 
@@ -49,17 +48,7 @@ class StreamingWss : public ::testing::Test {
 
 // A loopback listener; Close makes its port refuse.
 struct Listener {
-  Listener() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
+  Listener() { fd = qvx_testing::ListenOnLoopback(&port, 0, 4); }
   ~Listener() { Close(); }
   void Close() {
     if (fd >= 0) ::close(fd);
@@ -198,15 +187,7 @@ TEST_F(StreamingWss, ARebuildBeforeTheTunnelIsConfirmedIsRefused) {
 class TunnelServer {
  public:
   TunnelServer() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_fd, 8);
-    socklen_t len = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
+    m_fd = qvx_testing::ListenOnLoopback(&port, SOCK_NONBLOCK);
     m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) { Accept(); });
   }
   ~TunnelServer() {

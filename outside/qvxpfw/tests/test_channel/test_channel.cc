@@ -27,11 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/bundle.h"
 #include "platform/base/export.h"
 #include "platform/ui/view.h"
-#include "player/channels/common/qvx_cc_interface.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 
 namespace {

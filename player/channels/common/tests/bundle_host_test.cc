@@ -2,8 +2,8 @@
 // exports up by name, wire the four interfaces and play records through it.
 #include <gtest/gtest.h>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/bundle.h"
-#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/tests/mgr_fixture.h"
 #include "player/channels/common/tests/test_records.h"
 

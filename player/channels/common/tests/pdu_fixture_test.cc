@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/channels/common/qvx_pdu.h"
 
 namespace {
 

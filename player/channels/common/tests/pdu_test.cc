@@ -1,4 +1,4 @@
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 #include <gtest/gtest.h>
 

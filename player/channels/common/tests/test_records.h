@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 
 std::vector<uint8_t> RawRecord(uint32_t time, const std::string& payload, uint16_t version = 1,
                                uint32_t lead = 0, uint16_t flags = 0);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/tndbase/tnd_stream.h"
-#include "player/channels/common/qvx_pdu.h"
 #include "player/channels/file_transfer/fs_file_pdu.h"
 
 inline std::vector<uint8_t> FtPayload(CDvPdu& pdu) { return FsPduToPayload(pdu); }

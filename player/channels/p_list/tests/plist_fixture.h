@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/channels/common/qvx_pdu.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "player/channels/common/tests/test_records.h"
 #include "player/channels/p_list/qvx_user_mgr.h"
 

@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <new>
 #include <random>
 
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/zu_string.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "platform/base/paths.h"
 
 std::vector<CPDCommPool*> CPDCommPool::s_aPoll;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 // Drops the current binding and binds "tndtrace.bundle" from folder (the
 // application folder when empty). True when both functions were found.

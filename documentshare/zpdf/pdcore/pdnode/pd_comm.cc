@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 
 #include <cstring>
 #include <utility>

@@ -3,11 +3,11 @@
 #include <new>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_streaming_host.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_streaming_host.h"
 
 namespace {
 CPDNodeBase* g_pRootNode = nullptr;

@@ -1,7 +1,7 @@
-#ifndef DOCUMENTSHARE_HMF_SDK_HMFRUNTIME_PD_COMM_H_
-#define DOCUMENTSHARE_HMF_SDK_HMFRUNTIME_PD_COMM_H_
+#ifndef DOCUMENTSHARE_ZPDF_PDCORE_PDNODE_PD_COMM_H_
+#define DOCUMENTSHARE_ZPDF_PDCORE_PDNODE_PD_COMM_H_
 
-// The runtime's link to the conference: questions about the session, sends
+// The node tree's link to the conference: questions about the session, sends
 // of node commands and shared-data blocks through the engine, global ids,
 // tokens, and the delivery of every received node-command PDU to the node
 // its path names. Class-level state only; main thread only.
@@ -148,4 +148,4 @@ bool PDRecordPublicData(CPDNodeBase* node, const CPDUBag& bag, UserDataOpt opt,
                         PublicDataRoom room, unsigned long param0, unsigned long param1,
                         short priority, unsigned long target);
 
-#endif  // DOCUMENTSHARE_HMF_SDK_HMFRUNTIME_PD_COMM_H_
+#endif  // DOCUMENTSHARE_ZPDF_PDCORE_PDNODE_PD_COMM_H_

@@ -1,13 +1,13 @@
 #include <new>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_data_info_bag.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
-#include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {
 

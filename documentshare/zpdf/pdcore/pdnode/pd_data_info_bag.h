@@ -8,7 +8,7 @@
 #include <list>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm_disp.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm_pool.h"
 
 // Releases a record with the given state.
 struct Release_FileInfo {

@@ -1,13 +1,13 @@
-#include "player/tracing/trace_front.h"
+#include "outside/playercontract/trace_front.h"
 
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "outside/playercontract/trace_front_testing.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
-#include "player/tracing/trace_front_testing.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
-#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 #include "documentshare/include/hmf/kq/zu_timer.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
+#include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 
 constexpr unsigned long kPDFileBlockSize = 64000;
 
