@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "player/channels/common/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_cc_interface.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/testing/hex_bytes.h"
-#include "player/channels/common/qvx_cc_interface.h"
 
 namespace {
 
