@@ -459,4 +459,49 @@ TEST_F(DvAppOpenTest, StoredDocumentWithRefusedMediaIsNotOpened) {
   EXPECT_EQ(strict.GetDocumentCount(), 1);
 }
 
+// A document opened here starts fitted to its first page: a page wider
+// than tall shown whole (1), a taller one by its width (2); the page view
+// lays the document out in its own mode.
+TEST_F(DvAppOpenTest, AnOpenedDocumentFitsItsFirstPage) {
+  const struct {
+    const char* what;
+    double width, height;  // the first PDF page's, in points
+    bool stored;           // saved as a stored document first
+    int fit;
+  } cases[] = {
+      {"landscape PDF", 100, 80, false, 1},
+      {"portrait PDF", 80, 100, false, 2},
+      {"landscape stored document", 100, 80, true, 1},
+      {"portrait stored document", 80, 100, true, 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfx::PdfWriter writer;
+    writer.BeginPage(c.width, c.height)->FillRect(gfx::Rect(5, 5, 20, 20));
+    writer.BeginPage(c.height, c.width)->FillRect(gfx::Rect(5, 5, 20, 20));  // the other way: not asked
+    const std::string name = "first" + std::to_string(++n);
+    std::wstring path = Write(name + ".pdf", writer.Finish().value_or(std::vector<uint8_t>{}));
+    if (c.stored) {
+      const std::string p = tmp.Base() + "/" + name + ".hmf";
+      CDvApp maker;
+      CPDDocument source(&maker);
+      source.BeginImportFile();
+      ASSERT_EQ(maker.ImportPDFFile(path.c_str(), &source), 1);
+      source.EndImportFile();
+      path.assign(p.begin(), p.end());
+      ASSERT_TRUE(source.Save(path.c_str(), 0, nullptr));
+    }
+    OpenApp viewer;
+    unsigned long id = 0;
+    ASSERT_EQ(viewer.OpenDocument(path.c_str(), &id, nullptr, 1, 0, 0, 0), 1);
+    CPDDocument* doc = viewer.GetDocByDocID(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPageCount(), 2u);
+    EXPECT_EQ(doc->GetZoomContext().GetFitToWindow(), c.fit);
+    CDvApp::Reset();
+    CDvApp::OpenPendingDocTimerValid() = true;
+  }
+}
+
 }  // namespace

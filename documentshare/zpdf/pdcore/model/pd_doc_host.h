@@ -18,6 +18,8 @@ class PDDocHost {
   virtual bool IsInfoDoc(const CPDDoc* doc) const = 0;
   // The newer design line.
   virtual bool IsRovanta() const = 0;
+  // The fit mode of the viewer's own context (the active document's).
+  virtual void SetAppFitToWindow(int fit) = 0;
   // The page view's window, null for none.
   virtual void* GetValidWbHWnd() const = 0;
 

@@ -14,6 +14,7 @@
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
@@ -255,6 +256,28 @@ tagPDPageOffsetItem* CPDDocument::AddPageOffsetItem(unsigned short page) {
   item->lPageOffset = -1;
   m_pageItems.push_back(item);
   return item;
+}
+
+bool CPDDocument::SetFitToWindowByFirstPage(unsigned char notify) {
+  PDDocHost* app = GetApp();
+  if (GetDocID() == kQuickStartDocID || (app != nullptr && app->IsInfoDoc(this))) return false;
+  if (PDRemoteEndpoint* remote = GetRemoteView(); remote != nullptr && remote->QvxGetPlayingMode()) return false;
+  const tagPDPageOffsetItem* first = GetPageOffsetItem(0);
+  if (first == nullptr) return true;
+  int fit = 0;
+  if (app != nullptr && app->IsRovanta()) {
+    fit = IsWhiteBoard() ? 2 : 1;
+  } else {
+    // The frame's last two values are the page's width and height.
+    fit = first->rcFrame.bottom < first->rcFrame.right ? 1 : 2;
+  }
+  const bool changed = m_oZoom.GetFitToWindow() != fit;
+  m_oZoom.SetFitToWindow(fit);
+  if (app != nullptr && app->GetActiveDocument() == static_cast<CPDDoc*>(this)) {
+    app->SetAppFitToWindow(fit);
+    if (changed && notify != 0) app->OnCommand(10139, GetDocID());
+  }
+  return true;
 }
 
 CPDZoomContext* CPDDocument::GetCurrentPageZoomContext(long page) {

@@ -166,6 +166,8 @@ struct tagPDBackgroundPage {
 
 class CPDDocument : public CPDNodeBase, public CPDDoc {
  public:
+  static constexpr unsigned long kQuickStartDocID = 0xFFE0000;
+
   explicit CPDDocument(PDDocHost* app = nullptr);
   ~CPDDocument() override;
   CPDDocument(const CPDDocument&) = delete;
@@ -311,7 +313,17 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   tagPDPageOffsetItem* GetPageOffsetItemAt(unsigned short index) const;
   tagPDPageOffsetItem* GetPageOffsetItem(long page) const;
   // Appends a new item for the page (offset -1); null when it cannot be made.
+  // The item's frame is filled by the caller, so the callers that make page
+  // 0's item of a document opened here re-derive the fit mode once they have
+  // set it; a received document keeps the fit it came with.
   tagPDPageOffsetItem* AddPageOffsetItem(unsigned short page);
+  // The fit mode a document opened here starts in, from its first page: a
+  // page wider than tall shown whole, any other by its width (the newer
+  // design line: a whiteboard by its width, anything else whole). Nothing
+  // (false) for the quick-start and information documents, which keep the
+  // viewer's fit, nor in recorded playback, where the recorded views set it.
+  // notify: tell the viewer (10139) when the mode changed.
+  bool SetFitToWindowByFirstPage(unsigned char notify);
   CPDZoomContext* GetCurrentPageZoomContext(long page);
   CPDZoomContext* GetFocusPageZoomContext(long page);
   bool SetPageOffset(long page, long offset);

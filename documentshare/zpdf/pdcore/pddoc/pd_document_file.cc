@@ -42,7 +42,6 @@ constexpr uint32_t kSignature = 0x4644505A;  // "ZPDF" read little-endian
 constexpr uint8_t kCurrentVersion = 14;
 // Told to the views when the document starts anew.
 constexpr unsigned long kNotifyNewDocument = 10013;
-constexpr unsigned long kQuickStartDocID = 0xFFE0000;
 
 // Copies n bytes from the source's position to the target's.
 // "PPT" in any case, or a newer presentation format's extension.
@@ -536,6 +535,7 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
     if (tagPDPageOffsetItem* item = AddPageOffsetItem(header.GetPageNo())) {
       item->rcFrame = header.GetPageFrame();
       item->lPageOffset = static_cast<int32_t>(q);
+      if (header.GetPageNo() == 0) SetFitToWindowByFirstPage(0);
     }
     m_lLastPageRecord = q;
     AddAnnotationPage(new CPDAnnotationPage(this, header.GetPageNo()));

@@ -212,6 +212,7 @@ CPDWbPage* CPDDocument::NewPage() {
   if (tagPDPageOffsetItem* item = AddPageOffsetItem(static_cast<unsigned short>(number))) {
     item->rcFrame = page->GetPageFrame();
     item->lPageOffset = -1;
+    if (number == 0) SetFitToWindowByFirstPage(0);
   }
   AddAnnotationPage(new CPDAnnotationPage(this, static_cast<unsigned short>(number)));
   SetImportingPage(page);

@@ -775,6 +775,7 @@ bool CPDWbPage::SetPageFrame(unsigned short width, unsigned short height) {
   tagPDPageOffsetItem* item = m_pDocument->GetPageOffsetItem(GetPageNo());
   if (item == nullptr) return false;
   item->rcFrame = frame;
+  if (GetPageNo() == 0) return m_pDocument->SetFitToWindowByFirstPage(0);
   return true;
 }
 

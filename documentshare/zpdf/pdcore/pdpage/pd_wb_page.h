@@ -103,7 +103,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned short GetPageHeight() const override { return m_pHeader != nullptr ? m_pHeader->GetPageHeight() : 0; }
   tagUPDRect16 GetPageFrame() const { return m_pHeader != nullptr ? m_pHeader->GetPageFrame() : tagUPDRect16{}; }
   // The frame (0, 0, width, height) in twips, in the header and in the
-  // document's entry of the page; false without a document or entry.
+  // document's entry of the page; false without a document or entry. Page
+  // 0's frame sets the document's fit mode again: false where the document
+  // keeps its own (quick-start, information, playback).
   bool SetPageFrame(unsigned short width, unsigned short height);
   void SetPageBound(const tagUPDRect16& rect) {
     if (m_pHeader != nullptr) m_pHeader->SetPageBound(rect);

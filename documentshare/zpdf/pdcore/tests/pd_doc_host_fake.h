@@ -16,6 +16,7 @@ class NullDocHost : public PDDocHost {
   CPDDoc* GetActiveDocument() const override { return nullptr; }
   bool IsInfoDoc(const CPDDoc*) const override { return false; }
   bool IsRovanta() const override { return false; }
+  void SetAppFitToWindow(int) override {}
   void* GetValidWbHWnd() const override { return nullptr; }
   bool ImportPictureOrPdfFile(const wchar_t*, CPDDocument*) override { return false; }
   void SetLoadingMaxValue(int) override {}

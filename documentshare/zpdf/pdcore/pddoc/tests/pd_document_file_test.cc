@@ -84,6 +84,11 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<unsigned char>(v);
+  b[at + 1] = static_cast<unsigned char>(v >> 8);
+}
+
 void Fill(CPDDocument& doc, CPDWbPage* page, unsigned short z) {
   auto* g = new CPDShapeGroup();
   g->SetPDDocument(&doc);
@@ -283,12 +288,15 @@ TEST_F(PDDocumentFileTest, NewDocumentCommandStartsThePagesAtZeroAndTellsTheView
 
 // The header's original type names a presentation in any case, or by one
 // of the newer presentation extensions; the application type stored in
-// the header does not decide.
+// the header does not decide. The type's fit mode (a presentation whole,
+// a document by its width) is the one a file without pages keeps; a file's
+// first page sets it again from its frame, here 8.5 by 11 inches: by the
+// page's width.
 TEST_F(PDDocumentFileTest, TheOriginalTypeDecidesWhetherAFileIsAPresentation) {
   const struct {
     std::array<unsigned char, 4> type;
     int appType;
-    long fit;
+    long typeFit;
   } cases[] = {
       {{'P', 'P', 'T', 0}, 1, 1}, {{'p', 'p', 't', 0}, 1, 1}, {{'P', 'p', 'T', 0}, 1, 1},
       {{'p', 'p', 't', 'x'}, 1, 1}, {{'P', 'P', 'S', 'X'}, 1, 1}, {{'H', 'M', 'F', 0}, 2, 2},
@@ -302,9 +310,57 @@ TEST_F(PDDocumentFileTest, TheOriginalTypeDecidesWhetherAFileIsAPresentation) {
     CPDDocument doc;
     ASSERT_TRUE(doc.OpenFile(path.c_str()));
     EXPECT_EQ(doc.GetAppType(), c.appType);
-    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), c.fit);
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 2);
     // The file's own page count stands after the document started anew.
     EXPECT_EQ(doc.GetPageCount(), 2u);
+
+    // The header alone: no page, no page table.
+    Bytes header(file.begin(), file.begin() + kHeader);
+    Put32(header, 7, kHeader);
+    Put32(header, 33, 0);
+    Put32(header, 37, 0xFFFFFFFF);
+    const std::wstring bare = WriteFile("bare.hmf", header);
+    CPDDocument pageless;
+    ASSERT_TRUE(pageless.OpenFile(bare.c_str()));
+    EXPECT_EQ(pageless.GetAppType(), c.appType);
+    EXPECT_EQ(pageless.GetZoomContext().GetFitToWindow(), c.typeFit);
+  }
+}
+
+// A file opened here shows a first page wider than tall whole (1) and any
+// other by its width (2), whatever its type and its later pages.
+TEST_F(PDDocumentFileTest, TheFirstPageFrameSetsTheFitOfAnOpenedFile) {
+  const struct {
+    const char* what;
+    std::array<unsigned char, 4> type;
+    uint16_t width, height;  // the first page's
+    uint16_t nextWidth, nextHeight;
+    long fit;
+  } cases[] = {
+      {"landscape presentation", {'P', 'P', 'T', 0}, 14400, 10800, 14400, 10800, 1},
+      {"portrait presentation", {'P', 'P', 'T', 0}, 10800, 14400, 14400, 10800, 2},
+      {"landscape document", {'H', 'M', 'F', 0}, 15840, 12240, 12240, 15840, 1},
+      {"portrait document", {'H', 'M', 'F', 0}, 12240, 15840, 15840, 12240, 2},
+      {"square document", {'H', 'M', 'F', 0}, 12240, 12240, 15840, 12240, 2},
+  };
+  const size_t first = kHeader;
+  const size_t second = kHeader + PageRecord(0, 0).size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = StoredFile();
+    std::copy(c.type.begin(), c.type.end(), file.begin() + kHeader - 4);
+    // A page header's frame: left, top, right (the width), bottom (the height).
+    Put16(file, first + 12, c.width);
+    Put16(file, first + 14, c.height);
+    Put16(file, second + 12, c.nextWidth);
+    Put16(file, second + 14, c.nextHeight);
+    const std::wstring path = WriteFile("framed.hmf", file);
+    CPDDocument doc;
+    ASSERT_TRUE(doc.OpenFile(path.c_str()));
+    ASSERT_NE(doc.GetPageOffsetItem(0), nullptr);
+    EXPECT_EQ(doc.GetPageOffsetItem(0)->rcFrame.right, c.width);
+    EXPECT_EQ(doc.GetPageOffsetItem(0)->rcFrame.bottom, c.height);
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), c.fit);
   }
 }
 

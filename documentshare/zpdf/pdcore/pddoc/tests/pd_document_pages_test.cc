@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_base.h"
@@ -13,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_page_kinds.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_host_fake.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
@@ -357,6 +359,137 @@ TEST_F(PDDocumentPagesTest, AnnotationPagesArePerPageAndNotDuplicated) {
   EXPECT_EQ(doc.GetAnnotationPageAt(2), nullptr);
   doc.LoadPage(1, 0);
   EXPECT_EQ(doc.GetCurrentAnnotationPage(), a);
+}
+
+// A viewer whose design line, information document and active document a
+// test sets; it notes the fit modes put into its context and the commands.
+class FitHost : public pdtest::NullDocHost {
+ public:
+  bool IsRovanta() const override { return rovanta; }
+  bool IsInfoDoc(const CPDDoc* doc) const override { return doc != nullptr && doc == info; }
+  CPDDoc* GetActiveDocument() const override { return active; }
+  void SetAppFitToWindow(int fit) override { fits.push_back(fit); }
+  int OnCommand(int command, unsigned long value) override {
+    commands.emplace_back(command, value);
+    return 0;
+  }
+  bool rovanta = false;
+  const CPDDoc* info = nullptr;
+  CPDDoc* active = nullptr;
+  std::vector<int> fits;
+  std::vector<std::pair<int, unsigned long>> commands;
+};
+
+// Fit modes: 1 the whole page, 2 the page's width.
+TEST_F(PDDocumentPagesTest, TheFirstPageFrameSetsTheFitMode) {
+  const struct {
+    const char* what;
+    bool rovanta;
+    int appType;
+    unsigned short width, height;
+    int fit;
+  } cases[] = {
+      {"landscape", false, 2, 14400, 10800, 1},
+      {"portrait", false, 2, 12240, 15840, 2},
+      {"landscape presentation", false, 1, 14400, 10800, 1},
+      {"portrait presentation", false, 1, 10800, 14400, 2},
+      {"square", false, 2, 10000, 10000, 2},
+      {"a twip wider than tall", false, 2, 10001, 10000, 1},
+      {"portrait whiteboard", false, 3, 12240, 15840, 2},
+      {"newer line, portrait document", true, 2, 12240, 15840, 1},
+      {"newer line, portrait presentation", true, 1, 10800, 14400, 1},
+      {"newer line, landscape whiteboard", true, 3, 14400, 10800, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FitHost host;
+    host.rovanta = c.rovanta;
+    CPDDocument doc(&host);
+    doc.OnSetAppType(c.appType);
+    CPDWbPage* page = doc.NewPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->SetPageFrame(c.width, c.height));
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), c.fit);
+    // Not the active document: the viewer's own mode stays.
+    EXPECT_TRUE(host.fits.empty());
+  }
+}
+
+TEST_F(PDDocumentPagesTest, ANewFirstPageTakesTheFitOfItsLetterFrame) {
+  FitHost host;
+  CPDDocument doc(&host);
+  ASSERT_NE(doc.NewPage(), nullptr);
+  // 8.5 by 11 inches: read by its width.
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 2);
+}
+
+TEST_F(PDDocumentPagesTest, OnlyTheFirstPageFrameSetsTheFitMode) {
+  FitHost host;
+  CPDDocument doc(&host);
+  ASSERT_TRUE(doc.NewPage()->SetPageFrame(14400, 10800));
+  ASSERT_TRUE(doc.SaveImportingPage());
+  CPDWbPage* second = doc.NewPage();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 1);
+  EXPECT_TRUE(second->SetPageFrame(10800, 14400));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 1);
+  EXPECT_EQ(doc.GetPageOffsetItem(1)->rcFrame.bottom, 14400);
+}
+
+TEST_F(PDDocumentPagesTest, DocumentsWhoseViewTheViewerSetsKeepTheirFitMode) {
+  enum Kind { kQuickStart, kInformation, kPlayback };
+  for (Kind kind : {kQuickStart, kInformation, kPlayback}) {
+    SCOPED_TRACE(kind);
+    RemoteViewLog remote;  // outlives the document
+    FitHost host;
+    CPDDocument doc(&host);
+    host.active = &doc;
+    doc.AddView(&remote);
+    if (kind == kQuickStart) doc.SetDocID(CPDDocument::kQuickStartDocID);
+    if (kind == kInformation) host.info = &doc;
+    remote.SetPlayingMode(kind == kPlayback);
+    CPDWbPage* page = doc.NewPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->SetPageFrame(14400, 10800));
+    EXPECT_EQ(doc.GetPageOffsetItem(0)->rcFrame.right, 14400);
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), -1);
+    EXPECT_FALSE(doc.SetFitToWindowByFirstPage(1));
+    EXPECT_TRUE(host.fits.empty());
+    EXPECT_TRUE(host.commands.empty());
+    doc.RemoveView(&remote);
+  }
+}
+
+TEST_F(PDDocumentPagesTest, WithoutAFirstPageTheFitModeStays) {
+  FitHost host;
+  CPDDocument doc(&host);
+  host.active = &doc;
+  doc.AddPageOffsetItem(1)->rcFrame = tagUPDRect16{0, 0, 14400, 10800};
+  EXPECT_TRUE(doc.SetFitToWindowByFirstPage(1));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), -1);
+  EXPECT_TRUE(host.fits.empty());
+  EXPECT_TRUE(host.commands.empty());
+}
+
+// The active document's mode is the viewer's too; the viewer hears of a
+// change (10139, the document id) only when asked to.
+TEST_F(PDDocumentPagesTest, TheActiveDocumentsFitModeReachesTheViewer) {
+  FitHost host;
+  CPDDocument doc(&host);
+  doc.SetDocID(0x20005);
+  host.active = &doc;
+  ASSERT_TRUE(doc.NewPage()->SetPageFrame(14400, 10800));
+  EXPECT_EQ(host.fits, (std::vector<int>{2, 1}));  // the letter frame, then the given one
+  EXPECT_TRUE(host.commands.empty());
+
+  doc.GetPageOffsetItem(0)->rcFrame = tagUPDRect16{0, 0, 12240, 15840};
+  EXPECT_TRUE(doc.SetFitToWindowByFirstPage(1));
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 2);
+  EXPECT_EQ(host.commands, (std::vector<std::pair<int, unsigned long>>{{10139, 0x20005ul}}));
+  // Unchanged: the context hears it again, the viewer is not told.
+  EXPECT_TRUE(doc.SetFitToWindowByFirstPage(1));
+  EXPECT_EQ(host.fits, (std::vector<int>{2, 1, 2, 2}));
+  EXPECT_EQ(host.commands, (std::vector<std::pair<int, unsigned long>>{{10139, 0x20005ul}}));
 }
 
 }  // namespace
