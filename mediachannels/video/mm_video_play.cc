@@ -228,6 +228,11 @@ std::unique_ptr<CBufferInfo> CMmVideoPlay::TakeSpare() {
   return std::make_unique<CBufferInfo>();
 }
 
+void CMmVideoPlay::KeepSpare(std::unique_ptr<CBufferInfo> picture) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
+}
+
 void CMmVideoPlay::Queue(std::unique_ptr<CBufferInfo> info) {
   {
     std::lock_guard<std::mutex> lock(m_queueLock);
@@ -305,26 +310,33 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
     return 1;
   }
   if (!m_bPlayReady || m_pView == nullptr) return 0;
-  auto picture = std::make_unique<CBufferInfo>();
-  picture->pixels.assign(bytes, bytes + length);
+  // Into a drawn picture's buffer: a new one each picture would be new
+  // pages to fault in.
+  std::unique_ptr<CBufferInfo> picture = TakeSpare();
+  picture->hidden = false;
   picture->length = static_cast<size_t>(length);
   // The engine's pictures are blue first already, their rows from the
-  // bottom up: the rows are turned into the view's top-down order.
-  const uint64_t row = uint64_t{format->width} * 3;
-  if (row != 0 && uint64_t{format->height} * row <= picture->pixels.size()) {
-    auto& px = picture->pixels;
-    for (uint64_t top = 0, bottom = format->height; top + 1 < bottom; ++top, --bottom)
-      std::swap_ranges(px.begin() + ptrdiff_t(top * row), px.begin() + ptrdiff_t((top + 1) * row),
-                       px.begin() + ptrdiff_t((bottom - 1) * row));
+  // bottom up: the rows are copied in the view's top-down order.
+  const uint64_t row = uint64_t{format->width} * 3, rows = format->height;
+  if (row != 0 && rows * row <= uint64_t(length)) {
+    picture->pixels.resize(size_t(length));
+    unsigned char* out = picture->pixels.data();
+    for (uint64_t y = 0; y < rows; ++y) std::memcpy(out + y * row, bytes + (rows - 1 - y) * row, size_t(row));
+    std::memcpy(out + rows * row, bytes + rows * row, size_t(uint64_t(length) - rows * row));
+  } else {
+    picture->pixels.assign(bytes, bytes + length);
   }
   picture->width = format->width;
   picture->height = format->height;
   bool post = false;
+  std::unique_ptr<CBufferInfo> replaced;
   {
     std::lock_guard<std::mutex> lock(m_renderLock);
     post = m_pendingRender == nullptr;
+    replaced = std::move(m_pendingRender);
     m_pendingRender = std::move(picture);
   }
+  if (replaced != nullptr) KeepSpare(std::move(replaced));
   // The view and its buffer belong to the main thread: the newest picture
   // is handed over there.
   if (post && m_pLoop != nullptr) {
@@ -341,6 +353,7 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
       if (next != nullptr && play->m_pView != nullptr) {
         play->Show(*next);
       }
+      if (next != nullptr) play->KeepSpare(std::move(next));
     });
   }
   return 0;

@@ -87,6 +87,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void Show(CBufferInfo& picture);
   // A drawn picture's buffer to reuse, or a new one.
   std::unique_ptr<CBufferInfo> TakeSpare();
+  // A picture done with, its buffer kept for a next one (a few at most).
+  void KeepSpare(std::unique_ptr<CBufferInfo> picture);
   // Queues a filled picture and arms the playback timer.
   void Queue(std::unique_ptr<CBufferInfo> picture);
   void LoadDecoder();

@@ -158,7 +158,13 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
   // Converted once, when first drawn (straight into the drawn image's
   // pixels): a picture replaced before that costs nothing.
   m_pictureCurrent = m_scaledCurrent = false;
-  SetNeedsDisplay();
+  // The next picture of a camera already shown changes only its rectangle:
+  // the tiles and their names stay as drawn.
+  if (m_fresh && m_shown && width == m_drawnWidth && height == m_drawnHeight && !m_drawnPicture.IsEmpty()) {
+    SetNeedsDisplayInRect(m_drawnPicture);
+  } else {
+    SetNeedsDisplay();
+  }
   return 0;
 }
 
@@ -316,19 +322,29 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   const std::vector<std::string> names = TileNames(big);
   const Strip strip = LayOutStrip(local.width(), local.height(), names.size(), big);
   m_fresh = ShowsPicture();
+  m_drawnPicture = PPx::CGRect();
+  // Laying out a name costs more than the picture: names outside what is
+  // redrawn are left as they are (their glyphs stay inside their boxes).
+  const PPx::CGRect clip = context.ClipBoundingBox();
+  auto label = [&](const PPx::CGRect& box, const std::string& name) {
+    if (box.Intersects(clip)) DrawLabel(context, box, name);
+  };
   for (size_t i = 0; i < names.size(); ++i) {
     const PPx::CGRect tile = InView(local, strip.tiles[i]);
     if (tile.width() <= 0 || tile.height() <= 0) continue;
     context.SetFillColor(kTileColour);
     context.FillRect(tile);
-    DrawLabel(context, InView(local, strip.labels[i]), names[i]);
+    label(InView(local, strip.labels[i]), names[i]);
     if (i != big || !m_fresh) {
       // A plain tile: the name in its middle.
-      DrawLabel(context, tile, names[i]);
+      label(tile, names[i]);
       continue;
     }
     const PPx::CGRect rect = FitPicture(tile, m_width, m_height);
     if (rect.width() <= 0 || rect.height() <= 0) continue;
+    m_drawnPicture = rect;
+    m_drawnWidth = m_width;
+    m_drawnHeight = m_height;
     if (!DrawPrescaled(context, rect)) {
       if (!m_pictureCurrent) m_pictureCurrent = ConvertPicture();
       platform::gfx::ImageDraw how;
@@ -361,6 +377,10 @@ bool CQVXVideoPlayView::Prescale() {
     }
     const uint8_t* in = m_pixels + m_rows[y] * fromStride;
     uint32_t* words = reinterpret_cast<uint32_t*>(out);
+    if (!m_columnBytes.empty()) {
+      for (uint32_t x = 0; x < rowWords; ++x) words[x] = NativeWord(in + m_columnBytes[x]);
+      continue;
+    }
     for (const SampleRun& run : m_runs) {
       const uint8_t* from = in + size_t(run.from) * 3;
       uint32_t* to = words + run.to;
@@ -425,6 +445,13 @@ bool CQVXVideoPlayView::MeasureSamples(const platform::gfx::AffineTransform& tra
       m_runs.push_back({x, columns[x], n, 0});
     }
     x += n;
+  }
+  // Scaled down, runs are a pixel or two long: a pixel at a time from where
+  // each column samples goes faster than run by run.
+  m_columnBytes.clear();
+  if (m_runs.size() * 4 > columns.size()) {
+    m_columnBytes.reserve(columns.size());
+    for (uint32_t c : columns) m_columnBytes.push_back(size_t(c) * 3);
   }
   return true;
 }

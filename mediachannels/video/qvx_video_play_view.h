@@ -113,6 +113,10 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_playTime = 0;
   uint32_t m_pictureTime = 0;  // play time of the last picture
   bool m_fresh = false;        // as last drawn or checked
+  // Where the last drawing put the picture (empty when it drew none), and
+  // the picture size it fitted there.
+  PPx::CGRect m_drawnPicture;
+  uint32_t m_drawnWidth = 0, m_drawnHeight = 0;
   PPx::EventHandlerRef m_drawHandler = 0;
   bool m_shown = false;  // the pixels hold the picture
   // The picture in native words, as it is.
@@ -133,4 +137,7 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_scaledFromWidth = 0, m_scaledFromHeight = 0;
   std::vector<uint32_t> m_rows;
   std::vector<SampleRun> m_runs;
+  // Instead of the runs when they are short: the byte offset in a picture
+  // row of what each device column shows.
+  std::vector<size_t> m_columnBytes;
 };

@@ -144,13 +144,17 @@ class PlayerWindow::PanelView : public platform::ui::View {
     note_ = note;
     SetNeedsDisplay();
   }
-  void Draw(platform::gfx::Context& context, const Rect&) override {
+  void Draw(platform::gfx::Context& context, const Rect& dirty) override {
     const Rect b = bounds();
     context.SetFillColor(kStrip);
     context.FillRect(Rect(0, 0, b.size.width, kTitleHeight));
     context.SetFillColor(kLine);
     context.FillRect(Rect(0, kTitleHeight - 1, b.size.width, 1));
     context.FillRect(Rect(b.size.width - 1, 0, 1, b.size.height));
+    // A redraw of the body alone (a camera's next picture) leaves the title
+    // as it is: laying it out costs more than the picture. (Its glyphs stay
+    // inside the strip; two pixels spare.)
+    if (!Rect(0, 0, b.size.width, kTitleHeight + 2).Intersects(dirty)) return;
     const double room = b.size.width - 12;
     const std::string title = Fitted(title_, UiFont(true), room);
     context.DrawText(title, Point{6, 13}, UiFont(true), kText);

@@ -244,8 +244,24 @@ class GtkWindowBackend : public WindowBackend {
     auto* b = static_cast<GtkWindowBackend*>(self);
     GdkRectangle clip;
     if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return TRUE;
+    // GTK gathers what was invalidated as a region: its parts are drawn
+    // apart, so a camera's picture and the play time far from it do not
+    // redraw everything between them. Many small parts are drawn as their
+    // box.
+    constexpr int kMostParts = 16;
+    std::vector<gfx::Rect> parts;
+    if (cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr)) {
+      if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles <= kMostParts) {
+        for (int i = 0; i < list->num_rectangles; ++i) {
+          const cairo_rectangle_t& r = list->rectangles[i];
+          parts.emplace_back(r.x, r.y, r.width, r.height);
+        }
+      }
+      cairo_rectangle_list_destroy(list);
+    }
+    if (parts.empty()) parts.emplace_back(clip.x, clip.y, clip.width, clip.height);
     gfx::CairoContext ctx(cr);
-    b->window_.DisplayInto(ctx, gfx::Rect(clip.x, clip.y, clip.width, clip.height));
+    b->window_.DisplayInto(ctx, parts);
     return TRUE;
   }
 

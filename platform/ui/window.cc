@@ -360,44 +360,66 @@ void Window::Draw(gfx::Context& context, const Rect& window_rect) {
 }
 
 void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
-  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
+  DisplayInto(context, std::span<const Rect>(&window_rect, 1));
+}
+
+void Window::DisplayInto(gfx::Context& context, std::span<const Rect> window_rects) {
+  const Rect whole(Point{}, size_);
+  std::vector<Rect> areas;
+  Rect bounds;
+  for (const Rect& r : window_rects) {
+    const Rect area = r.Intersection(whole);
+    if (area.IsEmpty()) continue;
+    areas.push_back(area);
+    bounds = bounds.Union(area);
+  }
   if (!uses_surfaces_) {
     // Cleared first: drawing may invalidate again, and that must stay.
-    if (area.Union(dirty_) == area) dirty_ = Rect();
-    Draw(context, area);
+    if (bounds.Union(dirty_) == bounds) dirty_ = Rect();
+    for (const Rect& area : areas) Draw(context, area);
     return;
   }
-  if (area.IsEmpty()) return;
-  const Rect whole(Point{}, size_);
+  if (areas.empty()) return;
   const int width = int(std::ceil(size_.width)), height = int(std::ceil(size_.height));
   if (backing_.width() != width || backing_.height() != height) backing_valid_ = false;
-  Rect tree = backing_valid_ ? area.Intersection(dirty_) : whole;
-  if (area.Union(dirty_) == area) dirty_ = Rect();
-  if (!tree.IsEmpty()) {
+  std::vector<Rect> trees;
+  if (!backing_valid_) {
+    trees.push_back(whole);
+  } else {
+    for (const Rect& area : areas) {
+      const Rect tree = area.Intersection(dirty_);
+      if (!tree.IsEmpty()) trees.push_back(tree);
+    }
+  }
+  if (bounds.Union(dirty_) == bounds) dirty_ = Rect();
+  if (!trees.empty()) {
     if (!backing_valid_ && !backing_.Reset(width, height)) {
-      Draw(context, area);  // no memory for the backing image: draw as before
+      // No memory for the backing image: draw as before.
+      for (const Rect& area : areas) Draw(context, area);
       return;
     }
     if (std::unique_ptr<gfx::CairoContext> into = backing_.NewContext()) {
-      DrawTree(*into, tree);
+      for (const Rect& tree : trees) DrawTree(*into, tree);
       backing_valid_ = true;
     }
   }
   if (!backing_valid_) {
-    Draw(context, area);
+    for (const Rect& area : areas) Draw(context, area);
     return;
   }
-  context.Save();
-  context.ClipToRect(area);
-  if (!CoveredBySurface(area)) {
-    gfx::ImageDraw exact;
-    exact.smooth = false;
-    context.SetBlendMode(gfx::BlendMode::kCopy);
-    context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
-    context.SetBlendMode(gfx::BlendMode::kNormal);
+  for (const Rect& area : areas) {
+    context.Save();
+    context.ClipToRect(area);
+    if (!CoveredBySurface(area)) {
+      gfx::ImageDraw exact;
+      exact.smooth = false;
+      context.SetBlendMode(gfx::BlendMode::kCopy);
+      context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+      context.SetBlendMode(gfx::BlendMode::kNormal);
+    }
+    CompositeSurfaces(context, area, true);
+    context.Restore();
   }
-  CompositeSurfaces(context, area, true);
-  context.Restore();
 }
 
 void Window::SurfaceAdded() {

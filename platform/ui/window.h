@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,9 @@ class Window {
   // tree's drawing is kept in a backing image: only dirty parts of the
   // tree are drawn again, the rest comes from the backing image.
   void DisplayInto(gfx::Context& context, const gfx::Rect& window_rect);
+  // The same for the parts of a region (rectangles apart): only they are
+  // drawn, not the whole box round them.
+  void DisplayInto(gfx::Context& context, std::span<const gfx::Rect> window_rects);
   // The view's visible area put on the screen again from the backing
   // image and the shown surfaces, without drawing the tree where it is not
   // dirty (view_surface.h).

@@ -4,9 +4,10 @@
 // of a core it costs (goals: 1 % playing, 0.2 % paused), and the counter
 // wakes_per_second the voluntary context switches of all the process's
 // threads over the measured stretch, per second (goal paused: at most 50).
-// With cameras:0 the recording played is a copy of the sample without its
-// camera and media-stream channels (those have goals of their own); with
-// cameras:1 it is the whole sample.
+// With cameras:1 the recording played is the whole sample (its cameras
+// speak at 20 s; the share and the media stream come later); with
+// cameras:0 a copy of it without its camera and media-stream channels,
+// what the rest costs. Both are held to the same goals.
 // And from inside the shared application (BM_ShareInWindow).
 //
 // And as a user converts it: played headless on a manual clock from start

@@ -20,6 +20,7 @@
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
 namespace {
@@ -697,6 +698,72 @@ TEST(VideoStripTest, TheSpeakersTileIsTheLargestAndEachNameIsUnderItsTile) {
     EXPECT_NEAR(r.x() - tile.x(), tile.max_x() - r.max_x(), 1);
     EXPECT_NEAR(r.y() - tile.y(), tile.max_y() - r.max_y(), 1);
   }
+}
+
+// A window redrawing only what the view said changed ends as a window
+// drawn whole would be: for the next picture of a camera shown (where only
+// its rectangle is redrawn), a picture of another size, another speaker and
+// the first picture after a plain tile.
+TEST(VideoStripTest, RedrawingWhatChangedGivesTheWholeDrawing) {
+  platform::RunLoop::ResetForTesting();
+  {
+    const platform::gfx::Size size{400, 300};
+    std::unique_ptr<platform::ui::Window> window = platform::ui::Window::Create(size);
+    CMmVideoPlay play;
+    play.Create(&window->content_view());
+    play.SetPlayReady(true);
+    CQVXVideoPlayView* view = play.View();
+    view->SetCameras({"Ann", "Bob", "Cleo"});
+    play.SetPlayUserName(reinterpret_cast<const unsigned char*>("Bob"), 3);
+    view->SetPlayTime(10000);
+    const platform::gfx::Rect whole(platform::gfx::Point{}, size);
+    platform::gfx::BitmapContext screen(400, 300, platform::gfx::BitmapContext::Origin::kTopLeft);
+    window->DisplayInto(screen, whole);
+    auto picture = [](int w, int h, uint8_t seed) {
+      Bytes rgb(size_t(w) * h * 3);
+      for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 + seed);
+      return rgb;
+    };
+    const Bytes a = picture(32, 18, 1), b = picture(32, 18, 90), c = picture(24, 18, 3), d = picture(24, 18, 200);
+    struct Step {
+      const char* what;
+      const Bytes* pixels;
+      int w, h;
+      const char* speaker;
+      bool onlyPicture;  // only the picture's rectangle is redrawn
+    } steps[] = {{"first picture", &a, 32, 18, "Bob", false},
+                 {"next picture", &b, 32, 18, "Bob", true},
+                 {"next picture again", &a, 32, 18, "Bob", true},
+                 {"another size", &c, 24, 18, "Bob", false},
+                 {"another speaker", &d, 24, 18, "Cleo", false},
+                 {"after a plain tile", &a, 24, 18, "Cleo", false}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      if (std::string(step.what) == "after a plain tile") {
+        view->ClearPicture();
+        window->DisplayInto(screen, window->dirty_rect());
+      }
+      if (step.speaker != view->UserName())
+        play.SetPlayUserName(reinterpret_cast<const unsigned char*>(step.speaker), int(std::strlen(step.speaker)));
+      view->DisplayView(step.pixels->data(), uint32_t(step.pixels->size()), uint32_t(step.w), uint32_t(step.h));
+      const platform::gfx::Rect dirty = window->dirty_rect();
+      ASSERT_FALSE(dirty.IsEmpty());
+      if (step.onlyPicture) {
+        // The names stay as drawn.
+        const CQVXVideoPlayView::Strip strip = CQVXVideoPlayView::LayOutStrip(400, 300, 3, 1);
+        for (const PPx::CGRect& l : strip.labels) {
+          const platform::gfx::Rect label = view->IsFlipped() ? l : platform::gfx::Rect(l.x(), 300 - l.max_y(), l.width(), l.height());
+          EXPECT_FALSE(dirty.Intersects(label)) << "a name redrawn";
+        }
+      }
+      window->DisplayInto(screen, dirty);
+      EXPECT_FALSE(window->NeedsDisplay());
+      platform::gfx::BitmapContext fresh(400, 300, platform::gfx::BitmapContext::Origin::kTopLeft);
+      window->Draw(fresh, whole);
+      EXPECT_TRUE(screen.PremultipliedRgba() == fresh.PremultipliedRgba());
+    }
+  }
+  platform::RunLoop::ResetForTesting();
 }
 
 // The speaker's picture shows while it is fresh; a camera that sent

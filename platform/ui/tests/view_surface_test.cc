@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
@@ -187,6 +188,49 @@ TEST_F(ViewSurfaceTest, AnOpaqueSurfaceIsCopiedAndOtherSurfacesAreBlended) {
     surface.Present();
     RunLoop::Current().RunUntilIdle();
     EXPECT_EQ(window_->Snapshot().PixelAt(25, 25), c.expected) << c.opaque;
+  }
+}
+
+// The parts of a region are drawn apart: views changed far from each other
+// are redrawn without the ones between them, which keep their pixels, with
+// the backing image (a surface in the window) or without it; and what the
+// parts cover is no longer dirty.
+TEST(WindowRegionTest, ThePartsOfARegionAreDrawnWithoutWhatLiesBetween) {
+  for (const bool surfaces : {false, true}) {
+    SCOPED_TRACE(surfaces ? "with a backing image" : "without");
+    RunLoop::ResetForTesting();
+    {
+      std::unique_ptr<Window> window = Window::Create({100, 80});
+      auto* left = new CountingView(Rect(0, 0, 20, 20));
+      auto* middle = new CountingView(Rect(40, 0, 20, 20));
+      auto* right = new CountingView(Rect(80, 60, 20, 20));
+      for (View* v : {left, middle, right}) window->content_view().AddSubview(std::unique_ptr<View>(v));
+      if (surfaces) middle->EnsureSurface();
+      gfx::BitmapContext screen(100, 80, gfx::BitmapContext::Origin::kTopLeft);
+      window->DisplayInto(screen, Rect(0, 0, 100, 80));
+      EXPECT_FALSE(window->NeedsDisplay());
+      const int middleDraws = middle->draws, leftDraws = left->draws, rightDraws = right->draws;
+      left->fill = Color::FromRgba8(255, 0, 0);
+      right->fill = Color::FromRgba8(0, 255, 0);
+      left->SetNeedsDisplay();
+      right->SetNeedsDisplay();
+      const Rect parts[] = {Rect(0, 0, 20, 20), Rect(80, 60, 20, 20)};
+      window->DisplayInto(screen, parts);
+      EXPECT_EQ(middle->draws, middleDraws);
+      EXPECT_EQ(left->draws, leftDraws + 1);
+      EXPECT_EQ(right->draws, rightDraws + 1);
+      EXPECT_FALSE(window->NeedsDisplay());
+      const Image image = screen.ToImage();
+      EXPECT_EQ(image.PixelAt(10, 10), (Image::Pixel{255, 0, 0, 255}));
+      EXPECT_EQ(image.PixelAt(90, 70), (Image::Pixel{0, 255, 0, 255}));
+      EXPECT_EQ(image.PixelAt(50, 10), (Image::Pixel{0, 0, 255, 255}));
+      // Only one of the parts drawn: the other stays to draw.
+      left->SetNeedsDisplay();
+      right->SetNeedsDisplay();
+      window->DisplayInto(screen, std::span<const Rect>(parts, 1));
+      EXPECT_TRUE(window->NeedsDisplay());
+    }
+    RunLoop::ResetForTesting();
   }
 }
 
