@@ -52,6 +52,10 @@ class AudioUnit {
   // The format the device delivers or takes, which may differ from the one
   // asked for (an input file has its own rate).
   virtual StreamFormat format() const = 0;
+  // For an output: how long after the render callback returned its sound
+  // is heard, as last measured (any thread). 0 for the file and null
+  // units, which play on their own timeline, and before a measure.
+  virtual uint32_t OutputLatencyUs() const { return 0; }
 };
 
 enum class VolumeSide { kLeft, kRight };
