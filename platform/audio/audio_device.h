@@ -116,6 +116,10 @@ struct WavBackendOptions {
   // The first milliseconds of output are left out of the file (a player
   // takes its playout delay off, so the file follows its play timeline).
   uint32_t output_skip_ms = 0;
+  // The latency its output units report, as a sound server's stream
+  // would: what they write is taken to be heard that much later (for
+  // tests of what keeps step with the sound; 0: none).
+  uint32_t reported_latency_us = 0;
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
 
