@@ -48,6 +48,7 @@
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "tools/qvxshare/share_scene.h"
+#include "tools/qvxstream/stream_records.h"
 
 namespace {
 
@@ -1236,6 +1237,97 @@ TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
       EXPECT_FALSE(w.channel_panel(i)->IsHidden());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the streamed movie ------------------------------------------------------
+
+// The movie frame the stream's picture of play time t carries: the last
+// picture sent at or before t.
+int StreamFrameDue(uint32_t t) {
+  if (t < uint32_t(QVX_SAMPLE_STREAM_START)) return -1;
+  const uint32_t into = t - QVX_SAMPLE_STREAM_START;
+  uint32_t k = into * qvxcams::kCameraFps / 1000;
+  while (qvxcams::FrameTime(k) > into) --k;
+  return int(qvxstream::MovieFrameAt(qvxcams::FrameTime(k), QVX_SAMPLE_MOVIE_FPS));
+}
+
+// The streamed movie on the test's clock: it plays at its recorded times
+// (each picture within 20 ms of its own), a jump into it shows the jump
+// time's picture at once (within 100 ms, never black meanwhile), paused or
+// playing, and a pause shows no further picture until play goes on.
+TEST_F(SamplePlayTest, TheStreamedMovieKeepsItsTimesThroughJumpsAndPauses) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
+  ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
+  size_t doc = 0;
+  while (player_->player_window().channel_view(doc) != nullptr &&
+         player_->player_window().channel_title(doc) != "Document")
+    ++doc;
+  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
+  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
+  // The stream's picture: the part of the document view that changes while
+  // the stream plays.
+  auto run_to = [&](uint32_t t) {
+    if (player_->PlayTime() < t) platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+  };
+  run_to(kStart + 900);
+  const platform::gfx::Image a = player_->window().Snapshot();
+  run_to(kStart + 1500);
+  const platform::gfx::Image b = player_->window().Snapshot();
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
+    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  auto shown = [&] {
+    const auto p = player_->window().Snapshot().PixelAt(cx, cy);
+    return mkclip::FrameFromColour(p.r, p.g, p.b);
+  };
+  // Within 20 ms of its time, either way (the send side lets a picture
+  // out up to 10 ms after it).
+  auto in_time = [](int n, uint32_t t) { return n >= StreamFrameDue(t - 20) && n <= StreamFrameDue(t + 20); };
+  auto watch = [&](uint32_t until, const char* what) {
+    while (player_->PlayTime() < until) {
+      const uint32_t t = player_->PlayTime();
+      const int n = shown();
+      EXPECT_TRUE(in_time(n, t)) << what << ": frame " << n << " at " << t << " ms, " << StreamFrameDue(t) << " due";
+      if (!in_time(n, t)) return;
+      platform::RunLoop::Current().RunFor(5ms);
+    }
+  };
+  watch(kStart + 3000, "straight");
+  // A jump while playing, a little after it settles.
+  player_->Jump(kStart + 3800);
+  platform::RunLoop::Current().RunFor(10ms);
+  watch(kStart + 5000, "after the jump");
+  // Paused: nothing new for two seconds, though a picture of a later time
+  // is held in the engine; it is due once play goes on.
+  player_->Pause();
+  const int paused = shown();
+  EXPECT_TRUE(in_time(paused, player_->PlayTime()));
+  for (int i = 0; i < 200; ++i) {
+    platform::RunLoop::Current().RunFor(10ms);
+    const int n = shown();
+    EXPECT_EQ(n, paused) << "paused for " << 10 * (i + 1) << " ms";
+    if (n != paused) break;
+  }
+  player_->Resume();
+  platform::RunLoop::Current().RunFor(10ms);
+  watch(player_->PlayTime() + 1000, "resumed");
+  // A jump while paused shows the jump time's picture.
+  player_->Pause();
+  player_->Jump(kStart + 9000);
+  platform::RunLoop::Current().RunFor(100ms);
+  EXPECT_TRUE(in_time(shown(), kStart + 9000)) << "frame " << shown() << ", " << StreamFrameDue(kStart + 9000) << " due";
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 }  // namespace
