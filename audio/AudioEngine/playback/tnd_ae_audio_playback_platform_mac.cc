@@ -148,6 +148,8 @@ int CAudioUnitPlayChannel::StopPlayChannel() {
   if (!IsStarted()) return 0;
   if (m_pUnit) m_pUnit->Stop();
   m_bStarted.store(false, std::memory_order_release);
+  // Nothing plays: nothing is on its way to be heard.
+  platform::audio::NotePlaybackLatencyUs(0);
   return 0;
 }
 
