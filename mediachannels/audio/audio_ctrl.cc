@@ -17,6 +17,7 @@
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "outside/playercontract/qvx_pdu.h"
 #include "outside/util/cm_time_value.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
 #include "platform/base/process_clock.h"
 #include "rtp/rtplib/rtp_packet.h"
@@ -274,8 +275,12 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
           std::lock_guard<std::mutex> lock(m_IndexLock);
           found = m_pIndex && m_pIndex->GetMeetingUserInfo(v.senderId, firstId, name);
         }
+        // The controller is told where the sound heard stands: this packet
+        // is heard only once what the output holds before it has played.
+        const uint32_t latency = platform::audio::PlaybackLatencyMs();
+        const uint32_t heard = v.timeStamp > latency ? v.timeStamp - latency : 0;
         if (found && m_pAVSync)
-          m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, firstId, v.timeStamp);
+          m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, firstId, heard);
       }
       break;
     }

@@ -331,11 +331,13 @@ int CMediaStreamCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
   switch (command) {
     case 1:
       m_bJumped = false;
+      m_pVideo->SetPlayPause(0);
       return 0;
     case 2:
     case 3:
       m_bJumped = false;
       m_pAudio->SetPlayPause(command == 2 ? 1 : 0);
+      m_pVideo->SetPlayPause(command == 2 ? 1 : 0);
       return 0;
     case 4:
     case 5:

@@ -231,13 +231,18 @@ CMediaStreamVideoPlay::~CMediaStreamVideoPlay() {
     m_pEngine = nullptr;
   }
   std::map<uint32_t, Render> renders;
+  IVlxVideoSample* shown = nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     renders.swap(m_renders);
+    std::swap(shown, m_pShown);
+    if (m_pHeld != nullptr) m_pHeld->Release();
+    m_pHeld = nullptr;
   }
   for (auto& [doc, r] : renders) {
     if (r.renderer != nullptr) r.renderer->Release();
   }
+  if (shown != nullptr) shown->Release();
   VlxUninit();
 }
 
@@ -361,7 +366,12 @@ int CMediaStreamVideoPlay::InputPlayData(unsigned char* packet, int length) {
     return 0;
   }
   ++m_dwPacketCount;
+  // Play went on after a pause: the picture held back is due once the
+  // packets come again, as it would have been shown had play not stopped.
+  if (!m_bHostPaused.load()) DeliverHeld();
+  m_bTakingPacket.store(true);
   m_pListenChannel->InputPacket(packet, length, m_pListenChannel->Now(), 0);
+  m_bTakingPacket.store(false);
   return 0;
 }
 
@@ -454,6 +464,22 @@ int CMediaStreamVideoPlay::InputPauseData(unsigned sourceId, signed char pause, 
   return 0;
 }
 
+int CMediaStreamVideoPlay::SetPlayPause(signed char pause) {
+  m_bHostPaused.store(pause != 0);
+  return 0;
+}
+
+void CMediaStreamVideoPlay::DeliverHeld() {
+  IVlxVideoSample* held = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::swap(held, m_pHeld);
+  }
+  if (held == nullptr) return;
+  DeliverImage(held);
+  held->Release();
+}
+
 int CMediaStreamVideoPlay::ResetPlaySource() {
   const uint32_t source = CurrentSource();
   if (m_pSink != nullptr && source != 0) m_pSink->AVSyncUnRegister(source, kMsMediaVideo);
@@ -468,10 +494,17 @@ int CMediaStreamVideoPlay::ResetPlaySource() {
     m_bPaused = false;
   }
   if (m_pPauseChannel != nullptr) m_pPauseChannel->RemoveVideoDeliverer(this);
-  std::lock_guard<std::mutex> hold(m_lock);
-  for (auto& [doc, r] : m_renders) {
-    if (r.renderer != nullptr) r.renderer->ClearStream();
+  IVlxVideoSample* shown = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (auto& [doc, r] : m_renders) {
+      if (r.renderer != nullptr) r.renderer->ClearStream();
+    }
+    std::swap(shown, m_pShown);
+    if (m_pHeld != nullptr) m_pHeld->Release();
+    m_pHeld = nullptr;
   }
+  if (shown != nullptr) shown->Release();
   return 0;
 }
 
@@ -490,6 +523,10 @@ int CMediaStreamVideoPlay::CreatePlayRender(const tagMSRenderInfo* info) {
     Render& r = m_renders[info->docId];
     old = r.renderer;
     r = {info->superView, info->docId, renderer};
+    // A view made again for the source on show (the page drawn anew after
+    // a jump) shows its picture at once, not black until the next one.
+    if (renderer != nullptr && m_pShown != nullptr && info->docId == m_dwShownSource && m_bRenderEnabled != 0)
+      renderer->DeliverImage(m_pShown);
   }
   if (old != nullptr) old->Release();
   return renderer != nullptr ? 0 : 1;
@@ -546,8 +583,19 @@ int32_t CMediaStreamVideoPlay::DeliverImage(IVlxVideoSample* sample) {
     MS_WARN("CMediaStreamVideoPlay::DeliverImage Don't find a DocId same as current SourceId, SourceId = " << source);
     return 1;
   }
+  if (m_bRenderEnabled == 0) return 1;
   sample->AddRef();
-  const int32_t result = m_bRenderEnabled != 0 ? it->second.renderer->DeliverImage(sample) : 1;
-  sample->Release();
+  // While the host pauses, a picture the engine pushes out on its own
+  // (packets stopped with it) is of a later time: it waits for the play to
+  // go on. One decoded from packets handed over meanwhile (a jump's) shows.
+  if (m_bHostPaused.load() && !m_bTakingPacket.load()) {
+    if (m_pHeld != nullptr) m_pHeld->Release();
+    m_pHeld = sample;
+    return 0;
+  }
+  const int32_t result = it->second.renderer->DeliverImage(sample);
+  if (m_pShown != nullptr) m_pShown->Release();
+  m_pShown = sample;  // the reference taken above
+  m_dwShownSource = source;
   return result;
 }

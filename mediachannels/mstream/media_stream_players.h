@@ -78,10 +78,13 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
 
   int SetPlaySink(IMediaStreamPlaySink* sink) override;
   int SetPlayReady(signed char ready) override;
-  int SetPlayPause(signed char) override { return 0; }
+  // The host's pause: while it stands no picture of a later time shows.
+  int SetPlayPause(signed char pause) override;
   int ResetPlaySource() override;
   int InputPlayData(unsigned char* packet, int length) override;
   int InputPauseData(unsigned sourceId, signed char pause, unsigned char* data, int length) override;
+  // A renderer made for the source whose picture is on show gets that
+  // picture at once.
   int CreatePlayRender(const tagMSRenderInfo* info) override;
   int DestroyPlayRender(const tagMSRenderInfo* info) override;
   int SetPlayInfo(IMSPlayInfoType type, uintptr_t value) override;
@@ -105,6 +108,8 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   int ResetPauseChannel();
   void DetachListenChannel();
   void StopTimer();
+  // Hands the renderer the picture held back during a pause, if any.
+  void DeliverHeld();
   IAVSyncListenController* ListenBase();
   static void OnCheckTimer(platform::RunLoop::TimerId id, void* self);
 
@@ -125,6 +130,15 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   uint32_t m_dwPausedSourceId = 0;
   bool m_bPaused = false;
   std::map<uint32_t, Render> m_renders;
+  // The last picture handed to a renderer, and the source it showed; until
+  // the stream is reset.
+  IVlxVideoSample* m_pShown = nullptr;
+  uint32_t m_dwShownSource = 0;
+  std::atomic<bool> m_bHostPaused{false};
+  // A picture the engine pushed out while the host paused, shown when play
+  // goes on; the input of a packet is under way.
+  IVlxVideoSample* m_pHeld = nullptr;
+  std::atomic<bool> m_bTakingPacket{false};
   platform::RunLoop* m_pLoop = nullptr;
   platform::RunLoop::TimerId m_timer = 0;
   uint32_t m_dwWatchedSource = 0;

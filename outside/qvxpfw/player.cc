@@ -450,10 +450,13 @@ uint32_t Player::IntakeLead() const {
   return lead;
 }
 
+uint32_t Player::HeardLag(size_t i) const { return plugins_->at(i).policy.shown_with_sound ? heard_lag_ms_ : 0; }
+
 uint32_t Player::HandOverTime(size_t i, size_t k) const {
   const uint32_t time = plugins_->at(i).recorded->records[k].time;
   const uint32_t ahead = ahead_[i].empty() ? 0 : ahead_[i][k];
-  return time > ahead ? time - ahead : 0;
+  const uint64_t at = uint64_t{time > ahead ? time - ahead : 0} + HeardLag(i);
+  return static_cast<uint32_t>(std::min<uint64_t>(at, kQVXNoTime - 1));
 }
 
 uint32_t Player::DeliveryLimit(size_t index, uint32_t t) const {
@@ -503,7 +506,7 @@ uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack) const {
     // tick up to half its lead earlier still may.
     const uint32_t time = recs[next_[i]].time;
     const uint32_t half = ahead_[i].empty() ? 0 : ahead_[i][next_[i]] / 2;
-    const uint64_t due = time > half ? time - half : 0;
+    const uint64_t due = uint64_t{time > half ? time - half : 0} + HeardLag(i);
     if (due < next) {
       next = due;
       if (slack) *slack = half;
@@ -572,6 +575,7 @@ void Player::ScheduleTick() {
 void Player::Tick() {
   if (!clock_.running()) return;
   const uint32_t t = PlayTime();
+  heard_lag_ms_ = platform::audio::PlaybackLatencyMs();
   DeliverUpTo(t);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait

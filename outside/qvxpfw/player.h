@@ -158,6 +158,9 @@ class Player {
   // When record k of channel i is handed over: its time, or in a window
   // earlier for a channel that takes its queued records ahead.
   uint32_t HandOverTime(size_t i, size_t k) const;
+  // How long after its time a record of channel i is handed over: the
+  // sound output's latency for one whose pictures go with the sound.
+  uint32_t HeardLag(size_t i) const;
   // How long before a snapshot that is.
   uint32_t IntakeLead() const;
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
@@ -202,6 +205,8 @@ class Player {
   std::vector<size_t> handed_;               // per channel: first record never handed over
   // Per channel, per record: how long before its time it is handed over.
   std::vector<std::vector<uint32_t>> ahead_;
+  // The sound output's latency as the last tick read it (ms).
+  uint32_t heard_lag_ms_ = 0;
   std::vector<uint32_t> pending_snapshots_;  // ascending
   std::vector<std::string> written_;
   platform::ScopedTimer tick_;

@@ -153,6 +153,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        p.panel_share = 2;
        p.panel_height = &CameraStripHeight;
        p.hands_after_jump_command = true;
+       p.shown_with_sound = true;
        p.media_packet = &CameraPacket;
        p.key_frame_times = &CameraKeyFrames;
        return p;

@@ -131,6 +131,11 @@ struct PluginPolicy {
   // in batches, so the clock's tick need not wake for each. Its other
   // records it acts on as they come: they keep their times.
   uint32_t takes_ahead_ms = 0;
+  // Its pictures keep step with the voices: while the sound output reports
+  // a latency (platform/audio/playback_stream.h), its records are handed
+  // over that much after their times, so what it shows goes with the
+  // sound heard rather than with the sound written.
+  bool shown_with_sound = false;
   // It draws into the views the document's stream objects hand over: the
   // document's view-control notices (20) reach it as control information
   // 20 with the notice's parameter and information.

@@ -52,6 +52,10 @@ class AudioUnit {
   // The format the device delivers or takes, which may differ from the one
   // asked for (an input file has its own rate).
   virtual StreamFormat format() const = 0;
+  // For an output: how long after the render callback returned its sound
+  // is heard, as last measured (any thread). 0 for the file and null
+  // units, which play on their own timeline, and before a measure.
+  virtual uint32_t OutputLatencyUs() const { return 0; }
 };
 
 enum class VolumeSide { kLeft, kRight };
@@ -112,6 +116,10 @@ struct WavBackendOptions {
   // The first milliseconds of output are left out of the file (a player
   // takes its playout delay off, so the file follows its play timeline).
   uint32_t output_skip_ms = 0;
+  // The latency its output units report, as a sound server's stream
+  // would: what they write is taken to be heard that much later (for
+  // tests of what keeps step with the sound; 0: none).
+  uint32_t reported_latency_us = 0;
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
 

@@ -200,10 +200,12 @@ class WavFile {
 
 class WavOutput : public PacedUnit {
  public:
-  WavOutput(const UnitOptions& o, std::string path, uint32_t skip_ms, StoredVolume* volume, RenderCallback render)
+  WavOutput(const UnitOptions& o, std::string path, uint32_t skip_ms, uint32_t latency_us, StoredVolume* volume,
+            RenderCallback render)
       : PacedUnit(o, Sane(o.format)), file_(std::move(path)), volume_(volume), render_(std::move(render)),
-        pcm_(buffer_.size()), skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000) {}
+        pcm_(buffer_.size()), skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {}
   ~WavOutput() override { Close(); }
+  uint32_t OutputLatencyUs() const override { return latency_us_; }
 
   bool Open() {
     opened_ = file_.Open(format_);
@@ -278,6 +280,7 @@ class WavOutput : public PacedUnit {
   RenderCallback render_;
   std::vector<std::array<uint8_t, 2>> pcm_;
   uint64_t skip_frames_;  // still to be left out
+  uint32_t latency_us_;
   bool mixing_ = false;   // holds the process's mix
   std::vector<float> mix_;
   std::vector<float> mix_delay_;  // skip frames long: the mix's lateness
@@ -334,11 +337,11 @@ class WavBackend : public PacedBackend {
   explicit WavBackend(const WavBackendOptions& o)
       : PacedBackend("wav", o.output_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
                      o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}),
-        skip_ms_(o.output_skip_ms) {}
+        skip_ms_(o.output_skip_ms), latency_us_(o.reported_latency_us) {}
 
   std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
     if (!IsOutput(uid)) return nullptr;
-    auto unit = std::make_unique<WavOutput>(o, output_.name, skip_ms_, &output_volume_, std::move(render));
+    auto unit = std::make_unique<WavOutput>(o, output_.name, skip_ms_, latency_us_, &output_volume_, std::move(render));
     if (!unit->Open()) return nullptr;
     return unit;
   }
@@ -353,6 +356,7 @@ class WavBackend : public PacedBackend {
 
  private:
   uint32_t skip_ms_;
+  uint32_t latency_us_;
 };
 
 }  // namespace

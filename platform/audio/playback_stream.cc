@@ -1,6 +1,7 @@
 #include "platform/audio/playback_stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -13,6 +14,10 @@ struct Registry {
   std::map<int, std::function<void(const PlaybackSettings&)>> listeners;
   int next_id = 1;
 };
+
+// Written on every render: kept apart from the settings, whose listeners
+// hear only of their changes.
+std::atomic<uint32_t> g_latency_us{0};
 
 Registry& Get() {
   static auto* r = new Registry;  // units may stop during exit
@@ -61,7 +66,14 @@ void SetPlaybackPaused(bool paused) {
 
 void ResetPlaybackSettings() {
   Change([](PlaybackSettings& s) { s = PlaybackSettings(); });
+  g_latency_us.store(0, std::memory_order_relaxed);
 }
+
+void NotePlaybackLatencyUs(uint32_t us) { g_latency_us.store(us, std::memory_order_relaxed); }
+
+uint32_t PlaybackLatencyUs() { return g_latency_us.load(std::memory_order_relaxed); }
+
+uint32_t PlaybackLatencyMs() { return (PlaybackLatencyUs() + 500) / 1000; }
 
 void ApplyGain(float* samples, size_t count, float gain) {
   if (gain == 1.0f) return;

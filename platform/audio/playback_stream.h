@@ -7,6 +7,7 @@
 // pacing while paused. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,16 @@ void ResetPlaybackSettings();
 
 // Scales interleaved samples by the gain (nothing to do at 1).
 void ApplyGain(float* samples, size_t count, float gain);
+
+// How long after it is written the process's playback is heard: the
+// output latency its unit last reported after a render (0 before one, and
+// for outputs that report none). What is being heard at a time is what was
+// written that much earlier, so whatever must keep step with the sound
+// takes it off. Reset by ResetPlaybackSettings.
+void NotePlaybackLatencyUs(uint32_t us);
+uint32_t PlaybackLatencyUs();
+// In whole milliseconds, to the nearest.
+uint32_t PlaybackLatencyMs();
 
 // Told after each change (a call that changes nothing tells no one), on
 // the changing thread, under the registry's lock: a listener must not add

@@ -148,7 +148,11 @@ class PulseUnit : public AudioUnit {
     // its picture goes unnoticed up to about 125 ms.
     pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
                         input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    // Playback keeps the server's timing at hand (updated at most every
+    // 1.5 s once settled) for the latency of what it writes.
+    auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY |
+        (input_ ? 0 : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
     const char* dev = device_.empty() ? nullptr : device_.c_str();
     int rc;
     if (input_) {
@@ -184,6 +188,7 @@ class PulseUnit : public AudioUnit {
     return stream_ != nullptr;
   }
   StreamFormat format() const override { return format_; }
+  uint32_t OutputLatencyUs() const override { return latency_us_.load(); }
 
  private:
   void Follow(const PlaybackSettings& s) {
@@ -226,6 +231,12 @@ class PulseUnit : public AudioUnit {
     }
     ApplyGain(out, samples, self->gain_.load());
     pa_stream_write(s, out, frames * frame, nullptr, 0, PA_SEEK_RELATIVE);
+    // What was just written is heard after all that is queued before it
+    // and the sink's own delay.
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(s, &latency, &negative) == 0)
+      self->latency_us_.store(negative ? 0 : static_cast<uint32_t>(std::min<pa_usec_t>(latency, UINT32_MAX)));
   }
   static void OnRead(pa_stream* s, size_t, void* p) {
     auto* self = static_cast<PulseUnit*>(p);
@@ -267,6 +278,7 @@ class PulseUnit : public AudioUnit {
   pa_stream* stream_ = nullptr;
   int listener_ = 0;
   std::atomic<float> gain_{1.0f};
+  std::atomic<uint32_t> latency_us_{0};
   bool corked_ = false;  // under the main loop's lock
 };
 

@@ -3,12 +3,13 @@
 // from START_MS on, SECONDS of pictures of the source SOURCE, each the flat
 // colour that codes the number of the movie's frame (at FPS frames a
 // second) shown at its time, each a key frame, encoded and sent by the
-// video engine's own send side; each packet is a raw media record at the
-// time it left, and is kept in the stream's data file too, with an index
+// video engine's own send side; each packet is a raw media record a
+// picture lead before the time it left (as the cameras' are), and is kept in the stream's data file too, with an index
 // entry per key frame: after a jump the channel fetches the pictures up to
 // the jump's time from there.
 // Exit status 0 on success, 1 when the stream cannot be sent or written,
 // 2 on bad usage.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "tools/mkclip/clip_writer.h"
+#include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxcams/camera_sender.h"
 #include "tools/qvxstream/stream_records.h"
@@ -73,7 +75,13 @@ int main(int argc, char** argv) {
   }
   qvxstream::StreamSource s{source, uint16_t(top.width), uint16_t(top.height), start, start + seconds * 1000};
   std::vector<qvxstream::TimedPacket> packets;
-  for (auto& p : sent) packets.push_back({start + p.ms, std::move(p.bytes)});
+  // Recorded a picture lead before they left, as the cameras' packets are:
+  // the listen channel decodes a picture once the next one's packets come,
+  // so each is then decoded at its own time.
+  for (auto& p : sent) {
+    const uint32_t at = start + p.ms;
+    packets.push_back({at - std::min(qvxcams::kPictureLeadMs, at), std::move(p.bytes)});
+  }
   std::vector<qvxstream::KeyFrameEntry> keys;
   const std::vector<uint8_t> data_file = qvxstream::StreamDataFile(packets, &keys);
   if (keys.empty() || keys.front().ms > start + 1000) {

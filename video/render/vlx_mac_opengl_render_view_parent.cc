@@ -160,6 +160,7 @@ int VlxMacOpenGLRenderViewParent::renderFrame_Length_Width_Height_ColorSpace(cha
   m_height = height;
   m_imageBuffer = pixels;
   m_imageBufferSize = length;
+  m_colorSpace = colorSpace;
   if (drawing) {
     if (m_drawingHidden) {
       RaiseCountdown();
@@ -318,6 +319,11 @@ void VlxMacOpenGLRenderViewParent::setShadowWinDelegate() {
   // A colour given before the drawing view existed is not lost.
   if (m_backColor) drawing->setRenderBackgroundColor(&*m_backColor);
   m_drawingHidden = drawing->IsHidden();
+  // A picture handed over before the view came into a window (the caller
+  // keeps it until the next) is what the new drawing view shows first.
+  if (m_imageBuffer != nullptr && m_imageBufferSize != 0 && m_width > 0 && m_height > 0)
+    drawing->renderFrame_Length_Width_Height_ColorSpace(const_cast<char*>(m_imageBuffer), m_imageBufferSize, m_width,
+                                                        m_height, m_colorSpace);
   m_delegateDrawingView = drawing.get();
   m_windowedView = std::move(drawing);
 }

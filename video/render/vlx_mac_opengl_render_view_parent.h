@@ -155,6 +155,7 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   int m_height = 0;
   size_t m_imageBufferSize = 0;
   const char* m_imageBuffer = nullptr;
+  int m_colorSpace = 0;  // as renderFrame had it
   std::vector<uint8_t> m_contentBuffer;  // read-back of the normal draw; only grows
   std::recursive_mutex m_lock;           // also guards the drawing view's pointer
   std::optional<platform::gfx::Color> m_backColor;

@@ -8,6 +8,7 @@
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -92,6 +93,10 @@ int CAudioUnitPlayChannel::OpenUnit() {
 }
 
 void CAudioUnitPlayChannel::Render(float* interleaved, size_t frames) {
+  // The heard-time report: what this cycle writes is heard once the unit's
+  // latency has passed, so the sound now heard is the one written that
+  // long ago. The unit measured it on its last write.
+  if (m_pUnit) platform::audio::NotePlaybackLatencyUs(m_pUnit->OutputLatencyUs());
   if (m_Plane.size() < frames) m_Plane.resize(frames);
   // Every channel carries the same samples: one buffer is asked for and
   // spread over them, not copied per channel first.
@@ -143,6 +148,8 @@ int CAudioUnitPlayChannel::StopPlayChannel() {
   if (!IsStarted()) return 0;
   if (m_pUnit) m_pUnit->Stop();
   m_bStarted.store(false, std::memory_order_release);
+  // Nothing plays: nothing is on its way to be heard.
+  platform::audio::NotePlaybackLatencyUs(0);
   return 0;
 }
 

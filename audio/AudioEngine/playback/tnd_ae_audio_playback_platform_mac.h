@@ -2,8 +2,10 @@
 // of the chosen device at the engine's rate with two channels. Its render
 // callback asks the platform for one channel of float samples, which the
 // platform converts from the front end's int16 samples, and plays them on
-// both channels; a cycle without enough audio plays silence. A device
-// coming, going or becoming the default reopens the unit (on the loop of
+// both channels; a cycle without enough audio plays silence. Each cycle
+// reports the unit's output latency as the process's playback latency
+// (platform/audio/playback_stream.h), for what keeps step with the sound.
+// A device coming, going or becoming the default reopens the unit (on the loop of
 // the thread that built it), so it follows its device or the default.
 #pragma once
 

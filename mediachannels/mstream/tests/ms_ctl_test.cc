@@ -231,9 +231,12 @@ TEST_F(MsCtlTest, PlayCommandsAndVolume) {
   EXPECT_TRUE(ctl->Jumped()) << "mute keeps the jump";
   EXPECT_EQ(ctl->HandlePlayCmd(6, 0), 1);
   EXPECT_FALSE(ctl->Jumped());
+  // The host's pause and resume reach the video player too: while paused
+  // it shows no picture of a later time.
   EXPECT_EQ(log, (std::vector<std::string>{"audio.info 0 255", "audio.info 0 0", "audio.info 0 128",
-                                           "audio.pause 1", "audio.pause 0", "audio.reset", "video.reset",
-                                           "audio.reset", "video.reset", "audio.info 0 128"}));
+                                           "audio.pause 1", "video.pause 1", "audio.pause 0", "video.pause 0",
+                                           "audio.reset", "video.reset", "audio.reset", "video.reset",
+                                           "audio.info 0 128"}));
   uint32_t volume = 0, mute = 9;
   ctl->HandleCtlInfo(2, reinterpret_cast<uintptr_t>(&volume), 4, nullptr);
   ctl->HandleCtlInfo(4, reinterpret_cast<uintptr_t>(&mute), 4, nullptr);

@@ -161,6 +161,7 @@ TEST_F(MsPlayersTest, APausePictureShowsThroughThePauseChannelAndResumeGoesLive)
   services.cipher = &cipher;
   services.payloadLoaded = true;
   services.payload = {9, 108, 102, 103};
+  Sample sample;  // outlives the player, which keeps the picture on show
   CMediaStreamVideoPlay video(&services, msfake::Functions());
   const tagMSRenderInfo info = Info(7);
   ASSERT_EQ(video.CreatePlayRender(&info), 0);
@@ -176,10 +177,18 @@ TEST_F(MsPlayersTest, APausePictureShowsThroughThePauseChannelAndResumeGoesLive)
   EXPECT_EQ(live->deliverers, std::vector<IVlxVideoDeliverer*>{&video});
   EXPECT_EQ(live->flags, std::vector<unsigned long>{0});
 
-  Sample sample;
   EXPECT_EQ(video.DeliverImage(&sample), 0);
   EXPECT_EQ(renderer->pictures, 1);
-  EXPECT_EQ(sample.refs.load(), 1) << "held only for the call";
+  EXPECT_EQ(sample.refs.load(), 2) << "kept as the picture on show";
+  // A renderer made again for the source (its page drawn anew) shows that
+  // picture at once; one for another source does not.
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  EXPECT_EQ(world.videoRenderers.at(1)->pictures, 1);
+  const tagMSRenderInfo other = Info(9);
+  ASSERT_EQ(video.CreatePlayRender(&other), 0);
+  EXPECT_EQ(world.videoRenderers.at(2)->pictures, 0);
+  ASSERT_EQ(video.DestroyPlayRender(&other), 0);
+  renderer = world.videoRenderers.at(1).get();
 
   log.clear();
   unsigned char picture[] = {0x80, 98, 0, 1, 9, 9};
@@ -199,6 +208,35 @@ TEST_F(MsPlayersTest, APausePictureShowsThroughThePauseChannelAndResumeGoesLive)
   EXPECT_EQ(log, (std::vector<std::string>{"pause.remove", "live7.append"}));
   EXPECT_FALSE(video.Paused());
   EXPECT_EQ(video.InputPauseData(8, 1, picture, sizeof picture), 1) << "no renderer for 8";
+}
+
+// While the host pauses, a picture the engine pushes out on its own is not
+// shown; it is once packets come again after the pause, and a reset drops it.
+TEST_F(MsPlayersTest, AHostPauseHoldsBackWhatTheEngineDeliversOnItsOwn) {
+  Sample first, later, again;  // outlive the player
+  CMediaStreamVideoPlay video(&services, msfake::Functions());
+  const tagMSRenderInfo info = Info(7);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  msfake::VideoRenderer* renderer = world.videoRenderers.at(0).get();
+  video.SetPlayReady(1);
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  EXPECT_EQ(video.DeliverImage(&first), 0);
+  EXPECT_EQ(renderer->pictures, 1);
+  video.SetPlayPause(1);
+  EXPECT_EQ(video.DeliverImage(&later), 0);
+  EXPECT_EQ(renderer->pictures, 1) << "paused: held back";
+  video.SetPlayPause(0);
+  EXPECT_EQ(renderer->pictures, 1) << "not before the packets come again";
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  EXPECT_EQ(renderer->pictures, 2);
+  EXPECT_EQ(later.refs.load(), 2) << "now the picture on show";
+  video.SetPlayPause(1);
+  EXPECT_EQ(video.DeliverImage(&again), 0);
+  video.ResetPlaySource();
+  EXPECT_EQ(again.refs.load(), 1) << "dropped with the stream";
+  video.SetPlayPause(0);
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  EXPECT_EQ(renderer->pictures, 2);
 }
 
 TEST_F(MsPlayersTest, ReadinessSwitchesDeliveryAndInterleavedStreamsRebuildTheChannel) {

@@ -167,6 +167,30 @@ TEST_F(ParentViewTest, MovingIntoAWindowMakesTheDrawingViewBelowAndTheWindowSeeT
   EXPECT_FALSE(parent->timer_running());
 }
 
+// A picture handed over before the view came into a window (a page drawn
+// anew takes a renderer before it is shown) is the one its drawing view
+// shows once it is made; with none, the drawing view has nothing.
+TEST_F(ParentViewTest, APictureHandedOverBeforeTheWindowIsTheDrawingViewsFirst) {
+  platform::ui::View* host = Add<platform::ui::View>(window_->content_view(), Rect(0, 0, 800, 450));
+  for (const bool handed : {true, false}) {
+    SCOPED_TRACE(handed ? "a picture before the window" : "none");
+    auto* parent = new VlxMacOpenGLRenderViewParent(Rect(0, 0, 800, 450));
+    std::vector<char> picture = Rgb24(64, 36);
+    if (handed)
+      ASSERT_EQ(parent->renderFrame_Length_Width_Height_ColorSpace(picture.data(), picture.size(), 64, 36, 0), 0);
+    host->AddSubview(std::unique_ptr<platform::ui::View>(parent));
+    ASSERT_NE(parent->drawing_view(), nullptr);
+    std::vector<char> shown(picture.size(), 1);
+    parent->drawing_view()->fetchRGBDataFromContent(shown.data(), 64, 36);
+    // The test picture's bytes are all 90; rows are padded to whole words.
+    EXPECT_EQ(shown[0], handed ? char(90) : char(0));
+    EXPECT_EQ(shown[3 * 64 - 1], handed ? char(90) : char(0));
+    EXPECT_EQ(shown[picture.size() - 4 - 1], handed ? char(90) : char(0));
+    parent->cleanUp();
+    (void)parent->RemoveFromSuperview();
+  }
+}
+
 TEST_F(ParentViewTest, ALiveResizeKeepsTheNormalDrawThenFivePassesAfterItsEnd) {
   auto* parent = Add<LoggingParent>(window_->content_view(), Rect(0, 0, 800, 450));
   auto pass = [&] {

@@ -171,6 +171,27 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForFourBlocksAtATimeAndNeverRunsDry) {
   EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 65.0);
 }
 
+// A playing stream reports its latency: after a write, the eight blocks
+// it keeps queued (80 ms) and the sink's own delay, less what was played
+// meanwhile; before it plays, none. The file and null units report none.
+TEST_F(PulseBackendTest, APlayingStreamReportsItsLatency) {
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->OutputLatencyUs(), 0u);
+  ASSERT_TRUE(out->Start());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (out->OutputLatencyUs() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const uint32_t latency = out->OutputLatencyUs();
+  out->Stop();
+  EXPECT_GE(latency, 20000u);
+  EXPECT_LE(latency, 500000u);
+  auto null_backend = CreateNullBackend();
+  auto silent = null_backend->OpenOutput("", {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(silent);
+  EXPECT_EQ(silent->OutputLatencyUs(), 0u);
+}
+
 // The voluntary context switches of one of this process's threads.
 long long VoluntarySwitches(pid_t tid) {
   long long n = -1;
