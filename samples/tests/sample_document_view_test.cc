@@ -30,7 +30,6 @@
 #include <iterator>
 
 #include "documentshare/pdexport/pd_pdf_export.h"
-#include "documentshare/pdexport/tests/command_output.h"
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 #include "documentshare/qvxpd/testing/image_compare.h"
 #include "outside/qvxpfw/player.h"
@@ -38,6 +37,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/child_process.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"
 #include "platform/print/print_system.h"
@@ -853,7 +853,7 @@ struct Word {
   double x0, y0, x1, y1;
 };
 
-using pdexport_test::CommandOutput;
+using qvx_testing::CommandOutput;
 
 std::vector<Word> WordsOf(const std::string& pdf, int page) {
   std::vector<Word> words;

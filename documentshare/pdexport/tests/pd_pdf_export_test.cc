@@ -15,15 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "documentshare/pdexport/tests/command_output.h"
 #include "outside/pdfexporter/pdf_exporter.h"
 #include "platform/base/file_io.h"
+#include "platform/base/testing/child_process.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_script.h"
-
-extern char** environ;
 
 namespace {
 
@@ -101,12 +99,12 @@ TEST_F(PdfExportTest, PagesAreVectorPagesOfTheirOwnSizeWithTheirText) {
     EXPECT_EQ(doc->PageSize(page).height, 540) << page;
   }
   // Text runs, not pictures of them.
-  const std::string text = pdexport_test::CommandOutput("pdftotext -layout '" + pdf + "' -");
+  const std::string text = qvx_testing::CommandOutput("pdftotext -layout '" + pdf + "' -");
   EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
   // The one picture is the run in the embedded face, which the engine's
   // font rasterizer draws, at four pixels a point: a line high, never a
   // page.
-  std::istringstream images(pdexport_test::CommandOutput("pdfimages -list '" + pdf + "'"));
+  std::istringstream images(qvx_testing::CommandOutput("pdfimages -list '" + pdf + "'"));
   int pictures = 0;
   for (std::string line; std::getline(images, line);) {
     std::istringstream row(line);

@@ -31,41 +31,18 @@
 #include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/testing/child_process.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"
 
-extern char** environ;
-
 namespace {
+
+using qvx_testing::Accepting;
+using qvx_testing::Spawn;
+using qvx_testing::RunToEnd;
 
 using namespace std::chrono_literals;
 
-
-bool Accepting(uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
-
-int RunToEnd(std::vector<std::string> args) {
-  const pid_t pid = Spawn(std::move(args));
-  int status = 0;
-  if (!pid || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class PrintIntegrationTest : public ::testing::Test {
  protected:

@@ -1,3 +1,4 @@
+#include "platform/base/testing/child_process.h"
 #include "platform/ui/print_panel.h"
 
 #include <gtk/gtk.h>
@@ -21,18 +22,9 @@
 namespace platform::ui {
 namespace {
 
-using namespace std::chrono_literals;
+using qvx_testing::CommandOutput;
 
-// What a command prints (poppler's tools read the PDFs).
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using namespace std::chrono_literals;
 
 std::string TempFolder() {
   std::string dir = (std::filesystem::temp_directory_path() / "qvx-print-XXXXXX").string();

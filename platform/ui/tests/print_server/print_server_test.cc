@@ -27,30 +27,24 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/testing/child_process.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/print_panel.h"
 #include "platform/ui/window_system.h"
 
-extern char** environ;
-
 namespace platform::ui {
 namespace {
+
+using qvx_testing::CommandOutput;
+using qvx_testing::Accepting;
+using qvx_testing::Spawn;
+using qvx_testing::RunToEnd;
 
 using namespace std::chrono_literals;
 
 constexpr char kQueue[] = "QvxTestPdf";
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 uint16_t FreeLoopbackPort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -64,32 +58,6 @@ uint16_t FreeLoopbackPort() {
     port = ntohs(a.sin_port);
   close(s);
   return port;
-}
-
-bool Accepting(uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
-
-int RunToEnd(std::vector<std::string> args) {
-  const pid_t pid = Spawn(std::move(args));
-  int status = 0;
-  if (!pid || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 GtkPrintUnixDialog* ShownPrintDialog() {
