@@ -9,21 +9,12 @@
 namespace pdintp_pool {
 namespace {
 
-constexpr size_t kAlign = 16;
-constexpr size_t kChunkSize = 1 << 20;
-// Larger pieces get a heap block of their own.
-constexpr size_t kLargest = kChunkSize / 8;
+using detail::Chunk;
+using detail::Header;
+using detail::kAlign;
+using detail::kChunkSize;
+using detail::t_current;
 
-struct Chunk {
-  size_t live = 0;  // pieces not yet freed, plus one while it is being cut
-  size_t used = 0;
-  Chunk* next = nullptr;  // in the spare list
-};
-// Before every piece: its chunk, or null for a heap block of its own.
-struct alignas(kAlign) Header {
-  Chunk* chunk;
-  size_t size;
-};
 constexpr size_t kChunkHead = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
 // Empty chunks kept for the next parse (a jump parses the whole index
@@ -81,10 +72,8 @@ Chunk* NewChunk() {
   return new (mem) Chunk;
 }
 
-// The chunk being cut. A plain thread-local, so that a piece costs no
-// guarded access; the closer, made with the thread's first chunk, gives
-// it and the kept chunks back when the thread ends.
-thread_local Chunk* t_current = nullptr;
+// The closer, made with the thread's first chunk, gives the chunk being
+// cut and the kept chunks back when the thread ends.
 struct Closer {
   bool armed = false;
   ~Closer() {
@@ -96,9 +85,13 @@ struct Closer {
 };
 thread_local Closer t_closer;
 
-// Out of line: the cut of a piece keeps its few instructions without the
-// registers a new chunk needs.
-[[gnu::noinline, gnu::cold]] Chunk* NextChunk() {
+}  // namespace
+
+namespace detail {
+
+constinit thread_local Chunk* t_current = nullptr;
+
+Chunk* NextChunk() {
   Chunk* fresh = NewChunk();
   if (t_current != nullptr) {
     Release(t_current);
@@ -111,7 +104,7 @@ thread_local Closer t_closer;
   return fresh;
 }
 
-[[gnu::noinline]] void* Own(size_t size) {
+void* Own(size_t size) {
   void* p = std::malloc(sizeof(Header) + size);
   if (p == nullptr) throw std::bad_alloc();
   static_cast<Header*>(p)->chunk = nullptr;
@@ -119,23 +112,7 @@ thread_local Closer t_closer;
   return static_cast<Header*>(p) + 1;
 }
 
-}  // namespace
-
-void* Alloc(size_t size) {
-  if (size > kLargest) return Own(size);
-  const size_t need = sizeof(Header) + (size + kAlign - 1) / kAlign * kAlign;
-  Chunk* c = t_current;
-  if (c == nullptr || c->used + need > kChunkSize) c = NextChunk();
-  auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
-  c->used += need;
-  ++c->live;
-  Unpoison(h, sizeof(Header));
-  h->chunk = c;
-  h->size = size;
-  Poison(h, sizeof(Header));
-  Unpoison(h + 1, size);
-  return h + 1;
-}
+}  // namespace detail
 
 void Free(void* p) {
   if (p == nullptr) return;

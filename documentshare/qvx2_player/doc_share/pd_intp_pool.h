@@ -12,12 +12,60 @@
 // interpreters went); beyond that it goes back to the heap.
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 
 namespace pdintp_pool {
 
-// 16-byte aligned; never null (std::bad_alloc).
-[[gnu::malloc, gnu::returns_nonnull, gnu::assume_aligned(16)]] void* Alloc(size_t size);
+namespace detail {
+
+inline constexpr size_t kAlign = 16;
+inline constexpr size_t kChunkSize = 1 << 20;
+// Larger pieces get a heap block of their own.
+inline constexpr size_t kLargest = kChunkSize / 8;
+
+struct Chunk {
+  size_t live = 0;  // pieces not yet freed, plus one while it is being cut
+  size_t used = 0;
+  Chunk* next = nullptr;  // in the spare list
+};
+// Before every piece: its chunk, or null for a heap block of its own.
+struct alignas(kAlign) Header {
+  Chunk* chunk;
+  size_t size;
+};
+
+// The chunk being cut on this thread (null before the first).
+extern constinit thread_local Chunk* t_current;
+// Out of line: the cut of a piece keeps its few instructions without the
+// registers a new chunk or a heap block needs.
+[[gnu::noinline, gnu::cold]] Chunk* NextChunk();
+[[gnu::noinline]] void* Own(size_t size);
+
+}  // namespace detail
+
+// 16-byte aligned; never null (std::bad_alloc). Inline: a parse cuts a
+// piece per record, and the call cost as much as the cut.
+[[gnu::malloc, gnu::returns_nonnull, gnu::assume_aligned(16)]] inline void* Alloc(size_t size) {
+  using detail::Chunk;
+  using detail::Header;
+  if (size > detail::kLargest) return detail::Own(size);
+  const size_t need = sizeof(Header) + (size + detail::kAlign - 1) / detail::kAlign * detail::kAlign;
+  Chunk* c = detail::t_current;
+  if (c == nullptr || c->used + need > detail::kChunkSize) c = detail::NextChunk();
+  auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
+  c->used += need;
+  ++c->live;
+  // Under AddressSanitizer a piece's header stays poisoned but while it is
+  // written or read here.
+  ASAN_UNPOISON_MEMORY_REGION(h, sizeof(Header));
+  h->chunk = c;
+  h->size = size;
+  ASAN_POISON_MEMORY_REGION(h, sizeof(Header));
+  ASAN_UNPOISON_MEMORY_REGION(h + 1, size);
+  return h + 1;
+}
 // Null does nothing.
 void Free(void* p);
 // Chunks in use on this thread (live pieces, or the one being cut).

@@ -48,11 +48,7 @@ bool CPDPduIntp::Play(CPDPduTarget* target) {
   return target->Action(m_pPduData, m_nPduLen);
 }
 
-CUFNodeCommandPduIntpEx::CUFNodeCommandPduIntpEx() {
-  m_oStatus.m_nScene = QVX_VIDEO_SCENE_STOPPED;
-  m_oStatus.m_nReserved = 0;
-  m_oStatus.m_oPos = 0;
-}
+CUFNodeCommandPduIntpEx::CUFNodeCommandPduIntpEx() { SetStopped(); }
 
 CUFNodeCommandPduIntpEx::CUFNodeCommandPduIntpEx(unsigned long docId, unsigned long pageId,
                                                  unsigned long objectId)

@@ -26,9 +26,22 @@ class CPDIntp {
   static void operator delete(void* p) { pdintp_pool::Free(p); }
 };
 
+// A record's index data, as an interpreter is made with it (extra
+// parameter 0 is the object id).
+struct CPDPduFields {
+  uint32_t time;
+  uint8_t type, eventType, flag;
+  uint32_t docId, pageId, objectId, exParam1, exParam2;
+};
+
 class CPDPduIntp : public CPDIntp {
  public:
   CPDPduIntp() = default;
+  // Each field written once (no default first): an index makes millions.
+  explicit CPDPduIntp(const CPDPduFields& f)
+      : m_nObjectID(f.objectId), m_nTime(f.time), m_nType(f.type), m_nEventType(f.eventType), m_nFlag(f.flag),
+        m_nDocID(f.docId), m_nPageID(f.pageId), m_nExParam0(f.objectId), m_nExParam1(f.exParam1),
+        m_nExParam2(f.exParam2) {}
   CPDPduIntp(const CPDPduIntp&) = delete;
   CPDPduIntp& operator=(const CPDPduIntp&) = delete;
   ~CPDPduIntp() override;
@@ -51,6 +64,9 @@ class CPDPduIntp : public CPDIntp {
   // bytes or length 0. Deleted as any other.
   template <class T>
   static T* NewWithCopy(const unsigned char* bytes, unsigned long length);
+  // The same, made with the record's index data.
+  template <class T>
+  static T* NewWithCopy(const unsigned char* bytes, unsigned long length, const CPDPduFields& fields);
   const unsigned char* GetPduBytes() const { return m_pPduData; }
   unsigned long GetPduLength() const { return m_nPduLen; }
 
@@ -84,6 +100,8 @@ class CPDPduIntp : public CPDIntp {
   bool Play(CPDPduTarget* target);
 
  private:
+  template <class T, class... Args>
+  static T* NewInPiece(const unsigned char* bytes, unsigned long length, const Args&... args);
   // Where the bytes live, and so how they are freed.
   enum DataKind : uint8_t {
     kAllocData,   // from PDAllocMem (SetPduData)
@@ -108,15 +126,48 @@ class CPDPduIntp : public CPDIntp {
   uint32_t m_nExParam2 = 0xFFFFFFFF;
 };
 
+// Recorded PDUs are mostly a few dozen bytes, copied by the million: up to
+// 64 bytes in overlapping 16-byte moves, without a call.
+inline void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
+  if (n < 16 || n > 64) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  unsigned char head[16], tail[16];
+  std::memcpy(head, from, 16);
+  std::memcpy(tail, from + n - 16, 16);
+  if (n > 32) {
+    unsigned char second[16], third[16];
+    std::memcpy(second, from + 16, 16);
+    std::memcpy(third, from + n - 32, 16);
+    std::memcpy(to + 16, second, 16);
+    std::memcpy(to + n - 32, third, 16);
+  }
+  std::memcpy(to, head, 16);
+  std::memcpy(to + n - 16, tail, 16);
+}
+
 template <class T>
 T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length) {
+  return NewInPiece<T>(bytes, length);
+}
+
+template <class T>
+T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length, const CPDPduFields& fields) {
+  return NewInPiece<T>(bytes, length, fields);
+}
+
+template <class T, class... Args>
+T* CPDPduIntp::NewInPiece(const unsigned char* bytes, unsigned long length, const Args&... args) {
   static_assert(std::is_base_of_v<CPDPduIntp, T>);
   const unsigned long extra = bytes != nullptr ? length : 0;
   void* piece = pdintp_pool::Alloc(sizeof(T) + extra);
-  T* intp = ::new (piece) T;
+  unsigned char* in = static_cast<unsigned char*>(piece) + sizeof(T);
+  // Copied before the interpreter is made, so that the compiler can drop
+  // the constructor's stores that the bytes' fields replace.
+  if (extra != 0) CopyBytes(in, bytes, extra);
+  T* intp = ::new (piece) T(args...);
   if (extra != 0) {
-    unsigned char* in = static_cast<unsigned char*>(piece) + sizeof(T);
-    std::memcpy(in, bytes, extra);
     intp->m_pPduData = in;
     intp->m_nPduLen = static_cast<uint32_t>(extra);
     intp->m_nDataKind = kInlineData;
@@ -125,17 +176,36 @@ T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length) {
 }
 
 // The groups of the family; none adds anything.
-class CPDConfigurationPduIntp : public CPDPduIntp {};
-class CPDCreationPduIntp : public CPDPduIntp {};
-class CPDDeletionPduIntp : public CPDPduIntp {};
-class CPDActionPduIntp : public CPDPduIntp {};
-class CPDDataPduIntp : public CPDPduIntp {};
-class CUFNodePduIntp : public CPDActionPduIntp {};
+class CPDConfigurationPduIntp : public CPDPduIntp {
+ public:
+  using CPDPduIntp::CPDPduIntp;
+};
+class CPDCreationPduIntp : public CPDPduIntp {
+ public:
+  using CPDPduIntp::CPDPduIntp;
+};
+class CPDDeletionPduIntp : public CPDPduIntp {
+ public:
+  using CPDPduIntp::CPDPduIntp;
+};
+class CPDActionPduIntp : public CPDPduIntp {
+ public:
+  using CPDPduIntp::CPDPduIntp;
+};
+class CPDDataPduIntp : public CPDPduIntp {
+ public:
+  using CPDPduIntp::CPDPduIntp;
+};
+class CUFNodePduIntp : public CPDActionPduIntp {
+ public:
+  using CPDActionPduIntp::CPDActionPduIntp;
+};
 
 #define PD_DECLARE_PDU_INTP(Name, Base)                                \
   class Name : public Base {                                           \
    public:                                                             \
     Name() = default;                                                  \
+    explicit Name(const CPDPduFields& f) : Base(f) {}                  \
     ~Name() override = default;                                        \
     bool Interpret(CPDPduTarget* target) override { return Play(target); } \
   }
@@ -199,6 +269,7 @@ PD_DECLARE_PDU_INTP(CPDUnknownPduIntp, CPDPduIntp);
 class CUFNodeCommandPduIntpEx : public CUFNodePduIntp {
  public:
   CUFNodeCommandPduIntpEx();
+  explicit CUFNodeCommandPduIntpEx(const CPDPduFields& f) : CUFNodePduIntp(f) { SetStopped(); }
   ~CUFNodeCommandPduIntpEx() override = default;
   bool Interpret(CPDPduTarget* target) override { return Play(target); }
   virtual bool GetStatus(CVideoStatus& status) {
@@ -214,6 +285,11 @@ class CUFNodeCommandPduIntpEx : public CUFNodePduIntp {
   CUFNodeCommandPduIntpEx(unsigned long docId, unsigned long pageId, unsigned long objectId);
 
  private:
+  void SetStopped() {
+    m_oStatus.m_nScene = QVX_VIDEO_SCENE_STOPPED;
+    m_oStatus.m_nReserved = 0;
+    m_oStatus.m_oPos = 0;
+  }
   CVideoStatus m_oStatus;
 };
 

@@ -31,9 +31,7 @@ struct IntpSource {
   const unsigned char* bytes;
   unsigned long length;
   bool copy;
-  uint32_t time;
-  uint8_t type, eventType, flag;
-  uint32_t docId, pageId, objId, param1, param2;
+  CPDPduFields fields;
 };
 
 // The action a full decode of the recorded PDU as Pdu would leave: 0 (a
@@ -91,19 +89,7 @@ template <class Pdu>
 // go: a block makes millions, so the fields are written once each.
 template <class T>
 CPDPduIntp* Make(const IntpSource& pdu) {
-  T* intp = CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
-  intp->SetType(pdu.type);
-  intp->SetTime(pdu.time);
-  intp->SetDirty(1);
-  intp->SetDocID(pdu.docId);
-  intp->SetPageID(pdu.pageId);
-  intp->SetObjectID(pdu.objId);
-  intp->SetExParam0(pdu.objId);
-  intp->SetExParam1(pdu.param1);
-  intp->SetExParam2(pdu.param2);
-  intp->SetEventType(pdu.eventType);
-  intp->SetFlag(pdu.flag);
-  return intp;
+  return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length, pdu.fields);
 }
 
 CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
@@ -192,8 +178,8 @@ CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* MakeIntp(const IntpSource& pdu) {
-  switch (pdu.type) {
+[[gnu::always_inline]] inline CPDPduIntp* MakeIntp(const IntpSource& pdu) {
+  switch (pdu.fields.type) {
     case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
     case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu));
     case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu));
@@ -215,20 +201,22 @@ CPDPduIntp* MakeIntp(const IntpSource& pdu) {
     case PD_PDU_TYPE_ANIMEVENT: return Make<CPDAnimEventPduIntp>(pdu);
     case 32: return Make<CUFNodeCreatePduIntp>(pdu);
     case PD_PDU_TYPE_NODE_COMMAND:
-      if (pdu.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
+      if (pdu.fields.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
       return Make<CUFNodeCommandPduIntp>(pdu);
     case 35: return Make<CUFNodePubDataPduIntp>(pdu);
     case 36: return Make<CUFNodePubDataRoomPduIntp>(pdu);
     case 37: return Make<CUFNodePrivatePduIntp>(pdu);
     case PD_PDU_TYPE_DOCUMENTSETTINGS: return Make<CPDDocumentSettingsPduIntp>(pdu);
-    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, pdu.eventType);
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, pdu.fields.eventType);
     default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
 }
 
-// A new interpreter filled with the record's data, or null.
-CPDPduIntp* MakeFilled(IntpSource& pdu) {
-  pdu.eventType = FoldEventType(pdu.eventType);
+// A new interpreter filled with the record's data, or null. Inline in the
+// walk: the fields then go from the view to the interpreter without a
+// copy of the record's data on the stack between.
+[[gnu::always_inline]] inline CPDPduIntp* MakeFilled(IntpSource& pdu) {
+  pdu.fields.eventType = FoldEventType(pdu.fields.eventType);
   return MakeIntp(pdu);
 }
 
@@ -246,8 +234,8 @@ bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
   CQVXIndexRecordView view;
   while (view.Read(p, static_cast<unsigned long>(end - p))) {
     const CQVXPayLoadView& v = view.payload;
-    IntpSource pdu{v.data, v.dataLength, true, view.time, v.type, v.eventType,
-                   v.flag, v.docId, v.pageId, v.objId, v.param1, v.param2};
+    IntpSource pdu{v.data, v.dataLength, true,
+                   {view.time, v.type, v.eventType, v.flag, v.docId, v.pageId, v.objId, v.param1, v.param2}};
     p += view.size;
     if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
   }
@@ -260,10 +248,10 @@ bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
   IntpSource pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
-                 record.m_nTime, payload.m_nType, payload.m_nEventType, payload.m_nFlag, payload.m_nDocID,
-                 payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2};
+                 {record.m_nTime, payload.m_nType, payload.m_nEventType, payload.m_nFlag, payload.m_nDocID,
+                  payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2}};
   CPDPduIntp* intp = MakeFilled(pdu);
-  payload.m_nEventType = pdu.eventType;
+  payload.m_nEventType = pdu.fields.eventType;
   if (intp != nullptr && !pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
     payload.m_oData.Detach();
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
@@ -129,6 +130,50 @@ TEST(PduIntp, NodeCommandExKeepsAMediaStatus) {
   EXPECT_EQ(pause.GetExParam0(), 0xFFFFFFFFu);
   pause.GetStatus(back);
   EXPECT_EQ(back.m_nScene, 2u);
+}
+
+// Lengths about every width the copy moves by: short, one to four 16-byte
+// moves (overlapping), and beyond.
+TEST(PduIntp, NewWithCopyHoldsEveryByteOfAnyLength) {
+  for (unsigned long n : {1ul, 2ul, 15ul, 16ul, 17ul, 24ul, 31ul, 32ul, 33ul, 47ul, 48ul, 49ul, 63ul, 64ul, 65ul,
+                          100ul, 1000ul}) {
+    SCOPED_TRACE(n);
+    std::vector<unsigned char> bytes(n);
+    for (unsigned long k = 0; k < n; ++k) bytes[k] = static_cast<unsigned char>(k * 7 + 3);
+    std::unique_ptr<CPDPduIntp> i(CPDPduIntp::NewWithCopy<CPDPageSwitchToPduIntp>(bytes.data(), n));
+    bytes.assign(n, 0);  // the copy is the interpreter's own
+    ASSERT_EQ(i->GetPduLength(), n);
+    for (unsigned long k = 0; k < n; ++k) ASSERT_EQ(i->GetPduBytes()[k], static_cast<unsigned char>(k * 7 + 3)) << k;
+  }
+}
+
+TEST(PduIntp, NewWithCopyOfARecordsDataFillsEveryField) {
+  const CPDPduFields f{1000, 4, 8, 2, 0x10000, 3, 77, 11, 12};
+  const unsigned char bytes[] = {5, 6, 7};
+  std::unique_ptr<CPDPduIntp> i(CPDPduIntp::NewWithCopy<CPDAnnotationDeletePduIntp>(bytes, 3, f));
+  EXPECT_EQ(i->GetTime(), 1000u);
+  EXPECT_EQ(i->GetType(), 4);
+  EXPECT_EQ(i->GetEventType(), 8);
+  EXPECT_EQ(i->GetFlag(), 2);
+  EXPECT_EQ(i->GetDocID(), 0x10000u);
+  EXPECT_EQ(i->GetPageID(), 3u);
+  EXPECT_EQ(i->GetObjectID(), 77u);
+  EXPECT_EQ(i->GetExParam0(), 77u);  // the object id
+  EXPECT_EQ(i->GetExParam1(), 11u);
+  EXPECT_EQ(i->GetExParam2(), 12u);
+  EXPECT_EQ(i->GetDirty(), 1);
+  EXPECT_EQ(i->GetIndex(), 0xFFFFFFFFu);
+  ASSERT_EQ(i->GetPduLength(), 3u);
+  EXPECT_EQ(i->GetPduBytes()[2], 7);
+
+  // A node command made so starts stopped at 0, as one made empty.
+  std::unique_ptr<CUFNodeCommandPduIntpEx> ex(CPDPduIntp::NewWithCopy<CUFNodeCommandPduIntpEx>(nullptr, 0, f));
+  CVideoStatus status;
+  ex->GetStatus(status);
+  EXPECT_EQ(status.m_nScene, 2u);
+  EXPECT_EQ(status.m_oPos.m_nPos, 0);
+  EXPECT_EQ(ex->GetPduBytes(), nullptr);
+  EXPECT_EQ(ex->GetExParam2(), 12u);
 }
 
 }  // namespace
