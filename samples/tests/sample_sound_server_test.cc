@@ -268,10 +268,10 @@ std::vector<Piece> LineUp(const std::vector<double>& sent, const std::vector<dou
   return pieces;
 }
 
-// The longest stretch of line (from its start, at block steps) that
-// stream holds sample for sample, in samples. Silent stretches match
-// anywhere and do not start one.
-size_t LongestSameStretch(std::span<const float> line, std::span<const float> stream) {
+// How much of line (in samples) stream holds sample for sample, in
+// stretches of at least min_run samples each, however far apart. Silent
+// stretches match anywhere and do not start one.
+size_t SameInStretches(std::span<const float> line, std::span<const float> stream, size_t min_run) {
   constexpr size_t kKey = 16;
   auto key = [](const float* x) {
     uint64_t h = 1469598103934665603ull;
@@ -289,17 +289,18 @@ size_t LongestSameStretch(std::span<const float> line, std::span<const float> st
   std::unordered_multimap<uint64_t, size_t> at;
   for (size_t i = 0; i + kKey <= stream.size(); ++i)
     if (!silent(&stream[i])) at.emplace(key(&stream[i]), i);
-  size_t longest = 0;
+  std::vector<bool> same(line.size(), false);
+  // From each block's start: a stretch that began earlier covers it already.
   for (size_t from = 0; from + kKey <= line.size(); from += 480) {
-    if (silent(&line[from])) continue;
+    if (same[from] || silent(&line[from])) continue;
     auto [b, e] = at.equal_range(key(&line[from]));
     for (auto it = b; it != e; ++it) {
       size_t n = 0;
       while (from + n < line.size() && it->second + n < stream.size() && line[from + n] == stream[it->second + n]) ++n;
-      longest = std::max(longest, n);
+      if (n >= min_run) std::fill_n(same.begin() + std::ptrdiff_t(from), n, true);
     }
   }
-  return longest;
+  return size_t(std::count(same.begin(), same.end(), true));
 }
 
 TEST(SoundServerLineUp, AStreamWithHolesPutInLinesUpAndOneWithBlocksLostOrAtAnotherRateDoesNot) {
@@ -340,14 +341,19 @@ TEST(SoundServerLineUp, AStreamWithHolesPutInLinesUpAndOneWithBlocksLostOrAtAnot
   EXPECT_LT(worst(dropped), 0.9);
   EXPECT_LT(worst(slow), 0.9);
 
-  // What was sent against the WAV: a stretch of blocks the same, however
-  // late it comes; none with a block in ten lost or silent.
+  // What was sent against the WAV: stretches of blocks the same, however
+  // late each comes; none with a block in ten lost or silent.
   std::vector<float> late(48 * 700, 0.0f);
-  late.insert(late.end(), sent.begin() + 48 * 1000, sent.end());
-  EXPECT_EQ(LongestSameStretch(sent, late), sent.size() - 48 * 1000);
-  EXPECT_LT(LongestSameStretch(sent, dropped), size_t(48) * 100);
-  EXPECT_LT(LongestSameStretch(sent, zeroed), size_t(48) * 100);
-  EXPECT_LT(LongestSameStretch(sent, slow), size_t(48) * 10);
+  late.insert(late.end(), sent.begin() + 48 * 1000, sent.begin() + 48 * 1500);
+  late.insert(late.end(), 48 * 90, 0.0f);
+  late.insert(late.end(), sent.begin() + 48 * 1500, sent.begin() + 48 * 1700);
+  late.insert(late.end(), sent.begin() + 48 * 2000, sent.end());
+  const size_t stretch = 48 * 120;
+  EXPECT_EQ(SameInStretches(sent, late, stretch), size_t(48) * (500 + 200 + 1000));
+  EXPECT_EQ(SameInStretches(sent, holed, stretch), 0u);  // quantised: no longer the same
+  EXPECT_EQ(SameInStretches(sent, dropped, stretch), 0u);
+  EXPECT_EQ(SameInStretches(sent, zeroed, stretch), 0u);
+  EXPECT_EQ(SameInStretches(sent, slow, stretch), 0u);
 }
 
 TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsThePlayersStreamSentThem) {
@@ -430,11 +436,12 @@ TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsThePlayersStr
   const std::vector<float> wav_line = WithoutHoles(wav);
   const std::vector<float> heard_line = WithoutHoles(std::span(heard).subspan(play_start));
   ASSERT_GE(wav_line.size(), size_t(48) * 2000) << "the WAV output holds no line";
-  // The engine's real-time sound is its headless sound wherever its jitter
-  // buffer was not starved: a quarter second of the line at least, sample
-  // for sample (a block in ten lost or silent leaves none that long).
-  const size_t same = LongestSameStretch(wav, stream);
-  EXPECT_GE(same, size_t(48) * 250) << "the stream never sends the line as the WAV has it";
+  // The engine's real-time sound is its headless sound until its jitter
+  // buffer is starved (after which its decoder's state may differ for
+  // good): a stretch of the line sample for sample, longer than a block in
+  // ten lost or silent leaves.
+  const size_t same = SameInStretches(wav, stream, 48 * 120);
+  EXPECT_GT(same, 0u) << "the stream never sends the line as the WAV has it";
   ASSERT_GE(heard_line.size(), size_t(48) * 2000);
   const double heard_rms = Rms(std::span(heard_line).first(size_t(48) * 2000));
   const double wav_rms = Rms(std::span(wav_line).first(size_t(48) * 2000));
