@@ -31,6 +31,18 @@ class Locked {
 
 class PulseBackend;
 
+std::mutex g_tapMu;
+std::atomic<bool> g_tapSet{false};
+PulseWriteTap& Tap() {
+  static PulseWriteTap* tap = new PulseWriteTap;
+  return *tap;
+}
+void TapWrite(const void* stream, const float* interleaved, size_t frames, uint32_t channels) {
+  if (!g_tapSet.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(g_tapMu);
+  if (Tap()) Tap()(stream, interleaved, frames, channels);
+}
+
 // Runs an operation to its end.
 void Await(Locked& lock, pa_operation* op) {
   if (!op) return;
@@ -230,6 +242,7 @@ class PulseUnit : public AudioUnit {
       done += n;
     }
     ApplyGain(out, samples, self->gain_.load());
+    TapWrite(self, out, frames, self->format_.channels);
     pa_stream_write(s, out, frames * frame, nullptr, 0, PA_SEEK_RELATIVE);
     // What was just written is heard after all that is queued before it
     // and the sink's own delay.
@@ -483,6 +496,12 @@ std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name) {
   auto backend = std::make_unique<PulseBackend>();
   if (!backend->Connect(client_name)) return nullptr;
   return backend;
+}
+
+void SetPulseWriteTapForTesting(PulseWriteTap tap) {
+  std::lock_guard lock(g_tapMu);
+  Tap() = std::move(tap);
+  g_tapSet.store(bool(Tap()), std::memory_order_release);
 }
 
 }  // namespace platform::audio

@@ -3,6 +3,9 @@
 // server's; render and input callbacks run on the loop's thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,5 +15,12 @@ namespace platform::audio {
 
 // Null when no server answers (it is never started for us).
 std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name);
+
+// Tests: sees what each playback stream hands the server, as sent (after
+// its gain), on the main loop's thread; stream tells the streams apart.
+// Empty: none. What the server then plays can be checked against it.
+using PulseWriteTap =
+    std::function<void(const void* stream, const float* interleaved, size_t frames, uint32_t channels)>;
+void SetPulseWriteTapForTesting(PulseWriteTap tap);
 
 }  // namespace platform::audio
