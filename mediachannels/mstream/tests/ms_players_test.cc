@@ -292,12 +292,12 @@ TEST_F(MsPlayersTest, TheStallCheckForcesPendingDataOnceWhenPacketsStop) {
 // Pictures arrive on an engine thread while the host adds and removes the
 // renderer on the main thread.
 TEST_F(MsPlayersTest, PicturesOnAnEngineThreadRaceNoRendererChange) {
+  Sample sample;  // outlives the player, which keeps the picture on show
   CMediaStreamVideoPlay video(&services, msfake::Functions());
   video.SetPlayReady(1);
   Feed(video, 98, 7);
   std::atomic<bool> stop{false};
   std::thread engine([&] {
-    Sample sample;
     while (!stop.load()) video.DeliverImage(&sample);
   });
   const tagMSRenderInfo info = Info(7);
