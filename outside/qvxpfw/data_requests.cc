@@ -96,6 +96,7 @@ void DataRequests::DeliverAnswers() {
         ends.erase(a.index);
       }
     }
+    if (on_answer) on_answer(a.index, a.kind, a.bytes);
     plugins_.CheckAnswer(a.index, p.sink->OnDataIndication(a.channel, sub_code, a.kind,
                                                            static_cast<uint32_t>(a.bytes.size()), a.bytes.data()));
   }

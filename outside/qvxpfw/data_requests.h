@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <span>
 #include <vector>
@@ -33,6 +34,9 @@ class DataRequests {
   // there: its last answer of that pass carries sub code 2002, or, with
   // none, an empty record with sub code 2002 follows.
   void EndJumpAfterAnswers(size_t index);
+
+  // Told of every answer record as it is handed over (plug-in, kind, bytes).
+  std::function<void(size_t index, uint32_t kind, std::span<const uint8_t> bytes)> on_answer;
 
  private:
   struct Answer {

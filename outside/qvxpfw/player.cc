@@ -69,6 +69,9 @@ Player::Player(Recording recording, Config config)
       requests_(std::make_unique<DataRequests>(recording_, *plugins_, loop_)) {
   end_time_ = recording_.LastRecordTime();
   play_end_ = config_.until_ms.value_or(end_time_);
+  requests_->on_answer = [this](size_t index, uint32_t kind, std::span<const uint8_t> bytes) {
+    if (on_answered) on_answered(plugins_->at(index).status.id, kind, bytes);
+  };
   pending_snapshots_ = config_.snapshot_times_ms;
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
   pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()), pending_snapshots_.end());

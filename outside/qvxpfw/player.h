@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,9 @@ class Player {
   std::function<void(uint32_t ms)> on_time;
   // Told of every record handed to a plug-in (channel id, time, sub code).
   std::function<void(uint32_t channel, uint32_t time, uint32_t sub_code)> on_delivered;
+  // Told of every record handed to a plug-in in answer to its data
+  // requests (channel id, kind, the record).
+  std::function<void(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes)> on_answered;
 
  private:
   Player(Recording recording, Config config);

@@ -28,6 +28,15 @@ bool QueuedVoice(uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes
   return channel == kVoipChannel && MediaPacket(kind, bytes, raw);
 }
 
+// The streamed movie's packets: the jump command starts its decoding
+// afresh, and it fetches the pictures from the key frame before the jump
+// time itself, so those handed before that command would only be decoded
+// to be thrown away.
+bool StreamPacket(uint32_t, uint32_t kind, std::span<const uint8_t> bytes) {
+  CPSESendRawPDU raw;
+  return MediaPacket(kind, bytes, raw);
+}
+
 uint32_t Big32(const uint8_t* d) { return (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3]; }
 uint32_t Little32(const uint8_t* d) { return (uint32_t{d[3]} << 24) | (uint32_t{d[2]} << 16) | (uint32_t{d[1]} << 8) | d[0]; }
 
@@ -169,6 +178,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
        // It fetches the pictures from the key frame before the jump time
        // to it; the later ones reach it at their times.
        p.jump_window_ms = 1;
+       p.dropped_by_jump = &StreamPacket;
        return p;
      }()},
     {"qvxaudio",

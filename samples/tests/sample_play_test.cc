@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/plugin_policy.h"
@@ -1338,6 +1340,73 @@ TEST_F(SamplePlayTest, TheStreamedMovieKeepsItsTimesThroughJumpsAndPauses) {
   player_->Jump(kStart + 9000);
   platform::RunLoop::Current().RunFor(100ms);
   EXPECT_TRUE(in_time(shown(), kStart + 9000)) << "frame " << shown() << ", " << StreamFrameDue(kStart + 9000) << " due";
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+}  // namespace
+
+namespace {
+
+// A jump into the streamed movie on the test's clock: the host hands the
+// channel none of the movie's packets before the jump command (which
+// starts its decoding afresh), and the channel decodes only the pictures
+// from the key frame of the one due at the jump time (every picture of the
+// sample's movie is one) up to those recorded by then: the due picture and
+// the next, recorded a picture lead before its time. The due one shows.
+TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFrame) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
+  constexpr uint32_t kStreamChannel = qvxstream::kStreamChannel;
+  ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
+  auto run_to = [&](uint32_t t) {
+    if (player_->PlayTime() < t)
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+  };
+  // The stream's picture: the part of the document view that changes while
+  // the stream plays.
+  size_t doc = 0;
+  while (player_->player_window().channel_view(doc) != nullptr &&
+         player_->player_window().channel_title(doc) != "Document")
+    ++doc;
+  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
+  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
+  run_to(kStart + 900);
+  const platform::gfx::Image a = player_->window().Snapshot();
+  run_to(kStart + 1500);
+  const platform::gfx::Image b = player_->window().Snapshot();
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
+    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  size_t handed = 0;            // records of the movie's time handed by the jump
+  std::set<uint32_t> pictures;  // RTP time stamps of the packets fetched
+  uint32_t latest = 0;          // the latest record time among them
+  player_->on_delivered = [&](uint32_t channel, uint32_t time, uint32_t) {
+    handed += channel == kStreamChannel && time != kStart;  // its range and index come at its start
+  };
+  player_->on_answered = [&](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+    CPSESendRawPDU raw;
+    if (channel != kStreamChannel || kind != QVX_PSE_SEND_CC_RAW_DATA ||
+        QVXPduFromBytes(raw, bytes.data(), bytes.size()) != 1 || (raw.GetFlags() & 0x40) == 0 || raw.GetDataLen() < 12)
+      return;
+    const uint8_t* d = raw.GetData();
+    pictures.insert((uint32_t{d[4]} << 24) | (uint32_t{d[5]} << 16) | (uint32_t{d[6]} << 8) | d[7]);
+    latest = std::max(latest, raw.GetTimeStamp());
+  };
+  const uint32_t target = kStart + 3800;
+  player_->Jump(target);
+  EXPECT_EQ(handed, 0u) << "packets handed before the jump command";
+  platform::RunLoop::Current().RunFor(10ms);
+  player_->on_delivered = nullptr;
+  player_->on_answered = nullptr;
+  EXPECT_EQ(pictures.size(), 2u) << "pictures fetched after the jump, the last recorded at " << latest;
+  const auto p = player_->window().Snapshot().PixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+  const int shown = mkclip::FrameFromColour(p.r, p.g, p.b);
+  EXPECT_EQ(shown, StreamFrameDue(player_->PlayTime())) << "at " << player_->PlayTime() << " ms";
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 

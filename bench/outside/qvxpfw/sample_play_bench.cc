@@ -9,6 +9,7 @@
 // cameras:0 a copy of it without its camera and media-stream channels,
 // what the rest costs. Both are held to the same goals.
 // And from inside the shared application (BM_ShareInWindow).
+// And a jump into the streamed movie, to its due picture (BM_StreamJumpInWindow).
 //
 // And as a user converts it: played headless on a manual clock from start
 // to end, its voices into a WAV file and its eight snapshots into PNGs
@@ -20,6 +21,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,15 +32,18 @@
 #include <vector>
 
 #include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/audio/audio_device.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
-#include "outside/qvxpfw/player_window.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_records.h"
+#include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxstream/stream_records.h"
 
 namespace {
 
@@ -266,5 +273,121 @@ void BM_JumpIntoShare(benchmark::State& state) {
   platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_JumpIntoShare)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A jump into the streamed movie as a user makes it: in a GTK window on the
+// real clock, playing, from a second into the movie to 3 s or more into it
+// by turns. The time measured runs from the jump to the first window
+// snapshot whose stream picture is the one due at the play time then
+// (within 40 ms; the snapshots are taken back to back, so their own cost
+// bounds how finely it is seen). Goal: 100 ms. The counter stream_records
+// is the media-stream records each jump hands over at once (those the
+// channel fetches come after).
+void BM_StreamJumpInWindow(benchmark::State& state) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
+  platform::RunLoop::ResetForTesting();
+  if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
+    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
+    return;
+  }
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  // The movie frame the stream's picture of play time t carries.
+  const auto due = [](uint32_t t) {
+    if (t < kStart) return -1;
+    uint32_t k = qvxcams::FrameAt(t - kStart);
+    while (qvxcams::FrameTime(k) > t - kStart) --k;
+    return int(qvxstream::MovieFrameAt(qvxcams::FrameTime(k), QVX_SAMPLE_MOVIE_FPS));
+  };
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = false;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    const auto play_to = [&](uint32_t t) {
+      for (int i = 0; i < 6000 && player->PlayTime() < t; ++i) loop.RunFor(10ms);
+      return player->PlayTime() >= t;
+    };
+    player->Play(kStart + 500);
+    // The stream's picture: the part of the document view that changes
+    // while the stream plays.
+    size_t doc = 0;
+    while (player->player_window().channel_view(doc) != nullptr &&
+           player->player_window().channel_title(doc) != "Document")
+      ++doc;
+    platform::ui::View* view = player->player_window().channel_view(doc);
+    if (view == nullptr || !play_to(kStart + 900)) {
+      state.SkipWithError("the play did not start");
+      return;
+    }
+    const platform::gfx::Image a = player->window().Snapshot();
+    play_to(kStart + 1500);
+    const platform::gfx::Image b = player->window().Snapshot();
+    const platform::gfx::Rect box = view->ConvertRectToWindow(view->bounds());
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = int(box.origin.y); y < int(box.max_y()); ++y)
+      for (int x = int(box.origin.x); x < int(box.max_x()); ++x) {
+        const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+        if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    if (x1 - x0 < 20 || y1 - y0 < 20) {
+      state.SkipWithError("the stream's picture does not change in the document view");
+      return;
+    }
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    size_t stream_records = 0;
+    player->on_delivered = [&](uint32_t channel, uint32_t, uint32_t) {
+      stream_records += channel == qvxstream::kStreamChannel;
+    };
+    const uint32_t targets[] = {kStart + 3000, kStart + 3800, kStart + 5300, kStart + 9000};
+    size_t k = 0, jumps = 0, looks = 0;
+    double jump_call = 0;
+    for (auto _ : state) {
+      player->Jump(kStart + 1000);
+      play_to(kStart + 1300);
+      const uint32_t target = targets[k++ % 4];
+      const size_t before = stream_records;
+      const auto start = std::chrono::steady_clock::now();
+      player->Jump(target);
+      jump_call += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      jumps += stream_records - before;
+      bool seen = false;
+      for (int i = 0; i < 3000 && !seen; ++i) {
+        ++looks;
+        const uint32_t t = player->PlayTime();
+        const auto p = player->window().Snapshot().PixelAt(cx, cy);
+        const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
+        seen = t >= target && n >= due(t - 40) && n <= due(t + 40);
+        if (!seen) loop.RunFor(1ms);
+      }
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (!seen) {
+        state.SkipWithError("the due picture never showed after a jump");
+        break;
+      }
+    }
+    state.counters["stream_records"] = benchmark::Counter(double(jumps), benchmark::Counter::kAvgIterations);
+    // The jump call's own share of the time, and the snapshots taken.
+    state.counters["jump_call_ms"] = benchmark::Counter(1000 * jump_call, benchmark::Counter::kAvgIterations);
+    state.counters["snapshots"] = benchmark::Counter(double(looks), benchmark::Counter::kAvgIterations);
+    player->on_delivered = nullptr;
+    player.reset();
+  }
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_StreamJumpInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

@@ -1671,6 +1671,34 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_EQ(PolicyFor("qvxpd").dropped_by_jump, nullptr);
     EXPECT_EQ(PolicyFor("qvxchat").dropped_by_jump, nullptr);
   }
+  // The streamed movie's jump command starts its decoding afresh and it
+  // fetches the pictures it needs: a jump hands it none of its packets, but
+  // its index, its range and its recorded commands (a pause) it gets.
+  {
+    const auto dropped = PolicyFor("qvxmstream").dropped_by_jump;
+    ASSERT_NE(dropped, nullptr);
+    const auto raw = [](uint16_t flags) {
+      CPSESendRawPDU pdu(1);
+      const uint8_t payload[] = {0x80, 98, 0, 1};
+      pdu.Set(0, 343000, flags, payload);
+      return QVXPduToBytes(pdu);
+    };
+    struct Drop {
+      uint32_t kind;
+      std::vector<uint8_t> bytes;
+      bool dropped;
+    } drops[] = {
+        {QVX_PSE_SEND_CC_RAW_DATA, raw(0x40), true},  // a picture's packet
+        {QVX_PSE_SEND_CC_RAW_DATA, raw(0), false},    // a recorded command
+        {QVX_PSE_SEND_CC_RAW_DATA, {0x01, 0x00}, false}, {QVX_PSE_SEND_CC_INIT_DATA, raw(0x40), false},
+        {QVX_PSE_SEND_CC_USER_DATA, raw(0x40), false},
+    };
+    for (const Drop& d : drops) {
+      SCOPED_TRACE(d.kind);
+      EXPECT_EQ(dropped(51, d.kind, d.bytes), d.dropped);
+    }
+    EXPECT_EQ(PolicyFor("qvxvideo").dropped_by_jump, nullptr) << "the cameras are handed theirs from a key frame";
+  }
   // The voices draw nothing: no empty box for them.
   EXPECT_FALSE(PolicyFor("qvxaudio").panel);
   // The shared screen and the media stream are asked only for the jump
