@@ -1148,10 +1148,6 @@ TEST_F(SamplePlayTest, EachClapsFlashIsShownWhenItsClickIsHeard) {
       int peak = 0;
       for (size_t f = size_t(c.ms - 300) * 48; f < size_t(c.ms + 300) * 48; ++f)
         peak = std::max(peak, std::abs(int(sample(f))));
-      // Bob's voice (iLBC with redundancy) comes out silent in a play inside
-      // this test process, though not in the player's own (the binary
-      // tests hear his clap): his clap has nothing to be measured against.
-      if (c.who == "Bob" && peak == 0) continue;
       ASSERT_GT(peak, 4000) << "no click";
       ++measured;
       double click_ms = -1;
