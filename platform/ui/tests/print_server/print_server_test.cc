@@ -105,8 +105,11 @@ class PrintServerTest : public ::testing::Test {
         << "FileDevice Yes\n";
     cupsd_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"});
     ASSERT_NE(cupsd_, 0);
-    // An outside process: it needs real time to come up; bounded.
-    for (int i = 0; i < 300 && !Accepting(port_); ++i) std::this_thread::sleep_for(100ms);
+    // An outside process: waited for until it takes connections or ends,
+    // with a limit only a hang reaches.
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    while (!Accepting(port_) && waitpid(cupsd_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(Accepting(port_)) << "the private print server did not start: " << Log();
     server_ = "127.0.0.1:" + std::to_string(port_);
     ASSERT_EQ(RunToEnd({"/usr/sbin/lpadmin", "-h", server_, "-p", kQueue, "-E", "-v", "file:///dev/null", "-m", "raw"}),
