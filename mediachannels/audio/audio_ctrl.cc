@@ -413,11 +413,11 @@ uint32_t CAudioCtrl::TakeRecord(uint32_t channel, uint32_t kind, uint32_t length
           if (m_pDecryptor) {
             // A key other than the packets' fails them all: they are
             // dropped, and the decipher traces the stretch once.
-            if (!m_pDecryptor->Decipher(voice, m_Clear)) {
+            voice = m_pDecryptor->Decipher(voice);
+            if (voice.empty()) {
               m_nDecryptFailures.store(m_pDecryptor->failures());
               break;
             }
-            voice = m_Clear;
           }
           switch (CheckVoipPacket(voice)) {
             case VoipDamage::kForm: return QVX_MEDIA_FAIL_VOICE_FORM;

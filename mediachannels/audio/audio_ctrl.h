@@ -154,7 +154,6 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   int m_nTelSessions = 0;
   bool m_bKeyGiven = false;
   std::unique_ptr<CVoipDecipher> m_pDecryptor;  // host thread only
-  std::vector<uint8_t> m_Clear;                  // its output, reused
   std::atomic<int> m_nDecryptFailures{0};
   // Host thread: each channel fails on its own first damaged record.
   uint32_t m_nTelFailure = 0;

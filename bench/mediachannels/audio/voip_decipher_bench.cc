@@ -56,11 +56,11 @@ void BM_DecipherAndUnpack(benchmark::State& state) {
   CVoipDecipher decipher;
   decipher.Init(Key());
   size_t played = 0;
-  std::vector<uint8_t> clear;
   VoipRtpPair pair;
   for (auto _ : state) {
     for (const auto& p : packets) {
-      if (!decipher.Decipher(p, clear)) continue;
+      const std::span<const uint8_t> clear = decipher.Decipher(p);
+      if (clear.empty()) continue;
       if (UnPack2VoipData(clear, pair)) ++played;
     }
   }

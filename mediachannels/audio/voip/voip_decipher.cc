@@ -31,7 +31,7 @@ bool CVoipDecipher::Init(const tagEncrypt_key& key) {
   return true;
 }
 
-bool CVoipDecipher::Decipher(std::span<const uint8_t> payload, std::vector<uint8_t>& clear) {
+std::span<const uint8_t> CVoipDecipher::Decipher(std::span<const uint8_t> payload) {
   unsigned char* out = nullptr;
   uint32_t outLength = 0;
   // The decryptor only reads its input.
@@ -43,9 +43,15 @@ bool CVoipDecipher::Decipher(std::span<const uint8_t> payload, std::vector<uint8
     ++m_nFailures;
     if (!m_bFailing) MacWarnTrace2(kQvxVoipModule, "CAudioCtrl::OnDataIndication a VoIP payload does not decipher: dropped");
     m_bFailing = true;
-    return false;
+    return {};
   }
   m_bFailing = false;
-  clear.assign(out, out + outLength);
+  return {out, outLength};
+}
+
+bool CVoipDecipher::Decipher(std::span<const uint8_t> payload, std::vector<uint8_t>& clear) {
+  const std::span<const uint8_t> out = Decipher(payload);
+  if (out.empty()) return false;
+  clear.assign(out.begin(), out.end());
   return true;
 }

@@ -23,8 +23,11 @@ class CVoipDecipher {
   // Extended initialisation with the key's fields, stream flag 0, a
   // 0x40000-byte working buffer, key version 2 with an IV, 1 without.
   bool Init(const tagEncrypt_key& key);
-  // The clear bytes of payload into clear (its storage reused); false
-  // when it does not decipher.
+  // The clear bytes of payload, in the decryptor's own buffer: valid until
+  // the next call. Empty when it does not decipher.
+  std::span<const uint8_t> Decipher(std::span<const uint8_t> payload);
+  // The same copied into clear (its storage reused); false when it does not
+  // decipher.
   bool Decipher(std::span<const uint8_t> payload, std::vector<uint8_t>& clear);
   int failures() const { return m_nFailures; }
 
