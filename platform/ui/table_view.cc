@@ -140,10 +140,10 @@ bool TableView::Select(ItemId item) {
 void TableView::ClearSelection() { Select(kNoItem); }
 
 void TableView::SetRowHeight(double h) {
-  const double row = scroll_ / row_height_;
+  // The same row stays at the top, where it can.
+  const double row = std::round(scroll_ / row_height_);
   row_height_ = std::max(1.0, h);
-  scroll_ = -1;  // set anew, at the same row
-  SetScrollOffset(row * row_height_);
+  scroll_ = std::clamp(row * row_height_, 0.0, MaxScrollOffset());
   SetNeedsDisplay();
 }
 

@@ -235,6 +235,15 @@ TEST_F(TableViewTest, ScrollingShowsWholeRowsAtTheTop) {
   table_->SetScrollOffset(1e6);
   table_->SetFrame(gfx::Rect(0, 0, 300, 200));
   EXPECT_DOUBLE_EQ(table_->scroll_offset(), 20 * 18);
+  // Taller rows keep the row at the top where they can.
+  table_->SetScrollOffset(5 * 18);
+  table_->SetRowHeight(20);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 5 * 20);
+  table_->SetScrollOffset(1e6);  // nine of 20 shown: row 21 at the top
+  table_->SetRowHeight(30);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 21 * 30);
+  table_->SetRowHeight(10);  // eighteen shown: row 12 the last to reach the top
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 12 * 10);
 }
 
 // The wheel's pixels move the rows a whole row at a time; what is short of
