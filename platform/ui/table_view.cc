@@ -303,7 +303,8 @@ void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
   context.FillRect(gfx::Rect(0, 0, width, header_height_));
   for (size_t c = 0; c < columns_.size(); ++c) {
     gfx::Rect cell = ColumnHeaderRect(c);
-    if (c + 1 == columns_.size() && cell.max_x() < width) cell = gfx::Rect(cell.x(), 0, width - cell.x(), header_height_);
+    if (c + 1 == columns_.size() && cell.max_x() < width)
+      cell = gfx::Rect(cell.x(), 0, width - cell.x(), header_height_);
     DrawHeaderCell(context, c, cell);
   }
   context.SetFillColor(kGridLine);

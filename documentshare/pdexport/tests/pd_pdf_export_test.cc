@@ -163,7 +163,8 @@ TEST_F(PdfExportTest, PicturePagesAreFittedAndCentredOnTheFirstPagesPaper) {
     ASSERT_NE(c, nullptr);
     c->SetFillColor(platform::gfx::Color::White());
     c->FillRect(platform::gfx::Rect(0, 0, width, height));
-    c->SetFillColor(tall ? platform::gfx::Color::FromRgba8(0xD0, 0x30, 0x30) : platform::gfx::Color::FromRgba8(20, 150, 140));
+    c->SetFillColor(tall ? platform::gfx::Color::FromRgba8(0xD0, 0x30, 0x30)
+                         : platform::gfx::Color::FromRgba8(20, 150, 140));
     c->FillRect(tall ? platform::gfx::Rect(0, 0, width, height) : platform::gfx::Rect(60, 80, 600, 300));
     const auto bytes = source.Finish();
     ASSERT_TRUE(bytes);
