@@ -1,5 +1,6 @@
 #include "documentshare/pdexport/pd_pdf_export.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "documentshare/dvsrc/dv_app.h"
@@ -39,7 +40,11 @@ class DrawingState {
   CDvApp::ActiveDoc active_;
 };
 
-bool DrawPage(CPDDocument& doc, unsigned short number, platform::gfx::PdfWriter& writer, std::string* error) {
+// The page onto a PDF page of paper's size (points); 0 x 0: the page's own.
+// A page of another size is drawn fitted and centred on it, as a print
+// puts it on its paper.
+bool DrawPage(CPDDocument& doc, unsigned short number, platform::gfx::Size* paper, platform::gfx::PdfWriter& writer,
+              std::string* error) {
   CPDWbPage page(&doc);
   const bool loaded = doc.GetNewPage(number, &page);
   // The document must not keep the page as its working page.
@@ -54,15 +59,22 @@ bool DrawPage(CPDDocument& doc, unsigned short number, platform::gfx::PdfWriter&
     return false;
   }
   const double width = page.GetPageWidth() / kTwipsPerPoint, height = page.GetPageHeight() / kTwipsPerPoint;
-  platform::gfx::Context* context = writer.BeginPage(width, height);
+  if (width <= 0 || height <= 0) {
+    *error = which + " has a size a PDF page cannot take";
+    return false;
+  }
+  if (paper->width <= 0 || paper->height <= 0) *paper = platform::gfx::Size{width, height};
+  platform::gfx::Context* context = writer.BeginPage(paper->width, paper->height);
   if (context == nullptr) {
     *error = which + " has a size a PDF page cannot take";
     return false;
   }
+  const double fit = std::min(paper->width / width, paper->height / height);
   // The engine draws from the top left, y down; a PDF page runs y up.
   context->Save();
-  context->Translate(0, height);
-  context->Scale(1 / kPixelsPerPoint, -1 / kPixelsPerPoint);
+  context->Translate((paper->width - width * fit) / 2, paper->height - (paper->height - height * fit) / 2);
+  context->Scale(fit / kPixelsPerPoint, -fit / kPixelsPerPoint);
+  context->ClipToRect(platform::gfx::Rect(0, 0, width * kPixelsPerPoint, height * kPixelsPerPoint));
   GraphicContext gc(context,
                     PDFloatRect{0, 0, static_cast<float>(width * kPixelsPerPoint),
                                 static_cast<float>(height * kPixelsPerPoint)},
@@ -94,13 +106,16 @@ bool PDDrawStoredDocumentAsPdf(const std::string& path, platform::gfx::PdfWriter
     return false;
   }
   DrawingState state(&doc);
+  // Every page on the paper of the first: a page imported from a picture
+  // has its picture's size, which is not the document's.
+  platform::gfx::Size paper{0, 0};
   unsigned long drawn = 0;
   for (unsigned long n = 0; n < pages; ++n) {
     // A page the document counts but holds no data for (announced by a
     // presenter and never received) is no page of the PDF: drawn it would
     // be a blank one of the default size.
     if (doc.GetPageOffset(static_cast<long>(n)) < 0) continue;
-    if (!DrawPage(doc, static_cast<unsigned short>(n), writer, error)) return false;
+    if (!DrawPage(doc, static_cast<unsigned short>(n), &paper, writer, error)) return false;
     ++drawn;
   }
   if (drawn == 0) *error = "\"" + path + "\" holds no page";

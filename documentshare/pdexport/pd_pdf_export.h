@@ -1,8 +1,10 @@
 // A stored document as PDF: each page drawn by the document engine onto a
-// PDF page of the page's own size (twips / 20 points), so shapes, pictures
+// PDF page of the first page's size (twips / 20 points), so shapes, pictures
 // and text stay what the engine drew (paths, images, text runs) instead of
-// one picture of the page. The page's annotations are drawn over it, as the
-// document view shows them.
+// one picture of the page. A page of another size (a picture page keeps its
+// picture's) is fitted and centred on it, as a print puts it on its paper.
+// The page's annotations are drawn over it, as the document view shows
+// them.
 #pragma once
 
 #include <string>

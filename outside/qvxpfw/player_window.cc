@@ -20,6 +20,7 @@
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/styled_text_view.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -97,6 +98,8 @@ class PlayerWindow::PanelView : public platform::ui::View {
     if (policy_.fits_content) s.aspect = content_aspect_;
     s.holds_nothing = !policy_.main_area && HoldsNothing();
     if (!s.holds_nothing) s.whole_height = WholeHeight();
+    if (const platform::ui::TableView* table = policy_.main_area ? nullptr : FindTable(body_))
+      s.crowded_height = kTitleHeight + table->header_height() + table->row_height();
     return s;
   }
   // For a panel read as a whole: its height with its text shown whole at
@@ -176,6 +179,13 @@ class PlayerWindow::PanelView : public platform::ui::View {
     // lines: its end, where the reader is kept, then has a whole line at
     // the top. The text's own scrolling stays as it is.
     if (policy_.main_area) return;
+    // A table likewise on whole rows under its titles.
+    if (const platform::ui::TableView* table = FindTable(body_)) {
+      const double rows = height - table->header_height();
+      const double row = table->row_height();
+      if (rows > row) body_->SetFrame(Rect(0, kTitleHeight, width, height - std::fmod(rows, row)));
+      return;
+    }
     platform::ui::StyledTextView* text = FindText(body_);
     if (text == nullptr || text->storage().length() == 0) return;
     const double line = text->RectForRange(0, 1).size.height;
@@ -195,6 +205,13 @@ class PlayerWindow::PanelView : public platform::ui::View {
     for (platform::ui::View* v : view->subviews()) {
       if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;
       if (platform::ui::StyledTextView* text = FindText(v)) return text;
+    }
+    return nullptr;
+  }
+  static platform::ui::TableView* FindTable(platform::ui::View* view) {
+    for (platform::ui::View* v : view->subviews()) {
+      if (auto* table = dynamic_cast<platform::ui::TableView*>(v)) return table;
+      if (platform::ui::TableView* table = FindTable(v)) return table;
     }
     return nullptr;
   }
@@ -803,10 +820,30 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
     }
   }
   if (shrinkable > 0 && kept + shrinkable * kMinPanelHeight > free_h) {
-    const double shrunk = std::clamp((free_h - kept) / shrinkable, kCrowdedPanelHeight, kMinPanelHeight);
+    // A panel whose own crowded least is more than the others' share keeps
+    // it; the rest shrink alike in what is left.
+    std::vector<bool> own(sides.size(), false);
+    double rest = free_h - kept, alike = shrinkable;
+    double shrunk = kMinPanelHeight;
+    for (bool changed = true; changed;) {
+      changed = false;
+      shrunk = alike > 0 ? std::clamp(rest / alike, kCrowdedPanelHeight, kMinPanelHeight) : kMinPanelHeight;
+      for (size_t k = 0; k < sides.size(); ++k) {
+        const Slot& s = slots[sides[k]];
+        if (fixed[k] || own[k] || s.min_height > 0 || s.whole_height > 0) continue;
+        const double crowded = std::min(s.crowded_height, kMinPanelHeight);
+        if (crowded > shrunk) {
+          own[k] = true;
+          rest -= crowded;
+          alike -= 1;
+          changed = true;
+        }
+      }
+    }
     for (size_t k = 0; k < sides.size(); ++k) {
       const Slot& s = slots[sides[k]];
-      if (!fixed[k] && s.min_height <= 0 && s.whole_height <= 0) least[k] = shrunk;
+      if (!fixed[k] && s.min_height <= 0 && s.whole_height <= 0)
+        least[k] = own[k] ? std::min(s.crowded_height, kMinPanelHeight) : shrunk;
     }
   }
   double free_share = total;

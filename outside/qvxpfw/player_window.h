@@ -86,6 +86,10 @@ class PlayerWindow {
     double aspect = 0;
     // A side panel never lower than this (0: kMinPanelHeight).
     double min_height = 0;
+    // The least a crowded column shrinks this side panel to, when more
+    // than the others get (0: kCrowdedPanelHeight): a table's title row
+    // and one row.
+    double crowded_height = 0;
     // A side panel of text holding nothing yet: only its title, so the
     // panels that hold something get the room.
     bool holds_nothing = false;

@@ -140,8 +140,10 @@ bool TableView::Select(ItemId item) {
 void TableView::ClearSelection() { Select(kNoItem); }
 
 void TableView::SetRowHeight(double h) {
+  // The same row stays at the top, where it can.
+  const double row = std::round(scroll_ / row_height_);
   row_height_ = std::max(1.0, h);
-  SetScrollOffset(scroll_);
+  scroll_ = std::clamp(row * row_height_, 0.0, MaxScrollOffset());
   SetNeedsDisplay();
 }
 
@@ -163,17 +165,42 @@ size_t TableView::RowAtPoint(gfx::Point p) const {
   return row < rows_.size() ? row : SIZE_MAX;
 }
 
+size_t TableView::WholeRowsShown() const {
+  const double visible = std::max(0.0, bounds().height() - header_height_);
+  return std::max<size_t>(1, static_cast<size_t>(std::floor(visible / row_height_)));
+}
+
 double TableView::MaxScrollOffset() const {
-  double content = double(rows_.size()) * row_height_;
-  double visible = std::max(0.0, bounds().height() - header_height_);
-  return std::max(0.0, content - visible);
+  const size_t shown = WholeRowsShown();
+  return rows_.size() > shown ? double(rows_.size() - shown) * row_height_ : 0.0;
 }
 
 void TableView::SetScrollOffset(double offset) {
-  double clamped = std::clamp(offset, 0.0, MaxScrollOffset());
+  const double row = std::round(offset / row_height_) * row_height_;
+  const double clamped = std::clamp(row, 0.0, MaxScrollOffset());
   if (clamped == scroll_) return;
   scroll_ = clamped;
   SetNeedsDisplay();
+}
+
+void TableView::FrameChanged(const gfx::Rect&) {
+  // Another height shows another number of whole rows.
+  SetScrollOffset(scroll_);
+}
+
+void TableView::SetShowsScrollBar(bool shows) {
+  if (shows == shows_scroll_bar_) return;
+  shows_scroll_bar_ = shows;
+  SetNeedsDisplay();
+}
+
+gfx::Rect TableView::ScrollThumbRect() const {
+  const double max = MaxScrollOffset();
+  if (!shows_scroll_bar_ || max <= 0) return {};
+  const double h = std::max(0.0, bounds().height() - header_height_);
+  const double thumb = std::clamp(h * h / (h + max), std::min(16.0, h), h);
+  const double y = header_height_ + (h - thumb) * scroll_ / max;
+  return gfx::Rect(bounds().width() - kScrollBarWidth + 1, y, kScrollBarWidth - 2, thumb);
 }
 
 void TableView::SetHeaderHeight(double h) {
@@ -249,9 +276,11 @@ void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
   context.SetFillColor(gfx::Color::White());
   context.FillRect(gfx::Rect(0, 0, width, height));
 
-  // Rows, under the header.
+  // Rows, under the header, clear of the scroll bar.
+  const gfx::Rect thumb = ScrollThumbRect();
+  const double bar = thumb.IsEmpty() ? 0.0 : kScrollBarWidth;
   context.Save();
-  const gfx::Rect rows_clip(0, header_height_, width, std::max(0.0, height - header_height_));
+  const gfx::Rect rows_clip(0, header_height_, std::max(0.0, width - bar), std::max(0.0, height - header_height_));
   context.ClipToRect(rows_clip);
   HighlightSelectionInClipRect(context, rows_clip);
   size_t first = row_height_ > 0 ? static_cast<size_t>(scroll_ / row_height_) : 0;
@@ -260,11 +289,24 @@ void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
     DrawRow(context, row, rows_clip);
   }
   context.Restore();
+  if (!thumb.IsEmpty()) {
+    context.SetFillColor(kScrollTrack);
+    context.FillRect(gfx::Rect(width - kScrollBarWidth, header_height_, kScrollBarWidth, rows_clip.height()));
+    context.SetFillColor(kScrollThumb);
+    context.FillRect(thumb);
+  }
 
-  // Header, with a line under it and between the columns.
+  // Header, with a line under it and between the columns. The last
+  // column's title reaches the right edge: a view wider than its columns
+  // shows no empty title cell after them.
   context.SetFillColor(kHeaderFill);
   context.FillRect(gfx::Rect(0, 0, width, header_height_));
-  for (size_t c = 0; c < columns_.size(); ++c) DrawHeaderCell(context, c, ColumnHeaderRect(c));
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    gfx::Rect cell = ColumnHeaderRect(c);
+    if (c + 1 == columns_.size() && cell.max_x() < width)
+      cell = gfx::Rect(cell.x(), 0, width - cell.x(), header_height_);
+    DrawHeaderCell(context, c, cell);
+  }
   context.SetFillColor(kGridLine);
   context.FillRect(gfx::Rect(0, header_height_ - 1, width, 1));
 }
@@ -316,7 +358,12 @@ bool TableView::MouseUp(const MouseEvent&) {
 }
 
 bool TableView::ScrollWheel(const ScrollEvent& e) {
-  SetScrollOffset(scroll_ - e.delta_y);
+  wheel_rest_ -= e.delta_y;
+  const double rows = std::trunc(wheel_rest_ / row_height_);
+  wheel_rest_ -= rows * row_height_;
+  SetScrollOffset(scroll_ + rows * row_height_);
+  // What is left over towards an end already reached is no move.
+  if ((scroll_ <= 0 && wheel_rest_ < 0) || (scroll_ >= MaxScrollOffset() && wheel_rest_ > 0)) wheel_rest_ = 0;
   return true;
 }
 

@@ -107,10 +107,23 @@ class TableView : public View {
   gfx::Rect RowRect(size_t row) const;
   // The row under a point, or SIZE_MAX.
   size_t RowAtPoint(gfx::Point p) const;
-  // Scrolling, in pixels from the top of the rows.
+  // Scrolling, in pixels from the top of the rows, by whole rows: the row
+  // at the top is never cut, also at the end, where the last row is the
+  // last of the whole rows that fit (an offset is rounded to the nearest
+  // row). The wheel moves by whole rows, keeping what it has not moved yet.
   void SetScrollOffset(double offset);
   double scroll_offset() const { return scroll_; }
   double MaxScrollOffset() const;
+  // How many rows fit whole under the header (at least one).
+  size_t WholeRowsShown() const;
+  // A scroll bar along the right edge of the rows while they hold more
+  // than they show (the thumb shows where the view is); the cells keep
+  // clear of it.
+  void SetShowsScrollBar(bool shows);
+  bool shows_scroll_bar() const { return shows_scroll_bar_; }
+  static constexpr double kScrollBarWidth = 6;
+  // Where the bar's thumb is, in view coordinates; empty while the rows fit.
+  gfx::Rect ScrollThumbRect() const;
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
@@ -123,11 +136,15 @@ class TableView : public View {
   bool KeyDown(const KeyEvent& e) override;
 
   // Colours.
+  static constexpr gfx::Color kScrollTrack{0.9, 0.9, 0.91, 1};
+  // Lighter than any text, so it never reads as a line of it.
+  static constexpr gfx::Color kScrollThumb{0.68, 0.69, 0.72, 1};
   static constexpr gfx::Color kHeaderFill{0.92, 0.92, 0.92, 1};
   static constexpr gfx::Color kGridLine{0.8, 0.8, 0.8, 1};
   static constexpr gfx::Color kSelectionFill{0.24, 0.46, 0.84, 1};
 
  protected:
+  void FrameChanged(const gfx::Rect& old_frame) override;
   // Drawing steps a subclass may replace: the selection's fill under the
   // rows, one row (its cells), one cell, one column title.
   virtual void HighlightSelectionInClipRect(gfx::Context& context, const gfx::Rect& clip);
@@ -152,6 +169,8 @@ class TableView : public View {
   double header_height_ = 20;
   gfx::Size spacing_{3, 2};
   double scroll_ = 0;
+  double wheel_rest_ = 0;  // the wheel's pixels not yet a whole row
+  bool shows_scroll_bar_ = false;
   gfx::Font font_;
   // The column whose edge is dragged, and where the drag started.
   uint32_t resizing_ = 0;

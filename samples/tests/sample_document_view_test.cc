@@ -1013,22 +1013,41 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
   // The checks every PDF of the shown document passes: the presentation's
   // eleven pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
-  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown, bool printed) {
+  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           11\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
     const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
-    // The imported handout on page 5, a picture page, printed at the page
-    // size of the others.
-    if (printed) {
-      const std::string handout = CommandOutput("pdfinfo -f 5 -l 5 '" + pdf + "'");
-      EXPECT_NE(handout.find("Page    5 size:  720 x 540 pts"), std::string::npos) << handout;
+    // Every page at that size, the imported handout on page 5 (a picture
+    // page) too, printed or saved.
+    const std::string sizes = CommandOutput("pdfinfo -f 1 -l 11 '" + pdf + "'");
+    for (int page = 1; page <= 11; ++page) {
+      char line[64];
+      std::snprintf(line, sizeof line, "Page %4d size:  720 x 540 pts", page);
+      EXPECT_NE(sizes.find(line), std::string::npos) << line << "\n" << sizes;
     }
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
     const auto doc = platform::gfx::PdfDocument::FromData(bytes);
     ASSERT_TRUE(doc);
+    // The handout fills its page as its own PDF page did: its teal panel
+    // from 60 to 660 points across and 160 to 460 down, within two points.
+    {
+      platform::gfx::BitmapContext back(720, 540);
+      back.SetFillColor(platform::gfx::Color::White());
+      back.FillRect(platform::gfx::Rect(0, 0, 720, 540));
+      back.DrawPdfPage(*doc, 4, platform::gfx::Rect(0, 0, 720, 540));
+      const platform::gfx::Image handout = back.ToImage();
+      auto teal = [&handout](int x, int y) {
+        const platform::gfx::Image::Pixel p = handout.PixelAt(x, y);
+        return p.r < 0x40 && p.g > 0x70 && p.b > 0x70;
+      };
+      for (const auto& [x, y] : {std::pair{62, 300}, {658, 300}, {360, 162}, {360, 458}})
+        EXPECT_TRUE(teal(x, y)) << x << ", " << y;
+      for (const auto& [x, y] : {std::pair{58, 300}, {662, 300}, {360, 158}, {360, 462}})
+        EXPECT_FALSE(teal(x, y)) << x << ", " << y;
+    }
     const platform::gfx::Rect box = PageBox(shown);
     ASSERT_GT(box.width(), 200) << "no page in the view";
     platform::gfx::BitmapContext page(int(box.width()), int(box.height()));
@@ -1098,7 +1117,7 @@ TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
       ASSERT_GT(waitpid(-1, &status, 0), 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    CheckPdf(pdf, shown, c.print);
+    CheckPdf(pdf, shown);
   }
   // A cancelled panel makes nothing.
   player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("p", platform::ui::kShortcut));

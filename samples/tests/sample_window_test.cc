@@ -31,7 +31,9 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/scroll_event.h"
 #include "platform/ui/styled_text_view.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -64,6 +66,33 @@ platform::ui::StyledTextView* FindText(platform::ui::View* view) {
     if (platform::ui::StyledTextView* text = FindText(v)) return text;
   }
   return nullptr;
+}
+
+// The first table under view, or none.
+platform::ui::TableView* FindTable(platform::ui::View* view) {
+  for (platform::ui::View* v : view->subviews()) {
+    if (auto* table = dynamic_cast<platform::ui::TableView*>(v)) return table;
+    if (platform::ui::TableView* table = FindTable(v)) return table;
+  }
+  return nullptr;
+}
+
+// The runs of rows of pixels with dark ink in r, top and bottom (both
+// inside the run).
+std::vector<std::pair<int, int>> InkRuns(const platform::gfx::Image& img, const Rect& r) {
+  std::vector<std::pair<int, int>> runs;
+  bool in_run = false;
+  for (int y = static_cast<int>(r.origin.y); y < std::min(img.height(), static_cast<int>(r.max_y())); ++y) {
+    bool ink = false;
+    for (int x = static_cast<int>(r.origin.x); x < std::min(img.width(), static_cast<int>(r.max_x())) && !ink; ++x) {
+      const auto p = img.PixelAt(x, y);
+      ink = p.r < 160 && p.g < 160 && p.b < 160;
+    }
+    if (ink && !in_run) runs.push_back({y, y});
+    if (ink) runs.back().second = y;
+    in_run = ink;
+  }
+  return runs;
 }
 
 using sampletest::ColourBox;
@@ -496,6 +525,144 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
     EXPECT_GE(text->TextRect().size.height, first.size.height);
   }
   EXPECT_GE(scrolled, 3) << "the chat, the notes and the questions hold more than they show";
+}
+
+// At 200 s, when the participant table is longest (all four have joined,
+// none has left), at 1280 x 800 it holds more rows than it shows: a scroll
+// bar shows, and wherever the wheel takes it, to its end too, every row
+// shown is whole. Each row's time text ("h:MM PM / h:MM PM") has the same
+// ink: every run of ink in the time column is as tall as the first row's
+// at the top and touches neither end of the rows' area.
+TEST_F(SampleWindowTest, At200SecondsTheParticipantTableShowsWholeRowsWhereverItIsScrolled) {
+  FirstFrameAt({1280, 800});
+  player_->Jump(200000);
+  const size_t participants = Channel("Participants");
+  ASSERT_NE(Window().channel_panel(participants), nullptr);
+  platform::ui::TableView* table = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        table = FindTable(Window().channel_view(participants));
+        return table != nullptr && table->ItemCount() == 4;
+      },
+      30s));
+  ASSERT_GT(table->MaxScrollOffset(), 0) << "the column is crowded at 1280 x 800: the table holds more than it shows";
+  // The time column's cells, clear of the scroll bar, under the titles.
+  const Rect t = InWindow(table);
+  const Rect column = table->ConvertRectToWindow(table->ColumnHeaderRect(1));
+  const Rect rows(column.origin.x, t.origin.y + table->header_height(),
+                  std::min(column.max_x(), t.max_x() - platform::ui::TableView::kScrollBarWidth) - column.origin.x,
+                  t.size.height - table->header_height());
+  auto shown = [&] {
+    const int frames = watcher_->frames;
+    watcher_->SetNeedsDisplay();
+    EXPECT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+    return Shot();
+  };
+  int whole = 0;
+  for (int step = 0; step < 12; ++step) {
+    SCOPED_TRACE("after " + std::to_string(step) + " wheel steps, at " + std::to_string(table->scroll_offset()));
+    const platform::gfx::Image shot = shown();
+    // The bar's thumb, lighter than any text, along the rows' right edge.
+    const Rect thumb = table->ConvertRectToWindow(table->ScrollThumbRect());
+    ASSERT_FALSE(thumb.IsEmpty());
+    const auto knob = shot.PixelAt(int(thumb.origin.x + 1), int(thumb.origin.y + thumb.size.height / 2));
+    EXPECT_NEAR(knob.r, 0.68 * 255, 3);
+    EXPECT_NEAR(knob.b, 0.72 * 255, 3);
+    const auto runs = InkRuns(shot, rows);
+    ASSERT_FALSE(runs.empty()) << "no row shown";
+    if (step == 0) whole = runs.front().second - runs.front().first;  // the first row at the top, unscrolled
+    for (const auto& [top, bottom] : runs) {
+      EXPECT_GT(top, rows.origin.y) << "a row cut at the top";
+      EXPECT_LT(bottom, rows.max_y() - 1) << "a row cut at the bottom";
+      EXPECT_EQ(bottom - top, whole) << "a row not whole, " << top << " to " << bottom;
+    }
+    // A wheel turn of 7 pixels, at the table, as a mouse's wheel sends it.
+    platform::ui::ScrollEvent wheel;
+    wheel.location = {t.origin.x + t.size.width / 2, t.origin.y + t.size.height / 2};
+    wheel.delta_y = -7;
+    player_->window().DispatchScrollEvent(wheel);
+  }
+  EXPECT_EQ(table->scroll_offset(), table->MaxScrollOffset()) << "twelve turns of 7 pixels reach its end";
+  // At other heights of the window the panel ends on whole rows too: at
+  // the top and at the end, no row is cut at the bottom.
+  for (const double height : {720.0, 735.0, 750.0, 765.0, 780.0}) {
+    for (const bool end : {false, true}) {
+      SCOPED_TRACE("1280 x " + std::to_string(int(height)) + (end ? ", at its end" : ", at its top"));
+      FirstFrameAt({1280, height});
+      table->SetScrollOffset(end ? 1e6 : 0);
+      const platform::gfx::Image shot = shown();
+      const Rect t = InWindow(table);
+      const Rect area(rows.origin.x, t.origin.y + table->header_height(), rows.size.width,
+                      t.size.height - table->header_height());
+      const auto runs = InkRuns(shot, area);
+      ASSERT_FALSE(runs.empty()) << "no row shown";
+      for (const auto& [top, bottom] : runs) {
+        EXPECT_GT(top, area.origin.y) << "a row cut at the top";
+        EXPECT_LT(bottom, area.max_y() - 1) << "a row cut at the bottom";
+        EXPECT_EQ(bottom - top, whole) << "a row not whole, " << top << " to " << bottom;
+      }
+    }
+  }
+}
+
+// At 1920 x 1080, and after a divider drag widens the side column past the
+// table's columns, the participant table's titles have no empty cell after
+// them: in its title row one line only stands between titles (after
+// "Name"); the next is at its right edge.
+TEST_F(SampleWindowTest, TheParticipantTableHasNoEmptyTitleCell) {
+  FirstFrameAt({1920, 1080});
+  player_->Jump(200000);
+  const size_t participants = Channel("Participants");
+  ASSERT_NE(Window().channel_panel(participants), nullptr);
+  platform::ui::TableView* table = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        table = FindTable(Window().channel_view(participants));
+        return table != nullptr && table->ItemCount() == 4;
+      },
+      30s));
+  auto check = [&] {
+    const int frames = watcher_->frames;
+    watcher_->SetNeedsDisplay();
+    ASSERT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+    const platform::gfx::Image shot = Shot();
+    const Rect t = InWindow(table);
+    // Lines: runs of columns of pixels darker than the titles' fill (which
+    // is 235) all down the title row, one at an edge between columns
+    // that falls between pixels blended over two.
+    std::vector<int> lines;
+    bool in_line = false;
+    for (int x = int(t.origin.x); x < int(t.max_x()) - 1; ++x) {
+      bool line = true;
+      for (int y = int(t.origin.y) + 2; y < int(t.origin.y + table->header_height()) - 2 && line; ++y) {
+        const auto p = shot.PixelAt(x, y);
+        line = p.r < 228 && p.r == p.g && p.g == p.b;
+      }
+      if (line && !in_line) lines.push_back(x - int(t.origin.x));
+      in_line = line;
+    }
+    ASSERT_EQ(lines.size(), 1u) << "lines at " << (lines.size() > 1 ? lines[1] : -1) << " of " << t.size.width;
+    EXPECT_NEAR(lines[0], table->ColumnWidth(table->columns()[0].property) - 1, 1.5);
+  };
+  check();
+  // The divider 400 pixels to the left: the column wider than the table's
+  // two columns can grow.
+  using T = platform::ui::MouseEvent::Type;
+  const Rect before = InWindow(Window().divider());
+  const double y = before.origin.y + before.size.height / 2;
+  auto mouse = [&](T type, double x) {
+    platform::ui::MouseEvent e;
+    e.type = type;
+    e.location = {x, y};
+    player_->window().DispatchMouseEvent(e);
+  };
+  mouse(T::kDown, before.origin.x + 3);
+  mouse(T::kDragged, before.origin.x - 400);
+  mouse(T::kUp, before.origin.x - 400);
+  double columns = 0;
+  for (const auto& c : table->columns()) columns += c.width;
+  ASSERT_GT(table->bounds().size.width, columns + 50) << "the drag did not widen the table past its columns";
+  check();
 }
 
 // File -> Open of a file that is no recording while the sample plays, as a

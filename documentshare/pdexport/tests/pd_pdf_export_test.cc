@@ -152,6 +152,63 @@ TEST_F(PdfExportTest, WhatIsNotAStoredDocumentDrawsNoPage) {
   }
 }
 
+// Pages imported from PDF pages are picture pages of their pictures' size
+// (a 720 x 540 point page comes in at 637.75 x 478.3): each goes onto the
+// first page's paper, fitted and centred, where a print puts it.
+TEST_F(PdfExportTest, PicturePagesAreFittedAndCentredOnTheFirstPagesPaper) {
+  // A wide page like the deck's with a teal panel; a tall one filled red.
+  auto write = [this](const std::string& name, double width, double height, bool tall) {
+    platform::gfx::PdfWriter source;
+    platform::gfx::Context* c = source.BeginPage(width, height);
+    ASSERT_NE(c, nullptr);
+    c->SetFillColor(platform::gfx::Color::White());
+    c->FillRect(platform::gfx::Rect(0, 0, width, height));
+    c->SetFillColor(tall ? platform::gfx::Color::FromRgba8(0xD0, 0x30, 0x30)
+                         : platform::gfx::Color::FromRgba8(20, 150, 140));
+    c->FillRect(tall ? platform::gfx::Rect(0, 0, width, height) : platform::gfx::Rect(60, 80, 600, 300));
+    const auto bytes = source.Finish();
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ + "/" + name, *bytes, 0644));
+  };
+  write("wide.pdf", 720, 540, false);
+  write("tall.pdf", 540, 720, true);
+  std::string error;
+  const auto script = qvxdeck::ParseScript(std::string(kDeck) + "page pdf wide.pdf 1\npage pdf tall.pdf 1\n", &error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_TRUE(qvxdeck::BuildPresentation(*script, dir_, dir_ + "/Imported.hmf", &error)) << error;
+  platform::gfx::PdfWriter writer;
+  ASSERT_TRUE(PDDrawStoredDocumentAsPdf(dir_ + "/Imported.hmf", writer, &error)) << error;
+  const auto bytes = writer.Finish();
+  ASSERT_TRUE(bytes);
+  const std::string pdf = dir_ + "/imported.pdf";
+  ASSERT_TRUE(platform::WriteFileAtomically(pdf, *bytes, 0644));
+  const std::string info = qvx_testing::CommandOutput("pdfinfo -f 1 -l 4 '" + pdf + "'");
+  EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
+  for (const char* line : {"Page    1 size:  720 x 540 pts", "Page    2 size:  720 x 540 pts",
+                           "Page    3 size:  720 x 540 pts", "Page    4 size:  720 x 540 pts"})
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  const auto doc = Open(pdf);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->page_count(), 4);
+  auto teal = [](Image::Pixel p) { return p.r < 0x40 && p.g > 0x70 && p.b > 0x70; };
+  auto red = [](Image::Pixel p) { return p.r > 0xB0 && p.g < 0x60; };
+  auto white = [](Image::Pixel p) { return p.r > 0xF0 && p.g > 0xF0 && p.b > 0xF0; };
+  // The wide page fills its paper: the panel where its PDF has it (60 to
+  // 660 across, 160 to 460 down), to within two points.
+  const Image wide = Page(*doc, 2);
+  for (const auto& [x, y] : {std::pair{62, 300}, {658, 300}, {360, 162}, {360, 458}})
+    EXPECT_TRUE(teal(wide.PixelAt(x, y))) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{58, 300}, {662, 300}, {360, 158}, {360, 462}})
+    EXPECT_TRUE(white(wide.PixelAt(x, y))) << x << ", " << y;
+  // The tall page at the paper's height: 405 points wide, from 157.5 to
+  // 562.5; nothing beside it.
+  const Image tall = Page(*doc, 3);
+  for (const auto& [x, y] : {std::pair{160, 270}, {560, 270}, {360, 1}, {360, 538}})
+    EXPECT_TRUE(red(tall.PixelAt(x, y))) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{155, 270}, {565, 270}, {20, 20}, {700, 520}})
+    EXPECT_TRUE(white(tall.PixelAt(x, y))) << x << ", " << y;
+}
+
 // The program the document UI starts: a save's work folder holds the one
 // document, a save-all's several.
 TEST_F(PdfExportTest, TheExporterWritesTheWorkFoldersDocuments) {

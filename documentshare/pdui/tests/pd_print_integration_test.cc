@@ -3,13 +3,6 @@
 // installed through our own requests, LibreOffice without a display
 // printing a text document and a presentation to it, and the pages arriving
 // through the listener. A missing package fails the test by name.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,13 +25,12 @@
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/testing/child_process.h"
+#include "platform/base/testing/private_print_server.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"
 
 namespace {
 
-using qvx_testing::Accepting;
-using qvx_testing::Spawn;
 using qvx_testing::RunToEnd;
 
 using namespace std::chrono_literals;
@@ -58,52 +50,20 @@ class PrintIntegrationTest : public ::testing::Test {
     soffice_ = LibreOfficeDriver::FindSoffice();
     ASSERT_FALSE(soffice_.empty()) << "soffice is not on the PATH (libreoffice-writer-nogui)";
 
-    // The backend runs as the server's own user, which must reach these
-    // folders: a private TMPDIR (0700, as scripts/test makes) it cannot.
-    root_ = "/tmp/qvx-cups-XXXXXX";
-    ASSERT_NE(mkdtemp(root_.data()), nullptr);
-    chmod(root_.c_str(), 0755);
-    for (const char* d : {"conf", "conf/ppd", "spool", "spool/tmp", "cache", "state", "log"}) {
-      const std::string path = root_ + "/" + d;
-      mkdir(path.c_str(), 0755);
-    }
-    port_ = pdui_test::FreeLoopbackPort();
+    std::string error;
+    ASSERT_TRUE(cups_.Start({}, &error)) << error;
     do listener_port_ = pdui_test::FreeLoopbackPort();
-    while (listener_port_ == port_);
-    std::ofstream(root_ + "/conf/cupsd.conf") << "Listen 127.0.0.1:" << port_ << "\n"
-                                             << "LogLevel warn\nWebInterface No\nBrowsing Off\n"
-                                                "DefaultAuthType None\n"
-                                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
-                                                "    Allow all\n  </Limit>\n</Policy>\n";
-    std::ofstream(root_ + "/conf/cups-files.conf")
-        << "ServerRoot " << root_ << "/conf\nRequestRoot " << root_ << "/spool\nTempDir " << root_
-        << "/spool/tmp\nCacheDir " << root_ << "/cache\nStateDir " << root_ << "/state\nAccessLog " << root_
-        << "/log/access_log\nErrorLog " << root_ << "/log/error_log\nPageLog " << root_ << "/log/page_log\n"
-        << "FileDevice No\n";
-    cupsd_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"});
-    ASSERT_NE(cupsd_, 0);
-    // The server needs real time to come up; bounded.
-    for (int i = 0; i < 100 && !Accepting(port_); ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(Accepting(port_)) << "the private print server did not start: " << Log();
-    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+    while (listener_port_ == cups_.port());
+    root_ = cups_.root();
+    setenv("CUPS_SERVER", cups_.address().c_str(), 1);
     ends_ = std::make_unique<pdui_test::PrintEndWatch>();
   }
   void TearDown() override {
     ends_.reset();
     unsetenv("CUPS_SERVER");
-    if (cupsd_) {
-      kill(cupsd_, SIGTERM);  // the server this test started, by its pid
-      waitpid(cupsd_, nullptr, 0);
-    }
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    cups_.Stop();
   }
-  std::string Log() {
-    std::ifstream in(root_ + "/log/error_log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Log() { return cups_.Log(); }
   bool WaitForEnd(int count, std::chrono::seconds limit) {
     return ends_->WaitFor(count, limit);
   }
@@ -145,10 +105,9 @@ class PrintIntegrationTest : public ::testing::Test {
   }
 
   std::string soffice_;
-  std::string root_;
-  uint16_t port_ = 0;           // the print server's
+  qvx_testing::PrivatePrintServer cups_;
+  std::string root_;            // the server's folder, for the test's files too
   uint16_t listener_port_ = 0;  // where the queue sends the job
-  pid_t cupsd_ = 0;
   std::unique_ptr<pdui_test::PrintEndWatch> ends_;
 };
 

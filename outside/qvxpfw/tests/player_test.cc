@@ -706,6 +706,7 @@ TEST(PlayerWindowLayout, ACrowdedColumnKeepsAWholePanelWholeAndShrinksTheOthers)
   struct Panel {
     double whole = 0;  // its whole text's height; 0: not read as a whole
     double least = 0;  // a least height of its own
+    double crowded = 0;  // the least a crowded column shrinks it to
   };
   struct Case {
     const char* what;
@@ -722,6 +723,16 @@ TEST(PlayerWindowLayout, ACrowdedColumnKeepsAWholePanelWholeAndShrinksTheOthers)
        {{0, 140}, {100, 0}, {}, {}},
        300,
        {140, 100, kTitle + 18, kTitle + 18}},
+      // A table's: its title, its column titles and one row (18 + 20 + 18).
+      {"a crowded least of its own above the others' share kept, the others alike in the rest",
+       {{0, 140}, {100, 0}, {0, 0, 56}, {}, {}},
+       380,
+       {140, 100, 56, 42, 42}},
+      {"a crowded least of its own under the others' share: shrunk alike",
+       {{0, 140}, {100, 0}, {0, 0, 56}, {}, {}},
+       420,
+       {140, 100, 60, 60, 60}},
+      {"room enough: the crowded least changes nothing", {{0, 0, 56}, {}, {}}, 600, {200, 200, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -730,6 +741,7 @@ TEST(PlayerWindowLayout, ACrowdedColumnKeepsAWholePanelWholeAndShrinksTheOthers)
       Slot s{false, 1};
       s.whole_height = p.whole;
       s.min_height = p.least;
+      s.crowded_height = p.crowded;
       slots.push_back(s);
     }
     const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -192,6 +195,126 @@ TEST_F(TableViewTest, ScrollsWithinItsRows) {
   EXPECT_EQ(table_->RowAtPoint({5, table_->header_height() + 1}), static_cast<size_t>(max / table_->row_height()));
   table_->RemoveAllItems();
   EXPECT_EQ(table_->scroll_offset(), 0);
+}
+
+// Scrolled anywhere, to its end too, the row at the top starts right under
+// the header: offsets are whole rows, and the end is where the last row is
+// the last whole one shown.
+TEST_F(TableViewTest, ScrollingShowsWholeRowsAtTheTop) {
+  for (TableView::ItemId i = 1; i <= 30; ++i) Add(i, "n" + std::to_string(100 + i));
+  struct Case {
+    double height;  // of the view: 20 of header, rows of 18
+    double max;     // 30 rows less those that fit whole, in pixels
+  } cases[] = {
+      {200, 20 * 18},  // ten rows exactly
+      {190, 21 * 18},  // nine, and 8 pixels of no row
+      {57, 28 * 18},   // two, and one pixel
+      {30, 29 * 18},   // not even one whole: one at a time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    table_->SetFrame(gfx::Rect(0, 0, 300, c.height));
+    EXPECT_DOUBLE_EQ(table_->MaxScrollOffset(), c.max);
+    table_->SetScrollOffset(1e6);
+    EXPECT_DOUBLE_EQ(table_->scroll_offset(), c.max);
+    const size_t top = table_->RowAtPoint({5, table_->header_height()});
+    ASSERT_NE(top, SIZE_MAX);
+    EXPECT_DOUBLE_EQ(table_->RowRect(top).y(), table_->header_height());
+    if (c.height >= 38) {
+      const size_t last = table_->RowAtPoint({5, c.height - 1 - std::fmod(c.height - 20, 18)});
+      EXPECT_EQ(last, 29u) << "the last row is the last whole one";
+    }
+  }
+  // Offsets between rows go to the nearest row.
+  table_->SetFrame(gfx::Rect(0, 0, 300, 190));
+  for (const auto& [asked, got] : {std::pair{25.0, 18.0}, {28.0, 36.0}, {-7.0, 0.0}, {100.0, 108.0}}) {
+    table_->SetScrollOffset(asked);
+    EXPECT_DOUBLE_EQ(table_->scroll_offset(), got) << asked;
+  }
+  // A taller view at the end shows more rows, still ending on the last.
+  table_->SetScrollOffset(1e6);
+  table_->SetFrame(gfx::Rect(0, 0, 300, 200));
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 20 * 18);
+  // Taller rows keep the row at the top where they can.
+  table_->SetScrollOffset(5 * 18);
+  table_->SetRowHeight(20);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 5 * 20);
+  table_->SetScrollOffset(1e6);  // nine of 20 shown: row 21 at the top
+  table_->SetRowHeight(30);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 21 * 30);
+  table_->SetRowHeight(10);  // eighteen shown: row 12 the last to reach the top
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 12 * 10);
+}
+
+// The wheel's pixels move the rows a whole row at a time; what is short of
+// a row waits for the next turn.
+TEST_F(TableViewTest, TheWheelMovesWholeRows) {
+  for (TableView::ItemId i = 1; i <= 30; ++i) Add(i, "n" + std::to_string(100 + i));
+  table_->SetFrame(gfx::Rect(0, 0, 300, 190));
+  auto wheel = [&](double dy) {
+    ScrollEvent e;
+    e.location = {50, 100};
+    e.delta_y = dy;
+    window_->DispatchScrollEvent(e);
+    return table_->scroll_offset();
+  };
+  EXPECT_EQ(wheel(-5), 0);
+  EXPECT_EQ(wheel(-5), 0);
+  EXPECT_EQ(wheel(-5), 0);
+  EXPECT_EQ(wheel(-5), 18);   // 20 pixels: a row, 2 kept
+  EXPECT_EQ(wheel(-40), 54);  // 42: two rows, 6 kept
+  EXPECT_EQ(wheel(13), 54);   // back 7: 1 short of a row
+  EXPECT_EQ(wheel(11), 36);   // back 18 in all
+  EXPECT_EQ(wheel(1000), 0);
+  EXPECT_EQ(wheel(-5), 0) << "nothing kept from a wheel past the top";
+  EXPECT_EQ(wheel(-1000), 21 * 18);
+}
+
+// The scroll bar lies along the rows' right edge, under the header, while
+// they hold more than they show; its thumb follows the offset, and the
+// cells keep clear of it.
+TEST_F(TableViewTest, AScrollBarShowsWhileTheRowsHoldMoreThanTheyShow) {
+  table_->SetShowsScrollBar(true);
+  Add(1, "one");
+  EXPECT_TRUE(table_->ScrollThumbRect().IsEmpty()) << "one row fits";
+  for (TableView::ItemId i = 2; i <= 30; ++i) Add(i, "n" + std::to_string(100 + i));
+  const gfx::Rect top = table_->ScrollThumbRect();
+  ASSERT_FALSE(top.IsEmpty());
+  EXPECT_GE(top.x(), 300 - TableView::kScrollBarWidth);
+  EXPECT_DOUBLE_EQ(top.y(), table_->header_height());
+  // Ten of thirty rows shown: a third of the track.
+  EXPECT_NEAR(top.height(), 180.0 / 3, 1);
+  table_->SetScrollOffset(1e6);
+  EXPECT_DOUBLE_EQ(table_->ScrollThumbRect().max_y(), 200);
+  // The selected row's fill stops short of the bar: the bar's colours there.
+  table_->SetScrollOffset(0);
+  table_->Select(table_->ItemAtRow(0));
+  const gfx::Image img = window_->Snapshot();
+  const int row = int(table_->header_height() + table_->row_height() / 2);
+  EXPECT_NEAR(img.PixelAt(297, row).r, 0.68 * 255, 2) << "the thumb";
+  EXPECT_NEAR(img.PixelAt(297, 150).r, 0.9 * 255, 2) << "the track";
+  EXPECT_LT(img.PixelAt(290, row).r, 100) << "the selection beside it";
+  EXPECT_NEAR(img.PixelAt(297, 5).r, 235, 3) << "the header above it";
+  // Off, no bar.
+  table_->SetShowsScrollBar(false);
+  EXPECT_TRUE(table_->ScrollThumbRect().IsEmpty());
+  EXPECT_LT(window_->Snapshot().PixelAt(297, row).r, 100);
+}
+
+// A view wider than its columns: the last column's title reaches its right
+// edge, with no empty title cell after it; only its edge has a line.
+TEST_F(TableViewTest, TheLastTitleReachesTheRightEdge) {
+  // The columns end at 250 of 300.
+  const gfx::Image img = window_->Snapshot();
+  auto line = [&](int x) {
+    bool all = true;
+    for (int y = 2; y < int(table_->header_height()) - 2; ++y) all = all && img.PixelAt(x, y).r == 204;
+    return all;
+  };
+  std::vector<int> lines;
+  for (int x = 0; x < 300; ++x)
+    if (line(x)) lines.push_back(x);
+  EXPECT_EQ(lines, (std::vector<int>{99, 299}));
 }
 
 TEST_F(TableViewTest, PixelsShowTheHeaderBandAndASelectedRow) {

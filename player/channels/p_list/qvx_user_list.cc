@@ -63,6 +63,8 @@ void QVXUserListDataBrowser::Initialize(platform::ui::View* super, const PPx::CG
   auto table = std::make_unique<TableView>(
       platform::gfx::Rect(0, 0, std::floor(frame.width()), std::floor(frame.height())));
   table->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  // As the other side panels show that they hold more than they show.
+  table->SetShowsScrollBar(true);
   table->SetCellText(&MyGetSetUserItemData);
   table->SetLess(&MyCompareItem);
   table->SetSelectionChanged([this](TableView::ItemId id) {

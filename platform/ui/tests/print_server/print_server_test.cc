@@ -4,30 +4,20 @@
 // the job the server spools, the pages at their size with their text. A
 // process of its own: the dialog's print server is chosen once a process.
 // A missing package fails the test by name.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/testing/child_process.h"
+#include "platform/base/testing/private_print_server.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/modal.h"
@@ -38,27 +28,11 @@ namespace platform::ui {
 namespace {
 
 using qvx_testing::CommandOutput;
-using qvx_testing::Accepting;
-using qvx_testing::Spawn;
 using qvx_testing::RunToEnd;
 
 using namespace std::chrono_literals;
 
 constexpr char kQueue[] = "QvxTestPdf";
-
-uint16_t FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  uint16_t port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
 
 GtkPrintUnixDialog* ShownPrintDialog() {
   GtkPrintUnixDialog* found = nullptr;
@@ -80,38 +54,14 @@ class PrintServerTest : public ::testing::Test {
     };
     for (const auto& [file, package] : needed)
       ASSERT_EQ(access(file, X_OK), 0) << "the Debian package " << package << " is not installed (no " << file << ")";
-    // The server's own user must reach these folders: not under a private
-    // TMPDIR.
-    root_ = "/tmp/qvx-cups-XXXXXX";
-    ASSERT_NE(mkdtemp(root_.data()), nullptr);
-    chmod(root_.c_str(), 0755);
-    for (const char* d : {"conf", "conf/ppd", "spool", "spool/tmp", "cache", "state", "log"})
-      mkdir((root_ + "/" + d).c_str(), 0755);
-    port_ = FreeLoopbackPort();
-    ASSERT_NE(port_, 0);
-    std::ofstream(root_ + "/conf/cupsd.conf") << "Listen 127.0.0.1:" << port_ << "\n"
-                                             << "LogLevel warn\nWebInterface No\nBrowsing Off\n"
-                                                "DefaultAuthType None\nPreserveJobFiles Yes\n"
-                                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
-                                                "    Allow all\n  </Limit>\n</Policy>\n";
     // The queue's device is the null file: what it printed is the spooled
     // job, kept.
-    std::ofstream(root_ + "/conf/cups-files.conf")
-        << "ServerRoot " << root_ << "/conf\nRequestRoot " << root_ << "/spool\nTempDir " << root_
-        << "/spool/tmp\nCacheDir " << root_ << "/cache\nStateDir " << root_ << "/state\nAccessLog " << root_
-        << "/log/access_log\nErrorLog " << root_ << "/log/error_log\nPageLog " << root_ << "/log/page_log\n"
-        << "FileDevice Yes\n";
-    cupsd_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"});
-    ASSERT_NE(cupsd_, 0);
-    // An outside process: waited for until it takes connections or ends,
-    // with a limit only a hang reaches.
-    const auto limit = std::chrono::steady_clock::now() + 120s;
-    while (!Accepting(port_) && waitpid(cupsd_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(Accepting(port_)) << "the private print server did not start: " << Log();
-    server_ = "127.0.0.1:" + std::to_string(port_);
+    qvx_testing::PrivatePrintServer::Options options;
+    options.file_device = true;
+    options.preserve_job_files = true;
+    std::string error;
+    ASSERT_TRUE(cups_.Start(options, &error)) << error;
+    server_ = cups_.address();
     ASSERT_EQ(RunToEnd({"/usr/sbin/lpadmin", "-h", server_, "-p", kQueue, "-E", "-v", "file:///dev/null", "-m", "raw"}),
               0)
         << Log();
@@ -122,31 +72,21 @@ class PrintServerTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("CUPS_SERVER");
-    if (cupsd_) {
-      kill(cupsd_, SIGTERM);  // the server this test started, by its pid
-      waitpid(cupsd_, nullptr, 0);
-    }
-    std::error_code ignored;
-    if (root_.size() > 5) std::filesystem::remove_all(root_, ignored);
+    cups_.Stop();
     WindowSystem::ResetForTesting();
     RunLoop::ResetForTesting();
   }
-  std::string Log() {
-    std::ifstream in(root_ + "/log/error_log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Log() { return cups_.Log(); }
   // The first job's document once the server has printed it, or "".
   std::string PrintedJob() {
     const std::string completed = CommandOutput("lpstat -h " + server_ + " -W completed -o " + kQueue);
     if (completed.find(std::string(kQueue) + "-1 ") == std::string::npos) return "";
-    const std::string data = root_ + "/spool/d00001-001";
+    const std::string data = cups_.root() + "/spool/d00001-001";
     return std::filesystem::exists(data) ? data : "";
   }
 
-  std::string root_;
+  qvx_testing::PrivatePrintServer cups_;
   std::string server_;
-  uint16_t port_ = 0;
-  pid_t cupsd_ = 0;
 };
 
 TEST_F(PrintServerTest, TheDialogListsTheServersPrinterAndPrintsThePagesThroughIt) {
