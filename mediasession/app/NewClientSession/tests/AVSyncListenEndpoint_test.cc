@@ -153,6 +153,96 @@ TEST_F(DecidePlayTest, EveryBandAnswersAndCountsAsTabled) {
   }
 }
 
+// At the verbose trace level each decision writes its band's line (the
+// band's label and the value after it), and those that get past the
+// re-buffering and no-audio shortcuts then write the statistics line with
+// the answer; a picture held at once while audio re-buffers writes nothing.
+TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatistics) {
+  using Setup = std::function<void(DecidePlayTest&)>;
+  const Setup usual = [](DecidePlayTest& t) {
+    t.Report(1000);
+    t.Advance(50);
+  };
+  const Setup noDataFor = [](DecidePlayTest&) {};
+  auto noData = [](std::uint32_t ms) {
+    return [ms](DecidePlayTest& t) {
+      t.Report(1000);
+      t.Status(Rebuf_NoDATA);
+      t.Advance(ms);
+      t.Report(1000 + ms);
+    };
+  };
+  auto reBuffering = [](std::uint32_t ms) {
+    return [ms](DecidePlayTest& t) {
+      t.Report(1000);
+      t.Advance(1000);
+      t.Status(Rebuffer_WithData);
+      t.Advance(ms);
+    };
+  };
+  const std::string status = "audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ):";
+  struct Row {
+    const char* name;
+    Setup setup;
+    std::uint32_t v;
+    int result;
+    std::vector<std::string> band;  // parts of the band's line; none: no line
+    bool statistics;
+  };
+  const Row rows[] = {
+      {"in step", usual, 1100, 1, {"  in duration, play it , " + status + "1"}, true},
+      {"ahead, held", usual, 1150, 2, {"  video ahead , buffer it," + status + " 1"}, true},
+      {"late, strict", [&](DecidePlayTest& t) { t.Mode(0); usual(t); }, 949, 0, {}, true},
+      {"late, best effort", usual, 949, 1, {"  video later, playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"A below the later threshold, held", [](DecidePlayTest& t) { t.Report(50); }, 40, 2,
+       {"  buffer it, video timestamp:40"}, true},
+      {"A below the later threshold, played", [](DecidePlayTest& t) { t.Report(50); }, 120, 1,
+       {" video later, play it," + status + " 1"}, true},
+      {"far ahead", usual, 11050, 1, {" Too ahead video,playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"stale audio", [](DecidePlayTest& t) { t.Report(1000); t.Advance(300); }, 1300, 1,
+       {" audio timestamp deosn't update after 300ms,playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"no data, in step, played", noData(2000), 3000, 1,
+       {"  in duration but play it," + status + " 0, this frame is ahead of rebuffertimestamp:2000"}, true},
+      {"no data, in step, held", noData(2001), 3001, 2, {"  in duration but buffer it," + status + " 0"}, true},
+      {"no data, ahead, played", noData(2000), 3150, 1, {"  video ahead , play it," + status + " 0"}, true},
+      {"re-buffering, held at once", reBuffering(3500), 1100, 2, {}, false},
+      {"re-buffering, smoothing", reBuffering(3501), 1100, 1,
+       {" audio rebuffer, playout  result(1:play, 2: rebuffer) :1"}, false},
+      {"no audio report yet", noDataFor, 5000, 1,
+       {" audio doesn't updated m_bHasAudioUpdated: 0", " result(1:play, 2: rebuffer) :1"}, false},
+      {"no sync", [&](DecidePlayTest& t) { t.Mode(2); usual(t); }, 949, 1,
+       {" audio doesn't updated m_bHasAudioUpdated: 1", " result(1:play, 2: rebuffer) :1"}, false},
+  };
+  const std::string bandHead = "[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:1 ";
+  const std::string statsHead = "[AVSync]   AVSyncListenEndpoint::DecidePlay, get nodeID:1,dwTotalPlayOutCount :";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CMmAVSyncController::ResetForTesting();
+    clock_.Set(std::chrono::milliseconds(kT0));
+    RegisterBoth();
+    row.setup(*this);
+    std::uint32_t verbose = 1000;
+    c_->SetOption(kNode, AV_SYNC_OPTION_TRACE_LEVEL, &verbose, nullptr);
+    lines_.clear();
+    EXPECT_EQ(Decide(row.v), row.result);
+    std::vector<std::string> decision;
+    for (const std::string& l : lines_)
+      if (l.find("AVSyncListenEndpoint::DecidePlay") != std::string::npos) decision.push_back(l);
+    const size_t want = (row.band.empty() ? 0 : 1) + (row.statistics ? 1 : 0);
+    ASSERT_EQ(decision.size(), want) << ::testing::PrintToString(decision);
+    if (!row.band.empty()) {
+      EXPECT_NE(decision[0].find(bandHead), std::string::npos) << decision[0];
+      for (const std::string& part : row.band) EXPECT_NE(decision[0].find(part), std::string::npos) << decision[0];
+    }
+    if (row.statistics) {
+      const std::string& last = decision.back();
+      EXPECT_NE(last.find(statsHead), std::string::npos) << last;
+      const std::string tail = ", current frame play status:" + std::to_string(row.result);
+      EXPECT_EQ(last.size() >= tail.size() ? last.substr(last.size() - tail.size()) : last, tail);
+    }
+  }
+}
+
 TEST_F(DecidePlayTest, OnlyVideoOfAKnownStreamIsDecided) {
   EXPECT_EQ(Decide(1), 1);  // empty table
   RegisterBoth();
