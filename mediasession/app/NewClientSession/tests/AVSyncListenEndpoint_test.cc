@@ -1,6 +1,7 @@
 #include "mediasession/app/NewClientSession/AVSyncListenEndpoint.h"
 
 #include <functional>
+#include <utility>
 
 #include "mediasession/app/NewClientSession/tests/avsync_test_support.h"
 
@@ -163,7 +164,7 @@ TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatisti
     t.Report(1000);
     t.Advance(50);
   };
-  const Setup noDataFor = [](DecidePlayTest&) {};
+  const Setup nothing = [](DecidePlayTest&) {};
   auto noData = [](std::uint32_t ms) {
     return [ms](DecidePlayTest& t) {
       t.Report(1000);
@@ -208,7 +209,7 @@ TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatisti
       {"re-buffering, held at once", reBuffering(3500), 1100, 2, {}, false},
       {"re-buffering, smoothing", reBuffering(3501), 1100, 1,
        {" audio rebuffer, playout  result(1:play, 2: rebuffer) :1"}, false},
-      {"no audio report yet", noDataFor, 5000, 1,
+      {"no audio report yet", nothing, 5000, 1,
        {" audio doesn't updated m_bHasAudioUpdated: 0", " result(1:play, 2: rebuffer) :1"}, false},
       {"no sync", [&](DecidePlayTest& t) { t.Mode(2); usual(t); }, 949, 1,
        {" audio doesn't updated m_bHasAudioUpdated: 1", " result(1:play, 2: rebuffer) :1"}, false},
@@ -241,6 +242,48 @@ TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatisti
       EXPECT_EQ(last.size() >= tail.size() ? last.substr(last.size() - tail.size()) : last, tail);
     }
   }
+}
+
+// A time of day that, once armed, runs a call of another thread right after
+// the next reading, as if that call took the lock between the reading and
+// the caller's own locking.
+class InterleavingClock : public platform::Clock {
+ public:
+  explicit InterleavingClock(platform::ManualClock& time) : time_(time) {}
+  platform::Duration Now() const override {
+    const platform::Duration t = time_.Now();
+    if (std::function<void()> call = std::exchange(between_, nullptr)) call();
+    return t;
+  }
+  void Arm(std::function<void()> call) { between_ = std::move(call); }
+
+ private:
+  platform::ManualClock& time_;
+  mutable std::function<void()> between_;
+};
+
+// The decision measures from a time no earlier than what another call
+// recorded just before it got the lock: audio reported 300 ms later puts
+// A at 1350, so a picture at 1100 is late (best effort: played, counted
+// delayed), not one judged against an audio report from its future.
+TEST_F(DecidePlayTest, ATimeStampReportedWhileTheDecisionWaitsIsMeasuredFromItsOwnTime) {
+  InterleavingClock interleaving(clock_);
+  CCmTimeValue::SetTimeOfDayClockForTesting(&interleaving);
+  RegisterBoth();
+  Report(1000);
+  Advance(50);
+  const Counts before = Read(Endpoint());
+  interleaving.Arm([this] {
+    Advance(300);
+    Report(1350);
+  });
+  EXPECT_EQ(Decide(1100), 1);
+  const Counts after = Read(Endpoint());
+  EXPECT_EQ((Counts{after.total - before.total, after.duration - before.duration, after.delayed - before.delayed,
+                    after.buffered - before.buffered, after.frames - before.frames}),
+            (Counts{2, 1, 1, 0, 1}));
+  EXPECT_EQ(Endpoint().m_dwLastPlayTickcount, kT0 + 350);
+  CCmTimeValue::SetTimeOfDayClockForTesting(&clock_);
 }
 
 TEST_F(DecidePlayTest, OnlyVideoOfAKnownStreamIsDecided) {
