@@ -130,8 +130,9 @@ inline int AVSyncListenEndpoint::DecidePlayAt(AV_SYNC_MEDIA_TYPE media, std::uin
         line = kLineFarAhead;
       } else if (v >= a + m_dwVideoEarly_Threshold) {
         if (m_eAudioBufferStatus == Rebuf_NoDATA)
-          result = now - m_dwRebufferTickcount > kRebufferNoDataPlayMs ? kHold
-                                                                       : SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
+          result = now - m_dwRebufferTickcount > kRebufferNoDataPlayMs
+                       ? kHold
+                       : SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
         else
           result = kHold;
         if (result == kPlay) {
@@ -175,7 +176,8 @@ inline int AVSyncListenEndpoint::DecidePlayAt(AV_SYNC_MEDIA_TYPE media, std::uin
   }
   if (frameRate || ((line != kNoLine || statistics) &&
                     g_avsynctracelevel.load(std::memory_order_relaxed) >= kVerboseLevel)) [[unlikely]]
-    TraceDecided(line | (statistics ? std::uint32_t{kNoteStatistics} : 0u) | (frameRate ? std::uint32_t{kNoteFrameRate} : 0u),
-                 v, a, now, span, result);
+    TraceDecided(
+        line | (statistics ? std::uint32_t{kNoteStatistics} : 0u) | (frameRate ? std::uint32_t{kNoteFrameRate} : 0u), v,
+        a, now, span, result);
   return result;
 }
