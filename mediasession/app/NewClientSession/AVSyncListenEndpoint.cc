@@ -109,9 +109,11 @@ std::uint32_t AVSyncListenEndpoint::GetTimestamp(std::uint32_t node, AV_SYNC_MED
   return 0;
 }
 
-void AVSyncListenEndpoint::TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t a, std::uint32_t now,
-                                        std::uint32_t span, int result) const {
+void AVSyncListenEndpoint::TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t now, std::uint32_t span,
+                                        int result) const {
   using namespace avsync_listen;
+  const std::uint32_t a =
+      m_dwAudioTimestamp + static_cast<std::uint32_t>(m_nAudioRefine) + (now - m_dwAudioUpdateTickcount);
   if ((notes & kNoteFrameRate) != 0)
     MS_INFO_TRACE("[AVSync] AVSyncListenEndpoint::DecidePlay,nodeID:"
                   << m_dwNodeID << " Playout 300 frames need" << span << "ms, fps"

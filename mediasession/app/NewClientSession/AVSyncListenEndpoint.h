@@ -80,6 +80,6 @@ class QVX_EXPORT AVSyncListenEndpoint {
   int SmoothCheck(std::uint32_t v, std::uint32_t now, std::uint16_t threshold);
   int PlayStep(std::uint32_t v, std::uint32_t now);
   // The trace lines a decision noted (avsync_listen_decision.h).
-  __attribute__((cold, noinline)) void TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t a,
-                                                    std::uint32_t now, std::uint32_t span, int result) const;
+  __attribute__((cold, noinline)) void TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t now,
+                                                    std::uint32_t span, int result) const;
 };

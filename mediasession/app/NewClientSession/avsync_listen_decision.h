@@ -1,7 +1,8 @@
 // The play decision, inline so that the controller's per-picture call makes
 // it in its own frame. The decision's usual paths call nothing: the trace
 // lines it owes are noted and written out of line once it is made (they
-// print fields the decision leaves as they were, so they read the same).
+// print fields the decision leaves as they were, so they read the same, and
+// A is worked out again from them).
 #pragma once
 
 #include <cstdint>
@@ -178,6 +179,6 @@ inline int AVSyncListenEndpoint::DecidePlayAt(AV_SYNC_MEDIA_TYPE media, std::uin
                     g_avsynctracelevel.load(std::memory_order_relaxed) >= kVerboseLevel)) [[unlikely]]
     TraceDecided(
         line | (statistics ? std::uint32_t{kNoteStatistics} : 0u) | (frameRate ? std::uint32_t{kNoteFrameRate} : 0u), v,
-        a, now, span, result);
+        now, span, result);
   return result;
 }

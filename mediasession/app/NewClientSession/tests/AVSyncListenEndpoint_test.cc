@@ -244,6 +244,30 @@ TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatisti
   }
 }
 
+// The band's line carries V, the projected audio position A (time stamp +
+// refine + time since the report) and V - A, in that order.
+TEST_F(DecidePlayTest, TheBandLineShowsThePictureAndTheProjectedAudio) {
+  RegisterBoth();
+  std::int32_t refine = 7;
+  ASSERT_EQ(c_->SetOption(kNode, AV_SYNC_OPTION_LISTEN_AUDIO_REFINE, &refine, nullptr), 0);
+  Report(1000);
+  Advance(50);
+  std::uint32_t verbose = 1000;
+  c_->SetOption(kNode, AV_SYNC_OPTION_TRACE_LEVEL, &verbose, nullptr);
+  lines_.clear();
+  EXPECT_EQ(Decide(1100), 1);  // A = 1057: in step
+  std::string band;
+  for (const std::string& l : lines_)
+    if (l.find("  in duration, play it") != std::string::npos) band = l;
+  ASSERT_FALSE(band.empty());
+  size_t at = band.find("nodeID:1 ");
+  for (const char* value : {"1100", "1057", "43"}) {
+    ASSERT_NE(at, std::string::npos);
+    at = band.find(value, at + 1);
+    EXPECT_NE(at, std::string::npos) << value << " in " << band;
+  }
+}
+
 // A time of day that, once armed, runs a call of another thread right after
 // the next reading, as if that call took the lock between the reading and
 // the caller's own locking.
