@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <time.h>
 
 #include <atomic>
@@ -50,6 +51,26 @@ long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
 long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
 
 std::atomic<const platform::Clock*> cm_detail::g_time_of_day_clock{nullptr};
+
+// The C library's until the vDSO's is found, so that a read from another
+// initialiser of this library before this one runs still works.
+std::atomic<int (*)(clockid_t, timespec*)> cm_detail::g_clock_gettime{&clock_gettime};
+
+namespace {
+
+// The vDSO's entry under its versioned name; the library's entry otherwise.
+const bool kVdsoClockFound = [] {
+  void* vdso = dlopen("linux-vdso.so.1", RTLD_NOW | RTLD_NOLOAD);
+  if (vdso == nullptr) return false;
+  void* entry = dlvsym(vdso, "__vdso_clock_gettime", "LINUX_2.6");
+  dlclose(vdso);
+  if (entry == nullptr) return false;
+  cm_detail::g_clock_gettime.store(reinterpret_cast<int (*)(clockid_t, timespec*)>(entry),
+                                   std::memory_order_relaxed);
+  return true;
+}();
+
+}  // namespace
 
 long long cm_detail::TimeOfDayFromClock(const platform::Clock* clock) {
   return std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count();

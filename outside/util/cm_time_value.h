@@ -18,6 +18,14 @@ namespace cm_detail {
 // The test clock of the time of day, null for the system clock.
 extern QVX_EXPORT std::atomic<const platform::Clock*> g_time_of_day_clock;
 QVX_EXPORT long long TimeOfDayFromClock(const platform::Clock* clock);
+// clock_gettime as the kernel maps it into the process (its vDSO), called
+// without the C library's wrapper around it, which costs a quarter of a
+// coarse read; the C library's own where there is none (under valgrind).
+// Set while the library loads, before anything can call it.
+extern QVX_EXPORT std::atomic<int (*)(clockid_t, timespec*)> g_clock_gettime;
+inline void CoarseTimeOfDay(timespec& ts) {
+  g_clock_gettime.load(std::memory_order_relaxed)(CLOCK_REALTIME_COARSE, &ts);
+}
 }  // namespace cm_detail
 
 class QVX_EXPORT CCmTimeValue {
@@ -37,7 +45,7 @@ class QVX_EXPORT CCmTimeValue {
     if (const platform::Clock* clock = cm_detail::g_time_of_day_clock.load(std::memory_order_acquire))
       return cm_detail::TimeOfDayFromClock(clock);
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    cm_detail::CoarseTimeOfDay(ts);
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
   }
   // The same in milliseconds (GetTimeOfDayInUsec() / 1000), with one
@@ -46,7 +54,7 @@ class QVX_EXPORT CCmTimeValue {
     if (const platform::Clock* clock = cm_detail::g_time_of_day_clock.load(std::memory_order_acquire))
       return cm_detail::TimeOfDayFromClock(clock) / 1000;
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    cm_detail::CoarseTimeOfDay(ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
   static void SetTimeOfDayClockForTesting(const platform::Clock* aClock);

@@ -5,7 +5,9 @@
 // on it alone), so that on a busy machine the time the thread waits for a
 // core counts on neither side; between batches of 20 ms the clock moves on
 // and the null device, on a thread of its own in both cases, pulls what the
-// engine mixed. Goal: the play channels within 1.2x of the engine alone.
+// engine mixed. Goal: the play channels within 1.2x of the engine alone,
+// as BM_EightSlotsAndEngineAlternating measures it: the two roads pass by
+// pass in turns within one run.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -89,70 +91,113 @@ struct Clocks {
   platform::ManualClock clock;
 };
 
+// One pass of the stream through the play channels: the CPU time of the
+// calls that hand the packets over.
+double PlayChannelsPass(const std::vector<Stream>& streams, platform::TickThreadStepper& stepper) {
+  double spent = 0;
+  {
+    std::vector<std::unique_ptr<MMAudioGIPSPlayChannel>> channels;
+    for (int s = 0; s < kSlots; ++s) channels.push_back(std::make_unique<MMAudioGIPSPlayChannel>());
+    TndAeSetAudioBackend(platform::audio::CreateNullBackend(), channels[0]->engine_channel()->WorkerLoop());
+    for (auto& c : channels) c->StartPlay();
+    stepper.RunFor(1ms);
+    for (size_t i = 0; i < streams[0].size(); ++i) {
+      const double t0 = Now();
+      for (int s = 0; s < kSlots; ++s) {
+        const auto& p = streams[s][i];
+        channels[s]->ReceiveData(p.data(), static_cast<int>(p.size()), 0);
+      }
+      spent += std::max(0.0, Now() - t0 - ReadingCost());
+      stepper.RunFor(20ms);
+    }
+  }
+  TndAeSetAudioBackend(nullptr, nullptr);
+  return spent;
+}
+
+// The same pass straight into an engine made on this thread, with the
+// device pacing itself on a thread of its own as in the play channel case,
+// so both pay the same for packets landing in state another core renders
+// from.
+double EnginePass(const std::vector<Stream>& streams, platform::TickThreadStepper& stepper) {
+  double spent = 0;
+  platform::TickThread device;
+  device.Start(1ms, [] {});
+  TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
+  {
+    auto engine = std::make_unique<CTndAudioEngineImpl>();
+    engine->Init();
+    for (int s = 0; s < kSlots; ++s) {
+      engine->CreatePlaybackChannel();
+      engine->StartPlayback(s);
+    }
+    stepper.RunFor(1ms);
+    for (size_t i = 0; i < streams[0].size(); ++i) {
+      const double t0 = Now();
+      for (int s = 0; s < kSlots; ++s) {
+        const auto& p = streams[s][i];
+        engine->ReceivedRTPPacket(s, p.data(), static_cast<unsigned>(p.size()));
+      }
+      spent += std::max(0.0, Now() - t0 - ReadingCost());
+      stepper.RunFor(20ms);
+    }
+  }
+  TndAeSetAudioBackend(nullptr, nullptr);
+  return spent;
+}
+
 void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
-  for (auto _ : state) {
-    double spent = 0;
-    {
-      std::vector<std::unique_ptr<MMAudioGIPSPlayChannel>> channels;
-      for (int s = 0; s < kSlots; ++s) channels.push_back(std::make_unique<MMAudioGIPSPlayChannel>());
-      TndAeSetAudioBackend(platform::audio::CreateNullBackend(), channels[0]->engine_channel()->WorkerLoop());
-      for (auto& c : channels) c->StartPlay();
-      stepper.RunFor(1ms);
-      for (size_t i = 0; i < streams[0].size(); ++i) {
-        const double t0 = Now();
-        for (int s = 0; s < kSlots; ++s) {
-          const auto& p = streams[s][i];
-          channels[s]->ReceiveData(p.data(), static_cast<int>(p.size()), 0);
-        }
-        spent += std::max(0.0, Now() - t0 - ReadingCost());
-        stepper.RunFor(20ms);
-      }
-    }
-    TndAeSetAudioBackend(nullptr, nullptr);
-    state.SetIterationTime(spent);
-  }
+  for (auto _ : state) state.SetIterationTime(PlayChannelsPass(streams, stepper));
 }
 BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The engine alone, made on this thread, with the device pacing itself on
-// a thread of its own as in the play channel case, so both pay the same
-// for packets landing in state another core renders from.
+// The engine alone.
 void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
-  for (auto _ : state) {
-    double spent = 0;
-    platform::TickThread device;
-    device.Start(1ms, [] {});
-    TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
-    {
-      auto engine = std::make_unique<CTndAudioEngineImpl>();
-      engine->Init();
-      for (int s = 0; s < kSlots; ++s) {
-        engine->CreatePlaybackChannel();
-        engine->StartPlayback(s);
-      }
-      stepper.RunFor(1ms);
-      for (size_t i = 0; i < streams[0].size(); ++i) {
-        const double t0 = Now();
-        for (int s = 0; s < kSlots; ++s) {
-          const auto& p = streams[s][i];
-          engine->ReceivedRTPPacket(s, p.data(), static_cast<unsigned>(p.size()));
-        }
-        spent += std::max(0.0, Now() - t0 - ReadingCost());
-        stepper.RunFor(20ms);
-      }
-    }
-    TndAeSetAudioBackend(nullptr, nullptr);
-    state.SetIterationTime(spent);
-  }
+  for (auto _ : state) state.SetIterationTime(EnginePass(streams, stepper));
 }
 BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Both passes in turns within one run, each pair in the other order from
+// the last (play channels first, then the engine first), for the median of
+// the pairs' ratios: the two benchmarks above run seconds apart, and on a
+// busy machine what the other processes do between them swayed their ratio
+// far more than the play channels cost.
+void BM_EightSlotsAndEngineAlternating(benchmark::State& state) {
+  const std::vector<Stream> streams = Streams();
+  ReadingCost();
+  Clocks clocks;
+  platform::TickThreadStepper stepper(clocks.clock);
+  std::vector<double> slots, engine, ratios;
+  for (auto _ : state) {
+    double p = 0, e = 0;
+    if (ratios.size() % 2 == 0) {
+      p = PlayChannelsPass(streams, stepper);
+      e = EnginePass(streams, stepper);
+    } else {
+      e = EnginePass(streams, stepper);
+      p = PlayChannelsPass(streams, stepper);
+    }
+    slots.push_back(p * 1e3);
+    engine.push_back(e * 1e3);
+    ratios.push_back(e > 0 ? p / e : 0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["slots_ms"] = median(slots);
+  state.counters["engine_ms"] = median(engine);
+}
+BENCHMARK(BM_EightSlotsAndEngineAlternating)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

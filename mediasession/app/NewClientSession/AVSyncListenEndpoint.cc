@@ -2,6 +2,7 @@
 
 #include "mediasession/app/NewClientSession/avsync_clock.h"
 #include "mediasession/app/NewClientSession/avsync_endpoint_media.h"
+#include "mediasession/app/NewClientSession/avsync_listen_decision.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 
@@ -9,22 +10,8 @@ namespace {
 
 constexpr int kOk = 0;
 constexpr int kFail = static_cast<int>(CM_RESULT_FAILURE);
-constexpr int kLate = 0;
-constexpr int kPlay = 1;
-constexpr int kHold = 2;
-
-constexpr std::uint32_t kFrameWindow = 300;
-constexpr std::uint32_t kRebufferWithDataHoldMs = 4501;
-constexpr std::uint32_t kStaleAudioMs = 300;
-constexpr std::uint32_t kRebufferNoDataPlayMs = 2000;
-constexpr std::int32_t kSmoothMaxLead = 201;
 
 const void* Self(const void* p) { return p; }
-
-// Per-frame lines: only at the verbose level and with information on.
-bool FrameTrace() {
-  return g_avsynctracelevel.load(std::memory_order_relaxed) >= 1000 && get_external_trace_mask() >= 2;
-}
 
 std::uint32_t Percent(std::uint32_t part, std::uint32_t total) {
   const double p = static_cast<double>(part) / static_cast<double>(total) * 100.0;
@@ -32,6 +19,8 @@ std::uint32_t Percent(std::uint32_t part, std::uint32_t total) {
 }
 
 }  // namespace
+
+using avsync_listen::FrameTrace;
 
 AVSyncListenEndpoint::AVSyncListenEndpoint() : m_dwRebufferTickcount(AvSyncNowMs()) {}
 
@@ -120,160 +109,82 @@ std::uint32_t AVSyncListenEndpoint::GetTimestamp(std::uint32_t node, AV_SYNC_MED
   return 0;
 }
 
-int AVSyncListenEndpoint::SmoothCheck(std::uint32_t v, std::uint32_t now, std::uint16_t threshold) {
-  // How much farther the stream moved than the wall clock since the last
-  // picture played.
-  const std::int32_t x = static_cast<std::int32_t>((v - m_dwVideoTimestamp) - (now - m_dwLastPlayTickcount));
-  if (m_bSmoothPlay && static_cast<std::int32_t>(threshold) < x && x < kSmoothMaxLead) return kHold;
-  m_dwVideoTimestamp = v;
-  ++m_stat.dwTotalPlayOutCount;
-  ++m_stat.dwPlayinDurationCount;
-  m_dwLastPlayTickcount = now;
-  return kPlay;
-}
-
-int AVSyncListenEndpoint::PlayStep(std::uint32_t v, std::uint32_t now) {
-  m_dwVideoTimestamp = v;
-  ++m_dwPlayoutFrameCount;
-  ++m_stat.dwTotalPlayOutCount;
-  ++m_stat.dwPlayinDurationCount;
-  m_dwLastPlayTickcount = now;
-  return kPlay;
-}
-
-void AVSyncListenEndpoint::TraceDecision(int result) const {
-  if (!FrameTrace()) return;
-  MS_INFO_TRACE("[AVSync]   AVSyncListenEndpoint::DecidePlay, get nodeID:"
-                << m_dwNodeID << ",dwTotalPlayOutCount :" << m_stat.dwTotalPlayOutCount
-                << ", dwBufferredCount:" << m_stat.dwBufferredCount
-                << ", dwPlayinDurationCount:" << m_stat.dwPlayinDurationCount
-                << ", dwPlayDelayedCount:" << m_stat.dwPlayDelayedCount
-                << ", dwPercentageDelayed:" << m_stat.dwPercentageDelayed
-                << ", dwPercentageDuration:" << m_stat.dwPercentageDuration
-                << ", dwPercentageBufferred:" << m_stat.dwPercentageBufferred
-                << ", current frame play status:" << result);
-}
-
-// The line is formatted out of line: inline, its buffer and calls gave every
-// decision a frame of a kilobyte and all the saved registers.
-#define AVSYNC_DECISION_TRACE(label, result)                                                               \
-  do {                                                                                                     \
-    if (FrameTrace())                                                                                      \
-      [&]() __attribute__((noinline, cold)) { MS_INFO_TRACE("[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:"                                   \
-                    << m_dwNodeID << " audiostatus:" << static_cast<unsigned>(m_eAudioBufferStatus)        \
-                    << " V:" << v << " A:" << a << " V-A:" << static_cast<std::uint32_t>(v - a)            \
-                    << " audio tick diff:" << static_cast<std::uint32_t>(now - m_dwAudioUpdateTickcount)   \
-                    << " rebuffer tick diff:" << static_cast<std::uint32_t>(now - m_dwRebufferTickcount) \
-                    << label << (result)); }();                                                            \
-  } while (0)
-
-int AVSyncListenEndpoint::DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts) {
-  const std::uint32_t now = AvSyncNowMs();
-  const std::uint32_t v = ts;
+void AVSyncListenEndpoint::TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t now, std::uint32_t span,
+                                        int result) const {
+  using namespace avsync_listen;
   const std::uint32_t a =
       m_dwAudioTimestamp + static_cast<std::uint32_t>(m_nAudioRefine) + (now - m_dwAudioUpdateTickcount);
-
-  if (m_dwPlayoutFrameCount == 0) {
-    m_dwPlayoutStartTickcount = now;
-  } else if (m_dwPlayoutFrameCount == kFrameWindow) {
-    const std::uint32_t d = now - m_dwPlayoutStartTickcount;
-    [&]() __attribute__((noinline, cold)) {
-      MS_INFO_TRACE("[AVSync] AVSyncListenEndpoint::DecidePlay,nodeID:"
-                    << m_dwNodeID << " Playout 300 frames need" << d << "ms, fps"
-                    << static_cast<float>(300.0 / ((static_cast<double>(d) + 1) / 1000.0)));
-    }();
-    m_dwPlayoutStartTickcount = now;
-    m_dwPlayoutFrameCount = 0;
-  }
-
-  if (media != AV_SYNC_MEDIA_TYPE_VIDEO) return PlayStep(v, now);
-  m_dwVideoUpdateTickcount = now;
-
-  // Audio re-buffers with data queued: hold for a while, then let video go
-  // on at its own pace.
-  if (m_eAudioBufferStatus == Rebuffer_WithData) {
-    if (now - m_dwAudioUpdateTickcount < kRebufferWithDataHoldMs) return kHold;
-    const int r = SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
-    if (r == kPlay) ++m_dwPlayoutFrameCount;
-    AVSYNC_DECISION_TRACE(" audio rebuffer, playout  result(1:play, 2: rebuffer) :", r);
-    return r;
-  }
-  if (m_AVSyncMode == AV_SYNC_MODE_NO_SYNC || !m_bHasAudioUpdated) {
-    const int r = SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
-    if (r == kPlay) ++m_dwPlayoutFrameCount;
-    AVSYNC_DECISION_TRACE(" audio doesn't updated m_bHasAudioUpdated: " << static_cast<int>(m_bHasAudioUpdated)
-                                                                         << " result(1:play, 2: rebuffer) :",
-                          r);
-    return r;
-  }
-
-  int result = kPlay;
-  if ((v > 0xF0000000u && m_dwAudioTimestamp < 0x0FFFFFFFu) || now - m_dwAudioUpdateTickcount >= kStaleAudioMs) {
-    // The audio clock is stale, or video is about to wrap where audio has.
-    result = SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
-    if (result == kPlay) PlayStep(v, now);
-    AVSYNC_DECISION_TRACE(" audio timestamp deosn't update after 300ms,playout  result(1:play, 2: rebuffer) :", result);
-  } else if (v >= a + m_dwVideoAbnormal_Threshold) {
-    result = SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
-    if (result == kPlay) PlayStep(v, now);
-    AVSYNC_DECISION_TRACE(" Too ahead video,playout  result(1:play, 2: rebuffer) :", result);
-  } else if (v >= a + m_dwVideoEarly_Threshold) {
-    if (m_eAudioBufferStatus == Rebuf_NoDATA)
-      result = now - m_dwRebufferTickcount > kRebufferNoDataPlayMs ? kHold
-                                                                   : SmoothCheck(v, now, ulSmoothVideoAheadThreshold);
-    else
-      result = kHold;
-    if (result == kPlay) {
-      PlayStep(v, now);
-      AVSYNC_DECISION_TRACE("  video ahead , play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): ",
-                            static_cast<unsigned>(m_eAudioBufferStatus));
-    } else {
-      ++m_stat.dwBufferredCount;
-      AVSYNC_DECISION_TRACE("  video ahead , buffer it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): ",
-                            static_cast<unsigned>(m_eAudioBufferStatus));
+  if ((notes & kNoteFrameRate) != 0)
+    MS_INFO_TRACE("[AVSync] AVSyncListenEndpoint::DecidePlay,nodeID:"
+                  << m_dwNodeID << " Playout 300 frames need" << span << "ms, fps"
+                  << static_cast<float>(300.0 / ((static_cast<double>(span) + 1) / 1000.0)));
+  if (!FrameTrace()) return;
+  const unsigned status = static_cast<unsigned>(m_eAudioBufferStatus);
+  const std::uint32_t line = notes & kLineMask;
+  if (line != kNoLine) {
+    // The band's label and the value after it.
+    char label[256];
+    CCmTextFormator f(label, sizeof label);
+    switch (line) {
+      case kLineRebuffer:
+        f << " audio rebuffer, playout  result(1:play, 2: rebuffer) :" << result;
+        break;
+      case kLineNoAudio:
+        f << " audio doesn't updated m_bHasAudioUpdated: " << static_cast<int>(m_bHasAudioUpdated)
+          << " result(1:play, 2: rebuffer) :" << result;
+        break;
+      case kLineStale:
+        f << " audio timestamp deosn't update after 300ms,playout  result(1:play, 2: rebuffer) :" << result;
+        break;
+      case kLineFarAhead:
+        f << " Too ahead video,playout  result(1:play, 2: rebuffer) :" << result;
+        break;
+      case kLineAheadPlayed:
+        f << "  video ahead , play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): " << status;
+        break;
+      case kLineAheadHeld:
+        f << "  video ahead , buffer it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): " << status;
+        break;
+      case kLineInStepHeld:
+        f << "  in duration but buffer it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): " << status;
+        break;
+      case kLineInStepNoData:
+        f << "  in duration but play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): " << status
+          << ", this frame is ahead of rebuffertimestamp:" << static_cast<std::uint32_t>(now - m_dwRebufferTickcount);
+        break;
+      case kLineInStep:
+        f << "  in duration, play it , audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ):" << status;
+        break;
+      case kLineLateHeld:
+        f << "  buffer it, video timestamp:" << v;
+        break;
+      case kLineLateWrapped:
+        f << " video later, play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): " << status;
+        break;
+      default:  // kLineLateBestEffort
+        f << "  video later, playout  result(1:play, 2: rebuffer) :" << result;
+        break;
     }
-  } else if (v >= a - m_dwVideoLater_Threshold) {
-    if (m_eAudioBufferStatus == Rebuf_NoDATA && now - m_dwRebufferTickcount > kRebufferNoDataPlayMs) {
-      result = kHold;
-      AVSYNC_DECISION_TRACE(
-          "  in duration but buffer it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): ",
-          static_cast<unsigned>(m_eAudioBufferStatus));
-    } else if (m_eAudioBufferStatus == Rebuf_NoDATA) {
-      result = PlayStep(v, now);
-      AVSYNC_DECISION_TRACE("  in duration but play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): "
-                                << static_cast<unsigned>(m_eAudioBufferStatus)
-                                << ", this frame is ahead of rebuffertimestamp:",
-                            static_cast<std::uint32_t>(now - m_dwRebufferTickcount));
-    } else {
-      result = PlayStep(v, now);
-      AVSYNC_DECISION_TRACE("  in duration, play it , audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ):",
-                            static_cast<unsigned>(m_eAudioBufferStatus));
-    }
-  } else {
-    --m_stat.dwPlayinDurationCount;
-    ++m_stat.dwPlayDelayedCount;
-    if (a < m_dwVideoLater_Threshold) {
-      // a - later would wrap: judge by the lead alone.
-      if (v - a > m_dwVideoEarly_Threshold) {
-        result = kHold;
-        AVSYNC_DECISION_TRACE("  buffer it, video timestamp:", v);
-      } else {
-        result = PlayStep(v, now);
-        AVSYNC_DECISION_TRACE(" video later, play it,audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ): ",
-                              static_cast<unsigned>(m_eAudioBufferStatus));
-      }
-    } else if (m_AVSyncMode == AV_SYNC_MODE_STRICT) {
-      result = kLate;
-    } else if (m_AVSyncMode == AV_SYNC_MODE_BEST_EFFORT) {
-      SmoothCheck(v, now, ulSmoothVideoLaterThreshold);
-      result = PlayStep(v, now);
-      AVSYNC_DECISION_TRACE("  video later, playout  result(1:play, 2: rebuffer) :", result);
-    } else {
-      result = PlayStep(v, now);
-    }
+    MS_INFO_TRACE("[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:"
+                  << m_dwNodeID << " audiostatus:" << status << " V:" << v << " A:" << a
+                  << " V-A:" << static_cast<std::uint32_t>(v - a)
+                  << " audio tick diff:" << static_cast<std::uint32_t>(now - m_dwAudioUpdateTickcount)
+                  << " rebuffer tick diff:" << static_cast<std::uint32_t>(now - m_dwRebufferTickcount) << label);
   }
-  TraceDecision(result);
-  return result;
+  if ((notes & kNoteStatistics) != 0)
+    MS_INFO_TRACE("[AVSync]   AVSyncListenEndpoint::DecidePlay, get nodeID:"
+                  << m_dwNodeID << ",dwTotalPlayOutCount :" << m_stat.dwTotalPlayOutCount
+                  << ", dwBufferredCount:" << m_stat.dwBufferredCount
+                  << ", dwPlayinDurationCount:" << m_stat.dwPlayinDurationCount
+                  << ", dwPlayDelayedCount:" << m_stat.dwPlayDelayedCount
+                  << ", dwPercentageDelayed:" << m_stat.dwPercentageDelayed
+                  << ", dwPercentageDuration:" << m_stat.dwPercentageDuration
+                  << ", dwPercentageBufferred:" << m_stat.dwPercentageBufferred
+                  << ", current frame play status:" << result);
+}
+
+int AVSyncListenEndpoint::DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts) {
+  return DecidePlayAt(media, ts, AvSyncNowMs());
 }
 
 int AVSyncListenEndpoint::SetAVSyncThreshold(std::uint32_t node, std::uint32_t early, std::uint32_t later,

@@ -20,6 +20,12 @@ class QVX_EXPORT AVSyncListenEndpoint {
   // Reached only through the controller, inside the library: kept out of
   // the exported names so the per-picture call binds directly.
   __attribute__((visibility("hidden"))) int DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts);
+  // The same decision at now, a GetCurrentMs() reading its caller took, no
+  // earlier than any tick the endpoint holds (HoldsTickAfter); inline, in
+  // avsync_listen_decision.h.
+  int DecidePlayAt(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts, std::uint32_t now);
+  // Whether a tick the endpoint recorded is later than now.
+  bool HoldsTickAfter(std::uint32_t now) const;
   int SetAVSyncThreshold(std::uint32_t node, std::uint32_t early, std::uint32_t later, std::uint32_t abnormal);
   int GetAVSyncThreshold(std::uint32_t node, std::uint32_t& early, std::uint32_t& later,
                          std::uint32_t& abnormal) const;
@@ -73,5 +79,7 @@ class QVX_EXPORT AVSyncListenEndpoint {
   // 2 when smooth play holds the picture, else 1 after counting it played.
   int SmoothCheck(std::uint32_t v, std::uint32_t now, std::uint16_t threshold);
   int PlayStep(std::uint32_t v, std::uint32_t now);
-  void TraceDecision(int result) const;
+  // The trace lines a decision noted (avsync_listen_decision.h).
+  __attribute__((cold, noinline)) void TraceDecided(std::uint32_t notes, std::uint32_t v, std::uint32_t now,
+                                                    std::uint32_t span, int result) const;
 };

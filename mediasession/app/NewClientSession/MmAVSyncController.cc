@@ -1,6 +1,7 @@
 #include "mediasession/app/NewClientSession/MmAVSyncController.h"
 
 #include "mediasession/app/NewClientSession/avsync_clock.h"
+#include "mediasession/app/NewClientSession/avsync_listen_decision.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_mutex_guard_t.h"
@@ -166,6 +167,11 @@ AVSyncListenEndpoint* CMmAVSyncController::FindListen(AV_SYNC_MEDIA_TYPE media, 
   const ListenLookup& last = m_lastListen;
   if (last.endpoint != nullptr && last.id == want && last.idType == idType && last.media == media)
     return last.endpoint;
+  return WalkListen(media, idType, want);
+}
+
+AVSyncListenEndpoint* CMmAVSyncController::WalkListen(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType,
+                                                      std::uint32_t want) {
   for (auto& [key, e] : m_ListenMap) {
     if (idType == AV_SYNC_ID_TYPE_SOURCE) {
       const std::uint32_t source =
@@ -212,12 +218,22 @@ int CMmAVSyncController::GetPlayTimeStamp(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_T
 
 int CMmAVSyncController::DecidePlay(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType, unsigned long id,
                                     unsigned long ts) {
+  // The clock is read before the lock is taken: read inside, its latency
+  // lengthened every hold of the lock (the lock's atomic operations wait for
+  // it), about a third of what a decision cost beyond the lock itself. A
+  // reading older than a tick the endpoint holds (another call got in while
+  // this one waited) is taken again under the lock, so the decision never
+  // measures from a time before one already recorded.
+  const std::uint32_t early = AvSyncNowMs();
   Guard g(m_Lock);
   // Only video is decided; a missing registration never stops a picture.
   if (media != AV_SYNC_MEDIA_TYPE_VIDEO) return 1;
   AVSyncListenEndpoint* e = FindListen(media, idType, id);
   if (e == nullptr) return 1;
-  return e->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, static_cast<std::uint32_t>(ts));
+  std::uint32_t now = early;
+  if (e->HoldsTickAfter(early)) [[unlikely]]
+    now = AvSyncNowMs();
+  return e->DecidePlayAt(AV_SYNC_MEDIA_TYPE_VIDEO, static_cast<std::uint32_t>(ts), now);
 }
 
 int CMmAVSyncController::RegisterListen(unsigned int node, unsigned int source, AV_SYNC_MEDIA_TYPE media) {

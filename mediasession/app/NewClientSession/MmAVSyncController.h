@@ -67,6 +67,10 @@ class QVX_EXPORT CMmAVSyncController : public IMmAVSyncController,
   friend struct CMmAVSyncControllerHolder;
 
   AVSyncListenEndpoint* FindListen(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType, unsigned long id);
+  // The table walk behind a missed lookup, out of line so that the
+  // per-picture path keeps few registers.
+  __attribute__((noinline)) AVSyncListenEndpoint* WalkListen(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType,
+                                                             std::uint32_t want);
   void ForgetListenLookup() { m_lastListen.endpoint = nullptr; }
 
   // What the last listen lookup found, so the next picture of the same

@@ -1,6 +1,7 @@
 #include "outside/util/cm_thread_manager.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -201,6 +202,27 @@ TEST_F(ThreadManagerTest, TimeOfDayComesFromTheTestClockOrTheSystem) {
   util_reset_for_testing();
   // The system's real-time clock: some time after 2020.
   EXPECT_GT(CCmTimeValue::GetTimeOfDay().GetSec(), 1577836800);
+}
+
+// Without a test clock the time of day is the kernel's coarse real-time
+// clock: a reading falls between two of that clock read around it.
+TEST_F(ThreadManagerTest, SystemTimeOfDayIsTheCoarseRealTimeClock) {
+  util_reset_for_testing();
+  auto coarseUs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  };
+  for (int i = 0; i < 3; ++i) {
+    const long long before = coarseUs();
+    const long long us = CCmTimeValue::GetTimeOfDayInUsec();
+    const long long ms = CCmTimeValue::GetTimeOfDayInMsec();
+    const long long after = coarseUs();
+    EXPECT_LE(before, us);
+    EXPECT_LE(us, after);
+    EXPECT_LE(before / 1000, ms);
+    EXPECT_LE(ms, after / 1000);
+  }
 }
 
 TEST_F(ThreadManagerTest, ModuleTraceFollowsTheMask) {

@@ -1,6 +1,7 @@
 #include "mediasession/app/NewClientSession/AVSyncListenEndpoint.h"
 
 #include <functional>
+#include <utility>
 
 #include "mediasession/app/NewClientSession/tests/avsync_test_support.h"
 
@@ -151,6 +152,162 @@ TEST_F(DecidePlayTest, EveryBandAnswersAndCountsAsTabled) {
                       after.buffered - before.buffered, after.frames - before.frames}),
               row.added);
   }
+}
+
+// At the verbose trace level each decision writes its band's line (the
+// band's label and the value after it), and those that get past the
+// re-buffering and no-audio shortcuts then write the statistics line with
+// the answer; a picture held at once while audio re-buffers writes nothing.
+TEST_F(DecidePlayTest, AtTheVerboseLevelEachDecisionTracesItsBandThenTheStatistics) {
+  using Setup = std::function<void(DecidePlayTest&)>;
+  const Setup usual = [](DecidePlayTest& t) {
+    t.Report(1000);
+    t.Advance(50);
+  };
+  const Setup nothing = [](DecidePlayTest&) {};
+  auto noData = [](std::uint32_t ms) {
+    return [ms](DecidePlayTest& t) {
+      t.Report(1000);
+      t.Status(Rebuf_NoDATA);
+      t.Advance(ms);
+      t.Report(1000 + ms);
+    };
+  };
+  auto reBuffering = [](std::uint32_t ms) {
+    return [ms](DecidePlayTest& t) {
+      t.Report(1000);
+      t.Advance(1000);
+      t.Status(Rebuffer_WithData);
+      t.Advance(ms);
+    };
+  };
+  const std::string status = "audiostatus(0:Rebuf_NoDATA,1:Play, 2:Rebuffer_WithData ):";
+  struct Row {
+    const char* name;
+    Setup setup;
+    std::uint32_t v;
+    int result;
+    std::vector<std::string> band;  // parts of the band's line; none: no line
+    bool statistics;
+  };
+  const Row rows[] = {
+      {"in step", usual, 1100, 1, {"  in duration, play it , " + status + "1"}, true},
+      {"ahead, held", usual, 1150, 2, {"  video ahead , buffer it," + status + " 1"}, true},
+      {"late, strict", [&](DecidePlayTest& t) { t.Mode(0); usual(t); }, 949, 0, {}, true},
+      {"late, best effort", usual, 949, 1, {"  video later, playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"A below the later threshold, held", [](DecidePlayTest& t) { t.Report(50); }, 40, 2,
+       {"  buffer it, video timestamp:40"}, true},
+      {"A below the later threshold, played", [](DecidePlayTest& t) { t.Report(50); }, 120, 1,
+       {" video later, play it," + status + " 1"}, true},
+      {"far ahead", usual, 11050, 1, {" Too ahead video,playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"stale audio", [](DecidePlayTest& t) { t.Report(1000); t.Advance(300); }, 1300, 1,
+       {" audio timestamp deosn't update after 300ms,playout  result(1:play, 2: rebuffer) :1"}, true},
+      {"no data, in step, played", noData(2000), 3000, 1,
+       {"  in duration but play it," + status + " 0, this frame is ahead of rebuffertimestamp:2000"}, true},
+      {"no data, in step, held", noData(2001), 3001, 2, {"  in duration but buffer it," + status + " 0"}, true},
+      {"no data, ahead, played", noData(2000), 3150, 1, {"  video ahead , play it," + status + " 0"}, true},
+      {"re-buffering, held at once", reBuffering(3500), 1100, 2, {}, false},
+      {"re-buffering, smoothing", reBuffering(3501), 1100, 1,
+       {" audio rebuffer, playout  result(1:play, 2: rebuffer) :1"}, false},
+      {"no audio report yet", nothing, 5000, 1,
+       {" audio doesn't updated m_bHasAudioUpdated: 0", " result(1:play, 2: rebuffer) :1"}, false},
+      {"no sync", [&](DecidePlayTest& t) { t.Mode(2); usual(t); }, 949, 1,
+       {" audio doesn't updated m_bHasAudioUpdated: 1", " result(1:play, 2: rebuffer) :1"}, false},
+  };
+  const std::string bandHead = "[AVSync]  AVSyncListenEndpoint::DecidePlay,nodeID:1 ";
+  const std::string statsHead = "[AVSync]   AVSyncListenEndpoint::DecidePlay, get nodeID:1,dwTotalPlayOutCount :";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CMmAVSyncController::ResetForTesting();
+    clock_.Set(std::chrono::milliseconds(kT0));
+    RegisterBoth();
+    row.setup(*this);
+    std::uint32_t verbose = 1000;
+    c_->SetOption(kNode, AV_SYNC_OPTION_TRACE_LEVEL, &verbose, nullptr);
+    lines_.clear();
+    EXPECT_EQ(Decide(row.v), row.result);
+    std::vector<std::string> decision;
+    for (const std::string& l : lines_)
+      if (l.find("AVSyncListenEndpoint::DecidePlay") != std::string::npos) decision.push_back(l);
+    const size_t want = (row.band.empty() ? 0 : 1) + (row.statistics ? 1 : 0);
+    ASSERT_EQ(decision.size(), want) << ::testing::PrintToString(decision);
+    if (!row.band.empty()) {
+      EXPECT_NE(decision[0].find(bandHead), std::string::npos) << decision[0];
+      for (const std::string& part : row.band) EXPECT_NE(decision[0].find(part), std::string::npos) << decision[0];
+    }
+    if (row.statistics) {
+      const std::string& last = decision.back();
+      EXPECT_NE(last.find(statsHead), std::string::npos) << last;
+      const std::string tail = ", current frame play status:" + std::to_string(row.result);
+      EXPECT_EQ(last.size() >= tail.size() ? last.substr(last.size() - tail.size()) : last, tail);
+    }
+  }
+}
+
+// The band's line carries V, the projected audio position A (time stamp +
+// refine + time since the report) and V - A, in that order.
+TEST_F(DecidePlayTest, TheBandLineShowsThePictureAndTheProjectedAudio) {
+  RegisterBoth();
+  std::int32_t refine = 7;
+  ASSERT_EQ(c_->SetOption(kNode, AV_SYNC_OPTION_LISTEN_AUDIO_REFINE, &refine, nullptr), 0);
+  Report(1000);
+  Advance(50);
+  std::uint32_t verbose = 1000;
+  c_->SetOption(kNode, AV_SYNC_OPTION_TRACE_LEVEL, &verbose, nullptr);
+  lines_.clear();
+  EXPECT_EQ(Decide(1100), 1);  // A = 1057: in step
+  std::string band;
+  for (const std::string& l : lines_)
+    if (l.find("  in duration, play it") != std::string::npos) band = l;
+  ASSERT_FALSE(band.empty());
+  size_t at = band.find("nodeID:1 ");
+  for (const char* value : {"1100", "1057", "43"}) {
+    ASSERT_NE(at, std::string::npos);
+    at = band.find(value, at + 1);
+    EXPECT_NE(at, std::string::npos) << value << " in " << band;
+  }
+}
+
+// A time of day that, once armed, runs a call of another thread right after
+// the next reading, as if that call took the lock between the reading and
+// the caller's own locking.
+class InterleavingClock : public platform::Clock {
+ public:
+  explicit InterleavingClock(platform::ManualClock& time) : time_(time) {}
+  platform::Duration Now() const override {
+    const platform::Duration t = time_.Now();
+    if (std::function<void()> call = std::exchange(between_, nullptr)) call();
+    return t;
+  }
+  void Arm(std::function<void()> call) { between_ = std::move(call); }
+
+ private:
+  platform::ManualClock& time_;
+  mutable std::function<void()> between_;
+};
+
+// The decision measures from a time no earlier than what another call
+// recorded just before it got the lock: audio reported 300 ms later puts
+// A at 1350, so a picture at 1100 is late (best effort: played, counted
+// delayed), not one judged against an audio report from its future.
+TEST_F(DecidePlayTest, ATimeStampReportedWhileTheDecisionWaitsIsMeasuredFromItsOwnTime) {
+  InterleavingClock interleaving(clock_);
+  CCmTimeValue::SetTimeOfDayClockForTesting(&interleaving);
+  RegisterBoth();
+  Report(1000);
+  Advance(50);
+  const Counts before = Read(Endpoint());
+  interleaving.Arm([this] {
+    Advance(300);
+    Report(1350);
+  });
+  EXPECT_EQ(Decide(1100), 1);
+  const Counts after = Read(Endpoint());
+  EXPECT_EQ((Counts{after.total - before.total, after.duration - before.duration, after.delayed - before.delayed,
+                    after.buffered - before.buffered, after.frames - before.frames}),
+            (Counts{2, 1, 1, 0, 1}));
+  EXPECT_EQ(Endpoint().m_dwLastPlayTickcount, kT0 + 350);
+  CCmTimeValue::SetTimeOfDayClockForTesting(&clock_);
 }
 
 TEST_F(DecidePlayTest, OnlyVideoOfAKnownStreamIsDecided) {
