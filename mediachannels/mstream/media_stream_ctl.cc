@@ -337,12 +337,16 @@ int CMediaStreamCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
     case 1:
       m_bJumped = false;
       m_pVideo->SetPlayPause(0);
+      // The clock moves again: whatever of the jump's data was to come has
+      // (the host's wait for it may have run out).
+      m_pVideo->SetTakingJumpData(false);
       return 0;
     case 2:
     case 3:
       m_bJumped = false;
       m_pAudio->SetPlayPause(command == 2 ? 1 : 0);
       m_pVideo->SetPlayPause(command == 2 ? 1 : 0);
+      if (command == 3) m_pVideo->SetTakingJumpData(false);
       return 0;
     case 4:
     case 5:

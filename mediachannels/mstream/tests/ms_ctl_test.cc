@@ -169,7 +169,7 @@ TEST_F(MsCtlTest, SubCodesDriveReadinessAndPlayReadyOnlyAfterAJump) {
 
 // The video player learns that a jump's data comes from the jump command
 // on, until the record with sub code 2002 has been taken in (its packet
-// too); a clear starts no such stretch.
+// too), or the play goes on; a clear starts no such stretch.
 TEST_F(MsCtlTest, TheVideoPlayerKnowsWhileAJumpsDataComes) {
   ctl->HandlePlayCmd(4, 0);
   EXPECT_EQ(video->jumpData, std::vector<std::string>{"off after 0"});
@@ -180,6 +180,15 @@ TEST_F(MsCtlTest, TheVideoPlayerKnowsWhileAJumpsDataComes) {
   ctl->HandlePlayCmd(5, 0);
   Record(1004, {}, 2002);
   EXPECT_EQ(video->jumpData.back(), "off after 2") << "an empty end record ends it too";
+  // Without its end (the host's wait ran out) the play or a resume ends it;
+  // a pause does not.
+  for (const uint32_t command : {1u, 3u}) {
+    ctl->HandlePlayCmd(5, 0);
+    ctl->HandlePlayCmd(2, 0);
+    EXPECT_EQ(video->jumpData.back(), "on after 2") << command;
+    ctl->HandlePlayCmd(command, 0);
+    EXPECT_EQ(video->jumpData.back(), "off after 2") << command;
+  }
   EXPECT_TRUE(audio->jumpData.empty());
 }
 
