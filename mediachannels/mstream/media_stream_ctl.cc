@@ -121,7 +121,10 @@ int CMediaStreamCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t
     m_pVideo->SetPlayReady(0);
     m_pAudio->SetPlayReady(0);
   }
-  if (bytes == nullptr || length == 0) return 0;
+  if (bytes == nullptr || length == 0) {
+    if (subId == 2002) m_pVideo->SetTakingJumpData(false);
+    return 0;
+  }
   switch (kind) {
     case kKindIndex:
       m_bKeyLooked = false;
@@ -151,6 +154,8 @@ int CMediaStreamCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t
       MS_INFO("CMediaStreamCtl::OnDataIndication Receive a unknown pdu, PduType = " << kind);
       break;
   }
+  // Only now: the record's own packet may complete the last picture.
+  if (subId == 2002) m_pVideo->SetTakingJumpData(false);
   return static_cast<int>(m_nFailure);
 }
 
@@ -332,18 +337,23 @@ int CMediaStreamCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
     case 1:
       m_bJumped = false;
       m_pVideo->SetPlayPause(0);
+      // The clock moves again: whatever of the jump's data was to come has
+      // (the host's wait for it may have run out).
+      m_pVideo->SetTakingJumpData(false);
       return 0;
     case 2:
     case 3:
       m_bJumped = false;
       m_pAudio->SetPlayPause(command == 2 ? 1 : 0);
       m_pVideo->SetPlayPause(command == 2 ? 1 : 0);
+      if (command == 3) m_pVideo->SetTakingJumpData(false);
       return 0;
     case 4:
     case 5:
       m_bJumped = command == 5;
       m_pAudio->ResetPlaySource();
       m_pVideo->ResetPlaySource();
+      m_pVideo->SetTakingJumpData(m_bJumped);
       return 0;
     case 7:
       m_bMute = static_cast<uint8_t>(time & 0xFF);

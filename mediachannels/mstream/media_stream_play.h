@@ -53,6 +53,9 @@ class IMediaStreamPlay {
   virtual int DestroyPlayRender(const tagMSRenderInfo* info) = 0;
   virtual int SetPlayInfo(IMSPlayInfoType type, uintptr_t value) = 0;
   virtual int GetPlayInfo(IMSPlayInfoType type, unsigned& value) = 0;
+  // The controller takes in a jump's data: from the jump command to the
+  // end of its delivery (the record with sub code 2002).
+  virtual int SetTakingJumpData(bool) { return 0; }
 };
 
 // The engine entry points the players call.

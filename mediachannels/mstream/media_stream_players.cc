@@ -464,6 +464,17 @@ int CMediaStreamVideoPlay::InputPauseData(unsigned sourceId, signed char pause, 
   return 0;
 }
 
+int CMediaStreamVideoPlay::SetTakingJumpData(bool taking) {
+  m_bTakingJumpData.store(taking);
+  if (taking) return 0;
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_bShownKept || m_pShown == nullptr || m_bRenderEnabled == 0) return 0;
+  const auto it = m_renders.find(m_dwShownSource);
+  if (it == m_renders.end() || it->second.renderer == nullptr) return 0;
+  m_bShownKept = false;
+  return it->second.renderer->DeliverImage(m_pShown);
+}
+
 int CMediaStreamVideoPlay::SetPlayPause(signed char pause) {
   m_bHostPaused.store(pause != 0);
   return 0;
@@ -501,6 +512,7 @@ int CMediaStreamVideoPlay::ResetPlaySource() {
       if (r.renderer != nullptr) r.renderer->ClearStream();
     }
     std::swap(shown, m_pShown);
+    m_bShownKept = false;
     if (m_pHeld != nullptr) m_pHeld->Release();
     m_pHeld = nullptr;
   }
@@ -525,8 +537,11 @@ int CMediaStreamVideoPlay::CreatePlayRender(const tagMSRenderInfo* info) {
     r = {info->superView, info->docId, renderer};
     // A view made again for the source on show (the page drawn anew after
     // a jump) shows its picture at once, not black until the next one.
-    if (renderer != nullptr && m_pShown != nullptr && info->docId == m_dwShownSource && m_bRenderEnabled != 0)
+    if (renderer != nullptr && m_pShown != nullptr && info->docId == m_dwShownSource && m_bRenderEnabled != 0 &&
+        !m_bTakingJumpData.load()) {
       renderer->DeliverImage(m_pShown);
+      m_bShownKept = false;
+    }
   }
   if (old != nullptr) old->Release();
   return renderer != nullptr ? 0 : 1;
@@ -579,20 +594,34 @@ int32_t CMediaStreamVideoPlay::DeliverImage(IVlxVideoSample* sample) {
   std::lock_guard<std::mutex> hold(m_lock);
   const uint32_t source = m_bPaused ? m_dwPausedSourceId : m_dwSourceId;
   const auto it = m_renders.find(source);
-  if (it == m_renders.end() || it->second.renderer == nullptr) {
-    MS_WARN("CMediaStreamVideoPlay::DeliverImage Don't find a DocId same as current SourceId, SourceId = " << source);
-    return 1;
-  }
+  const bool drawn = it != m_renders.end() && it->second.renderer != nullptr;
   if (m_bRenderEnabled == 0) return 1;
-  sample->AddRef();
   // While the host pauses, a picture the engine pushes out on its own
   // (packets stopped with it) is of a later time: it waits for the play to
   // go on. One decoded from packets handed over meanwhile (a jump's) shows.
   if (m_bHostPaused.load() && !m_bTakingPacket.load()) {
+    sample->AddRef();
     if (m_pHeld != nullptr) m_pHeld->Release();
     m_pHeld = sample;
     return 0;
   }
+  if (!drawn || m_bTakingJumpData.load()) {
+    if (!drawn)
+      MS_WARN("CMediaStreamVideoPlay::DeliverImage Don't find a DocId same as current SourceId, SourceId = "
+              << source);
+    // Kept, not drawn: a jump's pictures while its data comes (the last,
+    // the due one, is drawn at its end), or one whose view is not made yet
+    // (a jump draws the page anew after its first picture is decoded: the
+    // view gets it when it comes, not black until the next one).
+    sample->AddRef();
+    if (m_pShown != nullptr) m_pShown->Release();
+    m_pShown = sample;
+    m_dwShownSource = source;
+    m_bShownKept = true;
+    return drawn ? 0 : 1;
+  }
+  m_bShownKept = false;
+  sample->AddRef();
   const int32_t result = it->second.renderer->DeliverImage(sample);
   if (m_pShown != nullptr) m_pShown->Release();
   m_pShown = sample;  // the reference taken above

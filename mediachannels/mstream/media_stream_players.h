@@ -89,6 +89,10 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   int DestroyPlayRender(const tagMSRenderInfo* info) override;
   int SetPlayInfo(IMSPlayInfoType type, uintptr_t value) override;
   int GetPlayInfo(IMSPlayInfoType, unsigned&) override { return 0; }
+  // While a jump's data comes, the pictures decoded from it (those from a
+  // key frame up to the due one) are kept, not drawn; the last of them is
+  // drawn when it has all come.
+  int SetTakingJumpData(bool taking) override;
 
   int32_t AddRef() override { return 1; }
   int32_t Release() override { return 1; }
@@ -130,10 +134,12 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   uint32_t m_dwPausedSourceId = 0;
   bool m_bPaused = false;
   std::map<uint32_t, Render> m_renders;
-  // The last picture handed to a renderer, and the source it showed; until
-  // the stream is reset.
+  // The last picture handed to a renderer, or decoded while its source had
+  // none, and that source; until the stream is reset.
   IVlxVideoSample* m_pShown = nullptr;
   uint32_t m_dwShownSource = 0;
+  std::atomic<bool> m_bTakingJumpData{false};
+  bool m_bShownKept = false;  // m_pShown was kept while a jump's data came
   std::atomic<bool> m_bHostPaused{false};
   // A picture the engine pushed out while the host paused, shown when play
   // goes on; the input of a packet is under way.

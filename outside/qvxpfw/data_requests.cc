@@ -50,11 +50,32 @@ int DataRequests::Request(size_t index, uint32_t kind, uint32_t length, const un
     }
     std::vector<std::span<const uint8_t>> records;
     if (!SplitStoredRecords(policy.answer_kind, range, records)) return refuse("range does not hold whole records");
-    for (const auto& r : records) answers.push_back(Answer{index, channel, policy.answer_kind, {r.begin(), r.end()}});
+    for (const auto& r : records) {
+      if (LeftOut(index, r)) continue;
+      answers.push_back(Answer{index, channel, policy.answer_kind, {r.begin(), r.end()}});
+    }
   }
   for (Answer& a : answers) answers_.push_back(std::move(a));
   SchedulePass();
   return 0;
+}
+
+void DataRequests::LeaveOutAfter(size_t index, std::optional<uint32_t> until) {
+  if (until) {
+    leave_out_after_[index] = *until;
+  } else {
+    leave_out_after_.erase(index);
+  }
+}
+
+bool DataRequests::LeftOut(size_t index, std::span<const uint8_t> record) const {
+  const auto limit = leave_out_after_.find(index);
+  if (limit == leave_out_after_.end()) return false;
+  const PluginSet::Plugin& p = plugins_.at(index);
+  if (p.policy.dropped_by_jump == nullptr || !p.policy.dropped_by_jump(p.status.id, p.policy.answer_kind, record))
+    return false;
+  CPSESendRawPDU raw;
+  return QVXPduFromBytes(raw, record.data(), record.size()) == 1 && raw.GetTimeStamp() > limit->second;
 }
 
 void DataRequests::SchedulePass() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -35,6 +37,11 @@ class DataRequests {
   // none, an empty record with sub code 2002 follows.
   void EndJumpAfterAnswers(size_t index);
 
+  // The requests the plug-in makes from now on (a jump's fetch) answer none
+  // of the records its policy's dropped_by_jump names stamped after until:
+  // those reach it from the recording at their times. nullopt: all again.
+  void LeaveOutAfter(size_t index, std::optional<uint32_t> until);
+
   // Told of every answer record as it is handed over (plug-in, kind, bytes).
   std::function<void(size_t index, uint32_t kind, std::span<const uint8_t> bytes)> on_answer;
 
@@ -46,6 +53,7 @@ class DataRequests {
     std::vector<uint8_t> bytes;
   };
   void DeliverAnswers();
+  bool LeftOut(size_t index, std::span<const uint8_t> record) const;
   void SchedulePass();
 
   const Recording& recording_;
@@ -53,6 +61,7 @@ class DataRequests {
   platform::RunLoop& loop_;
   std::deque<Answer> answers_;
   std::set<size_t> jump_ends_;
+  std::map<size_t, uint32_t> leave_out_after_;
   platform::ScopedTimer timer_;
 };
 

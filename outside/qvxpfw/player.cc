@@ -409,8 +409,12 @@ void Player::Jump(uint32_t t) {
   for (size_t i = 0; i < plugins_->size(); ++i) {
     PluginSet::Plugin& p = plugins_->at(i);
     if (!p.playing() || !p.policy.ready_after_jump) continue;
-    plugins_->NotifyRequestData(i, plugins_->NewRequestId(), t,
-                                p.policy.jump_window_ms != 0 ? JumpWindowEnd(p.policy, t) : end_time_);
+    // One asked for a window only gets the records of its range up to the
+    // window's end: the later ones come at their times from next_.
+    const bool window = p.policy.jump_window_ms != 0;
+    if (window) requests_->LeaveOutAfter(i, JumpWindowEnd(p.policy, t));
+    plugins_->NotifyRequestData(i, plugins_->NewRequestId(), t, window ? JumpWindowEnd(p.policy, t) : end_time_);
+    if (window) requests_->LeaveOutAfter(i, std::nullopt);
     requests_->EndJumpAfterAnswers(i);
   }
   SetTimeEverywhere(t);

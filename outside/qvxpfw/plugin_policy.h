@@ -61,8 +61,10 @@ struct PluginPolicy {
   // What it is asked for after a jump: 0, the data from the jump time to
   // the last record; otherwise only this many ms from the jump time, for a
   // channel that draws what it fetches at once (the records after that
-  // window still come at their times). Its records up to the window's end
-  // are handed to it before the jump command, so none comes twice.
+  // window still come at their times, and the answers to what it asks
+  // while jumping leave out those dropped_by_jump names). Its records up
+  // to the window's end are handed to it before the jump command, so none
+  // comes twice.
   uint32_t jump_window_ms = 0;
   // The jump command starts its decoding afresh, waiting for a key frame:
   // a jump hands it its records after that command, not before.

@@ -34,6 +34,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/child_process.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/table_view.h"
@@ -245,6 +246,29 @@ class SamplePlayTest : public ::testing::Test {
   // time, however slowly the machine runs them.
   // The WAV output may report a latency, as a sound server's stream does.
   void PlayRecordingStepped(uint32_t reported_latency_us = 0) {
+    ASSERT_NO_FATAL_FAILURE(SoundToWav(reported_latency_us));
+    qvxpfw::Player::Config config;
+    config.step_clock = &clock_;
+    PlayRecording(std::move(config));
+  }
+  // The sample's script with more lines played with it, in a window, stepped
+  // as above; the play starts at from.
+  void PlayScriptStepped(const std::string& extra, uint32_t from) {
+    ASSERT_NO_FATAL_FAILURE(SoundToWav(0));
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT) + extra, qvxrec::RecordBuilderTable::Default(),
+                                       recording, &error, QVX_SAMPLE_DOCUMENTS))
+        << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app_;
+    config.headless = false;
+    config.step_clock = &clock_;
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play(from);
+  }
+  void SoundToWav(uint32_t reported_latency_us) {
     if (sound_dir_.empty()) {
       std::string dir = (std::filesystem::temp_directory_path() / "sample_play_XXXXXX").string();
       ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -254,9 +278,6 @@ class SamplePlayTest : public ::testing::Test {
     wav.output_path = sound_dir_ + "/meeting.wav";
     wav.reported_latency_us = reported_latency_us;
     platform::audio::SetProcessWavOutput(wav);
-    qvxpfw::Player::Config config;
-    config.step_clock = &clock_;
-    PlayRecording(std::move(config));
   }
   // Plays the sample in a window that runs until stopped.
   void PlaySample(qvxpfw::Player::Config config) {
@@ -1407,3 +1428,96 @@ TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFram
 }
 
 }  // namespace
+
+#ifdef QVX_QVXSTREAM
+namespace {
+
+// A streamed movie whose key frames are a second apart (every fifteenth
+// picture), written by the tool while testing, played with the sample's
+// script. A jump to a picture well after its key frame decodes the
+// pictures from there, yet only the due one shows: none of those before
+// it, one by one or at all, and it within 100 ms; from it on the pictures
+// keep their times.
+TEST_F(SamplePlayTest, AJumpBetweenTheStreamsKeyFramesShowsOnlyTheDuePicture) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START, kSeconds = 6, kKeyEvery = 15;
+  std::string dir = (std::filesystem::temp_directory_path() / "sample_stream_XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string in = dir + "/in.qvxscript", out = dir + "/out.qvxscript";
+  std::ofstream(in) << "\n";
+  const int status =
+      qvx_testing::RunToEnd({QVX_QVXSTREAM, app_, in, out, std::to_string(QVX_SAMPLE_STREAM_SOURCE),
+                             std::to_string(kStart), std::to_string(kSeconds), std::to_string(QVX_SAMPLE_MOVIE_FPS),
+                             std::to_string(kKeyEvery)});
+  const std::string lines = ReadAll(out);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(lines.find(" raw "), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(PlayScriptStepped(lines, kStart + 300));
+  auto run_to = [&](uint32_t t) {
+    if (player_->PlayTime() < t)
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+  };
+  size_t doc = 0;
+  while (player_->player_window().channel_view(doc) != nullptr &&
+         player_->player_window().channel_title(doc) != "Document")
+    ++doc;
+  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
+  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
+  // The stream's picture: the part of the document view that changes while
+  // the stream plays.
+  run_to(kStart + 900);
+  const platform::gfx::Image a = player_->window().Snapshot();
+  run_to(kStart + 1500);
+  const platform::gfx::Image b = player_->window().Snapshot();
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
+    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  auto shown = [&] {
+    const auto p = player_->window().Snapshot().PixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+    return mkclip::FrameFromColour(p.r, p.g, p.b);
+  };
+  const int last = int(qvxstream::MovieFrameAt(kSeconds * 1000, QVX_SAMPLE_MOVIE_FPS));
+  std::set<uint32_t> pictures;  // RTP time stamps of the packets fetched after the jump
+  player_->on_answered = [&](uint32_t channel, uint32_t kind, std::span<const uint8_t> bytes) {
+    CPSESendRawPDU raw;
+    if (channel != qvxstream::kStreamChannel || kind != QVX_PSE_SEND_CC_RAW_DATA ||
+        QVXPduFromBytes(raw, bytes.data(), bytes.size()) != 1 || (raw.GetFlags() & 0x40) == 0 || raw.GetDataLen() < 12)
+      return;
+    const uint8_t* d = raw.GetData();
+    pictures.insert((uint32_t{d[4]} << 24) | (uint32_t{d[5]} << 16) | (uint32_t{d[6]} << 8) | d[7]);
+  };
+  // Twelve pictures after the key frame of the second second.
+  const uint32_t target = kStart + qvxcams::FrameTime(kKeyEvery + 12) + 10;
+  const int due = StreamFrameDue(target);
+  player_->Jump(target);
+  int due_after = -1;  // ms after the jump
+  for (int ms = 0; ms <= 300; ++ms) {
+    const int n = shown();
+    const uint32_t t = player_->PlayTime();
+    if (due_after < 0 && n == due) due_after = ms;
+    if (due_after < 0) {
+      // Nothing of the movie yet (black or the page) is all that may show.
+      EXPECT_FALSE(n > 0 && n <= last) << "frame " << n << " " << ms << " ms after the jump, before the due " << due;
+      if (n > 0 && n <= last) break;
+    } else {
+      const bool in_time = n >= StreamFrameDue(t - 20) && n <= StreamFrameDue(t + 20);
+      EXPECT_TRUE(in_time) << "frame " << n << " at " << t << " ms, " << StreamFrameDue(t) << " due";
+      if (!in_time) break;
+    }
+    platform::RunLoop::Current().RunFor(1ms);
+  }
+  player_->on_answered = nullptr;
+  EXPECT_GE(pictures.size(), 3u) << "the jump decoded from a key frame only this many pictures before the due one";
+  EXPECT_GE(due_after, 0) << "the due picture never showed";
+  EXPECT_LE(due_after, 100);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+}  // namespace
+#endif

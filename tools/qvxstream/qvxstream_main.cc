@@ -1,9 +1,9 @@
-// qvxstream APP_DIR IN_SCRIPT OUT_SCRIPT SOURCE START_MS SECONDS FPS
+// qvxstream APP_DIR IN_SCRIPT OUT_SCRIPT SOURCE START_MS SECONDS FPS [KEY_EVERY]
 // Writes IN_SCRIPT with a streamed movie added on the media-stream channel:
 // from START_MS on, SECONDS of pictures of the source SOURCE, each the flat
 // colour that codes the number of the movie's frame (at FPS frames a
-// second) shown at its time, each a key frame, encoded and sent by the
-// video engine's own send side; each packet is a raw media record a
+// second) shown at its time, every KEY_EVERY-th a key frame (1, the
+// default: each), encoded and sent by the video engine's own send side; each packet is a raw media record a
 // picture lead before the time it left (as the cameras' are), and is kept in the stream's data file too, with an index
 // entry per key frame: after a jump the channel fetches the pictures up to
 // the jump's time from there.
@@ -36,10 +36,11 @@ bool Number(const char* text, uint32_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint32_t source = 0, start = 0, seconds = 0, fps = 0;
-  if (argc != 8 || !Number(argv[4], &source) || !Number(argv[5], &start) || !Number(argv[6], &seconds) ||
-      !Number(argv[7], &fps) || seconds == 0 || seconds > 600 || fps == 0 || fps > 60) {
-    std::fprintf(stderr, "usage: qvxstream APP_DIR IN_SCRIPT OUT_SCRIPT SOURCE START_MS SECONDS FPS\n");
+  uint32_t source = 0, start = 0, seconds = 0, fps = 0, key_every = 1;
+  if ((argc != 8 && argc != 9) || !Number(argv[4], &source) || !Number(argv[5], &start) ||
+      !Number(argv[6], &seconds) || !Number(argv[7], &fps) || (argc == 9 && !Number(argv[8], &key_every)) ||
+      seconds == 0 || seconds > 600 || fps == 0 || fps > 60 || key_every == 0) {
+    std::fprintf(stderr, "usage: qvxstream APP_DIR IN_SCRIPT OUT_SCRIPT SOURCE START_MS SECONDS FPS [KEY_EVERY]\n");
     return 2;
   }
   std::ifstream in(argv[2]);
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         for (int x = 0; x < top.width; ++x) picture.SetPixel(x, y, {c.r, c.g, c.b, 255});
       auto i420 = qvxcams::ToI420(picture);
       // The first picture is one anyway: the encoder starts with it.
-      if ((n > 0 && !sender.ForceKeyFrame()) || !sender.Send(i420, qvxcams::FrameTime(n))) {
+      if ((n > 0 && n % key_every == 0 && !sender.ForceKeyFrame()) || !sender.Send(i420, qvxcams::FrameTime(n))) {
         std::fprintf(stderr, "qvxstream: picture %u was refused\n", n);
         return 1;
       }

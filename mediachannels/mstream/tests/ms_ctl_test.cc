@@ -167,6 +167,31 @@ TEST_F(MsCtlTest, SubCodesDriveReadinessAndPlayReadyOnlyAfterAJump) {
   EXPECT_TRUE(log.empty());
 }
 
+// The video player learns that a jump's data comes from the jump command
+// on, until the record with sub code 2002 has been taken in (its packet
+// too), or the play goes on; a clear starts no such stretch.
+TEST_F(MsCtlTest, TheVideoPlayerKnowsWhileAJumpsDataComes) {
+  ctl->HandlePlayCmd(4, 0);
+  EXPECT_EQ(video->jumpData, std::vector<std::string>{"off after 0"});
+  ctl->HandlePlayCmd(5, 0);
+  Packet(98, 5);
+  Record(1004, RawRecord(Rtp(98, 5), 0x40), 2002);
+  EXPECT_EQ(video->jumpData, (std::vector<std::string>{"off after 0", "on after 0", "off after 2"}));
+  ctl->HandlePlayCmd(5, 0);
+  Record(1004, {}, 2002);
+  EXPECT_EQ(video->jumpData.back(), "off after 2") << "an empty end record ends it too";
+  // Without its end (the host's wait ran out) the play or a resume ends it;
+  // a pause does not.
+  for (const uint32_t command : {1u, 3u}) {
+    ctl->HandlePlayCmd(5, 0);
+    ctl->HandlePlayCmd(2, 0);
+    EXPECT_EQ(video->jumpData.back(), "on after 2") << command;
+    ctl->HandlePlayCmd(command, 0);
+    EXPECT_EQ(video->jumpData.back(), "off after 2") << command;
+  }
+  EXPECT_TRUE(audio->jumpData.empty());
+}
+
 // The pause command written by hand: type 85, session ids, source 0x2a,
 // pause time, status 1, a 5-byte picture, 320 x 180.
 TEST_F(MsCtlTest, APauseCommandGoesToBothPlayersWhileTheIndexIsVersion16) {

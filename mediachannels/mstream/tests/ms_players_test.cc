@@ -239,6 +239,60 @@ TEST_F(MsPlayersTest, AHostPauseHoldsBackWhatTheEngineDeliversOnItsOwn) {
   EXPECT_EQ(renderer->pictures, 2);
 }
 
+// A jump draws the page anew: its stream views are made after the first
+// picture was decoded, and the one made for the source shows it at once.
+TEST_F(MsPlayersTest, APictureDecodedBeforeItsViewIsMadeShowsInThatView) {
+  Sample sample;  // outlives the player
+  CMediaStreamVideoPlay video(&services, msfake::Functions());
+  const tagMSRenderInfo info = Info(7);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  video.SetPlayReady(1);
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  ASSERT_EQ(video.DestroyPlayRender(&info), 0);
+  EXPECT_EQ(video.DeliverImage(&sample), 1) << "no renderer for 7";
+  EXPECT_EQ(world.videoRenderers.at(0)->pictures, 0);
+  const tagMSRenderInfo other = Info(9);
+  ASSERT_EQ(video.CreatePlayRender(&other), 0);
+  EXPECT_EQ(world.videoRenderers.at(1)->pictures, 0) << "another source's view";
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  EXPECT_EQ(world.videoRenderers.at(2)->pictures, 1);
+  // The next jump's reset forgets it.
+  video.ResetPlaySource();
+  EXPECT_EQ(sample.refs.load(), 1);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  EXPECT_EQ(world.videoRenderers.at(3)->pictures, 0);
+}
+
+// While a jump's data comes, the pictures decoded from it (from a key frame
+// up to the due one) are not drawn one by one: the last of them is, once
+// it has all come; a view made meanwhile waits for it too.
+TEST_F(MsPlayersTest, AJumpsPicturesAreDrawnOnlyTheLastOnceItsDataHasCome) {
+  Sample key, between, due, later;  // outlive the player
+  CMediaStreamVideoPlay video(&services, msfake::Functions());
+  const tagMSRenderInfo info = Info(7);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  msfake::VideoRenderer* renderer = world.videoRenderers.at(0).get();
+  video.SetPlayReady(1);
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  video.SetTakingJumpData(true);
+  EXPECT_EQ(video.DeliverImage(&key), 0);
+  EXPECT_EQ(video.DeliverImage(&between), 0);
+  EXPECT_EQ(renderer->pictures, 0);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  EXPECT_EQ(world.videoRenderers.at(1)->pictures, 0) << "a view made while the data comes";
+  renderer = world.videoRenderers.at(1).get();
+  EXPECT_EQ(video.DeliverImage(&due), 0);
+  EXPECT_EQ(key.refs.load(), 1);
+  EXPECT_EQ(between.refs.load(), 1);
+  video.SetTakingJumpData(false);
+  EXPECT_EQ(renderer->pictures, 1);
+  EXPECT_EQ(due.refs.load(), 2) << "the due picture on show";
+  video.SetTakingJumpData(false);
+  EXPECT_EQ(renderer->pictures, 1) << "drawn once";
+  EXPECT_EQ(video.DeliverImage(&later), 0);
+  EXPECT_EQ(renderer->pictures, 2) << "play goes on picture by picture";
+}
+
 TEST_F(MsPlayersTest, ReadinessSwitchesDeliveryAndInterleavedStreamsRebuildTheChannel) {
   CMediaStreamVideoPlay video(&services, msfake::Functions());
   Feed(video, 98, 7);

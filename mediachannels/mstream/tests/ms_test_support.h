@@ -156,6 +156,12 @@ struct LogPlayer : IMediaStreamPlay {
     return 0;
   }
   int GetPlayInfo(IMSPlayInfoType, unsigned&) override { return 0; }
+  // Each change of the jump-data state, with the packets taken by then.
+  std::vector<std::string> jumpData;
+  int SetTakingJumpData(bool taking) override {
+    jumpData.push_back(std::string(taking ? "on" : "off") + " after " + std::to_string(packets.size()));
+    return 0;
+  }
 };
 
 }  // namespace mstest

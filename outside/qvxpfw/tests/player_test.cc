@@ -2332,6 +2332,43 @@ TEST_F(PlayerTest, StoredRecordRangesAreDeliveredRecordByRecord) {
                                  "rec sub=0 kind=1004 t=200 text=req=7,0,20", "request 1"));
 }
 
+// A channel asked only for a jump window gets, of the range it asks for on
+// the jump, none of the packets stamped after the window's end: the play
+// hands it those at their times. Its other requests get their whole range.
+// Three raw media records (flags 0x40) stamped 40, 50 and 60 ms, written
+// out by hand as above.
+TEST_F(PlayerTest, AJumpWindowsFetchLeavesOutThePacketsThePlayHandsLater) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = WaitsAfterJumps("pfwtestchannel")(bundle);
+    p.answers = AnswerForm::kStoredRecords;
+    p.answer_kind = QVX_PSE_SEND_CC_RAW_DATA;
+    p.jump_window_ms = 1;
+    p.dropped_by_jump = [](uint32_t, uint32_t kind, std::span<const uint8_t> bytes) {
+      CPSESendRawPDU raw;
+      return kind == QVX_PSE_SEND_CC_RAW_DATA && QVXPduFromBytes(raw, bytes.data(), bytes.size()) == 1 &&
+             (raw.GetFlags() & 0x40) != 0;
+    };
+    return p;
+  };
+  const std::string at40 = "0100130000000000000028000000400001000000" "61";
+  const std::string at50 = "0100130000000000000032000000400001000000" "62";
+  const std::string at60 = "010013000000000000003C000000400001000000" "63";
+  Create("channel 1 pfwtestchannel\nfile 7 hex=" + at40 + at50 + at60 +
+             "\nat 10 1 raw text=needreq=7,0,0\nat 300 1 raw text=req=7,0,0\n",
+         config);
+  player_->Play();
+  Run(100ms);
+  player_->Jump(50);
+  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=1 from=50 to=51 download=0", "request 0"}));
+  Run(0ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=40 text=a", "rec sub=2002 kind=1004 t=50 text=b"));
+  Run(300ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=300 text=req=7,0,0", "request 0",
+                                 "rec sub=0 kind=1004 t=40 text=a", "rec sub=0 kind=1004 t=50 text=b",
+                                 "rec sub=0 kind=1004 t=60 text=c"));
+}
+
 TEST(StoredRecords, CacheRecordsSplitByTheirSizeFields) {
   // 01 00 | 16 00 00 00 (size: 22) | 05 00 00 00 (session) | 09 00 00 00
   // (cache id) | 00 00 00 00 | 02 00 00 00 | "xy"
