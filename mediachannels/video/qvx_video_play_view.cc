@@ -110,6 +110,39 @@ bool ReadIndices(const uint32_t* words, size_t first, size_t step, int count, ui
   return true;
 }
 
+// Whether r's edges fall on whole device pixels under t, which neither
+// turns nor skews: an opaque picture drawn there then sets every device
+// pixel under r and no other.
+bool OnDeviceGrid(const platform::gfx::AffineTransform& t, const PPx::CGRect& r) {
+  int unused = 0;
+  return t.b == 0 && t.c == 0 && t.a > 0 && t.d != 0 && WholePixel(t.a * r.min_x() + t.tx, unused) &&
+         WholePixel(t.a * r.max_x() + t.tx, unused) && WholePixel(t.d * r.min_y() + t.ty, unused) &&
+         WholePixel(t.d * r.max_y() + t.ty, unused);
+}
+
+bool Within(const PPx::CGRect& inner, const PPx::CGRect& outer) {
+  return inner.min_x() >= outer.min_x() && inner.max_x() <= outer.max_x() && inner.min_y() >= outer.min_y() &&
+         inner.max_y() <= outer.max_y();
+}
+
+// Fills area but for hole, which lies inside it on whole device pixels:
+// the bands around it meet on whole pixel lines, so each pixel is filled
+// once and as the whole area's fill would have.
+void FillAround(platform::gfx::Context& context, const PPx::CGRect& area, const PPx::CGRect& hole) {
+  if (hole.IsEmpty()) {
+    context.FillRect(area);
+    return;
+  }
+  const PPx::CGRect bands[] = {
+      {area.min_x(), area.min_y(), area.width(), hole.min_y() - area.min_y()},
+      {area.min_x(), hole.max_y(), area.width(), area.max_y() - hole.max_y()},
+      {area.min_x(), hole.min_y(), hole.min_x() - area.min_x(), hole.height()},
+      {hole.max_x(), hole.min_y(), area.max_x() - hole.max_x(), hole.height()},
+  };
+  for (const PPx::CGRect& band : bands)
+    if (!band.IsEmpty()) context.FillRect(band);
+}
+
 }  // namespace
 
 CQVXVideoPlayView::~CQVXVideoPlayView() {
@@ -316,13 +349,24 @@ void CQVXVideoPlayView::DrawLabel(platform::gfx::Context& context, const PPx::CG
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
-  context.SetFillColor(kBackdropColour);
-  context.FillRect(local);
   size_t big = 0;
   const std::vector<std::string> names = TileNames(big);
   const Strip strip = LayOutStrip(local.width(), local.height(), names.size(), big);
   m_fresh = ShowsPicture();
   m_drawnPicture = PPx::CGRect();
+  // A picture on the pixel grid covers its place whole: the backdrop and
+  // its tile are filled around it, not under it too (a camera's every
+  // picture redraws that place, and the two fills wrote each of its pixels
+  // twice more).
+  PPx::CGRect hole;
+  if (m_fresh && big < names.size()) {
+    const PPx::CGRect tile = InView(local, strip.tiles[big]);
+    const PPx::CGRect rect = FitPicture(tile, m_width, m_height);
+    if (!rect.IsEmpty() && Within(rect, tile) && Within(tile, local) && OnDeviceGrid(context.CurrentTransform(), rect))
+      hole = rect;
+  }
+  context.SetFillColor(kBackdropColour);
+  FillAround(context, local, hole);
   // Laying out a name costs more than the picture: names outside what is
   // redrawn are left as they are (their glyphs stay inside their boxes).
   const PPx::CGRect clip = context.ClipBoundingBox();
@@ -333,7 +377,10 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
     const PPx::CGRect tile = InView(local, strip.tiles[i]);
     if (tile.width() <= 0 || tile.height() <= 0) continue;
     context.SetFillColor(kTileColour);
-    context.FillRect(tile);
+    if (i == big)
+      FillAround(context, tile, hole);
+    else
+      context.FillRect(tile);
     label(InView(local, strip.labels[i]), names[i]);
     if (i != big || !m_fresh) {
       // A plain tile: the name in its middle.
@@ -345,11 +392,23 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
     m_drawnPicture = rect;
     m_drawnWidth = m_width;
     m_drawnHeight = m_height;
-    if (!DrawPrescaled(context, rect)) {
+    bool drawn = DrawPrescaled(context, rect);
+    if (!drawn) {
       if (!m_pictureCurrent) m_pictureCurrent = ConvertPicture();
       platform::gfx::ImageDraw how;
       how.smooth = false;  // no interpolation
       if (m_pictureCurrent) context.DrawImage(rect, m_picture.image(), how);
+      drawn = m_pictureCurrent;
+    }
+    if (!drawn && !hole.IsEmpty()) {
+      // No picture after all: its place as the tile would have been, with
+      // whatever of the name fell there drawn again there alone.
+      context.SetFillColor(kTileColour);
+      context.FillRect(hole);
+      context.Save();
+      context.ClipToRect(hole);
+      label(InView(local, strip.labels[i]), names[i]);
+      context.Restore();
     }
   }
 }

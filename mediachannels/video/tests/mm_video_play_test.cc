@@ -381,6 +381,73 @@ TEST(VideoPlayViewTest, ThePrescaledPictureFollowsPictureAndPlace) {
 // Queue buffers, the display buffer and the drawn image are reused from
 // picture to picture: each draw shows its own picture, and one waiting in
 // the queue does not show through before its tick.
+// The backdrop and the picture's tile are filled around a picture that
+// covers whole device pixels, not under it as well: the drawing still sets
+// every pixel of the view (painted over anything there before), and off
+// the pixel grid the fills go under the picture as before.
+TEST(VideoPlayViewTest, FillsGoAroundAPictureOnThePixelGridAndEveryPixelIsSet) {
+  struct Case {
+    int pw, ph, vw, vh;
+    double dx, dy, scale;
+    bool grid;
+  };
+  const Case cases[] = {
+      {640, 480, 640, 480, 0, 0, 1, true},   {160, 120, 644, 484, 0, 0, 1, true},
+      {7, 5, 64, 48, 3, 5, 1, true},         {33, 17, 100, 31, 0, 0, 1, true},
+      {64, 48, 72, 72, 0, 0, 1, true},       {320, 240, 330, 250, 0, 0, 2, true},
+      {176, 144, 206, 150, 0, 0, 1.5, true}, {176, 144, 200, 150, 0.5, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pw << "x" << c.ph << " into " << c.vw << "x" << c.vh << " at " << c.dx
+                                      << "," << c.dy << " x" << c.scale);
+    platform::ui::View parent{platform::gfx::Rect(0, 0, c.vw, c.vh)};
+    CMmVideoPlay play;
+    play.Create(&parent);
+    CQVXVideoPlayView* view = play.View();
+    Bytes rgb(size_t(c.pw) * c.ph * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 + i / 3);
+    view->DisplayView(rgb.data(), uint32_t(rgb.size()), uint32_t(c.pw), uint32_t(c.ph));
+    auto place = [&](platform::gfx::Context& context) {
+      context.Scale(c.scale, c.scale);
+      context.Translate(c.dx, c.dy);
+    };
+    const int cw = int(std::ceil((c.vw + c.dx) * c.scale)), ch = int(std::ceil((c.vh + c.dy) * c.scale));
+    platform::gfx::BitmapContext clean(cw, ch), painted(cw, ch);
+    place(clean);
+    place(painted);
+    // Opaque magenta under the view, whose edges are whole device pixels
+    // but in the case off the grid, where the edges would blend.
+    if (c.grid) {
+      painted.SetFillColor(platform::gfx::Color{1, 0, 1, 1});
+      painted.FillRect(platform::gfx::Rect(0, 0, c.vw, c.vh));
+    }
+    view->DoControlDraw(clean);
+    view->DoControlDraw(painted);
+    EXPECT_TRUE(clean.PremultipliedRgba() == painted.PremultipliedRgba());
+
+    platform::gfx::RecordingContext recording;
+    place(recording);
+    view->DoControlDraw(recording);
+    const auto images = recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    const platform::gfx::Rect picture = images[0].rect;
+    int under = 0;
+    double filled = 0;
+    for (const auto& fill : recording.OpsOfKind(platform::gfx::RecordingContext::OpKind::kFillRect)) {
+      const platform::gfx::Rect common = fill.rect.Intersection(picture);
+      if (!common.IsEmpty()) ++under;
+      filled += fill.rect.width() * fill.rect.height();
+    }
+    EXPECT_EQ(under, c.grid ? 0 : 2);
+    if (c.grid) {
+      // The view's area once and the tile's less the picture's: nothing
+      // filled twice but the tile over the backdrop.
+      const double tileArea = (c.vw - 8.0) * (c.vh - 24.0);
+      EXPECT_NEAR(filled, double(c.vw) * c.vh + tileArea - 2 * picture.width() * picture.height(), 1e-6);
+    }
+  }
+}
+
 TEST_F(WithViewTest, ReusedBuffersDrawEachPictureAsItCame) {
   play.SetPlayReady(true);
   for (const uint8_t value : {50, 90, 130}) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kTask = 2000, kSend = 2006;
+constexpr int kTask = 2000, kForward = 2002, kSend = 2006;
 
 using thread_testing::FnEvent;
 using thread_testing::OnThread;
@@ -39,6 +39,19 @@ void PumpUntil(const std::function<bool()>& done) {
     platform::RunLoop::Current().RunUntilIdle();
     if (done()) return;
     std::this_thread::yield();
+  }
+}
+
+// A proxy is deleted behind what it queued: its sends, then its callbacks
+// across the forward thread and on this one. The main thread's queue goes
+// when it detaches, so a callback still on its way there would be posted to
+// a queue no longer there: each hop is waited for first, twice, as the
+// last callback to run may be what hands the proxy to its retire.
+void SettleProxies() {
+  for (int i = 0; i < 2; ++i) {
+    OnThread(kSend, [] {});
+    OnThread(kForward, [] {});
+    platform::RunLoop::Current().RunUntilIdle();
   }
 }
 
@@ -78,7 +91,7 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   MMDestroyClientSession(8, &p);
-  platform::RunLoop::Current().RunUntilIdle();
+  SettleProxies();
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_RelayedSessionStatus)->Arg(64)->Arg(4096)->UseRealTime();
@@ -140,7 +153,7 @@ void BM_ProxiedSend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
   // The manager goes with the proxy's session, the last of it.
   MMDestroyClientSession(4, &p);
-  platform::RunLoop::Current().RunUntilIdle();
+  SettleProxies();
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_ProxiedSend)->Arg(64)->Arg(4096)->UseRealTime();
