@@ -160,10 +160,11 @@ class PulseUnit : public AudioUnit {
     // its picture goes unnoticed up to about 125 ms.
     pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
                         input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
-    // No automatic timing updates: with them a start could deadlock
-    // against another thread's pause, so the latency reads as none.
+    // Playback keeps the server's timing at hand (updated at most every
+    // 1.5 s once settled) for the latency of what it writes.
     auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY);
+        PA_STREAM_ADJUST_LATENCY |
+        (input_ ? 0 : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
     const char* dev = device_.empty() ? nullptr : device_.c_str();
     int rc;
     if (input_) {
