@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
+#include "platform/audio/audio_device.h"
 #include "platform/audio/pulse_backend.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
@@ -158,12 +160,13 @@ bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
 // heard from the server: the sound server's stream latency (about 85 ms on
 // the null sink just after a write) is taken off the pictures.
 //
-// Off: the pictures still lead. The voices tell the sync controller where
-// the sound heard stands as their packets come in, less the output's
-// latency, but the engine holds each voice in its jitter buffer before it
-// renders it (60 ms at least, more after late packets, different after
-// each start and jump), so the click is heard 95 to 240 ms after its play
-// time while the flash is handed over 90 to 100 ms after it.
+// Off: the pictures still lead, by 10 to 46 ms on an idle machine (78 ms
+// ahead to 51 ms behind at four times the cores' load). The voices tell
+// the sync controller where the sound heard stands as their packets come
+// in, less the output's latency, but the engine holds each voice in its
+// jitter buffer before it renders it, for a time that differs after each
+// start and jump; the flash is handed over 85 to 100 ms after its play
+// time, the click heard 95 to 125 ms after it.
 TEST(SampleWindowSound, DISABLED_EachClapsFlashIsHandedToTheViewWhenTheServerPlaysItsClick) {
   if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -215,6 +218,25 @@ TEST(SampleWindowSound, DISABLED_EachClapsFlashIsHandedToTheViewWhenTheServerPla
       platform::paths::ResetForTesting();
     }
   } restore{saved};
+  // The sink runs from before the play: its monitor is captured (and the
+  // capture let go). An idle null sink first wakes at its longest latency
+  // (about 2 s), which would hold the player's first sound back by that.
+  auto capture_backend = platform::audio::CreatePulseBackend("qvx-window-sound-capture");
+  ASSERT_TRUE(capture_backend) << "the private server does not answer";
+  std::mutex capture_mu;
+  std::condition_variable captured_cv;
+  size_t captured = 0;
+  auto capture = capture_backend->OpenInput(std::string(kSink) + ".monitor", {{48000, 1}, 480, nullptr},
+                                            [&](const float*, size_t n) {
+                                              std::lock_guard lock(capture_mu);
+                                              captured += n;
+                                              captured_cv.notify_all();
+                                            });
+  ASSERT_TRUE(capture && capture->Start());
+  {
+    std::unique_lock lock(capture_mu);
+    ASSERT_TRUE(captured_cv.wait_for(lock, 60s, [&] { return captured > 0; })) << "the sink's monitor stays silent";
+  }
   SentSound sent;
   platform::audio::SetPulseWriteTapForTesting(
       [&](const void*, const float* buf, size_t frames, uint32_t channels, uint32_t latency_us) {
@@ -264,6 +286,7 @@ TEST(SampleWindowSound, DISABLED_EachClapsFlashIsHandedToTheViewWhenTheServerPla
     playing = nullptr;
     player.reset();
   }
+  capture->Stop();
   platform::gfx::SetShownPictureTapForTesting({});
   platform::audio::SetPulseWriteTapForTesting({});
 
