@@ -13,6 +13,7 @@
 
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
+#include "platform/gfx/shown_picture_tap.h"
 #include "platform/gfx/text_measurer.h"
 
 namespace {
@@ -172,6 +173,7 @@ PPx::OSStatus CQVXVideoPlayView::DrawHandler(PPx::EventRef event, void* self) {
 }
 
 int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length, uint32_t width, uint32_t height) {
+  platform::gfx::TapShownPicture(this, pixels, length, width, height);
   m_pixels = pixels;
   m_length = length;
   m_width = width;

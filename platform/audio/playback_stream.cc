@@ -2,14 +2,48 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
 namespace platform::audio {
 namespace {
 
+// Taken in the order asked for. A thread changing the settings holds the
+// registry across each listener's round trip to the sound server and asks
+// again at once; under a plain mutex it wins every time, and a unit
+// starting or stopping on another thread could wait for as long as the
+// changes go on.
+class TurnLock {
+ public:
+  void lock() {
+    std::unique_lock l(mu_);
+    const uint64_t mine = next_++;
+    turn_.wait(l, [&] { return serving_ == mine; });
+  }
+  void unlock() {
+    {
+      std::lock_guard l(mu_);
+      ++serving_;
+    }
+    turn_.notify_all();
+  }
+  // Threads waiting for their turn.
+  size_t waiting() {
+    std::lock_guard l(mu_);
+    return next_ - serving_ - (next_ != serving_ ? 1 : 0);
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable turn_;
+  uint64_t next_ = 0;
+  uint64_t serving_ = 0;
+};
+
 struct Registry {
-  std::mutex mu;
+  TurnLock mu;
   PlaybackSettings settings;
   std::map<int, std::function<void(const PlaybackSettings&)>> listeners;
   int next_id = 1;
@@ -79,6 +113,8 @@ void ApplyGain(float* samples, size_t count, float gain) {
   if (gain == 1.0f) return;
   for (size_t i = 0; i < count; ++i) samples[i] *= gain;
 }
+
+size_t PlaybackRegistryWaitersForTesting() { return Get().mu.waiting(); }
 
 int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener) {
   Registry& r = Get();

@@ -7,6 +7,7 @@
 // pacing while paused. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,8 +50,12 @@ uint32_t PlaybackLatencyMs();
 // Told after each change (a call that changes nothing tells no one), on
 // the changing thread, under the registry's lock: a listener must not add
 // or remove listeners, and whoever removes one takes no lock the listener
-// takes while removing it.
+// takes while removing it. The lock goes to its callers in turn, so a
+// thread changing the settings without pause never keeps another out.
 int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener);
 void RemovePlaybackListener(int id);
+
+// Tests: how many threads wait for the registry's lock.
+size_t PlaybackRegistryWaitersForTesting();
 
 }  // namespace platform::audio

@@ -37,10 +37,10 @@ PulseWriteTap& Tap() {
   static PulseWriteTap* tap = new PulseWriteTap;
   return *tap;
 }
-void TapWrite(const void* stream, const float* interleaved, size_t frames, uint32_t channels) {
+void TapWrite(const void* stream, const float* interleaved, size_t frames, uint32_t channels, uint32_t latency_us) {
   if (!g_tapSet.load(std::memory_order_acquire)) return;
   std::lock_guard lock(g_tapMu);
-  if (Tap()) Tap()(stream, interleaved, frames, channels);
+  if (Tap()) Tap()(stream, interleaved, frames, channels, latency_us);
 }
 
 // Runs an operation to its end.
@@ -160,10 +160,11 @@ class PulseUnit : public AudioUnit {
     // its picture goes unnoticed up to about 125 ms.
     pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
                         input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
-    // No automatic timing updates: with them a start could deadlock
-    // against another thread's pause, so the latency reads as none.
+    // Playback keeps the server's timing at hand (updated at most every
+    // 1.5 s once settled) for the latency of what it writes.
     auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY);
+        PA_STREAM_ADJUST_LATENCY |
+        (input_ ? 0 : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
     const char* dev = device_.empty() ? nullptr : device_.c_str();
     int rc;
     if (input_) {
@@ -241,7 +242,6 @@ class PulseUnit : public AudioUnit {
       done += n;
     }
     ApplyGain(out, samples, self->gain_.load());
-    TapWrite(self, out, frames, self->format_.channels);
     pa_stream_write(s, out, frames * frame, nullptr, 0, PA_SEEK_RELATIVE);
     // What was just written is heard after all that is queued before it
     // and the sink's own delay.
@@ -249,6 +249,7 @@ class PulseUnit : public AudioUnit {
     int negative = 0;
     if (pa_stream_get_latency(s, &latency, &negative) == 0)
       self->latency_us_.store(negative ? 0 : static_cast<uint32_t>(std::min<pa_usec_t>(latency, UINT32_MAX)));
+    TapWrite(self, out, frames, self->format_.channels, self->latency_us_.load());
   }
   static void OnRead(pa_stream* s, size_t, void* p) {
     auto* self = static_cast<PulseUnit*>(p);

@@ -11,12 +11,7 @@
 // jitter buffer lacked. So the capture is not the WAV with a lag; it is
 // what the stream sent with holes put in.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,8 +38,7 @@
 #include "platform/audio/pulse_backend.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
-
-extern char** environ;
+#include "samples/tests/private_sound_server.h"
 
 namespace {
 
@@ -63,77 +57,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// Runs argv with extra environment entries and waits for it; its exit
-// status, or -1.
-int RunAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<std::string> strings = env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string key = entry.substr(0, entry.find('=') + 1);
-    bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.rfind(key, 0) == 0;
-    if (!replaced) strings.push_back(entry);
-  }
-  std::vector<char*> envp, args;
-  for (auto& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = argv;
-  for (auto& a : copy) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-// A PulseAudio server of the test's own: started in a fresh folder (its
-// home and runtime folder), with a null sink and an unauthenticated socket
-// in that folder; stopped and its folder removed when this goes. Start
-// returns once the server is ready: the starting process waits for the
-// daemon to report that.
-class PrivateSoundServer {
- public:
-  bool Start(std::string* why) {
-    char tmpl[] = "/tmp/qvx_pulse_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Fail(why, "no folder");
-    dir_ = tmpl;
-    env_ = {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_ + "/config",
-            "PULSE_RUNTIME_PATH=" + dir_ + "/pulse"};
-    const int rc = RunAndWait({"pulseaudio", "-n", "--daemonize=yes", "--use-pid-file=yes", "--exit-idle-time=-1",
-                               "--log-target=file:" + dir_ + "/log",
-                               "-L", std::string("module-null-sink sink_name=") + kSink + " rate=48000",
-                               "-L", "module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"},
-                              env_);
-    if (rc != 0) return Fail(why, "pulseaudio did not start (status " + std::to_string(rc) + "): " + ReadAll(dir_ + "/log"));
-    std::ifstream pid_file(dir_ + "/pulse/pid");
-    if (!(pid_file >> pid_) || pid_ <= 0) return Fail(why, "no pid file");
-    return true;
-  }
-  std::string Address() const { return "unix:" + dir_ + "/native"; }
-  ~PrivateSoundServer() {
-    if (pid_ > 0) {
-      // Told to end, then waited for through a descriptor of the process.
-      const int fd = int(syscall(SYS_pidfd_open, pid_, 0));
-      kill(pid_, SIGTERM);
-      if (fd >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 10000);
-        close(fd);
-      }
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-
- private:
-  static bool Fail(std::string* why, const std::string& text) {
-    *why = text;
-    return false;
-  }
-  std::string dir_;
-  std::vector<std::string> env_;
-  pid_t pid_ = 0;
-};
+using sampletest::PrivateSoundServer;
 
 class SampleSoundServerTest : public ::testing::Test {
  protected:
@@ -359,7 +283,7 @@ TEST(SoundServerLineUp, AStreamWithHolesPutInLinesUpAndOneWithBlocksLostOrAtAnot
 TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsThePlayersStreamSentThem) {
   PrivateSoundServer server;
   std::string why;
-  ASSERT_TRUE(server.Start(&why)) << why;
+  ASSERT_TRUE(server.Start(kSink, &why)) << why;
   setenv("PULSE_SERVER", server.Address().c_str(), 1);
 
   // The sink's monitor, captured from before the play starts.
@@ -380,7 +304,7 @@ TEST_F(SampleSoundServerTest, ThePrivateServersSinkHearsTheVoicesAsThePlayersStr
   ASSERT_TRUE(in && in->Start());
 
   platform::audio::SetPulseWriteTapForTesting([this](const void* stream, const float* buf, size_t frames,
-                                                     uint32_t channels) {
+                                                     uint32_t channels, uint32_t) {
     std::lock_guard lock(sent_mu_);
     std::vector<float>& to = sent_[stream];
     for (size_t i = 0; i < frames; ++i) to.push_back(buf[i * channels]);

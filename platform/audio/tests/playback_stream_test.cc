@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform::audio {
@@ -48,6 +52,61 @@ TEST(PlaybackSettings, ListenersHearEveryChange) {
   EXPECT_TRUE(heard[1].paused);
   EXPECT_EQ(heard[2].volume, 0.5f);
   EXPECT_TRUE(heard[2].paused);
+  ResetPlaybackSettings();
+}
+
+// A thread changing the settings one change after another, each held up
+// by its listener (a unit corking its stream on the server), lets in a
+// thread that asked for them meanwhile: its next change comes only after
+// that thread has read them. Taken back at once, a plain lock went to the
+// changing thread again, and a unit starting on another thread waited for
+// as long as the changes went on.
+TEST(PlaybackSettings, AThreadChangingWithoutPauseLetsAWaitingThreadIn) {
+  ResetPlaybackSettings();
+  constexpr auto kHang = std::chrono::seconds(60);  // only a hang waits this long
+  std::mutex mu;
+  std::condition_variable cv;
+  int calls = 0;
+  bool reader_waits = false;
+  bool read = false;
+  bool read_before_second_change = false;
+  const int id = AddPlaybackListener([&](const PlaybackSettings&) {
+    std::unique_lock l(mu);
+    ++calls;
+    cv.notify_all();
+    if (calls == 1) {
+      // Held until the reader waits for the registry this call holds.
+      const auto until = std::chrono::steady_clock::now() + kHang;
+      l.unlock();
+      while (PlaybackRegistryWaitersForTesting() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      l.lock();
+      reader_waits = PlaybackRegistryWaitersForTesting() > 0;
+    } else if (calls == 2) {
+      read_before_second_change = cv.wait_for(l, kHang, [&] { return read; });
+    }
+  });
+  std::thread changer([] {
+    for (int i = 0; i < 4; ++i) SetPlaybackPaused(i % 2 == 0);
+  });
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, kHang, [&] { return calls >= 1; }));
+  }
+  std::thread reader([&] {
+    const bool paused = CurrentPlaybackSettings().paused;
+    std::lock_guard l(mu);
+    read = true;
+    EXPECT_TRUE(paused);  // the first change's settings
+    cv.notify_all();
+  });
+  changer.join();
+  reader.join();
+  RemovePlaybackListener(id);
+  EXPECT_TRUE(reader_waits);
+  EXPECT_TRUE(read_before_second_change);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(PlaybackRegistryWaitersForTesting(), 0u);
   ResetPlaybackSettings();
 }
 

@@ -174,9 +174,7 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForFourBlocksAtATimeAndNeverRunsDry) {
 // A playing stream reports its latency: after a write, the eight blocks
 // it keeps queued (80 ms) and the sink's own delay, less what was played
 // meanwhile; before it plays, none. The file and null units report none.
-// Off while the server's automatic timing updates, which the latency needs,
-// can deadlock a start against another thread's pause.
-TEST_F(PulseBackendTest, DISABLED_APlayingStreamReportsItsLatency) {
+TEST_F(PulseBackendTest, APlayingStreamReportsItsLatency) {
   auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
   ASSERT_TRUE(out);
   EXPECT_EQ(out->OutputLatencyUs(), 0u);
