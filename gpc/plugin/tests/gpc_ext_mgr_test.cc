@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "gpc/common/gpc_deployment.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/common/tests/write_7z.h"
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
-#include "gpc/common/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/tests/test_folders.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/scoped_env.h"
 #include "platform/net/http_request.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
@@ -50,6 +51,10 @@ std::string InfoPlist(const std::string& version) {
 
 class GpcExtMgrTest : public ::testing::Test {
  protected:
+  // A signer nobody vouches for is put to the user when a display exists;
+  // these tests check the answer given where nobody can be asked.
+  ScopedEnv no_x_{"DISPLAY", nullptr};
+  ScopedEnv no_wayland_{"WAYLAND_DISPLAY", nullptr};
   void SetUp() override {
     GpcBrowser& b = GpcBrowserState();
     b.funcs.version = 27;

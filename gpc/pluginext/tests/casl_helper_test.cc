@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/scoped_env.h"
 #include "platform/ui/modal.h"
 
 namespace fs = std::filesystem;

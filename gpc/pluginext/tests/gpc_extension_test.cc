@@ -15,11 +15,11 @@
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/gpc_bridge.h"
 #include "gpc/pluginext/tests/fake_host.h"
-#include "gpc/pluginext/tests/scoped_env.h"
 #include "gpc/pluginext/tests/trace_lines.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/scoped_env.h"
 #include "platform/ipc/notifications.h"
 #include "platform/ui/modal.h"
 

@@ -12,9 +12,9 @@
 #include "gpc/pluginext/gpc_extension.h"
 #include "gpc/pluginext/gpc_plugin_view.h"
 #include "gpc/pluginext/tests/fake_host.h"
-#include "gpc/pluginext/tests/scoped_env.h"
 #include "gpc/pluginext/tests/trace_lines.h"
 #include "platform/base/paths.h"
+#include "platform/base/testing/scoped_env.h"
 
 namespace fs = std::filesystem;
 

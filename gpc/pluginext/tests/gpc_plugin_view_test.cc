@@ -15,8 +15,8 @@
 #include "gpc/common/gpc_utils.h"
 #include "gpc/pluginext/gpc_extension.h"
 #include "gpc/pluginext/tests/fake_host.h"
-#include "gpc/pluginext/tests/scoped_env.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/scoped_env.h"
 #include "platform/ipc/notifications.h"
 #include "platform/ipc/testing/session_bus.h"
 

@@ -13,6 +13,7 @@
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "platform/base/testing/hex_bytes.h"
+#include "platform/base/testing/scoped_env.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ TestCa& Ca() {
 
 class TndrSecurityKeyTest : public ::testing::Test {
  protected:
+  // A signer nobody vouches for is put to the user when a display exists;
+  // these tests check the answer given where nobody can be asked.
+  ScopedEnv no_x_{"DISPLAY", nullptr};
+  ScopedEnv no_wayland_{"WAYLAND_DISPLAY", nullptr};
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "tndr_security_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -12,6 +12,7 @@
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
 #include "platform/base/testing/hex_bytes.h"
+#include "platform/base/testing/scoped_env.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -24,6 +25,10 @@ TestCa& Ca() {
 
 class VerificationTest : public ::testing::Test {
  protected:
+  // A signer nobody vouches for is put to the user when a display exists;
+  // these tests check the answer given where nobody can be asked.
+  ScopedEnv no_x_{"DISPLAY", nullptr};
+  ScopedEnv no_wayland_{"WAYLAND_DISPLAY", nullptr};
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "gpc_verify_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
