@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "platform/base/process_clock.h"
@@ -31,6 +32,8 @@ struct TickThread::Control {
   // Stepped: how far this step may move the clock on by itself, running the
   // loop from timer to timer while no one else has work (now: not at all).
   Duration until{0};
+  // Stepped: the CPU the stepping thread is kept on (-1: none).
+  int cpu = -1;
   RunLoop::TimerId timer = 0;       // the tick's, on loop
   std::atomic<bool> waking{false};  // a wake is posted and has not run
   std::thread thread;
@@ -56,6 +59,9 @@ struct Registry {
   bool in_step = false;
   bool woken_in_step = false;
   bool in_step_timer = false;  // the attached loop's timer is running
+  // The attached loop's thread kept on one CPU, and the CPUs it had.
+  std::atomic<int> step_cpu{-1};
+  cpu_set_t step_thread_cpus;
 };
 
 Registry& GetRegistry() {
@@ -106,6 +112,17 @@ void NotifyStepper() {
   });
 }
 
+// A stepped thread runs only while the stepping thread waits for it: on the
+// stepping thread's CPU each hand-over is a switch there instead of a wake
+// sent to another CPU, which costs several times as much.
+void FollowSteppingCpu(int cpu, int* on_cpu) {
+  if (cpu < 0 || cpu == *on_cpu || cpu >= CPU_SETSIZE) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (sched_setaffinity(0, sizeof set, &set) == 0) *on_cpu = cpu;
+}
+
 void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clock,
                 Duration interval, std::promise<void>* ready) {
   RunLoop& loop = RunLoop::Current();
@@ -123,14 +140,17 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
   if (!stepped_clock) {
     loop.Run();
   } else {
+    int on_cpu = -1;
     std::unique_lock<std::mutex> lk(c->mu);
     while (!c->quit.load(std::memory_order_acquire)) {
       c->cv.wait(lk, [&] { return c->step || c->tick_now || c->quit.load(std::memory_order_acquire); });
       const bool now = c->tick_now;
       const Duration until = c->until;
+      const int cpu = c->cpu;
       c->tick_now = false;
       c->step = false;
       lk.unlock();
+      FollowSteppingCpu(cpu, &on_cpu);
       if (now) RunTick(*c);
       if (!c->quit.load(std::memory_order_acquire)) loop.RunUntilIdle();
       // A whole stretch at once: the clock moves on to this loop's next
@@ -173,6 +193,7 @@ bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
   if (!IsDue(c, now)) return false;
   c.step = true;
   c.until = until;
+  c.cpu = GetRegistry().step_cpu.load(std::memory_order_relaxed);
   c.done = false;
   // Told outside the lock, as the thread tells its end of the step.
   lk.unlock();
@@ -287,6 +308,7 @@ TickThreadStepper::~TickThreadStepper() {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mu);
   if (r.step_loop && r.step_timer) r.step_loop->CancelTimer(r.step_timer);
+  if (r.step_cpu.exchange(-1) >= 0) sched_setaffinity(r.step_thread, sizeof r.step_thread_cpus, &r.step_thread_cpus);
   r.step_loop = nullptr;
   r.step_timer = 0;
   r.step_thread = 0;
@@ -300,6 +322,20 @@ void TickThreadStepper::Attach(RunLoop& loop) {
   if (r.step_loop) return;
   r.step_loop = &loop;
   r.step_thread = ThisThread();
+  // The loop's thread and the threads it steps take turns, never running at
+  // once: kept on one CPU together, their hand-overs (tens of thousands in a
+  // headless play) are switches on that CPU, not wakes sent across CPUs
+  // with the thread waking also moved elsewhere each time. Threads this one
+  // starts meanwhile share the CPU too; it gets its CPUs back with the
+  // stepper.
+  const int cpu = sched_getcpu();
+  if (cpu >= 0 && cpu < CPU_SETSIZE &&
+      sched_getaffinity(0, sizeof r.step_thread_cpus, &r.step_thread_cpus) == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) r.step_cpu.store(cpu);
+  }
   r.step_timer = loop.AddTimer(Duration(0), Duration(0), [this, &loop] { RunDueUntilTheLoopsNext(loop); });
 }
 

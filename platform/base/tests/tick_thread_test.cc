@@ -10,6 +10,8 @@
 #include <future>
 #include <vector>
 
+#include <sched.h>
+
 #include "platform/base/process_clock.h"
 
 namespace {
@@ -140,6 +142,59 @@ TEST(TickThread, AnAttachedStepperRunsTheThreadsAtTheirTimesOnTheLoopsClock) {
     EXPECT_EQ(stops, std::vector<platform::Duration>{7s + 2ms});
     EXPECT_EQ(clock.Now(), 7s + 100ms);
   }
+  platform::RunLoop::ResetForTesting();
+}
+
+// The CPUs a thread may run on, as a list.
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &set)) cpus.push_back(i);
+  return cpus;
+}
+
+bool AllowOnly(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// The test program's CPUs, as it started (a stepper that kept its thread's
+// would leave the tests after it fewer).
+const std::vector<int> kStartCpus = AllowedCpus();
+
+TEST(TickThread, AnAttachedStepperKeepsItsThreadsOnOneCpuAndGivesItsCpusBack) {
+  const std::vector<int> all = kStartCpus;
+  if (all.size() < 2) GTEST_SKIP() << "needs two CPUs";
+  ASSERT_TRUE(AllowOnly(all));
+  const int a = all[0], b = all[1];
+  platform::ManualClock clock;
+  clock.Set(3s);
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  std::vector<int> tick_cpus;
+  std::vector<int> attached;
+  {
+    TickThreadStepper stepper(clock);
+    // The tick thread starts on a, the stepping thread goes on from b.
+    ASSERT_TRUE(AllowOnly({a}));
+    TickThread t;
+    t.Start(1ms, [&] { tick_cpus.push_back(sched_getcpu()); });
+    ASSERT_TRUE(AllowOnly({b}));
+    ASSERT_TRUE(AllowOnly({a, b}));
+    stepper.Attach(loop);
+    attached = AllowedCpus();
+    loop.RunFor(5ms);
+    ASSERT_EQ(attached.size(), 1u);
+    ASSERT_FALSE(tick_cpus.empty());
+    for (int cpu : tick_cpus) EXPECT_EQ(cpu, attached[0]);
+  }
+  EXPECT_EQ(AllowedCpus(), (std::vector<int>{a, b}));
+  ASSERT_TRUE(AllowOnly(all));
   platform::RunLoop::ResetForTesting();
 }
 
