@@ -329,8 +329,7 @@ void TickThreadStepper::Attach(RunLoop& loop) {
   // starts meanwhile share the CPU too; it gets its CPUs back with the
   // stepper.
   const int cpu = sched_getcpu();
-  if (cpu >= 0 && cpu < CPU_SETSIZE &&
-      sched_getaffinity(0, sizeof r.step_thread_cpus, &r.step_thread_cpus) == 0) {
+  if (cpu >= 0 && cpu < CPU_SETSIZE && sched_getaffinity(0, sizeof r.step_thread_cpus, &r.step_thread_cpus) == 0) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);

@@ -255,8 +255,8 @@ TEST_F(VlxTimerTest, SkippedTicksComeBackOnTheGrid) {
     std::vector<platform::Duration> times;
   };
   struct Row {
-    platform::Duration skip;  // asked at 16 ms
-    platform::Duration resume_at;  // 0: none
+    platform::Duration skip;                // asked at 16 ms
+    platform::Duration resume_at;           // 0: none
     std::vector<platform::Duration> ticks;  // up to 100 ms
   };
   const Row rows[] = {
