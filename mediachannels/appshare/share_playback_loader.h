@@ -1,5 +1,5 @@
 // Finds "shareplayback.bundle" beside the application, loads its code and
-// reaches its exports by name at every call. Each wrapper answers a fixed
+// reaches its exports by name, each once a load. Each wrapper answers a fixed
 // value when the bundle or the export is missing, so the plug-in runs (with
 // an empty view) without a decoder.
 #pragma once

@@ -1,5 +1,6 @@
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -781,7 +782,8 @@ void CVlxVideoListenChannel::OnRTPReceivedIndication(CVlxRtpPacket& packet) {
       if (*at != nullptr && static_cast<int16_t>((*at)->Sequence() - sequence) < 0) break;
     }
     m_FrameList.insert(at, frame);
-    // Something to decode: the decode tick runs again (mode 0, this thread).
+    // Something to decode: the decode tick runs again (mode 0, this thread),
+    // also when it was skipping the wait of a lone frame.
     if (m_pDecodeTimer != nullptr) m_pDecodeTimer->Resume();
   }
   frame->Cache(unit, static_cast<unsigned long>(unitLength), sequence);
@@ -1142,7 +1144,16 @@ void CVlxVideoListenChannel::OnTimer(CVlxTimer* timer) {
   if (timer != nullptr && timer == m_pDecodeTimer) {
     if (m_lctm == 0) DecodeAndRender(0);
     // Nothing left to decode: no tick until a frame comes.
-    if (m_FrameList.empty()) m_pDecodeTimer->Suspend();
+    if (m_FrameList.empty()) {
+      m_pDecodeTimer->Suspend();
+    } else if (m_lctm == 0 && m_FrameList.size() == 1 && m_dwLastFrameTakeTime != 0xFFFFFFFFu) {
+      // A lone frame is taken only 1001 ms after the last take (or with a
+      // packet, which decodes on its own road and, with a new frame,
+      // brings the ticks back): the ticks before then would find nothing
+      // (most of the loop's wakes while a camera plays).
+      const auto waited = static_cast<uint32_t>(Now()) - m_dwLastFrameTakeTime;
+      if (waited < 1001) m_pDecodeTimer->SkipFor(std::chrono::milliseconds(1001 - waited));
+    }
     return;
   }
   if (m_pNotifySink == nullptr) {

@@ -116,10 +116,11 @@ void CVlxTimer::Suspend() {
   m_Timer = 0;
   m_pLoop = nullptr;
   m_bScheduled = false;
+  m_bSkipping = false;
 }
 
 void CVlxTimer::Resume() {
-  if (m_bScheduled) return;
+  if (m_bScheduled && !m_bSkipping) return;
   std::shared_ptr<Anchor> anchor;
   platform::RunLoop* loop = nullptr;
   pthread_t owner;
@@ -143,11 +144,24 @@ void CVlxTimer::Resume() {
 }
 
 void CVlxTimer::ResumeHere() {
+  // Skipping: ticks again from the next date of the grid.
+  if (m_bSkipping) Suspend();
   if (!m_bGrid || m_Timer != 0 || m_Period <= platform::Duration::zero()) return;
   // The first date on the grid after now.
   const platform::Duration since = m_pGridLoop->Now() - m_Origin;
   const platform::Duration next = m_Origin + m_Period * (since / m_Period + 1);
   Arm(next - m_pGridLoop->Now());
+}
+
+void CVlxTimer::SkipFor(platform::Duration delay) {
+  if (!m_bGrid || m_Timer == 0 || m_Period <= platform::Duration::zero() || delay <= m_Period) return;
+  // The first date on the grid at or after now + delay.
+  const platform::Duration now = m_pGridLoop->Now();
+  const platform::Duration since = now + delay - m_Origin;
+  const platform::Duration next = m_Origin + m_Period * ((since + m_Period - platform::Duration(1)) / m_Period);
+  Suspend();
+  Arm(next - now);
+  m_bSkipping = m_Timer != 0;
 }
 
 void CVlxTimer::SetLeeway(const VLX_::CCmTimeValue& leeway) {

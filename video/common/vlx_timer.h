@@ -44,9 +44,14 @@ class CVlxTimer {
   // on the timer's thread (its own tick included); Resume from any thread
   // (from another one the arming is posted to the timer's loop). Neither
   // does anything to a timer never scheduled or cancelled; Resume nothing
-  // to an armed one.
+  // to an armed one (but one skipping ticks, below).
   void Suspend();
   void Resume();
+  // For a tick that knows it will find nothing to do before delay from
+  // now: the ticks before then are skipped, the next one comes on the same
+  // grid at or after it, or, after a Resume, at its next date. On the
+  // timer's thread; a delay within the next period changes nothing.
+  void SkipFor(platform::Duration delay);
   // Lets the timer fire up to leeway early on a wake of its thread that
   // comes anyway, so that timers close together share one wake; alone it
   // fires on time and keeps its period (platform::RunLoop::SetLeeway).
@@ -79,6 +84,7 @@ class CVlxTimer {
   void DropGrid();
 
   std::atomic<bool> m_bScheduled{false};
+  std::atomic<bool> m_bSkipping{false};  // armed past dates of its grid
   platform::RunLoop::TimerId m_Timer = 0;
   platform::RunLoop* m_pLoop = nullptr;
   platform::Duration m_Leeway{};

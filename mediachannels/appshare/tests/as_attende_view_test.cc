@@ -8,6 +8,7 @@
 #include "mediachannels/appshare/kq_as_player_ctrl.h"
 #include "mediachannels/appshare/share_playback_loader.h"
 #include "mediachannels/appshare/tests/fake_as_host.h"
+#include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/raster/bitmap32.h"
 #include "platform/ui/window.h"
@@ -224,6 +225,25 @@ TEST(QvxasExports, WithoutTheBundleNothingIsShown) {
   QVXDeleteInstance(instance);
   EXPECT_EQ(QVXInitCCInterface(3, instance, &host, nullptr, &sink, &ctl), 1);
   SetSharePlaybackLookupForTesting(nullptr);
+}
+
+// The real decoder bundle: its exports answer after each load and the
+// wrappers' fixed values after its release, however often that happens.
+TEST(SharePlaybackLoader, TheBundlesExportsAnswerAfterEachLoadAndNotAfterItsRelease) {
+  platform::paths::SetApplicationFolderForTesting(QVX_TEST_APP_DIR);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(KQPlaybackNewInstance(nullptr), 0);  // not loaded: the fixed value
+    LoadSharePlaybackComponent();
+    EXPECT_EQ(KQPlaybackNewInstance(nullptr), 1);
+    EXPECT_EQ(KQPlaybackNewInstance(nullptr), 0);  // the bundle's own answer: one instance at a time
+    EXPECT_EQ(KQPlaybackDeleteInstance(), 0);
+    EXPECT_EQ(KQPlaybackNewInstance(nullptr), 1);  // its instance went with the delete
+    EXPECT_EQ(KQPlaybackDeleteInstance(), 0);
+    FreeSharePlaybackComponent();
+  }
+  EXPECT_EQ(KQPlaybackNewInstance(nullptr), 0);
+  platform::paths::ResetForTesting();
 }
 
 // On the system clock: a wake of the loop at 1 s serves a timer due at 3 s

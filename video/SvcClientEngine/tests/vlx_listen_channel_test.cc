@@ -443,6 +443,47 @@ TEST_F(ListenChannelTest, TheDecodeTickSleepsWithNothingToDecodeAndWakesOnItsGri
   channel->RemoveVideoDeliverer(&deliverer);
 }
 
+// While a lone frame waits its 1001 ms for more packets the decode ticks
+// would find nothing: the loop has no timer due before the tick that takes
+// it. A new frame brings the ticks back on their grid; the pictures come
+// at the same ticks as when every one ran.
+TEST_F(ListenChannelTest, TheDecodeTickSleepsThroughALoneFramesWait) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock_);
+  Pictures(320, 240);
+  CVlxVideoListenChannel* channel = Make(0);
+  vlx_test::FakeDeliverer deliverer;
+  channel->AppendVideoDeliverer(&deliverer);
+  const platform::Duration start = loop.Now();
+  auto at = [&](std::chrono::milliseconds t) { loop.RunFor(start + t - loop.Now()); };
+  at(100ms);
+  Hand(channel, 90000, 1, {0x65, 0x88});
+  Hand(channel, 93000, 2, {0x41, 0x9A});
+  EXPECT_EQ(Decodes(), 1);
+  // Its first tick, at 105 ms, finds the lone frame (taken at 100 ms).
+  at(106ms);
+  EXPECT_EQ(loop.NextTimerDue(), start + 1110ms);
+  // A packet of the same frame changes nothing.
+  at(300ms);
+  Hand(channel, 93000, 3, {0x41, 0x9A});
+  EXPECT_EQ(loop.NextTimerDue(), start + 1110ms);
+  // A new frame: the packet road takes the waiting one, the ticks come on
+  // the grid again until the new one is found alone.
+  at(500ms);
+  Hand(channel, 96000, 4, {0x41, 0x9B});
+  EXPECT_EQ(Decodes(), 2);
+  EXPECT_EQ(loop.NextTimerDue(), start + 510ms);
+  at(511ms);
+  EXPECT_EQ(loop.NextTimerDue(), start + 1515ms);
+  at(1514ms);
+  EXPECT_EQ(Decodes(), 2);
+  at(1515ms);
+  EXPECT_EQ(Decodes(), 3);
+  EXPECT_EQ(deliverer.delivered, 3);
+  EXPECT_FALSE(channel->DecodeTimer()->IsScheduled());
+  channel->RemoveVideoDeliverer(&deliverer);
+}
+
 // The 30 ms statistics tick only reports to the notify sink: without one
 // it sleeps, and a sink set starts it on the 30 ms grid from the channel's
 // start. A tick that finds the sink gone stops it again.

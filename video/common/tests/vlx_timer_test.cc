@@ -245,6 +245,49 @@ TEST_F(VlxTimerTest, AScheduledTimerSuspendedAndResumedKeepsItsGridAndPeriod) {
   EXPECT_EQ(sink.fired, 5);
 }
 
+// A tick that skips the ticks before a time: the next comes at the first
+// date of its grid at or after it and the period goes on from there; a
+// Resume brings back the next date of the grid.
+TEST_F(VlxTimerTest, SkippedTicksComeBackOnTheGrid) {
+  struct TimesSink : CVlxTimerSink {
+    void OnTimer(CVlxTimer*) override { times.push_back(loop().Now() - start); }
+    platform::Duration start{};
+    std::vector<platform::Duration> times;
+  };
+  struct Row {
+    platform::Duration skip;                // asked at 16 ms
+    platform::Duration resume_at;           // 0: none
+    std::vector<platform::Duration> ticks;  // up to 100 ms
+  };
+  const Row rows[] = {
+      {15ms, 0ms, {15ms, 30ms, 45ms, 60ms, 75ms, 90ms}},  // within a period: nothing skipped
+      {16ms, 0ms, {15ms, 45ms, 60ms, 75ms, 90ms}},
+      {29ms, 0ms, {15ms, 45ms, 60ms, 75ms, 90ms}},
+      {30ms, 0ms, {15ms, 60ms, 75ms, 90ms}},
+      {74ms, 0ms, {15ms, 90ms}},
+      {74ms, 50ms, {15ms, 60ms, 75ms, 90ms}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.skip.count());
+    SCOPED_TRACE(r.resume_at.count());
+    TimesSink sink;
+    CVlxTimer timer;
+    sink.start = loop().Now();
+    ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 15000), 0), VLX_S_OK);
+    loop().RunFor(16ms);
+    timer.SkipFor(r.skip);
+    EXPECT_TRUE(timer.IsScheduled());
+    if (r.resume_at > 0ms) {
+      loop().RunFor(r.resume_at - 16ms);
+      timer.Resume();
+      loop().RunFor(100ms - r.resume_at);
+    } else {
+      loop().RunFor(100ms - 16ms);
+    }
+    EXPECT_EQ(sink.times, r.ticks);
+  }
+}
+
 TEST_F(VlxTimerTest, ResumeDoesNothingToATimerNeverScheduledOrCancelled) {
   RecordingSink sink;
   CVlxTimer never;
