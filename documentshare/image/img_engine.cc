@@ -137,14 +137,34 @@ uint8_t* DecompressJpeg(JpegDecompressCall* c, const uint8_t* bytes, uint32_t le
   if (w * h > Image::kMaxPixels) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
   const bool cmyk = c->cinfo.jpeg_color_space == JCS_CMYK || c->cinfo.jpeg_color_space == JCS_YCCK;
   const bool grey = c->cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  c->cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+  // Three-byte rows the library writes itself, in the bitmap's blue, green,
+  // red order, straight into the bitmap: no row of its own, no pass over
+  // the pixels after it.
+  const bool direct = targetBitCount == 24 && !cmyk;
+  c->cinfo.out_color_space = direct ? JCS_EXT_BGR : cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
   // The size at 32 bits, enough for every target.
-  c->out = static_cast<uint8_t*>(img::Alloc0(DibRowBytes(int64_t(w), 32) * h));
+  const uint64_t room = DibRowBytes(int64_t(w), 32) * h;
+  c->out = static_cast<uint8_t*>(direct ? img::Alloc(room) : img::Alloc0(room));
   if (c->out == nullptr) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
   if (!jpeg_start_decompress(&c->cinfo)) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
   if (c->cinfo.output_width != w || c->cinfo.output_height != h ||
-      c->cinfo.output_components != (cmyk ? 4 : grey ? 1 : 3))
+      c->cinfo.output_components != (direct ? 3 : cmyk ? 4 : grey ? 1 : 3))
     ERREXIT(&c->cinfo, JERR_CONVERSION_NOTIMPL);
+  if (direct) {
+    // A fresh block is cleared only where the rows leave it: each row's
+    // padding and what lies past the last row.
+    const uint64_t rowBytes = DibRowBytes(int64_t(w), 24), pixels = 3 * w;
+    for (uint64_t y = 0; y < h; ++y) std::memset(c->out + rowBytes * y + pixels, 0, rowBytes - pixels);
+    std::memset(c->out + rowBytes * h, 0, room - rowBytes * h);
+    // The bitmap's rows go from the bottom up.
+    while (c->cinfo.output_scanline < c->cinfo.output_height) {
+      JSAMPROW line[1] = {c->out + rowBytes * (h - 1 - c->cinfo.output_scanline)};
+      if (jpeg_read_scanlines(&c->cinfo, line, 1) != 1) ERREXIT(&c->cinfo, JERR_INPUT_EOF);
+    }
+    jpeg_finish_decompress(&c->cinfo);
+    jpeg_destroy_decompress(&c->cinfo);
+    return c->out;
+  }
   c->row = static_cast<uint8_t*>(img::Alloc(((uint64_t(c->cinfo.output_width) + 24) * 24 + 31) / 32 * 8));
   if (c->row == nullptr) ERREXIT(&c->cinfo, JERR_OUT_OF_MEMORY);
   const int space = cmyk ? JCS_RGB : int(c->cinfo.out_color_space);

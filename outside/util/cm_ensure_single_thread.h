@@ -14,7 +14,7 @@ class CCmEnsureSingleThread {
   CCmEnsureSingleThread() : m_ThreadIdOpen(CurrentThread()) {}
 
   void EnsureSingleThread() const {
-    if (m_ThreadIdOpen != CurrentThread())
+    if (m_ThreadIdOpen != CurrentThread()) [[unlikely]]
       cm_assertion_failed(__FILE__, __LINE__, "pthread_equal(m_ThreadIdOpen, pthread_self())");
   }
   // Makes the calling thread the owner.

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QVX_MASK_AVX2 1
+#endif
 
 #include "platform/gfx/bitmap_context.h"
 
@@ -196,6 +200,52 @@ inline void PutUnder16(uint32_t hidden, const uint32_t* s, uint32_t* d) {
   for (int k = 0; k < 4; ++k) PutUnder(uint8_t((hidden >> (12 - 4 * k)) & 0x0F), s + 4 * k, d + 4 * k);
 }
 
+#if defined(QVX_MASK_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The sixteen-column steps of a row under the mask from column c (at a
+// whole byte of the mask) up to m1, eight pixels a vector where all
+// sixteen are opaque, as PutUnder16 does; the first column not done.
+__attribute__((target("avx2"))) int Under16Avx2(const uint8_t* row, int64_t first, int c, int m1, uint32_t flip,
+                                                const uint32_t* s, uint32_t* d) {
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  // Lane j of the first eight columns is bit 15 - j of the two bytes.
+  const __m256i high = _mm256_setr_epi32(0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100);
+  const __m256i low = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01);
+  for (; c + 16 <= m1; c += 16) {
+    const uint8_t* b = row + ((first + c) >> 3);
+    const uint32_t h = ((uint32_t(b[0]) << 8) | b[1]) ^ flip;
+    if (h == 0xFFFF) continue;
+    auto* to = reinterpret_cast<__m256i*>(d + c);
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c + 8));
+    const __m256i a = _mm256_and_si256(_mm256_and_si256(v0, v1), alpha);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha)) != -1) {
+      if (h == 0) {
+        Put16(s + c, d + c);
+      } else {
+        PutUnder16(h, s + c, d + c);
+      }
+      continue;
+    }
+    if (h == 0) {
+      _mm256_storeu_si256(to, v0);
+      _mm256_storeu_si256(to + 1, v1);
+      continue;
+    }
+    const __m256i hv = _mm256_set1_epi32(int32_t(h));
+    const __m256i keep0 = _mm256_cmpeq_epi32(_mm256_and_si256(hv, high), high);
+    const __m256i keep1 = _mm256_cmpeq_epi32(_mm256_and_si256(hv, low), low);
+    _mm256_storeu_si256(to, _mm256_blendv_epi8(v0, _mm256_loadu_si256(to), keep0));
+    _mm256_storeu_si256(to + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(to + 1), keep1));
+  }
+  return c;
+}
+#endif
+
 }  // namespace
 
 bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source, int x, int y, int x0, int y0, int x1,
@@ -280,6 +330,9 @@ bool CompositeWhereMaskShows(BitmapContext& target, const BitmapContext& source,
       for (; c < m1 && ((first + c) & 7) != 0; ++c) {
         if (((row[(first + c) >> 3] ^ flip) & (0x80 >> ((first + c) & 7))) == 0) Put(s[c], d[c]);
       }
+#if defined(QVX_MASK_AVX2)
+      if (HasAvx2()) c = Under16Avx2(row, first, c, m1, invert ? 0xFFFFu : 0u, s, d);
+#endif
       for (; c + 16 <= m1; c += 16) {
         const uint8_t* b = row + ((first + c) >> 3);
         const uint32_t h = ((uint32_t(b[0]) << 8) | b[1]) ^ (invert ? 0xFFFFu : 0u);

@@ -205,6 +205,89 @@ TEST_F(JpegTest, CmykStreamsDecodeAsInkOverWhite) {
   }
 }
 
+// libjpeg's own decoder on the same stream: red, green, blue rows from the
+// top, as it writes them by default.
+Bytes LibjpegRgbRows(const Bytes& j, int* w, int* h) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, j.data(), static_cast<unsigned long>(j.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  *w = int(cinfo.output_width), *h = int(cinfo.output_height);
+  Bytes rgb(size_t(*w) * 3 * size_t(*h));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = rgb.data() + size_t(*w) * 3 * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return rgb;
+}
+
+// A greyscale stream of w x h from libjpeg's writer.
+Bytes GreyJpeg(int w, int h) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(w);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes row(static_cast<size_t>(w));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < w; ++x) row[size_t(x)] = uint8_t(x * 7 + cinfo.next_scanline * 13);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes j(out, out + size);
+  std::free(out);
+  return j;
+}
+
+TEST_F(JpegTest, ThreeByteRowsAreTheDecodersPixelsBottomUpWithClearedPadding) {
+  // Widths whose rows need 1, 3 and no bytes of padding; a colour stream
+  // (subsampled) from our writer and a grey one from libjpeg's.
+  for (int width : {37, 5, 16}) {
+    Bytes noise(DibRowBytes(width, 24) * 19);
+    uint32_t s = 3;
+    for (uint8_t& v : noise) v = uint8_t((s = s * 1103515245u + 12345u) >> 24);
+    for (const Bytes& j : {Encode(noise, width, 19, 24, 80), GreyJpeg(width, 19)}) {
+      ASSERT_FALSE(j.empty()) << width;
+      int w = 0, h = 0;
+      const Bytes rgb = LibjpegRgbRows(j, &w, &h);
+      ASSERT_EQ(w, width);
+      ASSERT_EQ(h, 19);
+      Owned out = Decode(j, 24);
+      ASSERT_TRUE(out) << width;
+      const size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* mine = out.get() + rowBytes * size_t(h - 1 - y);
+        const uint8_t* theirs = rgb.data() + size_t(w) * 3 * size_t(y);
+        for (int x = 0; x < w; ++x) {
+          ASSERT_EQ((Bytes{mine[3 * x], mine[3 * x + 1], mine[3 * x + 2]}),
+                    (Bytes{theirs[3 * x + 2], theirs[3 * x + 1], theirs[3 * x]}))
+              << width << " row " << y << " column " << x;
+        }
+        for (size_t b = size_t(w) * 3; b < rowBytes; ++b) ASSERT_EQ(mine[b], 0) << width << " row " << y;
+      }
+      // The block has room for 32-bit rows; past the rows it is clear.
+      const size_t room = size_t(width) * 4 * size_t(h);
+      for (size_t b = rowBytes * size_t(h); b < room; ++b) ASSERT_EQ(out.get()[b], 0) << width << " " << b;
+    }
+  }
+}
+
 TEST_F(JpegTest, StreamsPastTheFirstOutputBlockComeWhole) {
   // Noise at quality 100 needs more than one 64 KiB output block.
   Bytes noise(DibRowBytes(200, 24) * 200);

@@ -3,12 +3,14 @@
 // rectangle with a solid fill and an outline, drawn by the shape renderer.
 // The counters: off-screens made while timing (none: the one buffer the
 // first frame made serves every group of every frame), and the share of
-// the page a frame paints.
+// the page a frame paints. A frame that paints other than the groups' area
+// stops the run with an error.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "documentshare/zpdf/mppt/pd_ppt_shape_renderer.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/model/pd_document_header.h"
@@ -34,6 +36,7 @@ struct Scene {
   explicit Scene(Kind kind) {
     RegisterFormatObjects();
     RegisterShapeObjects();
+    PDInstallShapeRenderer();
     PDAnimOffscreenResetForTesting();
     auto* header = new CPDDocumentHeader;
     header->SetPageCount(1);
@@ -100,22 +103,37 @@ struct Scene {
   std::vector<CPDShapeGroup*> groups;
 };
 
+// The share of the page's pixels (every fourth column of every fourth row)
+// that are not transparent.
+double PaintedShare(const gfx::BitmapContext& screen) {
+  const gfx::Image shot = screen.ToImage();
+  double painted = 0;
+  for (int y = 0; y < kH; y += 4) {
+    for (int x = 0; x < kW; x += 4) painted += shot.PixelAt(x, y).a != 0;
+  }
+  return painted / ((kW / 4) * (kH / 4));
+}
+
 void Run(benchmark::State& state, Kind kind) {
   Scene scene(kind);
   scene.Frame();  // the first frame makes the buffer
+  // The groups cover 20 x 360 x 200 of the page's pixels (their outlines a
+  // pixel more each side); the mask hides 4 of every 24 columns.
+  const double groups = double(kGroups) * 360 * 200 / (double(kW) * kH);
+  const double expected = kind == Kind::kMasked ? groups * 20 / 24 : groups;
+  const double first = PaintedShare(scene.screen);
+  if (first < expected * 0.97 || first > expected * 1.05) {
+    state.SkipWithError("the frame does not paint the groups");
+    return;
+  }
   const unsigned long before = PDAnimOffscreenCount();
   for (auto _ : state) {
     scene.Frame();
     benchmark::DoNotOptimize(scene.screen.Words());
   }
   state.counters["offscreens_made_while_timing"] = double(PDAnimOffscreenCount() - before);
-  // What a frame leaves on the page: a check that the groups were drawn.
-  const gfx::Image shot = scene.screen.ToImage();
-  double painted = 0;
-  for (int y = 0; y < kH; y += 4) {
-    for (int x = 0; x < kW; x += 4) painted += shot.PixelAt(x, y).a != 0;
-  }
-  state.counters["painted_share"] = painted / ((kW / 4) * (kH / 4));
+  // What the frames leave on the page: the groups drawn, nothing else.
+  state.counters["painted_share"] = PaintedShare(scene.screen);
 }
 
 void BM_PlainFrame(benchmark::State& state) { Run(state, Kind::kPlain); }

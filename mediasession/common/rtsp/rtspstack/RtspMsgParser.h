@@ -29,7 +29,8 @@ class QVX_EXPORT RtspMsgParser {
   }
 
  private:
-  // Bytes inside a start or header line under way, with no CR or LF, only
+  // Bytes inside a start or header line under way, with no LF and no CR
+  // but as the last byte (a CR that ends the data waits for its LF), only
   // lengthen that line (unless it holds a CR whose LF may be next): false,
   // and the message untouched, when they do more.
   static bool LengthenLine(const char* aData, unsigned aLength, RtspMsg& aMsg) {
@@ -39,7 +40,7 @@ class QVX_EXPORT RtspMsgParser {
     const bool held = startLine ? !text.empty() : aMsg.m_pendingLen != 0;
     if (held && text.back() == '\r') return false;
     for (unsigned i = 0; i < aLength; ++i)
-      if (aData[i] == '\r' || aData[i] == '\n') return false;
+      if (aData[i] == '\n' || (aData[i] == '\r' && i + 1 != aLength)) return false;
     text.append(aData, aLength);
     if (!startLine) aMsg.m_pendingLen += aLength;
     return true;

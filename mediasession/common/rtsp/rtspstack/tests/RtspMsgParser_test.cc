@@ -166,6 +166,12 @@ TEST(RtspMsgParser, ALineCutBetweenCrAndLfStaysOneLine) {
   EXPECT_EQ(loneWhole.start, "RTSP/1.0 200 OK\r");
   EXPECT_EQ(loneWhole.state, RtspMsg::kComplete);
   EXPECT_TRUE(FeedPieces(lone, {16, 36}) == loneWhole);
+  // Pieces within a line: one ending at the lone CR, one holding it
+  // before the next line's first bytes.
+  ASSERT_EQ(lone.substr(27, 9), "ssion: 4\r");
+  EXPECT_TRUE(FeedPieces(lone, {27, 36}) == loneWhole);
+  EXPECT_TRUE(FeedPieces(lone, {27, 38}) == loneWhole);
+  EXPECT_TRUE(FeedPieces(lone, {20, 27, 35}) == loneWhole);
   EXPECT_TRUE(ByteByByte(lone) == loneWhole);
   RtspMsg* m = nullptr;
   unsigned consumed = 0;
