@@ -173,15 +173,16 @@ template <class T, class... Args>
   static_assert(std::is_base_of_v<CPDPduIntp, T>);
   const unsigned long extra = bytes != nullptr ? length : 0;
   void* piece = pdintp_pool::Alloc(sizeof(T) + extra);
+  if (extra == 0) return ::new (piece) T(args...);
   unsigned char* in = static_cast<unsigned char*>(piece) + sizeof(T);
   // Copied before the interpreter is made, and the bytes' fields written
-  // on every path, so that the compiler drops the constructor's stores
+  // right after it, so that the compiler drops the constructor's stores
   // that they replace.
-  if (extra != 0) CopyBytes(in, bytes, extra);
+  CopyBytes(in, bytes, extra);
   T* intp = ::new (piece) T(args...);
-  intp->m_pPduData = extra != 0 ? in : nullptr;
+  intp->m_pPduData = in;
   intp->m_nPduLen = static_cast<uint32_t>(extra);
-  intp->m_nDataKind = extra != 0 ? kInlineData : kAllocData;
+  intp->m_nDataKind = kInlineData;
   return intp;
 }
 

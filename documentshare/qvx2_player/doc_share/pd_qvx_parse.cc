@@ -1,5 +1,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 
+#include <array>
+
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
@@ -7,20 +9,23 @@
 namespace {
 
 // Several recorded event types stand for the basic document and page
-// events.
-unsigned char FoldEventType(unsigned char e) {
-  if (e == QVX_EVENTTYPE_PD_WHITEBORD || e == QVX_EVENTTYPE_PD_LOAD_PPT) e = QVX_EVENTTYPE_PD_DOC_NEW;
-  switch (e) {
-    case QVX_EVENTTYPE_PD_DOC_NEW_EX: return QVX_EVENTTYPE_PD_DOC_NEW;
-    case QVX_EVENTTYPE_PD_DOC_SWITCH_EX: return QVX_EVENTTYPE_PD_DOC_SWITCH;
-    case QVX_EVENTTYPE_PD_PAGE_NEW_EX: return QVX_EVENTTYPE_PD_PAGE_NEW;
-    case QVX_EVENTTYPE_PD_PAGE_SWITCH_EX: return QVX_EVENTTYPE_PD_PAGE_SWITCH;
-    case QVX_EVENTTYPE_PD_WHITEBORD_CLOSE: return QVX_EVENTTYPE_PD_DOC_DEL;
-    case QVX_EVENTTYPE_PD_WHITEBORD_SWITCH: return QVX_EVENTTYPE_PD_DOC_SWITCH;
-    case 159: return QVX_EVENTTYPE_PD_DOC_NEW;
-    default: return e;
-  }
-}
+// events. Looked up in a table: every record's is folded.
+constexpr std::array<unsigned char, 256> kFoldedEventTypes = [] {
+  std::array<unsigned char, 256> t{};
+  for (size_t e = 0; e < t.size(); ++e) t[e] = static_cast<unsigned char>(e);
+  t[QVX_EVENTTYPE_PD_WHITEBORD] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_LOAD_PPT] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_DOC_NEW_EX] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_DOC_SWITCH_EX] = QVX_EVENTTYPE_PD_DOC_SWITCH;
+  t[QVX_EVENTTYPE_PD_PAGE_NEW_EX] = QVX_EVENTTYPE_PD_PAGE_NEW;
+  t[QVX_EVENTTYPE_PD_PAGE_SWITCH_EX] = QVX_EVENTTYPE_PD_PAGE_SWITCH;
+  t[QVX_EVENTTYPE_PD_WHITEBORD_CLOSE] = QVX_EVENTTYPE_PD_DOC_DEL;
+  t[QVX_EVENTTYPE_PD_WHITEBORD_SWITCH] = QVX_EVENTTYPE_PD_DOC_SWITCH;
+  t[159] = QVX_EVENTTYPE_PD_DOC_NEW;
+  return t;
+}();
+
+unsigned char FoldEventType(unsigned char e) { return kFoldedEventTypes[e]; }
 
 // What an interpreter is made from: the record's PDU bytes, copied into
 // the interpreter's piece when the record only lends them (read in place
@@ -263,13 +268,14 @@ bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
   const unsigned char* p = begin;
   // A copy the callbacks cannot reach: its target stays in registers.
   CPDQvxOpT<CPDPduIntp*> call(op);
+  if (!call.IsBound()) return false;
   CQVXIndexRecordView view;
   while (view.Read(p, static_cast<unsigned long>(end - p))) {
     const CQVXPayLoadView& v = view.payload;
     const unsigned char eventType = FoldEventType(v.eventType);
     const InPlaceSource pdu{v.data, v.dataLength, v.type, eventType, {p, v.fixed, eventType}};
     p += view.size;
-    if (CPDPduIntp* intp = MakeIntp(pdu)) call(intp);
+    if (CPDPduIntp* intp = MakeIntp(pdu)) call.CallBound(intp);
   }
   ar.SkipDirect(static_cast<unsigned long>(p - begin));
   return p != begin;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -390,6 +391,15 @@ TEST(InterpreterFactory, EventTypesAreFolded) {
     Collector got = ParseIndex(Block({{9, from, {1}}}));
     ASSERT_EQ(got.intps.size(), 1u);
     EXPECT_EQ(got.intps[0]->GetEventType(), to);
+  }
+  // Every other event type stays as recorded.
+  for (int e = 0; e < 256; ++e) {
+    if (std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) { return c.first == e && c.second != e; }))
+      continue;
+    SCOPED_TRACE(e);
+    Collector got = ParseIndex(Block({{9, static_cast<unsigned char>(e), {1}}}));
+    ASSERT_EQ(got.intps.size(), 1u);
+    EXPECT_EQ(got.intps[0]->GetEventType(), e);
   }
 }
 
