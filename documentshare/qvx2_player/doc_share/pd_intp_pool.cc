@@ -34,7 +34,8 @@ void Poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 
 void Release(Chunk* c) {
-  if (--c->live != 0) return;
+  c->state -= detail::kOnePiece;
+  if (detail::Live(c->state) != 0) return;
   --t_chunks;
   if (t_spareCount < kSpares && !t_closing) {
     // Its pieces are poisoned already; only the chunk's head is not.
@@ -89,7 +90,7 @@ thread_local Closer t_closer;
 
 namespace detail {
 
-Chunk g_none{0, kChunkSize, nullptr};
+Chunk g_none{kChunkSize, nullptr};
 constinit thread_local Chunk* t_current = &g_none;
 
 Chunk* NextChunk() {
@@ -99,8 +100,7 @@ Chunk* NextChunk() {
   } else {
     t_closer.armed = true;  // constructs it for this thread
   }
-  fresh->live = 1;
-  fresh->used = kChunkHead;
+  fresh->state = kChunkHead | kOnePiece;
   t_current = fresh;
   return fresh;
 }

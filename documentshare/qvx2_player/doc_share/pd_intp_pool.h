@@ -28,19 +28,33 @@ inline constexpr size_t kChunkSize = 1 << 20;
 inline constexpr size_t kLargest = kChunkSize / 8;
 
 struct Chunk {
-  size_t live = 0;  // pieces not yet freed, plus one while it is being cut
-  size_t used = 0;
+  // Bytes cut so far, head included (low half), and pieces not yet freed,
+  // plus one while the chunk is being cut (high half): a cut counts both
+  // in one addition.
+  uint64_t state = 0;
   Chunk* next = nullptr;  // in the spare list
 };
+inline constexpr uint64_t kOnePiece = uint64_t{1} << 32;
+inline constexpr size_t Used(uint64_t state) { return static_cast<uint32_t>(state); }
+inline constexpr size_t Live(uint64_t state) { return static_cast<size_t>(state >> 32); }
+
+// Sizes are kept only where a freed piece is poisoned.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kKeepsSizes = true;
+#else
+inline constexpr bool kKeepsSizes = false;
+#endif
 // Before every piece, one word: how far the header lies from the start
 // of its chunk (low half; 0 for a heap block of its own, where the
-// chunk's head lies in a chunk) and the piece's size (high half, up to
-// kLargest). One word: a piece takes little room, and one store.
+// chunk's head lies in a chunk) and, under AddressSanitizer, the piece's
+// size (high half, up to kLargest). One word: a piece takes little room,
+// and one store.
 using Header = uint64_t;
 inline constexpr Header MakeHeader(size_t offset, size_t size) {
-  return static_cast<Header>(offset) | static_cast<Header>(size) << 32;
+  return static_cast<Header>(offset) | (kKeepsSizes ? static_cast<Header>(size) << 32 : 0);
 }
 inline constexpr size_t HeaderOffset(Header h) { return static_cast<size_t>(h & 0xFFFFFFFFu); }
+// 0 where sizes are not kept.
 inline constexpr size_t HeaderSize(Header h) { return static_cast<size_t>(h >> 32); }
 
 // Stands for the chunk being cut before a thread's first: full, so that
@@ -63,11 +77,10 @@ extern constinit thread_local Chunk* t_current;
   if (size > detail::kLargest) return detail::Own(size);
   const size_t need = sizeof(Header) + (size + detail::kAlign - 1) / detail::kAlign * detail::kAlign;
   Chunk* c = detail::t_current;
-  if (c->used + need > detail::kChunkSize) c = detail::NextChunk();
-  const size_t at = c->used;
+  if (detail::Used(c->state) + need > detail::kChunkSize) c = detail::NextChunk();
+  const size_t at = detail::Used(c->state);
   auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + at);
-  c->used = at + need;
-  ++c->live;
+  c->state += need + detail::kOnePiece;
   // Under AddressSanitizer a piece's header stays poisoned but while it is
   // written or read here.
   ASAN_UNPOISON_MEMORY_REGION(h, sizeof(Header));
