@@ -30,6 +30,7 @@ struct Event {
   Bytes pdu;
   uint32_t time = 0;
   uint32_t objectId = 0x77;
+  std::string text;  // the record's text (none when empty)
 };
 
 // One index record, written by our writer (its bytes are checked against
@@ -46,6 +47,7 @@ Bytes IndexRecord(const Event& e) {
   p.m_nObjID = e.objectId;
   p.m_nParam1 = 11;
   p.m_nParam2 = 12;
+  if (!e.text.empty()) p.m_strToc = e.text.c_str();
   Bytes pdu = e.pdu;
   if (!pdu.empty()) p.m_oData.Attach(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
   return Written([&](CPDArchive& ar) { r.SerializeTo(ar); });
@@ -139,6 +141,36 @@ TEST(IndexParser, RecordsBecomeInterpretersInBlockOrderWithTheirIndexData) {
   EXPECT_EQ(typeid(second), typeid(CPDApplicationPduIntp));
   EXPECT_EQ(c.intps[1]->GetTime(), 250u);
   EXPECT_EQ(c.intps[1]->GetObjectID(), c.intps[1]->GetExParam0());
+}
+
+// A record's text lies between its event type and its other fields: they
+// are read past it, texts of any length.
+TEST(IndexParser, TheFieldsAfterARecordsTextAreReadPastIt) {
+  for (const char* text : {"a", "slide 7", "a longer text of a slide's title"}) {
+    SCOPED_TRACE(text);
+    Event titled{9, 3, {0xA1, 0xA2, 0xA3}, 100, 0x66};
+    titled.text = text;
+    const Event after{1, 1, {0xB1}, 250, 0x88};
+    Collector c = ParseIndex(Block({titled, after}));
+    ASSERT_EQ(c.intps.size(), 2u);
+    const CPDPduIntp& first = *c.intps[0];
+    EXPECT_EQ(typeid(first), typeid(CPDObjectTablePduIntp));
+    EXPECT_EQ(first.GetTime(), 100u);
+    EXPECT_EQ(first.GetType(), 9);
+    EXPECT_EQ(first.GetEventType(), 3);
+    EXPECT_EQ(first.GetFlag(), 0x50);
+    EXPECT_EQ(first.GetDocID(), 0x10000u);
+    EXPECT_EQ(first.GetPageID(), 3u);
+    EXPECT_EQ(first.GetObjectID(), 0x66u);
+    EXPECT_EQ(first.GetExParam0(), 0x66u);
+    EXPECT_EQ(first.GetExParam1(), 11u);
+    EXPECT_EQ(first.GetExParam2(), 12u);
+    EXPECT_EQ(Bytes(first.GetPduBytes(), first.GetPduBytes() + first.GetPduLength()), Bytes({0xA1, 0xA2, 0xA3}));
+    const CPDPduIntp& second = *c.intps[1];
+    EXPECT_EQ(typeid(second), typeid(CPDApplicationPduIntp));
+    EXPECT_EQ(second.GetTime(), 250u);
+    EXPECT_EQ(second.GetObjectID(), 0x88u);
+  }
 }
 
 TEST(IndexParser, AWrongPayloadSizeGivesExactlyOneInterpreter) {
