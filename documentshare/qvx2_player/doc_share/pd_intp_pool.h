@@ -38,9 +38,12 @@ inline constexpr uint64_t kOnePiece = uint64_t{1} << 32;
 inline constexpr size_t Used(uint64_t state) { return static_cast<uint32_t>(state); }
 inline constexpr size_t Live(uint64_t state) { return static_cast<size_t>(state >> 32); }
 
-// Sizes are kept only where a freed piece is poisoned.
+// Sizes are kept only where a freed piece is poisoned (as the sanitizer's
+// own header tells whether it is on).
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kKeepsSizes = true;
+#elif defined(__has_feature)
+inline constexpr bool kKeepsSizes = __has_feature(address_sanitizer);
 #else
 inline constexpr bool kKeepsSizes = false;
 #endif

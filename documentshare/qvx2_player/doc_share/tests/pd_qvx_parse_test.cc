@@ -30,12 +30,11 @@ struct Event {
   Bytes pdu;
   uint32_t time = 0;
   uint32_t objectId = 0x77;
-  std::string text;  // the record's text (none when empty)
 };
 
 // One index record, written by our writer (its bytes are checked against
 // hand-written fixtures in the record tests).
-Bytes IndexRecord(const Event& e) {
+Bytes IndexRecord(const Event& e, const char* text = nullptr) {
   CQVXIndexRecord r;
   r.m_nTime = e.time;
   CQVXPayLoad& p = r.m_oPayLoad;
@@ -47,7 +46,7 @@ Bytes IndexRecord(const Event& e) {
   p.m_nObjID = e.objectId;
   p.m_nParam1 = 11;
   p.m_nParam2 = 12;
-  if (!e.text.empty()) p.m_strToc = e.text.c_str();
+  if (text != nullptr) p.m_strToc = text;
   Bytes pdu = e.pdu;
   if (!pdu.empty()) p.m_oData.Attach(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
   return Written([&](CPDArchive& ar) { r.SerializeTo(ar); });
@@ -148,10 +147,10 @@ TEST(IndexParser, RecordsBecomeInterpretersInBlockOrderWithTheirIndexData) {
 TEST(IndexParser, TheFieldsAfterARecordsTextAreReadPastIt) {
   for (const char* text : {"a", "slide 7", "a longer text of a slide's title"}) {
     SCOPED_TRACE(text);
-    Event titled{9, 3, {0xA1, 0xA2, 0xA3}, 100, 0x66};
-    titled.text = text;
-    const Event after{1, 1, {0xB1}, 250, 0x88};
-    Collector c = ParseIndex(Block({titled, after}));
+    Bytes block = IndexRecord({9, 3, {0xA1, 0xA2, 0xA3}, 100, 0x66}, text);
+    const Bytes after = IndexRecord({1, 1, {0xB1}, 250, 0x88});
+    block.insert(block.end(), after.begin(), after.end());
+    Collector c = ParseIndex(block);
     ASSERT_EQ(c.intps.size(), 2u);
     const CPDPduIntp& first = *c.intps[0];
     EXPECT_EQ(typeid(first), typeid(CPDObjectTablePduIntp));
