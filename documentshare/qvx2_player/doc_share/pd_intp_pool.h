@@ -41,9 +41,15 @@ inline constexpr size_t Live(uint64_t state) { return static_cast<size_t>(state 
 // Sizes are kept only where a freed piece is poisoned (as the sanitizer's
 // own header tells whether it is on).
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kKeepsSizes = true;
+#define PDINTP_POOL_POISONS 1
 #elif defined(__has_feature)
-inline constexpr bool kKeepsSizes = __has_feature(address_sanitizer);
+#if __has_feature(address_sanitizer)
+#define PDINTP_POOL_POISONS 1
+#endif
+#endif
+#if defined(PDINTP_POOL_POISONS)
+inline constexpr bool kKeepsSizes = true;
+#undef PDINTP_POOL_POISONS
 #else
 inline constexpr bool kKeepsSizes = false;
 #endif
