@@ -292,26 +292,30 @@ class CQVXPayLoad {
 struct CQVXPayLoadView {
   // Stored bytes of a payload besides its text and PDU bytes.
   static constexpr unsigned long kFixed = 35;
+  // Where the fields after the text lie, from the type on.
+  static constexpr unsigned long kTypeAt = 0, kFlagAt = 1, kDocIdAt = 2, kPageIdAt = 6, kObjIdAt = 10,
+                                 kParam1At = 14, kParam2At = 18, kDataLengthAt = 22, kDataAt = 26;
 
   bool Read(const unsigned char* p, unsigned long n) {
     if (n < kFixed || Le32(p) != n) return false;
     const uint32_t textLength = Le32(p + 5);
     if (static_cast<int32_t>(textLength) < 0 || textLength > n - kFixed) return false;
     const unsigned char* f = p + 9 + textLength;
-    const uint32_t bytes = Le32(f + 22);
+    const uint32_t bytes = Le32(f + kDataLengthAt);
     if (static_cast<int32_t>(bytes) < 0 || bytes != n - kFixed - textLength) return false;
     size = static_cast<uint32_t>(n);
     eventType = p[4];
     toc = reinterpret_cast<const char*>(p + 9);
     tocLength = textLength;
-    type = f[0];
-    flag = f[1];
-    docId = Le32(f + 2);
-    pageId = Le32(f + 6);
-    objId = Le32(f + 10);
-    param1 = Le32(f + 14);
-    param2 = Le32(f + 18);
-    data = bytes != 0 ? f + 26 : nullptr;
+    fixed = f;
+    type = f[kTypeAt];
+    flag = f[kFlagAt];
+    docId = Le32(f + kDocIdAt);
+    pageId = Le32(f + kPageIdAt);
+    objId = Le32(f + kObjIdAt);
+    param1 = Le32(f + kParam1At);
+    param2 = Le32(f + kParam2At);
+    data = bytes != 0 ? f + kDataAt : nullptr;
     dataLength = bytes;
     return true;
   }
@@ -323,6 +327,9 @@ struct CQVXPayLoadView {
   uint8_t eventType;
   const char* toc;  // up to its first zero byte, tocLength at most
   uint32_t tocLength;
+  // The fields from the type on as stored (at the k...At offsets), for a
+  // reader that takes them later than the walk.
+  const unsigned char* fixed;
   uint8_t type;
   uint8_t flag;
   uint32_t docId, pageId, objId, param1, param2;
@@ -335,6 +342,7 @@ struct CQVXPayLoadView {
 // past it, or answers false and leaves the archive as it was.
 struct CQVXIndexRecordView {
   static constexpr unsigned long kHdrSize = 14;
+  static constexpr unsigned long kTimeAt = 10;
 
   bool Read(CPDArchive& ar) {
     const unsigned char* p = ar.PeekDirect(kHdrSize);
@@ -352,7 +360,7 @@ struct CQVXIndexRecordView {
     size = whole;
     reserved = CQVXPayLoadView::Le32(p + 4);
     kind = static_cast<uint16_t>(p[8] | p[9] << 8);
-    time = CQVXPayLoadView::Le32(p + 10);
+    time = CQVXPayLoadView::Le32(p + kTimeAt);
     return true;
   }
 

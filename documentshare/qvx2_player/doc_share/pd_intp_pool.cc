@@ -34,7 +34,8 @@ void Poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 
 void Release(Chunk* c) {
-  if (--c->live != 0) return;
+  c->state -= detail::kOnePiece;
+  if (detail::Live(c->state) != 0) return;
   --t_chunks;
   if (t_spareCount < kSpares && !t_closing) {
     // Its pieces are poisoned already; only the chunk's head is not.
@@ -78,8 +79,8 @@ struct Closer {
   bool armed = false;
   ~Closer() {
     t_closing = true;
-    if (t_current != nullptr) Release(t_current);
-    t_current = nullptr;
+    if (t_current != &detail::g_none) Release(t_current);
+    t_current = &detail::g_none;
     FreeSpares();
   }
 };
@@ -89,17 +90,17 @@ thread_local Closer t_closer;
 
 namespace detail {
 
-constinit thread_local Chunk* t_current = nullptr;
+Chunk g_none{kChunkSize, nullptr};
+constinit thread_local Chunk* t_current = &g_none;
 
 Chunk* NextChunk() {
   Chunk* fresh = NewChunk();
-  if (t_current != nullptr) {
+  if (t_current != &g_none) {
     Release(t_current);
   } else {
     t_closer.armed = true;  // constructs it for this thread
   }
-  fresh->live = 1;
-  fresh->used = kChunkHead;
+  fresh->state = kChunkHead | kOnePiece;
   t_current = fresh;
   return fresh;
 }
@@ -107,8 +108,7 @@ Chunk* NextChunk() {
 void* Own(size_t size) {
   void* p = std::malloc(sizeof(Header) + size);
   if (p == nullptr) throw std::bad_alloc();
-  static_cast<Header*>(p)->chunk = nullptr;
-  static_cast<Header*>(p)->size = size;
+  *static_cast<Header*>(p) = MakeHeader(0, 0);
   return static_cast<Header*>(p) + 1;
 }
 
@@ -118,12 +118,13 @@ void Free(void* p) {
   if (p == nullptr) return;
   Header* h = static_cast<Header*>(p) - 1;
   Unpoison(h, sizeof(Header));
-  Chunk* c = h->chunk;
-  if (c == nullptr) {
+  const size_t offset = detail::HeaderOffset(*h);
+  if (offset == 0) {
     std::free(h);
     return;
   }
-  const size_t size = h->size;
+  auto* c = reinterpret_cast<Chunk*>(reinterpret_cast<unsigned char*>(h) - offset);
+  const size_t size = detail::HeaderSize(*h);
   Poison(h, sizeof(Header));
   Poison(p, size);
   Release(c);

@@ -39,7 +39,7 @@ class CPDPduIntp : public CPDIntp {
   CPDPduIntp() = default;
   // Each field written once (no default first): an index makes millions.
   explicit CPDPduIntp(const CPDPduFields& f)
-      : m_nObjectID(f.objectId), m_nTime(f.time), m_nType(f.type), m_nEventType(f.eventType), m_nFlag(f.flag),
+      : m_nType(f.type), m_nEventType(f.eventType), m_nTime(f.time), m_nObjectID(f.objectId), m_nFlag(f.flag),
         m_nDocID(f.docId), m_nPageID(f.pageId), m_nExParam0(f.objectId), m_nExParam1(f.exParam1),
         m_nExParam2(f.exParam2) {}
   CPDPduIntp(const CPDPduIntp&) = delete;
@@ -64,9 +64,12 @@ class CPDPduIntp : public CPDIntp {
   // bytes or length 0. Deleted as any other.
   template <class T>
   static T* NewWithCopy(const unsigned char* bytes, unsigned long length);
-  // The same, made with the record's index data.
-  template <class T>
-  static T* NewWithCopy(const unsigned char* bytes, unsigned long length, const CPDPduFields& fields);
+  // The same, made with the record's index data: a CPDPduFields, or what
+  // converts to one (converted once the piece is cut and the bytes are
+  // copied, so that a reader of the record's own bytes keeps no field of
+  // it over those steps).
+  template <class T, class Fields>
+  static T* NewWithCopy(const unsigned char* bytes, unsigned long length, const Fields& fields);
   const unsigned char* GetPduBytes() const { return m_pPduData; }
   unsigned long GetPduLength() const { return m_nPduLen; }
 
@@ -109,15 +112,17 @@ class CPDPduIntp : public CPDIntp {
     kInlineData,  // after the interpreter, in its piece (NewWithCopy)
   };
   void FreePduData();
+  // Laid out so that neighbouring fields are written together, the ids
+  // and parameters in the order a record stores them.
   unsigned char* m_pPduData = nullptr;
   uint32_t m_nPduLen = 0;
   DataKind m_nDataKind = kAllocData;
   uint8_t m_bDirty = 1;
-  uint32_t m_nIndex = 0xFFFFFFFF;
-  uint32_t m_nObjectID = 0xFFFFFFFF;
-  uint32_t m_nTime = 0;
   uint8_t m_nType = 0;
   uint8_t m_nEventType = 0;
+  uint32_t m_nIndex = 0xFFFFFFFF;
+  uint32_t m_nTime = 0;
+  uint32_t m_nObjectID = 0xFFFFFFFF;
   uint8_t m_nFlag = 0;
   uint32_t m_nDocID = 0xFFFFFFFF;
   uint32_t m_nPageID = 0xFFFFFFFF;
@@ -127,51 +132,57 @@ class CPDPduIntp : public CPDIntp {
 };
 
 // Recorded PDUs are mostly a few dozen bytes, copied by the million: up to
-// 64 bytes in overlapping 16-byte moves, without a call.
-inline void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
-  if (n < 16 || n > 64) {
+// 128 bytes as the first and the last half of the 16-byte moves that
+// cover them (the two halves may overlap), without a call. The two
+// buffers never overlap.
+[[gnu::always_inline]] inline void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
+  if (n < 16 || n > 128) {
     std::memcpy(to, from, n);
     return;
   }
-  unsigned char head[16], tail[16];
-  std::memcpy(head, from, 16);
-  std::memcpy(tail, from + n - 16, 16);
+  unsigned char* const toTail = to + n;
+  const unsigned char* const fromTail = from + n;
   if (n > 32) {
-    unsigned char second[16], third[16];
-    std::memcpy(second, from + 16, 16);
-    std::memcpy(third, from + n - 32, 16);
-    std::memcpy(to + 16, second, 16);
-    std::memcpy(to + n - 32, third, 16);
+    if (n > 64) {
+      std::memcpy(to + 32, from + 32, 16);
+      std::memcpy(to + 48, from + 48, 16);
+      std::memcpy(toTail - 64, fromTail - 64, 16);
+      std::memcpy(toTail - 48, fromTail - 48, 16);
+    }
+    std::memcpy(to + 16, from + 16, 16);
+    std::memcpy(toTail - 32, fromTail - 32, 16);
   }
-  std::memcpy(to, head, 16);
-  std::memcpy(to + n - 16, tail, 16);
+  std::memcpy(to, from, 16);
+  std::memcpy(toTail - 16, fromTail - 16, 16);
 }
 
 template <class T>
-T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length) {
+[[gnu::always_inline]] inline T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length) {
   return NewInPiece<T>(bytes, length);
 }
 
-template <class T>
-T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length, const CPDPduFields& fields) {
+template <class T, class Fields>
+[[gnu::always_inline]] inline T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length,
+                                                        const Fields& fields) {
   return NewInPiece<T>(bytes, length, fields);
 }
 
 template <class T, class... Args>
-T* CPDPduIntp::NewInPiece(const unsigned char* bytes, unsigned long length, const Args&... args) {
+[[gnu::always_inline]] inline T* CPDPduIntp::NewInPiece(const unsigned char* bytes, unsigned long length,
+                                                       const Args&... args) {
   static_assert(std::is_base_of_v<CPDPduIntp, T>);
   const unsigned long extra = bytes != nullptr ? length : 0;
   void* piece = pdintp_pool::Alloc(sizeof(T) + extra);
+  if (extra == 0) return ::new (piece) T(args...);
   unsigned char* in = static_cast<unsigned char*>(piece) + sizeof(T);
-  // Copied before the interpreter is made, so that the compiler can drop
-  // the constructor's stores that the bytes' fields replace.
-  if (extra != 0) CopyBytes(in, bytes, extra);
+  // Copied before the interpreter is made, and the bytes' fields written
+  // right after it, so that the compiler drops the constructor's stores
+  // that they replace.
+  CopyBytes(in, bytes, extra);
   T* intp = ::new (piece) T(args...);
-  if (extra != 0) {
-    intp->m_pPduData = in;
-    intp->m_nPduLen = static_cast<uint32_t>(extra);
-    intp->m_nDataKind = kInlineData;
-  }
+  intp->m_pPduData = in;
+  intp->m_nPduLen = static_cast<uint32_t>(extra);
+  intp->m_nDataKind = kInlineData;
   return intp;
 }
 

@@ -1,5 +1,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
 
+#include <array>
+
 #include "documentshare/zpdf/pdcore/pdnode/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
@@ -7,31 +9,62 @@
 namespace {
 
 // Several recorded event types stand for the basic document and page
-// events.
-unsigned char FoldEventType(unsigned char e) {
-  if (e == QVX_EVENTTYPE_PD_WHITEBORD || e == QVX_EVENTTYPE_PD_LOAD_PPT) e = QVX_EVENTTYPE_PD_DOC_NEW;
-  switch (e) {
-    case QVX_EVENTTYPE_PD_DOC_NEW_EX: return QVX_EVENTTYPE_PD_DOC_NEW;
-    case QVX_EVENTTYPE_PD_DOC_SWITCH_EX: return QVX_EVENTTYPE_PD_DOC_SWITCH;
-    case QVX_EVENTTYPE_PD_PAGE_NEW_EX: return QVX_EVENTTYPE_PD_PAGE_NEW;
-    case QVX_EVENTTYPE_PD_PAGE_SWITCH_EX: return QVX_EVENTTYPE_PD_PAGE_SWITCH;
-    case QVX_EVENTTYPE_PD_WHITEBORD_CLOSE: return QVX_EVENTTYPE_PD_DOC_DEL;
-    case QVX_EVENTTYPE_PD_WHITEBORD_SWITCH: return QVX_EVENTTYPE_PD_DOC_SWITCH;
-    case 159: return QVX_EVENTTYPE_PD_DOC_NEW;
-    default: return e;
-  }
-}
+// events. Looked up in a table: every record's is folded.
+constexpr std::array<unsigned char, 256> kFoldedEventTypes = [] {
+  std::array<unsigned char, 256> t{};
+  for (size_t e = 0; e < t.size(); ++e) t[e] = static_cast<unsigned char>(e);
+  t[QVX_EVENTTYPE_PD_WHITEBORD] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_LOAD_PPT] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_DOC_NEW_EX] = QVX_EVENTTYPE_PD_DOC_NEW;
+  t[QVX_EVENTTYPE_PD_DOC_SWITCH_EX] = QVX_EVENTTYPE_PD_DOC_SWITCH;
+  t[QVX_EVENTTYPE_PD_PAGE_NEW_EX] = QVX_EVENTTYPE_PD_PAGE_NEW;
+  t[QVX_EVENTTYPE_PD_PAGE_SWITCH_EX] = QVX_EVENTTYPE_PD_PAGE_SWITCH;
+  t[QVX_EVENTTYPE_PD_WHITEBORD_CLOSE] = QVX_EVENTTYPE_PD_DOC_DEL;
+  t[QVX_EVENTTYPE_PD_WHITEBORD_SWITCH] = QVX_EVENTTYPE_PD_DOC_SWITCH;
+  t[159] = QVX_EVENTTYPE_PD_DOC_NEW;
+  return t;
+}();
 
-// What an interpreter is made from: the record's index data (the event
-// type folded) and its PDU bytes, copied into the interpreter's piece when
-// the record only lends them (read in place from the host's block, which
-// does not outlive the call); otherwise the interpreter takes them
-// afterwards.
-struct IntpSource {
+unsigned char FoldEventType(unsigned char e) { return kFoldedEventTypes[e]; }
+
+// What an interpreter is made from: the record's PDU bytes, copied into
+// the interpreter's piece when the record only lends them (read in place
+// from the host's block, which does not outlive the call; otherwise the
+// interpreter takes them afterwards), its PDU type and its event type
+// (folded), and its index data (fields).
+//
+// From a working record, the index data as it holds them.
+struct RecordSource {
   const unsigned char* bytes;
   unsigned long length;
   bool copy;
+  unsigned char type;
+  unsigned char eventType;
   CPDPduFields fields;
+};
+
+// A record read in place: its index data are read from its bytes only as
+// the interpreter is made, so that none of them is kept over the cut of
+// the piece or the copy of the bytes (the walk has few registers to spare).
+struct StoredFields {
+  const unsigned char* record;  // the record's header
+  const unsigned char* fixed;   // its payload's fields from the type on
+  unsigned char eventType;      // folded
+
+  [[gnu::always_inline]] operator CPDPduFields() const {
+    using V = CQVXPayLoadView;
+    return {V::Le32(record + CQVXIndexRecordView::kTimeAt), fixed[V::kTypeAt], eventType, fixed[V::kFlagAt],
+            V::Le32(fixed + V::kDocIdAt), V::Le32(fixed + V::kPageIdAt), V::Le32(fixed + V::kObjIdAt),
+            V::Le32(fixed + V::kParam1At), V::Le32(fixed + V::kParam2At)};
+  }
+};
+struct InPlaceSource {
+  const unsigned char* bytes;
+  unsigned long length;
+  static constexpr bool copy = true;
+  unsigned char type;
+  unsigned char eventType;
+  StoredFields fields;
 };
 
 // The action a full decode of the recorded PDU as Pdu would leave: 0 (a
@@ -42,8 +75,8 @@ struct IntpSource {
 template <class Pdu>
 unsigned char ActionThroughTheReader(const unsigned char* p, unsigned long n);
 
-template <class Pdu>
-unsigned char ActionOf(const IntpSource& pdu) {
+template <class Pdu, class Source>
+[[gnu::always_inline]] inline unsigned char ActionOf(const Source& pdu) {
   const unsigned char* p = pdu.bytes;
   const unsigned long n = pdu.length;
   // The current 16-byte header, whole and with its size within the bytes,
@@ -87,12 +120,13 @@ template <class Pdu>
 
 // A new interpreter of class T filled with the record's data, made in one
 // go: a block makes millions, so the fields are written once each.
-template <class T>
-CPDPduIntp* Make(const IntpSource& pdu) {
+template <class T, class Source>
+[[gnu::always_inline]] inline CPDPduIntp* Make(const Source& pdu) {
   return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length, pdu.fields);
 }
 
-CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByDocumentAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDDocumentNewPduIntp>(pdu);
     case 2: return Make<CPDDocumentDeletePduIntp>(pdu);
@@ -102,7 +136,8 @@ CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByPageAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByPageAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDPageAppendPduIntp>(pdu);
     case 2: return Make<CPDPageAppendBlankPduIntp>(pdu);
@@ -113,7 +148,8 @@ CPDPduIntp* ByPageAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByAnnotationAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByAnnotationAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDAnnotationNewPduIntp>(pdu);
     case 2: return Make<CPDAnnotationDeletePduIntp>(pdu);
@@ -123,7 +159,8 @@ CPDPduIntp* ByAnnotationAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByPointerAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByPointerAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDPointerNewPduIntp>(pdu);
     case 3: return Make<CPDPointerDeletePduIntp>(pdu);
@@ -132,7 +169,8 @@ CPDPduIntp* ByPointerAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByLaserPointerAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByLaserPointerAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDLaserPointerNewPduIntp>(pdu);
     case 3: return Make<CPDLaserPointerDeletePduIntp>(pdu);
@@ -143,7 +181,8 @@ CPDPduIntp* ByLaserPointerAction(const IntpSource& pdu, unsigned char action) {
 // What the presenter showed: full screen, the fit and the viewport. A
 // zoom read-out (8) changes no view, and the synchronisation questions
 // and answers (9, 10) were between the live session's users.
-CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* ByViewAction(const Source& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDViewingFullScreenPduIntp>(pdu);
     case 2: return Make<CPDViewingExitFullScreenPduIntp>(pdu);
@@ -155,8 +194,11 @@ CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
 }
 
 // Embedded-object data: by the node command it carries (out of line, as
-// the reader above).
-[[gnu::noinline]] CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
+// the reader above; the source is copied for the call, so that the walk
+// need not keep one in memory for every record).
+template <class Source>
+[[gnu::noinline]] CPDPduIntp* ByNodeCommand(const Source pdu) {
+  const unsigned char eventType = pdu.eventType;
   CPDUReceiver rx(pdu.bytes, pdu.length);
   if (!rx.bValidPdu()) return Make<CUFNodeCommandPduIntp>(pdu);
   switch (static_cast<uint32_t>(rx.GetCmdType())) {
@@ -178,8 +220,9 @@ CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
   }
 }
 
-[[gnu::always_inline]] inline CPDPduIntp* MakeIntp(const IntpSource& pdu) {
-  switch (pdu.fields.type) {
+template <class Source>
+[[gnu::always_inline]] inline CPDPduIntp* MakeIntp(const Source& pdu) {
+  switch (pdu.type) {
     case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
     case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu));
     case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu));
@@ -201,23 +244,15 @@ CPDPduIntp* ByViewAction(const IntpSource& pdu, unsigned char action) {
     case PD_PDU_TYPE_ANIMEVENT: return Make<CPDAnimEventPduIntp>(pdu);
     case 32: return Make<CUFNodeCreatePduIntp>(pdu);
     case PD_PDU_TYPE_NODE_COMMAND:
-      if (pdu.fields.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
+      if (pdu.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
       return Make<CUFNodeCommandPduIntp>(pdu);
     case 35: return Make<CUFNodePubDataPduIntp>(pdu);
     case 36: return Make<CUFNodePubDataRoomPduIntp>(pdu);
     case 37: return Make<CUFNodePrivatePduIntp>(pdu);
     case PD_PDU_TYPE_DOCUMENTSETTINGS: return Make<CPDDocumentSettingsPduIntp>(pdu);
-    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, pdu.fields.eventType);
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu);
     default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
-}
-
-// A new interpreter filled with the record's data, or null. Inline in the
-// walk: the fields then go from the view to the interpreter without a
-// copy of the record's data on the stack between.
-[[gnu::always_inline]] inline CPDPduIntp* MakeFilled(IntpSource& pdu) {
-  pdu.fields.eventType = FoldEventType(pdu.fields.eventType);
-  return MakeIntp(pdu);
 }
 
 // Makes the interpreters of the sound records from the position on, read
@@ -231,13 +266,16 @@ bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
   if (begin == nullptr) return false;
   const unsigned char* const end = begin + readable;
   const unsigned char* p = begin;
+  // A copy the callbacks cannot reach: its target stays in registers.
+  CPDQvxOpT<CPDPduIntp*> call(op);
+  if (!call.IsBound()) return false;
   CQVXIndexRecordView view;
   while (view.Read(p, static_cast<unsigned long>(end - p))) {
     const CQVXPayLoadView& v = view.payload;
-    IntpSource pdu{v.data, v.dataLength, true,
-                   {view.time, v.type, v.eventType, v.flag, v.docId, v.pageId, v.objId, v.param1, v.param2}};
+    const unsigned char eventType = FoldEventType(v.eventType);
+    const InPlaceSource pdu{v.data, v.dataLength, v.type, eventType, {p, v.fixed, eventType}};
     p += view.size;
-    if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
+    if (CPDPduIntp* intp = MakeIntp(pdu)) call.CallBound(intp);
   }
   ar.SkipDirect(static_cast<unsigned long>(p - begin));
   return p != begin;
@@ -247,11 +285,16 @@ bool ParseInPlace(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
 
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
-  IntpSource pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
-                 {record.m_nTime, payload.m_nType, payload.m_nEventType, payload.m_nFlag, payload.m_nDocID,
-                  payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2}};
-  CPDPduIntp* intp = MakeFilled(pdu);
-  payload.m_nEventType = pdu.fields.eventType;
+  const unsigned char eventType = FoldEventType(payload.m_nEventType);
+  const RecordSource pdu{payload.m_oData.GetMem(),
+                         payload.m_oData.GetSize(),
+                         !payload.m_oData.IsOwner(),
+                         payload.m_nType,
+                         eventType,
+                         {record.m_nTime, payload.m_nType, eventType, payload.m_nFlag, payload.m_nDocID,
+                          payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2}};
+  CPDPduIntp* intp = MakeIntp(pdu);
+  payload.m_nEventType = eventType;
   if (intp != nullptr && !pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
     payload.m_oData.Detach();
   }

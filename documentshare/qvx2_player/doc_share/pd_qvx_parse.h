@@ -53,8 +53,10 @@ class CPDQvxOpT {
   // 0 without a target or member.
   unsigned long operator()(Value v) {
     if (!IsBound()) return 0;
-    return m_fnCall(m_pTarget, m_fnMember, v, m_lParam);
+    return CallBound(v);
   }
+  // The same for a wrapper known to be bound (a walk checks once).
+  unsigned long CallBound(Value v) { return m_fnCall(m_pTarget, m_fnMember, v, m_lParam); }
 
  private:
   struct AnyOwner {};

@@ -29,12 +29,18 @@ TEST(IntpPool, ChunksGoBackWithTheirLastPiece) {
   for (size_t i = 0; pieces.size() < 60000; ++i) {
     const size_t n = 1 + i % 90;
     auto* p = static_cast<unsigned char*>(pdintp_pool::Alloc(n));
-    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(void*), 0u);
     std::memset(p, static_cast<int>(i), n);
     pieces.push_back(p);
   }
   const size_t grown = pdintp_pool::ChunksForTesting();
   ASSERT_GE(grown, before + 3);
+  // Every piece still holds what was written in it: none overlaps another
+  // or its header.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const size_t n = 1 + i % 90;
+    ASSERT_EQ(std::count(pieces[i], pieces[i] + n, static_cast<unsigned char>(i)), static_cast<long>(n)) << i;
+  }
   unsigned char* first = pieces.front();
   std::vector<unsigned char*> rest(pieces.begin() + 1, pieces.end());
   std::shuffle(rest.begin(), rest.end(), std::mt19937(7));

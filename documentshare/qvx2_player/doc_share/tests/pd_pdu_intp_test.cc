@@ -132,11 +132,13 @@ TEST(PduIntp, NodeCommandExKeepsAMediaStatus) {
   EXPECT_EQ(back.m_nScene, 2u);
 }
 
-// Lengths about every width the copy moves by: short, one to four 16-byte
-// moves (overlapping), and beyond.
+// Every length about the widths the copy moves by: short, two to eight
+// 16-byte moves (overlapping), and beyond.
 TEST(PduIntp, NewWithCopyHoldsEveryByteOfAnyLength) {
-  for (unsigned long n : {1ul, 2ul, 15ul, 16ul, 17ul, 24ul, 31ul, 32ul, 33ul, 47ul, 48ul, 49ul, 63ul, 64ul, 65ul,
-                          100ul, 1000ul}) {
+  std::vector<unsigned long> lengths;
+  for (unsigned long n = 1; n <= 200; ++n) lengths.push_back(n);
+  lengths.push_back(1000);
+  for (unsigned long n : lengths) {
     SCOPED_TRACE(n);
     std::vector<unsigned char> bytes(n);
     for (unsigned long k = 0; k < n; ++k) bytes[k] = static_cast<unsigned char>(k * 7 + 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -33,7 +34,7 @@ struct Event {
 
 // One index record, written by our writer (its bytes are checked against
 // hand-written fixtures in the record tests).
-Bytes IndexRecord(const Event& e) {
+Bytes IndexRecord(const Event& e, const char* text = nullptr) {
   CQVXIndexRecord r;
   r.m_nTime = e.time;
   CQVXPayLoad& p = r.m_oPayLoad;
@@ -45,6 +46,7 @@ Bytes IndexRecord(const Event& e) {
   p.m_nObjID = e.objectId;
   p.m_nParam1 = 11;
   p.m_nParam2 = 12;
+  if (text != nullptr) p.m_strToc = text;
   Bytes pdu = e.pdu;
   if (!pdu.empty()) p.m_oData.Attach(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
   return Written([&](CPDArchive& ar) { r.SerializeTo(ar); });
@@ -138,6 +140,36 @@ TEST(IndexParser, RecordsBecomeInterpretersInBlockOrderWithTheirIndexData) {
   EXPECT_EQ(typeid(second), typeid(CPDApplicationPduIntp));
   EXPECT_EQ(c.intps[1]->GetTime(), 250u);
   EXPECT_EQ(c.intps[1]->GetObjectID(), c.intps[1]->GetExParam0());
+}
+
+// A record's text lies between its event type and its other fields: they
+// are read past it, texts of any length.
+TEST(IndexParser, TheFieldsAfterARecordsTextAreReadPastIt) {
+  for (const char* text : {"a", "slide 7", "a longer text of a slide's title"}) {
+    SCOPED_TRACE(text);
+    Bytes block = IndexRecord({9, 3, {0xA1, 0xA2, 0xA3}, 100, 0x66}, text);
+    const Bytes after = IndexRecord({1, 1, {0xB1}, 250, 0x88});
+    block.insert(block.end(), after.begin(), after.end());
+    Collector c = ParseIndex(block);
+    ASSERT_EQ(c.intps.size(), 2u);
+    const CPDPduIntp& first = *c.intps[0];
+    EXPECT_EQ(typeid(first), typeid(CPDObjectTablePduIntp));
+    EXPECT_EQ(first.GetTime(), 100u);
+    EXPECT_EQ(first.GetType(), 9);
+    EXPECT_EQ(first.GetEventType(), 3);
+    EXPECT_EQ(first.GetFlag(), 0x50);
+    EXPECT_EQ(first.GetDocID(), 0x10000u);
+    EXPECT_EQ(first.GetPageID(), 3u);
+    EXPECT_EQ(first.GetObjectID(), 0x66u);
+    EXPECT_EQ(first.GetExParam0(), 0x66u);
+    EXPECT_EQ(first.GetExParam1(), 11u);
+    EXPECT_EQ(first.GetExParam2(), 12u);
+    EXPECT_EQ(Bytes(first.GetPduBytes(), first.GetPduBytes() + first.GetPduLength()), Bytes({0xA1, 0xA2, 0xA3}));
+    const CPDPduIntp& second = *c.intps[1];
+    EXPECT_EQ(typeid(second), typeid(CPDApplicationPduIntp));
+    EXPECT_EQ(second.GetTime(), 250u);
+    EXPECT_EQ(second.GetObjectID(), 0x88u);
+  }
 }
 
 TEST(IndexParser, AWrongPayloadSizeGivesExactlyOneInterpreter) {
@@ -390,6 +422,15 @@ TEST(InterpreterFactory, EventTypesAreFolded) {
     Collector got = ParseIndex(Block({{9, from, {1}}}));
     ASSERT_EQ(got.intps.size(), 1u);
     EXPECT_EQ(got.intps[0]->GetEventType(), to);
+  }
+  // Every other event type stays as recorded.
+  for (int e = 0; e < 256; ++e) {
+    if (std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) { return c.first == e && c.second != e; }))
+      continue;
+    SCOPED_TRACE(e);
+    Collector got = ParseIndex(Block({{9, static_cast<unsigned char>(e), {1}}}));
+    ASSERT_EQ(got.intps.size(), 1u);
+    EXPECT_EQ(got.intps[0]->GetEventType(), e);
   }
 }
 
