@@ -103,6 +103,7 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   std::unique_ptr<CRTPPacket> BuildRTPPacket(int length, const uint8_t* bytes);
   int GetChannelId(uint32_t sourceId);
   bool TakeTalkspurtStart(int channel);
+  uint32_t VoiceLagMs(uint32_t time, uint32_t hold, bool held) const;
   void Queue(PointerList& queue, const uint8_t* bytes, uint32_t length, uint32_t time, bool telephony);
   void SendTelephonyTable();
   void SetTelephonySessions(const uint8_t* bytes, uint32_t count);
