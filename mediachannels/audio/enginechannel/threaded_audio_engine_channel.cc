@@ -8,6 +8,7 @@
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
 #include "mediachannels/common/records/mc_trace.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/process_clock.h"
 
 // Command numbers.
@@ -850,6 +851,9 @@ void ThreadedAudioEngineChannel::TearDown() {
 bool ThreadedAudioEngineChannel::PlayoutHoldMs(int slot, uint32_t& ms) {
   ms = 0;
   if (!m_bAcceptPackets.load(std::memory_order_acquire) || m_bFileOutput.load(std::memory_order_acquire)) return false;
+  // Only a stream that is heard (it reports its latency) plays what the
+  // engine holds that much late; a null output plays nothing.
+  if (platform::audio::PlaybackLatencyUs() == 0) return false;
   ITndAudioEngine* engine;
   int id;
   {

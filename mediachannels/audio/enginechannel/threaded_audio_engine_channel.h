@@ -99,9 +99,10 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   int AdjustLevel(int, int, unsigned&) { return 0; }
   // How long the sound of the last packet handed to the slot waits in the
   // engine before the output takes it (ms). False, with 0, when the engine
-  // cannot tell, and for the process's WAV output, which leaves the
-  // engine's lead out and so follows the play timeline. On the packets'
-  // thread.
+  // cannot tell, while the output reports no latency (none is heard, as
+  // from the null output), and for the process's WAV output, which leaves
+  // the engine's lead out and so follows the play timeline. On the
+  // packets' thread.
   bool PlayoutHoldMs(int slot, uint32_t& ms);
   bool getCodecWithType(TNDAE_AUDIO_PAYLOAD_TYPE type);
   bool InitCodec();

@@ -19,6 +19,7 @@
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
 #include "mediachannels/audio/enginechannel/tests/fake_engine.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/process_clock.h"
 #include "mediachannels/audio/testing/audio_test_support.h"
 
@@ -132,10 +133,15 @@ TEST_F(EngineChannelTest, PacketsOfTwentyOneBytesOrLessAreDroppedWithAWarning) {
 }
 
 // A play channel tells how long the engine holds its last packet while it
-// plays to a device; not before its slot plays, while paused, when the
-// engine cannot tell, nor for the process's WAV file (which leaves the
-// engine's lead out of what it writes).
-TEST_F(EngineChannelTest, TheEnginesHoldOfTheLastPacketIsToldForADeviceOnly) {
+// plays to a stream that is heard (it reports a latency); not before its
+// slot plays, while paused, when the engine cannot tell, while no latency
+// is reported (a null output), nor for the process's WAV file (which
+// leaves the engine's lead out of what it writes).
+TEST_F(EngineChannelTest, TheEnginesHoldOfTheLastPacketIsToldForAHeardStreamOnly) {
+  struct Latency {
+    Latency() { platform::audio::NotePlaybackLatencyUs(85000); }
+    ~Latency() { platform::audio::NotePlaybackLatencyUs(0); }
+  } latency;
   Stepped();
   MMAudioGIPSPlayChannel a, b;
   Step();
@@ -149,6 +155,9 @@ TEST_F(EngineChannelTest, TheEnginesHoldOfTheLastPacketIsToldForADeviceOnly) {
   EXPECT_EQ(ms, 47u);
   EXPECT_EQ(Engine().hold_asked.back(), Channel().EngineChannelId(b.slot()));
   EXPECT_FALSE(a.PlayoutHoldMs(ms)) << "a's slot never played";
+  platform::audio::NotePlaybackLatencyUs(0);
+  EXPECT_FALSE(b.PlayoutHoldMs(ms)) << "no latency reported";
+  platform::audio::NotePlaybackLatencyUs(85000);
   Engine().hold_result = 10022;
   EXPECT_FALSE(b.PlayoutHoldMs(ms));
   EXPECT_EQ(ms, 0u);
@@ -158,6 +167,10 @@ TEST_F(EngineChannelTest, TheEnginesHoldOfTheLastPacketIsToldForADeviceOnly) {
 }
 
 TEST_F(EngineChannelTest, NoHoldIsToldWhileTheSoundGoesToTheProcesssWavFile) {
+  struct Latency {
+    Latency() { platform::audio::NotePlaybackLatencyUs(85000); }
+    ~Latency() { platform::audio::NotePlaybackLatencyUs(0); }
+  } latency;  // as a WAV output told to report one does
   std::string dir = (std::filesystem::temp_directory_path() / "hold_wav-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   platform::audio::SetProcessWavOutput({dir + "/out.wav", ""});
