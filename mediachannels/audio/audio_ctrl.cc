@@ -221,13 +221,12 @@ uint64_t CAudioCtrl::ServeQueue(PointerList& queue, bool telephony, uint32_t now
       if (packet)
         m_pChannels[kTelephonyPlayChannel]->ReceiveData(packet->get_buffer(), packet->get_buffer_size(), 0);
     } else {
-      OnReceivedVoice(entry->length, entry->data);
+      OnReceivedVoice(entry->length, entry->data, entry->time);
     }
   }
 }
 
-// How far behind the play time the engine writes a packet of the given
-// time that it holds hold ms: the hold, and how late the packet came.
+// The hold, and how late the packet came.
 uint32_t CAudioCtrl::VoiceLagMs(uint32_t time, uint32_t hold, bool held) const {
   if (!held || !m_bHaveSync.load(std::memory_order_acquire)) return 0;
   const uint32_t now = m_SyncTime.load(std::memory_order_acquire) +
@@ -245,7 +244,7 @@ int CAudioCtrl::GetChannelId(uint32_t sourceId) {
   return m_Slots.GetChannelId(sourceId, static_cast<uint32_t>(GetTickCount()));
 }
 
-void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
+void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes, uint32_t time) {
   if (length <= 0 || !bytes) return;
   const std::span<const uint8_t> packet(bytes, static_cast<size_t>(length));
   const VoipForm form = VoipFormOf(bytes[0]);
@@ -296,7 +295,7 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
         // the output holds before it have played.
         const uint32_t behind = hold + platform::audio::PlaybackLatencyMs();
         const uint32_t heard = v.timeStamp > behind ? v.timeStamp - behind : 0;
-        platform::audio::NoteVoiceHoldMs(VoiceLagMs(v.timeStamp, hold, held));
+        platform::audio::NoteVoiceHoldMs(VoiceLagMs(time, hold, held));
         if (found && m_pAVSync)
           m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, firstId, heard);
       }
