@@ -221,9 +221,18 @@ uint64_t CAudioCtrl::ServeQueue(PointerList& queue, bool telephony, uint32_t now
       if (packet)
         m_pChannels[kTelephonyPlayChannel]->ReceiveData(packet->get_buffer(), packet->get_buffer_size(), 0);
     } else {
-      OnReceivedVoice(entry->length, entry->data);
+      OnReceivedVoice(entry->length, entry->data, entry->time);
     }
   }
+}
+
+// The hold, and how late the packet came.
+uint32_t CAudioCtrl::VoiceLagMs(uint32_t time, uint32_t hold, bool held) const {
+  if (!held || !m_bHaveSync.load(std::memory_order_acquire)) return 0;
+  const uint32_t now = m_SyncTime.load(std::memory_order_acquire) +
+                       (static_cast<uint32_t>(GetTickCount()) - m_SyncTick.load(std::memory_order_acquire));
+  const int64_t lag = int64_t{hold} + static_cast<int32_t>(now - time);
+  return lag <= 0 ? 0u : lag >= 10000 ? 10000u : static_cast<uint32_t>(lag);
 }
 
 bool CAudioCtrl::TakeTalkspurtStart(int channel) {
@@ -235,7 +244,7 @@ int CAudioCtrl::GetChannelId(uint32_t sourceId) {
   return m_Slots.GetChannelId(sourceId, static_cast<uint32_t>(GetTickCount()));
 }
 
-void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
+void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes, uint32_t time) {
   if (length <= 0 || !bytes) return;
   const std::span<const uint8_t> packet(bytes, static_cast<size_t>(length));
   const VoipForm form = VoipFormOf(bytes[0]);
@@ -259,11 +268,17 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
       if (!UnPackVoipData_V1(packet, v)) return;
       const int c = GetChannelId(v.senderId);
       bool first = true;
+      // How long the engine holds the packet's first sound before the
+      // output takes it, asked as soon as it has it.
+      uint32_t hold = 0;
+      bool held = false;
       for (int k = 0; k < v.frameCount; ++k) {
         if (v.lengths[k] >= 13) {
+          const bool firstFrame = first;
           if (first && TakeTalkspurtStart(c)) v.frames[k][1] |= 0x80;
           first = false;
           m_pChannels[c]->ReceiveData(v.frames[k], v.lengths[k], 0);
+          if (firstFrame && v.timeStamp != 0) held = m_pChannels[c]->PlayoutHoldMs(hold);
         }
         v.lengths[k] = 0;
       }
@@ -276,9 +291,11 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
           found = m_pIndex && m_pIndex->GetMeetingUserInfo(v.senderId, firstId, name);
         }
         // The controller is told where the sound heard stands: this packet
-        // is heard only once what the output holds before it has played.
-        const uint32_t latency = platform::audio::PlaybackLatencyMs();
-        const uint32_t heard = v.timeStamp > latency ? v.timeStamp - latency : 0;
+        // is heard only once what the engine holds before it and then what
+        // the output holds before it have played.
+        const uint32_t behind = hold + platform::audio::PlaybackLatencyMs();
+        const uint32_t heard = v.timeStamp > behind ? v.timeStamp - behind : 0;
+        platform::audio::NoteVoiceHoldMs(VoiceLagMs(time, hold, held));
         if (found && m_pAVSync)
           m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, firstId, heard);
       }

@@ -95,7 +95,8 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   // sleeps for.
   void WakeFor(uint32_t time);
   void WakeTick() { m_Thread.Wake(); }
-  void OnReceivedVoice(int length, const uint8_t* bytes);
+  // time: the record's play time.
+  void OnReceivedVoice(int length, const uint8_t* bytes, uint32_t time);
   // Takes a record of a playing channel; the damage it has, or 0.
   uint32_t TakeRecord(uint32_t channel, uint32_t kind, uint32_t length, const unsigned char* bytes);
   // The channel plays no more of its records: the host names the damage.
@@ -103,6 +104,9 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   std::unique_ptr<CRTPPacket> BuildRTPPacket(int length, const uint8_t* bytes);
   int GetChannelId(uint32_t sourceId);
   bool TakeTalkspurtStart(int channel);
+  // How far behind the play time the engine writes a packet of play time
+  // time that it holds hold ms (0 unless held).
+  uint32_t VoiceLagMs(uint32_t time, uint32_t hold, bool held) const;
   void Queue(PointerList& queue, const uint8_t* bytes, uint32_t length, uint32_t time, bool telephony);
   void SendTelephonyTable();
   void SetTelephonySessions(const uint8_t* bytes, uint32_t count);

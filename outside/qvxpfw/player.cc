@@ -582,7 +582,7 @@ void Player::ScheduleTick() {
 void Player::Tick() {
   if (!clock_.running()) return;
   const uint32_t t = PlayTime();
-  heard_lag_ms_ = platform::audio::PlaybackLatencyMs();
+  heard_lag_ms_ = platform::audio::PlaybackLatencyMs() + platform::audio::VoiceHoldMs();
   DeliverUpTo(t);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait

@@ -52,6 +52,7 @@ struct Registry {
 // Written on every render: kept apart from the settings, whose listeners
 // hear only of their changes.
 std::atomic<uint32_t> g_latency_us{0};
+std::atomic<uint32_t> g_voice_hold_ms{0};
 
 Registry& Get() {
   static auto* r = new Registry;  // units may stop during exit
@@ -101,6 +102,7 @@ void SetPlaybackPaused(bool paused) {
 void ResetPlaybackSettings() {
   Change([](PlaybackSettings& s) { s = PlaybackSettings(); });
   g_latency_us.store(0, std::memory_order_relaxed);
+  g_voice_hold_ms.store(0, std::memory_order_relaxed);
 }
 
 void NotePlaybackLatencyUs(uint32_t us) { g_latency_us.store(us, std::memory_order_relaxed); }
@@ -108,6 +110,10 @@ void NotePlaybackLatencyUs(uint32_t us) { g_latency_us.store(us, std::memory_ord
 uint32_t PlaybackLatencyUs() { return g_latency_us.load(std::memory_order_relaxed); }
 
 uint32_t PlaybackLatencyMs() { return (PlaybackLatencyUs() + 500) / 1000; }
+
+void NoteVoiceHoldMs(uint32_t ms) { g_voice_hold_ms.store(ms, std::memory_order_relaxed); }
+
+uint32_t VoiceHoldMs() { return g_voice_hold_ms.load(std::memory_order_relaxed); }
 
 void ApplyGain(float* samples, size_t count, float gain) {
   if (gain == 1.0f) return;

@@ -47,6 +47,15 @@ uint32_t PlaybackLatencyUs();
 // In whole milliseconds, to the nearest.
 uint32_t PlaybackLatencyMs();
 
+// How far behind its play time the sound the voices' engine was last
+// handed goes out to the output (ms): the time it waits there, and how
+// late it was handed over. 0 while none is counted (an output that
+// follows the play timeline, as a WAV file does). What is heard is that
+// much plus the output latency behind the play time. Reset by
+// ResetPlaybackSettings.
+void NoteVoiceHoldMs(uint32_t ms);
+uint32_t VoiceHoldMs();
+
 // Told after each change (a call that changes nothing tells no one), on
 // the changing thread, under the registry's lock: a listener must not add
 // or remove listeners, and whoever removes one takes no lock the listener

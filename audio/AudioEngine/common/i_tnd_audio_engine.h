@@ -85,4 +85,10 @@ class ITndAudioEngine {
                                          ITndMediaProcess* process) = 0;        // 65
   virtual int EnableRedCoding(int id, signed char enable) = 0;                  // 66
   virtual int SetWriteDebugInfo(signed char enable) = 0;                        // 67
+  // How long the sound of the last packet handed to a started playback
+  // channel waits before it goes out to the device: its hold in the
+  // channel's jitter buffer, the decoded sound ahead of it and what the
+  // output queue holds. 10010: no such channel; 10022: not started, or
+  // that packet is no longer held (delay 0 then).
+  virtual int GetPlayoutHold(int id, unsigned long& delay) = 0;                 // 68
 };

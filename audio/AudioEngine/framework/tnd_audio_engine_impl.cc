@@ -1,6 +1,8 @@
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "audio/AudioEngine/aqe/tnd_ae_aqe.h"
@@ -20,6 +22,7 @@
 #include "audio/AudioEngine/qoe/tnd_qoe_monitor.h"
 #include "audio/AudioEngine/qoe/tnd_qoe_types.h"
 #include "outside/util/cm_mutex_guard_t.h"
+#include "outside/util/wall_clock_policy.h"
 
 namespace {
 constexpr const char* kSource = "AudioEngine/src/framework/TndAudioEngineImpl";
@@ -599,6 +602,35 @@ int CTndAudioEngineImpl::GetCurrentPlaybackDelay(int id, unsigned long& delay) {
     delay = static_cast<unsigned long>(channel->GetChannelDelay());
   }
   if (m_pAQE) delay += static_cast<unsigned long>(m_pAQE->GetPlaybackDelay());
+  return 0;
+}
+
+int CTndAudioEngineImpl::GetPlayoutHold(int id, unsigned long& delay) {
+  delay = 0;
+  if (!IsPlaybackId(id)) return BadId(id, -1, "(iSeq!= 0xFFFFFFFF)");
+  int held = -1, untilPlayTime = 0;
+  {
+    Guard g(m_ChannelLock);
+    CTndAePlaybackChannel* channel = m_pPlaybackChannels[id];
+    if (!channel) return 10010;
+    if (channel->GetState() != 1) return 10022;
+    held = channel->GetNewestPacketHoldMs(&untilPlayTime);
+  }
+  if (held < 0) return 10022;
+  // The output queue's lock is never taken inside the channels' lock.
+  long queued = 0;
+  int64_t since = 0;
+  if (m_pPlaybackEng) {
+    m_pPlaybackEng->GetPlaybackDelay(queued);
+    // The sound ahead is counted from the device's last take: the
+    // output's latency is the one of what it was then handed. A wait for
+    // a play time counts from now.
+    const int64_t taken = m_pPlaybackEng->GetLastTakeUs();
+    const int64_t now = wall_clock_policy::now();
+    if (taken != INT64_MIN && now > taken) since = (now - taken) / 1000;
+  }
+  const int64_t ahead = int64_t{held} - untilPlayTime + (queued > 0 ? queued : 0) - since;
+  delay = static_cast<unsigned long>(untilPlayTime + (ahead > 0 ? ahead : 0));
   return 0;
 }
 

@@ -103,6 +103,7 @@ class CTndAudioEngineImpl : public ITndAudioEngine, public IInfoCollector, publi
                                  ITndMediaProcess* process) override;
   int EnableRedCoding(int id, signed char enable) override;
   int SetWriteDebugInfo(signed char enable) override;
+  int GetPlayoutHold(int id, unsigned long& delay) override;
 
   // IInfoCollector
   int SetErrorMessage(int code, const char* text, int channel) override;

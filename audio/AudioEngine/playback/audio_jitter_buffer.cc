@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "audio/AudioEngine/common/rtp_frame.h"
@@ -463,6 +464,31 @@ int CAudioJitterBuffer::GetEstimationDelay() {
     TNDAE_INFO_TRACE("[AJB buffer]:CAudioJitterBuffer::GetEstimationDelay, lead:"
                      << lead << ", spread:" << spread << ", span:" << span << ", delay:" << result);
   return result;
+}
+
+int CAudioJitterBuffer::GetNewestWaitMs(int* playTimeWait) {
+  if (playTimeWait) *playTimeWait = 0;
+  const auto newest = m_sampleMap.find(m_ulInsertMapSeq);
+  if (newest == m_sampleMap.end()) return -1;
+  const CTndAERTPSample& front = *m_sampleMap.begin()->second;
+  // The sound ahead of it: by the stream's own clock where its packets
+  // carry one (frames need not be as long as the payload type's usual
+  // interval), else an interval per packet.
+  const int ahead = static_cast<int>(std::distance(m_sampleMap.begin(), newest));
+  int wait = ahead * static_cast<int>(m_ulFrameInterVal);
+  const int32_t span = Diff32(newest->second->RTPTimestamp(), front.RTPTimestamp());
+  if (front.GetRTPHeadFlag() && newest->second->GetRTPHeadFlag() && m_ulSamplesPer10ms != 0 && span >= 0)
+    wait = static_cast<int>(int64_t{span} * 10 / m_ulSamplesPer10ms);
+  const bool spurtStart = front.GetDataPtr() != nullptr && front.GetDataLen() >= 2 && (front.GetDataPtr()[1] & 0x80) != 0;
+  if (!m_bHasPlayed || spurtStart) {
+    const int32_t lead =
+        Diff32(front.GetEstimatedPlaybackTime(), GetCurrentMs() + static_cast<uint32_t>(m_nAdjustPlayTime));
+    if (lead > 0) {
+      wait += lead;
+      if (playTimeWait) *playTimeWait = lead;
+    }
+  }
+  return wait;
 }
 
 int CAudioJitterBuffer::Reset() {

@@ -45,6 +45,14 @@ class QVX_EXPORT CAudioJitterBuffer : public ITndAdaptiveJitterBuffer, public CC
 
   static uint32_t GetCurrentMs();
   unsigned long GetOptBufferSize() const { return m_ulAverageDelay; }
+  // How long the packet put in last waits before it is handed out: the
+  // sound ahead of it (by the RTP timestamps; without headers a frame
+  // interval of the payload type per packet), plus, while
+  // playout waits to begin (a start, or a talk-spurt's first packet in
+  // front), what is left of the front's wait for its play time; -1 when
+  // that packet is not held (dropped, or handed out already). The part that
+  // is that wait for the front's play time goes to playTimeWait.
+  int GetNewestWaitMs(int* playTimeWait = nullptr);
 
  private:
   friend struct CAudioJitterBufferPeer;

@@ -9,6 +9,7 @@
 #include "audio/AudioEngine/common/tnd_ae_trace.h"
 #include "audio/AudioEngine/playback/i_tnd_ae_audio_play_platform.h"
 #include "outside/util/cm_mutex_guard_t.h"
+#include "outside/util/wall_clock_policy.h"
 
 namespace {
 
@@ -259,6 +260,7 @@ int CTndAeAudioPlayback::OnPlaybackData(CTndAeMediaBlock* block) {
 }
 
 int CTndAeAudioPlayback::OnNeedData(unsigned char* buffer, int length) {
+  m_LastTakeUs.store(wall_clock_policy::now(), std::memory_order_relaxed);
   uint32_t pulls = 1;
   const uint32_t per10ms = m_format.nAvgBytesPerSec * 10u;
   if (per10ms != 0) {

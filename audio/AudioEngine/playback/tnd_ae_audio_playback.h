@@ -58,6 +58,10 @@ class CTndAeAudioPlayback : public IPlaybackReceiver, public ITndAeAudioPlayback
 
   int32_t GetDelayBytes() const { return m_lDelay.load(); }
   int32_t GetLastRequest() const { return m_nLastRequest.load(); }
+  // When the device last took sound (wall clock, µs; INT64_MIN before it
+  // did): what the engine holds is written once the device has taken what
+  // comes before it, counted from then.
+  int64_t GetLastTakeUs() const { return m_LastTakeUs.load(std::memory_order_relaxed); }
   size_t GetQueuedBlocks();
   bool IsDeviceSet() const { return m_bDeviceSet; }
   const TNDWAVEFORMAT& GetFormat() const { return m_format; }
@@ -75,6 +79,7 @@ class CTndAeAudioPlayback : public IPlaybackReceiver, public ITndAeAudioPlayback
   TNDWAVEFORMAT m_format{};
   bool m_bStarted = false;
   std::atomic<int32_t> m_lDelay{0};
+  std::atomic<int64_t> m_LastTakeUs{INT64_MIN};
   // A ring of block pointers: it grows, never shrinks, so the render path
   // allocates nothing once it has grown.
   std::vector<CTndAeMediaBlock*> m_Queue;

@@ -371,6 +371,14 @@ void CTndAePlaybackChannel::SetMediaProcess(signed char enable, ITndMediaProcess
 
 int CTndAePlaybackChannel::GetChannelDelay() { return m_pJitterBuffer ? m_pJitterBuffer->GetEstimationDelay() : 0; }
 
+int CTndAePlaybackChannel::GetNewestPacketHoldMs(int* playTimeWait) {
+  if (playTimeWait) *playTimeWait = 0;
+  if (!m_pJitterBuffer) return -1;
+  const int wait = m_pJitterBuffer->GetNewestWaitMs(playTimeWait);
+  if (wait < 0) return -1;
+  return wait + (m_pSpeedTSM ? m_pSpeedTSM->GetOutDataLen() : 0);
+}
+
 int CTndAePlaybackChannel::ClearBufferedData() {
   if (m_pJitterBuffer) {
     m_pJitterBuffer->Empty();

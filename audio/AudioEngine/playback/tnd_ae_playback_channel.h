@@ -40,6 +40,11 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   int SetCodecByPayload(unsigned payloadType);
   void SetMediaProcess(signed char enable, ITndMediaProcess* hook);
   int GetChannelDelay();
+  // How long the last packet put in waits before the mixer takes its first
+  // sound: its wait in the jitter buffer and the decoded sound ahead of it;
+  // -1 when the jitter buffer no longer holds it. The part that is a wait
+  // for a play time (playout not begun) goes to playTimeWait.
+  int GetNewestPacketHoldMs(int* playTimeWait = nullptr);
   int ClearBufferedData();
   int DestroyAudioCodec();
   int AlignSrcList();

@@ -10,6 +10,9 @@
 // what the rest costs. Both are held to the same goals.
 // And from inside the shared application (BM_ShareInWindow).
 // And a jump into the streamed movie, to its due picture (BM_StreamJumpInWindow).
+// And the claps in a window played to the sound server: each clap's white
+// frame handed to the view against when the server plays its click
+// (BM_ClapsInWindow; goal: within 40 ms).
 //
 // And as a user converts it: played headless on a manual clock from start
 // to end, its voices into a WAV file and its eight snapshots into PNGs
@@ -22,12 +25,18 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +44,11 @@
 #include "outside/qvxpfw/player_window.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/pulse_backend.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/shown_picture_tap.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -389,5 +401,195 @@ void BM_StreamJumpInWindow(benchmark::State& state) {
   platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_StreamJumpInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The sample's claps in a GTK window on the real clock, its voices played
+// to the sound server (scripts/bench starts a private one): from the start
+// of each clapper's first words, through the clap, to 700 ms after it,
+// each clap's white frame handed to the video view against the moment the
+// server plays its click. Both moments are taken where they happen: the
+// picture as the view is handed it, the click from the write that sent it
+// (the clock just after the write, plus the stream's latency then, less
+// the sound after the click in that write). The counters, in ms over every
+// clap of every iteration: worst_flash_to_click_ms the largest distance
+// either way (goal: 40), flash_lead_ms the most a flash came before its
+// click, flash_lag_ms the most one came after.
+void BM_ClapsInWindow(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms_of = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+  };
+  platform::RunLoop::ResetForTesting();
+  if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
+    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
+    return;
+  }
+  std::vector<uint32_t> claps;
+  {
+    std::ifstream in(QVX_SAMPLE_VOICES_FILE);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string word;
+      uint32_t ms = 0;
+      if (words >> word && word == "clap" && words >> ms) claps.push_back(ms);
+    }
+  }
+  if (claps.empty()) {
+    state.SkipWithError("the sample's voices file has no claps");
+    return;
+  }
+  // An idle null sink first wakes at its longest latency (about 2 s): its
+  // monitor is captured for the run, so it runs from before the play.
+  auto capture_backend = platform::audio::CreatePulseBackend("qvx-claps-bench-capture");
+  if (!capture_backend) {
+    state.SkipWithError("no sound server (scripts/bench starts one)");
+    return;
+  }
+  std::mutex capture_mu;
+  std::condition_variable captured_cv;
+  size_t captured = 0;
+  auto capture = capture_backend->OpenInput("@DEFAULT_MONITOR@", {{48000, 1}, 480, nullptr}, [&](const float*, size_t n) {
+    std::lock_guard lock(capture_mu);
+    captured += n;
+    captured_cv.notify_all();
+  });
+  {
+    std::unique_lock lock(capture_mu);
+    if (!capture || !capture->Start() || !captured_cv.wait_for(lock, 60s, [&] { return captured > 0; })) {
+      state.SkipWithError("the sound server's monitor stays silent");
+      return;
+    }
+  }
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+
+  // What the streams sent: each write's first channel and when its last
+  // frame is heard.
+  struct Write {
+    size_t first, frames;
+    double last_heard_ms;
+  };
+  std::mutex mu;
+  std::vector<float> line;
+  std::vector<Write> writes;
+  constexpr double kRate = 48000;
+  platform::audio::SetPulseWriteTapForTesting(
+      [&](const void*, const float* buf, size_t frames, uint32_t channels, uint32_t latency_us) {
+        const double now = ms_of(Clock::now());
+        std::lock_guard lock(mu);
+        writes.push_back({line.size(), frames, now + latency_us / 1000.0});
+        for (size_t i = 0; i < frames; ++i) line.push_back(buf[i * channels]);
+      });
+  // When each clap's frame reached the view (-1: not yet): the first
+  // nearly all white picture while its turn plays.
+  std::vector<double> flash(claps.size(), -1);  // written by the tap while looking
+  std::atomic<size_t> turn{0};
+  std::atomic<bool> looking{false};
+  std::atomic<size_t> pictures{0};
+  platform::gfx::SetShownPictureTapForTesting([&](const void*, const uint8_t* bgr, size_t length, uint32_t width,
+                                                   uint32_t height) {
+    const double now = ms_of(Clock::now());
+    ++pictures;
+    const size_t k = turn;
+    if (!looking || flash[k] >= 0 || width == 0 || height == 0 || length < size_t(width) * height * 3) return;
+    size_t seen = 0, white = 0;
+    for (uint32_t y = 0; y < height; y += 4)
+      for (uint32_t x = 0; x < width; x += 4) {
+        const uint8_t* px = bgr + (size_t(y) * width + x) * 3;
+        ++seen;
+        white += px[0] >= 243 && px[1] >= 243 && px[2] >= 243 ? 1 : 0;
+      }
+    if (white >= 0.85 * double(seen)) flash[k] = now;
+  });
+  // Whatever ends the run: no tap outlives what it writes to.
+  struct Untap {
+    ~Untap() {
+      platform::gfx::SetShownPictureTapForTesting({});
+      platform::audio::SetPulseWriteTapForTesting({});
+    }
+  } untap;
+  // When the click around at_ms is heard: the first sample past half the
+  // loudest within 300 ms; -1 when nothing loud was sent then.
+  const auto click_heard = [&](double at_ms) {
+    std::lock_guard lock(mu);
+    float peak = 0;
+    for (const Write& w : writes)
+      for (size_t i = 0; i < w.frames; ++i) {
+        const double heard = w.last_heard_ms - double(w.frames - 1 - i) * 1000 / kRate;
+        if (std::fabs(heard - at_ms) <= 300) peak = std::max(peak, std::fabs(line[w.first + i]));
+      }
+    if (peak <= 4000.0f / 32768) return -1.0;
+    for (const Write& w : writes)
+      for (size_t i = 0; i < w.frames; ++i) {
+        const double heard = w.last_heard_ms - double(w.frames - 1 - i) * 1000 / kRate;
+        if (std::fabs(heard - at_ms) <= 300 && 2 * std::fabs(line[w.first + i]) > peak) return heard;
+      }
+    return -1.0;
+  };
+  double worst = 0, lead = 0, lag = 0;
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = false;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    config.window_size = {1280, 800};
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    bool first = true;
+    for (auto _ : state) {
+      for (size_t k = 0; k < claps.size(); ++k) {
+        const uint32_t c = claps[k];
+        flash[k] = -1;
+        turn = k;
+        looking = true;
+        const uint32_t from = c > 4000 ? c - 4000 : 0;
+        if (first) {
+          player->Play(from);
+          first = false;
+        } else {
+          player->Jump(from);
+        }
+        for (int i = 0; i < 18000 && player->PlayTime() < c + 700; ++i) loop.RunFor(10ms);
+        looking = false;
+        if (player->PlayTime() < c + 700) {
+          state.SkipWithError("the play never reached a clap");
+          break;
+        }
+        if (flash[k] < 0) {
+          state.SkipWithError(("a clap's white frame never reached the view (" + std::to_string(pictures.load()) +
+                               " pictures)").c_str());
+          break;
+        }
+        const double heard = click_heard(flash[k]);
+        if (heard < 0) {
+          state.SkipWithError("no click was heard around a flash");
+          break;
+        }
+        const double offset = flash[k] - heard;
+        worst = std::max(worst, std::fabs(offset));
+        lead = std::max(lead, -offset);
+        lag = std::max(lag, offset);
+      }
+      if (state.error_occurred()) break;
+    }
+    player.reset();
+  }
+  capture->Stop();
+  state.counters["worst_flash_to_click_ms"] = worst;
+  state.counters["flash_lead_ms"] = lead;
+  state.counters["flash_lag_ms"] = lag;
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_ClapsInWindow)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -85,6 +85,11 @@ int MMAudioGIPSPlayChannel::ReceiveData(const void* bytes, int length, unsigned)
   return 0;
 }
 
+bool MMAudioGIPSPlayChannel::PlayoutHoldMs(uint32_t& ms) {
+  ms = 0;
+  return !m_bPaused && m_pEngineChannel && m_pEngineChannel->PlayoutHoldMs(m_nSlot, ms);
+}
+
 void MMAudioGIPSPlayChannel::SetPlaybackVolume(int percent) {
   m_Volume = static_cast<float>(percent) / 100.0f;
   if (m_pEngineChannel) m_pEngineChannel->SetPlaybackVolume(m_nSlot, m_bMuted ? 0.0f : m_Volume);

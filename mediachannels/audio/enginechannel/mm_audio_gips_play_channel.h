@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "audio/AudioEngine/common/c_au_command_handle.h"
 
@@ -22,6 +23,10 @@ class MMAudioGIPSPlayChannel : public CAUCommandHandle {
   void RestartChannel();
   int PausePlay(bool isPaused);
   int ReceiveData(const void* bytes, int length, unsigned time);
+  // How long the sound of the last packet received waits before the output
+  // takes it (ms); false while paused and when the engine tells none
+  // (ThreadedAudioEngineChannel::PlayoutHoldMs).
+  bool PlayoutHoldMs(uint32_t& ms);
   void SetPlaybackVolume(int percent);
   void SetMuted(bool muted);
   unsigned GetPlaybackVolume();

@@ -8,6 +8,7 @@
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
 #include "mediachannels/common/records/mc_trace.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/process_clock.h"
 
 // Command numbers.
@@ -436,6 +437,7 @@ void ThreadedAudioEngineChannel::Real_Initialize() {
   if (!m_bOwnsBackend && (!wav.output_path.empty() || !wav.input_path.empty())) {
     TndAeSetAudioBackend(platform::audio::CreateWavBackend(wav), m_Worker.loop());
     m_bOwnsBackend = true;
+    m_bFileOutput.store(true, std::memory_order_release);
   }
   ITndAudioEngine* engine = CreateEngine();
   ITNDDeviceEnumerator* enumerator = nullptr;
@@ -837,6 +839,7 @@ void ThreadedAudioEngineChannel::TearDown() {
   TAE_INFO("ThreadedAudioEngineChannel::close media Device");
   if (engine) DeleteEngine(engine);
   if (m_bOwnsBackend) {
+    m_bFileOutput.store(false, std::memory_order_release);
     TndAeSetAudioBackend(nullptr, nullptr);  // finishes the WAV files
     m_bOwnsBackend = false;
   }
@@ -844,6 +847,27 @@ void ThreadedAudioEngineChannel::TearDown() {
 }
 
 // ---------------------------------------------------------------- packets
+
+bool ThreadedAudioEngineChannel::PlayoutHoldMs(int slot, uint32_t& ms) {
+  ms = 0;
+  if (!m_bAcceptPackets.load(std::memory_order_acquire) || m_bFileOutput.load(std::memory_order_acquire)) return false;
+  // Only a stream that is heard (it reports its latency) plays what the
+  // engine holds that much late; a null output plays nothing.
+  if (platform::audio::PlaybackLatencyUs() == 0) return false;
+  ITndAudioEngine* engine;
+  int id;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (slot >= m_nSlotsInUse || slot > 9 || slot < 0 || !m_Playing[slot]) return false;
+    id = m_EngineChannel[slot];
+    engine = m_pEngine;
+  }
+  // As a packet's delivery: the engine is called outside the slot lock.
+  unsigned long held = 0;
+  if (id < 0 || !engine || engine->GetPlayoutHold(id, held) != 0) return false;
+  ms = held > 10000 ? 10000u : static_cast<uint32_t>(held);
+  return true;
+}
 
 void ThreadedAudioEngineChannel::OnRecvData(const void* bytes, int length, int slot) {
   if (length <= kSilencePacketLen) {

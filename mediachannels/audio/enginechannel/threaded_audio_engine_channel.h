@@ -97,6 +97,13 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   int OnCheckVolume();
   void ResetGipsPacket();
   int AdjustLevel(int, int, unsigned&) { return 0; }
+  // How long the sound of the last packet handed to the slot waits in the
+  // engine before the output takes it (ms). False, with 0, when the engine
+  // cannot tell, while the output reports no latency (none is heard, as
+  // from the null output), and for the process's WAV output, which leaves
+  // the engine's lead out and so follows the play timeline. On the
+  // packets' thread.
+  bool PlayoutHoldMs(int slot, uint32_t& ms);
   bool getCodecWithType(TNDAE_AUDIO_PAYLOAD_TYPE type);
   bool InitCodec();
 
@@ -205,6 +212,7 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_StopPending[kSlots] = {};
   std::atomic<bool> m_bAcceptPackets{false};
   bool m_bOwnsBackend = false;  // worker only: the process's WAV output installed
+  std::atomic<bool> m_bFileOutput{false};  // m_bOwnsBackend, for the packets' thread
 
   // Delivery statistics (the caller's thread and the queue drain).
   std::atomic<int> m_nRefused{0};

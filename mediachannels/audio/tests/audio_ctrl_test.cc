@@ -24,6 +24,7 @@
 #include "outside/playercontract/qvx_pdu.h"
 #include "outside/playercontract/trace_front_testing.h"
 #include "outside/util/cm_time_value.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/process_clock.h"
 
 extern "C" {
@@ -375,6 +376,45 @@ TEST_F(AudioCtrlTest, TheFirstPacketsAfterAJumpOrResumeStartATalkspurt) {
   feed(50040);
   stepper_->RunFor(15ms);
   EXPECT_EQ(markers(12), (Seen{{7, true}, {0, true}, {1, true}}));
+}
+
+// What the engine holds of a voice packet, and how late the packet came,
+// is how far the sound heard lags behind the play time beyond the output's
+// latency: told for the cameras while a heard stream reports its latency.
+TEST_F(AudioCtrlTest, AVoicesHoldAndLatenessAreToldWhileAHeardStreamPlays) {
+  struct Reset {
+    ~Reset() {
+      platform::audio::NotePlaybackLatencyUs(0);
+      platform::audio::NoteVoiceHoldMs(0);
+    }
+  } reset;
+  platform::audio::NotePlaybackLatencyUs(85000);
+  Make();
+  Users(0, 100000);
+  const voipwriter::Speaker speakers[] = {{9, true}};
+  Raw(20, 0, 0, voipwriter::SpeakerList(speakers));
+  {
+    std::lock_guard<std::mutex> lock(engine_->mu);
+    engine_->hold_ms = 37;
+  }
+  const voipwriter::Frame frame[] = {{103, 16000, 8, Bytes(30, 0x22)}};
+  // The play time, 1000 ms at the command, moves with the manual clock;
+  // each packet is played on the tick that ends the step after it came.
+  ctl_->HandlePlayCmd(1, 1000);
+  Raw(20, 1000, 0x40, voipwriter::FormC(9, 16000, frame));
+  stepper_->RunFor(1ms);
+  ASSERT_EQ(Packets().size(), 1u);
+  EXPECT_EQ(platform::audio::VoiceHoldMs(), 37u + (1001 - 1000));
+  stepper_->RunFor(40ms);
+  Raw(20, 1010, 0x40, voipwriter::FormC(9, 16010, frame));  // due long ago
+  stepper_->RunFor(1ms);
+  ASSERT_EQ(Packets().size(), 2u);
+  EXPECT_EQ(platform::audio::VoiceHoldMs(), 37u + (1042 - 1010));
+  platform::audio::NotePlaybackLatencyUs(0);  // a null output: nothing heard
+  Raw(20, 1045, 0x40, voipwriter::FormC(9, 16045, frame));
+  stepper_->RunFor(5ms);
+  ASSERT_EQ(Packets().size(), 3u);
+  EXPECT_EQ(platform::audio::VoiceHoldMs(), 0u);
 }
 
 TEST_F(AudioCtrlTest, FormZeroWithFlagsThreeReachesTheEngineAsTwo36BytePackets) {

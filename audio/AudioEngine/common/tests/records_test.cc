@@ -83,6 +83,7 @@ TEST(EngineRecordsTest, EngineInterfaceSlots) {
       {Slot(&ITndAudioEngine::PrintProberInfo), 61},
       {Slot(&ITndAudioEngine::PrintAvgMaxQoeStat), 64},
       {Slot(&ITndAudioEngine::SetWriteDebugInfo), 67},
+      {Slot(&ITndAudioEngine::GetPlayoutHold), 68},
       {Slot(&ITndAeAQEBase::RequestData), 2},
       {Slot(&TndAeMediaSnoop::AddRef), 2},
       {Slot(&TndAeMediaSnoop::Release), 3},

@@ -19,6 +19,7 @@
 #include "audio/AudioEngine/device/tests/fake_backend.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/framework/tnd_ae_voice_mixer.h"
+#include "audio/AudioEngine/playback/tnd_ae_audio_playback.h"
 #include "audio/AudioEngine/playback/tnd_ae_playback_channel.h"
 #include "audio/AudioEngine/qoe/tnd_qoe_monitor.h"
 #include "audio/AudioEngine/qoe/tnd_qoe_types.h"
@@ -26,6 +27,7 @@
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
+#include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -418,6 +420,47 @@ TEST_F(AudioEngineTest, PlaybackDelayNeedsAStartedChannel) {
 }
 
 // Processing controls.
+
+// The hold of the last packet handed to a playing channel: its wait in the
+// jitter buffer (the first packet's play time is 60 ms after it came, each
+// 20 ms packet ahead adds its length). The sound ahead of it counts from
+// the device's last take once it took any; the wait for the play time
+// from now.
+TEST_F(AudioEngineTest, PlayoutHoldIsTheLastPacketsWaitFromTheDevicesLastTake) {
+  platform::SetProcessClock(&clock_);
+  struct Reset {
+    ~Reset() { platform::ResetProcessClockForTesting(); }
+  } reset;
+  ASSERT_EQ(engine_->Init(), 0);
+  ASSERT_EQ(engine_->CreatePlaybackChannel(), 0);
+  unsigned long delay = 99;
+  EXPECT_EQ(engine_->GetPlayoutHold(12, delay), 10010);
+  EXPECT_EQ(delay, 0u);
+  EXPECT_EQ(engine_->GetPlayoutHold(3, delay), 10010);  // no such channel
+  EXPECT_EQ(engine_->GetPlayoutHold(0, delay), 10022);  // not started
+  ASSERT_EQ(engine_->StartPlayback(0), 0);
+  EXPECT_EQ(engine_->GetPlayoutHold(0, delay), 10022);  // nothing received
+  const auto first = Packet(0, 1, 160, 160);
+  ASSERT_EQ(engine_->ReceivedRTPPacket(0, first.data(), unsigned(first.size())), 0);
+  ASSERT_EQ(engine_->GetPlayoutHold(0, delay), 0);
+  EXPECT_EQ(delay, 60u);
+  clock_.Advance(5ms);
+  const auto second = Packet(0, 2, 320, 160);
+  ASSERT_EQ(engine_->ReceivedRTPPacket(0, second.data(), unsigned(second.size())), 0);
+  ASSERT_EQ(engine_->GetPlayoutHold(0, delay), 0);
+  EXPECT_EQ(delay, 55u + 20u);
+  // The device takes a block of silence (the first is not due yet): 4 ms
+  // later the first is 4 ms nearer its play time and the 20 ms ahead of
+  // the second counts from the take, 4 ms ago.
+  std::vector<unsigned char> block(320);
+  ASSERT_GE(engine_->GetPlaybackEngine()->OnNeedData(block.data(), int(block.size())), 0);
+  ASSERT_EQ(engine_->GetPlayoutHold(0, delay), 0);
+  const unsigned long taken = delay;
+  EXPECT_GE(taken, 55u + 20u);  // and any silence decoded ahead
+  clock_.Advance(4ms);
+  ASSERT_EQ(engine_->GetPlayoutHold(0, delay), 0);
+  EXPECT_EQ(delay, taken - 4 - 4);
+}
 
 TEST_F(AudioEngineTest, GettersBeforeInitLeaveTheirOutputs) {
   signed char flag = 7;

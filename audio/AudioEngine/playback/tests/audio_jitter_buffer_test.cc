@@ -390,6 +390,66 @@ TEST_F(JitterBufferTest, EstimationDelayIsTheBufferedSpanPlusTheLead) {
   EXPECT_EQ(b.GetOptBufferSize(), 60u);
 }
 
+// How long the packet put in last waits: the sound ahead of it, by its RTP
+// timestamps (8 kHz here), and before playout the front's wait for its
+// play time (the first packet's is 60 ms after its arrival). Packets of
+// 20 ms (160 samples) and of 10 ms (80 samples, shorter than payload 0's
+// usual interval).
+TEST_F(JitterBufferTest, TheNewestPacketWaitsForTheSoundAheadAndThePlayTime) {
+  struct Case {
+    const char* what;
+    uint32_t step;  // timestamp step per packet
+    int count;      // packets, one each 10 ms from 0 on
+    int now;        // when asked
+    int wait;
+  };
+  const Case cases[] = {
+      {"the first, at once", 160, 1, 0, 60},
+      {"the first, later", 160, 1, 25, 35},
+      {"the fourth of 20 ms", 160, 4, 30, 60 + 30},
+      {"the fourth of 10 ms", 80, 4, 30, 30 + 30},
+      {"past the play time", 160, 4, 90, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAudioJitterBuffer b;
+    for (int i = 0; i < c.count; ++i) {
+      At(10 * i);
+      Rtp r;
+      r.seq = static_cast<uint16_t>(7 + i), r.ts = 1000 + c.step * static_cast<uint32_t>(i);
+      r.payload = c.step;
+      ASSERT_EQ(Input(b, r), 0);
+    }
+    At(c.now);
+    EXPECT_EQ(b.GetNewestWaitMs(), c.wait);
+  }
+}
+
+// Once playout runs the front goes at the next pull whatever its play
+// time: the newest waits for the sound ahead only; handed out, it is no
+// longer held.
+TEST_F(JitterBufferTest, WhilePlayingTheNewestWaitsForTheSoundAheadOnly) {
+  CAudioJitterBuffer b;
+  for (int i = 0; i < 3; ++i) {
+    At(20 * i);
+    Rtp r;
+    r.seq = static_cast<uint16_t>(i), r.ts = 160u * static_cast<uint32_t>(i);
+    ASSERT_EQ(Input(b, r), 0);
+  }
+  At(60);
+  ASSERT_EQ(Pull(b), "0/0");
+  At(61);
+  Rtp fourth;
+  fourth.seq = 3, fourth.ts = 480;
+  ASSERT_EQ(Input(b, fourth), 0);
+  EXPECT_EQ(b.GetNewestWaitMs(), 40);  // behind packets 1 and 2
+  ASSERT_EQ(Pull(b), "0/1");
+  ASSERT_EQ(Pull(b), "0/2");
+  EXPECT_EQ(b.GetNewestWaitMs(), 0);
+  ASSERT_EQ(Pull(b), "0/3");
+  EXPECT_EQ(b.GetNewestWaitMs(), -1);
+}
+
 // A stream with a steady jitter pattern, played as it arrives: one packet
 // in six held 60 ms, the two behind it arriving with it. The delay the
 // buffer aims at settles where the policy's drift steps fall below 1 ms

@@ -113,4 +113,5 @@ class FakeQoEEngine : public ITndAudioEngine {
   int SetExternalMediaProcessing(TNDAE_ProcessingTypes, int, bool, ITndMediaProcess*) override { return 0; }
   int EnableRedCoding(int, signed char) override { return 0; }
   int SetWriteDebugInfo(signed char) override { return 0; }
+  int GetPlayoutHold(int, unsigned long&) override { return 0; }
 };

@@ -18,6 +18,8 @@
 
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
 #include "mediachannels/audio/enginechannel/tests/fake_engine.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/process_clock.h"
 #include "mediachannels/audio/testing/audio_test_support.h"
 
@@ -128,6 +130,64 @@ TEST_F(EngineChannelTest, PacketsOfTwentyOneBytesOrLessAreDroppedWithAWarning) {
       EXPECT_NE(added.find(c.trace), std::string::npos) << added;
     }
   }
+}
+
+// A play channel tells how long the engine holds its last packet while it
+// plays to a stream that is heard (it reports a latency); not before its
+// slot plays, while paused, when the engine cannot tell, while no latency
+// is reported (a null output), nor for the process's WAV file (which
+// leaves the engine's lead out of what it writes).
+TEST_F(EngineChannelTest, TheEnginesHoldOfTheLastPacketIsToldForAHeardStreamOnly) {
+  struct Latency {
+    Latency() { platform::audio::NotePlaybackLatencyUs(85000); }
+    ~Latency() { platform::audio::NotePlaybackLatencyUs(0); }
+  } latency;
+  Stepped();
+  MMAudioGIPSPlayChannel a, b;
+  Step();
+  uint32_t ms = 99;
+  EXPECT_FALSE(a.PlayoutHoldMs(ms)) << "nothing played yet";
+  EXPECT_EQ(ms, 0u);
+  Engine().hold_ms = 47;
+  const auto bytes = Packet(40);
+  b.ReceiveData(bytes.data(), static_cast<int>(bytes.size()), 0);
+  ASSERT_TRUE(b.PlayoutHoldMs(ms));
+  EXPECT_EQ(ms, 47u);
+  EXPECT_EQ(Engine().hold_asked.back(), Channel().EngineChannelId(b.slot()));
+  EXPECT_FALSE(a.PlayoutHoldMs(ms)) << "a's slot never played";
+  platform::audio::NotePlaybackLatencyUs(0);
+  EXPECT_FALSE(b.PlayoutHoldMs(ms)) << "no latency reported";
+  platform::audio::NotePlaybackLatencyUs(85000);
+  Engine().hold_result = 10022;
+  EXPECT_FALSE(b.PlayoutHoldMs(ms));
+  EXPECT_EQ(ms, 0u);
+  Engine().hold_result = 0;
+  b.PausePlay(true);
+  EXPECT_FALSE(b.PlayoutHoldMs(ms)) << "paused";
+}
+
+TEST_F(EngineChannelTest, NoHoldIsToldWhileTheSoundGoesToTheProcesssWavFile) {
+  struct Latency {
+    Latency() { platform::audio::NotePlaybackLatencyUs(85000); }
+    ~Latency() { platform::audio::NotePlaybackLatencyUs(0); }
+  } latency;  // as a WAV output told to report one does
+  std::string dir = (std::filesystem::temp_directory_path() / "hold_wav-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  platform::audio::SetProcessWavOutput({dir + "/out.wav", ""});
+  {
+    Stepped();
+    MMAudioGIPSPlayChannel a;
+    Step();
+    Engine().hold_ms = 47;
+    const auto bytes = Packet(40);
+    a.ReceiveData(bytes.data(), static_cast<int>(bytes.size()), 0);
+    ASSERT_EQ(Engine().packets.size(), 1u);
+    uint32_t ms = 99;
+    EXPECT_FALSE(a.PlayoutHoldMs(ms));
+    EXPECT_EQ(ms, 0u);
+  }
+  platform::audio::SetProcessWavOutput({});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(EngineChannelTest, TheSpeakerScaleFollowsTheHighestPlayingSlot) {

@@ -50,6 +50,12 @@ class FakeEngine : public FakeQoEEngine {
                        platform::ProcessClock().Now()});
     return 0;
   }
+  int GetPlayoutHold(int id, unsigned long& delay) override {
+    std::lock_guard<std::mutex> lock(mu);
+    hold_asked.push_back(id);
+    delay = hold_result == 0 ? hold_ms : 0;
+    return hold_result;
+  }
   int SetSpeakerDVolumeScale(unsigned int scale) override {
     std::lock_guard<std::mutex> lock(mu);
     scales.push_back(scale);
@@ -71,5 +77,8 @@ class FakeEngine : public FakeQoEEngine {
   std::vector<Packet> packets;
   std::vector<unsigned> scales;
   unsigned output_level = 0;
+  unsigned long hold_ms = 0;
+  int hold_result = 0;
+  std::vector<int> hold_asked;
   std::vector<LevelRead> level_reads;
 };
