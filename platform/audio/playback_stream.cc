@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -20,6 +21,7 @@ class TurnLock {
   void lock() {
     std::unique_lock l(mu_);
     const uint64_t mine = next_++;
+    if (serving_ != mine) queued_.notify_all();
     turn_.wait(l, [&] { return serving_ == mine; });
   }
   void unlock() {
@@ -34,10 +36,16 @@ class TurnLock {
     std::lock_guard l(mu_);
     return next_ - serving_ - (next_ != serving_ ? 1 : 0);
   }
+  // Until a thread waits for its turn, at most limit.
+  bool WaitForWaiter(std::chrono::milliseconds limit) {
+    std::unique_lock l(mu_);
+    return queued_.wait_for(l, limit, [&] { return next_ - serving_ >= 2; });
+  }
 
  private:
   std::mutex mu_;
   std::condition_variable turn_;
+  std::condition_variable queued_;  // a thread came to wait
   uint64_t next_ = 0;
   uint64_t serving_ = 0;
 };
@@ -121,6 +129,10 @@ void ApplyGain(float* samples, size_t count, float gain) {
 }
 
 size_t PlaybackRegistryWaitersForTesting() { return Get().mu.waiting(); }
+
+bool WaitForPlaybackRegistryWaiterForTesting(std::chrono::milliseconds limit) {
+  return Get().mu.WaitForWaiter(limit);
+}
 
 int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener) {
   Registry& r = Get();

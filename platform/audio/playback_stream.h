@@ -7,6 +7,7 @@
 // pacing while paused. Any thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,5 +67,8 @@ void RemovePlaybackListener(int id);
 
 // Tests: how many threads wait for the registry's lock.
 size_t PlaybackRegistryWaitersForTesting();
+// Tests: until a thread waits for the registry's lock, at most limit; false
+// when none came.
+bool WaitForPlaybackRegistryWaiterForTesting(std::chrono::milliseconds limit);
 
 }  // namespace platform::audio

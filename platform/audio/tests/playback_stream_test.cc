@@ -76,10 +76,8 @@ TEST(PlaybackSettings, AThreadChangingWithoutPauseLetsAWaitingThreadIn) {
     cv.notify_all();
     if (calls == 1) {
       // Held until the reader waits for the registry this call holds.
-      const auto until = std::chrono::steady_clock::now() + kHang;
       l.unlock();
-      while (PlaybackRegistryWaitersForTesting() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      WaitForPlaybackRegistryWaiterForTesting(kHang);
       l.lock();
       reader_waits = PlaybackRegistryWaitersForTesting() > 0;
     } else if (calls == 2) {
