@@ -2,7 +2,8 @@
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
 # from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
 # without a limit, rows of every kind with - for a limit (shown, never missed), the missed rows named, a share of a core, a benchmark that did not run, and one that refused its run
-# (a goal not met, whatever its zero times say).
+# (a goal not met, whatever its zero times say). A repeated benchmark counts by the median of its
+# runs; a ratio just over its limit misses though it rounds to the limit.
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -24,6 +25,14 @@ cat >"$tmp/r/a_bench.json" <<'JSON'
   "time_unit": "ms"},
  {"name": "BM_Busy/process_time/real_time", "run_type": "iteration", "real_time": 2, "cpu_time": 0.05,
   "time_unit": "s"},
+ {"name": "BM_Rep", "run_type": "iteration", "repetition_index": 0, "real_time": 30, "cpu_time": 30,
+  "time_unit": "ns", "n": 5},
+ {"name": "BM_Rep", "run_type": "iteration", "repetition_index": 1, "real_time": 90, "cpu_time": 90,
+  "time_unit": "ns", "n": 1},
+ {"name": "BM_Rep", "run_type": "iteration", "repetition_index": 2, "real_time": 31, "cpu_time": 31,
+  "time_unit": "ns", "n": 3},
+ {"name": "BM_Rep_mean", "run_type": "aggregate", "real_time": 50.3, "cpu_time": 50.3, "time_unit": "ns"},
+ {"name": "BM_Near", "run_type": "iteration", "real_time": 2.0024, "cpu_time": 2.0024, "time_unit": "ns"},
  {"name": "BM_Stalled/process_time/real_time", "run_type": "iteration", "error_occurred": true,
   "error_message": "the play waited", "real_time": 0, "cpu_time": 0, "time_unit": "ns"}
 ]}
@@ -49,6 +58,9 @@ rate a_bench BM_Rate/threads:1 -
 load a_bench BM_Busy/process_time/real_time -
 cpu a_bench BM_Base BM_Ours -
 most a_bench BM_Counted allocs 2
+cpu a_bench BM_Rep BM_Base 0.031
+most a_bench BM_Rep n 3
+pair a_bench BM_Near BM_Base 0.002
 EOF2
 "$src/scripts/bench-goals" "$tmp/goals" "$tmp/r" >"$tmp/out"
 status=$?
@@ -73,20 +85,24 @@ expect '^a_bench: BM_Counted allocs +3\.0 +- +- +- +shown$'
 expect '^a_bench: -/s over BM_Rate/threads:1 +250000/s +- +- +- +shown$'
 expect '^a_bench: BM_Busy/process_time/real_time CPU over real time .* 0\.025 +- +shown$'
 expect '^a_bench: BM_Counted allocs +3\.0 +2 +1\.500 +1 +MISSED$'
+expect '^a_bench: BM_Rep / BM_Base +31 ns +1000 ns +0\.031 +0\.031 +met$'
+expect '^a_bench: BM_Rep n +3\.0 +3 +1\.000 +1 +met$'
+expect '^a_bench: BM_Near / BM_Base +2 ns +1000 ns +0\.002 +0\.002 +MISSED$'
 # The missed rows are named after the table, and only they.
-sed -n '/^missed (5):$/,$p' "$tmp/out" >"$tmp/missed"
+sed -n '/^missed (6):$/,$p' "$tmp/out" >"$tmp/missed"
 printf '  %s\n' 'a_bench: BM_Slow / BM_Base' 'a_bench: BM_Busy/process_time/real_time CPU over real time' \
   'a_bench: BM_Stalled/process_time/real_time CPU over real time' \
-  'a_bench: BM_Stalled/process_time/real_time / BM_Base' 'a_bench: BM_Counted allocs' |
-  sed '1i missed (5):' | cmp -s - "$tmp/missed" || { cat "$tmp/out" >&2; fail "the missed rows are not named"; }
+  'a_bench: BM_Stalled/process_time/real_time / BM_Base' 'a_bench: BM_Counted allocs' \
+  'a_bench: BM_Near / BM_Base' |
+  sed '1i missed (6):' | cmp -s - "$tmp/missed" || { cat "$tmp/out" >&2; fail "the missed rows are not named"; }
 if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
 # A refused run alone makes the status 1; shown without a limit, it does not.
-grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' -e 'allocs 2' "$tmp/goals" >"$tmp/goals3"
+grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' -e 'allocs 2' -e BM_Near "$tmp/goals" >"$tmp/goals3"
 grep -v -e 'load a_bench BM_Stalled' "$tmp/goals3" >"$tmp/goals4"
 "$src/scripts/bench-goals" "$tmp/goals3" "$tmp/r" >/dev/null && fail "status 0 with a refused run under a limit"
 "$src/scripts/bench-goals" "$tmp/goals4" "$tmp/r" >/dev/null || fail "status $? with a refused run shown without a limit"
 # Without a missed goal the status is 0, rows without a limit of every kind among them.
-grep -v -e 'BM_Slow BM_Base 1.1' -e 'BM_Busy/process_time/real_time 0.01' -e BM_Stalled -e 'allocs 2' \
+grep -v -e 'BM_Slow BM_Base 1.1' -e 'BM_Busy/process_time/real_time 0.01' -e BM_Stalled -e 'allocs 2' -e BM_Near \
   "$tmp/goals" >"$tmp/goals2"
 "$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >"$tmp/out2" || { cat "$tmp/out2" >&2; fail "status $? with every goal met"; }
 if grep -q '^missed' "$tmp/out2"; then fail "rows named missed with every goal met"; fi

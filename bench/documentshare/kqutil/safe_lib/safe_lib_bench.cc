@@ -90,7 +90,9 @@ void BM_strcpy_s(benchmark::State& state) {
   }
   Count(state);
 }
-BENCHMARK(BM_strcpy_s)->Apply(Shapes);
+// The goal's pair is a few nanoseconds apart, less than a neighbour's burst
+// moves one run: both sides are run five times and counted by their median.
+BENCHMARK(BM_strcpy_s)->Apply(Shapes)->Repetitions(5);
 
 void BM_libc_strcpy(benchmark::State& state) {
   Buffers b(state);
@@ -101,6 +103,6 @@ void BM_libc_strcpy(benchmark::State& state) {
   }
   Count(state);
 }
-BENCHMARK(BM_libc_strcpy)->Apply(Shapes);
+BENCHMARK(BM_libc_strcpy)->Apply(Shapes)->Repetitions(5);
 
 }  // namespace

@@ -43,10 +43,12 @@ void BM_DecodeSvcEngine(benchmark::State& state) {
   p.m_byDataType = 1;
   Decode(state, p);
 }
-BENCHMARK(BM_DecodeSvcEngine);
+// Tens of nanoseconds a decode: each side of the goals is run five times and
+// counted by its median, so one run a neighbour's burst slowed does not decide.
+BENCHMARK(BM_DecodeSvcEngine)->Repetitions(5);
 
 void BM_DecodeMediaStreaming(benchmark::State& state) { Decode(state, AppMediaStreamingData()); }
-BENCHMARK(BM_DecodeMediaStreaming);
+BENCHMARK(BM_DecodeMediaStreaming)->Repetitions(5);
 
 void BM_MemcpyPayload(benchmark::State& state) {
   std::vector<std::uint8_t> src(kPayload, 0x5a), dst(kPayload);
@@ -57,7 +59,7 @@ void BM_MemcpyPayload(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPayload);
 }
-BENCHMARK(BM_MemcpyPayload);
+BENCHMARK(BM_MemcpyPayload)->Repetitions(5);
 
 // The floor of any decode that owns its payload: one allocation and copy.
 void BM_CopyPayloadToString(benchmark::State& state) {
