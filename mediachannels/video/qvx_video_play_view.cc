@@ -425,11 +425,8 @@ bool CQVXVideoPlayView::ConvertPicture() {
   return true;
 }
 
-bool CQVXVideoPlayView::Prescale() {
-  if (m_scaled.empty()) return false;
-  const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride();
-  const uint32_t rowWords = static_cast<uint32_t>(m_scaled.width());
-  uint8_t* base = m_scaled.data();
+bool CQVXVideoPlayView::Prescale(uint8_t* base, size_t toStride, uint32_t rowWords) {
+  const size_t fromStride = size_t(m_width) * 3;
   for (size_t y = 0; y < m_rows.size(); ++y) {
     uint8_t* out = base + y * toStride;
     if (y > 0 && m_rows[y] == m_rows[y - 1]) {
@@ -456,7 +453,6 @@ bool CQVXVideoPlayView::Prescale() {
       WordsFromPixels(from, to, spill ? whole : run.count);
     }
   }
-  m_scaled.MarkDirty();
   return true;
 }
 
@@ -542,8 +538,24 @@ bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx
     m_scaledFromWidth = m_width;
     m_scaledFromHeight = m_height;
   }
-  // The pixels are still the ones of the last DisplayView.
-  if (!m_scaledCurrent) m_scaledCurrent = Prescale();
+  // The pixels are still the ones of the last DisplayView. Where drawing
+  // the prescaled picture would be a plain copy into a bitmap, a picture
+  // not prescaled yet is converted straight into it: its pixels go through
+  // memory once, not again through m_scaled. Drawn again, it is converted
+  // again (from pixels that are in cache by then).
+  if (!m_scaledCurrent && !m_scaled.empty()) {
+    if (auto* bitmap = dynamic_cast<platform::gfx::BitmapContext*>(&context)) {
+      const platform::gfx::PixelBox box{x0, y0, x1, y1};
+      size_t stride = 0;
+      if (uint32_t* words = bitmap->OpaqueTarget(box, stride)) {
+        Prescale(reinterpret_cast<uint8_t*>(words), stride * 4, uint32_t(dw));
+        bitmap->WroteOpaque(box);
+        return true;
+      }
+    }
+    m_scaledCurrent = Prescale(m_scaled.data(), m_scaled.stride(), uint32_t(m_scaled.width()));
+    if (m_scaledCurrent) m_scaled.MarkDirty();
+  }
   if (!m_scaledCurrent) return false;
   // One device pixel a pixel: a plain copy.
   platform::gfx::ImageDraw how;

@@ -102,7 +102,9 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // The current pixels into m_picture as they are, or into m_scaled
   // through the samples measured.
   bool ConvertPicture();
-  bool Prescale();
+  // The current pixels through the samples measured into rowWords words
+  // a row, rows toStride bytes apart from base.
+  bool Prescale(uint8_t* base, size_t toStride, uint32_t rowWords);
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;
