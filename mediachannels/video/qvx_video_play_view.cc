@@ -525,7 +525,18 @@ bool CQVXVideoPlayView::DrawPrescaled(platform::gfx::Context& context, const PPx
   // not scaled: drawn as it is, and the next pictures are not prescaled.
   if (!grid || x0 < 0 || y0 < 0 || dw < 1 || dh < 1 || (uint32_t(dw) == m_width && uint32_t(dh) == m_height)) {
     m_scaledFromWidth = m_scaledFromHeight = 0;
-    return false;
+    // Drawn as it is onto whole pixels of a bitmap: converted into them.
+    auto* bitmap = grid ? dynamic_cast<platform::gfx::BitmapContext*>(&context) : nullptr;
+    if (bitmap == nullptr || m_pictureCurrent || uint32_t(dw) != m_width || uint32_t(dh) != m_height) return false;
+    const platform::gfx::PixelBox box{x0, y0, x1, y1};
+    size_t stride = 0;
+    uint32_t* words = bitmap->OpaqueTarget(box, stride);
+    if (words == nullptr || libyuv::RGB24ToARGB(m_pixels, dw * 3, reinterpret_cast<uint8_t*>(words),
+                                                static_cast<int>(stride * 4), dw, dh) != 0) {
+      return false;
+    }
+    bitmap->WroteOpaque(box);
+    return true;
   }
   const bool sameGeometry = m_scaledFromWidth == m_width && m_scaledFromHeight == m_height &&
                             t == m_scaledTransform && rect == m_scaledRect;

@@ -92,7 +92,8 @@ class CQVXVideoPlayView : public PPx::BaseView {
   PPx::CGRect InView(const PPx::CGRect& local, const PPx::CGRect& r) const;
   void DrawLabel(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name);
   // Draws the picture scaled beforehand to the device pixels of rect, for
-  // a transform that only moves and scales onto whole device pixels; false
+  // a transform that only moves and scales onto whole device pixels (not
+  // scaled, into a bitmap, converted straight into its pixels); false
   // (nothing drawn) otherwise.
   bool DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect);
   // The picture column and row each device column and row of rect samples
