@@ -92,7 +92,8 @@ class CQVXVideoPlayView : public PPx::BaseView {
   PPx::CGRect InView(const PPx::CGRect& local, const PPx::CGRect& r) const;
   void DrawLabel(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name);
   // Draws the picture scaled beforehand to the device pixels of rect, for
-  // a transform that only moves and scales onto whole device pixels; false
+  // a transform that only moves and scales onto whole device pixels (not
+  // scaled, into a bitmap, converted straight into its pixels); false
   // (nothing drawn) otherwise.
   bool DrawPrescaled(platform::gfx::Context& context, const PPx::CGRect& rect);
   // The picture column and row each device column and row of rect samples
@@ -102,7 +103,9 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // The current pixels into m_picture as they are, or into m_scaled
   // through the samples measured.
   bool ConvertPicture();
-  bool Prescale();
+  // The current pixels through the samples measured into rowWords words
+  // a row, rows toStride bytes apart from base.
+  bool Prescale(uint8_t* base, size_t toStride, uint32_t rowWords);
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;

@@ -162,6 +162,39 @@ void BitmapContext::NoteDrawn(const PixelBox& box) const {
   drawn_.Add(PixelBox{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width_), std::min(box.y1, height_)});
 }
 
+uint32_t* BitmapContext::OpaqueTarget(const PixelBox& box, size_t& stride) {
+  if (box.empty() || box.x0 < 0 || box.y0 < 0 || box.x1 > width_ || box.y1 > height_ || !DrawsPlainOver()) {
+    return nullptr;
+  }
+  // The clip's rectangles do not overlap, so box is inside the clip only
+  // when it lies inside one of them. A clip that is no list of rectangles
+  // (a path, or rectangles the transform turns) is taken as not holding it.
+  cairo_t* cr = cairo();
+  if (cairo_get_group_target(cr) != surface_) return nullptr;
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  bool inside = false;
+  if (clip->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < clip->num_rectangles && !inside; ++i) {
+      const cairo_rectangle_t& r = clip->rectangles[i];
+      double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+      cairo_user_to_device(cr, &x0, &y0);
+      cairo_user_to_device(cr, &x1, &y1);
+      inside = std::min(x0, x1) <= box.x0 && std::max(x0, x1) >= box.x1 && std::min(y0, y1) <= box.y0 &&
+               std::max(y0, y1) >= box.y1;
+    }
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (!inside) return nullptr;
+  cairo_surface_flush(surface_);
+  stride = words_per_row();
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)) + size_t(box.y0) * stride + size_t(box.x0);
+}
+
+void BitmapContext::WroteOpaque(const PixelBox& box) {
+  cairo_surface_mark_dirty_rectangle(surface_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  NoteDrawn(box);
+}
+
 bool BitmapContext::CopyPixels(const BitmapContext& from, std::span<const PixelBox> boxes) {
   if (from.width_ != width_ || from.height_ != height_) return false;
   if (&from == this) return true;

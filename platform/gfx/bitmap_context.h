@@ -58,6 +58,14 @@ class BitmapContext : public CairoContext {
   uint64_t MarkDrawn() const;
   uint64_t mark() const { return mark_; }
   void NoteDrawn(const PixelBox& box) const;
+  // The words of box, device pixels, for code that sets every one of them
+  // to an opaque pixel itself where drawing an opaque image exactly over box
+  // would copy it there: box inside the bitmap and wholly inside the clip,
+  // the context drawing plainly (no alpha, shadow or other operator). Null
+  // when it would not be a copy. Rows are stride words apart; when written,
+  // WroteOpaque(box).
+  uint32_t* OpaqueTarget(const PixelBox& box, size_t& stride);
+  void WroteOpaque(const PixelBox& box);
   // Copies the pixels of the boxes (clipped to both) from a context of the
   // same size; false, copying nothing, for another size.
   bool CopyPixels(const BitmapContext& from, std::span<const PixelBox> boxes);
