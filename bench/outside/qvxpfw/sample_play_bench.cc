@@ -19,10 +19,13 @@
 // (BM_SampleHeadless), against its parts played alone one after the other,
 // the voices (channels 5 and 20) to the WAV file and the rest with the
 // snapshots (BM_SampleHeadlessPartsAlone). Goal: the whole costs at most
-// 1.5 times the CPU of its parts.
+// 1.5 times the CPU of its parts. The counter cpu_percent_of_length is the
+// whole's process CPU time over the recording's length, in % (goal: at
+// most 1).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -203,9 +206,27 @@ bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
   return finished;
 }
 
+// The process's CPU time so far, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
   platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qvxpfw-sample-bench";
+  uint32_t length_ms = 0;
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    length_ms = recording.LastRecordTime();  // where the headless play ends
+  }
+  const double cpu_before = ProcessCpuSeconds();
   for (auto _ : state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -217,6 +238,9 @@ void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
       }
     }
   }
+  const double cpu = ProcessCpuSeconds() - cpu_before;
+  if (parts == std::vector<Part>{Part::kAll} && length_ms > 0 && state.iterations() > 0)
+    state.counters["cpu_percent_of_length"] = 100.0 * cpu / double(state.iterations()) / (length_ms / 1000.0);
   std::filesystem::remove_all(folder);
   platform::paths::ResetForTesting();
 }
