@@ -1,10 +1,11 @@
 #include "mediasession/app/NewClientSession/MmAVSyncController.h"
 
+#include <mutex>
+
 #include "mediasession/app/NewClientSession/avsync_clock.h"
 #include "mediasession/app/NewClientSession/avsync_listen_decision.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
-#include "outside/util/cm_mutex_guard_t.h"
 
 std::atomic<std::int32_t> g_avsynctracelevel{0};
 
@@ -16,7 +17,7 @@ constexpr int kOk = 0;
 constexpr int kFail = static_cast<int>(CM_RESULT_FAILURE);
 constexpr std::uint32_t kCommonNode = 0xFFFFFFFFu;
 
-using Guard = CCmMutexGuardT<CCmMutexThreadRecursive>;
+using Guard = std::lock_guard<ms::LightRecursiveLock>;
 
 const void* Self(const void* p) { return p; }
 

@@ -1,6 +1,7 @@
 // The one audio/video sync controller of the process: the source and
 // listen endpoint tables keyed by creation number, the common clock, and
-// one recursive lock held for the whole of every call.
+// one recursive lock held for the whole of every call (a source sink told
+// of a change may call back in).
 #pragma once
 
 #include <atomic>
@@ -10,9 +11,9 @@
 #include "mediasession/app/NewClientSession/AVSyncListenEndpoint.h"
 #include "mediasession/app/NewClientSession/AVSyncSourceEndpoint.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "mediasession/common/cm_timer_delete.h"
 #include "outside/util/cm_mutex_thread.h"
-#include "outside/util/cm_mutex_thread_recursive.h"
 #include "platform/base/export.h"
 
 class QVX_EXPORT CMmAVSyncController : public IMmAVSyncController,
@@ -83,7 +84,10 @@ class QVX_EXPORT CMmAVSyncController : public IMmAVSyncController,
     AVSyncListenEndpoint* endpoint = nullptr;
   };
 
-  CCmMutexThreadRecursive m_Lock;
+  // Light: taking it is one atomic exchange and leaving it a plain store,
+  // where a POSIX mutex spends two atomic operations and two calls, most of
+  // what a play decision costs. Holds are short and rarely meet.
+  ms::LightRecursiveLock m_Lock;
   std::map<std::uint32_t, std::unique_ptr<AVSyncSourceEndpoint>> m_SourceMap;
   std::map<std::uint32_t, std::unique_ptr<AVSyncListenEndpoint>> m_ListenMap;
   std::uint32_t m_dwAVsyncSoureEndpointCount = 0;

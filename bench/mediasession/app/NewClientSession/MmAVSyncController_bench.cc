@@ -1,5 +1,5 @@
-// The play decision with tracing off against a bare lock and unlock of the
-// same kind of recursive mutex, in one run: at most twice its cost and no
+// The play decision with tracing off against a bare lock and unlock of a
+// recursive POSIX mutex, in one run: at most twice its cost and no
 // allocation per picture.
 #include <benchmark/benchmark.h>
 

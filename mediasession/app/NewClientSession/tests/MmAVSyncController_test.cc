@@ -1,6 +1,10 @@
 #include "mediasession/app/NewClientSession/MmAVSyncController.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -137,6 +141,52 @@ TEST_F(ControllerTest, PrintAllEndPointInfoListsSourcesThenListeners) {
             std::string::npos);
   EXPECT_NE(lines_[3].find("AVSyncListenEndpoint::PrintInformation(), m_dwNodeID:2  m_dwAudioSourceID:0"),
             std::string::npos);
+}
+
+// Told that its partner came, a source sink asks the controller for its
+// time stamp and for a picture's decision: from inside the controller's own
+// call, on the same thread.
+class AskingSink : public IAVSyncSourceSink {
+ public:
+  explicit AskingSink(CMmAVSyncController* c) : c_(c) {}
+  int OnAVSyncNotify(AV_SYNC_MEDIA_TYPE, AV_SYNC_MEDIA_TYPE, AV_SYNC_NOTIFY_TYPE type, void*, void*) override {
+    if (type != AV_SYNC_NOTIFY_AUDIO_PRESENCE) return 0;
+    stamp = c_->GetSourceTimeStamp(5, 0, AV_SYNC_MEDIA_TYPE_VIDEO);
+    decision = c_->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_SOURCE, 99, 1000);
+    ++asked;
+    return 0;
+  }
+  CMmAVSyncController* c_;
+  unsigned int stamp = 1;
+  int decision = -1;
+  int asked = 0;
+};
+
+TEST_F(ControllerTest, ASinkMayCallBackFromItsNotification) {
+  AskingSink sink(c_);
+  ASSERT_EQ(c_->RegisterSource(5, 51, AV_SYNC_MEDIA_TYPE_VIDEO, &sink), 0);
+  std::uint32_t stamp = 4321;
+  ASSERT_EQ(c_->SetSourceInfo(5, 0, AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_NOTIFY_TIMESTAMP,
+                              &stamp, nullptr),
+            0);
+  // Registered on a thread of its own, so a lock that the same thread cannot
+  // take again shows as a wait that never ends rather than a hung run.
+  auto done = std::async(std::launch::async, [&] { return c_->RegisterSource(5, 52, AV_SYNC_MEDIA_TYPE_AUDIO, nullptr); });
+  if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fputs("the sink's call back into the controller never returned\n", stderr);
+    std::abort();
+  }
+  EXPECT_EQ(done.get(), 0);
+  EXPECT_EQ(sink.asked, 1);
+  EXPECT_EQ(sink.stamp, 4321u);  // the manual clock stands still
+  EXPECT_EQ(sink.decision, 1);   // no listener for the stream: played
+  // The lock is free again for other threads.
+  auto other = std::async(std::launch::async, [&] { return c_->GetSourceTimeStamp(5, 0, AV_SYNC_MEDIA_TYPE_VIDEO); });
+  if (other.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fputs("the controller's lock was left held\n", stderr);
+    std::abort();
+  }
+  EXPECT_EQ(other.get(), 4322u);  // the same video stamp again moves on by one
 }
 
 // Four threads decide pictures, one reports audio, one registers and
