@@ -11,8 +11,8 @@
 #include "mediasession/app/NewClientSession/AVSyncListenEndpoint.h"
 #include "mediasession/app/NewClientSession/AVSyncSourceEndpoint.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
-#include "mediasession/common/ms_light_lock.h"
 #include "mediasession/common/cm_timer_delete.h"
+#include "mediasession/common/ms_light_lock.h"
 #include "outside/util/cm_mutex_thread.h"
 #include "platform/base/export.h"
 

@@ -171,7 +171,8 @@ TEST_F(ControllerTest, ASinkMayCallBackFromItsNotification) {
             0);
   // Registered on a thread of its own, so a lock that the same thread cannot
   // take again shows as a wait that never ends rather than a hung run.
-  auto done = std::async(std::launch::async, [&] { return c_->RegisterSource(5, 52, AV_SYNC_MEDIA_TYPE_AUDIO, nullptr); });
+  auto done =
+      std::async(std::launch::async, [&] { return c_->RegisterSource(5, 52, AV_SYNC_MEDIA_TYPE_AUDIO, nullptr); });
   if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
     std::fputs("the sink's call back into the controller never returned\n", stderr);
     std::abort();
