@@ -442,7 +442,18 @@ bool CQVXVideoPlayView::Prescale() {
   const size_t fromStride = size_t(m_width) * 3, toStride = m_scaled.stride();
   const uint32_t rowWords = static_cast<uint32_t>(m_scaled.width());
   uint8_t* base = m_scaled.data();
+  // The picture has mostly left the caches since it came, and scaled down
+  // its rows are read pages apart, where the processor does not read
+  // ahead: each row is asked for two rows before it is read (three times
+  // faster from memory). In line: a function doing only this would be
+  // found to do nothing and its calls dropped.
   for (size_t y = 0; y < m_rows.size(); ++y) {
+    for (size_t ahead = y == 0 ? 0 : 2; ahead <= 2; ++ahead) {
+      const size_t r = y + ahead;
+      if (r >= m_rows.size() || (r > 0 && m_rows[r] == m_rows[r - 1])) continue;
+      const uint8_t* row = m_pixels + m_rows[r] * fromStride;
+      for (size_t b = 0; b < fromStride; b += 64) __builtin_prefetch(row + b);
+    }
     uint8_t* out = base + y * toStride;
     if (y > 0 && m_rows[y] == m_rows[y - 1]) {
       std::memcpy(out, out - toStride, size_t(rowWords) * 4);
