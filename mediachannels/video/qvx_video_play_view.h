@@ -142,5 +142,5 @@ class CQVXVideoPlayView : public PPx::BaseView {
   std::vector<SampleRun> m_runs;
   // Instead of the runs when they are short: the byte offset in a picture
   // row of what each device column shows.
-  std::vector<size_t> m_columnBytes;
+  std::vector<uint32_t> m_columnBytes;
 };

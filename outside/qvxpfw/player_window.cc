@@ -22,6 +22,7 @@
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_tree_generation.h"
 #include "platform/ui/window.h"
 
 namespace qvxpfw {
@@ -107,7 +108,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   // while its text has no place yet.
   double WholeHeight() const {
     if (policy_.main_area || !policy_.panel_shows_whole) return 0;
-    platform::ui::StyledTextView* text = FindText(body_);
+    platform::ui::StyledTextView* text = Text();
     if (text == nullptr || text->bounds().size.width <= 0 || text->bounds().size.height <= 0) return 0;
     const double margins = std::max(0.0, body_->bounds().size.height - text->bounds().size.height);
     return std::ceil(kTitleHeight + margins + text->ContentHeight());
@@ -116,7 +117,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   // note to show.
   bool HoldsNothing() const {
     if (!note_.empty()) return false;
-    const platform::ui::StyledTextView* text = FindText(body_);
+    const platform::ui::StyledTextView* text = Text();
     return text != nullptr && text->storage().length() == 0;
   }
   // What its plug-in said it shows; true when that changed.
@@ -186,7 +187,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
       if (rows > row) body_->SetFrame(Rect(0, kTitleHeight, width, height - std::fmod(rows, row)));
       return;
     }
-    platform::ui::StyledTextView* text = FindText(body_);
+    platform::ui::StyledTextView* text = Text();
     if (text == nullptr || text->storage().length() == 0) return;
     const double line = text->RectForRange(0, 1).size.height;
     const double area = text->TextRect().size.height;
@@ -199,8 +200,23 @@ class PlayerWindow::PanelView : public platform::ui::View {
   PluginPolicy policy_;
   std::string note_;
   platform::ui::View* body_ = nullptr;
+  mutable platform::ui::StyledTextView* text_ = nullptr;
+  mutable uint64_t text_generation_ = 0;
+  mutable bool text_found_ = false;
   double content_aspect_ = 0;
 
+  // The first text view in its body, found again only after a view tree
+  // changed (the play time's every tick asks, and each search tests every
+  // view's type).
+  platform::ui::StyledTextView* Text() const {
+    const uint64_t generation = platform::ui::ViewTreeGeneration();
+    if (!text_found_ || text_generation_ != generation) {
+      text_ = FindText(body_);
+      text_generation_ = generation;
+      text_found_ = true;
+    }
+    return text_;
+  }
   static platform::ui::StyledTextView* FindText(platform::ui::View* view) {
     for (platform::ui::View* v : view->subviews()) {
       if (auto* text = dynamic_cast<platform::ui::StyledTextView*>(v)) return text;

@@ -1,10 +1,12 @@
 #include "platform/ui/view.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/base/notification_center.h"
 #include "platform/ui/current_context.h"
 #include "platform/ui/view_surface.h"
+#include "platform/ui/view_tree_generation.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -24,7 +26,11 @@ void PostAboutView(const View* view, const char* name) {
   n.object = view;
   NotificationCenter::Default().Post(n);
 }
+std::atomic<uint64_t> tree_generation{0};
+void TreeChanged() { tree_generation.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
+
+uint64_t ViewTreeGeneration() { return tree_generation.load(std::memory_order_relaxed); }
 
 View::View() = default;
 
@@ -33,6 +39,7 @@ View::View(const Rect& frame) : frame_(frame), bounds_(Point{}, frame.size) {}
 View::~View() {
   if (posts_frame_changed_) PostAboutView(this, kViewWillBeDestroyedNotification);
   if (window_) window_->ForgetSubtree(this);
+  if (superview_ || !subviews_.empty()) TreeChanged();
   if (superview_) {
     auto& subs = superview_->subviews_;
     subs.erase(std::remove(subs.begin(), subs.end(), this), subs.end());
@@ -62,6 +69,7 @@ bool View::IsDescendantOf(const View* other) const {
 
 void View::SortSubviews(const std::function<bool(const View*, const View*)>& less) {
   std::stable_sort(subviews_.begin(), subviews_.end(), less);
+  TreeChanged();
   SetNeedsDisplay();
 }
 
@@ -93,6 +101,7 @@ void View::AttachSubview(View* v, std::unique_ptr<View> owned, bool below_others
   }
   if (owned) owned_.push_back(std::move(owned));
   v->superview_ = this;
+  TreeChanged();
   v->SetWindowForTree(window_);
   v->SetNeedsDisplay();
 }
@@ -114,6 +123,7 @@ std::unique_ptr<View> View::RemoveFromSuperview() {
     }
   }
   superview_ = nullptr;
+  TreeChanged();
   return result;
 }
 

@@ -33,6 +33,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "tools/qvxrec/rec_script.h"
@@ -865,6 +866,41 @@ TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
     }
     EXPECT_EQ(texts, c.drawn);
   }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+// A side panel's text view put in (or taken out) after the panels were
+// laid out is what the play time's next tick finds: empty, the panel keeps
+// only its title; with text, it opens; another text view in its place is
+// the one read.
+TEST(PlayerWindowPanels, ATextViewAddedAfterTheLayoutIsReadAtTheNextTick) {
+  platform::gfx::FixedTextMeasurer measurer;
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1000, 600}, {});
+  PluginPolicy main;
+  main.main_area = true;
+  w.AddChannel(main, "document")->AddSubview(std::make_unique<platform::ui::View>());
+  w.AddChannel(PluginPolicy{}, "first");
+  w.AddChannel(PluginPolicy{}, "second")->AddSubview(std::make_unique<platform::ui::View>());
+  uint32_t now = 0;
+  w.ShowTime(now += 20, 100000);
+  const platform::ui::TextAttributes plain;
+  auto height = [&] { return w.channel_panel(1)->frame().size.height; };
+  // In a scroll-like holder, as the text channels put theirs.
+  auto* holder = w.channel_view(1)->AddSubview(std::make_unique<platform::ui::View>());
+  auto* text = static_cast<platform::ui::StyledTextView*>(
+      holder->AddSubview(std::make_unique<platform::ui::StyledTextView>(platform::gfx::Rect(0, 0, 100, 100))));
+  w.ShowTime(now += 20, 100000);
+  EXPECT_EQ(height(), PlayerWindow::kTitleHeight);
+  text->SetText("hello", plain);
+  w.ShowTime(now += 20, 100000);
+  const double open = height();
+  EXPECT_GT(open, PlayerWindow::kTitleHeight);
+  // The view replaced by an empty one: the panel closes to its title.
+  delete text;
+  holder->AddSubview(std::make_unique<platform::ui::StyledTextView>(platform::gfx::Rect(0, 0, 100, 100)));
+  w.ShowTime(now += 20, 100000);
+  EXPECT_EQ(height(), PlayerWindow::kTitleHeight);
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 

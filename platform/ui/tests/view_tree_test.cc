@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_tree_generation.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -298,6 +300,50 @@ TEST_F(ViewTreeTest, OwnershipBorrowedAndOwnedSubviews) {
   EXPECT_EQ(keep->superview(), nullptr);
   EXPECT_EQ(keep->window(), nullptr);
   outer_ = inner_ = right_ = nullptr;
+}
+
+// Whoever caches a search of a tree is told by the count when any tree
+// gained, lost or reordered subviews, and only then.
+TEST(ViewTreeGeneration, MovesWithEveryChangeOfSubviewsAndOnlyThen) {
+  View root(Rect(0, 0, 50, 50));
+  auto* a = root.AddSubview(std::make_unique<View>(Rect(0, 0, 10, 10)));
+  auto* b = root.AddSubview(std::make_unique<View>(Rect(10, 0, 10, 10)));
+  View loose(Rect(0, 0, 5, 5));
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"add borrowed", [&] { a->AddSubview(&loose); }, true},
+      {"move to another parent", [&] { b->AddSubview(&loose); }, true},
+      {"add below others", [&] { root.AddSubviewBelowOthers(&loose); }, true},
+      {"remove", [&] { (void)loose.RemoveFromSuperview(); }, true},
+      {"remove when not in a tree", [&] { (void)loose.RemoveFromSuperview(); }, false},
+      {"sort", [&] { root.SortSubviews([](const View* x, const View* y) { return x->frame().origin.x > y->frame().origin.x; }); }, true},
+      {"add owned", [&] { a->AddSubview(std::make_unique<View>(Rect(0, 0, 2, 2))); }, true},
+      {"destroy a subview", [&] { delete a->subviews().front(); }, true},
+      {"destroy a view with subviews only", [&] {
+         auto lone = std::make_unique<View>(Rect(0, 0, 2, 2));
+         View child(Rect(0, 0, 1, 1));
+         lone->AddSubview(&child);
+         const uint64_t before = ViewTreeGeneration();
+         lone.reset();
+         EXPECT_NE(ViewTreeGeneration(), before);
+       }, true},
+      {"a cycle refused", [&] { a->AddSubview(&root); }, false},
+      {"frame, hidden, redraw", [&] {
+         b->SetFrame(Rect(20, 0, 10, 10));
+         b->SetHidden(true);
+         b->SetHidden(false);
+         root.SetNeedsDisplay();
+       }, false},
+  };
+  for (const Step& step : steps) {
+    const uint64_t before = ViewTreeGeneration();
+    step.run();
+    EXPECT_EQ(ViewTreeGeneration() != before, step.changes) << step.what;
+  }
 }
 
 TEST_F(ViewTreeTest, ASubviewAddedBelowOthersDrawsFirstAndIsHitLast) {
