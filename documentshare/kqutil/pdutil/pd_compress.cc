@@ -119,6 +119,20 @@ void DeflatePiece(Piece& piece, int level) {
   deflateEnd(&zs);
 }
 
+// One inflater a thread, reset for each body rather than set up and torn
+// down: its state is allocated once, not for every page block read.
+struct KeptInflater {
+  z_stream zs{};
+  bool ready = false;
+  KeptInflater() = default;
+  KeptInflater(const KeptInflater&) = delete;
+  KeptInflater& operator=(const KeptInflater&) = delete;
+  ~KeptInflater() {
+    if (ready) inflateEnd(&zs);
+  }
+};
+thread_local KeptInflater t_inflater;
+
 // The helpers installed on this thread, if any.
 thread_local CPDDeflateHelpers::State* t_helpers = nullptr;
 
@@ -272,17 +286,22 @@ int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcL
   if (src[0] != 0x1F || src[1] != 0x8B || src[2] != 0x08 || src[3] > 0x1F) return Z_DATA_ERROR;
   if (srcLen > UINT_MAX) return Z_BUF_ERROR;
 
-  z_stream zs{};
-  int rc = inflateInit2(&zs, -MAX_WBITS);
-  if (rc != Z_OK) return rc;
+  KeptInflater& kept = t_inflater;
+  if (!kept.ready) {
+    kept.zs = z_stream{};
+    if (const int rc = inflateInit2(&kept.zs, -MAX_WBITS); rc != Z_OK) return rc;
+    kept.ready = true;
+  } else if (const int rc = inflateReset(&kept.zs); rc != Z_OK) {
+    return rc;
+  }
+  z_stream& zs = kept.zs;
   zs.next_in = const_cast<Bytef*>(src + kHeaderSize);
   zs.avail_in = static_cast<uInt>(srcLen - kHeaderSize);
   zs.next_out = dest;
   zs.avail_out = Room(*destLen);
-  rc = inflate(&zs, Z_FINISH);
+  const int rc = inflate(&zs, Z_FINISH);
   if (rc != Z_STREAM_END) {
     const bool allInput = zs.avail_in == 0;
-    inflateEnd(&zs);
     if (rc == Z_NEED_DICT) return Z_DATA_ERROR;
     if (rc == Z_BUF_ERROR && allInput) return Z_DATA_ERROR;  // the body ends early
     return rc == Z_OK ? Z_BUF_ERROR : rc;
@@ -290,7 +309,6 @@ int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcL
   const unsigned long decoded = zs.total_out;
   const unsigned long left = zs.avail_in;
   const unsigned char* trailer = zs.next_in;
-  inflateEnd(&zs);
   // A missing or mismatching trailer means the data cannot be trusted.
   if (left < kTrailerSize) return Z_DATA_ERROR;
   if (GetLE32(trailer) != Crc32(dest, decoded) || GetLE32(trailer + 4) != decoded) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -231,6 +232,93 @@ TEST(CompressTest, TooSmallARoomIsAnError) {
   unsigned long any = 10;
   EXPECT_EQ(Decompress(nullptr, out.data(), 10, &any), -5);
   EXPECT_EQ(Decompress(frame.data(), out.data(), 0, &any), -5);
+}
+
+// The frame around a raw deflate body written by zlib itself (stored,
+// fixed-code, Huffman-only and run-length blocks, a body flushed in
+// several blocks), its trailer from zlib's CRC: the reader takes them all.
+TEST(CompressTest, BodiesZlibWritesAnyWayAreRead) {
+  const Bytes text = Text(70000);
+  Bytes mixed = Random(30000, 5);
+  mixed.insert(mixed.end(), text.begin(), text.begin() + 30000);
+  struct Case {
+    const char* name;
+    const Bytes* data;
+    int level, strategy;
+    size_t flushEvery;  // 0: one Z_FINISH
+  };
+  const Case cases[] = {
+      {"stored", &text, 0, Z_DEFAULT_STRATEGY, 0},
+      {"fastest", &text, 1, Z_DEFAULT_STRATEGY, 0},
+      {"best", &mixed, 9, Z_DEFAULT_STRATEGY, 0},
+      {"fixed codes", &text, 6, Z_FIXED, 0},
+      {"huffman only", &mixed, 6, Z_HUFFMAN_ONLY, 0},
+      {"run lengths", &text, 6, Z_RLE, 0},
+      {"flushed blocks", &mixed, 6, Z_DEFAULT_STRATEGY, 7001},
+  };
+  for (const Case& c : cases) {
+    const Bytes& data = *c.data;
+    z_stream zs{};
+    ASSERT_EQ(deflateInit2(&zs, c.level, Z_DEFLATED, -MAX_WBITS, 8, c.strategy), Z_OK) << c.name;
+    Bytes frame = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
+    frame.resize(6 + deflateBound(&zs, data.size()) + 64);
+    zs.next_out = frame.data() + 6;
+    zs.avail_out = static_cast<uInt>(frame.size() - 6);
+    const size_t step = c.flushEvery != 0 ? c.flushEvery : data.size();
+    for (size_t at = 0; at < data.size(); at += step) {
+      const size_t n = std::min(step, data.size() - at);
+      zs.next_in = const_cast<Bytef*>(data.data() + at);
+      zs.avail_in = static_cast<uInt>(n);
+      const bool last = at + n == data.size();
+      ASSERT_EQ(deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK) << c.name;
+    }
+    frame.resize(6 + zs.total_out);
+    deflateEnd(&zs);
+    const uint32_t crc = crc32(0L, data.data(), static_cast<uInt>(data.size()));
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    for (const uint32_t v : {crc, size}) {
+      for (int i = 0; i < 4; ++i) frame.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    Bytes back(data.size());
+    unsigned long len = back.size();
+    ASSERT_EQ(Decompress(frame.data(), back.data(), frame.size(), &len), 0) << c.name;
+    EXPECT_EQ(len, data.size()) << c.name;
+    EXPECT_EQ(back, data) << c.name;
+    // More room than the body needs: its own length comes back.
+    Bytes roomy(data.size() + 100);
+    len = roomy.size();
+    ASSERT_EQ(Decompress(frame.data(), roomy.data(), frame.size(), &len), 0) << c.name;
+    EXPECT_EQ(len, data.size()) << c.name;
+  }
+}
+
+// Threads reading frames at once each read their own correctly.
+TEST(CompressTest, ThreadsDecompressAtOnce) {
+  constexpr int kThreads = 4;
+  std::vector<Bytes> data, frames;
+  for (int t = 0; t < kThreads; ++t) {
+    Bytes d = Random(20000 + 3000 * t, 40 + t);
+    const Bytes text = Text(40000);
+    d.insert(d.end(), text.begin(), text.end());
+    frames.push_back(Frame(d));
+    data.push_back(std::move(d));
+  }
+  int bad[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        const int which = (t + round) % kThreads;
+        Bytes out(data[which].size());
+        unsigned long len = out.size();
+        if (Decompress(frames[which].data(), out.data(), frames[which].size(), &len) != 0 || out != data[which]) {
+          ++bad[t];
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(bad[t], 0) << t;
 }
 
 TEST(CompressTest, EngineAndFacade) {

@@ -1,6 +1,9 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <memory>
+#include <mutex>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
@@ -15,7 +18,116 @@ namespace {
 constexpr unsigned long kMinCurrentRecord = 5;
 constexpr unsigned long kMinEarlyRecord = 4;
 
+// Item slots come in chunks that are never given back, so a slot stays
+// memory the pool may hand out again. Each thread keeps a list of its free
+// slots (freed items join the list of the thread that frees them); a
+// thread that ends leaves its list to a shared one, which a thread out of
+// slots takes before it makes a chunk. A free slot is poisoned under
+// AddressSanitizer, so a use of a deleted item is still reported.
+union ItemSlot {
+  ItemSlot* next;
+  tagPDObjectTableItem item;
+};
+constexpr size_t kSlotsPerChunk = 256;
+
+// Pushes slot on the list at head (the slot unpoisoned on entry), and pops
+// the head slot (the list not empty).
+void Push(ItemSlot*& head, ItemSlot* slot) {
+  slot->next = head;
+  head = slot;
+  ASAN_POISON_MEMORY_REGION(slot, sizeof(ItemSlot));
+}
+ItemSlot* Pop(ItemSlot*& head) {
+  ItemSlot* slot = head;
+  ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(ItemSlot));
+  head = slot->next;
+  return slot;
+}
+
+struct SharedSlots {
+  std::mutex mutex;
+  ItemSlot* free = nullptr;
+  std::vector<std::unique_ptr<ItemSlot[]>> chunks;
+
+  // A new chunk's slots onto head; false when no memory is to be had. The
+  // lock is held.
+  bool AddChunk(ItemSlot*& head) {
+    std::unique_ptr<ItemSlot[]> chunk(new (std::nothrow) ItemSlot[kSlotsPerChunk]);
+    if (chunk == nullptr) return false;
+    try {
+      chunks.push_back(nullptr);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (size_t i = kSlotsPerChunk; i-- > 0;) Push(head, &chunk[i]);
+    chunks.back() = std::move(chunk);
+    return true;
+  }
+};
+
+// Never destroyed: items are freed up to the process's last moment.
+SharedSlots& Shared() {
+  static SharedSlots* const shared = new SharedSlots;
+  return *shared;
+}
+
+struct ThreadSlots {
+  ItemSlot* free = nullptr;
+  bool ended = false;
+  ThreadSlots() = default;
+  ThreadSlots(const ThreadSlots&) = delete;
+  ThreadSlots& operator=(const ThreadSlots&) = delete;
+  ~ThreadSlots() {
+    ended = true;
+    SharedSlots& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    while (free != nullptr) Push(shared.free, Pop(free));
+  }
+};
+thread_local ThreadSlots t_slots;
+
+void* TakeSlot() noexcept {
+  ThreadSlots& mine = t_slots;
+  if (mine.free != nullptr) return Pop(mine.free);
+  SharedSlots& shared = Shared();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (mine.ended) {
+    // Past this thread's end: from the shared list.
+    if (shared.free == nullptr && !shared.AddChunk(shared.free)) return nullptr;
+    return Pop(shared.free);
+  }
+  // The shared list whole, or a new chunk.
+  if (shared.free != nullptr) {
+    mine.free = shared.free;
+    shared.free = nullptr;
+  } else if (!shared.AddChunk(mine.free)) {
+    return nullptr;
+  }
+  return Pop(mine.free);
+}
+
 }  // namespace
+
+void* tagPDObjectTableItem::operator new(std::size_t size) {
+  if (size == sizeof(ItemSlot)) {
+    if (void* slot = TakeSlot()) return slot;
+  }
+  throw std::bad_alloc();
+}
+
+void* tagPDObjectTableItem::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(ItemSlot) ? TakeSlot() : nullptr;
+}
+
+void tagPDObjectTableItem::operator delete(void* item) noexcept {
+  if (item == nullptr) return;
+  auto* slot = static_cast<ItemSlot*>(item);
+  ThreadSlots& mine = t_slots;
+  if (!mine.ended) return Push(mine.free, slot);
+  SharedSlots& shared = Shared();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  Push(shared.free, slot);
+}
 
 CPDObjectTable::CPDObjectTable() : m_stru{} {
   m_stru.byHeaderSize = kHeaderSize;

@@ -15,7 +15,9 @@
 // record no class reads is skipped by its stored size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
@@ -38,6 +40,13 @@ struct tagPDObjectTableItem {
   uint32_t dwObjectID;
   int32_t lOffset;  // of the object's record; -1 when unknown
   CPDIDObject* pObject;
+
+  // A page read makes an item for each of its objects and a page dropped
+  // frees them all: items take slots kept by each thread rather than a
+  // heap allocation each (made and freed with new and delete as before).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* item) noexcept;
 };
 
 // Object sets.

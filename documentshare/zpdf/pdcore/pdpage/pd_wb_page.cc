@@ -405,7 +405,11 @@ void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long fla
   // Each key taken once (a build order is looked up), then sorted stably
   // by its low and its high byte in two counting passes.
   using Keyed = std::pair<uint16_t, CPDShapeGroup*>;
-  std::vector<Keyed> keyed;
+  // Scratch kept from call to call: every page read sorts its lists, and a
+  // list's worth of allocation each time costs more than the sort.
+  thread_local std::vector<Keyed> t_keyed, t_other;
+  std::vector<Keyed>& keyed = t_keyed;
+  keyed.clear();
   keyed.reserve(list.size());
   bool sorted = true;
   unsigned any = 0;  // the bits set in some key
@@ -417,7 +421,8 @@ void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long fla
   }
   // Groups are mostly stored in order already.
   if (sorted) return;
-  std::vector<Keyed> other(list.size());
+  std::vector<Keyed>& other = t_other;
+  other.resize(list.size());
   for (const int shift : {0, 8}) {
     if ((any >> shift & 0xFF) == 0) continue;  // this byte zero in every key: nothing to order
     size_t start[257] = {};
@@ -441,6 +446,7 @@ void CPDWbPage::InitializeShapeGroup() {
     if (t->GetObjectSet() == PDOBJSET_SHAPE_GROUP) items += t->GetItemCount();
   }
   m_shapeGroups.reserve(items);
+  m_animatingGroups.reserve(items);
   for (CPDObjectTable* t : m_tables) {
     if (t->GetObjectSet() != PDOBJSET_SHAPE_GROUP) continue;
     for (unsigned long i = 0; i < t->GetItemCount(); ++i) {

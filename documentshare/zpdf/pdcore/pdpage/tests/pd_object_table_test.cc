@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 
 namespace {
@@ -248,5 +252,64 @@ TEST_F(ObjectTableTest, NoDocumentNoSerialisation) {
   EXPECT_FALSE(lone.SerializeTableToArchive(out, PDSER_CURRENT));
   EXPECT_EQ(out.GetArchiveSize(), 0);
 }
+
+// Items made on several threads (more than a chunk of slots each), freed
+// on another, then made again by new threads once the first have ended:
+// no two live items share memory and each keeps what was stored in it.
+TEST(ObjectTableItemTest, ItemsOfManyThreadsNeverShareASlot) {
+  constexpr int kThreads = 4, kEach = 700;
+  auto makeAll = [&](uint32_t round) {
+    std::vector<std::vector<tagPDObjectTableItem*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&made, t, round] {
+        for (int i = 0; i < kEach; ++i) {
+          const uint32_t id = round << 24 | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(i);
+          made[t].push_back(i % 2 == 0 ? new tagPDObjectTableItem{id, i, nullptr}
+                                       : new (std::nothrow) tagPDObjectTableItem{id, i, nullptr});
+        }
+        // Some freed and made again on the same thread.
+        for (int i = 0; i < kEach; i += 3) {
+          delete made[t][i];
+          made[t][i] = new tagPDObjectTableItem{round << 24 | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(i), i,
+                                                nullptr};
+        }
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    return made;
+  };
+  for (uint32_t round = 1; round <= 2; ++round) {
+    const auto made = makeAll(round);
+    std::set<const void*> seen;
+    for (int t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(made[t].size(), static_cast<size_t>(kEach));
+      for (int i = 0; i < kEach; ++i) {
+        const tagPDObjectTableItem* item = made[t][i];
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(seen.insert(item).second) << "round " << round << " thread " << t << " item " << i;
+        EXPECT_EQ(item->dwObjectID, round << 24 | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(i));
+        EXPECT_EQ(item->lOffset, i);
+      }
+    }
+    for (const auto& list : made) {
+      for (tagPDObjectTableItem* item : list) delete item;
+    }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A deleted item's memory is not to be touched: the checker still says so.
+uint32_t ReadADeletedItem() {
+  auto* item = new tagPDObjectTableItem{7, -1, nullptr};
+  delete item;
+  volatile uint32_t id = item->dwObjectID;
+  return id;
+}
+
+TEST(ObjectTableItemTest, UseOfADeletedItemIsReported) {
+  EXPECT_DEATH(ReadADeletedItem(), "use-after-poison");
+}
+#endif
 
 }  // namespace

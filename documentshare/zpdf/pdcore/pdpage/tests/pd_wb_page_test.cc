@@ -535,6 +535,19 @@ TEST_F(WbPageTest, ManyGroupsSortByBothBytesOfTheirKeyEqualOnesInTableOrder) {
   }
 }
 
+// A page sorting a few groups after another page sorted many sees its own
+// groups alone, in order.
+TEST_F(ShapeGroupListTest, FewGroupsSortAfterManyOnAnotherPage) {
+  CPDWbPage many(&doc);
+  for (int i = 0; i < 50; ++i) many.AddObject(Group(doc, static_cast<unsigned short>(900 - 13 * i)), 4, 0);
+  many.InitializeShapeGroup();
+  ASSERT_EQ(many.GetShapeGroups().size(), 50u);
+  EXPECT_EQ(many.GetShapeGroups().front()->GetZOrder(), 900 - 13 * 49);
+  page.InitializeShapeGroup();
+  const std::vector<CPDShapeGroup*> want = {groups[3], groups[1], groups[0], groups[2]};
+  EXPECT_EQ(page.GetShapeGroups(), want);
+}
+
 TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {
   GiveBuild(page, groups[0], 9);
   GiveBuild(page, groups[2], 3);
