@@ -2,6 +2,7 @@
 // SHA-256, signature, unpack, move) through the installer, against the
 // same steps done straight with libcurl, OpenSSL and libarchive, in the
 // same run. The installer's run reports its longest main-loop stall.
+// BM_InstallerAndDirectAlternating times the two in turns.
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -151,30 +153,27 @@ Fixture& F() {
   return *f;
 }
 
-void BM_QlkInstaller(benchmark::State& state) {
-  Fixture& f = F();
-  QLKDocshow docshow(QLKValue::Dictionary{{"gpcproductversion", "bench"}, {"gpccertification", f.chain}});
-  TNDRError error;
-  TNDRRSAKey* key = docshow.sharedRSA(&error);
-  if (!key || !docshow.installPath()) {
-    state.SkipWithError("no key or folder");
-    return;
-  }
-  QLKInstaller installer("com.example.bench");
-  double maxStallMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+// The installer's road: Prepare (not timed) removes the last install and
+// makes the section, Run installs it; "" or what went wrong.
+struct InstallerRoad {
+  explicit InstallerRoad(Fixture& f)
+      : f(f),
+        docshow(QLKValue::Dictionary{{"gpcproductversion", "bench"}, {"gpccertification", f.chain}}),
+        key(docshow.sharedRSA(&error)),
+        installer("com.example.bench") {}
+  bool ready() const { return key != nullptr && docshow.installPath(); }
+  void Prepare() {
     fs::remove_all(*docshow.installPath() + "/Big.bundle");
     auto item = std::make_shared<QLKGpcFileItem>();
     item->parse("Big.bundle;pkgs/big.7z;;1;0;" + std::to_string(f.server->body().size()) + ";;;;;" + f.digest +
                     ";sha256;" + f.signature,
                 nullptr);
-    auto section = std::make_shared<QLKGpcSection>("[S]");
+    section = std::make_shared<QLKGpcSection>("[S]");
     section->downloadItems().push_back(item);
     section->setDownloadSize(item->packSize());
     section->setInstallPath(docshow.installPath());
-    state.ResumeTiming();
-
+  }
+  const char* Run() {
     bool done = false, ok = false;
     auto last = std::chrono::steady_clock::now();
     platform::RunLoop& loop = platform::RunLoop::Main();
@@ -198,9 +197,33 @@ void BM_QlkInstaller(benchmark::State& state) {
         nullptr);
     while (!done) loop.Run();
     loop.CancelTimer(tick);
-    if (!ok || !fs::exists(*docshow.installPath() + "/Big.bundle/Contents/payload")) state.SkipWithError("not installed");
+    if (!ok || !fs::exists(*docshow.installPath() + "/Big.bundle/Contents/payload")) return "not installed";
+    return "";
   }
-  state.counters["max_stall_ms"] = maxStallMs;
+
+  Fixture& f;
+  TNDRError error;
+  QLKDocshow docshow;
+  TNDRRSAKey* key;
+  QLKInstaller installer;
+  std::shared_ptr<QLKGpcSection> section;
+  double maxStallMs = 0;
+};
+
+void BM_QlkInstaller(benchmark::State& state) {
+  Fixture& f = F();
+  InstallerRoad road(f);
+  if (!road.ready()) {
+    state.SkipWithError("no key or folder");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    road.Prepare();
+    state.ResumeTiming();
+    if (const char* error = road.Run(); *error != 0) state.SkipWithError(error);
+  }
+  state.counters["max_stall_ms"] = road.maxStallMs;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.server->body().size()));
 }
 BENCHMARK(BM_QlkInstaller)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -211,17 +234,15 @@ std::size_t Append(char* data, std::size_t size, std::size_t n, void* self) {
   return size * n;
 }
 
-void BM_DirectSteps(benchmark::State& state) {
-  Fixture& f = F();
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  const std::string temp = f.root + "/direct_tmp";
-  const std::string dest = f.root + "/direct_install";
-  fs::create_directories(temp);
-  fs::create_directories(dest);
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(dest + "/Big.bundle");
-    state.ResumeTiming();
+// The same steps straight with the libraries, in folders of their own.
+struct DirectRoad {
+  explicit DirectRoad(Fixture& f) : f(f), temp(f.root + "/direct_tmp"), dest(f.root + "/direct_install") {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    fs::create_directories(temp);
+    fs::create_directories(dest);
+  }
+  void Prepare() { fs::remove_all(dest + "/Big.bundle"); }
+  const char* Run() {
     std::vector<std::uint8_t> body;
     CURLM* multi = curl_multi_init();
     CURL* easy = curl_easy_init();
@@ -273,10 +294,72 @@ void BM_DirectSteps(benchmark::State& state) {
     fs::remove(archivePath);
     std::error_code ec;
     fs::rename(temp + "/Big.bundle", dest + "/Big.bundle", ec);
-    if (!fs::exists(dest + "/Big.bundle/Contents/payload")) state.SkipWithError("not installed");
+    return fs::exists(dest + "/Big.bundle/Contents/payload") ? "" : "not installed";
+  }
+
+  Fixture& f;
+  const std::string temp, dest;
+};
+
+void BM_DirectSteps(benchmark::State& state) {
+  Fixture& f = F();
+  DirectRoad road(f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    road.Prepare();
+    state.ResumeTiming();
+    if (const char* error = road.Run(); *error != 0) state.SkipWithError(error);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.server->body().size()));
 }
 BENCHMARK(BM_DirectSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The two roads in turns, order swapped each pair, the median ratio of the
+// pairs: the pair of rows above takes its times seconds apart, and the road
+// run first in a process also pays for page memory the machine hands out
+// afresh (a virtual machine taking freed memory back).
+void BM_InstallerAndDirectAlternating(benchmark::State& state) {
+  Fixture& f = F();
+  InstallerRoad installer(f);
+  DirectRoad direct(f);
+  if (!installer.ready()) {
+    state.SkipWithError("no key or folder");
+    return;
+  }
+  const auto timed = [](auto& road, const char*& error) {
+    road.Prepare();
+    const auto start = std::chrono::steady_clock::now();
+    if (const char* e = road.Run(); *e != 0) error = e;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> installed, steps, ratios;
+  for (auto _ : state) {
+    const char* error = "";
+    double i = 0, d = 0;
+    if (ratios.size() % 2 == 0) {
+      i = timed(installer, error);
+      d = timed(direct, error);
+    } else {
+      d = timed(direct, error);
+      i = timed(installer, error);
+    }
+    if (*error != 0) {
+      state.SkipWithError(error);
+      break;
+    }
+    installed.push_back(i);
+    steps.push_back(d);
+    ratios.push_back(d > 0 ? i / d : 0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["installer_ms"] = median(installed);
+  state.counters["direct_ms"] = median(steps);
+}
+BENCHMARK(BM_InstallerAndDirectAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

@@ -15,7 +15,8 @@
 // the jump brought (goal: under 100 ms).
 // BM_JumpToTheEnd: a jump to the end of a meeting with the document and a
 // voice, one hour or four, until it is drawn (goals: under 100 ms for four
-// hours, and four hours within 1.3x of one).
+// hours, and four hours within 1.3x of one); BM_JumpToTheEndAlternating
+// times the two meetings' jumps in turns within one run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/outside/qvxpfw/generated_meeting.h"
 #include "outside/qvxpfw/player.h"
@@ -84,18 +86,25 @@ struct DocRig {
     platform::RunLoop::ResetForTesting();
     platform::paths::ResetForTesting();
   }
-  // The meeting of that many minutes with the document channel, in a
-  // window (never headless: the play runs until it is closed).
-  bool Load(int minutes, platform::ui::WindowBackendKind backend, std::string* error, bool voices = false) {
+  // The script of a meeting of that many minutes with the document
+  // channel; empty, with error set, when it cannot be made.
+  static std::string Script(int minutes, bool voices, std::string* error) {
     std::string script = qvxbench::GeneratedScript(minutes, QVX_BENCH_PRESENTATION);
     if (script.empty()) {
       *error = "scripts/gen-meeting --doc failed";
-      return false;
+      return "";
     }
-    if (voices && (script = WithVoices(script, minutes)).empty()) {
+    if (voices && (script = WithVoices(script, minutes)).empty())
       *error = "qvxvoices failed (or the sample meeting's spoken lines are missing)";
-      return false;
-    }
+    return script;
+  }
+  // The meeting of that many minutes with the document channel, in a
+  // window (never headless: the play runs until it is closed).
+  bool Load(int minutes, platform::ui::WindowBackendKind backend, std::string* error, bool voices = false) {
+    const std::string script = Script(minutes, voices, error);
+    return !script.empty() && LoadScript(script, backend, error);
+  }
+  bool LoadScript(const std::string& script, platform::ui::WindowBackendKind backend, std::string* error) {
     qvxpfw::Recording recording;
     if (!qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, error)) return false;
     qvxpfw::Player::Config config;
@@ -278,72 +287,166 @@ BENCHMARK(BM_DocumentJumpInFourHours)
 // Paused in an offscreen window on the real clock, 7.5 minutes before the
 // end of a meeting of that many minutes with the document and a voice (not
 // a whole number of the presenter's five-minute rounds: the page differs).
-// Each iteration jumps to the end and runs the loop until no channel waits
-// and the document panel, changed since the jump, was drawn; the view must
-// then stay as it is. Between iterations (not timed) it jumps back.
+// Each jump to the end runs the loop until no channel waits and the
+// document panel, changed since the jump, was drawn; the view must then
+// stay as it is. Between jumps (not timed) it jumps back.
+class EndJump {
+ public:
+  EndJump(qvxpfw::Player& player, platform::gfx::Rect area)
+      : player_(player), window_(player.window()), area_(area) {
+    player_.on_delivered = [this](uint32_t, uint32_t, uint32_t) { ++handed_; };
+  }
+  // Plays a second and pauses.
+  void Start() {
+    player_.Play();
+    loop_.RunFor(1s);
+    player_.Pause();
+    end_ = player_.EndTime();
+  }
+  // Not timed; "" or what went wrong.
+  const char* Back() {
+    player_.Jump(end_ - 450000);
+    if (!Drawn()) return "the jump back was not drawn within 5 s";
+    loop_.RunFor(300ms);
+    window_.DisplayIfNeeded();
+    handed_ = 0;
+    return "";
+  }
+  // The timed part.
+  const char* ToTheEnd() {
+    player_.Jump(end_);
+    return Drawn() ? "" : "the document view was not drawn within 5 s of the jump to the end";
+  }
+  // Not timed: the view stays as the jump left it.
+  const char* Check() {
+    handed_at_end_ += handed_;
+    const platform::gfx::Image shown = window_.Snapshot();
+    loop_.RunFor(300ms);
+    return SameArea(shown, window_.Snapshot(), area_) ? ""
+                                                      : "the document view changed after the jump to the end was "
+                                                        "taken as drawn";
+  }
+  // What the jumps to the end handed the channels.
+  int64_t handed_at_end() const { return handed_at_end_; }
+
+ private:
+  bool Settled() const {
+    for (const qvxpfw::ChannelStatus& c : player_.Channels()) {
+      if (c.waiting) return false;
+    }
+    return player_.state() == qvxpfw::Player::State::kPaused;
+  }
+  // Runs the loop until the jump is drawn; false after 5 s.
+  bool Drawn() {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 5s) {
+      if (Settled() && window_.dirty_rect().Intersects(area_)) {
+        window_.DisplayIfNeeded();
+        return true;
+      }
+      loop_.RunFor(1ms);
+    }
+    return false;
+  }
+
+  qvxpfw::Player& player_;
+  platform::ui::Window& window_;
+  const platform::gfx::Rect area_;
+  platform::RunLoop& loop_ = platform::RunLoop::Current();
+  uint32_t end_ = 0;
+  int64_t handed_ = 0, handed_at_end_ = 0;
+};
+
 void BM_JumpToTheEnd(benchmark::State& state) {
   DocRig rig(false);
   if (!rig.LoadFor(state, static_cast<int>(state.range(0)), true)) return;
-  platform::RunLoop& loop = platform::RunLoop::Current();
-  platform::ui::Window& window = rig.player->window();
-  qvxpfw::Player& player = *rig.player;
-  const platform::gfx::Rect area = rig.DocArea();
-  const auto settled = [&] {
-    for (const qvxpfw::ChannelStatus& c : player.Channels()) {
-      if (c.waiting) return false;
-    }
-    return player.state() == qvxpfw::Player::State::kPaused;
-  };
-  // Runs the loop until the jump is drawn; false after 5 s.
-  const auto drawn = [&] {
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 5s) {
-      if (settled() && window.dirty_rect().Intersects(area)) {
-        window.DisplayIfNeeded();
-        return true;
-      }
-      loop.RunFor(1ms);
-    }
-    return false;
-  };
-  int64_t handed = 0;
-  player.on_delivered = [&](uint32_t, uint32_t, uint32_t) { ++handed; };
-  player.Play();
-  loop.RunFor(1s);
-  player.Pause();
-  const uint32_t end = player.EndTime(), before = end - 450000;
-  int64_t handed_at_end = 0;
+  EndJump jump(*rig.player, rig.DocArea());
+  jump.Start();
   for (auto _ : state) {
     state.PauseTiming();
-    player.Jump(before);
-    if (!drawn()) {
-      state.SkipWithError("the jump back was not drawn within 5 s");
+    if (const char* error = jump.Back(); *error != 0) {
+      state.SkipWithError(error);
       break;
     }
-    loop.RunFor(300ms);
-    window.DisplayIfNeeded();
-    handed = 0;
     state.ResumeTiming();
-    player.Jump(end);
-    if (!drawn()) {
-      state.SkipWithError("the document view was not drawn within 5 s of the jump to the end");
+    if (const char* error = jump.ToTheEnd(); *error != 0) {
+      state.SkipWithError(error);
       break;
     }
     state.PauseTiming();
-    handed_at_end += handed;
-    const platform::gfx::Image shown = window.Snapshot();
-    loop.RunFor(300ms);
-    if (!SameArea(shown, window.Snapshot(), area)) {
-      state.SkipWithError("the document view changed after the jump to the end was taken as drawn");
+    if (const char* error = jump.Check(); *error != 0) {
+      state.SkipWithError(error);
       break;
     }
     state.ResumeTiming();
   }
-  // What a jump to the end hands the channels.
-  state.counters["records"] = benchmark::Counter(double(handed_at_end), benchmark::Counter::kAvgIterations);
+  state.counters["records"] = benchmark::Counter(double(jump.handed_at_end()), benchmark::Counter::kAvgIterations);
   const std::string failure = rig.Failure();
   if (!failure.empty()) state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_JumpToTheEnd)->ArgName("minutes")->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The four-hour and the one-hour meeting in turns, order swapped each turn:
+// a turn loads one meeting and times kJumps of its jumps to the end, then
+// the other's; the ratio is the median four-hour jump over the median
+// one-hour one (single jumps of about 10 ms sway by half under load). The pair of rows above takes the two from runs
+// seconds apart, while a busy machine's load changes between them. (The
+// document plug-in plays one meeting a process: the two cannot be loaded
+// side by side.)
+void BM_JumpToTheEndAlternating(benchmark::State& state) {
+  constexpr int kJumps = 4;
+  std::string error;
+  const std::string scripts[2] = {DocRig::Script(240, true, &error), DocRig::Script(60, true, &error)};
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // One meeting's timed jumps added to times; failure "" or what went wrong.
+  const auto jumps = [&](const std::string& script, std::vector<double>& times, std::string& failure) {
+    DocRig rig(false);
+    std::string why;
+    if (!rig.LoadScript(script, platform::ui::WindowBackendKind::kOffscreen, &why)) {
+      failure = why;
+      return;
+    }
+    EndJump jump(*rig.player, rig.DocArea());
+    jump.Start();
+    for (int i = 0; i < kJumps && failure.empty(); ++i) {
+      if (const char* e = jump.Back(); *e != 0) failure = e;
+      const auto start = std::chrono::steady_clock::now();
+      if (const char* e = jump.ToTheEnd(); *e != 0 && failure.empty()) failure = e;
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (const char* e = jump.Check(); *e != 0 && failure.empty()) failure = e;
+    }
+    if (failure.empty()) failure = rig.Failure();
+  };
+  std::vector<double> fours, ones;
+  bool first_four = true;
+  for (auto _ : state) {
+    std::string failure;
+    if (first_four) {
+      jumps(scripts[0], fours, failure);
+      if (failure.empty()) jumps(scripts[1], ones, failure);
+    } else {
+      jumps(scripts[1], ones, failure);
+      if (failure.empty()) jumps(scripts[0], fours, failure);
+    }
+    first_four = !first_four;
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      break;
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  const double four = median(fours), one = median(ones);
+  state.counters["ratio"] = one > 0 ? four / one : 0;
+  state.counters["four_hours_ms"] = four;
+  state.counters["one_hour_ms"] = one;
+}
+BENCHMARK(BM_JumpToTheEndAlternating)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

@@ -1,10 +1,17 @@
 // The shared-data store: 10,000 blocks of 64 KB stored and read back, against
 // writing and reading the same bytes with plain write and pread in a
 // private file of the same folder. Each pass ends with its file deleted.
+// Both write 640 MB into the page cache: where the machine hands out page
+// memory afresh (a virtual machine giving freed memory back to its host),
+// the first pass of a process pays for it, so BM_StoreAndPlainAlternating
+// runs the two passes in turns, order swapped each pair, and reports the
+// median ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,27 +31,47 @@ std::vector<unsigned char> Block() {
   return b;
 }
 
+// Each pass returns "" or what went wrong.
+const char* PlainPass(const std::vector<unsigned char>& block, std::vector<unsigned char>& in,
+                      const std::string& folder) {
+  std::string name = folder + "/benchXXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return "no file";
+  const char* error = "";
+  for (unsigned i = 0; i < kBlocks; ++i) {
+    if (write(fd, block.data(), kBlockSize) != static_cast<ssize_t>(kBlockSize)) error = "write";
+  }
+  size_t total = 0;
+  for (unsigned i = 0; i < kBlocks; ++i) {
+    total += static_cast<size_t>(pread(fd, in.data(), kBlockSize, static_cast<off_t>(i) * kBlockSize));
+  }
+  benchmark::DoNotOptimize(total);
+  close(fd);
+  unlink(name.c_str());
+  return error;
+}
+
+const char* StorePass(const std::vector<unsigned char>& block) {
+  CPDShareDataMgr store;
+  for (unsigned id = 1; id <= kBlocks; ++id) store.Write(id, block.data(), kBlockSize);
+  CPDDataBlock out;
+  size_t total = 0;
+  for (unsigned id = 1; id <= kBlocks; ++id) {
+    if (store.Read(id, out)) total += out.GetSize();
+  }
+  store.Clear();
+  return total == size_t{kBlocks} * kBlockSize ? "" : "blocks lost";
+}
+
 void BM_PlainWriteAndPread(benchmark::State& state) {
   const std::vector<unsigned char> block = Block();
   std::vector<unsigned char> in(kBlockSize);
   const std::string folder = platform::paths::TemporaryItemsFolder();
   for (auto _ : state) {
-    std::string name = folder + "/benchXXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-      state.SkipWithError("no file");
+    if (const char* error = PlainPass(block, in, folder); *error != 0) {
+      state.SkipWithError(error);
       break;
     }
-    for (unsigned i = 0; i < kBlocks; ++i) {
-      if (write(fd, block.data(), kBlockSize) != static_cast<ssize_t>(kBlockSize)) state.SkipWithError("write");
-    }
-    size_t total = 0;
-    for (unsigned i = 0; i < kBlocks; ++i) {
-      total += static_cast<size_t>(pread(fd, in.data(), kBlockSize, static_cast<off_t>(i) * kBlockSize));
-    }
-    benchmark::DoNotOptimize(total);
-    close(fd);
-    unlink(name.c_str());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kBlocks} * int64_t{kBlockSize});
 }
@@ -53,19 +80,56 @@ BENCHMARK(BM_PlainWriteAndPread)->Unit(benchmark::kMillisecond);
 void BM_StoreAndReadBack(benchmark::State& state) {
   const std::vector<unsigned char> block = Block();
   for (auto _ : state) {
-    CPDShareDataMgr store;
-    for (unsigned id = 1; id <= kBlocks; ++id) store.Write(id, block.data(), kBlockSize);
-    CPDDataBlock out;
-    size_t total = 0;
-    for (unsigned id = 1; id <= kBlocks; ++id) {
-      if (store.Read(id, out)) total += out.GetSize();
+    if (const char* error = StorePass(block); *error != 0) {
+      state.SkipWithError(error);
+      break;
     }
-    if (total != size_t{kBlocks} * kBlockSize) state.SkipWithError("blocks lost");
-    store.Clear();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kBlocks} * int64_t{kBlockSize});
 }
 BENCHMARK(BM_StoreAndReadBack)->Unit(benchmark::kMillisecond);
+
+void BM_StoreAndPlainAlternating(benchmark::State& state) {
+  const std::vector<unsigned char> block = Block();
+  std::vector<unsigned char> in(kBlockSize);
+  const std::string folder = platform::paths::TemporaryItemsFolder();
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const auto& pass, const char*& error) {
+    const Clock::time_point start = Clock::now();
+    if (const char* e = pass(); *e != 0) error = e;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto store = [&] { return StorePass(block); };
+  const auto plain = [&] { return PlainPass(block, in, folder); };
+  std::vector<double> stored, plained, ratios;
+  for (auto _ : state) {
+    const char* error = "";
+    double s = 0, p = 0;
+    if (ratios.size() % 2 == 0) {
+      s = timed(store, error);
+      p = timed(plain, error);
+    } else {
+      p = timed(plain, error);
+      s = timed(store, error);
+    }
+    if (*error != 0) {
+      state.SkipWithError(error);
+      break;
+    }
+    stored.push_back(s);
+    plained.push_back(p);
+    ratios.push_back(p > 0 ? s / p : 0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["store_ms"] = median(stored);
+  state.counters["plain_ms"] = median(plained);
+}
+BENCHMARK(BM_StoreAndPlainAlternating)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,9 +5,14 @@
 // as the page does. A run within 25 ms keeps every step within half its
 // share of the fastest transition (50 ms over the step count); a cover or
 // uncover run within twice its step count of page image copies keeps each
-// of its steps within two copies.
+// of its steps within two copies. BM_UncoverAndPageCopyAlternating times
+// an uncover run and page copies in turns within one run.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
@@ -85,39 +90,107 @@ class ScreenPage final : public CPDTransitionPage {
   cairo_t* m_cr;
 };
 
-// Codes and their step counts (speed 0: factor 0.5).
-void BM_TransitRun(benchmark::State& state) {
-  const auto code = static_cast<unsigned short>(state.range(0));
-  const double steps = static_cast<double>(state.range(1));
-  auto* workBitmap = new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
-  auto* nextBitmap = new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
-  GraphicContext work(workBitmap, PDFloatRect{0, 0, kW, kH}, 1);
-  GraphicContext next(nextBitmap, PDFloatRect{0, 0, kW, kH}, 1);
-  nextBitmap->SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
-  nextBitmap->FillRect(gfx::Rect(0, 0, kW, kH));
+// The two contexts of a transition and its page, the next slide filled.
+struct TransitRig {
+  TransitRig(unsigned short code, double steps)
+      : workBitmap(new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft)),
+        nextBitmap(new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft)),
+        work(workBitmap, PDFloatRect{0, 0, kW, kH}, 1),
+        next(nextBitmap, PDFloatRect{0, 0, kW, kH}, 1),
+        page(workBitmap, code),
+        clock(static_cast<uint64_t>(50000.0 / steps) + 1) {
+    nextBitmap->SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
+    nextBitmap->FillRect(gfx::Rect(0, 0, kW, kH));
+    pdtransit::SetTransitionClock(&clock);
+  }
+  ~TransitRig() { pdtransit::ResetTransitionHooks(); }
+  auto Run() { return TransitSlide(&workTarget, &nextTarget, 1, &page, nullptr); }
+
+  gfx::BitmapContext* workBitmap;
+  gfx::BitmapContext* nextBitmap;
+  GraphicContext work, next;
   GraphicContext* workTarget = &work;
   GraphicContext* nextTarget = &next;
-  ScreenPage page(workBitmap, code);
-  StepClock clock(static_cast<uint64_t>(50000.0 / steps) + 1);
-  pdtransit::SetTransitionClock(&clock);
-  for (auto _ : state) benchmark::DoNotOptimize(TransitSlide(&workTarget, &nextTarget, 1, &page, nullptr));
-  pdtransit::ResetTransitionHooks();
+  ScreenPage page;
+  StepClock clock;
+};
+
+// Codes and their step counts (speed 0: factor 0.5).
+void BM_TransitRun(benchmark::State& state) {
+  const double steps = static_cast<double>(state.range(1));
+  TransitRig rig(static_cast<unsigned short>(state.range(0)), steps);
+  for (auto _ : state) benchmark::DoNotOptimize(rig.Run());
   state.counters["steps"] = steps;
 }
 
 // The reference for cover and uncover: one image of a whole page drawn
 // into another context, as staging does.
-void BM_PageImageCopy(benchmark::State& state) {
-  gfx::BitmapContext from(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
-  gfx::BitmapContext to(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
-  from.SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
-  from.FillRect(gfx::Rect(0, 0, kW, kH));
-  gfx::ImageDraw how;
-  how.smooth = false;
-  for (auto _ : state) {
+struct PageCopy {
+  PageCopy() {
+    from.SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
+    from.FillRect(gfx::Rect(0, 0, kW, kH));
+    how.smooth = false;
+  }
+  void Run() {
     to.DrawImage(gfx::Rect(0, 0, kW, kH), from.Snapshot(), how);
     cairo_surface_flush(to.surface());
   }
+  gfx::BitmapContext from{kW, kH, gfx::BitmapContext::Origin::kTopLeft};
+  gfx::BitmapContext to{kW, kH, gfx::BitmapContext::Origin::kTopLeft};
+  gfx::ImageDraw how;
+};
+
+void BM_PageImageCopy(benchmark::State& state) {
+  PageCopy copy;
+  for (auto _ : state) copy.Run();
+}
+
+// One run of the transition and a batch of page copies in turns, order
+// swapped each turn; the median of the run's time over one copy's. The pair
+// rows take the two from runs seconds apart, while a busy machine's load
+// changes between them.
+void BM_UncoverAndPageCopyAlternating(benchmark::State& state) {
+  const double steps = static_cast<double>(state.range(1));
+  TransitRig rig(static_cast<unsigned short>(state.range(0)), steps);
+  PageCopy copy;
+  constexpr int kCopies = 16;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  };
+  const auto transit = [&] {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(rig.Run());
+    return ms(start);
+  };
+  const auto copies = [&] {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kCopies; ++i) copy.Run();
+    return ms(start) / kCopies;
+  };
+  std::vector<double> runs, copied, ratios;
+  for (auto _ : state) {
+    double t = 0, c = 0;
+    if (ratios.size() % 2 == 0) {
+      t = transit();
+      c = copies();
+    } else {
+      c = copies();
+      t = transit();
+    }
+    runs.push_back(t);
+    copied.push_back(c);
+    ratios.push_back(c > 0 ? t / c : 0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["run_ms"] = median(runs);
+  state.counters["copy_ms"] = median(copied);
+  state.counters["steps"] = steps;
 }
 
 }  // namespace
@@ -155,3 +228,9 @@ BENCHMARK(BM_TransitRun)
     ->Args({0x0F15, 50})  // wheel of 8 spokes
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_UncoverAndPageCopyAlternating)
+    ->ArgNames({"code", "steps"})
+    ->Args({0x0801, 15})  // uncover
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
