@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,14 @@ struct Fixture {
     setenv("no_proxy", "*", 1);
     char pattern[] = "/tmp/qlk_install_bench_XXXXXX";
     root = mkdtemp(pattern);
+    // The folder holds the 200 MB payload installed over and over: gone
+    // when the run ends, not left in /tmp by every run.
+    static std::string made;
+    made = root;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(made, ec);
+    });
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     fs::create_directories(root + "/run");

@@ -117,7 +117,9 @@ TEST_F(PageDrawTest, ThePageEdgeIsAGreyFrameOfThePage) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(grey(c.x, c.y), c.edge) << c.x << "," << c.y;
-    if (!c.edge) EXPECT_EQ(shot.PixelAt(c.x, c.y).a, 0) << c.x << "," << c.y;
+    if (!c.edge) {
+      EXPECT_EQ(shot.PixelAt(c.x, c.y).a, 0) << c.x << "," << c.y;
+    }
   }
 }
 
