@@ -184,11 +184,20 @@ gfx::RetainedImage PictureOf(const GraphicContext* gc) {
   return bitmap != nullptr ? bitmap->Snapshot() : gfx::RetainedImage();
 }
 
+gfx::RetainedImage NewPagePictureOf(const Run& run) {
+  if (run.newPage == nullptr) return {};
+  const auto* bitmap = dynamic_cast<const gfx::BitmapContext*>(run.newPage->GetCurrentGC());
+  if (bitmap == nullptr) return {};
+  const gfx::Context* work = run.work != nullptr ? run.work->GetCurrentGC() : nullptr;
+  if (run.newPage->GetOwnsBitmap() != 0 && bitmap != work) return gfx::RetainedImage::ViewOf(*bitmap);
+  return bitmap->Snapshot();
+}
+
 void Run::Stage() const {
   if (work == nullptr) return;
   work->SetCurrentGC();
   gfx::Context* target = work->GetCurrentGC();
-  const gfx::RetainedImage picture = PictureOf(newPage);
+  const gfx::RetainedImage picture = NewPagePictureOf(*this);
   if (target == nullptr || picture.empty()) return;
   target->Save();
   gfx::ImageDraw how;

@@ -40,9 +40,8 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
   const Frame& f = run.frame;
   const float dx = static_cast<float>(f.w) / 22.0f, dy = static_cast<float>(f.h) / 22.0f;
   const unsigned long flags = code == 0x0501 ? kTransitShowRestore : kTransitShow;
-  // The new page does not change during the run: one picture of it serves
-  // every step.
-  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
+  // One picture of the new page serves every step.
+  const gfx::RetainedImage next = pdtransit::NewPagePictureOf(run);
   return RunSteps(run.factor, 22, 22, [=](float, float t) {
     const float k = 22 - t - 1;
     long x = f.left, y = f.top, vw = f.w, vh = f.h;
@@ -82,7 +81,7 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
   const Frame& f = run.frame;
   const long w = f.w, h = f.h;
   const float dx = static_cast<float>(w) / 15.0f, dy = static_cast<float>(h) / 15.0f;
-  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
+  const gfx::RetainedImage next = pdtransit::NewPagePictureOf(run);
   return RunSteps(run.factor, 15, 15, [=](float, float t) {
     const float k = 15 - t - 1;
     const long W1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dx));

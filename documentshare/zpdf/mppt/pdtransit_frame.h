@@ -42,6 +42,12 @@ struct Run {
 
 // An image of a context's whole picture; empty when it has no bitmap.
 platform::gfx::RetainedImage PictureOf(const GraphicContext* gc);
+// The new page's picture for a whole run. A new-page context holding its
+// bitmap alone is its caller's private picture of the page: a run draws
+// only into the work context and the page's own contexts, so its pixels are
+// used in place. A borrowed bitmap (the screen, when no page picture could
+// be made) or the work context's own may change under the steps: a copy.
+platform::gfx::RetainedImage NewPagePictureOf(const Run& run);
 
 // The step clock: per-step ticks = factor x 100,000 / steps; Advance adds
 // the whole time passed since the last step (partial time accumulates).

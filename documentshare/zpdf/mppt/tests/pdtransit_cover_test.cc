@@ -109,6 +109,30 @@ TEST(TransitUnCover, EveryVariantEndsWithTheWholeNewPageShown) {
   }
 }
 
+// A new-page context that only borrows its bitmap (the screen stands in for
+// it when no page picture could be made) may be drawn into while the steps
+// show: every step still shows the new page as it was when the run began.
+TEST(TransitCoverAndUnCover, ABorrowedNewPageIsTakenAsItWasAtTheStart) {
+  struct Case {
+    unsigned char (*routine)(void*, void*, unsigned long, unsigned short, unsigned char, tagPDRect*,
+                             CPDTransitionPage*, void*);
+    unsigned short code;
+  };
+  for (const Case& c : {Case{TransitCover, 0x0501}, Case{TransitCover, 0x0508}, Case{TransitUnCover, 0x0801},
+                        Case{TransitUnCover, 0x0805}}) {
+    Scene scene(60, 30, transit_test::OneStep(15));
+    const gfx::Image before = scene.NewPage();
+    GraphicContext borrowed(scene.next.bitmap, PDFloatRect{0, 0, 60, 30}, 0);
+    GraphicContext* target = &borrowed;
+    scene.page.onCall = [&](const transit_test::FakeTransitionPage::Call&) {
+      scene.next.Fill(gfx::Color::FromRgba8(255, 255, 255));
+    };
+    tagPDRect rect{0, 0, 60, 30};
+    ASSERT_EQ(c.routine(&scene.work.target, &target, 1, c.code, 0, &rect, &scene.page, nullptr), 1);
+    EXPECT_EQ(Differences(scene.Screen(), before), "") << std::hex << c.code;
+  }
+}
+
 TEST(TransitUnCover, WithoutAPictureOfTheOldPageItStops) {
   Scene scene(20, 20);
   GraphicContext empty;
