@@ -184,11 +184,35 @@ gfx::RetainedImage PictureOf(const GraphicContext* gc) {
   return bitmap != nullptr ? bitmap->Snapshot() : gfx::RetainedImage();
 }
 
+gfx::RetainedImage NewPagePictureOf(const Run& run) {
+  if (run.newPage == nullptr) return {};
+  const auto* bitmap = dynamic_cast<const gfx::BitmapContext*>(run.newPage->GetCurrentGC());
+  if (bitmap == nullptr) return {};
+  const gfx::Context* work = run.work != nullptr ? run.work->GetCurrentGC() : nullptr;
+  if (run.newPage->GetOwnsBitmap() != 0 && bitmap != work) return gfx::RetainedImage::ViewOf(*bitmap);
+  return bitmap->Snapshot();
+}
+
+bool IsOpaque(const GraphicContext* gc) {
+  const auto* bitmap = gc != nullptr ? dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC()) : nullptr;
+  if (bitmap == nullptr) return false;
+  const uint32_t* words = bitmap->Words();
+  if (words == nullptr) return false;
+  const size_t width = static_cast<size_t>(bitmap->width()), stride = bitmap->words_per_row();
+  for (int y = 0; y < bitmap->height(); ++y) {
+    const uint32_t* row = words + static_cast<size_t>(y) * stride;
+    uint32_t all = 0xFF000000u;
+    for (size_t x = 0; x < width; ++x) all &= row[x];
+    if ((all & 0xFF000000u) != 0xFF000000u) return false;
+  }
+  return true;
+}
+
 void Run::Stage() const {
   if (work == nullptr) return;
   work->SetCurrentGC();
   gfx::Context* target = work->GetCurrentGC();
-  const gfx::RetainedImage picture = PictureOf(newPage);
+  const gfx::RetainedImage picture = NewPagePictureOf(*this);
   if (target == nullptr || picture.empty()) return;
   target->Save();
   gfx::ImageDraw how;

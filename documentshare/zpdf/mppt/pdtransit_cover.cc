@@ -14,20 +14,26 @@ using pdtransit::RunSteps;
 
 namespace {
 
+// An image of a page for a run, and whether all its pixels are opaque.
+struct Picture {
+  gfx::RetainedImage image;
+  bool opaque = false;
+};
+
 // Copies the source part (left, top, right, bottom in the picture's pixels)
 // unscaled to (x, y) of the work context.
-void DrawPart(const Run& run, const gfx::RetainedImage& picture, long x, long y, long sl, long st, long sr,
-              long sb) {
+void DrawPart(const Run& run, const Picture& picture, long x, long y, long sl, long st, long sr, long sb) {
   gfx::Context* target = run.work != nullptr ? run.work->GetCurrentGC() : nullptr;
-  if (target == nullptr || picture.empty() || sr <= sl || sb <= st) return;
+  if (target == nullptr || picture.image.empty() || sr <= sl || sb <= st) return;
   gfx::ImageDraw how;
   how.smooth = false;
   how.source = gfx::Rect(static_cast<double>(sl), static_cast<double>(st), static_cast<double>(sr - sl),
                          static_cast<double>(sb - st));
   target->Save();
+  if (picture.opaque) target->SetBlendMode(gfx::BlendMode::kCopy);
   target->DrawImage(gfx::Rect(static_cast<double>(x), static_cast<double>(y), static_cast<double>(sr - sl),
                               static_cast<double>(sb - st)),
-                    picture, how);
+                    picture.image, how);
   target->Restore();
 }
 
@@ -40,9 +46,8 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
   const Frame& f = run.frame;
   const float dx = static_cast<float>(f.w) / 22.0f, dy = static_cast<float>(f.h) / 22.0f;
   const unsigned long flags = code == 0x0501 ? kTransitShowRestore : kTransitShow;
-  // The new page does not change during the run: one picture of it serves
-  // every step.
-  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
+  // One picture of the new page serves every step.
+  const Picture next{pdtransit::NewPagePictureOf(run), pdtransit::IsOpaque(run.newPage)};
   return RunSteps(run.factor, 22, 22, [=](float, float t) {
     const float k = 22 - t - 1;
     long x = f.left, y = f.top, vw = f.w, vh = f.h;
@@ -77,18 +82,18 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
                              unsigned char speed, tagPDRect* rect, CPDTransitionPage* page, void* view) {
   if (code < 0x0801 || code > 0x0808) return 0;
   const Run run(workContext, newPageContext, rect, page, view, speed);
-  const gfx::RetainedImage old = pdtransit::PictureOf(run.work);
-  if (old.empty()) return 0;
+  const Picture old{pdtransit::PictureOf(run.work), pdtransit::IsOpaque(run.work)};
+  if (old.image.empty()) return 0;
   const Frame& f = run.frame;
   const long w = f.w, h = f.h;
   const float dx = static_cast<float>(w) / 15.0f, dy = static_cast<float>(h) / 15.0f;
-  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
+  const Picture next{pdtransit::NewPagePictureOf(run), pdtransit::IsOpaque(run.newPage)};
   return RunSteps(run.factor, 15, 15, [=](float, float t) {
     const float k = 15 - t - 1;
     const long W1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dx));
     const long H1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dy));
     const long W2 = w - W1, H2 = h - H1;
-    auto part = [&](const gfx::RetainedImage& picture, long x, long y, long width, long height, long sl,
+    auto part = [&](const Picture& picture, long x, long y, long width, long height, long sl,
                     long st, bool show) {
       DrawPart(run, picture, x, y, sl, st, sl + width, st + height);
       if (show) run.Show(x, y, width, height, kTransitShowRestore);

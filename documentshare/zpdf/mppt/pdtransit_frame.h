@@ -42,6 +42,16 @@ struct Run {
 
 // An image of a context's whole picture; empty when it has no bitmap.
 platform::gfx::RetainedImage PictureOf(const GraphicContext* gc);
+// The new page's picture for a whole run. A new-page context holding its
+// bitmap alone is its caller's private picture of the page: a run draws
+// only into the work context and the page's own contexts, so its pixels are
+// used in place. A borrowed bitmap (the screen, when no page picture could
+// be made) or the work context's own may change under the steps: a copy.
+platform::gfx::RetainedImage NewPagePictureOf(const Run& run);
+// True when every pixel of the context's bitmap is opaque: drawn over
+// anything, its pixels replace what is there, so copying them gives the
+// same frame as blending them, at a fraction of the cost.
+bool IsOpaque(const GraphicContext* gc);
 
 // The step clock: per-step ticks = factor x 100,000 / steps; Advance adds
 // the whole time passed since the last step (partial time accumulates).

@@ -109,6 +109,59 @@ TEST(TransitUnCover, EveryVariantEndsWithTheWholeNewPageShown) {
   }
 }
 
+// A new-page context that only borrows its bitmap (the screen stands in for
+// it when no page picture could be made) may be drawn into while the steps
+// show: every step still shows the new page as it was when the run began.
+TEST(TransitCoverAndUnCover, ABorrowedNewPageIsTakenAsItWasAtTheStart) {
+  struct Case {
+    unsigned char (*routine)(void*, void*, unsigned long, unsigned short, unsigned char, tagPDRect*,
+                             CPDTransitionPage*, void*);
+    unsigned short code;
+  };
+  for (const Case& c : {Case{TransitCover, 0x0501}, Case{TransitCover, 0x0508}, Case{TransitUnCover, 0x0801},
+                        Case{TransitUnCover, 0x0805}}) {
+    Scene scene(60, 30, transit_test::OneStep(15));
+    const gfx::Image before = scene.NewPage();
+    GraphicContext borrowed(scene.next.bitmap, PDFloatRect{0, 0, 60, 30}, 0);
+    GraphicContext* target = &borrowed;
+    scene.page.onCall = [&](const transit_test::FakeTransitionPage::Call&) {
+      scene.next.Fill(gfx::Color::FromRgba8(255, 255, 255));
+    };
+    tagPDRect rect{0, 0, 60, 30};
+    ASSERT_EQ(c.routine(&scene.work.target, &target, 1, c.code, 0, &rect, &scene.page, nullptr), 1);
+    EXPECT_EQ(Differences(scene.Screen(), before), "") << std::hex << c.code;
+  }
+}
+
+// Where the new page is transparent, what the work context held (the old
+// page) shows through the part that has come in; where it is opaque, the
+// new page alone.
+TEST(TransitCoverAndUnCover, TheNewPagesTransparentPixelsShowTheOldPage) {
+  struct Case {
+    unsigned char (*routine)(void*, void*, unsigned long, unsigned short, unsigned char, tagPDRect*,
+                             CPDTransitionPage*, void*);
+    unsigned short code;
+    int steps;
+    size_t callsPerStep;
+    int x;  // a column of the part come in after the first step
+  };
+  // Cover from the right: x = 55 onward holds the new page's columns 0 on.
+  // Uncover to the left: W1 = 13 x 4 = 52, the new page in place from 52.
+  for (const Case& c : {Case{TransitCover, 0x0501, 22, 1, 57}, Case{TransitUnCover, 0x0801, 15, 2, 55}}) {
+    Scene scene(60, 30, transit_test::OneStep(c.steps));
+    // The new page's top third transparent.
+    scene.next.bitmap->Save();
+    scene.next.bitmap->SetBlendMode(gfx::BlendMode::kCopy);
+    scene.next.bitmap->SetFillColor(gfx::Color::FromRgba8(0, 0, 0, 0));
+    scene.next.bitmap->FillRect(gfx::Rect(0, 0, 60, 10));
+    scene.next.bitmap->Restore();
+    AfterFirstStep(scene, c.routine, c.code, c.callsPerStep, [&](const gfx::Image& screen) {
+      EXPECT_TRUE(SameColor(screen.PixelAt(c.x, 5), kOld)) << std::hex << c.code;
+      EXPECT_TRUE(SameColor(screen.PixelAt(c.x, 20), c.code == 0x0501 ? kNew[2] : kNew[3])) << std::hex << c.code;
+    });
+  }
+}
+
 TEST(TransitUnCover, WithoutAPictureOfTheOldPageItStops) {
   Scene scene(20, 20);
   GraphicContext empty;

@@ -163,6 +163,39 @@ TEST_F(PageTransitTest, ATransitionGoesOnFromTheViewTimer) {
   EXPECT_EQ(previous, mine);  // the view's, released by the view
 }
 
+// The view lends a context of its own for the new page and lets it go once
+// the transition has started: the steps after that still draw the page.
+TEST_F(PageTransitTest, AnUncoverGoesOnAfterTheNewPagesContextIsGone) {
+  struct HeldClock final : pdtransit::TransitionClock {
+    uint64_t now = 0;
+    uint64_t Now() override { return now; }
+  } clock;
+  pdtransit::SetTransitionClock(&clock);
+  ASSERT_EQ(Play(0x0801), 1u);
+  ASSERT_TRUE(page->IsInTransition());
+  next.reset();
+  nextBitmap = nullptr;
+  nextHandle = nullptr;
+  // 15 steps over 50 ms: at 44 ms t = 13.2, W1 = rounded(0.8 x 40 / 15) = 2.
+  clock.now = 44000;
+  ASSERT_TRUE(page->StepSlideTransition());
+  const gfx::RetainedImage frame = page->GetTransitionFrame();
+  ASSERT_FALSE(frame.empty());
+  gfx::BitmapContext into(kWidth, kHeight);
+  gfx::ImageDraw how;
+  how.smooth = false;
+  into.DrawImage(gfx::Rect(0, 0, kWidth, kHeight), frame, how);
+  const gfx::Image shown = into.ToImage();
+  EXPECT_TRUE(transit_test::SameColor(shown.PixelAt(1, 5), kOld));
+  EXPECT_TRUE(transit_test::SameColor(shown.PixelAt(2, 5), transit_test::kNew[0]));
+  EXPECT_TRUE(transit_test::SameColor(shown.PixelAt(39, 5), transit_test::kNew[1]));
+  EXPECT_TRUE(transit_test::SameColor(shown.PixelAt(2, 25), transit_test::kNew[2]));
+  EXPECT_TRUE(transit_test::SameColor(shown.PixelAt(39, 25), transit_test::kNew[3]));
+  clock.now = 100000;
+  EXPECT_FALSE(page->StepSlideTransition());
+  EXPECT_FALSE(page->IsInTransition());
+}
+
 // A page turned again, or destroyed, while a transition is under way.
 TEST_F(PageTransitTest, ATransitionUnderWayEndsBeforeTheNextOrWithThePage) {
   ASSERT_EQ(Play(0x0501), 1u);
