@@ -671,4 +671,98 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   Finish(r);
 }
 
+// Sends made while the send thread is busy wait together: they still go
+// out in the order they were made, each with its own bytes, past a send
+// too long to wait with the short ones, and each answers the result of
+// the last send that ran before it.
+TEST_F(SessionProxy, SendsWaitingTogetherKeepTheirOrder) {
+  ThreadSink sink;
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
+  proxy_testing::Wire* wire = r.wire;
+  OnThread(kSend, [&] { wire->sent.clear(); });
+  std::atomic<bool> busy{false}, release{false};
+  ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
+  ASSERT_NE(send, nullptr);
+  send->GetEventQueue()->PostEvent(new FnEvent([&] {
+    busy = true;
+    for (int i = 0; i < 600000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }));
+  for (int i = 0; i < 600000 && !busy.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  ASSERT_TRUE(busy.load());
+  // Lengths: runs of short sends, one too long between them, the longest
+  // short ones and the shortest long one.
+  std::vector<std::size_t> lengths;
+  for (int i = 0; i < 40; ++i) lengths.push_back(1200 + static_cast<std::size_t>(i));
+  lengths.push_back(3000);
+  for (int i = 0; i < 40; ++i) lengths.push_back(1 + static_cast<std::size_t>(i) * 37);
+  lengths.insert(lengths.end(), {1536, 1537, 1536, 64});
+  std::vector<std::string> payloads;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    payloads.emplace_back(lengths[i], static_cast<char>('A' + i % 50));
+    std::string buf = payloads.back();
+    const auto n = static_cast<unsigned int>(buf.size());
+    auto* d = reinterpret_cast<unsigned char*>(buf.data());
+    const int res = i % 3 == 0 ? p->SendData(CMmSID(5), 1, 200, 0, 0, n, d, 0, 0)
+                               : p->SendDataNew(CMmSID(5), 1, 200, 0, 0, n, d, 0, 0, 0);
+    EXPECT_EQ(res, 0) << i;
+    buf.assign(buf.size(), '#');
+  }
+  release = true;
+  std::vector<std::string> sent;
+  OnThread(kSend, [&] { sent = wire->sent; });
+  ASSERT_EQ(sent.size(), payloads.size());
+  const std::size_t header = sent[0].size() - payloads[0].size();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
+    EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
+  }
+  Finish(r);
+}
+
+// Sends of two threads taking turns while the send thread is busy go out
+// in the turns' order: a send made after another thread's send does not
+// wait with earlier sends of its own thread.
+TEST_F(SessionProxy, SendsOfThreadsTakingTurnsKeepTheTurnsOrder) {
+  ThreadSink sink;
+  ReadySend r;
+  ASSERT_TRUE(CreateReady(sink, r));
+  IMmClientSession* p = r.p;
+  proxy_testing::Wire* wire = r.wire;
+  OnThread(kSend, [&] { wire->sent.clear(); });
+  std::atomic<bool> busy{false}, release{false};
+  ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
+  ASSERT_NE(send, nullptr);
+  send->GetEventQueue()->PostEvent(new FnEvent([&] {
+    busy = true;
+    for (int i = 0; i < 600000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }));
+  for (int i = 0; i < 600000 && !busy.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  ASSERT_TRUE(busy.load());
+  // Turn k belongs to thread k % 2 and sends two packets marked with k.
+  constexpr int kTurns = 12;
+  std::atomic<int> turn{0};
+  auto taker = [&](int aSide) {
+    for (int k = aSide; k < kTurns; k += 2) {
+      for (int i = 0; i < 600000 && turn.load() != k; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      for (int n = 0; n < 2; ++n) {
+        std::string bytes(100, static_cast<char>('a' + k));
+        p->SendDataNew(CMmSID(5), 1, 200, 0, 0, static_cast<unsigned int>(bytes.size()),
+                       reinterpret_cast<unsigned char*>(bytes.data()), 0, 0, 0);
+      }
+      turn = k + 1;
+    }
+  };
+  std::thread other(taker, 1);
+  taker(0);
+  other.join();
+  release = true;
+  std::vector<std::string> sent;
+  OnThread(kSend, [&] { sent = wire->sent; });
+  ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * kTurns));
+  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].back(), static_cast<char>('a' + i / 2)) << i;
+  Finish(r);
+}
+
 }  // namespace
