@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "companion/qlkplugin/qlk_docshow.h"
 #include "companion/qlkplugin/qlk_gpc.h"
 #include "companion/qlkplugin/qlk_installer.h"
@@ -360,14 +361,9 @@ void BM_InstallerAndDirectAlternating(benchmark::State& state) {
     steps.push_back(d);
     ratios.push_back(d > 0 ? i / d : 0);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["installer_ms"] = median(installed);
-  state.counters["direct_ms"] = median(steps);
+  state.counters["ratio"] = qvxbench::Median(ratios);
+  state.counters["installer_ms"] = qvxbench::Median(installed);
+  state.counters["direct_ms"] = qvxbench::Median(steps);
 }
 BENCHMARK(BM_InstallerAndDirectAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

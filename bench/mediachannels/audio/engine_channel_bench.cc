@@ -22,6 +22,7 @@
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
+#include "bench/median.h"
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
 #include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
 #include "outside/util/cm_time_value.h"
@@ -189,14 +190,9 @@ void BM_EightSlotsAndEngineAlternating(benchmark::State& state) {
     engine.push_back(e * 1e3);
     ratios.push_back(e > 0 ? p / e : 0);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["slots_ms"] = median(slots);
-  state.counters["engine_ms"] = median(engine);
+  state.counters["ratio"] = qvxbench::Median(ratios);
+  state.counters["slots_ms"] = qvxbench::Median(slots);
+  state.counters["engine_ms"] = qvxbench::Median(engine);
 }
 BENCHMARK(BM_EightSlotsAndEngineAlternating)->Iterations(20)->Unit(benchmark::kMillisecond);
 

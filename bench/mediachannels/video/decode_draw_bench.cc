@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "mediachannels/video/mm_video_play.h"
 #include "mediachannels/video/video_bundle_util.h"
 #include "outside/cadexdec/tests/openh264_test_encoder.h"
@@ -372,15 +373,10 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
     ratios.push_back(p / r);
     receive.push_back(threaded.lastReceiveSeconds() * 1e3);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["plugin_ms"] = median(plugin);
-  state.counters["reference_ms"] = median(reference);
-  state.counters["receive_ms"] = median(receive);
+  state.counters["ratio"] = qvxbench::Median(ratios);
+  state.counters["plugin_ms"] = qvxbench::Median(plugin);
+  state.counters["reference_ms"] = qvxbench::Median(reference);
+  state.counters["receive_ms"] = qvxbench::Median(receive);
 }
 BENCHMARK(BM_PluginAndReferenceAlternating)->Iterations(40)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "platform/base/paths.h"
@@ -120,14 +121,9 @@ void BM_StoreAndPlainAlternating(benchmark::State& state) {
     plained.push_back(p);
     ratios.push_back(p > 0 ? s / p : 0);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["store_ms"] = median(stored);
-  state.counters["plain_ms"] = median(plained);
+  state.counters["ratio"] = qvxbench::Median(ratios);
+  state.counters["store_ms"] = qvxbench::Median(stored);
+  state.counters["plain_ms"] = qvxbench::Median(plained);
 }
 BENCHMARK(BM_StoreAndPlainAlternating)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/median.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
@@ -182,14 +183,9 @@ void BM_UncoverAndPageCopyAlternating(benchmark::State& state) {
     copied.push_back(c);
     ratios.push_back(c > 0 ? t / c : 0);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["run_ms"] = median(runs);
-  state.counters["copy_ms"] = median(copied);
+  state.counters["ratio"] = qvxbench::Median(ratios);
+  state.counters["run_ms"] = qvxbench::Median(runs);
+  state.counters["copy_ms"] = qvxbench::Median(copied);
   state.counters["steps"] = steps;
 }
 
