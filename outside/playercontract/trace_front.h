@@ -43,6 +43,8 @@ TNDTRA_FRONT int GetTraceLevel();  // always 0
 
 // True when a trace at this level can go anywhere (the front is bound to
 // the bundle), so a caller can skip formatting a message nobody takes.
-// The bundle may still drop it (debug records outside debug mode).
+// The bundle may still drop it (debug records outside debug mode); once it
+// has dropped one debug record, false for debug records while it stays
+// bound.
 TNDTRA_FRONT bool tndtra_trace_enabled(int level);
 

@@ -75,6 +75,8 @@ void PDLog::DebugError(const wchar_t* format, ...) {
   Trace(kLevelError, m.text);
 }
 
+bool PDLog::TakesTraceInfo() { return tndtra_trace_enabled(kLevelDebug); }
+
 void PDLog::TraceInfo(const wchar_t* format, ...) {
   if (!tndtra_trace_enabled(kLevelDebug)) return;
   PDLOG_FORMAT(m, format);
