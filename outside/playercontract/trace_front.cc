@@ -79,9 +79,10 @@ int Forward(int level, const char* module, const char* format, va_list args) {
 
 }  // namespace
 
-bool tndtra_trace_enabled(int level) {
-  return g_tndtraceraw.load(std::memory_order_acquire) != nullptr &&
-         !(level == kDebugLevel && g_debug_refused.load(std::memory_order_relaxed));
+bool tndtra_trace_enabled(int) { return g_tndtraceraw.load(std::memory_order_acquire) != nullptr; }
+
+bool tndtra_trace_taken(int level) {
+  return tndtra_trace_enabled(level) && !(level == kDebugLevel && g_debug_refused.load(std::memory_order_relaxed));
 }
 
 bool tndtra_rebind_for_testing(const std::string& folder) {

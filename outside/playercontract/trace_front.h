@@ -43,8 +43,10 @@ TNDTRA_FRONT int GetTraceLevel();  // always 0
 
 // True when a trace at this level can go anywhere (the front is bound to
 // the bundle), so a caller can skip formatting a message nobody takes.
-// The bundle may still drop it (debug records outside debug mode); once it
-// has dropped one debug record, false for debug records while it stays
-// bound.
+// The bundle may still drop it (debug records outside debug mode).
 TNDTRA_FRONT bool tndtra_trace_enabled(int level);
+// As tndtra_trace_enabled, but false for debug records too once the bundle
+// has dropped one (its debug mode is decided as it loads), until the front
+// is bound again.
+TNDTRA_FRONT bool tndtra_trace_taken(int level);
 
