@@ -19,6 +19,18 @@ using TndTraceRawFunction = int (*)(int, const char*, const char*, const char*);
 // component before the front binds find them null and answer -1.
 constinit std::atomic<TndTraceFunction> g_tndtrace{nullptr};
 constinit std::atomic<TndTraceRawFunction> g_tndtraceraw{nullptr};
+// The bundle decides its debug mode once, as it loads: once it has refused
+// a debug record it refuses them all while it stays bound, and callers
+// need not format any more of them.
+constinit std::atomic<bool> g_debug_refused{false};
+
+constexpr int kDebugLevel = 1;
+
+// Passes result on, noting a debug record refused (the bundle's 0).
+int Noted(int level, int result) {
+  if (level == kDebugLevel && result == 0) g_debug_refused.store(true, std::memory_order_relaxed);
+  return result;
+}
 
 class tndtra_init_class {
  public:
@@ -26,6 +38,7 @@ class tndtra_init_class {
   ~tndtra_init_class() { Unbind(); }
 
   bool Bind(const std::string& folder) {
+    g_debug_refused.store(false);
     try {
       if (LoadTraceModule(folder)) {
         g_tndtrace.store(bundle_->GetFunctionAs<TndTraceFunction>("TNDTRACE"));
@@ -40,6 +53,7 @@ class tndtra_init_class {
   void Unbind() {
     g_tndtrace.store(nullptr);
     g_tndtraceraw.store(nullptr);
+    g_debug_refused.store(false);
     bundle_.reset();
   }
 
@@ -60,12 +74,16 @@ tndtra_init_class tndtra_init_instance;
 
 int Forward(int level, const char* module, const char* format, va_list args) {
   const TndTraceFunction trace = g_tndtrace.load(std::memory_order_acquire);
-  return trace != nullptr ? trace(level, module, nullptr, format, args) : -1;
+  return trace != nullptr ? Noted(level, trace(level, module, nullptr, format, args)) : -1;
 }
 
 }  // namespace
 
 bool tndtra_trace_enabled(int) { return g_tndtraceraw.load(std::memory_order_acquire) != nullptr; }
+
+bool tndtra_trace_taken(int level) {
+  return tndtra_trace_enabled(level) && !(level == kDebugLevel && g_debug_refused.load(std::memory_order_relaxed));
+}
 
 bool tndtra_rebind_for_testing(const std::string& folder) {
   tndtra_init_instance.Unbind();
@@ -79,12 +97,12 @@ extern "C" {
 int TNDTRACE2(int level, const char* module, const char* submodule, const char* format,
               va_list args) {
   const TndTraceFunction trace = g_tndtrace.load(std::memory_order_acquire);
-  return trace != nullptr ? trace(level, module, submodule, format, args) : -1;
+  return trace != nullptr ? Noted(level, trace(level, module, submodule, format, args)) : -1;
 }
 
 int TNDTRACERAW(int level, const char* module, const char* submodule, const char* text) {
   const TndTraceRawFunction trace = g_tndtraceraw.load(std::memory_order_acquire);
-  return trace != nullptr ? trace(level, module, submodule, text) : -1;
+  return trace != nullptr ? Noted(level, trace(level, module, submodule, text)) : -1;
 }
 
 #define TNDTRA_LEVEL_FUNCTION(name, level)                  \

@@ -45,4 +45,8 @@ TNDTRA_FRONT int GetTraceLevel();  // always 0
 // the bundle), so a caller can skip formatting a message nobody takes.
 // The bundle may still drop it (debug records outside debug mode).
 TNDTRA_FRONT bool tndtra_trace_enabled(int level);
+// As tndtra_trace_enabled, but false for debug records too once the bundle
+// has dropped one (its debug mode is decided as it loads), until the front
+// is bound again.
+TNDTRA_FRONT bool tndtra_trace_taken(int level);
 

@@ -75,8 +75,10 @@ void PDLog::DebugError(const wchar_t* format, ...) {
   Trace(kLevelError, m.text);
 }
 
+bool PDLog::TakesTraceInfo() { return tndtra_trace_taken(kLevelDebug); }
+
 void PDLog::TraceInfo(const wchar_t* format, ...) {
-  if (!tndtra_trace_enabled(kLevelDebug)) return;
+  if (!tndtra_trace_taken(kLevelDebug)) return;
   PDLOG_FORMAT(m, format);
   Trace(kLevelDebug, m.text);
 }

@@ -161,33 +161,39 @@ unsigned long CPDQvxApp::ParserIndexCallBack(CPDPduIntp* intp, long) {
   std::unique_ptr<CPDPduIntp> owned(intp);
   if (!owned) return 0;
   owned->SetIndex(++m_nIndexCount);
-  const std::wstring type = GetPDUDescPerID(owned->GetType());
-  const std::wstring event = GetEventDescPerID(owned->GetEventType());
-  const unsigned time = static_cast<unsigned>(owned->GetTime());
-  const unsigned doc = static_cast<unsigned>(owned->GetDocID());
-  const unsigned page = static_cast<unsigned>(owned->GetPageID());
-  if (owned->GetType() == kPduTypeObjectTable) {
+  // Every record of a jump's catch-up passes here: its line is made only
+  // for a trace that takes it.
+  if (PDLog::TakesTraceInfo()) TraceIndexItem(*owned);
+  m_pPlayer->AddPduIntp(std::move(owned));
+  return 1;
+}
+
+void CPDQvxApp::TraceIndexItem(CPDPduIntp& item) {
+  const std::wstring type = GetPDUDescPerID(item.GetType());
+  const std::wstring event = GetEventDescPerID(item.GetEventType());
+  const unsigned time = static_cast<unsigned>(item.GetTime());
+  const unsigned doc = static_cast<unsigned>(item.GetDocID());
+  const unsigned page = static_cast<unsigned>(item.GetPageID());
+  if (item.GetType() == kPduTypeObjectTable) {
     std::wstring tables = L"Object table num = ";
     unsigned count = 0;
     std::vector<unsigned long> ids;
-    if (PDReadShareTable(*owned, count, ids)) {
+    if (PDReadShareTable(item, count, ids)) {
       tables += std::to_wstring(count) + L"; ";
       for (unsigned long id : ids) tables += std::to_wstring(id) + L", ";
     }
     PDLog::TraceInfo(L"(Qvx2) time = %d, pdu type = %ls, event type = %ls, doc id = %d, page id = %d, %ls \n", time,
                      type.c_str(), event.c_str(), doc, page, tables.c_str());
-  } else if (owned->GetType() == kPduTypePage && owned->GetEventType() == kEventPageRotate) {
+  } else if (item.GetType() == kPduTypePage && item.GetEventType() == kEventPageRotate) {
     PDLog::TraceInfo(
         L"(Qvx2) time = %d, pdu type = %ls, event type = %ls, doc id = %d, page id = %d, OrgDegree=%d, "
         L"NewDegree=%d \n",
-        time, type.c_str(), event.c_str(), doc, page, static_cast<unsigned>(owned->GetExParam1()),
-        static_cast<unsigned>(owned->GetExParam0()));
+        time, type.c_str(), event.c_str(), doc, page, static_cast<unsigned>(item.GetExParam1()),
+        static_cast<unsigned>(item.GetExParam0()));
   } else {
     PDLog::TraceInfo(L"(Qvx2) time = %d, pdu type = %ls, event type = %ls, doc id = %d, page id = %d \n", time,
                      type.c_str(), event.c_str(), doc, page);
   }
-  m_pPlayer->AddPduIntp(std::move(owned));
-  return 1;
 }
 
 int CPDQvxApp::OnUserDataReady(uint32_t, uint32_t length, const unsigned char* data) {

@@ -128,6 +128,8 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
 
   // Parser callbacks (owner of the interpreter from the call on).
   unsigned long ParserIndexCallBack(CPDPduIntp* intp, long param);
+  // The debug trace line of one index item.
+  static void TraceIndexItem(CPDPduIntp& item);
   unsigned long ParserCacheIndexCallBack(CQVXCacheIndexRecord& record, long fileId);
   bool OnCacheIndexDataEnd();
 

@@ -156,8 +156,10 @@ int CQVXQaListBox::HandleCmd() {
       UpdateWnd(1);
       break;
     case QVX_PFW_CC_CMD_JUMP:
-      // Built once from the first item, in either direction.
-      RemoveAllListItems();
+      // Rows are built again from the first item only when the jump went
+      // back past what they show; going forward only what came due is
+      // applied (as a play would): rebuilding every row of a long meeting
+      // made each jump cost as much as the whole list.
       UpdateWnd(1);
       break;
     case QVX_PFW_CC_CMD_CLEAR:

@@ -52,6 +52,7 @@ TEST(TraceFrontTest, WithoutTheBundleEveryCallAnswersMinusOne) {
   for (const FrontCall& c : kCalls) EXPECT_EQ(c.call(), -1) << c.what;
   // Nothing takes a trace, so callers need not format one.
   for (int level : {1, 2, 4, 8}) EXPECT_FALSE(tndtra_trace_enabled(level)) << level;
+  for (int level : {1, 2, 4, 8}) EXPECT_FALSE(tndtra_trace_taken(level)) << level;
 
   TempFolder empty;
   EXPECT_FALSE(tndtra_rebind_for_testing(empty.path()));
@@ -80,6 +81,17 @@ TEST(TraceFrontTest, ForwardsEveryLevelToTheBundle) {
 
   for (const FrontCall& c : kCalls) EXPECT_EQ(c.call(), c.bound_result) << c.what;
   EXPECT_EQ(GetTraceLevel(), 0);
+  // The bundle refused the debug records: callers need format no more of
+  // them, while every other level is still taken (and the front is still
+  // bound for every level).
+  EXPECT_FALSE(tndtra_trace_taken(1));
+  for (int level : {2, 4, 8}) EXPECT_TRUE(tndtra_trace_taken(level)) << level;
+  for (int level : {1, 2, 4, 8}) EXPECT_TRUE(tndtra_trace_enabled(level)) << level;
+  // Bound again, the front asks the bundle afresh.
+  ASSERT_TRUE(tndtra_rebind_for_testing(TNDTRACE_TEST_APP_DIR));
+  EXPECT_TRUE(tndtra_trace_taken(1));
+  EXPECT_EQ(TNDTRACERAW(1, "QVX2 Player", nullptr, "raw debug"), 0);
+  EXPECT_FALSE(tndtra_trace_taken(1));
 
   const std::vector<std::string> files = ListFolder(folder.path());
   ASSERT_EQ(files.size(), 1u);

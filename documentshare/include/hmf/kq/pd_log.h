@@ -17,6 +17,9 @@ class PDLog {
   static void DebugWarn(const wchar_t* format, ...);   // warning (4)
   static void DebugError(const wchar_t* format, ...);  // error (8)
   static void TraceInfo(const wchar_t* format, ...);   // debug (1)
+  // False when a TraceInfo message would go nowhere: what only it needs
+  // need not be worked out.
+  static bool TakesTraceInfo();
   static void SaveDebugInfo(const wchar_t* text);
   static void SaveDebugInfoT(const wchar_t* format, ...);
   static void DumpMem(const wchar_t* /*title*/, const void* /*data*/, int /*length*/) {}

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
+#include "outside/playercontract/trace_front_testing.h"
 #include "platform/base/notification_center.h"
 
 namespace {
@@ -629,6 +635,45 @@ TEST_F(PlaybackAdapter, IndexRecordsBecomeNumberedInterpreters) {
   Send(6, 1001, cut);
   EXPECT_EQ(player.intps.size(), 2u);
 }
+
+#ifdef DOC_SHARE_FAKE_APP_DIR
+// Each index item is traced at debug level while a trace takes debug
+// records, and not once the bundle has refused one.
+TEST_F(PlaybackAdapter, IndexItemsAreTracedOnlyForATraceThatTakesThem) {
+  const std::string trace_file = ::testing::TempDir() + "pd_qvx_app_index_traces.txt";
+  std::remove(trace_file.c_str());
+  ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", trace_file.c_str(), 1), 0);
+  ASSERT_TRUE(tndtra_rebind_for_testing(DOC_SHARE_FAKE_APP_DIR));
+  const auto send_index = [&](uint32_t t) {
+    CQVXIndexRecord r;
+    r.m_nTime = t;
+    r.m_oPayLoad.m_nType = 3;
+    r.m_oPayLoad.m_nEventType = 11;
+    r.m_oPayLoad.m_nDocID = 0x10000;
+    r.m_oPayLoad.m_nPageID = 2;
+    Send(6, 1001, InitBlock(3, 1, false, Written([&](CPDArchive& ar) { r.SerializeTo(ar); })));
+  };
+  const auto traces = [&] {
+    std::ifstream in(trace_file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  send_index(100);
+  EXPECT_NE(traces().find("1|PD|(Qvx2) time = 100, pdu type = "), std::string::npos) << traces();
+  // The stand-in refuses every record without its file, as the bundle
+  // refuses debug records outside debug mode.
+  unsetenv("KQUTIL_TRACE_FILE");
+  PDLog::TraceInfo(L"refused");
+  ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", trace_file.c_str(), 1), 0);
+  send_index(200);
+  EXPECT_EQ(traces().find("time = 200"), std::string::npos) << traces();
+  EXPECT_EQ(player.intps.size(), 2u);
+  tndtra_unbind_for_testing();
+  unsetenv("KQUTIL_TRACE_FILE");
+  std::remove(trace_file.c_str());
+}
+#endif
 
 TEST_F(PlaybackAdapter, TheRosterGivesTheStopTime) {
   CPSESendUserPDU roster(2);

@@ -174,6 +174,36 @@ TEST(QaListPlay, AfterAJumpThePlayAppliesOnlyWhatComesDue) {
   }
 }
 
+// Jumps forward apply only the items that came due since the last jump,
+// back past the rows shown they build again; either way the rows are those
+// of a straight play to the same time, edits and deletions included.
+TEST(QaListPlay, JumpsForwardApplyOnlyWhatCameDue) {
+  const auto fill = [](CQVXQaListBox& list) {
+    Fill(list);
+    list.AddItem(A(103, 3, 62000, QA_OP_EDIT_ANSWER, "edited"));
+    list.AddItem(Q(5, 63000, QA_OP_DELETE_QUESTION));
+    list.AddItem(A(107, 7, 64000, QA_OP_DELETE_ANSWER));
+    list.AddItem(E(65000, "ended"));
+  };
+  struct Step {
+    uint32_t to;
+    bool rebuilds;
+  } steps[] = {{10000, false}, {10000, false}, {44000, false}, {61500, false}, {66000, false},
+               {30000, true},  {62500, false}, {5000, true},   {66000, false}};
+  CountingList jumped;
+  fill(jumped);
+  for (const Step& s : steps) {
+    CQVXQaListBox straight;
+    fill(straight);
+    Send(straight, QVX_PFW_CC_CMD_PLAY, 0);
+    PlayOn(straight, 20, s.to);
+    const int clears = jumped.clears;
+    Send(jumped, QVX_PFW_CC_CMD_JUMP, s.to);
+    EXPECT_EQ(RowsOf(jumped), RowsOf(straight)) << s.to;
+    EXPECT_EQ(jumped.clears > clears, s.rebuilds) << s.to;
+  }
+}
+
 TEST_F(QaListTest, ItemsOfOneTimeWaitForTheWindowToPass) {
   list_.AddItem(Q(1, 1000));
   list_.AddItem(Q(2, 1000));
