@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/outside/qvxpfw/generated_meeting.h"
 #include "outside/qvxpfw/player.h"
 #include "platform/base/paths.h"
@@ -437,12 +438,7 @@ void BM_JumpToTheEndAlternating(benchmark::State& state) {
       break;
     }
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  const double four = median(fours), one = median(ones);
+  const double four = qvxbench::Median(fours), one = qvxbench::Median(ones);
   state.counters["ratio"] = one > 0 ? four / one : 0;
   state.counters["four_hours_ms"] = four;
   state.counters["one_hour_ms"] = one;
