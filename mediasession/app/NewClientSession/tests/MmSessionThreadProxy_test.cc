@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -671,6 +673,28 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
   Finish(r);
 }
 
+// A step threads wait for, told when it is reached; a wait gives up only
+// after 120 s, which only a hang reaches.
+class Step {
+ public:
+  void Reach(int aStep) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      step_ = aStep;
+    }
+    cv_.notify_all();
+  }
+  bool WaitFor(int aStep) {
+    std::unique_lock<std::mutex> lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(120), [&] { return step_ == aStep; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int step_ = 0;
+};
+
 // Sends made while the send thread is busy wait together: they still go
 // out in the order they were made, each with its own bytes, past a send
 // too long to wait with the short ones, and each answers the result of
@@ -682,15 +706,14 @@ TEST_F(SessionProxy, SendsWaitingTogetherKeepTheirOrder) {
   IMmClientSession* p = r.p;
   proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
-  std::atomic<bool> busy{false}, release{false};
+  Step busy, release;
   ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
   ASSERT_NE(send, nullptr);
   send->GetEventQueue()->PostEvent(new FnEvent([&] {
-    busy = true;
-    for (int i = 0; i < 600000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    busy.Reach(1);
+    release.WaitFor(1);
   }));
-  for (int i = 0; i < 600000 && !busy.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  ASSERT_TRUE(busy.load());
+  ASSERT_TRUE(busy.WaitFor(1));
   // Lengths: runs of short sends, one too long between them, the longest
   // short ones and the shortest long one.
   std::vector<std::size_t> lengths;
@@ -709,7 +732,7 @@ TEST_F(SessionProxy, SendsWaitingTogetherKeepTheirOrder) {
     EXPECT_EQ(res, 0) << i;
     buf.assign(buf.size(), '#');
   }
-  release = true;
+  release.Reach(1);
   std::vector<std::string> sent;
   OnThread(kSend, [&] { sent = wire->sent; });
   ASSERT_EQ(sent.size(), payloads.size());
@@ -731,33 +754,32 @@ TEST_F(SessionProxy, SendsOfThreadsTakingTurnsKeepTheTurnsOrder) {
   IMmClientSession* p = r.p;
   proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
-  std::atomic<bool> busy{false}, release{false};
+  Step busy, release;
   ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
   ASSERT_NE(send, nullptr);
   send->GetEventQueue()->PostEvent(new FnEvent([&] {
-    busy = true;
-    for (int i = 0; i < 600000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    busy.Reach(1);
+    release.WaitFor(1);
   }));
-  for (int i = 0; i < 600000 && !busy.load(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  ASSERT_TRUE(busy.load());
+  ASSERT_TRUE(busy.WaitFor(1));
   // Turn k belongs to thread k % 2 and sends two packets marked with k.
   constexpr int kTurns = 12;
-  std::atomic<int> turn{0};
+  Step turn;
   auto taker = [&](int aSide) {
     for (int k = aSide; k < kTurns; k += 2) {
-      for (int i = 0; i < 600000 && turn.load() != k; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      EXPECT_TRUE(turn.WaitFor(k)) << "turn " << k;
       for (int n = 0; n < 2; ++n) {
         std::string bytes(100, static_cast<char>('a' + k));
         p->SendDataNew(CMmSID(5), 1, 200, 0, 0, static_cast<unsigned int>(bytes.size()),
                        reinterpret_cast<unsigned char*>(bytes.data()), 0, 0, 0);
       }
-      turn = k + 1;
+      turn.Reach(k + 1);
     }
   };
   std::thread other(taker, 1);
   taker(0);
   other.join();
-  release = true;
+  release.Reach(1);
   std::vector<std::string> sent;
   OnThread(kSend, [&] { sent = wire->sent; });
   ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * kTurns));
