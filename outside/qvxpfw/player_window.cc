@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -201,8 +202,8 @@ class PlayerWindow::PanelView : public platform::ui::View {
   std::string note_;
   platform::ui::View* body_ = nullptr;
   mutable platform::ui::StyledTextView* text_ = nullptr;
-  mutable uint64_t text_generation_ = 0;
-  mutable bool text_found_ = false;
+  // The tree's count when text_ was found; none yet: a count never reached.
+  mutable uint64_t text_generation_ = UINT64_MAX;
   double content_aspect_ = 0;
 
   // The first text view in its body, found again only after a view tree
@@ -210,10 +211,9 @@ class PlayerWindow::PanelView : public platform::ui::View {
   // view's type).
   platform::ui::StyledTextView* Text() const {
     const uint64_t generation = platform::ui::ViewTreeGeneration();
-    if (!text_found_ || text_generation_ != generation) {
+    if (text_generation_ != generation) {
       text_ = FindText(body_);
       text_generation_ = generation;
-      text_found_ = true;
     }
     return text_;
   }
