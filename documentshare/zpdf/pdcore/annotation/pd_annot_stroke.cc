@@ -66,19 +66,45 @@ void CPDAnnotStroke::SetPoints(const PDPointArray& points) {
   CalcBoundRect(m_bound);
 }
 
+namespace {
+// The box of n >= 1 points. Eight lanes take four points' x,y pairs as
+// they lie, so the loop vectorises without separating x from y (min and
+// max of 32-bit lanes are single instructions with AVX2).
+__attribute__((target_clones("avx2", "default"))) tagPDRect PointsBox(const tagPDPoint* p, int n) {
+  int32_t lo[8], hi[8];
+  for (int j = 0; j < 8; j += 2) {
+    lo[j] = hi[j] = p[0].x;
+    lo[j + 1] = hi[j + 1] = p[0].y;
+  }
+  int i = 1;
+  for (; i + 4 <= n; i += 4) {
+    for (int j = 0; j < 4; ++j) {
+      lo[2 * j] = std::min(lo[2 * j], p[i + j].x);
+      hi[2 * j] = std::max(hi[2 * j], p[i + j].x);
+      lo[2 * j + 1] = std::min(lo[2 * j + 1], p[i + j].y);
+      hi[2 * j + 1] = std::max(hi[2 * j + 1], p[i + j].y);
+    }
+  }
+  for (; i < n; ++i) {
+    lo[0] = std::min(lo[0], p[i].x);
+    hi[0] = std::max(hi[0], p[i].x);
+    lo[1] = std::min(lo[1], p[i].y);
+    hi[1] = std::max(hi[1], p[i].y);
+  }
+  for (int j = 2; j < 8; j += 2) {
+    lo[0] = std::min(lo[0], lo[j]);
+    hi[0] = std::max(hi[0], hi[j]);
+    lo[1] = std::min(lo[1], lo[j + 1]);
+    hi[1] = std::max(hi[1], hi[j + 1]);
+  }
+  return {lo[0], lo[1], hi[0], hi[1]};
+}
+}  // namespace
+
 void CPDAnnotStroke::CalcBoundRect(tagPDRect& rect) {
   const int n = m_points.GetCount();
   if (m_rec.pointCount < 2 || n < 2) return;
-  const tagPDPoint* p = m_points.GetHead();
-  // Branch-free, so the loop vectorises on long strokes.
-  int32_t left = p[0].x, top = p[0].y, right = p[0].x, bottom = p[0].y;
-  for (int i = 1; i < n; ++i) {
-    left = std::min(left, p[i].x);
-    right = std::max(right, p[i].x);
-    top = std::min(top, p[i].y);
-    bottom = std::max(bottom, p[i].y);
-  }
-  rect = {left, top, right, bottom};
+  rect = PointsBox(m_points.GetHead(), n);
 }
 
 void CPDAnnotStroke::GetBound(tagPDRect& rect) {

@@ -214,6 +214,28 @@ TEST_F(PDAnnotRecordTest, StrokeFromAFileReadsLikeFromMemory) {
   EXPECT_EQ(Write(pen, PDSER_CURRENT), record);
 }
 
+// The box is taken four points at a time: the extremes are put at every
+// position of strokes of 2 to 13 points, so each lane and the tail count.
+TEST_F(PDAnnotRecordTest, AStrokesBoxHoldsItsExtremesWhereverTheyLie) {
+  for (int n = 2; n <= 13; ++n) {
+    for (int k = 0; k < n; ++k) {
+      PDPointArray pts;
+      for (int i = 0; i < n; ++i) pts.Add({3, 4}, 0);
+      pts.SetAt(k, {-5, 7});
+      pts.SetAt((k + 1) % n, {9, -3});
+      CPDAnnotFreeHand pen;
+      pen.SetPDDocument(&doc);
+      pen.SetPDAnnotFreeHandStru({0, 28, 0, 0, 0, static_cast<uint32_t>(n)});
+      pen.SetPDAnnotFreeHandData(pts);
+      const tagPDRect& b = pen.GetCachedBound();
+      EXPECT_EQ(b.left, -5) << n << " points, first extreme at " << k;
+      EXPECT_EQ(b.top, -3) << n << " points, first extreme at " << k;
+      EXPECT_EQ(b.right, 9) << n << " points, first extreme at " << k;
+      EXPECT_EQ(b.bottom, 7) << n << " points, first extreme at " << k;
+    }
+  }
+}
+
 TEST_F(PDAnnotRecordTest, CurrentRecordEndingAfterItsCoreKeepsTheNodeID) {
   CPDAnnotLine line;
   line.SetPDDocument(&doc);
