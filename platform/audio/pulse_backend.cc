@@ -158,6 +158,12 @@ class PulseUnit : public AudioUnit {
     // sound is heard about 75 ms after it is rendered (30 ms with two
     // blocks), within what a viewer takes for lip sync: a voice later than
     // its picture goes unnoticed up to about 125 ms.
+    // The request (minreq), not the length kept queued, sets how often the
+    // thread wakes: the server asks as soon as that much room is free, so a
+    // longer queue alone wakes it as often. Nor can the request grow past
+    // what the voices' engine holds of a talkspurt when it starts to play
+    // it (60 ms): a request of eight blocks takes more than is there, and
+    // the engine conceals what is missing.
     pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
                         input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
     // Playback keeps the server's timing at hand (updated at most every
