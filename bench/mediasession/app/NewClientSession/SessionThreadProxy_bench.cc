@@ -3,12 +3,12 @@
 // an empty event posted to the main queue; and a 1,200-byte media send
 // queued to the send thread and run there on a ready session, beside the
 // same send made directly. Each runs in batches of 64 and of 4,096 items
-// (the goals' size: they are throughputs); a time is a batch's.
+// (the goals' size: they are throughputs); a time is a batch's, in real
+// time, and at 4,096 also in the process's CPU time, which counts the work
+// on every thread the batch passes and none of the waits for a core.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "bench/mediasession/app/NewClientSession/null_transport.h"
@@ -31,15 +31,13 @@ constexpr int kTask = 2000, kForward = 2002, kSend = 2006;
 using thread_testing::FnEvent;
 using thread_testing::OnThread;
 
-// Between rounds the main thread gives way: the thread it waits for may
-// share its CPU, and under a first-in first-out real-time policy, which
-// has no time slices, a spinning main thread would keep it off that CPU.
-void PumpUntil(const std::function<bool()>& done) {
-  while (true) {
-    platform::RunLoop::Current().RunUntilIdle();
-    if (done()) return;
-    std::this_thread::yield();
-  }
+// The main thread sleeps in its loop until the batch's last event has run
+// there and stopped it, so its wait costs no CPU: the process's CPU time
+// is the work of the threads the batch went through, whatever else the
+// machine runs. (A loop polling with yield would count its own turns.)
+void RunUntilStopped() { platform::RunLoop::Current().Run(); }
+void StopAt(int count, int target) {
+  if (count == target) platform::RunLoop::Current().Stop();
 }
 
 // A proxy is deleted behind what it queued: its sends, then its callbacks
@@ -57,8 +55,9 @@ void SettleProxies() {
 
 class StatusSink final : public session_testing::Sink {
  public:
-  void OnSessionStatus(CMmSID, unsigned int) override { ++count; }
+  void OnSessionStatus(CMmSID, unsigned int) override { StopAt(++count, target); }
   int count = 0;
+  int target = -1;
 };
 
 void BM_EmptyMainEvent(benchmark::State& state) {
@@ -68,13 +67,14 @@ void BM_EmptyMainEvent(benchmark::State& state) {
   const int kBatch = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const int target = ran + kBatch;
-    for (int i = 0; i < kBatch; ++i) main->PostEvent(new FnEvent([&ran] { ++ran; }), 1);
-    PumpUntil([&] { return ran == target; });
+    for (int i = 0; i < kBatch; ++i) main->PostEvent(new FnEvent([&ran, target] { StopAt(++ran, target); }), 1);
+    RunUntilStopped();
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_EmptyMainEvent)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_EmptyMainEvent)->Arg(4096)->MeasureProcessCPUTime();
 
 void BM_RelayedSessionStatus(benchmark::State& state) {
   set_external_trace_mask(-1);
@@ -85,9 +85,9 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   auto* face = static_cast<IMmClientSessionSink*>(static_cast<_NEWCS_::CMmSessionThreadProxy*>(p));
   const int kBatch = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const int target = sink.count + kBatch;
+    sink.target = sink.count + kBatch;
     for (int i = 0; i < kBatch; ++i) face->OnSessionStatus(CMmSID(1), 55005);
-    PumpUntil([&] { return sink.count == target; });
+    RunUntilStopped();
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   MMDestroyClientSession(8, &p);
@@ -95,6 +95,7 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_RelayedSessionStatus)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_RelayedSessionStatus)->Arg(4096)->MeasureProcessCPUTime();
 
 constexpr unsigned int kPacket = 1200;
 
@@ -122,6 +123,7 @@ void BM_DirectSend(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_DirectSend)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_DirectSend)->Arg(4096)->MeasureProcessCPUTime();
 
 // The proxy's manager is ours, made on the task thread before the proxy
 // starts its session there.
@@ -157,5 +159,6 @@ void BM_ProxiedSend(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_ProxiedSend)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_ProxiedSend)->Arg(4096)->MeasureProcessCPUTime();
 
 }  // namespace
