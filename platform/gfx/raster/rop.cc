@@ -3,9 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <utility>
 
 namespace platform::gfx::raster {
@@ -51,32 +48,9 @@ template <unsigned R>
 void Row(uint32_t* dest, const uint32_t* source, const uint32_t* pattern, size_t n, uint32_t set_bits) {
   constexpr bool uses_p = (R >> 4) != (R & 15);
   constexpr bool uses_s = ((R >> 2) & 0x33) != (R & 0x33);
-  constexpr bool uses_d = ((R >> 1) & 0x55) != (R & 0x55);
-#if defined(__SSE2__)
-  // A long row made from the source without reading the destination is
-  // written past the cache: no read of the old pixels, no eviction of the
-  // operands. (Rows from the small tiled pattern alone are faster through
-  // the cache.)
-  if constexpr (!uses_d && uses_s) {
-    if (n >= 1024) {
-      size_t i = 0;
-      for (; i < n && (reinterpret_cast<uintptr_t>(dest + i) & 15); ++i)
-        dest[i] = Eval<R>(uses_p ? pattern[i] : 0u, uses_s ? source[i] : 0u, 0u) | set_bits;
-      using V4 = uint32_t __attribute__((vector_size(16)));
-      const V4 set = {set_bits, set_bits, set_bits, set_bits};
-      for (; i + 4 <= n; i += 4) {
-        V4 pv{}, sv{};
-        if constexpr (uses_p) std::memcpy(&pv, pattern + i, 16);
-        if constexpr (uses_s) std::memcpy(&sv, source + i, 16);
-        const V4 r = Eval<R, V4>(pv, sv, V4{}) | set;
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dest + i), reinterpret_cast<const __m128i&>(r));
-      }
-      for (; i < n; ++i) dest[i] = Eval<R>(uses_p ? pattern[i] : 0u, uses_s ? source[i] : 0u, 0u) | set_bits;
-      _mm_sfence();
-      return;
-    }
-  }
-#endif
+  // The stores go through the cache, as the C library's copy makes them at
+  // a screen's sizes: streamed past it, a screen copy whose bitmaps the
+  // cache holds waited on memory, at half the speed of that copy.
   for (size_t i = 0; i < n; ++i) {
     const uint32_t p = uses_p ? pattern[i] : 0;
     const uint32_t s = uses_s ? source[i] : 0;
