@@ -74,6 +74,7 @@ void BM_PlayIntoMovieView(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_PlayIntoMovieView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayIntoMovieView)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_FFmpegDecodeAndScale(benchmark::State& state) {
   Clip();
