@@ -9,9 +9,9 @@
 // an uncover run and page copies in turns within one run.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "bench/median.h"
@@ -147,27 +147,30 @@ void BM_PageImageCopy(benchmark::State& state) {
 }
 
 // One run of the transition and a batch of page copies in turns, order
-// swapped each turn; the median of the run's time over one copy's. The pair
-// rows take the two from runs seconds apart, while a busy machine's load
+// swapped each turn; the median of the run's CPU time over one copy's. The
+// pair rows take the two from runs seconds apart, while a busy machine's load
 // changes between them.
 void BM_UncoverAndPageCopyAlternating(benchmark::State& state) {
   const double steps = static_cast<double>(state.range(1));
   TransitRig rig(static_cast<unsigned short>(state.range(0)), steps);
   PageCopy copy;
   constexpr int kCopies = 16;
-  using Clock = std::chrono::steady_clock;
-  const auto ms = [](Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  // Both turns run on this thread alone, so each is timed by its CPU clock:
+  // on a busy machine the waits for a core fall unevenly on the two turns.
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
   const auto transit = [&] {
-    const Clock::time_point start = Clock::now();
+    const double start = now();
     benchmark::DoNotOptimize(rig.Run());
-    return ms(start);
+    return now() - start;
   };
   const auto copies = [&] {
-    const Clock::time_point start = Clock::now();
+    const double start = now();
     for (int i = 0; i < kCopies; ++i) copy.Run();
-    return ms(start) / kCopies;
+    return (now() - start) / kCopies;
   };
   std::vector<double> runs, copied, ratios;
   for (auto _ : state) {
