@@ -17,9 +17,10 @@ struct PictureMovie : moviekit_testing::FakeMovie {
     auto p = std::make_shared<platform::media::MoviePicture>();
     p->width = 40;
     p->height = 20;
-    p->words.assign(800, 0xFF00FF00u);
+    p->words.assign(words, 0xFF00FF00u);
     return p;
   }
+  size_t words = 800;
 };
 
 TEST(MovieViewTest, ThePictureKeepsItsAspectCentredOrFillsTheView) {
@@ -66,6 +67,18 @@ TEST(MovieViewTest, ThePictureIsCentredOnTheLongerSideOfItsSpace) {
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].rect, c.picture) << c.space.width() << " x " << c.space.height();
   }
+}
+
+// The view draws from the picture's own words: a picture holding fewer
+// words than its sides say is not drawn (it would be read past its end).
+TEST(MovieViewTest, APictureShortOfItsWordsIsNotDrawn) {
+  PictureMovie movie;
+  movie.words = 799;
+  platform::media::MovieView view(Rect(0, 0, 100, 100));
+  view.setMovie(&movie);
+  RecordingContext rec;
+  view.Draw(rec, view.bounds());
+  EXPECT_TRUE(rec.OpsOfKind(RecordingContext::OpKind::kDrawImage).empty());
 }
 
 }  // namespace

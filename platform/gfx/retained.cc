@@ -97,6 +97,29 @@ RetainedImage RetainedImage::FromWords(const uint32_t* words, int width, int hei
   return r;
 }
 
+RetainedImage RetainedImage::Borrowing(std::shared_ptr<const void> owner, const uint32_t* words, int width,
+                                       int height, size_t stride_words, bool opaque) {
+  RetainedImage r;
+  if (!words || !owner || width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide ||
+      stride_words < size_t(width) || stride_words > size_t(INT32_MAX / 4))
+    return r;
+  // Cairo only reads a surface drawn as a source; the words stay as they are.
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(words)),
+      opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, int(stride_words * 4));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return r;
+  }
+  auto impl = std::make_shared<Impl>();
+  impl->surface = s;
+  impl->owner = std::move(owner);
+  r.impl_ = std::move(impl);
+  r.width_ = width;
+  r.height_ = height;
+  return r;
+}
+
 namespace {
 
 // One FreeType library for the process; faces are made and drawn on the

@@ -37,6 +37,11 @@ class RetainedImage {
   // copy, no conversion. Empty for sides outside 1..Image::kMaxSide.
   static RetainedImage FromWords(const uint32_t* words, int width, int height,
                                  size_t stride_words);
+  // The same words without a copy: the image reads them while it lives and
+  // keeps owner alive for them, so they must not change. Opaque words
+  // (every alpha byte 0xFF, or ignored) draw as a copy instead of a blend.
+  static RetainedImage Borrowing(std::shared_ptr<const void> owner, const uint32_t* words, int width,
+                                 int height, size_t stride_words, bool opaque);
   // Transparent, without copying anything in; empty for sides outside
   // 1..Image::kMaxSide.
   static RetainedImage Blank(int width, int height);

@@ -17,6 +17,7 @@ FT_Library SharedFreeTypeLibrary();
 struct RetainedImage::Impl {
   cairo_surface_t* surface = nullptr;  // ARGB32, owned
   Image pixels;                        // the surface's pixels when taken over from an image
+  std::shared_ptr<const void> owner;   // holds the surface's pixels when they are borrowed
   ~Impl() { cairo_surface_destroy(surface); }
 };
 

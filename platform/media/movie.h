@@ -29,7 +29,7 @@ namespace platform::media {
 
 class Movie;
 
-// A decoded picture as native words 0xAARRGGBB, rows from the top.
+// A decoded picture as native words 0xFFRRGGBB (opaque), rows from the top.
 struct MoviePicture {
   int width = 0;
   int height = 0;

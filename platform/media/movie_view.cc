@@ -14,11 +14,15 @@ void MovieView::setMovie(Movie* movie) {
 void MovieView::Draw(gfx::Context& context, const gfx::Rect&) {
   if (movie_ == nullptr || !movie_->hasVideo()) return;
   std::shared_ptr<const MoviePicture> picture = movie_->currentNativePicture();
-  if (!picture || picture->width <= 0 || picture->height <= 0) return;
+  if (!picture || picture->width <= 0 || picture->height <= 0 ||
+      picture->words.size() < size_t(picture->width) * size_t(picture->height))
+    return;
   if (picture != shown_) {
     if (hook_) hook_(*picture);
-    retained_ = gfx::RetainedImage::FromWords(picture->words.data(), picture->width, picture->height,
-                                              size_t(picture->width));
+    // The decoded picture is shared and never changed again: drawn from
+    // where it lies, opaque, so a draw at its own size is one copy.
+    retained_ = gfx::RetainedImage::Borrowing(picture, picture->words.data(), picture->width, picture->height,
+                                              size_t(picture->width), true);
     shown_ = std::move(picture);
   }
   if (retained_.empty()) return;
