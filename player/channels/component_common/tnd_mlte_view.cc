@@ -435,7 +435,10 @@ void TndMLTEView::AdaptToSuperFrameSize(const PPx::CGRect& old_super_frame,
   const PPx::QDRect r = ToQDRect(superview() ? superview()->ConvertRectToWindow(frame()) : frame());
   YASTControlCalculateBounds(&r);
   ApplyEngineFrame();
-  if (window()) window()->content_view().SetNeedsDisplay();
+  // Its own area: where its frame moved from, the frame change asked
+  // for already. The whole window here made every relayout of the
+  // player's panels (a side panel's text growing) redraw every channel.
+  SetNeedsDisplay();
 }
 
 OSStatus TndMLTEView::HandleMosueClick(PPx::EventRef) { return PPx::eventNotHandledErr; }

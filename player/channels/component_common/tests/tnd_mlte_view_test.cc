@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/kqppx/window.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/clipboard.h"
@@ -574,6 +575,38 @@ TEST_F(MlteTest, FollowsItsSuperViewAndDrawsTheRuns) {
   }
   EXPECT_TRUE(saw_header);
   EXPECT_TRUE(saw_link);
+}
+
+// A change of the superview's size redraws what the text view covered
+// and covers, not the window; drawing only that gives the whole drawing.
+TEST_F(MlteTest, FollowingItsSuperViewRedrawsOnlyItsArea) {
+  view_->SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
+  platform::ui::Window& window = *window_->GetSysWindow();
+  const platform::gfx::Rect whole(0, 0, 300, 200);
+  platform::gfx::BitmapContext screen(300, 200, platform::gfx::BitmapContext::Origin::kTopLeft);
+  struct Step {
+    PPx::CGRect host;       // the superview's new frame
+    platform::gfx::Rect within;  // where the redraw must stay
+  } steps[] = {
+      {{20, 30, 150, 100}, {0, 0, 300, 200}},  // from the whole window
+      {{20, 30, 120, 80}, {20, 30, 150, 100}},
+      {{20, 30, 150, 100}, {20, 30, 150, 100}},
+      {{20, 30, 150, 140}, {20, 30, 150, 140}},
+  };
+  Append("Bob \n", 1, {0x2100, 0x4500, 0x6B00});
+  FillLines(20);
+  window.DisplayInto(screen, whole);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.host.width() << "x" << step.host.height());
+    host_.SetFrame(step.host);
+    const platform::gfx::Rect dirty = window.dirty_rect();
+    ASSERT_FALSE(dirty.IsEmpty());
+    EXPECT_EQ(dirty.Union(step.within), step.within);
+    window.DisplayInto(screen, dirty);
+    platform::gfx::BitmapContext fresh(300, 200, platform::gfx::BitmapContext::Origin::kTopLeft);
+    window.DisplayInto(fresh, whole);
+    EXPECT_TRUE(screen.PremultipliedRgba() == fresh.PremultipliedRgba());
+  }
 }
 
 TEST_F(MlteTest, PixelsShowColouredTextOnWhite) {
