@@ -16,7 +16,8 @@
 // BM_JumpToTheEnd: a jump to the end of a meeting with the document and a
 // voice, one hour or four, until it is drawn (goals: under 100 ms for four
 // hours, and four hours within 1.3x of one); BM_JumpToTheEndAlternating
-// times the two meetings' jumps in turns within one run.
+// times the two meetings' jumps in turns within one run, by the CPU time of
+// the thread that does the whole jump.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -31,6 +32,7 @@
 
 #include "bench/median.h"
 #include "bench/outside/qvxpfw/generated_meeting.h"
+#include "bench/thread_cpu.h"
 #include "outside/qvxpfw/player.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
@@ -394,6 +396,12 @@ BENCHMARK(BM_JumpToTheEnd)->ArgName("minutes")->Arg(60)->Arg(240)->Unit(benchmar
 // seconds apart, while a busy machine's load changes between them. (The
 // document plug-in plays one meeting a process: the two cannot be loaded
 // side by side.)
+// A jump is timed by this thread's CPU time: the catch-up, the document's
+// rebuild and the drawing all run on it, handing nothing to another thread
+// (quiet, its real time is within a few per cent of that CPU time, the
+// process's other threads add about 0.1 ms a jump), so beside a load
+// of two processes a core the real time only adds the turns the scheduler
+// gave the load; the *_real_ms counters show those medians.
 void BM_JumpToTheEndAlternating(benchmark::State& state) {
   constexpr int kJumps = 4;
   std::string error;
@@ -403,7 +411,8 @@ void BM_JumpToTheEndAlternating(benchmark::State& state) {
     return;
   }
   // One meeting's timed jumps added to times; failure "" or what went wrong.
-  const auto jumps = [&](const std::string& script, std::vector<double>& times, std::string& failure) {
+  const auto jumps = [&](const std::string& script, std::vector<double>& times, std::vector<double>& reals,
+                         std::string& failure) {
     DocRig rig(false);
     std::string why;
     if (!rig.LoadScript(script, platform::ui::WindowBackendKind::kOffscreen, &why)) {
@@ -415,22 +424,24 @@ void BM_JumpToTheEndAlternating(benchmark::State& state) {
     for (int i = 0; i < kJumps && failure.empty(); ++i) {
       if (const char* e = jump.Back(); *e != 0) failure = e;
       const auto start = std::chrono::steady_clock::now();
+      const double cpu = qvxbench::ThreadCpuMs();
       if (const char* e = jump.ToTheEnd(); *e != 0 && failure.empty()) failure = e;
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(qvxbench::ThreadCpuMs() - cpu);
+      reals.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (const char* e = jump.Check(); *e != 0 && failure.empty()) failure = e;
     }
     if (failure.empty()) failure = rig.Failure();
   };
-  std::vector<double> fours, ones;
+  std::vector<double> fours, ones, fours_real, ones_real;
   bool first_four = true;
   for (auto _ : state) {
     std::string failure;
     if (first_four) {
-      jumps(scripts[0], fours, failure);
-      if (failure.empty()) jumps(scripts[1], ones, failure);
+      jumps(scripts[0], fours, fours_real, failure);
+      if (failure.empty()) jumps(scripts[1], ones, ones_real, failure);
     } else {
-      jumps(scripts[1], ones, failure);
-      if (failure.empty()) jumps(scripts[0], fours, failure);
+      jumps(scripts[1], ones, ones_real, failure);
+      if (failure.empty()) jumps(scripts[0], fours, fours_real, failure);
     }
     first_four = !first_four;
     if (!failure.empty()) {
@@ -442,6 +453,8 @@ void BM_JumpToTheEndAlternating(benchmark::State& state) {
   state.counters["ratio"] = one > 0 ? four / one : 0;
   state.counters["four_hours_ms"] = four;
   state.counters["one_hour_ms"] = one;
+  state.counters["four_hours_real_ms"] = qvxbench::Median(fours_real);
+  state.counters["one_hour_real_ms"] = qvxbench::Median(ones_real);
 }
 BENCHMARK(BM_JumpToTheEndAlternating)->Unit(benchmark::kMillisecond)->Iterations(6);
 

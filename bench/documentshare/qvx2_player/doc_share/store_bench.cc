@@ -5,7 +5,11 @@
 // memory afresh (a virtual machine giving freed memory back to its host),
 // the first pass of a process pays for it, so BM_StoreAndPlainAlternating
 // runs the two passes in turns, order swapped each pair, and reports the
-// median ratio.
+// median ratio. It times each pass by this thread's CPU time (most of it the
+// kernel's copying into and out of the page cache): neither pass ever waits
+// (no fsync; not one voluntary context switch in a pass, quiet or beside a
+// CPU load), so a pass's real time beside a load is its CPU time plus the
+// turns the scheduler gave the load, and the *_real_ms counters show those.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "bench/thread_cpu.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/zpdf/pdcore/model/pd_datablock.h"
 #include "platform/base/paths.h"
@@ -95,23 +100,27 @@ void BM_StoreAndPlainAlternating(benchmark::State& state) {
   std::vector<unsigned char> in(kBlockSize);
   const std::string folder = platform::paths::TemporaryItemsFolder();
   using Clock = std::chrono::steady_clock;
-  const auto timed = [](const auto& pass, const char*& error) {
+  // The pass's CPU time; its real time added to reals.
+  const auto timed = [](const auto& pass, std::vector<double>& reals, const char*& error) {
     const Clock::time_point start = Clock::now();
+    const double cpu = qvxbench::ThreadCpuMs();
     if (const char* e = pass(); *e != 0) error = e;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double spent = qvxbench::ThreadCpuMs() - cpu;
+    reals.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return spent;
   };
   const auto store = [&] { return StorePass(block); };
   const auto plain = [&] { return PlainPass(block, in, folder); };
-  std::vector<double> stored, plained, ratios;
+  std::vector<double> stored, plained, ratios, stored_real, plained_real;
   for (auto _ : state) {
     const char* error = "";
     double s = 0, p = 0;
     if (ratios.size() % 2 == 0) {
-      s = timed(store, error);
-      p = timed(plain, error);
+      s = timed(store, stored_real, error);
+      p = timed(plain, plained_real, error);
     } else {
-      p = timed(plain, error);
-      s = timed(store, error);
+      p = timed(plain, plained_real, error);
+      s = timed(store, stored_real, error);
     }
     if (*error != 0) {
       state.SkipWithError(error);
@@ -124,6 +133,8 @@ void BM_StoreAndPlainAlternating(benchmark::State& state) {
   state.counters["ratio"] = qvxbench::Median(ratios);
   state.counters["store_ms"] = qvxbench::Median(stored);
   state.counters["plain_ms"] = qvxbench::Median(plained);
+  state.counters["store_real_ms"] = qvxbench::Median(stored_real);
+  state.counters["plain_real_ms"] = qvxbench::Median(plained_real);
 }
 BENCHMARK(BM_StoreAndPlainAlternating)->Iterations(20)->Unit(benchmark::kMillisecond);
 
