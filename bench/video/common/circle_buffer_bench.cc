@@ -144,12 +144,14 @@ class Consumer {
     }
   }
 
+  // Each side's counts and flags on lines of their own: on shared lines
+  // every packet moved them between the cores a few times.
   CDirectArrayBase& ring_;
-  Gate stored_gate_;
-  Gate room_gate_;
-  std::atomic<bool> stop_{false};
-  std::atomic<uint64_t> stored_{0};
-  std::atomic<uint64_t> read_{0};
+  alignas(64) Gate stored_gate_;
+  alignas(64) Gate room_gate_;
+  alignas(64) std::atomic<uint64_t> stored_{0};
+  alignas(64) std::atomic<uint64_t> read_{0};
+  alignas(64) std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
