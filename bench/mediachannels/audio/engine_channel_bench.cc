@@ -167,10 +167,15 @@ void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
 BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both passes in turns within one run, each pair in the other order from
-// the last (play channels first, then the engine first), for the median of
-// the pairs' ratios: the two benchmarks above run seconds apart, and on a
-// busy machine what the other processes do between them swayed their ratio
-// far more than the play channels cost.
+// the last (play channels first, then the engine first): the two
+// benchmarks above run seconds apart, and on a busy machine what the other
+// processes do between them swayed their ratio far more than the play
+// channels cost. ratio compares the two roads' lower quartiles: beside a
+// CPU load of twice the cores, the passes of both roads fall in a band
+// near 1.5 ms and one near 5.5 ms, about every other pass in the slow one
+// whichever road it is (no page fault and hardly a switch in the timed
+// calls), so the pairs' median ratio (median_ratio) swung between 0.65
+// and 2.26 with where the slow passes fell.
 void BM_EightSlotsAndEngineAlternating(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   ReadingCost();
@@ -190,7 +195,9 @@ void BM_EightSlotsAndEngineAlternating(benchmark::State& state) {
     engine.push_back(e * 1e3);
     ratios.push_back(e > 0 ? p / e : 0);
   }
-  state.counters["ratio"] = qvxbench::Median(ratios);
+  const double engineQuartile = qvxbench::LowerQuartile(engine);
+  state.counters["ratio"] = engineQuartile > 0 ? qvxbench::LowerQuartile(slots) / engineQuartile : 0;
+  state.counters["median_ratio"] = qvxbench::Median(ratios);
   state.counters["slots_ms"] = qvxbench::Median(slots);
   state.counters["engine_ms"] = qvxbench::Median(engine);
 }

@@ -9,15 +9,21 @@
 // queue and draws. BM_PluginDecodeAndDraw runs the road that way, a thread
 // of its own (kept from run to run, as the session keeps its receive
 // thread) feeding the frames as fast as they decode while this thread
-// draws what is queued, and its real time gives the pictures per second
-// (the Unscaled run draws into a view 4 px larger than the picture, so the
-// picture is drawn as it is, without scaling). Its receive_us is the
-// receive thread's CPU time per picture.
+// draws what is queued (the Unscaled run draws into a view 4 px larger
+// than the picture, so the picture is drawn as it is, without scaling).
+// Each pass is timed by the CPU time of the busier of its two threads: on
+// a machine with a core for each, that thread sets the pace (the pass's
+// real time came within 2 % of it), and on a busy one real time would
+// count the threads' waits for a core and their hand-overs' waits for a
+// turn, the scheduler's doing, not the road's. The reference is timed by
+// its thread's CPU time alike. Its receive_us is the receive thread's CPU
+// time per picture, draw_us this thread's, real_ms a pass's real time.
 // BM_PluginDecodeAndDrawOneThread does both on one thread: the whole
 // road's CPU cost per picture, receive_us its decoding part.
 // BM_PluginAndReferenceAlternating times BM_PluginDecodeAndDraw's road and
-// BM_OpenH264DecodeAndConvert's in turns within one run, for a ratio of the
-// two that a noisy machine disturbs less than two separate runs.
+// BM_OpenH264DecodeAndConvert's in turns within one run, the same way, for
+// a ratio of the two that a noisy machine disturbs less than two separate
+// runs.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <wels/codec_api.h>
@@ -29,6 +35,7 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/median.h"
@@ -160,8 +167,15 @@ void DecodeAndConvert(ISVCDecoder& decoder, std::vector<uint8_t>& rgb) {
   }
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // OpenH264 with the conversion to the three-byte pixels the plug-in's
-// decoder hands out: the least the receive thread's part can cost.
+// decoder hands out: the least the receive thread's part can cost. Timed
+// by this thread's CPU time, as the plug-in's road is.
 void BM_OpenH264DecodeAndConvert(benchmark::State& state) {
   const auto& units = Stream();
   const Decoder decoder = OpenDecoder();
@@ -170,16 +184,14 @@ void BM_OpenH264DecodeAndConvert(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
-  for (auto _ : state) DecodeAndConvert(*decoder, rgb);
+  for (auto _ : state) {
+    const double start = ThreadCpuSeconds();
+    DecodeAndConvert(*decoder, rgb);
+    state.SetIterationTime(ThreadCpuSeconds() - start);
+  }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(units.size()));
 }
-BENCHMARK(BM_OpenH264DecodeAndConvert)->Unit(benchmark::kMillisecond);
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+BENCHMARK(BM_OpenH264DecodeAndConvert)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The road threaded as in the player. The receive thread lives as long as
 // the session, as the RTP session's does: each pass hands it the frames and
@@ -209,7 +221,9 @@ class ThreadedRoad {
   // queued it sleeps until the next picture is decoded, as the window's
   // loop sleeps until that task comes, not polling: a poll every 50 us
   // woke it some five times a picture.
-  void Pass() {
+  // Returns the CPU time of the busier thread in the pass.
+  double Pass() {
+    const double start = ThreadCpuSeconds();
     road_.play->WaitForKeyFrame(true);
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -236,12 +250,18 @@ class ThreadedRoad {
         decodedWake_.wait(lock, [&] { return decoded_ != seen || fed_ == runs_; });
       }
     }
+    lastDrawSeconds_ = ThreadCpuSeconds() - start;
+    drawSeconds_ += lastDrawSeconds_;
+    return std::max(lastDrawSeconds_, lastReceiveSeconds_);
   }
 
   int64_t draws() const { return draws_; }
   // The receive thread's CPU time in all passes and in the last one.
   double receiveSeconds() const { return receiveSeconds_; }
   double lastReceiveSeconds() const { return lastReceiveSeconds_; }
+  // This thread's, in the passes.
+  double drawSeconds() const { return drawSeconds_; }
+  double lastDrawSeconds() const { return lastDrawSeconds_; }
 
  private:
   void Receive() {
@@ -282,6 +302,8 @@ class ThreadedRoad {
   int64_t draws_ = 0;
   double receiveSeconds_ = 0;
   double lastReceiveSeconds_ = 0;
+  double drawSeconds_ = 0;
+  double lastDrawSeconds_ = 0;
 };
 
 void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
@@ -290,7 +312,13 @@ void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
     state.SkipWithError("no decoder bundle");
     return;
   }
-  for (auto _ : state) threaded.Pass();
+  using Clock = std::chrono::steady_clock;
+  double real = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    state.SetIterationTime(threaded.Pass());
+    real += std::chrono::duration<double>(Clock::now() - start).count();
+  }
   const size_t pictures = FramePackets().size();
   const double receiveSeconds = threaded.receiveSeconds();
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pictures));
@@ -299,19 +327,22 @@ void DecodeOnOneThreadDrawOnAnother(benchmark::State& state, Road& road) {
   // converting alone.
   state.counters["receive_us"] =
       benchmark::Counter(receiveSeconds * 1e6 / double(pictures), benchmark::Counter::kAvgIterations);
+  state.counters["draw_us"] =
+      benchmark::Counter(threaded.drawSeconds() * 1e6 / double(pictures), benchmark::Counter::kAvgIterations);
+  state.counters["real_ms"] = benchmark::Counter(real * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PluginDecodeAndDraw(benchmark::State& state) {
   Road road;
   DecodeOnOneThreadDrawOnAnother(state, road);
 }
-BENCHMARK(BM_PluginDecodeAndDraw)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginDecodeAndDraw)->MeasureProcessCPUTime()->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PluginDecodeAndDrawUnscaled(benchmark::State& state) {
   Road road(kW + 4, kH + 4);
   DecodeOnOneThreadDrawOnAnother(state, road);
 }
-BENCHMARK(BM_PluginDecodeAndDrawUnscaled)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginDecodeAndDrawUnscaled)->MeasureProcessCPUTime()->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PluginDecodeAndDrawOneThread(benchmark::State& state) {
   Road road;
@@ -340,9 +371,11 @@ BENCHMARK(BM_PluginDecodeAndDrawOneThread)->Unit(benchmark::kMillisecond);
 // The goal's two roads in one process, alternating: each iteration times a
 // pass of BM_PluginDecodeAndDraw's road and one of BM_OpenH264DecodeAndConvert's
 // (which goes first swaps every iteration), so a slow spell of a busy
-// machine falls on both alike. ratio is the median of the iterations' real
-// time ratios; plugin_ms and reference_ms are the medians of each, and
-// receive_ms that of the receive thread's CPU time in a pass.
+// machine falls on both alike. Each side is timed as above (the busier
+// thread's CPU time, the reference's thread's). ratio is the median of the
+// iterations' ratios; plugin_ms and reference_ms are the medians of each,
+// receive_ms and draw_ms those of the plug-in's two threads, and
+// real_ratio the median ratio of the passes' real times.
 void BM_PluginAndReferenceAlternating(benchmark::State& state) {
   Road road;
   ThreadedRoad threaded(road);
@@ -353,30 +386,42 @@ void BM_PluginAndReferenceAlternating(benchmark::State& state) {
   }
   std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
   using Clock = std::chrono::steady_clock;
+  // The pass's time as above (ms) and its real time (ms).
   auto timed = [](auto&& pass) {
     const Clock::time_point start = Clock::now();
-    pass();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = pass();
+    return std::pair<double, double>(cpu * 1e3,
+                                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   };
-  std::vector<double> plugin, reference, ratios, receive;
+  auto pluginPass = [&] { return threaded.Pass(); };
+  auto referencePass = [&] {
+    const double start = ThreadCpuSeconds();
+    DecodeAndConvert(*decoder, rgb);
+    return ThreadCpuSeconds() - start;
+  };
+  std::vector<double> plugin, reference, ratios, receive, draw, realRatios;
   for (auto _ : state) {
-    double p = 0, r = 0;
+    std::pair<double, double> p, r;
     if (plugin.size() % 2 == 0) {
-      p = timed([&] { threaded.Pass(); });
-      r = timed([&] { DecodeAndConvert(*decoder, rgb); });
+      p = timed(pluginPass);
+      r = timed(referencePass);
     } else {
-      r = timed([&] { DecodeAndConvert(*decoder, rgb); });
-      p = timed([&] { threaded.Pass(); });
+      r = timed(referencePass);
+      p = timed(pluginPass);
     }
-    plugin.push_back(p);
-    reference.push_back(r);
-    ratios.push_back(p / r);
+    plugin.push_back(p.first);
+    reference.push_back(r.first);
+    ratios.push_back(r.first > 0 ? p.first / r.first : 0);
+    realRatios.push_back(r.second > 0 ? p.second / r.second : 0);
     receive.push_back(threaded.lastReceiveSeconds() * 1e3);
+    draw.push_back(threaded.lastDrawSeconds() * 1e3);
   }
   state.counters["ratio"] = qvxbench::Median(ratios);
   state.counters["plugin_ms"] = qvxbench::Median(plugin);
   state.counters["reference_ms"] = qvxbench::Median(reference);
   state.counters["receive_ms"] = qvxbench::Median(receive);
+  state.counters["draw_ms"] = qvxbench::Median(draw);
+  state.counters["real_ratio"] = qvxbench::Median(realRatios);
 }
 BENCHMARK(BM_PluginAndReferenceAlternating)->Iterations(40)->Unit(benchmark::kMillisecond);
 
