@@ -5,6 +5,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -56,10 +57,44 @@ __attribute__((target("ssse3"))) void PackStreamSsse3(unsigned char* dst, const 
   }
   for (; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
 }
+
+// Sixty-four pixels a turn: each 64-byte block of the output gathers its
+// bytes from two neighbouring input blocks in one byte permute.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PackStreamVbmi(unsigned char* dst, const unsigned char* src,
+                                                                           size_t n) {
+  size_t i = 0;
+  for (; i < n && reinterpret_cast<uintptr_t>(dst + 3 * i) % 64 != 0; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
+  alignas(64) static const auto index = [] {
+    struct Table {
+      uint8_t b[3][64];
+    } t{};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 64; ++j) {
+        const int o = 64 * k + j;
+        t.b[k][j] = static_cast<uint8_t>(4 * (o / 3) + o % 3 - 64 * k);
+      }
+    return t;
+  }();
+  const __m512i i0 = _mm512_load_si512(index.b[0]);
+  const __m512i i1 = _mm512_load_si512(index.b[1]);
+  const __m512i i2 = _mm512_load_si512(index.b[2]);
+  for (; i + 64 <= n; i += 64) {
+    const unsigned char* in = src + 4 * i;
+    const __m512i a = _mm512_loadu_si512(in), b = _mm512_loadu_si512(in + 64);
+    const __m512i c = _mm512_loadu_si512(in + 128), d = _mm512_loadu_si512(in + 192);
+    unsigned char* out = dst + 3 * i;
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out), _mm512_permutex2var_epi8(a, i0, b));
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 64), _mm512_permutex2var_epi8(b, i1, c));
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 128), _mm512_permutex2var_epi8(c, i2, d));
+  }
+  for (; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
+}
 #endif
 
 void PackStream(unsigned char* dst, const unsigned char* src, size_t n) {
 #if defined(__SSE2__)
+  static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  if (vbmi) return PackStreamVbmi(dst, src, n);
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
   if (ssse3) return PackStreamSsse3(dst, src, n);
 #endif
