@@ -3,7 +3,8 @@
 # from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
 # without a limit, rows of every kind with - for a limit (shown, never missed), the missed rows named, a share of a core, a benchmark that did not run, and one that refused its run
 # (a goal not met, whatever its zero times say). A repeated benchmark counts by the median of its
-# runs; a ratio just over its limit misses though it rounds to the limit.
+# runs; a ratio just over its limit misses though it rounds to the limit. Results cut short spoil
+# only their own rows.
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -106,4 +107,21 @@ grep -v -e 'BM_Slow BM_Base 1.1' -e 'BM_Busy/process_time/real_time 0.01' -e BM_
   "$tmp/goals" >"$tmp/goals2"
 "$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >"$tmp/out2" || { cat "$tmp/out2" >&2; fail "status $? with every goal met"; }
 if grep -q '^missed' "$tmp/out2"; then fail "rows named missed with every goal met"; fi
+# Results cut short (a run killed midway leaves half a file): that binary's rows say so, a row
+# with a limit is missed, one without is not, and the rows after them are still made.
+printf '{"context": {}, "benchmarks": [\n {"name": "BM_Half", "run_type": "iteration", "real_' >"$tmp/r/c_bench.json"
+cat >"$tmp/goals5" <<'EOF5'
+rate c_bench BM_Half 1000
+pair c_bench BM_Half BM_Other -
+pair a_bench BM_Ours BM_Base 2
+EOF5
+"$src/scripts/bench-goals" "$tmp/goals5" "$tmp/r" >"$tmp/out5" 2>"$tmp/err5"
+status=$?
+[[ $status == 1 ]] || { cat "$tmp/out5" "$tmp/err5" >&2; fail "status $status with unreadable results under a limit"; }
+grep -qE '^c_bench: BM_Half +- +- +- +1000 +unreadable results$' "$tmp/out5" || { cat "$tmp/out5" >&2; fail "no unreadable rate row"; }
+grep -qE '^c_bench: BM_Half / BM_Other +- +- +- +- +unreadable results$' "$tmp/out5" || { cat "$tmp/out5" >&2; fail "no unreadable pair row"; }
+grep -qE '^a_bench: BM_Ours / BM_Base +1500 ns +1000 ns +1\.500 +2 +met$' "$tmp/out5" || { cat "$tmp/out5" "$tmp/err5" >&2; fail "the table stopped at unreadable results"; }
+sed -n '/^missed (1):$/,$p' "$tmp/out5" | grep -qx '  c_bench: BM_Half' || { cat "$tmp/out5" >&2; fail "unreadable results under a limit not named missed"; }
+grep -v '^rate c_bench' "$tmp/goals5" >"$tmp/goals6"
+"$src/scripts/bench-goals" "$tmp/goals6" "$tmp/r" >/dev/null || fail "status $? with unreadable results shown without a limit"
 echo "bench goals: all cases passed"
