@@ -58,5 +58,8 @@ void BM_PostAndFire(benchmark::State& state) {
   state.SetItemsProcessed(fired.load());
 }
 BENCHMARK(BM_PostAndFire)->Arg(1000)->UseRealTime();
+// The process's CPU time of the batch, both threads: the poster sleeps while it waits, so on a
+// busy machine the task thread's waits for a core count on neither side.
+BENCHMARK(BM_PostAndFire)->Arg(1000)->MeasureProcessCPUTime();
 
 }  // namespace
