@@ -69,8 +69,9 @@ void CPDAnnotStroke::SetPoints(const PDPointArray& points) {
 namespace {
 // The box of n >= 1 points. Eight lanes take four points' x,y pairs as
 // they lie, so the loop vectorises without separating x from y (min and
-// max of 32-bit lanes are single instructions with AVX2).
-__attribute__((target_clones("avx2", "default"))) tagPDRect PointsBox(const tagPDPoint* p, int n) {
+// max of 32-bit lanes are single instructions with AVX2, picked at run
+// time: no ifunc, whose resolver runs before a sanitizer's runtime).
+__attribute__((always_inline)) inline tagPDRect PointsBoxLanes(const tagPDPoint* p, int n) {
   int32_t lo[8], hi[8];
   for (int j = 0; j < 8; j += 2) {
     lo[j] = hi[j] = p[0].x;
@@ -98,6 +99,13 @@ __attribute__((target_clones("avx2", "default"))) tagPDRect PointsBox(const tagP
     hi[1] = std::max(hi[1], hi[j + 1]);
   }
   return {lo[0], lo[1], hi[0], hi[1]};
+}
+
+__attribute__((target("avx2"))) tagPDRect PointsBoxAvx2(const tagPDPoint* p, int n) { return PointsBoxLanes(p, n); }
+
+tagPDRect PointsBox(const tagPDPoint* p, int n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? PointsBoxAvx2(p, n) : PointsBoxLanes(p, n);
 }
 }  // namespace
 
