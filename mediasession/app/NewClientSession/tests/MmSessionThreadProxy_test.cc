@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -640,6 +641,19 @@ TEST_F(SessionProxy, AProxyOutlivesTheCallbacksOnTheirWay) {
   }
 }
 
+// What the send thread's wire holds: one send a payload, in order, each
+// the same header and then its payload's bytes.
+void ExpectSentInOrder(proxy_testing::Wire* aWire, const std::vector<std::string>& aPayloads) {
+  std::vector<std::string> sent;
+  OnThread(kSend, [&] { sent = aWire->sent; });
+  ASSERT_EQ(sent.size(), aPayloads.size());
+  const std::size_t header = sent[0].size() - aPayloads[0].size();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i].size(), header + aPayloads[i].size()) << i;
+    EXPECT_EQ(sent[i].substr(header), aPayloads[i]) << i;
+  }
+}
+
 // Send events are reused; each one carries the bytes and length of its
 // own send, shorter or longer than the one before it, up to the longest
 // the event holds itself and just beyond.
@@ -661,15 +675,7 @@ TEST_F(SessionProxy, EachSendCarriesItsOwnBytes) {
                    reinterpret_cast<unsigned char*>(buf.data()), 0, 0, 0);
     buf.assign(buf.size(), '#');  // the caller's buffer may change at once
   }
-  std::vector<std::string> sent;
-  OnThread(kSend, [&] { sent = wire->sent; });
-  ASSERT_EQ(sent.size(), payloads.size());
-  // The same header before every payload.
-  const std::size_t header = sent[0].size() - payloads[0].size();
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
-    EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
-  }
+  ExpectSentInOrder(wire, payloads);
   Finish(r);
 }
 
@@ -695,6 +701,19 @@ class Step {
   int step_ = 0;
 };
 
+// Holds the send thread in an event until release reaches step 1; true
+// once the thread is held.
+bool HoldSendThread(Step& aRelease) {
+  ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
+  if (send == nullptr) return false;
+  auto busy = std::make_shared<Step>();
+  send->GetEventQueue()->PostEvent(new FnEvent([busy, &aRelease] {
+    busy->Reach(1);
+    aRelease.WaitFor(1);
+  }));
+  return busy->WaitFor(1);
+}
+
 // Sends made while the send thread is busy wait together: they still go
 // out in the order they were made, each with its own bytes, past a send
 // too long to wait with the short ones, and each answers the result of
@@ -706,14 +725,8 @@ TEST_F(SessionProxy, SendsWaitingTogetherKeepTheirOrder) {
   IMmClientSession* p = r.p;
   proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
-  Step busy, release;
-  ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
-  ASSERT_NE(send, nullptr);
-  send->GetEventQueue()->PostEvent(new FnEvent([&] {
-    busy.Reach(1);
-    release.WaitFor(1);
-  }));
-  ASSERT_TRUE(busy.WaitFor(1));
+  Step release;
+  ASSERT_TRUE(HoldSendThread(release));
   // Lengths: runs of short sends, one too long between them, the longest
   // short ones and the shortest long one.
   std::vector<std::size_t> lengths;
@@ -733,14 +746,7 @@ TEST_F(SessionProxy, SendsWaitingTogetherKeepTheirOrder) {
     buf.assign(buf.size(), '#');
   }
   release.Reach(1);
-  std::vector<std::string> sent;
-  OnThread(kSend, [&] { sent = wire->sent; });
-  ASSERT_EQ(sent.size(), payloads.size());
-  const std::size_t header = sent[0].size() - payloads[0].size();
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    ASSERT_EQ(sent[i].size(), header + payloads[i].size()) << i;
-    EXPECT_EQ(sent[i].substr(header), payloads[i]) << i;
-  }
+  ExpectSentInOrder(wire, payloads);
   Finish(r);
 }
 
@@ -754,14 +760,8 @@ TEST_F(SessionProxy, SendsOfThreadsTakingTurnsKeepTheTurnsOrder) {
   IMmClientSession* p = r.p;
   proxy_testing::Wire* wire = r.wire;
   OnThread(kSend, [&] { wire->sent.clear(); });
-  Step busy, release;
-  ACmThread* send = CCmThreadManager::Instance()->GetThread(kSend);
-  ASSERT_NE(send, nullptr);
-  send->GetEventQueue()->PostEvent(new FnEvent([&] {
-    busy.Reach(1);
-    release.WaitFor(1);
-  }));
-  ASSERT_TRUE(busy.WaitFor(1));
+  Step release;
+  ASSERT_TRUE(HoldSendThread(release));
   // Turn k belongs to thread k % 2 and sends two packets marked with k.
   constexpr int kTurns = 12;
   Step turn;
