@@ -553,9 +553,12 @@ class ClossSessEvtAnother final : public ICmEvent {
 // A spent room was last written on the forward and main threads, maybe on
 // far cores: the session's thread asks for a room's lines, to write,
 // kAhead rooms before it fills it, so its queueing does not wait for them.
+// A room starts a line of its own: the session's thread fills one while
+// the forward thread writes the one before it, and rooms sharing a line
+// would send it back and forth between their cores for every callback.
 template <std::size_t kSize>
 struct RelayRoom {
-  alignas(alignof(std::max_align_t)) unsigned char bytes[kSize];
+  alignas(64) unsigned char bytes[kSize];
   static void Drop(RelayRoom* aRoom) { delete aRoom; }
   using Stock = Recycler<RelayRoom, Drop, 4096, 64>;
   static constexpr std::size_t kAhead = 16;
