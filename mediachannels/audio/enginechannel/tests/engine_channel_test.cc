@@ -421,6 +421,26 @@ TEST_F(EngineChannelTest, PacketsFlowingToASlotSeeEveryChangeAskedOfIt) {
   }
 }
 
+// One count for every play channel, paused or not: whatever it stood at,
+// 1,200 calls trace it twice.
+TEST_F(EngineChannelTest, EverySixHundredthReceiveDataOfAnyPlayChannelIsTraced) {
+  Stepped();
+  MMAudioGIPSPlayChannel a, b;
+  b.PausePlay(true);
+  Step();
+  const size_t before = Traces().size();
+  const auto bytes = Packet(40);
+  for (int i = 0; i < 600; ++i) {
+    a.ReceiveData(bytes.data(), 40, 0);
+    b.ReceiveData(bytes.data(), 40, 0);
+  }
+  const std::string added = Traces().substr(before);
+  const std::string line = "MMAudioGIPSPlayChannel::ReceiveData for receiveing 600 sound data (18000ms) elapse";
+  size_t lines = 0;
+  for (size_t at = added.find(line); at != std::string::npos; at = added.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << added.substr(0, 2000);
+}
+
 TEST_F(EngineChannelTest, TheEndIsNeverLostAndRefusedCommandsAreTraced) {
   Stepped();
   auto a = std::make_unique<MMAudioGIPSPlayChannel>();
