@@ -14,8 +14,7 @@
 // the scheduler, the thread that mixes landed on the packets' core for some
 // passes and on another for others, and where it was another, every packet
 // found the engine's state in the other core's cache: a pass took twice as
-// long, up to four times on a busy machine (and more where the host moved
-// the two cores apart), whichever road it was.
+// long, up to four times on a busy machine, whichever road it was.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
