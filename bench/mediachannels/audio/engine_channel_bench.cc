@@ -8,8 +8,16 @@
 // engine mixed. Goal: the play channels within 1.2x of the engine alone,
 // as BM_EightSlotsAndEngineAlternating measures it: the two roads pass by
 // pass in turns within one run.
+//
+// Every thread of a run stays on the core the run started on (OneCore). The
+// stepped threads run one at a time, so one core is all they need; left to
+// the scheduler, the thread that mixes landed on the packets' core for some
+// passes and on another for others, and where it was another, every packet
+// found the engine's state in the other core's cache: a pass took twice as
+// long, up to four times on a busy machine, whichever road it was.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -76,6 +84,33 @@ double ReadingCost() {
   return cost;
 }
 
+// Holds the calling thread, and every thread it starts meanwhile (they
+// inherit the mask), to the core it is on; the mask it had comes back after.
+class OneCore {
+ public:
+  OneCore() {
+    held_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+    const int cpu = sched_getcpu();
+    if (!held_ || cpu < 0) {
+      held_ = false;
+      return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneCore() {
+    if (held_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  bool held_ = false;
+};
+
 struct Clocks {
   Clocks() {
     set_external_trace_mask(-1);
@@ -118,12 +153,15 @@ double PlayChannelsPass(const std::vector<Stream>& streams, platform::TickThread
 
 // The same pass straight into an engine made on this thread, with the
 // device pacing itself on a thread of its own as in the play channel case,
-// so both pay the same for packets landing in state another core renders
-// from.
+// so both pay the same for packets landing in state another thread renders
+// from. Its tick sleeps until woken, as the play channels' worker does with
+// nothing to do: a tick every millisecond woke it twenty times a batch where
+// the worker wakes twice, each switch costing the next packets their warm
+// cache on this side only.
 double EnginePass(const std::vector<Stream>& streams, platform::TickThreadStepper& stepper) {
   double spent = 0;
   platform::TickThread device;
-  device.Start(1ms, [] {});
+  device.Start(1ms, [&device] { device.SetNextTick(platform::TickThread::kUntilWoken); });
   TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
   {
     auto engine = std::make_unique<CTndAudioEngineImpl>();
@@ -149,6 +187,7 @@ double EnginePass(const std::vector<Stream>& streams, platform::TickThreadSteppe
 
 void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
+  OneCore core;
   ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
@@ -159,6 +198,7 @@ BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benc
 // The engine alone.
 void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
+  OneCore core;
   ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);
@@ -170,14 +210,13 @@ BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(5)->UseManualTime()->Unit(benc
 // the last (play channels first, then the engine first): the two
 // benchmarks above run seconds apart, and on a busy machine what the other
 // processes do between them swayed their ratio far more than the play
-// channels cost. ratio compares the two roads' lower quartiles: beside a
-// CPU load of twice the cores, the passes of both roads fall in a band
-// near 1.5 ms and one near 5.5 ms, about every other pass in the slow one
-// whichever road it is (no page fault and hardly a switch in the timed
-// calls), so the pairs' median ratio (median_ratio) swung between 0.65
-// and 2.26 with where the slow passes fell.
+// channels cost. ratio compares the two roads' lower quartiles. The passes
+// used to fall in a band near 1.5 ms and one near 5.5 ms, whichever road
+// it was, so the pairs' median ratio (median_ratio) swung between 0.65 and
+// 2.26: the slow band was the mixing thread on another core (see OneCore).
 void BM_EightSlotsAndEngineAlternating(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
+  OneCore core;
   ReadingCost();
   Clocks clocks;
   platform::TickThreadStepper stepper(clocks.clock);

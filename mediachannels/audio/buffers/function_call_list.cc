@@ -24,7 +24,7 @@ MultiThreadedNonLockedFIFO::MultiThreadedNonLockedFIFO(int entries, int size) {
   m_entryCount = entries;
   m_entrySize = size;
   m_entries.resize(size_t(entries));
-  for (Entry& e : m_entries) e.data.resize(size_t(size));
+  m_bytes.resize(size_t(entries) * size_t(size));
 }
 
 int MultiThreadedNonLockedFIFO::WriteAudioDataToBuffer(const void* data, int& length, int tag, unsigned long time) {
@@ -39,12 +39,13 @@ int MultiThreadedNonLockedFIFO::WriteAudioDataToBuffer(const void* data, int& le
   if (m_readerResetPending.load(std::memory_order_acquire)) return -1;
   const uint64_t w = m_writeCount.load(std::memory_order_relaxed);
   if (w - m_readCount.load(std::memory_order_acquire) >= uint64_t(m_entryCount)) return -1;
-  Entry& e = m_entries[w % uint64_t(m_entryCount)];
+  const size_t at = size_t(w % uint64_t(m_entryCount));
+  Entry& e = m_entries[at];
   const int n = data == nullptr ? 0 : std::clamp(length, 0, m_entrySize);
   e.state = 0;
   e.tag = tag;
   e.time = time;
-  if (n > 0) std::memcpy(e.data.data(), data, size_t(n));
+  if (n > 0) std::memcpy(m_bytes.data() + at * size_t(m_entrySize), data, size_t(n));
   e.length = n;
   length = n;
   m_writeCount.store(w + 1, std::memory_order_release);
@@ -60,9 +61,10 @@ int MultiThreadedNonLockedFIFO::ReadAudioDataFromBuffer(void* buffer, int& lengt
   if (m_writerResetPending.load(std::memory_order_acquire)) return -1;
   const uint64_t r = m_readCount.load(std::memory_order_relaxed);
   if (r >= m_writeCount.load(std::memory_order_acquire)) return -1;
-  const Entry& e = m_entries[r % uint64_t(m_entryCount)];
-  const int n = buffer == nullptr || e.data.empty() ? 0 : std::clamp(std::min(length, e.length), 0, m_entrySize);
-  if (n > 0) std::memcpy(buffer, e.data.data(), size_t(n));
+  const size_t at = size_t(r % uint64_t(m_entryCount));
+  const Entry& e = m_entries[at];
+  const int n = buffer == nullptr ? 0 : std::clamp(std::min(length, e.length), 0, m_entrySize);
+  if (n > 0) std::memcpy(buffer, m_bytes.data() + at * size_t(m_entrySize), size_t(n));
   length = n;
   tag = e.tag;
   time = e.time;

@@ -48,9 +48,11 @@ class MultiThreadedNonLockedFIFO {
     int tag = 0;
     unsigned long time = 0;
     int length = 0;
-    std::vector<uint8_t> data;
   };
   std::vector<Entry> m_entries;
+  // Every entry's bytes in one block, entry i's at i * m_entrySize: one
+  // allocation for the queue, not one an entry.
+  std::vector<uint8_t> m_bytes;
   int m_entryCount;
   int m_entrySize;
   std::atomic<uint64_t> m_readCount{0};

@@ -137,6 +137,7 @@ void ThreadedAudioEngineChannel::DeleteInstance(CAUCommandHandle* owner) {
 ThreadedAudioEngineChannel::ThreadedAudioEngineChannel() {
   for (int i = 0; i < kSlots; ++i) {
     m_EngineChannel[i] = -1;
+    m_Route[i].store(-1, std::memory_order_relaxed);
     m_Volume[i] = 1.0f;
     m_Countdown[i] = 1;
     m_Queues[i] = std::make_unique<MultiThreadedNonLockedFIFO>(kQueueEntries, kQueueEntrySize);
@@ -227,6 +228,7 @@ void ThreadedAudioEngineChannel::StopPlayBack(int slot) {
   if (slot < 1 || slot > 9) return;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
+    ForgetRoutes();
     m_StartPending[slot] = false;
     m_StopPending[slot] = true;
   }
@@ -239,6 +241,7 @@ int ThreadedAudioEngineChannel::StartPlayBack(int slot) {
   if (slot < 1 || slot > 9) return 1;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
+    ForgetRoutes();
     m_StartPending[slot] = true;
   }
   QueueCommand(kStartSlots);
@@ -470,6 +473,7 @@ void ThreadedAudioEngineChannel::Real_Initialize() {
     engine->SetMicAGCStatus(1, TND_AGCMode(2));
   }
   std::lock_guard<std::mutex> lock(m_Lock);
+  ForgetRoutes();
   m_pEngine = engine;
   m_pTndDeviceEnumerator = enumerator;
   m_nRecordChannel = recordChannel;
@@ -493,6 +497,7 @@ void ThreadedAudioEngineChannel::BindSlot() {
   if (!m_pEngine || m_nSlotsInUse > 9 || m_nSlotsInUse >= m_pEngine->MaxNumOfPlaybackChannels()) return;
   const int id = m_pEngine->CreatePlaybackChannel();
   if (id < 0) return;
+  ForgetRoutes();
   m_EngineChannel[m_nSlotsInUse] = id;
   m_Playing[m_nSlotsInUse] = false;
   ++m_nSlotsInUse;
@@ -536,6 +541,7 @@ void ThreadedAudioEngineChannel::Real_StopPlayBack(int slot, bool clear) {
     return;
   }
   if (!m_Playing[slot]) return;
+  ForgetRoutes();
   if (clear) m_Active[slot] = 0;
   m_Playing[slot] = false;
   m_Queues[slot]->ReSetBuffer();
@@ -555,6 +561,7 @@ void ThreadedAudioEngineChannel::Real_SetPlaybackVolume() {
     if (m_Playing[slot]) {
       m_pEngine->SetSpeakerDVolumeScale(static_cast<unsigned>(m_Volume[slot] * 100.0f));
     } else {
+      ForgetRoutes();
       m_Active[slot] = 0;
     }
   }
@@ -829,6 +836,7 @@ void ThreadedAudioEngineChannel::TearDown() {
   ITndAudioEngine* engine;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
+    ForgetRoutes();
     for (int& id : m_EngineChannel) id = -1;
     m_nRecordChannel = -1;
     m_nSlotsInUse = 0;
@@ -877,11 +885,20 @@ void ThreadedAudioEngineChannel::OnRecvData(const void* bytes, int length, int s
   Deliver(slot, bytes, length, false);
 }
 
+void ThreadedAudioEngineChannel::ForgetRoutes() {
+  for (auto& route : m_Route) route.store(-1, std::memory_order_relaxed);
+  m_pRouteEngine.store(nullptr, std::memory_order_release);
+}
+
 void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length, bool fromQueue) {
   if (!m_bAcceptPackets.load(std::memory_order_acquire)) return;
-  ITndAudioEngine* engine;
-  int id;
-  {
+  // A packet that read its route before a change goes as one that took the
+  // lock before it would: the engine is called after the lock in both.
+  // After a teardown no route has an engine.
+  ITndAudioEngine* engine = nullptr;
+  int id = slot >= 1 && slot < kSlots ? m_Route[slot].load(std::memory_order_acquire) : -1;
+  if (id >= 0) engine = m_pRouteEngine.load(std::memory_order_acquire);
+  if (!engine) {
     std::lock_guard<std::mutex> lock(m_Lock);
     if (slot >= m_nSlotsInUse || slot > 9 || slot < 0) {
       TAE_WARN("ThreadedAudioEngineChannel::OnRecvData index=%d error\n", slot);
@@ -896,6 +913,10 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
     if (!m_Playing[slot]) return;
     if (m_Active[slot] == 0) m_Active[slot] = 1;
     engine = m_pEngine;
+    if (slot >= 1 && !m_StopPending[slot] && !m_StartPending[slot]) {
+      m_Route[slot].store(id, std::memory_order_relaxed);
+      m_pRouteEngine.store(engine, std::memory_order_release);
+    }
   }
   const int rv = engine->ReceivedRTPPacket(id, bytes, static_cast<unsigned>(length));
   const int64_t now = NowUs();

@@ -11,7 +11,9 @@
 // Packets go to the engine synchronously on the caller's thread; creating,
 // configuring, starting and stopping engine channels are queued commands
 // that the worker carries out in order. The engine is created, used by the
-// commands and destroyed on the worker thread.
+// commands and destroyed on the worker thread. A packet for a slot that
+// plays with nothing pending goes straight to its engine channel, taking no
+// lock: whatever changes a slot's state forgets those routes first.
 //
 // Threads: the host thread creates and releases the instance (NewInstance,
 // DeleteInstance) and queues commands; one controller thread delivers
@@ -172,6 +174,9 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   void TearDown();
   int CheckInputeLowLeveL();
   void Deliver(int slot, const void* bytes, int length, bool fromQueue);
+  // With m_Lock held, before a slot's state changes: every packet goes by
+  // the slot tables again until its delivery finds the slot playing.
+  void ForgetRoutes();
 
   // Owner notified after each sent packet; engine and its enumerator.
   CAUCommandHandle* m_pOwner = nullptr;
@@ -211,6 +216,10 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_StartPending[kSlots] = {};
   bool m_StopPending[kSlots] = {};
   std::atomic<bool> m_bAcceptPackets{false};
+  // The straight routes: the engine channel of each slot that plays with no
+  // stop or start pending (-1: none), and the engine; written under m_Lock.
+  std::atomic<int> m_Route[kSlots];
+  std::atomic<ITndAudioEngine*> m_pRouteEngine{nullptr};
   bool m_bOwnsBackend = false;  // worker only: the process's WAV output installed
   std::atomic<bool> m_bFileOutput{false};  // m_bOwnsBackend, for the packets' thread
 

@@ -332,6 +332,115 @@ TEST_F(EngineChannelTest, AfterStopPlayTheNextPacketStartsTheSlotAgain) {
   EXPECT_EQ(Engine().packets.size(), 1u);
 }
 
+// While packets flow to a playing slot, what is asked of it still takes
+// effect on the next packet as it would on the first: a restart runs before
+// it, a stop carried out by the worker is undone by it, a lone stop waits
+// for the worker.
+TEST_F(EngineChannelTest, PacketsFlowingToASlotSeeEveryChangeAskedOfIt) {
+  enum Ask { kRestart, kStopDone, kStopAllDone, kLoneStop, kStartAgain };
+  struct Case {
+    const char* what;
+    Ask ask;
+    std::vector<int> stopsBefore;  // the engine's stops when the packet arrives
+    size_t startsAfter;            // the engine's starts once it was delivered
+    bool playingAfter;
+    int channelOfB;                // where b's next packet goes
+  };
+  const Case cases[] = {
+      {"restart", kRestart, {0}, 2, true, 1},
+      {"stop carried out", kStopDone, {0}, 2, true, 1},
+      {"stop of all carried out", kStopAllDone, {0, 1}, 2, true, 1},
+      {"lone stop pending", kLoneStop, {}, 1, true, 1},
+      {"start while playing", kStartAgain, {}, 1, true, 1},
+  };
+  const auto bytes = Packet(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stepped();
+    {
+      MMAudioGIPSPlayChannel a, b;
+      a.StartPlay();
+      b.StartPlay();
+      Step();
+      for (int i = 0; i < 3; ++i) {
+        a.ReceiveData(bytes.data(), 60, 0);
+        b.ReceiveData(bytes.data(), 60, 0);
+      }
+      ASSERT_EQ(Engine().packets.size(), 6u);
+      const size_t bStarts = 1;  // b's own start, counted apart
+      switch (c.ask) {
+        case kRestart:
+          a.RestartChannel();
+          break;
+        case kStopDone:
+          a.StopPlay();
+          Step();
+          ASSERT_FALSE(Channel().IsPlaying(1));
+          break;
+        case kStopAllDone:
+          Channel().StopPlayBack();
+          Step(20ms);  // its countdown
+          ASSERT_FALSE(Channel().IsPlaying(1));
+          ASSERT_FALSE(Channel().IsActive(1));
+          break;
+        case kLoneStop:
+          a.StopPlay();
+          break;
+        case kStartAgain:
+          a.StartPlay();
+          break;
+      }
+      a.ReceiveData(bytes.data(), 60, 0);
+      EXPECT_EQ(Engine().stops, c.stopsBefore);
+      ASSERT_EQ(Engine().packets.size(), 7u);
+      EXPECT_EQ(Engine().packets.back().channel, 0);
+      size_t aStarts = 0;
+      for (int id : Engine().starts) aStarts += id == 0;
+      EXPECT_EQ(aStarts, c.startsAfter);
+      EXPECT_EQ(Channel().IsPlaying(1), c.playingAfter);
+      EXPECT_TRUE(Channel().IsActive(1));
+      if (c.ask == kStopAllDone) {
+        // b was stopped with a; its next packet starts it again too.
+        b.ReceiveData(bytes.data(), 60, 0);
+        EXPECT_TRUE(Channel().IsPlaying(2));
+        EXPECT_EQ(Engine().starts.size(), aStarts + bStarts + 1);
+      } else {
+        b.ReceiveData(bytes.data(), 60, 0);
+        EXPECT_EQ(Engine().starts.size(), aStarts + bStarts);
+      }
+      EXPECT_EQ(Engine().packets.back().channel, c.channelOfB);
+      if (c.ask == kLoneStop) {
+        Step();
+        EXPECT_EQ(Engine().stops, std::vector<int>{0});
+        EXPECT_FALSE(Channel().IsPlaying(1));
+        a.ReceiveData(bytes.data(), 60, 0);
+        EXPECT_TRUE(Channel().IsPlaying(1));
+      }
+    }
+    stepper_.reset();
+  }
+}
+
+// One count for every play channel, paused or not: whatever it stood at,
+// 1,200 calls trace it twice.
+TEST_F(EngineChannelTest, EverySixHundredthReceiveDataOfAnyPlayChannelIsTraced) {
+  Stepped();
+  MMAudioGIPSPlayChannel a, b;
+  b.PausePlay(true);
+  Step();
+  const size_t before = Traces().size();
+  const auto bytes = Packet(40);
+  for (int i = 0; i < 600; ++i) {
+    a.ReceiveData(bytes.data(), 40, 0);
+    b.ReceiveData(bytes.data(), 40, 0);
+  }
+  const std::string added = Traces().substr(before);
+  const std::string line = "MMAudioGIPSPlayChannel::ReceiveData for receiveing 600 sound data (18000ms) elapse";
+  size_t lines = 0;
+  for (size_t at = added.find(line); at != std::string::npos; at = added.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << added.substr(0, 2000);
+}
+
 TEST_F(EngineChannelTest, TheEndIsNeverLostAndRefusedCommandsAreTraced) {
   Stepped();
   auto a = std::make_unique<MMAudioGIPSPlayChannel>();
@@ -465,6 +574,44 @@ TEST_F(EngineChannelTest, CreatedAndDeletedAThousandTimesBesideAControllerThread
   }
   EXPECT_EQ(engines_.most, 1);
   EXPECT_GE(engines_.made.size(), 1u);
+}
+
+// Free-running: stops and starts, of the slot and of all, carried out by
+// the worker while a controller thread delivers packets to the slot. The
+// last asked is a start, so the slot ends playing.
+TEST_F(EngineChannelTest, StopsAndStartsBesideAControllerThreadDeliveringPackets) {
+  platform::ResetProcessClockForTesting();
+  MMAudioGIPSPlayChannel a;
+  a.StartPlay();
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  std::thread controller([&] {
+    const auto bytes = Packet(40);
+    while (!stop.load()) {
+      a.ReceiveData(bytes.data(), 40, 0);
+      sent.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    if (i < 100 && i % 20 == 0) Channel().StopPlayBack();
+    if (i < 100 && i % 20 == 10) Channel().StartPlayBack();
+    a.StopPlay();
+    a.StartPlay();
+    // Some packets between the changes.
+    const int now = sent.load();
+    while (sent.load() < now + 3) std::this_thread::yield();
+  }
+  stop = true;
+  controller.join();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!Channel().IsPlaying(1) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(Channel().IsPlaying(1));
+  const size_t before = Engine().packets.size();
+  const auto bytes = Packet(40);
+  a.ReceiveData(bytes.data(), 40, 0);
+  ASSERT_EQ(Engine().packets.size(), before + 1);
+  EXPECT_EQ(Engine().packets.back().channel, 0);
+  EXPECT_GE(Engine().stops.size(), 1u);
 }
 
 }  // namespace
