@@ -108,6 +108,20 @@ void StreamDone() {
 #endif
 }
 
+// Where the next start code (00 00 01) at or after from begins, or the
+// unit's size when none does. Its last byte is looked for first: the
+// payload seldom holds one, and a whole unit is passed over in a few
+// wide compares rather than byte by byte.
+size_t NextStartCode(std::span<const unsigned char> unit, size_t from) {
+  for (size_t j = from + 2; j < unit.size(); ++j) {
+    const void* one = std::memchr(unit.data() + j, 1, unit.size() - j);
+    if (one == nullptr) break;
+    j = static_cast<size_t>(static_cast<const unsigned char*>(one) - unit.data());
+    if (unit[j - 1] == 0 && unit[j - 2] == 0) return j - 2;
+  }
+  return unit.size();
+}
+
 class CadexDecoder final : public ICadexDecoder {
  public:
   ~CadexDecoder() { Uninitialize(); }
@@ -375,14 +389,11 @@ class CadexDecoder final : public ICadexDecoder {
       out.insert(out.end(), kStart, kStart + 4);
       out.insert(out.end(), unit.begin() + static_cast<std::ptrdiff_t>(start), unit.begin() + static_cast<std::ptrdiff_t>(end));
     };
-    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
-      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
-        size_t end = i;
-        while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
-        flush(end);
-        start = i + 3;
-        i += 2;
-      }
+    for (size_t i = NextStartCode(unit, 0); i < unit.size(); i = NextStartCode(unit, i + 3)) {
+      size_t end = i;
+      while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
+      flush(end);
+      start = i + 3;
     }
     flush(unit.size());
     return out;
@@ -434,14 +445,11 @@ class CadexDecoder final : public ICadexDecoder {
         seen = true;
       }
     };
-    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
-      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
-        size_t end = i;
-        while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
-        take(end);
-        start = i + 3;
-        i += 2;
-      }
+    for (size_t i = NextStartCode(unit, 0); i < unit.size(); i = NextStartCode(unit, i + 3)) {
+      size_t end = i;
+      while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
+      take(end);
+      start = i + 3;
     }
     take(unit.size());
     baseSlice_ = seen;

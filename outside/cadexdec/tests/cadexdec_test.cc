@@ -230,6 +230,42 @@ TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
   destroy_(decoder);
 }
 
+// The same header side with three-byte start codes, a filler unit whose
+// body holds 01 bytes, and P 1 whose first_mb (ue 32767) begins its body
+// with 00 01: each unit is split at its start codes only, so P 1 is read
+// (frame_num 1) and P 2 follows it without a gap.
+TEST_F(CadexDecTest, UnitsSplitAtTheirStartCodesOnly) {
+  struct Step {
+    const char* unit;
+    int32_t gapBit;
+    int32_t frameNum;
+  };
+  const Step steps[] = {
+      {"000001 67 42C01E ED0283F2 000001 68 CE3C80 000001 0C 01 FF 01 00 01 80 000001 65 88810060", 0, 0},
+      {"000001 41 00 01 00 00 68 84 20", 0, 1},
+      {"00 000001 0C 01 00 01 80 000001 41 9A4208", 0, 2},
+      {"000001 41 9A842E44", kCadexDecFrameGap, 4},
+  };
+  void* object = nullptr;
+  bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+  auto* decoder = static_cast<ICadexDecoder*>(object);
+  SvcDecodeParam param{};
+  ASSERT_EQ(decoder->Initialize(&param, 0), 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.unit);
+    std::vector<uint8_t> unit = qvx_testing::Hex(step.unit);
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    const int32_t r = decoder->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &info);
+    EXPECT_EQ(r & (kCadexDecFrameGap | kCadexDecNoIdr), step.gapBit);
+    int32_t frameNum = -1;
+    decoder->GetOption(7, &frameNum);
+    EXPECT_EQ(frameNum, step.frameNum);
+  }
+  decoder->Uninitialize();
+  destroy_(decoder);
+}
+
 // Every layer of one coded picture, or only the spatial layers below top.
 std::vector<uint8_t> LayersBelow(const SFrameBSInfo& info, int top) {
   std::vector<uint8_t> unit;
