@@ -33,8 +33,15 @@ class CadexVhd final : public ICadexVhdController {
 
 CadexVhd* g_vhd = nullptr;
 
-// Even, so that each strip starts on a row of the half-height planes.
-constexpr int kStripRows = 16;
+// The rows converted to four-byte pixels at a time: about 12 KB of them,
+// which stay in the first-level cache with the plane rows they come from
+// until they are packed (a strip of 16 rows of 640 pixels went out to the
+// second level and back). Even, so that each strip starts on a row of the
+// half-height planes.
+int StripRows(int width) {
+  constexpr int kStripBytes = 12 * 1024;
+  return std::clamp((kStripBytes / (4 * std::max(width, 1))) & ~1, 2, 16);
+}
 
 // Packs n four-byte pixels into three bytes each (the fourth dropped) at
 // dst, with stores that go past the cache where 16-byte blocks of the
@@ -226,10 +233,11 @@ class CadexDecoder final : public ICadexDecoder {
     // at a time into four-byte pixels in a buffer that stays in cache, and
     // packed to three bytes as it is streamed out from there.
     const size_t stripRow = 4 * static_cast<size_t>(w);
-    strip_.resize(stripRow * kStripRows);
+    const int stripRows = StripRows(w);
+    strip_.resize(stripRow * static_cast<size_t>(stripRows));
     unsigned char* strip = strip_.data();
-    for (int y = 0; y < h; y += kStripRows) {
-      const int rows = std::min(kStripRows, h - y);
+    for (int y = 0; y < h; y += stripRows) {
+      const int rows = std::min(stripRows, h - y);
       const unsigned char* py = planes[0] + static_cast<ptrdiff_t>(sy) * y;
       const unsigned char* pu = planes[1] + static_cast<ptrdiff_t>(suv) * (y / 2);
       const unsigned char* pv = planes[2] + static_cast<ptrdiff_t>(suv) * (y / 2);
@@ -499,7 +507,7 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
   ISVCDecoder* decoder_ = nullptr;
-  std::vector<unsigned char> strip_;  // kStripRows converted rows, four bytes a pixel
+  std::vector<unsigned char> strip_;  // StripRows converted rows, four bytes a pixel
   cadex::SvcHeaderReader reader_;
   int32_t colour_ = 23;
   int32_t mode_ = 0;

@@ -116,6 +116,9 @@ TEST_F(CadexDecTest, TheBufferHoldsTheWholePictureConverted) {
   const Case cases[] = {
       {64, 48, 5, 0}, {64, 48, 1, 0}, {80, 40, 5, 1}, {48, 34, 5, 7}, {48, 34, 1, 9}, {16, 18, 5, 3}, {96, 16, 5, 0},
       {176, 36, 1, 13},
+      // Wide pictures, converted a few rows at a time: 640 in strips of
+      // four (the last of two), 1600 in strips of two.
+      {640, 22, 5, 0}, {1600, 18, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour " + std::to_string(c.colour) +
