@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "mediachannels/video/qvx_video_play_view.h"
@@ -25,10 +26,33 @@ namespace platform {
 class Bundle;
 }
 
+// Grows a buffer without zeroing what it adds: a picture is written whole
+// before it is read, and zeroing a new buffer would cost as much as
+// writing it and push the decoder's working set out of the cache.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBuffer = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
+
 // One decoded picture, three bytes per pixel.
 struct CBufferInfo {
   bool hidden = false;
-  std::vector<unsigned char> pixels;  // the picture is its first length bytes
+  PixelBuffer pixels;  // the picture is its first length bytes
   size_t length = 0;
   uint32_t width = 0;
   uint32_t height = 0;
@@ -77,7 +101,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   size_t QueuedFrames();
   uint32_t DisplayWidth() const { return m_dwDisplayWidth; }
   uint32_t DisplayHeight() const { return m_dwDisplayHeight; }
-  const std::vector<unsigned char>& DisplayBuffer() const { return m_display; }
+  const PixelBuffer& DisplayBuffer() const { return m_display; }
   const char* UserName() const { return m_userName; }
 
  private:
@@ -102,7 +126,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   std::atomic<bool> m_bPlayReady{false};
   std::atomic<uint32_t> m_dwDataType{kVideoTypeBeforeT27};
   bool m_bHidden = false;
-  std::vector<unsigned char> m_display;
+  PixelBuffer m_display;
   uint32_t m_dwDisplaySize = 0, m_dwDisplayWidth = 0, m_dwDisplayHeight = 0;
   uint32_t m_dwExtWidth = 0, m_dwExtHeight = 0;
   std::mutex m_queueLock;

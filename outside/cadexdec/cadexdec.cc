@@ -33,8 +33,15 @@ class CadexVhd final : public ICadexVhdController {
 
 CadexVhd* g_vhd = nullptr;
 
-// Even, so that each strip starts on a row of the half-height planes.
-constexpr int kStripRows = 16;
+// The rows converted to four-byte pixels at a time: about 12 KB of them,
+// which stay in the first-level cache with the plane rows they come from
+// until they are packed (a strip of 16 rows of 640 pixels went out to the
+// second level and back). Even, so that each strip starts on a row of the
+// half-height planes.
+int StripRows(int width) {
+  constexpr int kStripBytes = 12 * 1024;
+  return std::clamp((kStripBytes / (4 * std::max(width, 1))) & ~1, 2, 16);
+}
 
 // Packs n four-byte pixels into three bytes each (the fourth dropped) at
 // dst, with stores that go past the cache where 16-byte blocks of the
@@ -106,6 +113,20 @@ void StreamDone() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
+}
+
+// Where the next start code (00 00 01) at or after from begins, or the
+// unit's size when none does. Its last byte is looked for first: the
+// payload seldom holds one, and a whole unit is passed over in a few
+// wide compares rather than byte by byte.
+size_t NextStartCode(std::span<const unsigned char> unit, size_t from) {
+  for (size_t j = from + 2; j < unit.size(); ++j) {
+    const void* one = std::memchr(unit.data() + j, 1, unit.size() - j);
+    if (one == nullptr) break;
+    j = static_cast<size_t>(static_cast<const unsigned char*>(one) - unit.data());
+    if (unit[j - 1] == 0 && unit[j - 2] == 0) return j - 2;
+  }
+  return unit.size();
 }
 
 class CadexDecoder final : public ICadexDecoder {
@@ -212,10 +233,11 @@ class CadexDecoder final : public ICadexDecoder {
     // at a time into four-byte pixels in a buffer that stays in cache, and
     // packed to three bytes as it is streamed out from there.
     const size_t stripRow = 4 * static_cast<size_t>(w);
-    strip_.resize(stripRow * kStripRows);
+    const int stripRows = StripRows(w);
+    strip_.resize(stripRow * static_cast<size_t>(stripRows));
     unsigned char* strip = strip_.data();
-    for (int y = 0; y < h; y += kStripRows) {
-      const int rows = std::min(kStripRows, h - y);
+    for (int y = 0; y < h; y += stripRows) {
+      const int rows = std::min(stripRows, h - y);
       const unsigned char* py = planes[0] + static_cast<ptrdiff_t>(sy) * y;
       const unsigned char* pu = planes[1] + static_cast<ptrdiff_t>(suv) * (y / 2);
       const unsigned char* pv = planes[2] + static_cast<ptrdiff_t>(suv) * (y / 2);
@@ -375,14 +397,11 @@ class CadexDecoder final : public ICadexDecoder {
       out.insert(out.end(), kStart, kStart + 4);
       out.insert(out.end(), unit.begin() + static_cast<std::ptrdiff_t>(start), unit.begin() + static_cast<std::ptrdiff_t>(end));
     };
-    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
-      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
-        size_t end = i;
-        while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
-        flush(end);
-        start = i + 3;
-        i += 2;
-      }
+    for (size_t i = NextStartCode(unit, 0); i < unit.size(); i = NextStartCode(unit, i + 3)) {
+      size_t end = i;
+      while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
+      flush(end);
+      start = i + 3;
     }
     flush(unit.size());
     return out;
@@ -434,14 +453,11 @@ class CadexDecoder final : public ICadexDecoder {
         seen = true;
       }
     };
-    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
-      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
-        size_t end = i;
-        while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
-        take(end);
-        start = i + 3;
-        i += 2;
-      }
+    for (size_t i = NextStartCode(unit, 0); i < unit.size(); i = NextStartCode(unit, i + 3)) {
+      size_t end = i;
+      while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
+      take(end);
+      start = i + 3;
     }
     take(unit.size());
     baseSlice_ = seen;
@@ -491,7 +507,7 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
   ISVCDecoder* decoder_ = nullptr;
-  std::vector<unsigned char> strip_;  // kStripRows converted rows, four bytes a pixel
+  std::vector<unsigned char> strip_;  // StripRows converted rows, four bytes a pixel
   cadex::SvcHeaderReader reader_;
   int32_t colour_ = 23;
   int32_t mode_ = 0;

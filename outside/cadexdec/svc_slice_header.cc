@@ -4,8 +4,11 @@ namespace cadex {
 
 namespace {
 
-// Bits of one payload, most significant first. A read past the end sets a
-// sticky error and gives 0, so a record is checked once at its end.
+// Bits of one payload as it stands in the unit, most significant first:
+// each emulation-prevention byte (00 00 03) is passed over as it comes,
+// so no unescaped copy of the whole payload is made for the few header
+// bytes read. A read past the end sets a sticky error and gives 0, so a
+// record is checked once at its end.
 class BitReader {
  public:
   explicit BitReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -38,17 +41,31 @@ class BitReader {
 
  private:
   uint32_t Bit() {
-    if (failed_ || pos_ >= bytes_.size() * 8) {
-      failed_ = true;
-      return 0;
+    if (failed_) return 0;
+    if (bit_ == 0) {
+      if (byte_ < bytes_.size() && zeros_ >= 2 && bytes_[byte_] == 3) {
+        ++byte_;
+        zeros_ = 0;
+      }
+      if (byte_ >= bytes_.size()) {
+        failed_ = true;
+        return 0;
+      }
     }
-    const uint32_t bit = (bytes_[pos_ / 8] >> (7 - pos_ % 8)) & 1;
-    ++pos_;
+    const uint8_t b = bytes_[byte_];
+    const uint32_t bit = (b >> (7 - bit_)) & 1;
+    if (++bit_ == 8) {
+      bit_ = 0;
+      ++byte_;
+      zeros_ = b == 0 ? zeros_ + 1 : 0;
+    }
     return bit;
   }
 
   std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
+  size_t byte_ = 0;
+  unsigned bit_ = 0;
+  int zeros_ = 0;  // zero bytes just before byte_, of the unescaped payload
   bool failed_ = false;
 };
 
@@ -210,29 +227,29 @@ bool SvcHeaderReader::ReadNal(std::span<const uint8_t> nal, SvcSliceHeader& slic
   SvcNalHeader h;
   if (!ReadNalHeader(nal, h)) return false;
   const size_t headerBytes = h.has_svc_extension ? 4 : 1;
-  const std::vector<uint8_t> rbsp = Unescape(nal.subspan(headerBytes));
+  const std::span<const uint8_t> payload = nal.subspan(headerBytes);
   switch (h.nal_unit_type) {
     // Parameter sets are kept; they are no slice.
     case 7:
-      ReadSps(rbsp, sps_);
+      ReadSps(payload, sps_);
       return false;
     case 15:
-      ReadSps(rbsp, subset_sps_);
+      ReadSps(payload, subset_sps_);
       return false;
     case 8:
-      ReadPps(rbsp);
+      ReadPps(payload);
       return false;
     case 1:
     case 5:
     case 20:
-      return ReadSlice(h, rbsp, slice);
+      return ReadSlice(h, payload, slice);
     default:
       return false;
   }
 }
 
-bool SvcHeaderReader::ReadSps(std::span<const uint8_t> rbsp, std::map<uint32_t, SvcSps>& into) {
-  BitReader r(rbsp);
+bool SvcHeaderReader::ReadSps(std::span<const uint8_t> payload, std::map<uint32_t, SvcSps>& into) {
+  BitReader r(payload);
   SvcSps s;
   s.profile_idc = r.U(8);
   r.U(8);  // constraint flags
@@ -281,8 +298,8 @@ bool SvcHeaderReader::ReadSps(std::span<const uint8_t> rbsp, std::map<uint32_t, 
   return true;
 }
 
-bool SvcHeaderReader::ReadPps(std::span<const uint8_t> rbsp) {
-  BitReader r(rbsp);
+bool SvcHeaderReader::ReadPps(std::span<const uint8_t> payload) {
+  BitReader r(payload);
   SvcPps p;
   const uint32_t id = r.Ue();
   p.sps_id = r.Ue();
@@ -306,8 +323,8 @@ bool SvcHeaderReader::ReadPps(std::span<const uint8_t> rbsp) {
   return true;
 }
 
-bool SvcHeaderReader::ReadSlice(const SvcNalHeader& nal, std::span<const uint8_t> rbsp, SvcSliceHeader& slice) {
-  BitReader r(rbsp);
+bool SvcHeaderReader::ReadSlice(const SvcNalHeader& nal, std::span<const uint8_t> payload, SvcSliceHeader& slice) {
+  BitReader r(payload);
   SvcSliceHeader s;
   s.nal = nal;
   s.idr = nal.nal_unit_type == 5 || (nal.nal_unit_type == 20 && nal.idr_flag);

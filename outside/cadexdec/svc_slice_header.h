@@ -89,9 +89,10 @@ class SvcHeaderReader {
   const SvcPps* Pps(uint32_t id) const;
 
  private:
-  bool ReadSps(std::span<const uint8_t> rbsp, std::map<uint32_t, SvcSps>& into);
-  bool ReadPps(std::span<const uint8_t> rbsp);
-  bool ReadSlice(const SvcNalHeader& nal, std::span<const uint8_t> rbsp, SvcSliceHeader& slice);
+  // Each reads the payload as it stands in the unit, escaped.
+  bool ReadSps(std::span<const uint8_t> payload, std::map<uint32_t, SvcSps>& into);
+  bool ReadPps(std::span<const uint8_t> payload);
+  bool ReadSlice(const SvcNalHeader& nal, std::span<const uint8_t> payload, SvcSliceHeader& slice);
 
   std::map<uint32_t, SvcSps> sps_;
   std::map<uint32_t, SvcSps> subset_sps_;  // NAL 15, for the enhancement layers' slices

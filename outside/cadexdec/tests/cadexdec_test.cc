@@ -116,6 +116,9 @@ TEST_F(CadexDecTest, TheBufferHoldsTheWholePictureConverted) {
   const Case cases[] = {
       {64, 48, 5, 0}, {64, 48, 1, 0}, {80, 40, 5, 1}, {48, 34, 5, 7}, {48, 34, 1, 9}, {16, 18, 5, 3}, {96, 16, 5, 0},
       {176, 36, 1, 13},
+      // Wide pictures, converted a few rows at a time: 640 in strips of
+      // four (the last of two), 1600 in strips of two.
+      {640, 22, 5, 0}, {1600, 18, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour " + std::to_string(c.colour) +
@@ -226,6 +229,42 @@ TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
   int32_t ltr = -1;
   decoder->GetOption(10, &ltr);
   EXPECT_EQ(ltr, 0) << "the IDR's frame_num";
+  decoder->Uninitialize();
+  destroy_(decoder);
+}
+
+// The same header side with three-byte start codes, a filler unit whose
+// body holds 01 bytes, and P 1 whose first_mb (ue 32767) begins its body
+// with 00 01: each unit is split at its start codes only, so P 1 is read
+// (frame_num 1) and P 2 follows it without a gap.
+TEST_F(CadexDecTest, UnitsSplitAtTheirStartCodesOnly) {
+  struct Step {
+    const char* unit;
+    int32_t gapBit;
+    int32_t frameNum;
+  };
+  const Step steps[] = {
+      {"000001 67 42C01E ED0283F2 000001 68 CE3C80 000001 0C 01 FF 01 00 01 80 000001 65 88810060", 0, 0},
+      {"000001 41 00 01 00 00 68 84 20", 0, 1},
+      {"00 000001 0C 01 00 01 80 000001 41 9A4208", 0, 2},
+      {"000001 41 9A842E44", kCadexDecFrameGap, 4},
+  };
+  void* object = nullptr;
+  bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+  auto* decoder = static_cast<ICadexDecoder*>(object);
+  SvcDecodeParam param{};
+  ASSERT_EQ(decoder->Initialize(&param, 0), 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.unit);
+    std::vector<uint8_t> unit = qvx_testing::Hex(step.unit);
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    const int32_t r = decoder->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &info);
+    EXPECT_EQ(r & (kCadexDecFrameGap | kCadexDecNoIdr), step.gapBit);
+    int32_t frameNum = -1;
+    decoder->GetOption(7, &frameNum);
+    EXPECT_EQ(frameNum, step.frameNum);
+  }
   decoder->Uninitialize();
   destroy_(decoder);
 }

@@ -152,6 +152,76 @@ TEST(SvcHeaderReaderTest, ScalableSliceOnItsSubsetSequence) {
   EXPECT_EQ(reader.Sps(0)->width_mbs, 20u) << "the subset sequence is kept apart";
 }
 
+// v as Exp-Golomb bits.
+std::string UeBits(uint32_t v) {
+  const uint64_t code = uint64_t{v} + 1;
+  int width = 0;
+  while ((code >> width) > 1) ++width;
+  std::string bits(size_t(width), '0');
+  for (int i = width; i >= 0; --i) bits += ((code >> i) & 1) != 0 ? '1' : '0';
+  return bits;
+}
+
+// The unit as it goes on the wire: 03 after two zero bytes that a byte of
+// 00 to 03 follows, the header byte left as it is.
+std::vector<uint8_t> Escaped(const std::vector<uint8_t>& unit) {
+  std::vector<uint8_t> out(unit.begin(), unit.begin() + 1);
+  int zeros = 0;
+  for (size_t i = 1; i < unit.size(); ++i) {
+    if (zeros >= 2 && unit[i] <= 3) {
+      out.push_back(3);
+      zeros = 0;
+    }
+    out.push_back(unit[i]);
+    zeros = unit[i] == 0 ? zeros + 1 : 0;
+  }
+  return out;
+}
+
+// Slices whose first_mb runs of zero bits put emulation-prevention bytes
+// in the header, one after another or before the fields that follow: the
+// fields read are those of the unescaped bits.
+TEST(SvcHeaderReaderTest, EscapedSliceHeaders) {
+  // P (5) | pps 0 | frame_num 0011 | poc lsb 000110 | no override | no
+  // list change | adaptive 1 | op 6 (ue 6), idx ue 2 | op 0 | stop
+  const std::string rest = " 00110 1 0011 000110 0 0 1 00111 011 1 1";
+  // The payload's first bytes, unescaped.
+  const uint32_t firstMbs[] = {
+      (1u << 16) - 1,                   // 00 00 80: no escape
+      (1u << 23) - 1,                   // 00 00 01 00 00 00
+      (1u << 23),                       // 00 00 01 00 00 02
+      (1u << 23) - 1 + 3,               // 00 00 01 00 00 06
+      (1u << 24),                       // 00 00 00 80 00 00 9A
+      (1u << 30) + 7,                   // 00 00 00 02 00 00 00 41
+      (1u << 22) - 1 + (1u << 21),      // 00 00 03 00 00 01: a 03 that is data
+      (1u << 30) - 1 + (1u << 29) + 7,  // 00 00 00 03: a 03 just after an escape
+  };
+  SvcHeaderReader reader;
+  SvcSliceHeader slice;
+  reader.ReadNal(Unit(kSps), slice);
+  reader.ReadNal(Unit(kPps), slice);
+  for (const uint32_t firstMb : firstMbs) {
+    SCOPED_TRACE(firstMb);
+    const std::vector<uint8_t> plain = UnitOfBits(0x41, UeBits(firstMb) + rest);
+    const std::vector<uint8_t> unit = Escaped(plain);
+    if (firstMb != (1u << 16) - 1) {
+      ASSERT_GT(unit.size(), plain.size()) << "the case holds an escape";
+    }
+    slice = SvcSliceHeader{};
+    ASSERT_TRUE(reader.ReadNal(unit, slice));
+    EXPECT_EQ(slice.first_mb, firstMb);
+    EXPECT_EQ(slice.slice_type, 0u);
+    EXPECT_EQ(slice.frame_num, 3u);
+    EXPECT_TRUE(slice.marks_long_term);
+    EXPECT_EQ(slice.long_term_frame_idx, 2u);
+  }
+  // An escape that ends the unit leaves nothing to read.
+  std::vector<uint8_t> cut = Escaped(UnitOfBits(0x41, UeBits((1u << 23) - 1)));
+  cut.resize(4);
+  ASSERT_EQ(cut, Hex("41 00 00 03"));
+  EXPECT_FALSE(reader.ReadNal(cut, slice));
+}
+
 TEST(SvcHeaderReaderTest, EmulationPreventionAndRefusals) {
   EXPECT_EQ(SvcHeaderReader::Unescape(Hex("00 00 03 01 00 00 03 00 03")), Hex("00 00 01 00 00 00 03"));
 
