@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -73,6 +74,17 @@ class Context : public platform::media::MovieAudioContext {
   int32_t registerInsert(platform::media::MovieAudioInsert*) override { return 0; }
 };
 
+// Counts what the deliverer hands on.
+class CountingReceiver : public AVStreamDataListener {
+ public:
+  void newAudioFramesArrive_audioBufferList_frameAcount_asbd_timestamp(
+      void*, const platform::audio::AudioBufferList*, uint32_t, const platform::audio::AudioStreamBasicDescription*,
+      uint32_t) override {
+    delivered.fetch_add(1, std::memory_order_release);
+  }
+  std::atomic<uint64_t> delivered{0};
+};
+
 void BM_InsertSlice512(benchmark::State& state) {
   Quiet();
   moviekit_testing::FakeMovie movie;
@@ -84,7 +96,7 @@ void BM_InsertSlice512(benchmark::State& state) {
   player->setPlayerType(1);
   player->setMovie(&movie);
   player->volumeSlider()->setDoubleValue(50);
-  AVStreamDataListener receiver;
+  CountingReceiver receiver;
   auto provider = QTAudioDataProvider::Create(&receiver, &movie, player.get());
   provider->reset(48000, 512, nullptr, nullptr);
   std::vector<float> l(512, 0.3f), r(512, -0.3f), ol(512), orr(512);
@@ -95,13 +107,17 @@ void BM_InsertSlice512(benchmark::State& state) {
   out.mBuffers[0] = {1, 2048, ol.data()};
   out.mBuffers[1] = {1, 2048, orr.data()};
   provider->process(512, 0, in, out);
+  uint64_t handed = 1;
   const uint64_t before = g_allocs;
   for (auto _ : state) {
     for (int i = 0; i < kSlicesPerRun; ++i) benchmark::DoNotOptimize(provider->process(512, 0, in, out));
-    // Real time gives the deliverer 10 ms a slice: let it empty the queue
-    // (below the 50 that warn the renderer) before the next run.
+    handed += kSlicesPerRun;
+    // Real time gives the deliverer 10 ms a slice: let it bring what waits
+    // below the length that calls it, so the next run stays below the 50
+    // that warn the renderer. (Fewer wait for its next look, a few ms on.)
     state.PauseTiming();
-    while (provider->queuedCount() > 0) std::this_thread::yield();
+    while (handed - receiver.delivered.load(std::memory_order_acquire) >= QTAudioDataProvider::kWakeDelivererAt)
+      std::this_thread::yield();
     state.ResumeTiming();
   }
   state.counters["allocs"] = double(g_allocs - before) / double(state.iterations() * kSlicesPerRun);

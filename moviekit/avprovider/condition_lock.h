@@ -69,6 +69,16 @@ class ConditionLock {
     }
     if (wake) cv_.notify_all();
   }
+  // Keeps the condition; wakes as a quiet unlock does.
+  void unlockQuietly() {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      held_ = false;
+      wake = untimed_sleepers_ != 0 && TakeWake();
+    }
+    if (wake) cv_.notify_all();
+  }
   void unlock() {
     bool wake;
     {

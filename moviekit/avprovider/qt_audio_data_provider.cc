@@ -287,12 +287,16 @@ int32_t QTAudioDataProvider::insertProcessDataCallback_timestamp_numFrames_inDat
       platform::NotificationCenter::Default().Post(n);
     }
     // While entries come, the deliverer looks on its own every few
-    // milliseconds; it is woken for a queue that grows faster than that,
-    // and a quiet unlock wakes it once it has gone idle.
+    // milliseconds; it is called early only for a queue that grows faster
+    // than that, or by the first entry once it sleeps until woken. A shorter
+    // queue leaves the call as it stands, so slices that come in a burst do
+    // not have the deliverer back for each one.
     if (queued >= kWakeDelivererAt)
       cond.unlockWithCondition(1);
+    else if (bytes != 0 && myDelivererIdle.load())
+      cond.unlockWithConditionQuietly(1);
     else
-      cond.unlockWithConditionQuietly(queued != 0 ? 1 : 0);
+      cond.unlockQuietly();
   }
   myPullBuffer = &in;
   const int32_t err = myAudioUnit.Render(0, frames, out);
@@ -362,16 +366,21 @@ void QTAudioDataProvider::threadEntryToDeliverAudios() {
   int emptyLooks = 0;
   while (!myExitAudioDiliverThread.load()) {
     if (emptyLooks >= kIdleAfterLooks) {
-      // Nothing came for a while: sleep until an entry wakes us, so a
-      // provider without sound costs no wakes.
-      myDelivererIdle.store(true);
-      cond.lockWhenCondition(1);
-      myDelivererIdle.store(false);
+      // Nothing came for a while: sleep until an entry calls us, so a
+      // provider without sound costs no wakes. Marked idle under the lock,
+      // so the insert sees the mark together with the queue it left.
+      cond.lock();
+      const bool idle = myAudioQueue.empty() && !myExitAudioDiliverThread.load();
+      if (idle) {
+        myDelivererIdle.store(true);
+        cond.unlockWithCondition(0);
+        cond.lockWhenCondition(1);
+        myDelivererIdle.store(false);
+      }
     } else if (!cond.lockWhenCondition(1, kDeliverLook)) {
-      ++emptyLooks;
-      continue;
+      // The look's time: whatever waits is taken, called for or not.
+      cond.lock();
     }
-    emptyLooks = 0;
     // The last entries' buffers go back for the insert's next slices.
     for (Entry& done : batch) {
       if (done.data.capacity() == 0 || mySpareBuffers.size() >= kSpareBuffers) continue;
@@ -387,9 +396,12 @@ void QTAudioDataProvider::threadEntryToDeliverAudios() {
       batch.push_back(std::move(myAudioQueue.front()));
       myAudioQueue.pop_front();
     }
+    emptyLooks = batch.empty() ? emptyLooks + 1 : 0;
     myTakenWaiting.store(batch.size());
     reportDroppedRun();
-    cond.unlockWithCondition(myAudioQueue.empty() ? 0 : 1);
+    // Back at once only for more than another batch; fewer wait for the
+    // next look or call.
+    cond.unlockWithCondition(myAudioQueue.size() >= kWakeDelivererAt ? 1 : 0);
     for (Entry& entry : batch) {
       if (myExitAudioDiliverThread.load()) break;
       // Still waiting until its receiver has it.

@@ -4,7 +4,8 @@
 // 16-bit copy at full level with the movie time, and hands the queue,
 // oldest first, to its receiver on a deliver thread of its own. The
 // deliverer looks every few milliseconds and takes a few entries at a
-// time; the render thread wakes it only for a queue of 16, not per slice.
+// time; the render thread wakes it only for a queue of 16, not per slice,
+// and it comes back at once only while another batch waits.
 // When 50 or more entries wait (those taken but not yet handed on count)
 // it tells the picture renderer to drop a picture; past 500 queued the
 // oldest entries are dropped.

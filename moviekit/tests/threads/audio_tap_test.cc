@@ -240,6 +240,29 @@ TEST_F(AudioTapTest, SlicesInReusedBuffersCarryOnlyTheirOwnSamples) {
   }
 }
 
+// Bursts of slices, shorter and longer than what calls the deliverer and
+// what it takes at a time, while it hands earlier ones on: each slice goes
+// out once, in order.
+TEST_F(AudioTapTest, BurstsOfSlicesGoOutOnceEachInOrder) {
+  QTAudioDataProvider& p = Make();
+  p.reset(44100, 512, nullptr, nullptr);
+  const size_t bursts[] = {1, 15, 16, 17, 33, 3, 40, 2};
+  uint32_t stamp = 0;
+  for (size_t n : bursts)
+    for (size_t i = 0; i < n; ++i, ++stamp) {
+      const float v = float(stamp % 100) / 128.0f;
+      Slice({v, -v}, {v, v}, stamp);
+    }
+  ASSERT_TRUE(receiver_.WaitCount(stamp));
+  std::lock_guard<std::mutex> lock(receiver_.mutex_);
+  ASSERT_EQ(receiver_.stamps.size(), size_t(stamp));
+  for (uint32_t k = 0; k < stamp; ++k) {
+    ASSERT_EQ(receiver_.stamps[k], k);
+    const auto s = int16_t(float(k % 100) / 128.0f * 32767);
+    ASSERT_EQ(receiver_.samples[k], (std::vector<int16_t>{s, s, int16_t(-s), s})) << k;
+  }
+}
+
 // Without sound the deliverer stops looking on its own; the next slice
 // wakes it.
 TEST_F(AudioTapTest, AfterAPauseTheDelivererSleepsUntilTheNextSliceWakesIt) {

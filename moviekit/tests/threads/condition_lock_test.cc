@@ -90,4 +90,34 @@ TEST(ConditionLockTest, ATimedWaitGivesUpWithoutTheLock) {
   c.unlock();
 }
 
+// An unlock that keeps the condition: the condition stands for the next
+// holder, and one asleep in a condition wait without a deadline is woken.
+TEST(ConditionLockTest, AQuietUnlockKeepingTheConditionLeavesItForTheNextHolder) {
+  for (int kept : {0, 1}) {
+    moviekit::ConditionLock c(kept);
+    c.lock();
+    c.unlockQuietly();
+    EXPECT_EQ(c.condition(), kept);
+    EXPECT_FALSE(c.tryLockWhenCondition(1 - kept)) << kept;
+    ASSERT_TRUE(c.tryLockWhenCondition(kept)) << kept;
+    c.unlock();
+  }
+  moviekit::ConditionLock c(1);
+  c.lock();
+  std::promise<void> got;
+  std::thread t([&] {
+    c.lockWhenCondition(1);
+    got.set_value();
+    c.unlockWithCondition(0);
+  });
+  // Most likely asleep in the wait by now.
+  std::this_thread::sleep_for(50ms);
+  c.unlockQuietly();
+  const bool woke = got.get_future().wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(woke);
+  if (!woke) c.drop();
+  t.join();
+  EXPECT_EQ(c.condition(), 0);
+}
+
 }  // namespace
