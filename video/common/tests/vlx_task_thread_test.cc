@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/process_clock.h"
@@ -299,6 +303,91 @@ TEST_F(TaskThreadTest, EventsPostedBeforeStopFire) {
   EXPECT_EQ(log.Lines().size(), 7u);
   thread_->Destory();
   thread_ = nullptr;
+}
+
+// Each event is posted once the one before it fired (seen by polling, so
+// the post follows at once), after a pause that varies round by round, so
+// the posts land all over the thread's way from its last event to its
+// sleep. A post that does not wake it leaves the thread asleep until its
+// next timer, an hour away or none: the round hangs.
+void PostOneAtATime(bool far_timer) {
+  auto* t = new ComTaskThread();
+  ASSERT_EQ(t->Create(0, VLX_::TF_JOINABLE), VLX_S_OK);
+  // Shared with events that may still be queued when a round hangs.
+  auto fired = std::make_shared<std::atomic<int>>(0);
+  static CountingHandler never;
+  if (far_timer) {
+    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([t] {
+      t->GetTimerQueue()->ScheduleTimer(&never, nullptr, CCmTimeValue(3600, 0), 1);
+    })),
+              VLX_S_OK);
+  }
+  constexpr int kRounds = 50000;
+  bool hung = false;
+  for (int round = 0; round < kRounds && !hung; ++round) {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    for (uint64_t n = 1; fired->load(std::memory_order_acquire) != round; ++n) {
+      if (n % 64 != 0) continue;
+      std::this_thread::yield();
+      if (std::chrono::steady_clock::now() > limit) {
+        hung = true;
+        break;
+      }
+    }
+    if (hung) break;
+    for (int i = 0; i < (round * 37) % 3000; ++i) asm volatile("" ::: "memory");
+    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([fired] { fired->fetch_add(1, std::memory_order_release); })),
+              VLX_S_OK);
+  }
+  EXPECT_FALSE(hung) << "event " << fired->load() << " did not fire";
+  t->Stop(nullptr);
+  if (!hung) {
+    EXPECT_EQ(t->Join(), VLX_S_OK);
+    EXPECT_EQ(never.fired, 0);
+    t->Destory();
+  }
+}
+
+TEST(TaskThreadWakeTest, AnEventPostedAsTheThreadGoesToSleepStillFires) { PostOneAtATime(false); }
+
+TEST(TaskThreadWakeTest, AnEventPostedAsTheThreadGoesToSleepUntilATimerStillFires) { PostOneAtATime(true); }
+
+// Several threads post at once while the task thread keeps emptying the
+// queue and sleeping: every event fires once, each poster's in its order.
+TEST(TaskThreadWakeTest, EventsFromFourPostersAllFireInEachPostersOrder) {
+  auto* t = new ComTaskThread();
+  ASSERT_EQ(t->Create(0, VLX_::TF_JOINABLE), VLX_S_OK);
+  constexpr int kPosters = 4, kEach = 5000;
+  std::vector<int> next(kPosters, 0);  // written on the task thread only
+  int out_of_order = 0;
+  std::mutex mu;
+  std::condition_variable cv;
+  int fired = 0;
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      for (int i = 0; i < kEach; ++i) {
+        t->GetEventQueue()->PostEvent(new FnEvent([&, p, i] {
+          if (next[p] != i) ++out_of_order;
+          next[p] = i + 1;
+          std::lock_guard<std::mutex> lock(mu);
+          ++fired;
+          cv.notify_all();
+        }));
+        if (i % 64 == 0) std::this_thread::yield();
+      }
+    });
+  }
+  for (std::thread& th : posters) th.join();
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    EXPECT_TRUE(cv.wait_for(lock, 60s, [&] { return fired == kPosters * kEach; })) << fired;
+  }
+  t->Stop(nullptr);
+  EXPECT_EQ(t->Join(), VLX_S_OK);
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(next, std::vector<int>(kPosters, kEach));
+  t->Destory();
 }
 
 TEST(TaskThreadCreateTest, ABadFlagStartsNothingAndSendEventIsNotSupported) {
