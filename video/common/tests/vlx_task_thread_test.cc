@@ -1,6 +1,7 @@
 // Task threads on a ManualClock that is the process clock. Nothing sleeps:
 // the test waits for events it posted, and a barrier (an event that posts
-// another) proves the thread checked its timers after a clock move.
+// another) proves the thread checked its timers after a clock move. The
+// wake tests run on the system clock and wait on what fired.
 #include "video/common/vlx_task_thread.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
