@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -307,16 +306,22 @@ TEST_F(TaskThreadTest, EventsPostedBeforeStopFire) {
   thread_ = nullptr;
 }
 
-// Each event is posted once the one before it fired (seen by polling, so
-// the post follows at once), after a pause that varies round by round, so
-// the posts land all over the thread's way from its last event to its
-// sleep. A post that does not wake it leaves the thread asleep until its
-// next timer, an hour away or none: the round hangs.
+// Each event is posted once the one before it fired (seen by polling for a
+// while, so the post follows at once when both threads have a core), after
+// a pause that varies round by round, so the posts land all over the
+// thread's way from its last event to its sleep. A post that does not wake
+// it leaves the thread asleep until its next timer, an hour away or none:
+// the round hangs.
 void PostOneAtATime(bool far_timer) {
   auto* t = new ComTaskThread();
   ASSERT_EQ(t->Create(0, VLX_::TF_JOINABLE), VLX_S_OK);
   // Shared with events that may still be queued when a round hangs.
-  auto fired = std::make_shared<std::atomic<int>>(0);
+  struct Fired {
+    std::atomic<int> count{0};
+    std::mutex mu;
+    std::condition_variable cv;
+  };
+  auto fired = std::make_shared<Fired>();
   static CountingHandler never;
   if (far_timer) {
     ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([t] {
@@ -327,21 +332,27 @@ void PostOneAtATime(bool far_timer) {
   constexpr int kRounds = 50000;
   bool hung = false;
   for (int round = 0; round < kRounds && !hung; ++round) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    for (uint64_t n = 1; fired->load(std::memory_order_acquire) != round; ++n) {
-      if (n % 64 != 0) continue;
-      std::this_thread::yield();
-      if (std::chrono::steady_clock::now() > limit) {
-        hung = true;
-        break;
-      }
+    // Polled for a fraction of a millisecond (waking a thread may take that
+    // long): on a busy machine the task thread may need this core, and the
+    // wait below hands it over.
+    const auto poll_until = std::chrono::steady_clock::now() + 200us;
+    for (int n = 1; fired->count.load(std::memory_order_acquire) != round; ++n) {
+      if (n % 64 == 0 && std::chrono::steady_clock::now() > poll_until) break;
     }
-    if (hung) break;
+    if (fired->count.load(std::memory_order_acquire) != round) {
+      std::unique_lock<std::mutex> lock(fired->mu);
+      hung = !fired->cv.wait_for(lock, 60s, [&] { return fired->count.load() == round; });
+      if (hung) break;
+    }
     for (int i = 0; i < (round * 37) % 3000; ++i) asm volatile("" ::: "memory");
-    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([fired] { fired->fetch_add(1, std::memory_order_release); })),
+    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([fired] {
+      fired->count.fetch_add(1, std::memory_order_release);
+      std::lock_guard<std::mutex> lock(fired->mu);
+      fired->cv.notify_one();
+    })),
               VLX_S_OK);
   }
-  EXPECT_FALSE(hung) << "event " << fired->load() << " did not fire";
+  EXPECT_FALSE(hung) << "event " << fired->count.load() << " did not fire";
   t->Stop(nullptr);
   if (!hung) {
     EXPECT_EQ(t->Join(), VLX_S_OK);
