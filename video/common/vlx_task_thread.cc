@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "video/common/vlx_trace.h"
 
@@ -135,7 +136,52 @@ int TimerQueueOrderedList::GetEarliestTime_l(CCmTimeValue& time) {
 
 // Event queue.
 
+namespace {
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// A thread that blocks on the queue's lock sleeps, and its wake-up costs
+// both sides a system call and a switch, many times what a post or a pop
+// holds the lock for. So a thread that finds the lock held tries again for
+// a short while before it blocks; bounded in real time, so a holder that
+// lost its core is not waited for.
+constexpr auto kLockSpin = std::chrono::microseconds(2);
+
+class SpinningGuard {
+ public:
+  explicit SpinningGuard(CVlxMutex& mutex) : m_mutex(mutex) {
+    if (m_mutex.TryLock() == VLX_S_OK) return;
+    const auto until = std::chrono::steady_clock::now() + kLockSpin;
+    for (int i = 1;; ++i) {
+      CpuRelax();
+      if (m_mutex.TryLock() == VLX_S_OK) return;
+      if (i % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    m_bLocked = m_mutex.Lock() == VLX_S_OK;
+  }
+  ~SpinningGuard() {
+    if (m_bLocked) m_mutex.UnLock();
+  }
+  SpinningGuard(const SpinningGuard&) = delete;
+  SpinningGuard& operator=(const SpinningGuard&) = delete;
+
+ private:
+  CVlxMutex& m_mutex;
+  bool m_bLocked = true;
+};
+
+}  // namespace
+
 int32_t EventQueueBase::PostEvent(IEvent* event) {
+  std::list<IEvent*> none;
+  return PostEventWithNode(event, none);
+}
+
+int32_t EventQueueBase::PostEventWithNode(IEvent* event, std::list<IEvent*>& nodes) {
   if (event == nullptr) {
     VLX_ASSERT_TRACE(MODULE, "(aEvent)");
     return VLX_E_FAIL;
@@ -145,7 +191,12 @@ int32_t EventQueueBase::PostEvent(IEvent* event) {
     event->OnDestorySelf();
     return VLX_E_FAIL;
   }
-  m_Events.push_back(event);
+  if (nodes.empty()) {
+    m_Events.push_back(event);
+  } else {
+    m_Events.splice(m_Events.end(), nodes, nodes.begin());
+    m_Events.back() = event;
+  }
   ++m_dwSize;
   return VLX_S_OK;
 }
@@ -204,22 +255,43 @@ void EventQueueBase::DestoryPendingEvents() {
 }
 
 int32_t EventQueueUsingConditionVariable::PostEvent(IEvent* event) {
+  std::list<IEvent*> fresh;
+  if (event != nullptr && m_nSpareNodes.load(std::memory_order_relaxed) == 0) fresh.push_back(nullptr);
   int32_t rv;
+  bool waiting;
   {
-    CVlxMutexGuardT<CVlxMutex> guard(m_Mutex);
-    rv = EventQueueBase::PostEvent(event);
+    SpinningGuard guard(m_Mutex);
+    rv = EventQueueBase::PostEventWithNode(event, fresh.empty() ? m_SpareNodes : fresh);
+    m_nSpareNodes.store(m_SpareNodes.size(), std::memory_order_relaxed);
+    waiting = m_nWaiters > 0;
   }
   if (rv != VLX_S_OK) return rv;
-  m_Condition.Signal();
+  if (waiting) m_Condition.Signal();
   return VLX_S_OK;
 }
 
 int32_t EventQueueUsingConditionVariable::PopOrWaitPendingEvents(std::list<IEvent*>& out,
                                                                  const CCmTimeValue* timeout,
                                                                  unsigned long maxCount) {
-  CVlxMutexGuardT<CVlxMutex> guard(m_Mutex);
+  std::list<IEvent*> none;
+  return PopOrWaitPendingEvents(out, timeout, maxCount, none);
+}
+
+int32_t EventQueueUsingConditionVariable::PopOrWaitPendingEvents(std::list<IEvent*>& out,
+                                                                 const CCmTimeValue* timeout,
+                                                                 unsigned long maxCount,
+                                                                 std::list<IEvent*>& spent) {
+  SpinningGuard guard(m_Mutex);
+  if (!spent.empty() && m_SpareNodes.size() < kMaxSpareNodes) {
+    auto end = spent.begin();
+    std::advance(end, std::min(spent.size(), kMaxSpareNodes - m_SpareNodes.size()));
+    m_SpareNodes.splice(m_SpareNodes.end(), spent, spent.begin(), end);
+    m_nSpareNodes.store(m_SpareNodes.size(), std::memory_order_relaxed);
+  }
   if (m_dwSize == 0) {
+    ++m_nWaiters;
     const int32_t rv = m_Condition.Wait(timeout);
+    --m_nWaiters;
     if (rv != VLX_S_OK && rv != VLX_E_TIMEOUT) {
       VLX_ERROR_TRACE("EventQueueUsingConditionVariable::PopOrWaitPendingEvents, m_Events is not empty. nSize="
                       << m_dwSize << " rv=" << rv);
@@ -333,13 +405,18 @@ void ComTaskThread::OnThreadInit() {
 
 void ComTaskThread::OnThreadRun() {
   VLX_INFO_TRACE("ComTaskThread::OnThreadRun, Begin.");
+  // The list nodes of the batch that fired go back to the queue with the
+  // next pop: a post then allocates nothing.
+  std::list<IEvent*> batch;
+  std::list<IEvent*> spent;
   while (!m_bStopFlag) {
     CCmTimeValue remain = CCmTimeValue::s_tvMax;
     m_pTimerQueue->CheckExpire(&remain);
     const CCmTimeValue* limit = remain == CCmTimeValue::s_tvMax ? nullptr : &remain;
-    std::list<IEvent*> batch;
-    if (m_EventQueue.PopOrWaitPendingEvents(batch, limit, 5) == VLX_S_OK) {
+    batch.clear();  // what the queue did not keep
+    if (m_EventQueue.PopOrWaitPendingEvents(batch, limit, 5, spent) == VLX_S_OK) {
       for (IEvent* e : batch) EventQueueBase::ProcessOneEvent(e);
+      spent.swap(batch);
     }
   }
   m_EventQueue.DestoryPendingEventsLocked();

@@ -12,6 +12,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -127,6 +129,11 @@ class EventQueueBase : public IEventQueue {
   void DestoryPendingEvents();
 
  protected:
+  // EventQueueBase::PostEvent with the event's list node taken from nodes
+  // when it has one (moved, not copied), so a caller can allocate it before
+  // taking a lock or reuse the node of an event that fired.
+  int32_t PostEventWithNode(IEvent* event, std::list<IEvent*>& nodes);
+
   std::list<IEvent*> m_Events;
   unsigned long m_dwSize = 0;
   bool m_bIsStopped = false;
@@ -138,12 +145,29 @@ class EventQueueUsingConditionVariable : public EventQueueBase {
   // Waits up to timeout (null: no limit) when nothing is pending, then
   // pops up to maxCount; VLX_E_FAIL when still nothing is pending.
   int32_t PopOrWaitPendingEvents(std::list<IEvent*>& out, const CCmTimeValue* timeout, unsigned long maxCount);
+  // The same, first taking back (under the same lock) the list nodes of a
+  // batch that fired, for later posts; spent is left empty or holding the
+  // nodes beyond what is kept, for the caller to free outside the lock.
+  int32_t PopOrWaitPendingEvents(std::list<IEvent*>& out, const CCmTimeValue* timeout, unsigned long maxCount,
+                                 std::list<IEvent*>& spent);
   void SetStopped();
   void DestoryPendingEventsLocked();
 
  private:
+  // Nodes kept for reuse at most: one thread's burst of posts allocates
+  // nothing once it has run, and a burst long past holds little memory.
+  static constexpr size_t kMaxSpareNodes = 256;
+
   CVlxMutex m_Mutex;
   ComConditionVariable m_Condition{m_Mutex};
+  // Posting signals only while a thread waits on the condition (or is about
+  // to: it counts itself under the mutex before its wait lets the mutex go),
+  // so a busy thread costs posters no wake-up.
+  int m_nWaiters = 0;
+  std::list<IEvent*> m_SpareNodes;
+  // m_SpareNodes.size() for posters to read before they lock: when it is 0
+  // they allocate their node outside the lock.
+  std::atomic<size_t> m_nSpareNodes{0};
 };
 
 enum : unsigned long { TF_JOINABLE = 1, TF_DETACHED = 2 };

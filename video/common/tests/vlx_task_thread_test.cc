@@ -1,14 +1,19 @@
 // Task threads on a ManualClock that is the process clock. Nothing sleeps:
 // the test waits for events it posted, and a barrier (an event that posts
-// another) proves the thread checked its timers after a clock move.
+// another) proves the thread checked its timers after a clock move. The
+// wake tests run on the system clock and wait on what fired.
 #include "video/common/vlx_task_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/process_clock.h"
@@ -299,6 +304,103 @@ TEST_F(TaskThreadTest, EventsPostedBeforeStopFire) {
   EXPECT_EQ(log.Lines().size(), 7u);
   thread_->Destory();
   thread_ = nullptr;
+}
+
+// Each event is posted once the one before it fired (seen by polling for a
+// while, so the post follows at once when both threads have a core), after
+// a pause that varies round by round, so the posts land all over the
+// thread's way from its last event to its sleep. A post that does not wake
+// it leaves the thread asleep until its next timer, an hour away or none:
+// the round hangs.
+void PostOneAtATime(bool far_timer) {
+  auto* t = new ComTaskThread();
+  ASSERT_EQ(t->Create(0, VLX_::TF_JOINABLE), VLX_S_OK);
+  // Shared with events that may still be queued when a round hangs.
+  struct Fired {
+    std::atomic<int> count{0};
+    std::mutex mu;
+    std::condition_variable cv;
+  };
+  auto fired = std::make_shared<Fired>();
+  static CountingHandler never;
+  if (far_timer) {
+    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([t] {
+      t->GetTimerQueue()->ScheduleTimer(&never, nullptr, CCmTimeValue(3600, 0), 1);
+    })),
+              VLX_S_OK);
+  }
+  constexpr int kRounds = 50000;
+  bool hung = false;
+  for (int round = 0; round < kRounds && !hung; ++round) {
+    // Polled for a fraction of a millisecond (waking a thread may take that
+    // long): on a busy machine the task thread may need this core, and the
+    // wait below hands it over.
+    const auto poll_until = std::chrono::steady_clock::now() + 200us;
+    for (int n = 1; fired->count.load(std::memory_order_acquire) != round; ++n) {
+      if (n % 64 == 0 && std::chrono::steady_clock::now() > poll_until) break;
+    }
+    if (fired->count.load(std::memory_order_acquire) != round) {
+      std::unique_lock<std::mutex> lock(fired->mu);
+      hung = !fired->cv.wait_for(lock, 60s, [&] { return fired->count.load() == round; });
+      if (hung) break;
+    }
+    for (int i = 0; i < (round * 37) % 3000; ++i) asm volatile("" ::: "memory");
+    ASSERT_EQ(t->GetEventQueue()->PostEvent(new FnEvent([fired] {
+      fired->count.fetch_add(1, std::memory_order_release);
+      std::lock_guard<std::mutex> lock(fired->mu);
+      fired->cv.notify_one();
+    })),
+              VLX_S_OK);
+  }
+  EXPECT_FALSE(hung) << "event " << fired->count.load() << " did not fire";
+  t->Stop(nullptr);
+  if (!hung) {
+    EXPECT_EQ(t->Join(), VLX_S_OK);
+    EXPECT_EQ(never.fired, 0);
+    t->Destory();
+  }
+}
+
+TEST(TaskThreadWakeTest, AnEventPostedAsTheThreadGoesToSleepStillFires) { PostOneAtATime(false); }
+
+TEST(TaskThreadWakeTest, AnEventPostedAsTheThreadGoesToSleepUntilATimerStillFires) { PostOneAtATime(true); }
+
+// Several threads post at once while the task thread keeps emptying the
+// queue and sleeping: every event fires once, each poster's in its order.
+TEST(TaskThreadWakeTest, EventsFromFourPostersAllFireInEachPostersOrder) {
+  auto* t = new ComTaskThread();
+  ASSERT_EQ(t->Create(0, VLX_::TF_JOINABLE), VLX_S_OK);
+  constexpr int kPosters = 4, kEach = 5000;
+  std::vector<int> next(kPosters, 0);  // written on the task thread only
+  int out_of_order = 0;
+  std::mutex mu;
+  std::condition_variable cv;
+  int fired = 0;
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      for (int i = 0; i < kEach; ++i) {
+        t->GetEventQueue()->PostEvent(new FnEvent([&, p, i] {
+          if (next[p] != i) ++out_of_order;
+          next[p] = i + 1;
+          std::lock_guard<std::mutex> lock(mu);
+          ++fired;
+          cv.notify_all();
+        }));
+        if (i % 64 == 0) std::this_thread::yield();
+      }
+    });
+  }
+  for (std::thread& th : posters) th.join();
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    EXPECT_TRUE(cv.wait_for(lock, 60s, [&] { return fired == kPosters * kEach; })) << fired;
+  }
+  t->Stop(nullptr);
+  EXPECT_EQ(t->Join(), VLX_S_OK);
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(next, std::vector<int>(kPosters, kEach));
+  t->Destory();
 }
 
 TEST(TaskThreadCreateTest, ABadFlagStartsNothingAndSendEventIsNotSupported) {
