@@ -74,7 +74,14 @@ inline uint8_t Clamped(int32_t acc) {
 // clears byte 0, which carries no colour. The vertical pass has an AVX2
 // path and the horizontal one an SSE4.1 path, picked at run time; the plain
 // vertical loop is built twice (AVX2 and default) for the rest.
+// Under the thread sanitizer the plain build alone: a clone's resolver runs
+// before the sanitizer's runtime starts and crashes a program linking this
+// file at start.
+#if defined(__SANITIZE_THREAD__)
+#define IMG_VECTOR_CLONES
+#else
 #define IMG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 // Off only in tests, to hold the vector paths to the plain loops.
 bool g_vector_paths = true;

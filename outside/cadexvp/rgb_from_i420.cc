@@ -29,8 +29,10 @@ constexpr int kUToB = 129;
 constexpr int kBias = 280;
 constexpr int kChromaBase = kBias * 64 + 32 - ((16 * kLuma) >> 1);
 
-// AVX2 where the machine has it; the plain build otherwise.
-#ifdef CADEXVP_HAVE_X86
+// AVX2 where the machine has it; the plain build otherwise, and under the
+// thread sanitizer, whose runtime starts after a clone's resolver runs and
+// so crashes a program linking this file at start.
+#if defined(CADEXVP_HAVE_X86) && !defined(__SANITIZE_THREAD__)
 #define CADEXVP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define CADEXVP_VECTOR_CLONES
