@@ -70,6 +70,18 @@ bool CPDTempFile::IsEmpty() {
 
 // ---- CPDTempFileArchive
 
+namespace {
+
+// The window goes to the file in pieces of this size, each ending on a
+// multiple of it, as plain 64 KB writes would: handed the whole window at
+// once, the page cache takes it in folios of a megabyte and more, and on a
+// virtual machine whose host takes freed memory back, setting up such fresh
+// blocks made storing and reading back 640 MB cost up to three times its
+// usual CPU time.
+constexpr size_t kWritePiece = 64 * 1024;
+
+}  // namespace
+
 CPDTempFileArchive::CPDTempFileArchive() { Open(); }
 
 bool CPDTempFileArchive::Open() {
@@ -92,7 +104,8 @@ void CPDTempFileArchive::Clear() {
 bool CPDTempFileArchive::WriteAt(uint64_t offset, const unsigned char* bytes, size_t length) {
   if (m_fd < 0) return false;
   while (length > 0) {
-    const ssize_t n = pwrite(m_fd, bytes, length, static_cast<off_t>(offset));
+    const size_t piece = std::min<uint64_t>(length, kWritePiece - offset % kWritePiece);
+    const ssize_t n = pwrite(m_fd, bytes, piece, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,30 @@ TEST(SharedDataStore, EachStoreHasItsOwnPrivateFileAndClearRemovesIt) {
   const std::string c = one.GetCacheMgr().GetOwnFile()->GetTempFile().GetPath();
   EXPECT_FALSE(c.empty());
   EXPECT_EQ(stat(c.c_str(), &st), 0);
+}
+
+// The windows reach the private file whole wherever they start: the second
+// one begins 36,228 bytes past a multiple of 64 KB.
+TEST(SharedDataStore, ThePrivateFileHoldsEveryWindowWrittenOut) {
+  CPDShareDataMgr store;
+  const Bytes a = Pattern(6000000, 1), b = Pattern(10, 2), c = Pattern(3000000, 3), d = Pattern(5000000, 4);
+  ASSERT_TRUE(store.Write(1, a.data(), 6000000));
+  ASSERT_TRUE(store.Write(2, b.data(), 10));  // a written out
+  ASSERT_TRUE(store.Write(3, c.data(), 3000000));
+  ASSERT_TRUE(store.Write(4, d.data(), 5000000));
+  ASSERT_TRUE(store.Write(5, b.data(), 1));  // b, c and d written out
+  Bytes expected;
+  for (const Bytes* r : {&a, &b, &c, &d}) {
+    const uint32_t n = static_cast<uint32_t>(r->size());
+    for (int i = 0; i < 4; ++i) expected.push_back(static_cast<unsigned char>(n >> (8 * i)));
+    expected.insert(expected.end(), r->begin(), r->end());
+  }
+  std::ifstream in(store.GetCacheMgr().GetOwnFile()->GetTempFile().GetPath(), std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size(), 14000026u);
+  EXPECT_TRUE(file == expected);
+  EXPECT_EQ(ReadBack(store, 3), c);
+  EXPECT_EQ(ReadBack(store, 4), d);
 }
 
 TEST(SharedDataStore, AnEmptyBlockIsAnEmptyRecord) {
