@@ -224,8 +224,10 @@ void Player::ShowState() {
   const bool playing = state() == State::kPlaying || state() == State::kWaiting;
   window_->ShowPlaying(playing);
   // The sound server stops asking for sound while nothing plays. Told on
-  // a change only: this runs on every tick.
-  if (!config_.headless && told_paused_ != !playing) {
+  // a change only: this runs on every tick. A jump while playing stands
+  // the clock and runs it again: the server hears where it ends up, not
+  // a pause and a resume (each wakes its thread in the middle of the jump).
+  if (!config_.headless && !jumping_ && told_paused_ != !playing) {
     told_paused_ = !playing;
     platform::audio::SetPlaybackPaused(!playing);
   }
@@ -361,10 +363,17 @@ void Player::Jump(uint32_t t) {
   // Drawn once when the jump has handed everything over, not as each view
   // it clears or fills asks.
   struct Held {
-    platform::ui::Window& window;
-    explicit Held(platform::ui::Window& w) : window(w) { window.HoldDisplay(); }
-    ~Held() { window.ReleaseDisplay(); }
-  } held(window_->window());
+    Player& player;
+    explicit Held(Player& p) : player(p) {
+      player.window_->window().HoldDisplay();
+      player.jumping_ = true;
+    }
+    ~Held() {
+      player.jumping_ = false;
+      player.ShowState();
+      player.window_->window().ReleaseDisplay();
+    }
+  } held(*this);
   // In a window a jump from the end plays again from there.
   const bool was_running = clock_.running() || state() == State::kWaiting ||
                            (state() == State::kEnded && !config_.headless && t < end_time_);

@@ -202,6 +202,7 @@ class Player {
   std::unique_ptr<DataRequests> requests_;
   uint32_t shown_second_ = UINT32_MAX;
   std::optional<bool> told_paused_;  // what the sound server was last told
+  bool jumping_ = false;             // inside Jump
   uint32_t end_time_ = 0;
   uint32_t play_end_ = 0;  // where the clock ends: until_ms or end_time_
   bool finished_ = false;
