@@ -428,11 +428,11 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
   if (!info) return nullptr;
   std::unique_ptr<MovieFile> decoder;
   if (info->HasVideo()) {
-    decoder = MovieFile::OpenAgain(*info, path_or_url);
+    decoder = MovieFile::Open(path_or_url);
     if (!decoder) return nullptr;
   }
   std::unique_ptr<MovieFile> sound;
-  if (info->HasAudio() && Output().backend != nullptr) sound = MovieFile::OpenAgain(*info, path_or_url);
+  if (info->HasAudio() && Output().backend != nullptr) sound = MovieFile::Open(path_or_url);
   return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder), std::move(sound));
 }
 

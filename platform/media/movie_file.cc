@@ -417,14 +417,6 @@ MovieFile::MovieFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MovieFile::~MovieFile() = default;
 
 std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url) {
-  return OpenWith(path_or_url, nullptr);
-}
-
-std::unique_ptr<MovieFile> MovieFile::OpenAgain(const MovieFile& first, const std::string& path_or_url) {
-  return OpenWith(path_or_url, first.impl_->fmt != nullptr ? first.impl_->fmt->iformat : nullptr);
-}
-
-std::unique_ptr<MovieFile> MovieFile::OpenWith(const std::string& path_or_url, const AVInputFormat* format) {
   QuietLogs();
   const std::string path = PathFromUrl(path_or_url);
   if (path.empty()) return nullptr;
@@ -441,7 +433,7 @@ std::unique_ptr<MovieFile> MovieFile::OpenWith(const std::string& path_or_url, c
     // A server that stops answering ends the open or the read.
     av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
   }
-  const int r = avformat_open_input(&impl->fmt, path.c_str(), format, &options);
+  const int r = avformat_open_input(&impl->fmt, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (r < 0) return nullptr;
   if (!impl->Prepare()) return nullptr;

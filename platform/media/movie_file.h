@@ -15,8 +15,6 @@
 #include "platform/gfx/size.h"
 #include "platform/media/movie_track.h"
 
-struct AVInputFormat;
-
 namespace platform::media {
 
 struct TimeValue {
@@ -36,9 +34,6 @@ class MovieFile {
   // addresses of other schemes are refused. Null when FFmpeg cannot open
   // or read it, or it holds neither a picture nor a sound stream.
   static std::unique_ptr<MovieFile> Open(const std::string& path_or_url);
-  // Another reader of what `first` opened from the same path or URL, its
-  // container read with the same demuxer: the bytes are not probed again.
-  static std::unique_ptr<MovieFile> OpenAgain(const MovieFile& first, const std::string& path_or_url);
   // The same over bytes in memory (kept by the movie).
   static std::unique_ptr<MovieFile> OpenMemory(std::vector<uint8_t> bytes);
 
@@ -79,8 +74,6 @@ class MovieFile {
  private:
   struct Impl;
   explicit MovieFile(std::unique_ptr<Impl> impl);
-  // format: the demuxer to read with, or null to probe for it.
-  static std::unique_ptr<MovieFile> OpenWith(const std::string& path_or_url, const AVInputFormat* format);
   std::unique_ptr<Impl> impl_;
 };
 
