@@ -186,15 +186,7 @@ int CColorPairList::Code(uint32_t p, uint32_t* x) {
 
 // ---- run-length coder ----
 
-CRunLengthCompressor::CRunLengthCompressor(CLosslessCompressor* owner) : m_owner(owner) {
-  m_bitLength[0] = 0;
-  for (uint32_t i = 1; i < 16384; ++i) {
-    uint8_t n = 0;
-    for (uint32_t v = i; v; v >>= 1) ++n;
-    m_bitLength[i] = n;
-  }
-  Reset();
-}
+CRunLengthCompressor::CRunLengthCompressor(CLosslessCompressor* owner) : m_owner(owner) { Reset(); }
 
 void CRunLengthCompressor::Reset() {
   for (auto& c : contexts) c = 0;

@@ -10,6 +10,7 @@
 // the coded palette and image, the coder's flush.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -94,13 +95,13 @@ class CRunLengthCompressor {
  public:
   explicit CRunLengthCompressor(CLosslessCompressor* owner);
   void Reset();
-  uint8_t BitLength(uint32_t index) const { return m_bitLength[index]; }
+  // Bits of a stretch length less one (0 for 0).
+  static uint8_t BitLength(uint32_t index) { return uint8_t(std::bit_width(index)); }
 
   _PriorityTableIndex contexts[60];
 
  private:
   [[maybe_unused]] CLosslessCompressor* m_owner;
-  uint8_t m_bitLength[16384];
 };
 
 class CLosslessCompressor {

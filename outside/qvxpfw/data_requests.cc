@@ -104,6 +104,7 @@ void DataRequests::DeliverAnswers() {
   now.swap(answers_);
   std::set<size_t> ends;
   ends.swap(jump_ends_);
+  if (before_pass) before_pass();
   for (size_t k = 0; k < now.size(); ++k) {
     Answer& a = now[k];
     PluginSet::Plugin& p = plugins_.at(a.index);
@@ -128,6 +129,7 @@ void DataRequests::DeliverAnswers() {
                                                            p.policy.answer_kind, 0, nullptr));
     }
   }
+  if (after_pass) after_pass();
   if (!answers_.empty() || !jump_ends_.empty()) SchedulePass();
 }
 

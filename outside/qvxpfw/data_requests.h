@@ -44,6 +44,8 @@ class DataRequests {
 
   // Told of every answer record as it is handed over (plug-in, kind, bytes).
   std::function<void(size_t index, uint32_t kind, std::span<const uint8_t> bytes)> on_answer;
+  // Around each pass that hands answers over.
+  std::function<void()> before_pass, after_pass;
 
  private:
   struct Answer {

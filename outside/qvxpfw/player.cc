@@ -72,6 +72,14 @@ Player::Player(Recording recording, Config config)
   requests_->on_answer = [this](size_t index, uint32_t kind, std::span<const uint8_t> bytes) {
     if (on_answered) on_answered(plugins_->at(index).status.id, kind, bytes);
   };
+  // A pass's answers (a jump's fetch above all) change many views, several
+  // of which ask for the window to be drawn at once: it is drawn once, after.
+  requests_->before_pass = [this] {
+    if (window_) window_->window().HoldDisplay();
+  };
+  requests_->after_pass = [this] {
+    if (window_) window_->window().ReleaseDisplay();
+  };
   pending_snapshots_ = config_.snapshot_times_ms;
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
   pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()), pending_snapshots_.end());
@@ -116,6 +124,15 @@ bool Player::Load(std::string* error) {
   next_.assign(plugins_->size(), 0);
   handed_.assign(plugins_->size(), 0);
   ahead_.assign(plugins_->size(), {});
+  media_heads_.assign(plugins_->size(), {});
+  for (size_t i = 0; i < plugins_->size(); ++i) {
+    const PluginSet::Plugin& p = plugins_->at(i);
+    if (p.policy.media_packet == nullptr) continue;
+    MediaPacketHead head;
+    for (const RecordedRecord& rec : p.recorded->records) {
+      media_heads_[i].push_back(p.policy.media_packet(rec.kind, rec.bytes, &head) ? std::optional(head) : std::nullopt);
+    }
+  }
   for (size_t i = 0; i < plugins_->size() && !config_.headless; ++i) {
     const PluginSet::Plugin& p = plugins_->at(i);
     if (p.policy.takes_ahead_ms == 0 || p.policy.dropped_by_jump == nullptr) continue;
@@ -207,8 +224,10 @@ void Player::ShowState() {
   const bool playing = state() == State::kPlaying || state() == State::kWaiting;
   window_->ShowPlaying(playing);
   // The sound server stops asking for sound while nothing plays. Told on
-  // a change only: this runs on every tick.
-  if (!config_.headless && told_paused_ != !playing) {
+  // a change only: this runs on every tick. A jump while playing stands
+  // the clock and runs it again: the server hears where it ends up, not
+  // a pause and a resume (each wakes its thread in the middle of the jump).
+  if (!config_.headless && !jumping_ && told_paused_ != !playing) {
     told_paused_ = !playing;
     platform::audio::SetPlaybackPaused(!playing);
   }
@@ -297,18 +316,19 @@ void Player::Stop() {
 
 namespace {
 
+using MediaHeads = std::vector<std::optional<MediaPacketHead>>;
+
 // Of records [0, n): the first media packet of the last run of packets
 // from one source (other records between them do not end the run); 0 when
 // there is none.
-size_t SourceTakeOver(const PluginSet::Plugin& p, size_t n) {
-  const auto& recs = p.recorded->records;
+size_t SourceTakeOver(const MediaHeads& heads, size_t n) {
   size_t run = n;
   uint32_t last_source = 0;
-  MediaPacketHead head;
   for (size_t k = n; k > 0; --k) {
-    if (!p.policy.media_packet(recs[k - 1].kind, recs[k - 1].bytes, &head)) continue;
-    if (run != n && head.source != last_source) return run;
-    last_source = head.source;
+    const std::optional<MediaPacketHead>& head = heads[k - 1];
+    if (!head) continue;
+    if (run != n && head->source != last_source) return run;
+    last_source = head->source;
     run = k - 1;
   }
   return 0;
@@ -317,22 +337,21 @@ size_t SourceTakeOver(const PluginSet::Plugin& p, size_t n) {
 // Of the one source's packets in records [from, n): the first of the last
 // key frame the channel's index lists whose picture is whole before record
 // n (a packet of a later picture follows it); from when there is none.
-size_t KeyFrameStart(const PluginSet::Plugin& p, size_t from, size_t n) {
+size_t KeyFrameStart(const PluginSet::Plugin& p, const MediaHeads& heads, size_t from, size_t n) {
   const auto& recs = p.recorded->records;
   if (p.policy.key_frame_times == nullptr || from >= n) return from;
   std::vector<uint32_t> keys;
   for (size_t k = 0; k < n; ++k) p.policy.key_frame_times(recs[k].kind, recs[k].bytes, &keys);
   std::sort(keys.begin(), keys.end());
-  MediaPacketHead head;
   for (auto key = keys.rbegin(); key != keys.rend() && *key > recs[from].time; ++key) {
     size_t k = static_cast<size_t>(std::lower_bound(recs.begin() + from, recs.begin() + n, *key,
                                                     [](const RecordedRecord& r, uint32_t time) { return r.time < time; }) -
                                    recs.begin());
-    while (k < n && !p.policy.media_packet(recs[k].kind, recs[k].bytes, &head)) ++k;
+    while (k < n && !heads[k]) ++k;
     if (k == n) continue;
-    const uint32_t stamp = head.stamp;
+    const uint32_t stamp = heads[k]->stamp;
     for (size_t later = k + 1; later < n; ++later) {
-      if (p.policy.media_packet(recs[later].kind, recs[later].bytes, &head) && head.stamp != stamp) return k;
+      if (heads[later] && heads[later]->stamp != stamp) return k;
     }
   }
   return from;
@@ -341,6 +360,20 @@ size_t KeyFrameStart(const PluginSet::Plugin& p, size_t from, size_t n) {
 }  // namespace
 
 void Player::Jump(uint32_t t) {
+  // Drawn once when the jump has handed everything over, not as each view
+  // it clears or fills asks.
+  struct Held {
+    Player& player;
+    explicit Held(Player& p) : player(p) {
+      player.window_->window().HoldDisplay();
+      player.jumping_ = true;
+    }
+    ~Held() {
+      player.jumping_ = false;
+      player.ShowState();
+      player.window_->window().ReleaseDisplay();
+    }
+  } held(*this);
   // In a window a jump from the end plays again from there.
   const bool was_running = clock_.running() || state() == State::kWaiting ||
                            (state() == State::kEnded && !config_.headless && t < end_time_);
@@ -361,10 +394,10 @@ void Player::Jump(uint32_t t) {
   const auto hand_over = [&](const HandOver& h) {
     PluginSet::Plugin& p = plugins_->at(h.i);
     const auto& recs = p.recorded->records;
-    MediaPacketHead head;
+    const MediaHeads& heads = media_heads_[h.i];
     handing_over_ = true;
     for (size_t k = h.from; k < h.to; ++k) {
-      if (k < h.media_from && p.policy.media_packet(recs[k].kind, recs[k].bytes, &head)) continue;
+      if (k < h.media_from && heads[k]) continue;
       if (needed(p, recs[k])) Deliver(h.i, recs[k], k == h.last ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[k].sub_code);
     }
     handing_over_ = false;
@@ -386,7 +419,8 @@ void Player::Jump(uint32_t t) {
     for (size_t k = n; k > from && last == n; --k) {
       if (needed(p, recs[k - 1])) last = k - 1;
     }
-    const size_t media_from = p.policy.media_packet != nullptr ? KeyFrameStart(p, SourceTakeOver(p, n), n) : 0;
+    const MediaHeads& heads = media_heads_[i];
+    const size_t media_from = p.policy.media_packet != nullptr ? KeyFrameStart(p, heads, SourceTakeOver(heads, n), n) : 0;
     const HandOver h{i, from, n, last, media_from};
     if (p.policy.hands_after_jump_command) {
       after_command.push_back(h);

@@ -202,6 +202,7 @@ class Player {
   std::unique_ptr<DataRequests> requests_;
   uint32_t shown_second_ = UINT32_MAX;
   std::optional<bool> told_paused_;  // what the sound server was last told
+  bool jumping_ = false;             // inside Jump
   uint32_t end_time_ = 0;
   uint32_t play_end_ = 0;  // where the clock ends: until_ms or end_time_
   bool finished_ = false;
@@ -209,6 +210,9 @@ class Player {
   std::vector<size_t> handed_;               // per channel: first record never handed over
   // Per channel, per record: how long before its time it is handed over.
   std::vector<std::vector<uint32_t>> ahead_;
+  // Per channel with media packets, per record: the packet's head, or none
+  // for a record that is not one (read once: a jump looks at them all).
+  std::vector<std::vector<std::optional<MediaPacketHead>>> media_heads_;
   // The sound output's latency as the last tick read it (ms).
   uint32_t heard_lag_ms_ = 0;
   std::vector<uint32_t> pending_snapshots_;  // ascending

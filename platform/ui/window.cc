@@ -289,7 +289,17 @@ void Window::Invalidate(const Rect& window_rect) {
 }
 
 void Window::DisplayIfNeeded() {
+  if (display_holds_ > 0) {
+    display_asked_ = true;
+    return;
+  }
   if (NeedsDisplay() && !closing_) backend_->DisplayIfNeeded();
+}
+
+void Window::ReleaseDisplay() {
+  if (display_holds_ == 0 || --display_holds_ > 0 || !display_asked_) return;
+  display_asked_ = false;
+  DisplayIfNeeded();
 }
 
 void Window::DrawTree(gfx::Context& context, const Rect& area) {

@@ -134,6 +134,11 @@ class Window {
   const gfx::Rect& dirty_rect() const { return dirty_; }
   bool NeedsDisplay() const { return !dirty_.IsEmpty(); }
   void DisplayIfNeeded();
+  // While held, DisplayIfNeeded only notes that it was asked; the last
+  // release draws once. A batch of changes made in one go (a jump's
+  // hand-over) is then drawn once, not once for each view that asks.
+  void HoldDisplay() { ++display_holds_; }
+  void ReleaseDisplay();
   // Draws the tree into a context in window coordinates, for tests that
   // record drawing, with the shown view surfaces over it; the dirty area
   // stays.
@@ -311,6 +316,8 @@ class Window {
   bool on_all_desktops_ = false;
   bool miniaturized_ = false;
   bool closing_ = false;
+  int display_holds_ = 0;
+  bool display_asked_ = false;  // while held
   uint32_t style_mask_ = kTitledWindowMask;
   bool ignores_mouse_ = false;
   // Posted events hold it to find out whether the window is still there.

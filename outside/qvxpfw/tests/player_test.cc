@@ -1414,6 +1414,39 @@ TEST_F(PlayerControlsTest, VolumeMuteAndPauseReachThePlayersStream) {
   EXPECT_FALSE(settings().paused);
 }
 
+// A jump tells the player's stream only where the play ends up: playing
+// on, the stream is never corked in between; paused, never uncorked; from
+// the end (corked), it plays again.
+TEST_F(PlayerControlsTest, AJumpCorksTheStreamOnlyWhenItEndsPaused) {
+  Create(FiveMinutes(), Windowed());
+  std::vector<bool> told;
+  const int listener =
+      platform::audio::AddPlaybackListener([&](const platform::audio::PlaybackSettings& s) { told.push_back(s.paused); });
+  player_->Play();
+  Run(2s);
+  told.clear();
+  player_->Jump(60000);
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_EQ(std::count(told.begin(), told.end(), true), 0);
+  EXPECT_FALSE(platform::audio::CurrentPlaybackSettings().paused);
+  player_->Pause();
+  EXPECT_TRUE(platform::audio::CurrentPlaybackSettings().paused);
+  told.clear();
+  player_->Jump(120000);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(std::count(told.begin(), told.end(), false), 0);
+  EXPECT_TRUE(platform::audio::CurrentPlaybackSettings().paused);
+  player_->Resume();
+  Run(200s);
+  ASSERT_EQ(player_->state(), Player::State::kEnded);
+  EXPECT_TRUE(platform::audio::CurrentPlaybackSettings().paused);
+  player_->Jump(30000);
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_FALSE(platform::audio::CurrentPlaybackSettings().paused);
+  platform::audio::RemovePlaybackListener(listener);
+  Log();
+}
+
 class PlayerLayoutTest : public PlayerControlsTest {
  protected:
   // pfwtestchannel2 stands for the document in the main area.

@@ -180,6 +180,34 @@ TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
   EXPECT_FALSE(window_->NeedsDisplay());
 }
 
+// Held, the asks to draw wait: the last release draws what they covered,
+// once; a release with nothing asked draws nothing.
+TEST_F(ViewTreeTest, HeldDisplayDrawsOnceAtTheLastRelease) {
+  window_->HoldDisplay();
+  window_->HoldDisplay();
+  inner_->SetNeedsDisplay();
+  window_->DisplayIfNeeded();
+  right_->SetNeedsDisplay();
+  window_->DisplayIfNeeded();
+  EXPECT_EQ(log_, std::vector<std::string>{});
+  EXPECT_TRUE(window_->NeedsDisplay());
+  window_->ReleaseDisplay();
+  EXPECT_EQ(log_, std::vector<std::string>{});
+  window_->ReleaseDisplay();
+  EXPECT_FALSE(window_->NeedsDisplay());
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw outer", "draw inner", "draw right"}));
+
+  log_.clear();
+  window_->HoldDisplay();
+  inner_->SetNeedsDisplay();
+  window_->ReleaseDisplay();
+  EXPECT_EQ(log_, std::vector<std::string>{});  // left for whoever draws next
+  EXPECT_TRUE(window_->NeedsDisplay());
+  window_->ReleaseDisplay();  // an extra release holds nothing back later
+  window_->DisplayIfNeeded();
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw outer", "draw inner"}));
+}
+
 // A view of one colour, which can change.
 class Swatch : public View {
  public:
