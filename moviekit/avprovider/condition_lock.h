@@ -105,6 +105,11 @@ class ConditionLock {
     std::lock_guard<std::mutex> l(mutex_);
     return condition_;
   }
+  // Threads asleep in a wait without a deadline (for tests to know one is).
+  int untimedSleepers() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return untimed_sleepers_;
+  }
 
  private:
   // A thread that starts to sleep has seen every change so far and needs

@@ -110,8 +110,8 @@ TEST(ConditionLockTest, AQuietUnlockKeepingTheConditionLeavesItForTheNextHolder)
     got.set_value();
     c.unlockWithCondition(0);
   });
-  // Most likely asleep in the wait by now.
-  std::this_thread::sleep_for(50ms);
+  // Asleep in the wait: the lock is held, so it cannot have passed it.
+  while (c.untimedSleepers() == 0) std::this_thread::yield();
   c.unlockQuietly();
   const bool woke = got.get_future().wait_for(10s) == std::future_status::ready;
   EXPECT_TRUE(woke);

@@ -576,11 +576,11 @@ TEST_F(EngineChannelTest, CreatedAndDeletedAThousandTimesBesideAControllerThread
   EXPECT_GE(engines_.made.size(), 1u);
 }
 
-// Free-running: stops and starts, of the slot and of all, carried out by
-// the worker while a controller thread delivers packets to the slot. The
-// last asked is a start, so the slot ends playing.
+// Stops and starts, of the slot and of all, carried out by the worker (a
+// step of the clock after each change) while a controller thread delivers
+// packets to the slot. The last asked is a start, so the slot ends playing.
 TEST_F(EngineChannelTest, StopsAndStartsBesideAControllerThreadDeliveringPackets) {
-  platform::ResetProcessClockForTesting();
+  Stepped();
   MMAudioGIPSPlayChannel a;
   a.StartPlay();
   std::atomic<bool> stop{false};
@@ -597,14 +597,14 @@ TEST_F(EngineChannelTest, StopsAndStartsBesideAControllerThreadDeliveringPackets
     if (i < 100 && i % 20 == 10) Channel().StartPlayBack();
     a.StopPlay();
     a.StartPlay();
+    Step();
     // Some packets between the changes.
     const int now = sent.load();
     while (sent.load() < now + 3) std::this_thread::yield();
   }
   stop = true;
   controller.join();
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!Channel().IsPlaying(1) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  Step(20ms);  // past a stop of all's countdown
   EXPECT_TRUE(Channel().IsPlaying(1));
   const size_t before = Engine().packets.size();
   const auto bytes = Packet(40);
