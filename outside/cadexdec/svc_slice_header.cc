@@ -198,21 +198,6 @@ bool SvcHeaderReader::ReadNalHeader(std::span<const uint8_t> nal, SvcNalHeader& 
   return true;
 }
 
-std::vector<uint8_t> SvcHeaderReader::Unescape(std::span<const uint8_t> payload) {
-  std::vector<uint8_t> out;
-  out.reserve(payload.size());
-  int zeros = 0;
-  for (uint8_t b : payload) {
-    if (zeros >= 2 && b == 3) {
-      zeros = 0;
-      continue;
-    }
-    out.push_back(b);
-    zeros = b == 0 ? zeros + 1 : 0;
-  }
-  return out;
-}
-
 const SvcSps* SvcHeaderReader::Sps(uint32_t id) const {
   auto it = sps_.find(id);
   return it == sps_.end() ? nullptr : &it->second;

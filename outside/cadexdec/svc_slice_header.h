@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <map>
 #include <span>
-#include <vector>
 
 namespace cadex {
 
@@ -82,8 +81,6 @@ class SvcHeaderReader {
 
   // The NAL header alone (1 byte, 4 with the SVC extension).
   static bool ReadNalHeader(std::span<const uint8_t> nal, SvcNalHeader& header);
-  // The payload with every emulation-prevention byte (00 00 03) removed.
-  static std::vector<uint8_t> Unescape(std::span<const uint8_t> payload);
 
   const SvcSps* Sps(uint32_t id) const;
   const SvcPps* Pps(uint32_t id) const;

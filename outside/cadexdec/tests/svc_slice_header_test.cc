@@ -223,8 +223,6 @@ TEST(SvcHeaderReaderTest, EscapedSliceHeaders) {
 }
 
 TEST(SvcHeaderReaderTest, EmulationPreventionAndRefusals) {
-  EXPECT_EQ(SvcHeaderReader::Unescape(Hex("00 00 03 01 00 00 03 00 03")), Hex("00 00 01 00 00 00 03"));
-
   struct Refusal {
     const char* name;
     const char* unit;
