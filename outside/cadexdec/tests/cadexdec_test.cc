@@ -57,6 +57,12 @@ class CadexDecTest : public ::testing::Test {
       units_.push_back(AccessUnit(info));
     }
   }
+  // Another decoder of the bundle's, destroyed with the pointer.
+  std::unique_ptr<ICadexDecoder, PFN_DestroySVCDecoder> NewDecoder() {
+    void* object = nullptr;
+    bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+    return {static_cast<ICadexDecoder*>(object), destroy_};
+  }
   void TearDown() override {
     if (decoder_ != nullptr) {
       decoder_->Uninitialize();
@@ -139,9 +145,7 @@ TEST_F(CadexDecTest, TheBufferHoldsTheWholePictureConverted) {
     ASSERT_TRUE(encoder.Encode(frame, 0, bs));
     std::vector<uint8_t> unit = AccessUnit(bs);
 
-    void* object = nullptr;
-    bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
-    std::unique_ptr<ICadexDecoder, PFN_DestroySVCDecoder> planar(static_cast<ICadexDecoder*>(object), destroy_);
+    auto planar = NewDecoder();
     ASSERT_NE(planar, nullptr);
     SvcDecodeParam param{};
     ASSERT_EQ(planar->Initialize(&param, 0), 0);
@@ -210,9 +214,7 @@ TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
       {"00000001 41 9A6308", kCadexDecFrameGap, 1},
       {"00000001 41 9A842E44", 0, 0},
   };
-  void* object = nullptr;
-  bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
-  auto* decoder = static_cast<ICadexDecoder*>(object);
+  auto decoder = NewDecoder();
   SvcDecodeParam param{};
   ASSERT_EQ(decoder->Initialize(&param, 0), 0);
   for (const Step& step : steps) {
@@ -230,7 +232,6 @@ TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
   decoder->GetOption(10, &ltr);
   EXPECT_EQ(ltr, 0) << "the IDR's frame_num";
   decoder->Uninitialize();
-  destroy_(decoder);
 }
 
 // The same header side with three-byte start codes, a filler unit whose
@@ -249,9 +250,7 @@ TEST_F(CadexDecTest, UnitsSplitAtTheirStartCodesOnly) {
       {"00 000001 0C 01 00 01 80 000001 41 9A4208", 0, 2},
       {"000001 41 9A842E44", kCadexDecFrameGap, 4},
   };
-  void* object = nullptr;
-  bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
-  auto* decoder = static_cast<ICadexDecoder*>(object);
+  auto decoder = NewDecoder();
   SvcDecodeParam param{};
   ASSERT_EQ(decoder->Initialize(&param, 0), 0);
   for (const Step& step : steps) {
@@ -266,7 +265,6 @@ TEST_F(CadexDecTest, UnitsSplitAtTheirStartCodesOnly) {
     EXPECT_EQ(frameNum, step.frameNum);
   }
   decoder->Uninitialize();
-  destroy_(decoder);
 }
 
 // Every layer of one coded picture, or only the spatial layers below top.
@@ -371,9 +369,7 @@ TEST_F(CadexDecTest, APictureInPlaceOfALostUpperLayerIsTheBaseLayersOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    void* object = nullptr;
-    bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
-    std::unique_ptr<ICadexDecoder, PFN_DestroySVCDecoder> decoder(static_cast<ICadexDecoder*>(object), destroy_);
+    auto decoder = NewDecoder();
     ASSERT_NE(decoder, nullptr);
     SvcDecodeParam param{};
     ASSERT_EQ(decoder->Initialize(&param, 0), 0);
