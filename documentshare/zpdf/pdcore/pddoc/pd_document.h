@@ -297,7 +297,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void ChangeFocusPageZoom(long page, double zoom);
   // A negative zoom selects fit mode -zoom.
   void ChangeCurrentPageZoom(long page, double zoom);
-  // The fit mode handed to the viewer (kept here until the viewer exists).
+  // The fit mode of the last zoom change, 0 once a factor is set; the zoom
+  // sender and the recorder send a fit mode in place of the factor.
   void SetFit(long mode) { m_nFit = mode; }
   long GetFit() const { return m_nFit; }
   double GetDocZoomFactor() const { return m_oZoom.GetZoomFactor(); }
