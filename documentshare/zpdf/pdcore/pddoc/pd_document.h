@@ -686,8 +686,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool Save(const wchar_t* path, unsigned char flags, const wchar_t* second);
   bool SaveAsOriginal(const wchar_t* path);
   bool SaveAs(const wchar_t*) { return false; }
-  // Asked by the session view when the session resets its shared document;
-  // a stored document keeps everything (command 10142 clears its pointers).
+  // What the session view's ResetDoc asks of its shared document: nothing
+  // of a stored document is reset (command 10142 clears its pointers).
   virtual void ResetDoc() {}
   // Refuses a file whose signature, version or sizes are wrong, or whose
   // chains leave the file or turn back; the document is then empty.
