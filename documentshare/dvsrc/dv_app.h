@@ -172,8 +172,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   virtual void WbSortViewUnLockFocus();
 
   // ---- documents the session opens, switches and closes ----------------------------
-  // Stand-ins: a document made here belongs to the application; the calls
-  // that change what is shown are noted, in order, as "Name id".
+  // A document made here belongs to the application.
   CDvAppContext& GetAppContext() { return m_oContext; }
   bool GetPresenter() const { return m_bPresenter; }
   // A new document of the context's application type, listed; the active
@@ -254,7 +253,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // result word the UI set, 0 without a callback.
   virtual int SendUiMessage(int code, long value1, long value2, void* data);
   // ---- what the page view asks of the viewer application -----------------
-  // Each is a UI message or a viewer state; the stand-in answers "nothing".
+  // Each is a UI message or a viewer state.
   virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
   // Shared content is centred on the newer UI design line.
   virtual bool IsSupportShareContentCentered() const { return IsRovanta(); }

@@ -5,6 +5,8 @@
 // here; the document, page, annotation, view, animation and laser-pointer
 // families have their own handlers.
 
+#include <cstdint>
+
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
@@ -77,7 +79,7 @@ bool CDvRemoteView::IsSessionAuthority(unsigned long senderId) const {
 int CDvRemoteView::OnApplicationPdu(CPDMemArchive& ar) {
   CPDApplicationPDU pdu;
   if (!ReadWhole(ar, pdu)) return -1;
-  DvSetAppType(pdu.GetApplication());
+  if (CDvApp* app = GetApp()) app->GetAppContext().SetAppType(pdu.GetApplication());
   return 0;
 }
 
@@ -86,8 +88,10 @@ int CDvRemoteView::OnPrivilegePdu(CPDMemArchive& ar, unsigned long senderId) {
   CPDPriviledgePDU pdu;
   if (!ReadWhole(ar, pdu)) return -1;
   if (!IsSessionAuthority(senderId)) return 0;
-  int wants = 1;
-  DvAskSessionCtrlUpdate(&wants);
+  // The viewer answers command 10328 with whether its context takes
+  // session-control updates; without a viewer they apply.
+  int32_t wants = 1;
+  if (CDvApp* app = GetApp()) app->OnCommand(10328, reinterpret_cast<unsigned long>(&wants));
   if (wants != 0) DvApplyPrivileges(pdu.GetPriviledge());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdnode/pd_comm.h"
 #include "documentshare/zpdf/pdcore/pdu/pd_session_pdu.h"
 #include "platform/base/encoding.h"
@@ -119,6 +120,10 @@ CDvRemoteView* CDvRemoteView::Cleanup() {
   }
   m_pArmEngine = nullptr;
   return this;
+}
+
+void CDvRemoteView::ResetDoc() {
+  if (auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc())) doc->ResetDoc();
 }
 
 int CDvRemoteView::SetProxyUserName(const wchar_t* name) {

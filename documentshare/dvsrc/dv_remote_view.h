@@ -104,6 +104,8 @@ class CDvRemoteView : public CPDView,
                  unsigned long sessionHandle, unsigned long nodeId, const wchar_t* confName,
                  const wchar_t* clientInfo);
   CDvRemoteView* Cleanup();
+  // Resets the shared document, when the view has one.
+  void ResetDoc();
   int SetProxyUserName(const wchar_t* name);
   int SetProxyUserPassword(const wchar_t* password);
   void SetConnectionStatus(int status);
@@ -425,12 +427,6 @@ class CDvRemoteView : public CPDView,
   virtual bool QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char tocInfo);
 
   // ---- what the dispatcher asks of the viewer application ------------------------------
-  // (Until the application exists: the application type is kept here and
-  // the session-control question answers yes.)
-  virtual void DvSetAppType(int code) { m_nAppType = code; }
-  int GetAppType() const { return m_nAppType; }
-  // Command 10328: *wants is set to whether session-control updates apply.
-  virtual void DvAskSessionCtrlUpdate(int* wants) { *wants = 1; }
   // The application's open document of that id; null when none.
   virtual CPDDocument* DvGetDocByDocID(unsigned long docId);
   // The shared document's rights of the local role (presenter or not)
@@ -656,7 +652,6 @@ class CDvRemoteView : public CPDView,
   uint8_t m_bNotifyOnViewMode = 1;
   CDvArmCipher m_oCipher;
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
-  int32_t m_nAppType = 0;
   BlockQueue m_blockQueues[4];
   std::vector<uint32_t> m_pendingSyncUsers;
   tagDvSharedDataInfo m_oSendFirst;

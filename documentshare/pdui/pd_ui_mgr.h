@@ -2,8 +2,8 @@
 // builds the container tree inside the host view and answers the engine's
 // UI services (view modes, page and thumbnail geometry and scrolling,
 // drawing access, annotation tools, cursor and tip), alerts and modal
-// bookkeeping, file panels, the advance panel and the loading indicator.
-// The print route is a stand-in that logs its call and answers 0.
+// bookkeeping, file panels, the advance panel, the loading indicator and
+// the print route of documents the viewer does not print itself.
 #pragma once
 
 #include <memory>

@@ -44,7 +44,7 @@ void DeleteInstance(void* instance);
 // lookup); once per process, on the first instance.
 void RegisterEngine();
 
-// How new adapters get their player (the idle stand-in when unset).
+// How new adapters get their player (the time-driven player when unset).
 void SetPlayerFactory(CPDQvxApp::PlayerFactory factory);
 
 }  // namespace qvxpd

@@ -815,4 +815,42 @@ TEST_F(DvAppTest, AReplayedDocumentOfTwoPagesTurnsToItsSecondPage) {
   EXPECT_EQ(doc->GetFocusPagePos(), 1);
 }
 
+// The replayed session-level PDUs reach the viewer itself: the application
+// type its context, the rights its session control as the context's answer
+// to command 10328 says (0 keeps them as they were, 1 replaces them).
+TEST_F(DvAppTest, ReplayedApplicationAndPrivilegePdusReachTheViewer) {
+  Sink sink;
+  ASSERT_TRUE(app->QVX2_Initialize(&sink));
+  ASSERT_TRUE(sink.armed);
+  CPDDocument& doc = Shown();
+  ASSERT_EQ(app->GetRemoteView()->GetWbDoc(), &doc);
+  // Header: version 7, size 16, application 0, type, size, time, flags.
+  app->GetAppContext().SetAppType(1);
+  EXPECT_EQ(Replay(hmftest::Hex("07 10 00 01 15000000 00000000 00000000 04 00000000")), 0);
+  EXPECT_EQ(app->GetAppContext().GetAppType(), 4);
+
+  // Rights 0x0F for those who do not present, then 0x30.
+  const B first = hmftest::Hex("07 10 00 06 19000000 00000000 00000000 01 0F000000 00000000");
+  const B second = hmftest::Hex("07 10 00 06 19000000 00000000 00000000 01 30000000 00000000");
+  ASSERT_FALSE(doc.IsPresenter());
+  const struct {
+    const char* what;
+    int answer;
+    const B* pdu;
+    uint32_t rights;  // the others' word afterwards
+  } cases[] = {
+      {"the viewer declines: kept", 0, &first, 0x00},
+      {"the viewer takes them", 1, &first, 0x0F},
+      {"declined again: kept", 0, &second, 0x0F},
+      {"replaced, not added to", 1, &second, 0x30},
+  };
+  for (const auto& c : cases) {
+    app->GetAppContext().SetUpdateSessionCtrlInfo(c.answer);
+    EXPECT_EQ(Replay(*c.pdu), 0) << c.what;
+    EXPECT_EQ(CDvSessionCtrlContext::m_dwClientFlags, c.rights) << c.what;
+    EXPECT_EQ(CDvSessionCtrlContext::m_dwPresenterFlags, CDvSessionCtrlContext::kAllPrivileges) << c.what;
+  }
+  EXPECT_TRUE(app->QVX_OnInitArm(nullptr));  // the sink's engine goes first
+}
+
 }  // namespace

@@ -26,16 +26,10 @@ constexpr unsigned long kServer = 100;
 constexpr unsigned long kPresenter = 200;
 constexpr unsigned long kReplay = 0xFFFFFFFF;
 
-// A view whose viewer-application answers the test sets, noting what the
-// handlers did and the output lock count they saw.
+// A view noting what the handlers did and the output lock count they saw.
 class DispatchView : public TestView {
  public:
   using TestView::TestView;
-  void DvSetAppType(int code) override {
-    TestView::DvSetAppType(code);
-    Saw();
-  }
-  void DvAskSessionCtrlUpdate(int* wants) override { *wants = answer; }
   void DvApplyPrivileges(unsigned long bits) override {
     privileges.push_back(bits);
     Saw();
@@ -50,7 +44,6 @@ class DispatchView : public TestView {
     lockSeen.push_back(GetOutputLockCount());
     notifySeen.push_back(OnDocNotify(1, 0));
   }
-  int answer = 1;
   std::vector<unsigned long> privileges;
   std::vector<std::vector<unsigned long>> synchro;
   std::vector<int> lockSeen;
@@ -94,12 +87,16 @@ B HandOver(const std::string& user, const std::string& param) {
   return Pdu("0C", "18000000", user + " " + param);
 }
 
-TEST_F(DvDispatchTest, ApplicationTypeFromAHandWrittenPdu) {
+TEST_F(DvDispatchTest, ApplicationTypeFromAHandWrittenPduReachesTheViewersContext) {
+  app.GetAppContext().SetAppType(1);
   EXPECT_EQ(Deliver(Pdu("01", "15000000", "05 00000000")), 0);
-  EXPECT_EQ(dv->GetAppType(), 5);
+  EXPECT_EQ(app.GetAppContext().GetAppType(), 5);
+  // A replayed one as well.
+  EXPECT_EQ(Deliver(Pdu("01", "15000000", "03 00000000"), kReplay), 0);
+  EXPECT_EQ(app.GetAppContext().GetAppType(), 3);
   // Cut inside the payload (size 18: the parameter is missing): dropped.
   EXPECT_EQ(Deliver(Pdu("01", "12000000", "09 0000")), -1);
-  EXPECT_EQ(dv->GetAppType(), 5);
+  EXPECT_EQ(app.GetAppContext().GetAppType(), 3);
 }
 
 TEST_F(DvDispatchTest, PresenterHandOverOnlyFromServerOrPresenter) {
@@ -158,7 +155,8 @@ TEST_F(DvDispatchTest, PrivilegesNeedADocumentTheAuthorityAndTheViewersYes) {
   } cases[] = {{kServer, 1, true}, {kPresenter, 1, true}, {400, 1, false}, {kServer, 0, false}};
   for (const auto& c : cases) {
     dv->privileges.clear();
-    dv->answer = c.answer;
+    // The viewer's answer to command 10328.
+    app.GetAppContext().SetUpdateSessionCtrlInfo(c.answer);
     EXPECT_EQ(Deliver(rights, c.sender), 0);
     const std::vector<unsigned long> applied{0x0F};
     EXPECT_EQ(dv->privileges, c.applied ? applied : std::vector<unsigned long>{})
@@ -268,7 +266,7 @@ TEST_F(DvDispatchTest, OutputLockOnEveryPath) {
     int result;
     bool handlerRan;
   } cases[] = {
-      {"application", Pdu("01", "15000000", "05 00000000"), 0, true},
+      {"application", Pdu("01", "15000000", "05 00000000"), 0, false},
       {"application cut short", Pdu("01", "12000000", "05 0000"), -1, false},
       {"privileges", Pdu("06", "19000000", "01 0F000000 00000000"), 0, true},
       {"recording information", QvxInfo("01000000", "01200000", "07000000"), 0, true},

@@ -49,6 +49,9 @@ class LoggingApp : public CDvApp {
   }
 
   int OnCommand(int command, unsigned long value) override {
+    // Whether the context takes session-control updates: answered as the
+    // viewer answers it.
+    if (command == 10328) return CDvApp::HandleCommand(command, value);
     NoteCall("OnCommand " + std::to_string(command) + " " + std::to_string(value));
     return 0;
   }

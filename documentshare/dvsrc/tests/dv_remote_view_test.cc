@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc.h"
+#include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 
 namespace {
 
@@ -232,6 +234,30 @@ TEST_F(DvViewTest, RosterStateReEnrols) {
   engine.enroll = 9;
   view->SetRosterState(5);
   EXPECT_EQ(view->errors, std::vector<unsigned long>{11506});
+}
+
+// A shared document that counts the resets it is asked for.
+class ResetCountingDoc : public CPDDocument {
+ public:
+  void ResetDoc() override { ++resets; }
+  int resets = 0;
+};
+
+TEST_F(DvViewTest, ResetDocResetsTheSharedDocument) {
+  view->ResetDoc();  // no shared document: nothing to reset
+  ResetCountingDoc doc;
+  doc.AddView(view.get());
+  view->SetMasterDoc(&doc);
+  view->ResetDoc();
+  EXPECT_EQ(doc.resets, 1);
+  // A master document that is not a stored document is left alone.
+  CPDDoc plain(nullptr);
+  plain.AddView(view.get());
+  view->SetMasterDoc(&plain);
+  view->ResetDoc();
+  EXPECT_EQ(doc.resets, 1);
+  plain.RemoveView(view.get());
+  doc.RemoveView(view.get());
 }
 
 }  // namespace

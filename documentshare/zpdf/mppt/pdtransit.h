@@ -32,8 +32,8 @@ enum : unsigned long {
 };
 
 // The page's side of a slide transition: its transition record, its size
-// in twips and the step callback. The page class takes this over when it
-// carries transitions itself; until then a stand-in adapts CPDWbPage.
+// in twips and the step callback. A page (CPDWbPage) reaches the
+// transitions through an adapter of this interface.
 // A shape the new page shows through: an ellipse inscribed in a box, or a
 // closed polygon.
 struct tagPDTransitionShape {

@@ -39,10 +39,12 @@ CPDFlashPlaceholder::~CPDFlashPlaceholder() {
 }
 
 namespace {
-// A local file the movie layer may open: a file URL or an absolute path.
-// Remote videos are not opened: their open would hold up the page.
-bool IsLocalVideo(const std::string& url) {
-  return strncasecmp(url.c_str(), "file:", 5) == 0 || (!url.empty() && url[0] == '/');
+// What the movie layer opens: a local file (a file URL or an absolute
+// path) or an http or https address, streamed as a movie object's is,
+// with its read time-out and the server's certificate checked.
+bool IsPlayableVideo(const std::string& url) {
+  return strncasecmp(url.c_str(), "file:", 5) == 0 || (!url.empty() && url[0] == '/') ||
+         strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 }  // namespace
 
@@ -53,7 +55,7 @@ FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, cons
       box_ = platform::gfx::Rect(0, 0, std::max(0.0, args[0].number), std::max(0.0, args[1].number));
     }
   } else if (name == "StartMovie") {
-    if (!movie_ && !args.empty() && args[0].IsString() && IsLocalVideo(args[0].text)) {
+    if (!movie_ && !args.empty() && args[0].IsString() && IsPlayableVideo(args[0].text)) {
       movie_ = platform::media::Movie::Open(args[0].text);
       if (movie_) movie_->setDelegate(this);
     }

@@ -73,10 +73,12 @@ void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
 // and the element expressions the pages use: lengths and positions 0,
 // the play state as last commanded. A Flash video is an ordinary movie
 // container, though: the video page's player, given a local file (a file
-// URL or an absolute path) to start, plays it through the movie layer and
-// shows its pictures in the embed's box, aspect kept; positions and the
-// duration are then the movie's, in seconds. A video that does not open,
-// a remote one and a Flash movie show the notice.
+// URL or an absolute path) or an http or https address to start, plays it
+// through the movie layer and shows its pictures in the embed's box,
+// aspect kept; positions and the duration are then the movie's, in
+// seconds. A video that does not open (a server whose certificate is not
+// trusted included), one of another scheme and a Flash movie show the
+// notice.
 class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::media::MovieDelegate {
  public:
   static constexpr char kNotice[] = "Flash content cannot be played on this system";

@@ -93,11 +93,19 @@ void CPDAttendeeStatusView::Draw(platform::gfx::Context& context, const platform
   context.DrawText(text, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
 }
 
-CPDMovieAttendee::CPDMovieAttendee() : window_(platform::ui::Window::Create(platform::gfx::Size{320, 200})) {
+CPDMovieAttendee::CPDMovieAttendee() : window_(platform::ui::Window::Create(platform::gfx::Size{320, 212})) {
+  static const char* const kCaptions[5] = {"Downloading:", "Not viewing:", "Not playing:", "Network:",
+                                           "Not in sync:"};
+  auto& content = window_->content_view();
   for (int i = 0; i < 5; ++i) {
-    rows_[i] = static_cast<CPDAttendeeStatusView*>(window_->content_view().AddSubview(
-        std::make_unique<CPDAttendeeStatusView>(platform::gfx::Rect(150, 12 + 30 * i, 150, 20))));
+    content.AddSubview(
+        std::make_unique<platform::ui::Label>(platform::gfx::Rect(16, 12 + 30 * i, 130, 20), InlayLocalized(kCaptions[i])));
+    rows_[i] = static_cast<CPDAttendeeStatusView*>(
+        content.AddSubview(std::make_unique<CPDAttendeeStatusView>(platform::gfx::Rect(150, 12 + 30 * i, 150, 20))));
   }
+  m_pOKBtn = static_cast<platform::ui::Button*>(content.AddSubview(
+      std::make_unique<platform::ui::Button>(platform::gfx::Rect(320 - 16 - 80, 170, 80, 26), InlayLocalized("OK"))));
+  m_pOKBtn->action = [this](platform::ui::Control&) { OnOK(); };
   window_->SetTitle(InlayLocalized("Attendee Statistics"));
 }
 

@@ -58,11 +58,14 @@ class CPDAttendeeStatusView : public platform::ui::View {
   int32_t m_nSubNumber = 0;
 };
 
+// The five statistics rows, each under its caption, and OK, which closes
+// the window.
 class CPDMovieAttendee {
  public:
   CPDMovieAttendee();
   void SetRows(const AttendeeRows& rows);
   CPDAttendeeStatusView* Row(int i) const { return rows_[i]; }
+  platform::ui::Button* OkButton() const { return m_pOKBtn; }
   platform::ui::Window& window() { return *window_; }
   void Show() { window_->Show(); }
   void OnOK() { window_->Hide(); }
@@ -71,6 +74,7 @@ class CPDMovieAttendee {
  private:
   std::unique_ptr<platform::ui::Window> window_;
   CPDAttendeeStatusView* rows_[5] = {};
+  platform::ui::Button* m_pOKBtn = nullptr;  // owned by the content view
 };
 
 // The panel of a file's title, location, format, duration and size, with

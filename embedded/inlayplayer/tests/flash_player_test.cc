@@ -848,7 +848,7 @@ TEST_F(FlashTest, AFlashVideoShowsItsPicturesAndTimesThroughTheMovieLayer) {
   platform::media::Movie::SetFactoryForTesting(nullptr);
 }
 
-TEST_F(FlashTest, OnlyALocalFlashVideoIsOpened) {
+TEST_F(FlashTest, AFlashVideoIsOpenedFromAFileOrAWebAddress) {
   FlashScript::Uninstall();
   std::vector<std::string> opened;
   platform::media::Movie::SetFactoryForTesting([&](const std::string& url) -> std::unique_ptr<platform::media::Movie> {
@@ -858,7 +858,9 @@ TEST_F(FlashTest, OnlyALocalFlashVideoIsOpened) {
   const struct {
     const char* url;
     bool opens;
-  } cases[] = {{"file:///v/a.flv", true}, {"http://127.0.0.1:1/a.flv", false}, {"rtmp://h/a.flv", false}};
+  } cases[] = {{"file:///v/a.flv", true},        {"http://127.0.0.1:1/a.flv", true},
+               {"HTTPS://127.0.0.1:1/a.flv", true}, {"rtmp://h/a.flv", false},
+               {"ftp://127.0.0.1/a.flv", false}};
   for (const auto& c : cases) {
     NewPlayer();
     player->AttachMovieFromFileURL(c.url);

@@ -186,6 +186,31 @@ TEST_F(FullScreenTest, AttendeeWindowFollowsTheStatusAndClosesWhenSwitchedOff) {
   EXPECT_FALSE(view.AttendeeWindow()->IsVisible());
 }
 
+TEST_F(FullScreenTest, TheAttendeeWindowsOkClosesIt) {
+  CPDMovieContainerView& view = *player->ContainerView();
+  player->m_nCurrentRole = 1;
+  view.OnAttendee();
+  CPDMovieAttendee& window = *view.AttendeeWindow();
+  ASSERT_TRUE(window.window().IsVisible());
+  platform::ui::Button* ok = window.OkButton();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->title(), "OK");
+  // A click inside the button, as the window delivers it.
+  const platform::gfx::Rect at = ok->ConvertRectToWindow(ok->bounds());
+  EXPECT_LE(at.max_y(), window.window().content_view().bounds().height());
+  platform::ui::MouseEvent e;
+  e.type = platform::ui::MouseEvent::Type::kDown;
+  e.location = {at.x() + 5, at.y() + 5};
+  window.window().DispatchMouseEvent(e);
+  e.type = platform::ui::MouseEvent::Type::kUp;
+  window.window().DispatchMouseEvent(e);
+  EXPECT_FALSE(window.window().IsVisible());
+  // It can be shown again and keeps its rows.
+  view.OnAttendee();
+  EXPECT_TRUE(window.window().IsVisible());
+  EXPECT_NE(window.Row(4), nullptr);
+}
+
 TEST_F(FullScreenTest, VolumeAndMuteNotificationsReachTheMovie) {
   platform::Notification v;
   v.name = "TNDQVXSetVloumeNotification";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "mediasession/app/NewClientSession/IDataTransportProxy.h"
 #include "mediasession/common/h/MmSessionApiDefines.h"
@@ -13,7 +14,6 @@
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
-struct MmQosControlPara;
 namespace _NEWCS_ {
 struct MmStConnInfo;
 }
@@ -25,6 +25,21 @@ struct MmStRebuildInfo {
   std::uint8_t byFlowType = 0;
   std::uint32_t dwRebuildKind = 0;
 };
+
+// What SetQosParam asks of one flow of the session. A plain record of
+// fixed-width fields without padding, 20 bytes in this order, that
+// crosses the library boundary as it is.
+struct MmQosControlPara {
+  std::uint32_t dwAppType = 0;     // application data type of the flow (1, 2, 4, 8, 16)
+  std::uint32_t dwMaxBitrate = 0;  // kbit/s; 0: no limit
+  std::uint32_t dwMinBitrate = 0;  // kbit/s
+  std::uint16_t wMaxDelay = 0;     // ms; 0: no limit
+  std::uint8_t byMaxLossRate = 0;  // percent of the packets
+  std::uint8_t byPriority = 0;     // 0 (first) to 3
+  std::uint32_t dwFlags = 0;       // bit 0: forward error correction; bit 1: retransmission
+};
+static_assert(sizeof(MmQosControlPara) == 20 && std::is_standard_layout_v<MmQosControlPara> &&
+              std::is_trivially_copyable_v<MmQosControlPara>);
 
 // A down-link quality report of the media server: its version and the
 // values it carries (five; seven from version 1).

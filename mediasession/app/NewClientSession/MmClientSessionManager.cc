@@ -43,11 +43,15 @@ void CMmClientSessionManager::AddSess(unsigned char aSessType, IMmClientSessionS
       MsAssertFailed(__FILE__, __LINE__, "sess_type != (*_it)->m_cSessionType");
       return;
     }
-  auto* session = new CMmClientSession(aSessType, aSink, this);
+  CMmClientSession* session = NewSess(aSessType, aSink);
   aOut = session;
   ++m_dwSessionCount;
   session->m_dwJoinTag = ++m_dwJoinTag;
   m_Sessions.push_back(session);
+}
+
+CMmClientSession* CMmClientSessionManager::NewSess(unsigned char aSessType, IMmClientSessionSink* aSink) {
+  return new CMmClientSession(aSessType, aSink, this);
 }
 
 void CMmClientSessionManager::RemoveSession(CMmClientSession*& aSession) {

@@ -96,6 +96,8 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMcsMediaStreamingDataRecv(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode, CMmSessionTransport* aTransport);
   virtual void NotifyBadVideoData(CMmSessionTransport* aTransport);
+  // Makes the session AddSess holds; tests put sessions of their own here.
+  virtual CMmClientSession* NewSess(unsigned char aSessType, IMmClientSessionSink* aSink);
   // Makes the data transport proxy the pair list hands out; tests put
   // stand-ins here.
   virtual CMmDataTransportProxy* NewDataTpt(std::uint8_t aSessType, std::uint32_t aAppDataType,

@@ -222,6 +222,7 @@ using SetRevedInfoOpt = TSessCallEvent<0, false>;
 using RebuildEvent = TSessCallEvent<10011, false>;
 using SendSDPOfferEvent = TSessCallEvent<10013, false>;
 using SetServerTypeEvent = TSessCallEvent<10118, false>;
+using SetQosParamEvent = TSessCallEvent<0, false>;
 using ClearQosParaEvent = TSessCallEvent<0, false>;
 using SetQosOptionEvent = TSessCallEvent<0, false>;
 
@@ -1012,6 +1013,11 @@ int CMmSessionThreadProxy::SendPlayCommand(CMmSID id, unsigned char a, unsigned 
                                        return s.SendPlayCommand(id, a, LenOf(bytes), DataOf(bytes), w);
                                      }),
                 "SendPlayCommEvt");
+}
+
+int CMmSessionThreadProxy::SetQosParam(const MmQosControlPara& aPara, const CMmSID& id) {
+  return DoTask(new SetQosParamEvent(this, [aPara, id](IMmClientSession& s) { return s.SetQosParam(aPara, id); }),
+                "SetQosEvt");
 }
 
 int CMmSessionThreadProxy::ClearQosParam(unsigned int a, const CMmSID& id) {

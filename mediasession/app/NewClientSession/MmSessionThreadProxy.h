@@ -63,6 +63,7 @@ class QVX_EXPORT CMmSessionThreadProxy : public IMmClientSession, public IMmClie
                   unsigned short, unsigned short, unsigned int) override;
   int SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) override;
   int SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
+  int SetQosParam(const MmQosControlPara&, const CMmSID&) override;
   int ClearQosParam(unsigned int, const CMmSID&) override;
   int SetQosOption(unsigned int, unsigned int, void*, unsigned int) override;
   int SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;

@@ -8,10 +8,9 @@
 //
 // One resolver set per record class; the record sets the id fields as it
 // reads them and the presence field (its flags, action or pen style).
-// The typed forms need the class of the object handed out; the pen and
-// brush of the graphics records' second part are handed out as plain
-// objects of their type code until those classes exist (stand-ins, marked
-// below).
+// The pens and brushes these records draw with are not here: the draw
+// records and the pen resolve them typed themselves (CPDVectorDraw,
+// CPDRegionDraw2, CPDPen2).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +26,6 @@ class CPDWbPage;
 
 // Object types a reference expects.
 enum : unsigned short {
-  PDREF_BRUSH2 = 39,
-  PDREF_PEN2 = 40,
   PDREF_VECTOR = 41,
   PDREF_REGION2 = 42,
   PDREF_BITMAP2 = 43,
@@ -95,41 +92,26 @@ struct CPDGradientBrushRefs {
 // ---- draw records and the pen: their own document ----------------------------
 
 struct CPDVectorDrawRefs {
-  uint32_t dwFlags = 0;  // bits 0, 1, 2: pen, brush, transform
-  CPDDeferredRef vector, pen, brush, transform;
+  uint32_t dwFlags = 0;  // bit 2: a transform (bits 0 and 1: a pen, a brush)
+  CPDDeferredRef vector, transform;
   CPDVector* GetVector(const CPDIDObject* self, CPDWbPage* page) {
     return PDResolveAs<CPDVector>(vector, self, page, PDREF_VECTOR, true);
-  }
-  // Stand-in form: the pen record of type 40, as a plain object.
-  CPDIDObject* GetPen(const CPDIDObject* self, CPDWbPage* page) {
-    return pen.Resolve(self, page, PDREF_PEN2, IsTherePen());
-  }
-  // Stand-in form: the brush record of type 39, as a plain object.
-  CPDIDObject* GetBrush(const CPDIDObject* self, CPDWbPage* page) {
-    return brush.Resolve(self, page, PDREF_BRUSH2, IsThereBrush());
   }
   CPDMatrix* GetTransform(const CPDIDObject* self, CPDWbPage* page) {
     return PDResolveAs<CPDMatrix>(transform, self, page, PDREF_MATRIX, IsThereTransform());
   }
-  bool IsTherePen() const { return (dwFlags & 1) != 0; }
-  bool IsThereBrush() const { return (dwFlags & 2) != 0; }
   bool IsThereTransform() const { return (dwFlags & 4) != 0; }
 };
 
 struct CPDRegionDrawRefs {
-  uint32_t dwAction = 0;  // bits 0-1 zero: a brush; bit 2: a transform
-  CPDDeferredRef region, brush, transform;
+  uint32_t dwAction = 0;  // bit 2: a transform (bits 0-1 zero: a brush)
+  CPDDeferredRef region, transform;
   CPDRegion2* GetRegion(const CPDIDObject* self, CPDWbPage* page) {
     return PDResolveAs<CPDRegion2>(region, self, page, PDREF_REGION2, true);
-  }
-  // Stand-in form: the brush record of type 39, as a plain object.
-  CPDIDObject* GetBrush(const CPDIDObject* self, CPDWbPage* page) {
-    return brush.Resolve(self, page, PDREF_BRUSH2, IsThereBrush());
   }
   CPDMatrix* GetTransform(const CPDIDObject* self, CPDWbPage* page) {
     return PDResolveAs<CPDMatrix>(transform, self, page, PDREF_MATRIX, IsThereTransform());
   }
-  bool IsThereBrush() const { return (dwAction & 3) == 0; }
   bool IsThereTransform() const { return (dwAction & 4) != 0; }
 };
 
@@ -160,16 +142,10 @@ struct CPDBitmapDrawRefs {
 };
 
 struct CPDPen2Refs {
-  uint32_t dwFlags = 0;   // bit 3: a transform
-  uint32_t dwStyle = 0;   // pen styles 1 to 4 draw with a brush
-  CPDDeferredRef brush, transform;
-  // Stand-in form: the brush record of type 39, as a plain object.
-  CPDIDObject* GetBrush(const CPDIDObject* self, CPDWbPage* page) {
-    return brush.Resolve(self, page, PDREF_BRUSH2, IsTherePenBrush());
-  }
+  uint32_t dwFlags = 0;  // bit 3: a transform
+  CPDDeferredRef transform;
   CPDMatrix* GetTransform(const CPDIDObject* self, CPDWbPage* page) {
     return PDResolveAs<CPDMatrix>(transform, self, page, PDREF_MATRIX, IsThereTransform());
   }
-  bool IsTherePenBrush() const { return dwStyle >= 1 && dwStyle <= 4; }
   bool IsThereTransform() const { return (dwFlags & 8) != 0; }
 };

@@ -297,7 +297,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void ChangeFocusPageZoom(long page, double zoom);
   // A negative zoom selects fit mode -zoom.
   void ChangeCurrentPageZoom(long page, double zoom);
-  // The fit mode handed to the viewer (kept here until the viewer exists).
+  // The fit mode of the last zoom change, 0 once a factor is set; the zoom
+  // sender and the recorder send a fit mode in place of the factor.
   void SetFit(long mode) { m_nFit = mode; }
   long GetFit() const { return m_nFit; }
   double GetDocZoomFactor() const { return m_oZoom.GetZoomFactor(); }
@@ -685,6 +686,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool Save(const wchar_t* path, unsigned char flags, const wchar_t* second);
   bool SaveAsOriginal(const wchar_t* path);
   bool SaveAs(const wchar_t*) { return false; }
+  // What the session view's ResetDoc asks of its shared document: nothing
+  // of a stored document is reset (command 10142 clears its pointers).
+  virtual void ResetDoc() {}
   // Refuses a file whose signature, version or sizes are wrong, or whose
   // chains leave the file or turn back; the document is then empty.
   bool Load(const wchar_t* path);

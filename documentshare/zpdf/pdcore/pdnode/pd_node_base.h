@@ -233,8 +233,8 @@ class node_cast {
   CPDNodeBase* m_pNode;
 };
 
-// Stand-in for the viewer application's node until the viewer exists: the
-// root that documents join when they are built (none by default). Tests
-// reset it.
+// The root of the object tree that documents join when they are built:
+// the module's link to its UI sets it (none by default). Tests set their
+// own.
 CPDNodeBase* PDGetRootNode();
 void PDSetRootNode(CPDNodeBase* root);

@@ -320,6 +320,107 @@ TEST_F(SessionProxy, CertificateTextIsStoredAndReadBackBounded) {
   EXPECT_EQ(Count(key.substr(0, 16)), 0);  // the key text is never traced
 }
 
+// The QoS record as it crosses the boundary: each field at its place,
+// little-endian on this platform, no padding.
+TEST(MmQosControlParaTest, BytesOfTheRecord) {
+  MmQosControlPara q;
+  q.dwAppType = 2;
+  q.dwMaxBitrate = 0x000186A0;  // 100000 kbit/s
+  q.dwMinBitrate = 0x01020304;
+  q.wMaxDelay = 0x0190;  // 400 ms
+  q.byMaxLossRate = 5;
+  q.byPriority = 3;
+  q.dwFlags = 0x80000001;
+  const unsigned char want[20] = {0x02, 0x00, 0x00, 0x00,  // application data type
+                                  0xA0, 0x86, 0x01, 0x00,  // highest bit rate
+                                  0x04, 0x03, 0x02, 0x01,  // lowest bit rate
+                                  0x90, 0x01,              // longest delay
+                                  0x05,                    // loss rate
+                                  0x03,                    // priority
+                                  0x01, 0x00, 0x00, 0x80};  // flags
+  unsigned char got[sizeof want];
+  std::memcpy(got, &q, sizeof got);
+  EXPECT_EQ(std::vector<unsigned char>(got, got + sizeof got), std::vector<unsigned char>(want, want + sizeof want));
+}
+
+// A session that notes its QoS calls and the thread they ran on.
+class QosSession : public CMmClientSession {
+ public:
+  using CMmClientSession::CMmClientSession;
+  int SetQosParam(const MmQosControlPara& aPara, const CMmSID& aId) override {
+    calls.push_back("SetQosParam " + std::to_string(aId.m_dwSessionID));
+    para = aPara;
+    threads.push_back(std::this_thread::get_id());
+    return 30000001;
+  }
+  int ClearQosParam(unsigned int aValue, const CMmSID& aId) override {
+    calls.push_back("ClearQosParam " + std::to_string(aValue) + " " + std::to_string(aId.m_dwSessionID));
+    threads.push_back(std::this_thread::get_id());
+    return 30000001;
+  }
+  int SetQosOption(unsigned int a, unsigned int b, void* aContent, unsigned int aLength) override {
+    calls.push_back("SetQosOption " + std::to_string(a) + " " + std::to_string(b) + " " +
+                    std::string(static_cast<const char*>(aContent), aLength));
+    threads.push_back(std::this_thread::get_id());
+    return 30000001;
+  }
+  std::vector<std::string> calls;
+  std::vector<std::thread::id> threads;
+  MmQosControlPara para;
+};
+
+class QosManager final : public _NEWCS_::CMmClientSessionManager {
+ public:
+  CMmClientSession* NewSess(unsigned char aSessType, IMmClientSessionSink* aSink) override {
+    return new QosSession(aSessType, aSink, this);
+  }
+};
+
+TEST_F(SessionProxy, QosCallsReachTheSessionOnTheTaskThreadWithTheirFields) {
+  ACmThread* task = nullptr;
+  ASSERT_EQ(CCmThreadManager::Instance()->CreateUserTaskThread("NewClientSession_task", task, 1, 1, kTask), 0);
+  // The manager of the proxies' sessions goes with their last session.
+  OnThread(kTask, [] { _NEWCS_::s_pSessManager = new QosManager(); });
+  ThreadSink sink;
+  IMmClientSession* p = Create(8, &sink);
+  MmQosControlPara q;
+  q.dwAppType = 2;
+  q.dwMaxBitrate = 1500;
+  q.dwMinBitrate = 300;
+  q.wMaxDelay = 400;
+  q.byMaxLossRate = 5;
+  q.byPriority = 1;
+  q.dwFlags = 3;
+  CMmSID id(7);
+  char option[] = "opt";
+  // Each returns once its call is queued, not the session's answer.
+  EXPECT_EQ(p->SetQosParam(q, id), 0);
+  EXPECT_EQ(p->ClearQosParam(9, CMmSID(8)), 0);
+  EXPECT_EQ(p->SetQosOption(4, 6, option, 3), 0);
+  // The caller's copies may change at once.
+  q = MmQosControlPara{};
+  id = CMmSID(99);
+  option[0] = 'x';
+  DrainThread(kTask);
+  auto* s = static_cast<QosSession*>(Proxy(p)->SessionForTesting());
+  ASSERT_NE(s, nullptr);
+  std::thread::id taskId;
+  OnThread(kTask, [&] {
+    taskId = std::this_thread::get_id();
+    EXPECT_EQ(s->calls, (std::vector<std::string>{"SetQosParam 7", "ClearQosParam 9 8", "SetQosOption 4 6 opt"}));
+    EXPECT_EQ(s->para.dwAppType, 2u);
+    EXPECT_EQ(s->para.dwMaxBitrate, 1500u);
+    EXPECT_EQ(s->para.dwMinBitrate, 300u);
+    EXPECT_EQ(s->para.wMaxDelay, 400u);
+    EXPECT_EQ(s->para.byMaxLossRate, 5u);
+    EXPECT_EQ(s->para.byPriority, 1u);
+    EXPECT_EQ(s->para.dwFlags, 3u);
+    ASSERT_EQ(s->threads.size(), 3u);
+    for (const auto& t : s->threads) EXPECT_EQ(t, taskId);
+  });
+  EXPECT_NE(taskId, std::this_thread::get_id());
+}
+
 TEST_F(SessionProxy, SdpOfferTraceLeavesOutTheIcePassword) {
   ThreadSink sink;
   IMmClientSession* p = Create(8, &sink);

@@ -16,7 +16,7 @@ namespace {
 static_assert(PDREF_MATRIX == CPDMatrix::kType && PDREF_VECTOR == CPDVector::kType &&
               PDREF_REGION2 == CPDRegion2::kType && PDREF_BITMAP2 == CPDBitmap2::kType);
 
-// Pen and brush records of the second part, by their type codes only.
+// An object of each type a reference expects; a plain one of any other.
 CPDIDObject* MakeObject(unsigned short type) {
   switch (type) {
     case PDREF_MATRIX: return new CPDMatrix;
@@ -42,7 +42,6 @@ struct Records {
     region.dwAction = 4;
     clip.dwAction = 0x10;
     pen.dwFlags = 8;
-    pen.dwStyle = 2;
   }
   CPDIDObject self;   // the draw record or pen itself
   CPDIDObject brush;  // the brush record owning the brush parts
@@ -72,16 +71,10 @@ const std::vector<Resolver>& AllResolvers() {
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.gradient.GetTransform(p); }},
       {"vector draw vector", PDREF_VECTOR, [](Records& r) -> CPDDeferredRef& { return r.vector.vector; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.vector.GetVector(&r.self, p); }},
-      {"vector draw pen", PDREF_PEN2, [](Records& r) -> CPDDeferredRef& { return r.vector.pen; },
-       [](Records& r, CPDWbPage* p) { return r.vector.GetPen(&r.self, p); }},
-      {"vector draw brush", PDREF_BRUSH2, [](Records& r) -> CPDDeferredRef& { return r.vector.brush; },
-       [](Records& r, CPDWbPage* p) { return r.vector.GetBrush(&r.self, p); }},
       {"vector draw transform", PDREF_MATRIX, [](Records& r) -> CPDDeferredRef& { return r.vector.transform; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.vector.GetTransform(&r.self, p); }},
       {"region draw region", PDREF_REGION2, [](Records& r) -> CPDDeferredRef& { return r.region.region; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.region.GetRegion(&r.self, p); }},
-      {"region draw brush", PDREF_BRUSH2, [](Records& r) -> CPDDeferredRef& { return r.region.brush; },
-       [](Records& r, CPDWbPage* p) { return r.region.GetBrush(&r.self, p); }},
       {"region draw transform", PDREF_MATRIX, [](Records& r) -> CPDDeferredRef& { return r.region.transform; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.region.GetTransform(&r.self, p); }},
       {"clip region", PDREF_REGION2, [](Records& r) -> CPDDeferredRef& { return r.clip.region; },
@@ -94,8 +87,6 @@ const std::vector<Resolver>& AllResolvers() {
        [](Records& r, CPDWbPage* p) { return r.bitmap.GetRawBitmap(&r.self, p); }},
       {"bitmap draw transform", PDREF_MATRIX, [](Records& r) -> CPDDeferredRef& { return r.bitmap.transform; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.bitmap.GetTransform(&r.self, p); }},
-      {"pen brush", PDREF_BRUSH2, [](Records& r) -> CPDDeferredRef& { return r.pen.brush; },
-       [](Records& r, CPDWbPage* p) { return r.pen.GetBrush(&r.self, p); }},
       {"pen transform", PDREF_MATRIX, [](Records& r) -> CPDDeferredRef& { return r.pen.transform; },
        [](Records& r, CPDWbPage* p) -> CPDIDObject* { return r.pen.GetTransform(&r.self, p); }},
   };
@@ -180,14 +171,14 @@ TEST_F(DeferredRefsTest, AnObjectOfAnotherTypeIsNotHandedOut) {
   for (const Resolver& r : AllResolvers()) {
     SCOPED_TRACE(r.name);
     Records rec(&doc);
-    const unsigned short wrong = r.type == PDREF_BITMAP2 ? PDREF_PEN2 : PDREF_BITMAP2;
+    const unsigned short wrong = r.type == PDREF_BITMAP2 ? PDREF_VECTOR : PDREF_BITMAP2;
     r.ref(rec).SetID(Add(page, wrong));
     EXPECT_EQ(r.get(rec, &page), nullptr);
     EXPECT_FALSE(r.ref(rec).IsResolved());
   }
   Records rec(&doc);
-  rec.vector.pen.SetID(0xFFFFFFFFu);
-  EXPECT_EQ(rec.vector.GetPen(&rec.self, &page), nullptr);
+  rec.vector.vector.SetID(0xFFFFFFFFu);
+  EXPECT_EQ(rec.vector.GetVector(&rec.self, &page), nullptr);
 }
 
 TEST_F(DeferredRefsTest, AbsentReferencesAreNotLookedUp) {
@@ -200,27 +191,12 @@ TEST_F(DeferredRefsTest, AbsentReferencesAreNotLookedUp) {
     std::function<CPDIDObject*(Records&)> get;
   };
   const Case cases[] = {
-      {"vector pen flag", PDREF_PEN2, [](Records& r) { r.vector.dwFlags = 6; },
-       [](Records& r) -> CPDDeferredRef& { return r.vector.pen; },
-       [&](Records& r) { return r.vector.GetPen(&r.self, &page); }},
-      {"vector brush flag", PDREF_BRUSH2, [](Records& r) { r.vector.dwFlags = 5; },
-       [](Records& r) -> CPDDeferredRef& { return r.vector.brush; },
-       [&](Records& r) { return r.vector.GetBrush(&r.self, &page); }},
       {"vector transform flag", PDREF_MATRIX, [](Records& r) { r.vector.dwFlags = 3; },
        [](Records& r) -> CPDDeferredRef& { return r.vector.transform; },
        [&](Records& r) -> CPDIDObject* { return r.vector.GetTransform(&r.self, &page); }},
-      {"region brush with a set action", PDREF_BRUSH2, [](Records& r) { r.region.dwAction = 1; },
-       [](Records& r) -> CPDDeferredRef& { return r.region.brush; },
-       [&](Records& r) { return r.region.GetBrush(&r.self, &page); }},
       {"clip region action 6", PDREF_REGION2, [](Records& r) { r.clip.dwAction = 6; },
        [](Records& r) -> CPDDeferredRef& { return r.clip.region; },
        [&](Records& r) -> CPDIDObject* { return r.clip.GetRegion(&r.self, &page); }},
-      {"pen style 5", PDREF_BRUSH2, [](Records& r) { r.pen.dwStyle = 5; },
-       [](Records& r) -> CPDDeferredRef& { return r.pen.brush; },
-       [&](Records& r) { return r.pen.GetBrush(&r.self, &page); }},
-      {"pen style 0", PDREF_BRUSH2, [](Records& r) { r.pen.dwStyle = 0; },
-       [](Records& r) -> CPDDeferredRef& { return r.pen.brush; },
-       [&](Records& r) { return r.pen.GetBrush(&r.self, &page); }},
       {"texture without an owning brush", PDREF_BITMAP2, [](Records& r) { r.texture.pBrush = nullptr; },
        [](Records& r) -> CPDDeferredRef& { return r.texture.bitmap; },
        [&](Records& r) -> CPDIDObject* { return r.texture.GetBitmap(&page); }},
