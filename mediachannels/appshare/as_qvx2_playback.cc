@@ -124,11 +124,32 @@ CAsQvx2Session* CAsQvx2Playback::GetPreviousSession(uint32_t time) const {
   return best;
 }
 
-void CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t fileId) {
+uint32_t CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t fileId) {
   AsIndexEntry entry;
-  if (!entry.Parse(body)) return;
+  if (!entry.Parse(body)) return QVX_MEDIA_FAIL_INDEX_ITEM;
+  const bool asp = entry.type == kAsIndexASPKeyFrame || entry.type == kAsIndexASPData ||
+                   entry.type == kAsIndexASPCache;
+  // The pieces of the data file an entry needs: each is named by an entry
+  // of this index or of one before it.
+  uint32_t own = entry.value;
+  std::vector<uint32_t> needs;
+  if (entry.type == kAsIndexASPKeyFrame) {
+    if (!ParseASPKeyFrameIds(entry.data, &needs) || needs.empty()) return QVX_MEDIA_FAIL_INDEX_ITEM;
+  } else if (entry.type == kAsIndexASPData || entry.type == kAsIndexASPCache) {
+    if (!ParseASPDataIds(entry.data, &own, &needs)) return QVX_MEDIA_FAIL_INDEX_ITEM;
+  }
   CAsQvx2Session* session = GetSession(entry.time);
-  if (session == nullptr) return;
+  if (session == nullptr) {
+    // Once the session table came, an entry outside all its sessions has
+    // no play time: the table or the entry is damaged. Before it, and for
+    // the format's version, the entry is of no session yet.
+    if (m_bSessionTable && entry.type != kAsIndexFormatVersion) return QVX_MEDIA_FAIL_INDEX_NO_SESSION;
+    return 0;
+  }
+  if (asp) {
+    m_namedPieces.insert(own);
+    m_neededPieces.insert(m_neededPieces.end(), needs.begin(), needs.end());
+  }
   auto aspStart = [&] {
     if (session->HasASP()) return;
     session->SetHasASP();
@@ -163,6 +184,7 @@ void CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t fil
     default:
       break;
   }
+  return 0;
 }
 
 // ---- records
@@ -202,10 +224,20 @@ int CAsQvx2Playback::HandleInitPDUBuffer(std::span<const uint8_t> bytes) {
   // Each entry is its length word and body; after the last comes nothing
   // or the end word (a length of 4).
   size_t framed = 0;
+  uint32_t damage = 0;
   SplitAsIndexEntries(std::span<const uint8_t>(pdu.GetData(), pdu.GetDataLen()), [&](std::span<const uint8_t> body) {
     framed += 4 + body.size();
-    ParseIndexData(body, fileId);
+    if (damage == 0) damage = ParseIndexData(body, fileId);
   });
+  if (damage == 0) {
+    for (uint32_t id : m_neededPieces)
+      if (m_namedPieces.count(id) == 0) damage = QVX_MEDIA_FAIL_INDEX_DATA_ID;
+  }
+  m_neededPieces.clear();
+  if (damage != 0) {
+    ChannelFailed(damage);
+    return 0;
+  }
   const size_t rest = pdu.GetDataLen() - framed;
   const uint8_t* end = pdu.GetData() + framed;
   if (rest != 0 && !(rest == 4 && end[0] == 4 && end[1] == 0 && end[2] == 0 && end[3] == 0))
@@ -228,18 +260,36 @@ int CAsQvx2Playback::HandleUserDataPDUBuffer(std::span<const uint8_t> bytes) {
 
 int CAsQvx2Playback::HandleSessionInfo(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return 1;
+  m_bSessionTable = 1;
+  auto u32 = [](const uint8_t* q) {
+    return uint32_t{q[0]} | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16 | uint32_t{q[3]} << 24;
+  };
+  // Version, size and info word, then the table's length: 0 is a table of
+  // no sessions.
+  constexpr size_t kLengthAt = 10;
+  if (bytes.size() >= kLengthAt + 4 && u32(bytes.data() + kLengthAt) == 0) return 1;
   CPSESendSAInfoPDU pdu;
-  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) return 1;
-  const uint8_t* p = pdu.GetData();
-  size_t added = 0;
-  for (size_t pos = 0; p != nullptr && pdu.GetDataLen() - pos >= 8; pos += 8) {
-    auto u32 = [&](size_t at) {
-      return uint32_t{p[at]} | uint32_t{p[at + 1]} << 8 | uint32_t{p[at + 2]} << 16 | uint32_t{p[at + 3]} << 24;
-    };
-    AddSession(u32(pos), u32(pos + 4));
-    ++added;
+  if (QVXPduFromBytes(pdu, bytes.data(), bytes.size()) != 1) {
+    ChannelFailed(QVX_MEDIA_FAIL_SESSIONS_UNREADABLE);
+    return 0;
   }
-  return added != 0 ? 0 : 1;
+  const uint8_t* p = pdu.GetData();
+  // Each session a span of play time (an end of 0: the user record's end
+  // comes later), none beginning inside one before it. Bytes short of a
+  // whole pair at the end are no session.
+  for (size_t pos = 0; pdu.GetDataLen() - pos >= 8; pos += 8) {
+    const uint32_t start = u32(p + pos), end = u32(p + pos + 4);
+    const bool span = (start & 0x80000000u) == 0 && (end & 0x80000000u) == 0 && (end == 0 || start <= end);
+    const CAsQvx2Session* held = GetSession(start);
+    // The table handed again (after a jump) holds the same sessions.
+    if (span && held != nullptr && held->GetStartTime() == start && held->GetEndTime() == end) continue;
+    if (!span || held != nullptr) {
+      ChannelFailed(QVX_MEDIA_FAIL_SESSION_SPAN);
+      return 0;
+    }
+    AddSession(start, end);
+  }
+  return 0;
 }
 
 void CAsQvx2Playback::Decode(uint32_t subCode, const std::vector<uint8_t>& payload,

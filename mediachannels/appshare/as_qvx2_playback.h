@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -65,8 +66,9 @@ class CAsQvx2Playback {
   void ClearASPPlaybackedCache() { m_playbackedCache.RemoveAll(); }
   void Cleanup();
 
-  // Index entry bodies (without the length word) of a record's file.
-  void ParseIndexData(std::span<const uint8_t> entry, uint32_t fileId);
+  // Index entry bodies (without the length word) of a record's file; 0,
+  // or the QVX_MEDIA_FAIL_ code of what is wrong with the entry.
+  uint32_t ParseIndexData(std::span<const uint8_t> entry, uint32_t fileId);
   CAsQvx2Session* AddSession(uint32_t start, uint32_t end);
   CAsQvx2Session* GetSession(uint32_t time) const;
   CAsQvx2Session* GetPreviousSession(uint32_t time) const;
@@ -100,6 +102,11 @@ class CAsQvx2Playback {
   int RequestData(uint32_t requestId, uint32_t start, uint32_t end, const std::vector<tagReqFileInfo>& ranges);
 
   uint32_t m_nFailure = 0;
+  // The data-file pieces the index entries named so far, by id, and those
+  // the entries of the index being read need.
+  std::set<uint32_t> m_namedPieces;
+  std::vector<uint32_t> m_neededPieces;
+  int m_bSessionTable = 0;  // a session table (1008) came
   int m_bRangeOffset = 0;
   int m_bFirstRequest = 1;
   int m_bReadyNotified = 0;

@@ -198,7 +198,7 @@ void CVideoCtl::OnIndexDataIndication(const unsigned char* bytes, uint32_t lengt
     ChannelFailed(QVX_MEDIA_FAIL_INDEX_UNREADABLE);
     return;
   }
-  if (const uint32_t damage = IndexPayloadDamage(init.GetData(), init.GetDataLen()); damage != 0) {
+  if (const uint32_t damage = VideoIndexDamage(init.GetData(), init.GetDataLen()); damage != 0) {
     ChannelFailed(damage);
     return;
   }

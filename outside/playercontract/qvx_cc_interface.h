@@ -79,6 +79,11 @@ enum : uint32_t {
   QVX_MEDIA_FAIL_NAL_FRAGMENT = 1126,      // an FU-A cut short, or marking both its unit's ends
   QVX_MEDIA_FAIL_NAL_AGGREGATE = 1127,     // an aggregation packet's units do not fit it
   QVX_MEDIA_FAIL_PARAMETER_SET = 1128,     // a sequence or picture parameter set does not read
+  QVX_MEDIA_FAIL_SESSION_SPAN = 1129,      // a session of the session table is no span of play time
+  QVX_MEDIA_FAIL_INDEX_NO_SESSION = 1130,  // an index entry lies in no session of the session table
+  QVX_MEDIA_FAIL_INDEX_DATA_ID = 1131,     // an index entry needs a data piece no entry before it names
+  QVX_MEDIA_FAIL_INDEX_ORDER = 1132,       // index entries out of time or data-file order
+  QVX_MEDIA_FAIL_INDEX_USER = 1133,        // a user item of the index does not read or names a source twice
 };
 
 inline const char* QvxMediaFailureText(uint32_t answer) {
@@ -103,6 +108,16 @@ inline const char* QvxMediaFailureText(uint32_t answer) {
       return "a media packet (record 1004) aggregates NAL units (STAP-A) that do not fit it";
     case QVX_MEDIA_FAIL_PARAMETER_SET:
       return "a media packet (record 1004) carries a parameter set (SPS or PPS) that does not read";
+    case QVX_MEDIA_FAIL_SESSION_SPAN:
+      return "its session table (record 1008) holds a session that is no span of play time";
+    case QVX_MEDIA_FAIL_INDEX_NO_SESSION:
+      return "an entry of its index record (1001) lies in no session of its session table (record 1008)";
+    case QVX_MEDIA_FAIL_INDEX_DATA_ID:
+      return "an entry of its index record (1001) needs a piece of its data file that no entry names";
+    case QVX_MEDIA_FAIL_INDEX_ORDER:
+      return "the entries of its index record (1001) are out of time or data-file order";
+    case QVX_MEDIA_FAIL_INDEX_USER:
+      return "a user item of its index record (1001) does not read or names a camera already named";
     default: return nullptr;
   }
 }

@@ -857,8 +857,8 @@ TEST_F(SamplePlayTest, TheShareChangesWithTheVoiceThatSaysSo) {
 // bytes flipped, each played with jumps into the share that fetch through
 // the index: no crash, no hang, no sanitizer report, and the channel keeps
 // playing (the sanitizers and the test's own end watch), or, for an index
-// record that no longer reads or frames, fails saying so while the play
-// goes on.
+// record or session table that no longer reads or fits the other, fails
+// saying so while the play goes on.
 TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
   qvxpfw::Recording full;
   std::string error;
@@ -881,12 +881,12 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
     std::string name;
     std::vector<qvxpfw::RecordedRecord> records;
     std::vector<uint8_t> file;
-    bool index_damaged = false;
+    bool index_damaged = false;  // the index or the session table
   };
   std::vector<Variant> variants;
   auto damaged = [&](const std::string& name, size_t record, const std::vector<uint8_t>* bytes,
                      const std::vector<uint8_t>* data) {
-    Variant v{name, share->records, file->bytes, bytes != nullptr && record == index};
+    Variant v{name, share->records, file->bytes, bytes != nullptr};
     if (bytes != nullptr) v.records[record].bytes = *bytes;
     if (data != nullptr) v.file = *data;
     variants.push_back(std::move(v));
@@ -937,9 +937,13 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
     }
     const std::string failure = player_->Channels().at(0).failure;
     if (v.index_damaged && !failure.empty()) {
-      EXPECT_TRUE(failure == QvxMediaFailureText(QVX_MEDIA_FAIL_INDEX_UNREADABLE) ||
-                  failure == QvxMediaFailureText(QVX_MEDIA_FAIL_INDEX_ITEM))
-          << failure;
+      // A damaged index or session table fails the share, saying which.
+      bool named = false;
+      for (uint32_t code : {QVX_MEDIA_FAIL_INDEX_UNREADABLE, QVX_MEDIA_FAIL_INDEX_ITEM,
+                            QVX_MEDIA_FAIL_SESSIONS_UNREADABLE, QVX_MEDIA_FAIL_SESSION_SPAN,
+                            QVX_MEDIA_FAIL_INDEX_NO_SESSION, QVX_MEDIA_FAIL_INDEX_DATA_ID})
+        named |= failure == QvxMediaFailureText(code);
+      EXPECT_TRUE(named) << failure;
     } else {
       EXPECT_FALSE(player_->AnyPluginFailed()) << failure;
     }

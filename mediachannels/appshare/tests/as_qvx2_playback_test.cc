@@ -130,6 +130,155 @@ TEST(AsDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
   EXPECT_EQ(sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_INIT_DATA, uint32_t(index.size()), index.data()), 0);
 }
 
+// Little-endian words and bytes, in the order a record's layout lists them.
+struct Le {
+  Le& u8(uint32_t v) {
+    b.push_back(uint8_t(v));
+    return *this;
+  }
+  Le& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+  Le& u32(uint32_t v) { return u16(v).u16(v >> 16); }
+  Le& add(const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return *this;
+  }
+  Bytes b;
+};
+
+// A session table by hand: version 2, size (14 + 8n - 2), info word 0,
+// length 8n, then each session's start and end.
+Bytes SessionTable(const std::vector<std::pair<uint32_t, uint32_t>>& spans) {
+  Le r;
+  r.u16(2).u32(uint32_t(12 + 8 * spans.size())).u32(0).u32(uint32_t(8 * spans.size()));
+  for (auto [from, to] : spans) r.u32(from).u32(to);
+  return r.b;
+}
+
+// An index entry by hand: length, offset, u16 0, time, u32 0, type, skip
+// length 0, value, u32 0, data length, data.
+Bytes Entry(uint32_t type, uint32_t offset, uint32_t time, uint32_t value, const Bytes& data) {
+  return Le{}.u32(uint32_t(38 + data.size())).u32(offset).u16(0).u32(time).u32(0).u32(type).u32(0).u32(value)
+      .u32(0).u32(uint32_t(data.size())).add(data).b;
+}
+// Data and cache entries' data: own id, u16 count, the ids it needs.
+Bytes Ids(uint32_t own, const std::vector<uint32_t>& needs) {
+  Le r;
+  r.u32(own).u16(uint32_t(needs.size()));
+  for (uint32_t id : needs) r.u32(id);
+  return r.b;
+}
+// A key frame's: u16 count, the ids.
+Bytes KeyIds(const std::vector<uint32_t>& ids) {
+  Le r;
+  r.u16(uint32_t(ids.size()));
+  for (uint32_t id : ids) r.u32(id);
+  return r.b;
+}
+// An index record by hand: version 1, size, session id 1, file id, end
+// flag 0, data length, the entries and the end word 4.
+Bytes Index(uint32_t file, const std::vector<Bytes>& entries) {
+  Le data;
+  for (const Bytes& e : entries) data.add(e);
+  data.u32(4);
+  return Le{}.u16(1).u32(uint32_t(17 + data.b.size())).u32(1).u32(file).u8(0).u32(uint32_t(data.b.size()))
+      .add(data.b).b;
+}
+
+// The share's session table and index checked against each other: a table
+// that does not read or holds no span of play time, entries outside its
+// sessions, and entries needing pieces of the data file no entry names
+// fail the channel with what is wrong.
+TEST(AsDamageTest, SessionTableAndIndexThatDoNotFitFailTheChannel) {
+  const Bytes table = SessionTable({{300000, 356000}});
+  ASSERT_EQ(table, AsSessionInfo({{300000, 356000}}));
+  // The share as the recording stores it: a cache piece, the record
+  // needing it, a second record, and a key frame on that one listing both.
+  const std::vector<Bytes> entries = {Entry(23, 0, 300000, 0, Ids(1, {})), Entry(20, 40, 300000, 0, Ids(2, {1})),
+                                      Entry(20, 90, 310000, 0, Ids(3, {})),
+                                      Entry(19, 90, 310000, 3, KeyIds({1, 2}))};
+  auto with = [](Bytes b, size_t at, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + ptrdiff_t(at));
+    return b;
+  };
+  auto entriesWith = [&](size_t i, const Bytes& e) {
+    std::vector<Bytes> es = entries;
+    es[i] = e;
+    return es;
+  };
+  struct Case {
+    const char* what;
+    Bytes table, index;
+    int answer;
+  } const cases[] = {
+      {"whole", table, Index(9001, entries), 0},
+      {"the table's length zero", with(table, 10, {0, 0, 0, 0}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_INDEX_NO_SESSION)},
+      {"the table's length past it", with(table, 10, {0xff, 0xff, 0xff, 0xff}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_SESSIONS_UNREADABLE)},
+      {"the table's length half a session", with(table, 10, {4, 0, 0, 0}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_INDEX_NO_SESSION)},
+      {"a start after its end", SessionTable({{357000, 356000}}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_SESSION_SPAN)},
+      {"a start of no play time", SessionTable({{0x80000000u, 0}}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_SESSION_SPAN)},
+      {"a session inside the one before", SessionTable({{300000, 356000}, {310000, 320000}}),
+       Index(9001, entries), int(QVX_MEDIA_FAIL_SESSION_SPAN)},
+      {"the session ending before the entries", SessionTable({{300000, 305000}}), Index(9001, entries),
+       int(QVX_MEDIA_FAIL_INDEX_NO_SESSION)},
+      {"an entry's time damaged", table, Index(9001, entriesWith(2, Entry(20, 90, 0x00F00000, 0, Ids(3, {})))),
+       int(QVX_MEDIA_FAIL_INDEX_NO_SESSION)},
+      {"a record needing a cache no entry names", table,
+       Index(9001, entriesWith(1, Entry(20, 40, 300000, 0, Ids(2, {7})))), int(QVX_MEDIA_FAIL_INDEX_DATA_ID)},
+      {"a key frame listing a record no entry names", table,
+       Index(9001, entriesWith(3, Entry(19, 90, 310000, 3, KeyIds({1, 0x00020000})))),
+       int(QVX_MEDIA_FAIL_INDEX_DATA_ID)},
+      {"a key frame listing nothing", table, Index(9001, entriesWith(3, Entry(19, 90, 310000, 3, KeyIds({})))),
+       int(QVX_MEDIA_FAIL_INDEX_ITEM)},
+      {"a record's ids cut short", table, Index(9001, entriesWith(2, Entry(20, 90, 310000, 0, Bytes{3, 0, 0}))),
+       int(QVX_MEDIA_FAIL_INDEX_ITEM)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAsHost host;
+    Recorder pb;
+    IQVXCCPSESink* sink = nullptr;
+    IQVXPlayCCCtl* ctl = nullptr;
+    ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+    const int first = sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_SESSION_INFO_DATA,
+                                             uint32_t(c.table.size()), c.table.data());
+    const int second = sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_INIT_DATA, uint32_t(c.index.size()),
+                                              c.index.data());
+    EXPECT_EQ(second, c.answer);
+    if (c.answer == 0) {
+      EXPECT_EQ(first, 0);
+      ASSERT_EQ(pb.GetSessionCount(), 1u);
+      EXPECT_EQ(pb.GetSessionAt(0)->GetIndexDataCount(), 3u);
+      EXPECT_EQ(pb.GetSessionAt(0)->GetKeyFrameCount(), 0u);  // legacy key frames only
+    }
+  }
+}
+
+// The host hands the head records again after a jump: the same table and
+// index are taken again without a failure; a key frame may list a record
+// whose entry comes after it in the index.
+TEST(AsDamageTest, TheTableAndIndexHandedAgainStillPlay) {
+  FakeAsHost host;
+  Recorder pb;
+  IQVXCCPSESink* sink = nullptr;
+  IQVXPlayCCCtl* ctl = nullptr;
+  ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+  const Bytes table = SessionTable({{1000, 9000}, {10000, 19000}});
+  const Bytes index = Index(1000, {Entry(19, 300, 2000, 200, KeyIds({201})), Entry(20, 400, 2100, 0, Ids(201, {}))});
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_SESSION_INFO_DATA, uint32_t(table.size()),
+                                     table.data()),
+              0);
+    EXPECT_EQ(sink->OnDataIndication(kChannel, 0, QVX_PSE_SEND_CC_INIT_DATA, uint32_t(index.size()), index.data()),
+              0);
+  }
+  EXPECT_EQ(pb.GetSessionCount(), 2u);
+}
+
 TEST_F(PlaybackTest, JumpAsksForTheKeyFrameItsNeedsAndTheWindowMerged) {
   LoadAspSession();
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2500);

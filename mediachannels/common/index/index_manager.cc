@@ -310,6 +310,48 @@ uint32_t IndexPayloadDamage(const uint8_t* bytes, uint32_t length) {
 }
 
 #if defined(MC_INDEX_VIDEO)
+uint32_t VideoIndexDamage(const uint8_t* bytes, uint32_t length) {
+  if (const uint32_t framing = IndexPayloadDamage(bytes, length); framing != 0) return framing;
+  if (bytes == nullptr) return 0;
+  std::vector<uint32_t> sources;
+  uint32_t previous = 0, last_offset = 0;
+  bool any = false;
+  for (uint64_t p = 0; p < length;) {
+    const uint8_t* item = bytes + p;
+    const uint32_t n = ReadDword(item);
+    // The payload and the first block lie within the item.
+    if (ReadDword(item + 14) > n - 14 || ReadDword(item + 19) > n - kIndexItemHeader) return QVX_MEDIA_FAIL_INDEX_ITEM;
+    const uint8_t kind = item[18] & 0x0F;
+    if (kind == (kEventUser & 0x0F)) {
+      // Source, node, name length N, the name and a 4-byte trailer; one
+      // item a camera.
+      const uint8_t* data = item + kIndexItemHeader;
+      const uint32_t block = ReadDword(item + 19);
+      if (block < 16) return QVX_MEDIA_FAIL_INDEX_USER;
+      const uint32_t name = BigDword(data + 8);
+      if (uint64_t{name} + 16 > block || name > 512) return QVX_MEDIA_FAIL_INDEX_USER;
+      const uint32_t source = BigDword(data);
+      if (std::find(sources.begin(), sources.end(), source) != sources.end()) return QVX_MEDIA_FAIL_INDEX_USER;
+      sources.push_back(source);
+    } else {
+      // Each entry after the one before it in time and in the data file:
+      // the table drops one that is not, and reads a range between two as
+      // the later offset less the earlier.
+      const uint32_t ts = ReadDword(item + 10);
+      const uint32_t offset = ReadDword(item + 4);
+      if (any && previous != 0 && ts <= previous) return QVX_MEDIA_FAIL_INDEX_ORDER;
+      if (any && offset < last_offset) return QVX_MEDIA_FAIL_INDEX_ORDER;
+      previous = ts;
+      last_offset = offset;
+      any = true;
+    }
+    p += n;
+  }
+  return 0;
+}
+#endif
+
+#if defined(MC_INDEX_VIDEO)
 int CIndexTable::Append(uint32_t length, const uint8_t* bytes, CMMPlayUserInfoMap* users) {
 #else
 int CIndexTable::Append(uint32_t length, const uint8_t* bytes) {

@@ -137,6 +137,13 @@ class CIndexItem {
 // least its head, fits the payload and the last ends where it ends, and
 // each entry's time is a play time; otherwise a QVX_MEDIA_FAIL_ code.
 uint32_t IndexPayloadDamage(const uint8_t* bytes, uint32_t length);
+#if defined(MC_INDEX_VIDEO)
+// IndexPayloadDamage and, of each item, what the camera index needs to
+// play it whole: its payload and first block within it; a user item that
+// reads, one a camera source; the other entries in time order (as the
+// table keeps them) and in the data file's order.
+uint32_t VideoIndexDamage(const uint8_t* bytes, uint32_t length);
+#endif
 
 class CIndexTable {
  public:

@@ -173,6 +173,64 @@ TEST(VideoDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
   EXPECT_EQ(ctl.DataType(), kVideoTypeSvc2);
 }
 
+// The camera index checked item by item: what does not fit its item, a
+// user item that does not read or names a camera twice, and entries out
+// of time or data-file order fail the channel instead of being dropped.
+TEST(VideoDamageTest, ACameraIndexItemThatDoesNotFitFailsTheChannel) {
+  // A user item by hand: length 42, offset 72, flag 0, time 0, payload
+  // size 28, event 0x43 (version 0x40, user), first block 19 bytes: source
+  // 0x5601, node 4096, name length 3, "Ann", trailer 0 (big-endian).
+  const Bytes ann = Hex("2a000000 48000000 0000 00000000 1c000000 43 13000000"
+                        "00005601 00001000 00000003 416e6e 00000000");
+  const Bytes bob = Hex("2a000000 48000000 0000 00000000 1c000000 43 13000000"
+                        "00005602 00002000 00000003 426f62 00000000");
+  // Entries: length 23, offset, flag, time, payload size 9, event 0x40, no block.
+  auto entry = [](uint32_t time, uint32_t offset) { return IndexItem(0x40, time, offset); };
+  const std::vector<Bytes> items = {ann, bob, entry(0, 72), entry(1000, 72), entry(2000, 900)};
+  auto with = [&](size_t i, size_t at, const Bytes& bytes) {
+    std::vector<Bytes> es = items;
+    std::copy(bytes.begin(), bytes.end(), es[i].begin() + static_cast<ptrdiff_t>(at));
+    return IndexRecord(1000, es);
+  };
+  struct Case {
+    const char* what;
+    Bytes record;
+    uint32_t code;
+  } const cases[] = {
+      {"payload size past the item", with(0, 14, {0x1d, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"first block past the item", with(0, 19, {0x14, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"an entry's block past it", with(3, 19, {0x01, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"name past the block", with(0, 23 + 8, {0, 0, 0, 0x04}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"block under a user's fields", with(0, 19, {0x0f, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"two users of one camera", with(1, 23, {0, 0, 0x56, 0x01}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"an entry's time past the next", with(3, 10, {0xff, 0xff, 0xff, 0x00}), QVX_MEDIA_FAIL_INDEX_ORDER},
+      {"two entries of one time", with(4, 10, {0xe8, 0x03, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},
+      {"an entry's offset before the one before", with(4, 4, {0x47, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    RecordingHost host;
+    CVideoCtl ctl{&sink};
+    ctl.Initialize(&host);
+    EXPECT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(c.record.size()), c.record.data()),
+              static_cast<int>(c.code));
+    EXPECT_NE(QvxMediaFailureText(c.code), nullptr);
+  }
+  // Whole, it plays with both cameras named.
+  RecordingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl{&sink};
+  ctl.Initialize(&host);
+  const Bytes whole = IndexRecord(1000, items);
+  EXPECT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(whole.size()), whole.data()), 0);
+  const auto& users = ctl.Users().users;
+  ASSERT_EQ(users.size(), 2u);
+  ASSERT_EQ(users.count(0x5601), 1u);
+  EXPECT_EQ(std::string(users.at(0x5601).name.begin(), users.at(0x5601).name.end()), "Ann");
+  EXPECT_EQ(users.count(0x5602), 1u);
+}
+
 TEST_F(VideoCtlTest, PlayCommands) {
   struct Case {
     uint32_t command;

@@ -1,6 +1,7 @@
 #include "documentshare/zpdf/pdcore/model/pd_object.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc.h"
@@ -425,6 +426,28 @@ bool CPDIDObject::SerializeFromArchive(CPDArchive& ar, unsigned char mode, CPDWb
   return ok;
 }
 
+bool CPDIDObject::WidenSizeField(CPDArchive& ar, long start, long end, int width) {
+  const long bodyAt = start + m_oHeader.Get_ObjectHeaderSize();
+  if (bodyAt > end) return false;
+  const unsigned long total = static_cast<unsigned long>(end - start);
+  int wider = width + 1;
+  while (wider < 4 && total + static_cast<unsigned long>(wider - width) > MaxOfWidth(wider)) ++wider;
+  if (wider > 4) return false;
+  // What follows the header moves up by the bytes the field gains.
+  std::vector<unsigned char> rest(static_cast<size_t>(end - bodyAt));
+  ar.Seek(CPDArchive::PDSeekBegin, bodyAt);
+  if (!rest.empty() && ar.Read(rest.data(), static_cast<unsigned long>(rest.size())) !=
+                           static_cast<long>(rest.size()))
+    return false;
+  ar.Seek(CPDArchive::PDSeekBegin, start);
+  SeekObjectHeader(ar, static_cast<unsigned char>(wider));
+  if (WidthOfCode(m_oHeader.Get_ObjectFlag()) != wider) return false;
+  if (!rest.empty() && ar.Write(rest.data(), static_cast<unsigned long>(rest.size())) !=
+                           static_cast<long>(rest.size()))
+    return false;
+  return true;
+}
+
 bool CPDIDObject::SerializeToArchive(CPDArchive& ar, unsigned char mode) {
   if (m_pDocument == nullptr) return false;
   CPDDoc& doc = *m_pDocument;
@@ -435,12 +458,22 @@ bool CPDIDObject::SerializeToArchive(CPDArchive& ar, unsigned char mode) {
   const bool tail = SerializeExtraToArchive(ar, doc);
   // The early writer patched its own size; only a kept tail changes it.
   if (early && !tail) return true;
-  const long end = ar.Tell();
-  const unsigned long size = static_cast<unsigned long>(end - start);
-  const unsigned char flags = m_oHeader.Get_ObjectFlag();
-  const int sw = WidthOfCode(flags);
-  // A size its field cannot hold would corrupt the record.
-  if (end < start || size > MaxOfWidth(sw)) return false;
+  long end = ar.Tell();
+  unsigned long size = static_cast<unsigned long>(end - start);
+  unsigned char flags = m_oHeader.Get_ObjectFlag();
+  int sw = WidthOfCode(flags);
+  if (end < start) return false;
+  if (size > MaxOfWidth(sw)) {
+    // A size its field cannot hold would corrupt the record. The writers
+    // ask for the width their own fields need; a kept tail can outgrow it,
+    // and only then does the record take the narrowest field that holds it.
+    if (early || !WidenSizeField(ar, start, end, sw)) return false;
+    end = ar.Tell();
+    size = static_cast<unsigned long>(end - start);
+    flags = m_oHeader.Get_ObjectFlag();
+    sw = WidthOfCode(flags);
+    if (size > MaxOfWidth(sw)) return false;
+  }
   m_oHeader.Set_ObjectSize(size);
   const long sizeAt = start + (early ? 2 : 2 + ((flags & PDHDR_TYPE16) ? 2 : 1));
   ar.Seek(CPDArchive::PDSeekBegin, sizeAt);

@@ -241,4 +241,8 @@ class CPDIDObject : public CPDObject {
   // Checks what the body reader consumed of [bodyStart, end), keeps an
   // unread tail and leaves the archive at end.
   bool FinishBody(CPDArchive& ar, CPDDoc& doc, long bodyStart, long end, bool ok);
+  // Rewrites the current-form record just written at [start, end), whose
+  // size field of width bytes cannot hold its size, with the narrowest
+  // wider field that can; the archive is left at the record's new end.
+  bool WidenSizeField(CPDArchive& ar, long start, long end, int width);
 };

@@ -1,8 +1,11 @@
 // Writes the seed corpus of the effect-record fuzz target with our own
 // writers: a timing, parameters, information and an effect with a motion
-// and a colour behaviour in both forms.
+// and a colour behaviour in both forms; and current records of each of the
+// three sub-records past 255 bytes, a tail after their body that a reader
+// keeps, in a header with a two-byte size field.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_color_effect.h"
@@ -32,6 +35,31 @@ void Both(CPDDocument& doc, const std::string& dir, const std::string& name, uns
   face.SerializeToArchive(current, PDSER_CURRENT);
   Save(dir, name + "_early", static_cast<unsigned char>(kind | 4), early);
   Save(dir, name + "_current", kind, current);
+}
+
+void SaveBytes(const std::string& dir, const std::string& name, unsigned char control,
+               const std::vector<unsigned char>& bytes) {
+  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&control, 1, 1, f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void Le(std::vector<unsigned char>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A 257-byte record: header of 6 bytes (its size, flags 0x01 for a
+// two-byte size field, type 0, size 257, id 0), the body, and a tail that
+// fills it up.
+std::vector<unsigned char> Wide(const std::vector<unsigned char>& body) {
+  std::vector<unsigned char> r{6, 0x01, 0};
+  Le(r, 257, 2);
+  r.push_back(0);
+  r.insert(r.end(), body.begin(), body.end());
+  for (unsigned i = 0; r.size() < 257; ++i) r.push_back(static_cast<unsigned char>(0x20 + i % 90));
+  return r;
 }
 
 }  // namespace
@@ -97,5 +125,36 @@ int main(int argc, char** argv) {
   effect.SerializeToArchive(current, PDSER_CURRENT);
   Save(dir, "effect_early", 3 | 4, early);
   Save(dir, "effect_current", 3, current);
+
+  // The timing body: duration 1500, trigger 3, delay 250, trigger object
+  // 0x40007, repeat -2, repeat duration 9000, speed 2000, accelerate 30,
+  // decelerate -10, auto reverse 1, reserved A1 A2, rewind 1, reserved A3.
+  std::vector<unsigned char> body;
+  Le(body, 1500, 4);
+  body.push_back(3);
+  Le(body, 250, 4);
+  Le(body, 0x00040007, 4);
+  Le(body, static_cast<uint32_t>(-2), 4);
+  Le(body, 9000, 4);
+  Le(body, 2000, 4);
+  Le(body, 30, 2);
+  Le(body, 0xFFF6, 2);
+  for (unsigned char b : {1, 0xA1, 0xA2, 1, 0xA3}) body.push_back(b);
+  SaveBytes(dir, "timing_wide_current", 0, Wide(body));
+  // The parameters and information with their bodies as our writers give them.
+  std::vector<unsigned char> params;
+  {
+    CPDMemArchive b;
+    PDEffectParametersBody::Write(b, parameters);
+    params.assign(b.GetBuffer(), b.GetBuffer() + b.GetArchiveSize());
+  }
+  SaveBytes(dir, "parameters_wide_current", 1, Wide(params));
+  std::vector<unsigned char> info;
+  {
+    CPDMemArchive b;
+    PDEffectInformationBody::Write(b, information);
+    info.assign(b.GetBuffer(), b.GetBuffer() + b.GetArchiveSize());
+  }
+  SaveBytes(dir, "information_wide_current", 2, Wide(info));
   return 0;
 }

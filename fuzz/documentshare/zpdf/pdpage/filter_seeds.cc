@@ -1,6 +1,7 @@
 // Writes the seed corpus of the filter fuzz target with our own writer:
 // records of several transitions in both forms, each followed by a few
-// progress bytes.
+// progress bytes; and one current record of 257 bytes, a tail after its body
+// in a header with a two-byte size field.
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,15 @@ int main(int argc, char** argv) {
       std::fwrite(out.GetBuffer(), 1, static_cast<size_t>(out.GetArchiveSize()), file);
       std::fwrite(progress, 1, sizeof progress, file);
       std::fclose(file);
+      if (early == 0 && n == 1) {
+        const auto wide = pdpagefuzz::WithWiderSizeAndTail(out.GetBuffer(), static_cast<size_t>(out.GetArchiveSize()), 257);
+        FILE* w = std::fopen((std::string(argv[1]) + "/filter_wide").c_str(), "wb");
+        if (w == nullptr || wide.empty()) return 1;
+        std::fwrite(&early, 1, 1, w);
+        std::fwrite(wide.data(), 1, wide.size(), w);
+        std::fwrite(progress, 1, sizeof progress, w);
+        std::fclose(w);
+      }
     }
   }
   return 0;

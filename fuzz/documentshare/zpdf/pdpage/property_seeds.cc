@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
       set.SerializeToArchive(setCurrent, PDSER_CURRENT);
       Save(dir, "set_" + name + "_early", pdpropertyfuzz::kEarly | pdpropertyfuzz::kSet, setEarly);
       Save(dir, "set_" + name + "_current", pdpropertyfuzz::kSet, setCurrent);
+      if (n == 0) {
+        // One of 257 bytes: a tail after its body, the size field two bytes.
+        const auto wide = pdpagefuzz::WithWiderSizeAndTail(
+            setCurrent.GetBuffer(), static_cast<size_t>(setCurrent.GetArchiveSize()), 257);
+        CPDMemArchive w;
+        w.Write(wide.data(), static_cast<unsigned long>(wide.size()));
+        Save(dir, "set_wide_current", pdpropertyfuzz::kSet, w);
+      }
       ++n;
     }
   }

@@ -329,13 +329,34 @@ TEST_F(PDObjectTest, WithoutADocumentNothingIsReadOrWritten) {
   EXPECT_EQ(in.Tell(), 0);
 }
 
-TEST_F(PDObjectTest, SizeThatOutgrowsItsFieldIsRefused) {
-  PDTestRecord r(&doc_);
-  r.SetObjectType(5);
-  r.body = Bytes(300, 1);
-  r.sizeCode = 1;  // one byte cannot hold 305
-  CPDMemArchive ar;
-  EXPECT_FALSE(r.SerializeToArchive(ar, PDSER_CURRENT));
+// A record its writer's size field cannot hold takes the narrowest wider
+// field that holds it, with the header one or two bytes longer; one that
+// fits keeps the writer's field.
+TEST_F(PDObjectTest, SizeThatOutgrowsItsFieldTakesTheNarrowestWiderOne) {
+  struct Case {
+    size_t body;
+    unsigned char code;
+    Bytes head;  // header size, flags, type 5, size, id 0
+  } const cases[] = {
+      {250, 1, {5, 0x00, 5, 255, 0}},                       // 255 fits one byte
+      {251, 1, {6, 0x01, 5, 0x01, 0x01, 0}},                // 256 + 1 in two
+      {300, 1, {6, 0x01, 5, 0x32, 0x01, 0}},                // 306 in two
+      {65530, 1, {7, 0x02, 5, 0x01, 0x00, 0x01, 0}},        // 65537 + 2 in three
+      {65531, 2, {7, 0x02, 5, 0x02, 0x00, 0x01, 0}},        // 65537 + 1 in three
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    PDTestRecord r(&doc_);
+    r.SetObjectType(5);
+    r.body = Bytes(c.body, 1);
+    r.sizeCode = c.code;
+    CPDMemArchive ar;
+    ASSERT_TRUE(r.SerializeToArchive(ar, PDSER_CURRENT));
+    const Bytes got(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+    ASSERT_EQ(got.size(), c.head.size() + c.body);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(c.head.size())), c.head);
+    EXPECT_EQ(Bytes(got.begin() + static_cast<long>(c.head.size()), got.end()), r.body);
+  }
 }
 
 TEST_F(PDObjectTest, TypePeekReadsOneOrTwoBytesAndMovesNothing) {

@@ -106,6 +106,49 @@ TEST_F(TimingRecordTest, CurrentFormHasAOneByteSizeHeader) {
   }
 }
 
+// A record whose body and kept tail pass what a one-byte size field holds:
+// header of its own size 6, flags 0x01 (two-byte size field, one-byte id),
+// type 0, size 257, id 0; the 34-byte body; 217 bytes the reader keeps.
+TEST_F(TimingRecordTest, ARecordPastAOneByteSizeIsWrittenWithATwoByteSizeField) {
+  Bytes tail;
+  for (int i = 0; i < 217; ++i) tail.push_back(static_cast<unsigned char>(0x30 + i % 71));
+  const Bytes record = Fixture().u8(6).u8(0x01).u8(0).u16(257).u8(0).append(Body()).append(tail).bytes;
+  ASSERT_EQ(record.size(), 257u);
+  tagPDTiming rec;
+  CPDTiming timing(rec);
+  timing.SetPDDocument(&doc);
+  Reader in(record);
+  ASSERT_TRUE(timing.SerializeFromArchive(in.ar(), PDSER_CURRENT, nullptr));
+  ExpectBodyFields(rec);
+  CPDMemArchive out;
+  ASSERT_TRUE(timing.SerializeToArchive(out, PDSER_CURRENT));
+  EXPECT_EQ(Contents(out), record);
+  tagPDTiming back;
+  CPDTiming reader(back);
+  reader.SetPDDocument(&doc);
+  Reader again(Contents(out));
+  ASSERT_TRUE(reader.SerializeFromArchive(again.ar(), PDSER_CURRENT, nullptr));
+  ExpectBodyFields(back);
+  CPDMemArchive second;
+  ASSERT_TRUE(reader.SerializeToArchive(second, PDSER_CURRENT));
+  EXPECT_EQ(Contents(second), record);
+
+  // One byte less fits a one-byte field once written: it goes out in
+  // today's five-byte header, 255 bytes in all.
+  const Bytes shorter = Fixture().u8(6).u8(0x01).u8(0).u16(256).u8(0).append(Body())
+                            .append(Bytes(tail.begin(), tail.end() - 1)).bytes;
+  tagPDTiming small;
+  CPDTiming smallReader(small);
+  smallReader.SetPDDocument(&doc);
+  Reader smallIn(shorter);
+  ASSERT_TRUE(smallReader.SerializeFromArchive(smallIn.ar(), PDSER_CURRENT, nullptr));
+  CPDMemArchive smallOut;
+  ASSERT_TRUE(smallReader.SerializeToArchive(smallOut, PDSER_CURRENT));
+  const Bytes expected = Fixture().u8(5).u8(0x00).u8(0).u8(255).u8(0).append(Body())
+                             .append(Bytes(tail.begin(), tail.end() - 1)).bytes;
+  EXPECT_EQ(Contents(smallOut), expected);
+}
+
 tagPDTiming Timing(uint32_t duration, int32_t repeat = 1, uint32_t repeatDuration = 0, int32_t speed = 1000,
                    uint8_t autoReverse = 0) {
   tagPDTiming t;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The sample with a damaged share session table and damaged camera index
+# items, played headless: each fails its own channel, named on stderr with
+# what is wrong, with status 1, while the other channels play on.
+#   damaged_indexes_test.sh QVXPATCH QVXPLAYER SAMPLE OUT_DIR
+set -uo pipefail
+patch=$1 player=$2 sample=$3 out=$4
+fail() { echo "FAIL: $*" >&2; exit 1; }
+rm -rf "$out" && mkdir -p "$out" || fail "cannot make $out"
+# name channel kind offset hex until expected-message
+cases=(
+  "share-length-zero 9 1008 10 00000000 330 channel 9 failed: an entry of its index record (1001) lies in no session"
+  "share-length-past 9 1008 10 ffffffff 330 channel 9 failed: its session table (record 1008) does not read"
+  "share-start-late 9 1008 14 ffffff00 330 channel 9 failed: its session table (record 1008) holds a session that is no span"
+  "share-end-early 9 1008 18 c8970400 330 channel 9 failed: an entry of its index record (1001) lies in no session"
+  "camera-user-block 21 1001 38 ffffff00 100 channel 21 failed: an item of its index record (1001) does not fit"
+  "camera-user-name 21 1001 50 00000400 100 channel 21 failed: a user item of its index record (1001)"
+  "camera-user-source 21 1001 42 00005602 100 channel 21 failed: a user item of its index record (1001)"
+  "camera-entry-time 21 1001 179 ffffff00 100 channel 21 failed: the entries of its index record (1001) are out of"
+)
+for c in "${cases[@]}"; do
+  read -r name channel kind offset hex until message <<<"$c"
+  rec=$out/$name.qvxrec
+  "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
+  status=0
+  "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
+    </dev/null 2>"$out/$name.err" || status=$?
+  [ "$status" -eq 1 ] || fail "$name: status $status"
+  grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
+  # The other channels played: the sound is there.
+  [ -s "$out/$name.wav" ] || fail "$name: no sound written"
+  # One channel named failed, no other.
+  others=$(grep -c "failed:" "$out/$name.err")
+  [ "$others" -eq 1 ] || { cat "$out/$name.err" >&2; fail "$name: $others channels failed"; }
+done
+echo "damaged indexes: each failed its channel alone"
