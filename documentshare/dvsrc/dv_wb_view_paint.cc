@@ -148,14 +148,20 @@ void CDvWbView::PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int
   gfx::BitmapContext& buffer = *m_pGwBuffer;
   GraphicContext gc(&buffer, PDFloatRect{0, 0, static_cast<float>(bw), static_cast<float>(bh)}, 0);
   gc.SetCurrentGC();
-  Clear(buffer, bw, bh);
-  Fill(buffer, gfx::Color::White(),
-       IsCentered() ? gfx::Rect(m_pageOrigin.x, m_pageOrigin.y, w, h) : gfx::Rect(0, 0, bw, bh));
+  const gfx::Rect white = IsCentered() ? gfx::Rect(m_pageOrigin.x, m_pageOrigin.y, w, h) : gfx::Rect(0, 0, bw, bh);
+  // A page that covers the whole buffer in white replaces every pixel the
+  // clear would: the clear is a pass over the buffer for nothing.
+  const gfx::AffineTransform t = buffer.CurrentTransform();
+  const bool identity = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+  if (!identity || white.x() > 0 || white.y() > 0 || white.max_x() < bw || white.max_y() < bh) Clear(buffer, bw, bh);
+  Fill(buffer, gfx::Color::White(), white);
   GraphicContext* target = &gc;
   DrawSnapShot(&target);
   DrawAnnotation(&target);
   DrawLaserPointer(&gc);
-  const gfx::RetainedImage picture = buffer.Snapshot();
+  // Drawn straight from the buffer's pixels, with no copy: nothing draws
+  // into the buffer until the picture is shown and sent.
+  const gfx::RetainedImage picture = gfx::RetainedImage::ViewOf(buffer);
   m_pScreen->Save();
   DrawPicture(*m_pScreen, picture, bw, bh);
   m_pScreen->Restore();
