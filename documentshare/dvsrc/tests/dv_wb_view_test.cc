@@ -534,6 +534,49 @@ TEST_F(DvWbViewTest, ARepaintFromTheKeptPictureIsItOverAWhitePageOnAClearBuffer)
   }
 }
 
+// A repaint from the picture a full paint kept shows the same, whatever the
+// buffer came to hold meanwhile (green here): a page
+// covering the buffer is kept opaque and drawn over everything; a narrower
+// one leaves clear sides, so the buffer is cleared and filled under it.
+TEST_F(DvWbViewTest, ARepaintFromAFullPaintsPictureShowsWhatTheFullPaintShowed) {
+  RegisterFormatObjects();
+  RegisterShapeObjects();
+  auto* group = new CPDShapeGroup;
+  group->SetPDDocument(&doc);
+  ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+  page->InitializeShapeGroup();
+  for (const int page_w : {100, 60}) {
+    SCOPED_TRACE(page_w);
+    CDvWbView::FreeGworldBuffer();
+    page->InvalidSnapShot(0);
+    SetClient(100, 80);
+    SetPage(page_w, 80, 0);
+    gfx::BitmapContext screen(100, 80);
+    view.SetScreenPtr(&screen);
+    const auto paint = [&] {
+      screen.SetFillColor(gfx::Color{1, 0, 0, 1});
+      screen.FillRect(gfx::Rect(0, 0, 100, 80));
+      view.OnPaint(1);
+      return screen.ToImage();
+    };
+    const int draws = page->draws;
+    paint();
+    ASSERT_EQ(page->draws, draws + 1);
+    ASSERT_NE(page->GetCurrentSnapShot(), 0u);
+    const gfx::Image clean = paint();
+    gfx::BitmapContext* buffer = CDvWbView::GetGworldBuffer();
+    ASSERT_NE(buffer, nullptr);
+    buffer->SetFillColor(gfx::Color{0, 1, 0, 1});
+    buffer->FillRect(gfx::Rect(0, 0, buffer->width(), buffer->height()));
+    const gfx::Image repainted = paint();
+    ASSERT_EQ(page->draws, draws + 1) << "not repainted from the kept picture";
+    EXPECT_EQ(Mismatches(repainted, clean, 0), 0);
+    EXPECT_EQ(repainted.PixelAt(2, 40), (page_w == 100 ? gfx::Image::Pixel{255, 255, 255, 255}
+                                                        : gfx::Image::Pixel{255, 0, 0, 255}));
+  }
+  CPDObjectFactory::ResetForTesting();
+}
+
 TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
   gfx::RecordingContext screen;
   view.SetScreenPtr(&screen);
