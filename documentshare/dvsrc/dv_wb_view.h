@@ -285,6 +285,10 @@ class CDvWbView : public CPDView, public PDBoardView {
   CDvWbViewContext m_oContext;
   std::vector<std::unique_ptr<CDvZoomContext>> m_zoomStack;
   unsigned long m_hPreviousSnapShot = 0;
+  // The page picture the last full paint kept, when it was found opaque
+  // over the whole buffer: a repaint from it needs no page drawn under it.
+  // Not held: the picture goes when the page lets it go.
+  std::weak_ptr<const platform::gfx::RetainedImage::Impl> m_opaqueKept;
   // When the switch was announced (main run loop's clock): the transition
   // counts from then, not from the first paint.
   platform::Duration m_switchAnnounced{0};

@@ -57,6 +57,17 @@ std::unique_ptr<gfx::BitmapContext> NewBuffer(int w, int h) {
   return std::unique_ptr<gfx::BitmapContext>(bitmap);
 }
 
+// Every pixel of the bitmap opaque.
+bool Opaque(const gfx::BitmapContext& b) {
+  const uint32_t* row = b.Words();
+  for (int y = 0; y < b.height(); ++y, row += b.words_per_row()) {
+    uint32_t all = 0xFF000000u;
+    for (int x = 0; x < b.width(); ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
 // A buffer's sides as the UI's 16-bit records read them.
 bool SameSize(const gfx::BitmapContext* b, int w, int h) {
   return b != nullptr && static_cast<int16_t>(b->width()) == static_cast<int16_t>(w) &&
@@ -148,14 +159,28 @@ void CDvWbView::PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int
   gfx::BitmapContext& buffer = *m_pGwBuffer;
   GraphicContext gc(&buffer, PDFloatRect{0, 0, static_cast<float>(bw), static_cast<float>(bh)}, 0);
   gc.SetCurrentGC();
-  Clear(buffer, bw, bh);
-  Fill(buffer, gfx::Color::White(),
-       IsCentered() ? gfx::Rect(m_pageOrigin.x, m_pageOrigin.y, w, h) : gfx::Rect(0, 0, bw, bh));
+  const gfx::Rect white = IsCentered() ? gfx::Rect(m_pageOrigin.x, m_pageOrigin.y, w, h) : gfx::Rect(0, 0, bw, bh);
+  const gfx::AffineTransform t = buffer.CurrentTransform();
+  const bool identity = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+  // The kept picture drawn one to one over the whole buffer, opaque, hides
+  // whatever lies under it; else a page that covers the whole buffer in
+  // white replaces every pixel the clear would. Either is a pass over the
+  // buffer for nothing.
+  const gfx::RetainedImage* kept = PDImageOf(page->GetCurrentSnapShot());
+  const bool hidden = identity && kept != nullptr && !kept->empty() && m_opaqueKept.lock().get() == kept->impl() &&
+                      kept->width() == bw && kept->height() == bh;
+  if (!hidden) {
+    if (!identity || white.x() > 0 || white.y() > 0 || white.max_x() < bw || white.max_y() < bh)
+      Clear(buffer, bw, bh);
+    Fill(buffer, gfx::Color::White(), white);
+  }
   GraphicContext* target = &gc;
   DrawSnapShot(&target);
   DrawAnnotation(&target);
   DrawLaserPointer(&gc);
-  const gfx::RetainedImage picture = buffer.Snapshot();
+  // Drawn straight from the buffer's pixels, with no copy: nothing draws
+  // into the buffer until the picture is shown and sent.
+  const gfx::RetainedImage picture = gfx::RetainedImage::ViewOf(buffer);
   m_pScreen->Save();
   DrawPicture(*m_pScreen, picture, bw, bh);
   m_pScreen->Restore();
@@ -209,6 +234,8 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
   GraphicContext* target = gc;
   Draw(&target);
   const gfx::RetainedImage pagePicture = buffer.Snapshot();
+  // Read only for a picture the page keeps.
+  const bool pageOpaque = !page->GetShapeGroups().empty() && Opaque(buffer);
   DrawAnnotation(&target);
   DrawLaserPointer(gc);
   const gfx::RetainedImage fullPicture = buffer.Snapshot();
@@ -269,6 +296,8 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
   if (!page->GetShapeGroups().empty()) {
     page->SetCurrentSnapShot(pageHandle, 0);
     page->SaveLastAnimatingOverTime();
+    const gfx::RetainedImage* kept = PDImageOf(pageHandle);
+    m_opaqueKept = pageOpaque && kept != nullptr ? kept->Watch() : std::weak_ptr<const gfx::RetainedImage::Impl>{};
   } else {
     DeleteGCObject(pageHandle);
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -104,6 +105,37 @@ class PulseVolume : public VolumeControl {
   std::function<void()> changed_;
 };
 
+// The playback stream's request. The server splits the queue asked for
+// between the sink's own buffer and the stream's, and runs the sink at the
+// latency its streams ask: a queue no longer than two requests leaves the
+// sink nothing, so it runs at its floor (half a millisecond) and its thread
+// wakes two thousand times a second, even with the stream corked. A quarter
+// second keeps the sink at about 85 ms, which it fills in a dozen wakes a
+// second; the pictures are held back by the latency the stream reports.
+// The request (minreq) sets how often the rendering thread wakes (the
+// server asks as soon as that much room is free), and it cannot grow past
+// what the voices' engine holds of a talkspurt when it starts to play it
+// (60 ms): a larger request takes more than is there, and the engine
+// conceals what is missing. 40 ms, in whole blocks.
+constexpr uint32_t kPlaybackQueueMs = 250;
+constexpr uint32_t kPlaybackRequestMs = 40;
+
+struct PlaybackRequest {
+  size_t queue_frames;
+  size_t request_frames;
+};
+PlaybackRequest PlaybackRequestFor(uint32_t rate, size_t block_frames) {
+  const size_t request_ms_frames = size_t{rate} * kPlaybackRequestMs / 1000;
+  const size_t request = std::max<size_t>(1, (request_ms_frames + block_frames - 1) / block_frames) * block_frames;
+  return {std::max<size_t>(size_t{rate} * kPlaybackQueueMs / 1000, 2 * request), request};
+}
+
+uint64_t MonotonicUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
+}
+
 class PulseUnit : public AudioUnit {
  public:
   PulseUnit(PulseLoop* m, pa_context* c, std::string device, bool input, const UnitOptions& o,
@@ -116,6 +148,7 @@ class PulseUnit : public AudioUnit {
     // Room for the largest request seen in use (a quarter second); more
     // is made on demand.
     scratch_.resize(std::max<size_t>(block_frames_, format_.sample_rate / 4) * format_.channels);
+    request_ = PlaybackRequestFor(format_.sample_rate, block_frames_);
   }
   ~PulseUnit() override { Close(); }
 
@@ -151,26 +184,23 @@ class PulseUnit : public AudioUnit {
     }
     if (!stream_) return false;
     pa_stream_set_state_callback(stream_, &PulseUnit::OnState, this);
-    uint32_t bytes = static_cast<uint32_t>(block_frames_ * format_.channels * sizeof(float));
-    // Playback asks for four blocks at a time, a quarter of the wakes of the
-    // server's own choice: a wake of the sound thread costs more than the
-    // blocks it renders. The server keeps about two requests queued, so the
-    // sound is heard about 75 ms after it is rendered (30 ms with two
-    // blocks), within what a viewer takes for lip sync: a voice later than
-    // its picture goes unnoticed up to about 125 ms.
-    // The request (minreq), not the length kept queued, sets how often the
-    // thread wakes: the server asks as soon as that much room is free, so a
-    // longer queue alone wakes it as often. Nor can the request grow past
-    // what the voices' engine holds of a talkspurt when it starts to play
-    // it (60 ms): a request of eight blocks takes more than is there, and
-    // the engine conceals what is missing.
-    pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 8, static_cast<uint32_t>(-1),
-                        input_ ? static_cast<uint32_t>(-1) : bytes * 4, bytes};
+    const auto frame = static_cast<uint32_t>(format_.channels * sizeof(float));
+    const auto block = static_cast<uint32_t>(block_frames_ * frame);
+    const auto none = static_cast<uint32_t>(-1);
+    pa_buffer_attr attr{none, block * 8, none, none, block};
+    if (!input_) {
+      attr.tlength = static_cast<uint32_t>(request_.queue_frames * frame);
+      attr.minreq = static_cast<uint32_t>(request_.request_frames * frame);
+    }
     // Playback keeps the server's timing at hand (updated at most every
     // 1.5 s once settled) for the latency of what it writes.
     auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY |
         (input_ ? 0 : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
+    filling_ = !input_;
+    filled_frames_ = 0;
+    fill_rendered_ = 0;
+    fill_start_us_ = 0;
     const char* dev = device_.empty() ? nullptr : device_.c_str();
     int rc;
     if (input_) {
@@ -242,7 +272,27 @@ class PulseUnit : public AudioUnit {
     if (self->scratch_.size() < samples) self->scratch_.resize(samples);
     float* out = self->scratch_.data();
     std::fill_n(out, samples, 0.0f);
-    for (size_t done = 0; done < frames;) {
+    // While a new stream first fills its queue the server asks for all of
+    // it at once, more than the voices' engine holds: the engine is asked
+    // for one request and then at the pace of the clock, and silence ahead
+    // of its sound fills the rest (heard as the latency the stream reports).
+    size_t done = 0;
+    if (self->filling_) {
+      const uint64_t now = MonotonicUs();
+      if (self->fill_start_us_ == 0) self->fill_start_us_ = now;
+      const uint64_t elapsed = now - self->fill_start_us_;
+      const uint64_t allowed = self->request_.request_frames + elapsed * self->format_.sample_rate / 1000000;
+      size_t asked = static_cast<size_t>(
+          std::min<uint64_t>(frames, allowed > self->fill_rendered_ ? allowed - self->fill_rendered_ : 0));
+      if (asked < frames) asked -= asked % self->block_frames_;  // whole blocks
+      done = frames - asked;
+      self->fill_rendered_ += asked;
+      self->filled_frames_ += frames;
+      if (self->filled_frames_ >= self->request_.queue_frames ||
+          elapsed * self->format_.sample_rate >= uint64_t{self->request_.queue_frames} * 1000000)
+        self->filling_ = false;
+    }
+    while (done < frames) {
       size_t n = std::min(frames - done, self->block_frames_);
       if (self->render_) self->render_(out + done * self->format_.channels, n);
       done += n;
@@ -294,6 +344,12 @@ class PulseUnit : public AudioUnit {
   RenderCallback render_;
   InputCallback capture_;
   std::vector<float> scratch_;
+  PlaybackRequest request_{};
+  // A new playback stream's first fill (on the loop's thread).
+  bool filling_ = false;
+  size_t filled_frames_ = 0;    // written
+  uint64_t fill_rendered_ = 0;  // of them, the engine's
+  uint64_t fill_start_us_ = 0;
   pa_stream* stream_ = nullptr;
   int listener_ = 0;
   std::atomic<float> gain_{1.0f};

@@ -58,6 +58,9 @@ class RetainedImage {
   bool IsShared() const { return impl_.use_count() > 1; }
   struct Impl;
   const Impl* impl() const { return impl_.get(); }
+  // Names these pixels without keeping them: it expires once the last copy
+  // is gone, so a later image at the same address is never taken for it.
+  std::weak_ptr<const Impl> Watch() const { return impl_; }
 
  private:
   static RetainedImage NewSurface(int width, int height, bool opaque);

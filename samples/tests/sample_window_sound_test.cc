@@ -160,7 +160,7 @@ bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
 
 // Each clap's flash reaches the video view once its click has gone to the
 // server, and not long after the server plays it: the stream's latency
-// (about 85 ms on the null sink just after a write) and the time the audio
+// (about 180 ms on the null sink just after a write) and the time the audio
 // engine holds each voice in its jitter buffer are taken off the pictures.
 // Idle the flash comes within about 15 ms of the click heard; how close it
 // comes is held by a benchmark (BM_ClapsInWindow), since a loaded machine

@@ -479,6 +479,104 @@ TEST_F(DvWbViewTest, CachedSnapshotRepaintsWithoutDrawingTheShapesOnlyWhenUnturn
   EXPECT_EQ(page->draws, 2);  // a turned page takes the full path
 }
 
+// A repaint from the kept picture: the buffer is cleared, the page filled
+// white, the picture drawn over it, and the buffer drawn over the screen.
+// A page narrower than the buffer leaves clear sides, whatever the buffer
+// held before (an opaque green picture here); a page that covers the
+// buffer leaves none. The kept picture is transparent on its left half and
+// half-transparent blue on its right (at the page's size, as a full paint
+// keeps it, it is drawn one to one).
+TEST_F(DvWbViewTest, ARepaintFromTheKeptPictureIsItOverAWhitePageOnAClearBuffer) {
+  struct Case {
+    int page_w;
+    gfx::Image::Pixel side;  // on the screen, beside the page
+  };
+  const gfx::Image::Pixel red{255, 0, 0, 255}, white{255, 255, 255, 255};
+  for (const Case& c : {Case{60, red}, Case{100, white}}) {
+    SCOPED_TRACE(c.page_w);
+    CDvWbView::FreeGworldBuffer();
+    SetClient(100, 80);
+    SetPage(c.page_w, 80, 0);
+    gfx::BitmapContext screen(100, 80);
+    view.SetScreenPtr(&screen);
+    view.OnPaint(1);  // makes the buffer at the paint's size
+    gfx::BitmapContext green(100, 80);
+    green.SetFillColor(gfx::Color{0, 1, 0, 1});
+    green.FillRect(gfx::Rect(0, 0, 100, 80));
+    page->SetCurrentSnapShot(PDNewImageHandle(green.Snapshot()));
+    view.OnPaint(1);
+    gfx::BitmapContext kept(100, 80);
+    kept.SetFillColor(gfx::Color{0, 0, 1, 0.5});
+    kept.FillRect(gfx::Rect(50, 0, 50, 80));
+    page->SetCurrentSnapShot(PDNewImageHandle(kept.Snapshot()));
+    screen.SetFillColor(gfx::Color{1, 0, 0, 1});
+    screen.FillRect(gfx::Rect(0, 0, 100, 80));
+    const int draws = page->draws;
+    view.OnPaint(1);
+    ASSERT_EQ(page->draws, draws) << "not repainted from the kept picture";
+    const gfx::Image shown = screen.ToImage();
+    EXPECT_EQ(shown.PixelAt(2, 40), c.side);
+    EXPECT_EQ(shown.PixelAt(97, 40).a, 255);
+    EXPECT_EQ(shown.PixelAt(40, 40), white);  // transparent over the white page
+    if (c.page_w == 100) {
+      // Drawn one to one: half blue over white, half white with the blue
+      // channel full.
+      const gfx::Image::Pixel blue = shown.PixelAt(60, 40);
+      EXPECT_NEAR(blue.r, 128, 1);
+      EXPECT_NEAR(blue.g, 128, 1);
+      EXPECT_EQ(blue.b, 255);
+      EXPECT_EQ(blue.a, 255);
+    }
+    // The buffer keeps what was shown, for the page's next transition.
+    const gfx::Image buffer = CDvWbView::GetGworldBuffer()->ToImage();
+    EXPECT_EQ(buffer.PixelAt(2, 40).a, c.side == red ? 0 : 255);
+    EXPECT_EQ(buffer.PixelAt(40, 40), white);
+  }
+}
+
+// A repaint from the picture a full paint kept shows the same, whatever the
+// buffer came to hold meanwhile (green here): a page
+// covering the buffer is kept opaque and drawn over everything; a narrower
+// one leaves clear sides, so the buffer is cleared and filled under it.
+TEST_F(DvWbViewTest, ARepaintFromAFullPaintsPictureShowsWhatTheFullPaintShowed) {
+  RegisterFormatObjects();
+  RegisterShapeObjects();
+  auto* group = new CPDShapeGroup;
+  group->SetPDDocument(&doc);
+  ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+  page->InitializeShapeGroup();
+  for (const int page_w : {100, 60}) {
+    SCOPED_TRACE(page_w);
+    CDvWbView::FreeGworldBuffer();
+    page->InvalidSnapShot(0);
+    SetClient(100, 80);
+    SetPage(page_w, 80, 0);
+    gfx::BitmapContext screen(100, 80);
+    view.SetScreenPtr(&screen);
+    const auto paint = [&] {
+      screen.SetFillColor(gfx::Color{1, 0, 0, 1});
+      screen.FillRect(gfx::Rect(0, 0, 100, 80));
+      view.OnPaint(1);
+      return screen.ToImage();
+    };
+    const int draws = page->draws;
+    paint();
+    ASSERT_EQ(page->draws, draws + 1);
+    ASSERT_NE(page->GetCurrentSnapShot(), 0u);
+    const gfx::Image clean = paint();
+    gfx::BitmapContext* buffer = CDvWbView::GetGworldBuffer();
+    ASSERT_NE(buffer, nullptr);
+    buffer->SetFillColor(gfx::Color{0, 1, 0, 1});
+    buffer->FillRect(gfx::Rect(0, 0, buffer->width(), buffer->height()));
+    const gfx::Image repainted = paint();
+    ASSERT_EQ(page->draws, draws + 1) << "not repainted from the kept picture";
+    EXPECT_EQ(Mismatches(repainted, clean, 0), 0);
+    EXPECT_EQ(repainted.PixelAt(2, 40), (page_w == 100 ? gfx::Image::Pixel{255, 255, 255, 255}
+                                                        : gfx::Image::Pixel{255, 0, 0, 255}));
+  }
+  CPDObjectFactory::ResetForTesting();
+}
+
 TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
   gfx::RecordingContext screen;
   view.SetScreenPtr(&screen);

@@ -171,8 +171,8 @@ TEST_F(PulseBackendTest, PlaybackIsAskedForFourBlocksAtATimeAndNeverRunsDry) {
   EXPECT_LE(ahead_ms.back() - ahead_ms.front(), 65.0);
 }
 
-// A playing stream reports its latency: after a write, the eight blocks
-// it keeps queued (80 ms) and the sink's own delay, less what was played
+// A playing stream reports its latency: after a write, the quarter second
+// it keeps queued between its buffer and the sink's, less what was played
 // meanwhile; before it plays, none. The file and null units report none.
 TEST_F(PulseBackendTest, APlayingStreamReportsItsLatency) {
   auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
@@ -190,6 +190,86 @@ TEST_F(PulseBackendTest, APlayingStreamReportsItsLatency) {
   auto silent = null_backend->OpenOutput("", {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
   ASSERT_TRUE(silent);
   EXPECT_EQ(silent->OutputLatencyUs(), 0u);
+}
+
+// What the server says of its sinks (empty without pactl).
+std::string Sinks() {
+  std::string out;
+  if (FILE* p = popen("pactl list sinks 2>/dev/null", "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The latency the server runs the test's sink at (us), as pactl shows it
+// ("Latency: N usec, configured M usec"); -1 when it shows none.
+long long ConfiguredSinkLatencyUs() {
+  const std::string sinks = Sinks();
+  const size_t name = sinks.find(std::string("Name: ") + kSink + "\n");
+  if (name == std::string::npos) return -1;
+  const size_t at = sinks.find("configured ", name);
+  if (at == std::string::npos || sinks.find("Name: ", name + 1) < at) return -1;
+  return std::atoll(sinks.c_str() + at + std::strlen("configured "));
+}
+
+// The stream leaves the sink a buffer of its own, playing and corked: a
+// sink at its floor (half a millisecond) wakes the server thousands of
+// times a second. The queue is a quarter second, the sink's share of it
+// the larger part of what remains past two requests.
+TEST_F(PulseBackendTest, APlaybackStreamLetsTheSinkRunWithABufferOfItsOwn) {
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(out && out->Start());
+  const long long playing = ConfiguredSinkLatencyUs();
+  if (playing < 0) {
+    out->Stop();
+    GTEST_SKIP() << "no pactl to ask the server";
+  }
+  SetPlaybackPaused(true);
+  const long long corked = ConfiguredSinkLatencyUs();
+  SetPlaybackPaused(false);
+  out->Stop();
+  ResetPlaybackSettings();
+  EXPECT_GE(playing, 50000);
+  EXPECT_LE(playing, 250000);
+  EXPECT_GE(corked, 50000);
+}
+
+// A new stream's first fill: the server asks for its whole queue at once,
+// and the engine is asked for one request (four blocks) of it, written
+// last, behind silence; its reported latency covers both.
+TEST_F(PulseBackendTest, ANewStreamsFirstFillIsSilenceAheadOfOneRequestRendered) {
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t rendered = 0;
+  std::vector<float> first;  // the first write's left channel
+  size_t rendered_by_first = 0;
+  SetPulseWriteTapForTesting([&](const void*, const float* buf, size_t frames, uint32_t channels, uint32_t) {
+    std::lock_guard lock(mu);
+    if (!first.empty()) return;
+    for (size_t i = 0; i < frames; ++i) first.push_back(buf[i * channels]);
+    rendered_by_first = rendered;
+    cv.notify_all();
+  });
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float* buf, size_t n) {
+    std::lock_guard lock(mu);
+    std::fill_n(buf, 2 * n, 0.5f);
+    rendered += n;
+  });
+  ASSERT_TRUE(out && out->Start());
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return !first.empty(); });
+  }
+  out->Stop();
+  SetPulseWriteTapForTesting({});
+  std::lock_guard lock(mu);
+  ASSERT_EQ(rendered_by_first, 4 * 480u);
+  ASSERT_GE(first.size(), 48000u / 10) << "the server asked for less than 100 ms first";
+  const size_t silent = first.size() - rendered_by_first;
+  EXPECT_EQ(std::count(first.begin(), first.begin() + silent, 0.0f), std::ptrdiff_t(silent));
+  EXPECT_EQ(std::count(first.begin() + silent, first.end(), 0.5f), std::ptrdiff_t(rendered_by_first));
 }
 
 // The voluntary context switches of one of this process's threads.
@@ -232,7 +312,13 @@ TEST_F(PulseBackendTest, EachRequestWakesTheRenderingThreadOnce) {
     last = now;
   });
   ASSERT_TRUE(out && out->Start());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the start-up
+  // Past the start-up: the null sink asks for nothing for a while after the
+  // first fill, then at the stream's pace.
+  counting = true;
+  const auto limit = Clock::now() + std::chrono::seconds(30);
+  while (requests < 3 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  counting = false;
+  ASSERT_GE(requests.load(), 3);
   ASSERT_NE(tid.load(), 0);
   // No block of shared memory is mapped for the sound.
   EXPECT_EQ(MappedPulseMemory(), "");
