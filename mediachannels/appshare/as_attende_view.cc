@@ -6,6 +6,7 @@
 #include "appshare/playback/as_qd_helpers.h"
 #include "mediachannels/appshare/share_playback_loader.h"
 #include "outside/qvxpfw/view_content.h"
+#include "platform/gfx/raster/area_scale.h"
 #include "platform/gfx/raster/bitmap32.h"
 
 namespace {
@@ -121,8 +122,15 @@ void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
     }
     RGBForeColor(kBlack);
     RGBBackColor(kWhite);
-    const PixMap source = PortPixMap(&image->port);
-    StdBits(source, s, d, srcCopy, nullptr);
+    if (d.right - d.left == width && d.bottom - d.top == height) {
+      const PixMap source = PortPixMap(&image->port);
+      StdBits(source, s, d, srcCopy, nullptr);
+    } else {
+      // Scaled, text keeps its strokes only when each pixel averages what
+      // it covers: a point-sampled line comes and goes with its phase.
+      platform::gfx::raster::AreaScaledCopy(bits, {d.left, d.top, d.right - d.left, d.bottom - d.top}, image->bits,
+                                            {0, 0, width, height});
+    }
 
     const PixMap* first = nullptr;
     const PixMap* second = nullptr;
