@@ -34,6 +34,11 @@ class ScrollView : public View {
   bool has_vertical_scroller() const { return vertical_; }
   void SetHasHorizontalScroller(bool on);
   void SetHasVerticalScroller(bool on);
+  // Scrollers shown only while the document is larger than the view along
+  // their edge (one shown narrows the room along the other edge); the
+  // choice is made again at every reflect. Off: as set above.
+  void SetAutohidesScrollers(bool on);
+  bool autohides_scrollers() const { return autohide_; }
   // The size of the clip view: the frame less the scrollers shown.
   gfx::Size content_size() const;
   // The scroller objects along the edges, made when first asked for (until
@@ -80,6 +85,9 @@ class ScrollView : public View {
   void Install(Scroller*& slot, std::unique_ptr<Scroller> scroller, bool horizontal);
   void ScrollerMoved(const Scroller& s);
   void UpdateScrollers();
+  // While autohiding: shows and hides the scrollers for the document's
+  // size now and tiles; true when that changed them.
+  bool ChooseScrollers();
   Scroller* horizontal_object_ = nullptr;  // owned through the subview list
   Scroller* vertical_object_ = nullptr;
 
@@ -87,6 +95,8 @@ class ScrollView : public View {
   View* document_ = nullptr;
   bool horizontal_ = true;
   bool vertical_ = true;
+  bool autohide_ = false;
+  bool choosing_ = false;  // inside the tiling an autohide choice set off
   gfx::Color background_ = gfx::Color::White();
 };
 
