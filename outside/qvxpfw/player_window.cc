@@ -741,15 +741,21 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
       columns(mains, area);
       return;
     }
+    // Where its shape would leave more than kMostEmptyFitted of the area's
+    // side empty, the view takes the whole side (it fills it, scrolling
+    // across the rest).
+    auto wasted = [](double used, double side) { return side - used > side * kMostEmptyFitted; };
     if (left_body_h > top_body_h) {
       const double body_w = std::floor(left_body_h * a);
-      const double body_h = std::floor(body_w / a + 1e-6);
+      double body_h = std::floor(body_w / a + 1e-6);
+      if (wasted(body_h, ah - kTitleHeight)) body_h = ah - kTitleHeight;
       const Rect box(area.origin.x, area.origin.y, body_w + 1, body_h + kTitleHeight);
       out.panels[mains[fitted]] = box;
       columns(rest, Rect(box.max_x(), area.origin.y, aw - box.size.width, ah));
     } else {
       const double body_h = std::floor(top_body_h);
-      const double body_w = std::min(aw - 1, std::round(body_h * a));
+      double body_w = std::min(aw - 1, std::round(body_h * a));
+      if (wasted(body_w, aw - 1)) body_w = aw - 1;
       const Rect box(area.origin.x + std::floor((aw - body_w - 1) / 2), area.origin.y, body_w + 1,
                      body_h + kTitleHeight);
       out.panels[mains[fitted]] = box;

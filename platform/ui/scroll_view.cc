@@ -139,10 +139,7 @@ bool ScrollView::ChooseScrollers() {
   const View* doc = document_view();
   const Size doc_size = doc ? doc->frame().size : Size{0, 0};
   const Size whole = frame().size;
-  const double w = ScrollerWidth();
-  bool h = doc_size.width > whole.width, v = doc_size.height > whole.height;
-  v = v || (h && doc_size.height > whole.height - w);
-  h = h || (v && doc_size.width > whole.width - w);
+  const bool h = doc_size.width > whole.width, v = doc_size.height > whole.height;
   if (h == horizontal_ && v == vertical_) return false;
   horizontal_ = h;
   vertical_ = v;

@@ -34,9 +34,12 @@ class ScrollView : public View {
   bool has_vertical_scroller() const { return vertical_; }
   void SetHasHorizontalScroller(bool on);
   void SetHasVerticalScroller(bool on);
-  // Scrollers shown only while the document is larger than the view along
-  // their edge (one shown narrows the room along the other edge); the
-  // choice is made again at every reflect. Off: as set above.
+  // Scrollers shown only while the document is larger than the whole view
+  // along their edge, each judged alone: a document that runs on only under
+  // the other scroller gets none for that (a view that pads its document to
+  // its own size less a border would otherwise always get both); the wheel
+  // still reaches it. The choice is made again at every reflect. Off: as
+  // set above.
   void SetAutohidesScrollers(bool on);
   bool autohides_scrollers() const { return autohide_; }
   // The size of the clip view: the frame less the scrollers shown.

@@ -16,6 +16,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/raster/bitmap32.h"
 #include "platform/gfx/raster/scaled_copy.h"
+#include "platform/ui/scroll_event.h"
 #include "platform/ui/window.h"
 
 extern "C" {
@@ -280,6 +281,72 @@ TEST_F(ViewTest, AScaledShareKeepsItsStrokes) {
   const Difference point = Compare(sampled.ToImage(), expected);
   EXPECT_GT(point.largest, 24) << "the picture has no strokes a sampled copy loses";
   EXPECT_GT(point.mean, filtered.mean * 4);
+}
+
+// Fitted, unless that draws the share smaller than shared with more than a
+// tenth of the view empty along one side: then it fills that side less a
+// scroller's width and runs past the other, whose scroller it needs.
+TEST(AsAttendeViewPlace, FittedOrFillingTheSideFittingWouldLeaveEmpty) {
+  struct Case {
+    const char* what;
+    double viewW, viewH, imageW, imageH;
+    CAsAttendeView::Placement want;
+  } cases[] = {
+      // 467 / 1280 = 0.365 leaves 412 - 291 empty; 397 / 800 = 0.496.
+      {"a desktop in a 900 x 500 window's place", 467, 412, 1280, 800, {635, 397, true, false}},
+      {"its own shape", 888, 555, 1280, 800, {888, 555, false, false}},
+      {"a tenth or less empty", 500, 330, 1280, 800, {500, 312, false, false}},
+      // 300 / 800 = 0.375 leaves 600 - 480; 585 / 1280 = 0.457.
+      {"a standing screen", 300, 600, 800, 1280, {365, 585, true, false}},
+      // 300 / 800 = 0.375 leaves 600 - 480 across; 585 / 1280 = 0.457.
+      {"a low view", 600, 300, 1280, 800, {585, 365, false, true}},
+      {"larger than shared: whole", 100, 100, 40, 20, {100, 50, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CAsAttendeView::Placement p = CAsAttendeView::Place(c.viewW, c.viewH, c.imageW, c.imageH);
+    EXPECT_EQ(p.width, c.want.width);
+    EXPECT_EQ(p.height, c.want.height);
+    EXPECT_EQ(p.horizontal, c.want.horizontal);
+    EXPECT_EQ(p.vertical, c.want.vertical);
+  }
+}
+
+// The share that runs past the view's right: a scroller along the bottom,
+// its knob the part shown; the wheel moves the share across, to its end
+// and no further, and the knob follows.
+TEST_F(ViewTest, AShareRunningPastTheViewScrollsAcrossUnderItsScroller) {
+  window->SetSize({467, 412});
+  Share(1280, 800, kRed, kBlue);
+  // 1280 x 800 drawn 635 x 397 (0.496): the halves meet at x 317.5.
+  EXPECT_EQ(At(300, 200), kRed);
+  EXPECT_EQ(At(330, 200), kBlue);
+  EXPECT_EQ(At(466, 396), kBlue);
+  auto knob = [&](int x) { return At(x, 412 - 8) == 0x8C8C8Cu; };  // 0.55 grey
+  auto track = [&](int x) { return At(x, 412 - 8) == 0xD9D9D9u; };  // 0.85 grey
+  // 467 of 635 shown: a knob 343 long from the left.
+  EXPECT_TRUE(knob(1));
+  EXPECT_TRUE(knob(340));
+  EXPECT_TRUE(track(346));
+  EXPECT_EQ(At(300, 412 - 16), kRed) << "the share right over the scroller";
+  EXPECT_EQ(At(300, 412 - 15), 0xD9D9D9u);
+  platform::ui::ScrollEvent wheel;
+  wheel.location = {200, 200};
+  wheel.delta_y = -1000;
+  window->DispatchScrollEvent(wheel);
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(1));
+  CAsAttendeView* view = ctrl.GetView();
+  EXPECT_EQ(view->ScrollX(), 635 - 467);
+  EXPECT_EQ(At(300, 200), kBlue);  // 168 on: column 943
+  EXPECT_EQ(At(140, 200), kRed);   // column 621
+  EXPECT_EQ(At(160, 200), kBlue);  // column 661
+  EXPECT_TRUE(track(120));
+  EXPECT_TRUE(knob(128));
+  EXPECT_TRUE(knob(465));
+  wheel.delta_y = 50;
+  window->DispatchScrollEvent(wheel);
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(1));
+  EXPECT_EQ(view->ScrollX(), 635 - 467 - 50);
 }
 
 // Hidden until a record is played onto a screen, and again after a clear

@@ -809,6 +809,35 @@ TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
   EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
 }
 
+// Where the box of its shape would leave more than a tenth of the area's
+// side empty, the fitted view takes that whole side (it fills it itself,
+// scrolling across); the other view keeps its least room beside or under.
+TEST(PlayerWindowLayout, AFittedViewWhoseShapeWouldLeaveATenthEmptyTakesTheWholeSide) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  struct Case {
+    const char* what;
+    platform::gfx::Size area;
+    Rect fit, doc;
+  } cases[] = {
+      // Beside: (628 - 160 - 1) / 1.6 = 291.9 high of 412 under the title.
+      {"the main area of a 900 x 500 window", {628, 430}, Rect(0, 0, 468, 430), Rect(468, 0, 160, 430)},
+      // On top: 520 - 160 - 18 = 342 high, 547 wide of 699.
+      {"on top, narrow", {700, 520}, Rect(0, 0, 700, 360), Rect(0, 360, 700, 160)},
+      // On top: 889 / 1.6 is 555 high, 888 wide with its separator: as
+      // before, nothing empty.
+      {"a 16:10 desktop in a 890 x 746 area", {890, 746}, Rect(0, 0, 889, 573), Rect(0, 573, 890, 173)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = 1.6;
+    const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, share}, c.area, {}, false);
+    EXPECT_EQ(l.panels[1], c.fit);
+    EXPECT_EQ(l.panels[0], c.doc);
+  }
+}
+
 // A side panel of a height of its own (the cameras) stands at the top of
 // the column at the height its width asks for, up to a part of the column;
 // the others share the rest.

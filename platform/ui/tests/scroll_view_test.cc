@@ -28,8 +28,8 @@ TEST(ScrollViewTest, ScrollersShrinkTheClipAndHidingThemGivesItBack) {
 }
 
 // Autohiding: a scroller along an edge only while the document is longer
-// than the view that way; one shown takes its width from the other way,
-// which may then need its own. Each case from a fresh document size.
+// than the whole view that way, each way judged alone. Each case from a
+// fresh document size.
 TEST(ScrollViewTest, AutohidingScrollersShowWhileTheDocumentIsLarger) {
   struct Case {
     Size doc;
@@ -39,9 +39,9 @@ TEST(ScrollViewTest, AutohidingScrollersShowWhileTheDocumentIsLarger) {
       {{300, 200}, false, false},  // the view's own size
       {{301, 100}, true, false},   // wider only
       {{100, 201}, false, true},   // taller only
-      {{301, 190}, true, true},    // wider, and then taller than what is left
-      {{290, 201}, true, true},    // taller, and then wider than what is left
-      {{285, 201}, false, true},   // taller, still as narrow as what is left
+      {{301, 190}, true, false},   // wider; under the scroller only, not taller
+      {{298, 201}, false, true},   // taller; a view's width less a border
+      {{301, 201}, true, true},
       {{600, 400}, true, true},
       {{10, 10}, false, false},
   };
