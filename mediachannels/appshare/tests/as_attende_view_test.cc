@@ -259,28 +259,32 @@ Difference Compare(const Image& shown, const Bitmap32& expected) {
   return d;
 }
 
-// At 0.69 the share's strokes survive: what the view draws is the picture
-// scaled by cairo's good filter, within a few levels, where a copy that
-// takes the nearest pixel is far off.
+// At 0.6 to 0.7 the share's strokes survive: what the view draws is the
+// picture scaled by cairo's good filter, within a few levels, where a copy
+// that takes the nearest pixel is far off.
 TEST_F(ViewTest, AScaledShareKeepsItsStrokes) {
-  constexpr int kW = 1000, kH = 600, kShownW = 690, kShownH = 414;
-  window->SetSize({kShownW, kShownH});
+  constexpr int kW = 1000, kH = 600;
   fake.image.bits = TextPicture(kW, kH);
   InitPortOver(fake.image.port, fake.image.bits);
   fake.hasImage = true;
-  ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
-  ASSERT_EQ(ctrl.GetView()->bounds().size.width, kShownW);
-  const Image shown = window->Snapshot();
-  const Bitmap32 expected = CairoScaled(fake.image.bits, kShownW, kShownH);
-  const Difference filtered = Compare(shown, expected);
-  EXPECT_LE(filtered.largest, 8);
-  EXPECT_LE(filtered.mean, 0.5);
+  for (const int shownW : {600, 650, 690, 700}) {
+    const int shownH = shownW * kH / kW;
+    SCOPED_TRACE(shownW);
+    window->SetSize({double(shownW), double(shownH)});
+    ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+    ASSERT_EQ(ctrl.GetView()->bounds().size.width, shownW);
+    const Image shown = window->Snapshot();
+    const Bitmap32 expected = CairoScaled(fake.image.bits, shownW, shownH);
+    const Difference filtered = Compare(shown, expected);
+    EXPECT_LE(filtered.largest, 8);
+    EXPECT_LE(filtered.mean, 0.5);
 
-  Bitmap32 sampled(kShownW, kShownH);
-  platform::gfx::raster::ScaledCopy(sampled, {0, 0, kShownW, kShownH}, fake.image.bits, {0, 0, kW, kH}, 0xCC);
-  const Difference point = Compare(sampled.ToImage(), expected);
-  EXPECT_GT(point.largest, 24) << "the picture has no strokes a sampled copy loses";
-  EXPECT_GT(point.mean, filtered.mean * 4);
+    Bitmap32 sampled(shownW, shownH);
+    platform::gfx::raster::ScaledCopy(sampled, {0, 0, shownW, shownH}, fake.image.bits, {0, 0, kW, kH}, 0xCC);
+    const Difference point = Compare(sampled.ToImage(), expected);
+    EXPECT_GT(point.largest, 24) << "the picture has no strokes a sampled copy loses";
+    EXPECT_GT(point.mean, filtered.mean * 4);
+  }
 }
 
 // Fitted, unless that draws the share smaller than shared with more than a
