@@ -630,7 +630,8 @@ TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
 // scroller shows there).
 TEST_F(SamplePlayTest, TheShareUsesItsPlaceAtEveryWindowSize) {
   const platform::gfx::Size sizes[] = {{900, 500},  {880, 490},  {920, 520},  {860, 480},  {960, 540},
-                                       {1024, 600}, {1200, 760}, {1260, 780}, {1280, 800}, {1300, 820}};
+                                       {1024, 600}, {1200, 760}, {1260, 780}, {1280, 800}, {1300, 820},
+                                       {1600, 800}, {1920, 1080}};
   for (const platform::gfx::Size size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     platform::RunLoop::ResetForTesting();
