@@ -95,12 +95,11 @@ CAsAttendeView::Placement CAsAttendeView::Place(double viewW, double viewH, doub
   // Int sides as the port draws them; the fitted side exactly the view's.
   p.width = std::min(viewW, std::floor(imageW * fit + 1e-6));
   p.height = std::min(viewH, std::floor(imageH * fit + 1e-6));
-  // Fitted smaller than it was shared, with an empty band of more than a
-  // part of the view along one side: the share fills that side instead,
-  // less a scroller along the other. (At its own size or larger it is
-  // shown whole.)
+  // Fitted below a readable scale, with an empty band of more than a part
+  // of the view along one side: the share fills that side instead, less a
+  // scroller along the other. (Readable, it is shown whole.)
   const double most = qvxpfw::kMostEmptyFitted;
-  if (fit >= 1) return p;
+  if (fit >= qvxpfw::kLeastReadableScale) return p;
   if (viewH - p.height > viewH * most) {
     const double scale = (viewH - kScrollerWidth) / imageH;
     if (scale > fit && std::floor(imageW * scale) > viewW) {

@@ -1,9 +1,9 @@
 // The view that shows the decoder's off-screen image, aspect-fitted at its
 // top left over the background colour, with the shared pointer on top.
-// Where fitting would draw it smaller than shared and leave an empty band of
-// more than a tenth of the view, the image fills the view along that band
-// instead and runs past the other side, with a scroller there (the wheel
-// scrolls it). A
+// Where fitting would draw it below a readable scale and leave an empty
+// band of more than a tenth of the view, the image fills the view along
+// that band instead and runs past the other side, with a scroller there
+// (the wheel scrolls it). A
 // changed image only marks the view; the 0.3 s timer turns a mark into one
 // redraw. Main thread only; one current view per process.
 #pragma once

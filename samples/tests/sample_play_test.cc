@@ -624,14 +624,17 @@ TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
   }
 }
 
-// At every window size the shared screen takes the place the document
-// leaves it in the main area and draws over it: no empty band of more than
-// a tenth of its view (where that means drawing past the view's side, a
+// At every window size the shared screen is readable or uses its place:
+// shown whole at 0.6 of its size or more, or else taking the place the
+// document leaves it in the main area and drawing over it, with no empty
+// band of more than a tenth of its view (drawing past the view's side, a
 // scroller shows there).
 TEST_F(SamplePlayTest, TheShareUsesItsPlaceAtEveryWindowSize) {
+  constexpr double kShareW = 1280, kShareH = 800;  // the sample's shared desktop
   const platform::gfx::Size sizes[] = {{900, 500},  {880, 490},  {920, 520},  {860, 480},  {960, 540},
                                        {1024, 600}, {1200, 760}, {1260, 780}, {1280, 800}, {1300, 820},
                                        {1600, 800}, {1920, 1080}};
+  int filled = 0, whole = 0;
   for (const platform::gfx::Size size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     platform::RunLoop::ResetForTesting();
@@ -650,18 +653,6 @@ TEST_F(SamplePlayTest, TheShareUsesItsPlaceAtEveryWindowSize) {
     ASSERT_NE(w.channel_panel(share), nullptr);
     ASSERT_NE(w.channel_panel(doc), nullptr);
     ASSERT_FALSE(w.channel_panel(share)->IsHidden());
-    const platform::gfx::Rect main = w.main_area()->ConvertRectToWindow(w.main_area()->bounds());
-    const platform::gfx::Rect panel = w.channel_panel(share)->ConvertRectToWindow(w.channel_panel(share)->bounds());
-    const platform::gfx::Rect other = w.channel_panel(doc)->ConvertRectToWindow(w.channel_panel(doc)->bounds());
-    // The document beside it or under it: the rest of the main area is
-    // the share's.
-    const bool beside = other.origin.x >= panel.max_x() - 1;
-    const platform::gfx::Rect place = beside ? platform::gfx::Rect(main.origin.x, main.origin.y,
-                                                                   other.origin.x - main.origin.x, main.size.height)
-                                             : platform::gfx::Rect(main.origin.x, main.origin.y, main.size.width,
-                                                                   other.origin.y - main.origin.y);
-    EXPECT_GE(panel.size.width, place.size.width * 0.9) << "of the room the document leaves";
-    EXPECT_GE(panel.size.height, place.size.height * 0.9) << "of the room the document leaves";
     // Inside its view: the view's background where the share is not drawn.
     const platform::gfx::Rect body = w.channel_view(share)->ConvertRectToWindow(w.channel_view(share)->bounds());
     const platform::gfx::Image shot = player_->window().Snapshot();
@@ -677,11 +668,33 @@ TEST_F(SamplePlayTest, TheShareUsesItsPlaceAtEveryWindowSize) {
     int rows = 0, columns = 0;
     for (int y = int(body.max_y()) - 1; y >= int(body.origin.y) && empty_line(y, true); --y) ++rows;
     for (int x = int(body.max_x()) - 1; x >= int(body.origin.x) && empty_line(x, false); --x) ++columns;
-    EXPECT_LT(rows, body.size.height) << "nothing drawn";
+    ASSERT_LT(rows, body.size.height) << "nothing drawn";
+    // Shown whole: the view (less its empty band) has the desktop's shape.
+    const double shown_w = body.size.width - columns, shown_h = body.size.height - rows;
+    if (std::fabs(shown_w / shown_h - kShareW / kShareH) < 0.02 && shown_w / kShareW >= 0.6) {
+      ++whole;
+      player_.reset();
+      continue;
+    }
+    ++filled;
+    const platform::gfx::Rect main = w.main_area()->ConvertRectToWindow(w.main_area()->bounds());
+    const platform::gfx::Rect panel = w.channel_panel(share)->ConvertRectToWindow(w.channel_panel(share)->bounds());
+    const platform::gfx::Rect other = w.channel_panel(doc)->ConvertRectToWindow(w.channel_panel(doc)->bounds());
+    // The document beside it or under it: the rest of the main area is
+    // the share's.
+    const bool beside = other.origin.x >= panel.max_x() - 1;
+    const platform::gfx::Rect place = beside ? platform::gfx::Rect(main.origin.x, main.origin.y,
+                                                                   other.origin.x - main.origin.x, main.size.height)
+                                             : platform::gfx::Rect(main.origin.x, main.origin.y, main.size.width,
+                                                                   other.origin.y - main.origin.y);
+    EXPECT_GE(panel.size.width, place.size.width * 0.9) << "of the room the document leaves";
+    EXPECT_GE(panel.size.height, place.size.height * 0.9) << "of the room the document leaves";
     EXPECT_LE(rows, body.size.height / 10);
     EXPECT_LE(columns, body.size.width / 10);
     player_.reset();
   }
+  EXPECT_GT(filled, 0);
+  EXPECT_GT(whole, 0);
 }
 
 // The share's screen at a play time as the reference screen has it: the

@@ -287,8 +287,8 @@ TEST_F(ViewTest, AScaledShareKeepsItsStrokes) {
   }
 }
 
-// Fitted, unless that draws the share smaller than shared with more than a
-// tenth of the view empty along one side: then it fills that side less a
+// Fitted, unless that draws the share below 0.6 of its size with more than
+// a tenth of the view empty along one side: then it fills that side less a
 // scroller's width and runs past the other, whose scroller it needs.
 TEST(AsAttendeViewPlace, FittedOrFillingTheSideFittingWouldLeaveEmpty) {
   struct Case {
@@ -305,6 +305,8 @@ TEST(AsAttendeViewPlace, FittedOrFillingTheSideFittingWouldLeaveEmpty) {
       // 300 / 800 = 0.375 leaves 600 - 480 across; 585 / 1280 = 0.457.
       {"a low view", 600, 300, 1280, 800, {585, 365, false, true}},
       {"larger than shared: whole", 100, 100, 40, 20, {100, 50, false, false}},
+      // 500 / 800 = 0.625: readable, whole, 200 empty across.
+      {"readable: whole", 1000, 500, 1280, 800, {800, 500, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
