@@ -170,8 +170,9 @@ void CPDContainerControl::enterQVXMode() {
   // Follows the host's size exactly (with flexible margins too, this
   // layer would share the growth with them).
   mPDContainerView->SetAutoresizingMask(View::kFillSuperview);
-  mPDContainerView->getWbView()->SetHasHorizontalScroller(false);
-  mPDContainerView->getWbView()->SetHasVerticalScroller(false);
+  // Scrollers only while the page (zoomed) is larger than the view: they
+  // show where the presenter's scroll has it.
+  mPDContainerView->getWbView()->SetAutohidesScrollers(true);
 }
 
 CPDAdvancePanel* CPDContainerControl::GetPDAdvancePanel() {

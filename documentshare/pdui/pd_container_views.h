@@ -110,7 +110,7 @@ class CPDContainerControl {
   // Adds the page container view to host, filling its bounds, hidden.
   void AttachPDContainer(platform::ui::View* host);
   // Playback: the container follows the host's size, the page scroll view
-  // has no scrollers.
+  // shows scrollers only while the page is larger than it.
   void enterQVXMode();
 
   CPdWbContainerView* GetPDWbContainerView() const { return mPDContainerView.get(); }

@@ -1,11 +1,13 @@
 #include "mediachannels/appshare/as_attende_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "appshare/playback/as_qd_helpers.h"
 #include "mediachannels/appshare/share_playback_loader.h"
 #include "outside/qvxpfw/view_content.h"
+#include "platform/gfx/raster/area_scale.h"
 #include "platform/gfx/raster/bitmap32.h"
 
 namespace {
@@ -86,6 +88,56 @@ void CAsAttendeView::SetImageSize(float width, float height) {
   m_bNeedRedraw = 1;
 }
 
+CAsAttendeView::Placement CAsAttendeView::Place(double viewW, double viewH, double imageW, double imageH) {
+  Placement p;
+  if (viewW <= 0 || viewH <= 0 || imageW <= 0 || imageH <= 0) return p;
+  const double fit = std::min(viewW / imageW, viewH / imageH);
+  // Int sides as the port draws them; the fitted side exactly the view's.
+  p.width = std::min(viewW, std::floor(imageW * fit + 1e-6));
+  p.height = std::min(viewH, std::floor(imageH * fit + 1e-6));
+  // Fitted below a readable scale, with an empty band of more than a part
+  // of the view along one side: the share fills that side instead, less a
+  // scroller along the other. (Readable, it is shown whole.)
+  const double most = qvxpfw::kMostEmptyFitted;
+  if (fit >= qvxpfw::kLeastReadableScale) return p;
+  if (viewH - p.height > viewH * most) {
+    const double scale = (viewH - kScrollerWidth) / imageH;
+    if (scale > fit && std::floor(imageW * scale) > viewW) {
+      p.width = std::floor(imageW * scale);
+      p.height = viewH - kScrollerWidth;
+      p.horizontal = true;
+    }
+  } else if (viewW - p.width > viewW * most) {
+    const double scale = (viewW - kScrollerWidth) / imageW;
+    if (scale > fit && std::floor(imageH * scale) > viewH) {
+      p.width = viewW - kScrollerWidth;
+      p.height = std::floor(imageH * scale);
+      p.vertical = true;
+    }
+  }
+  return p;
+}
+
+void CAsAttendeView::ClampScroll(const Placement& p, double viewW, double viewH) {
+  m_scrollX = p.horizontal ? std::clamp(m_scrollX, 0.0, std::max(0.0, p.width - viewW)) : 0;
+  m_scrollY = p.vertical ? std::clamp(m_scrollY, 0.0, std::max(0.0, p.height - viewH)) : 0;
+}
+
+bool CAsAttendeView::ScrollWheel(const platform::ui::ScrollEvent& e) {
+  int width = 0, height = 0;
+  if (SharePlaybackGetOffScreenData(&width, &height) == nullptr || width <= 0 || height <= 0) return false;
+  const platform::gfx::Rect b = bounds();
+  const Placement p = Place(std::floor(b.width()), std::floor(b.height()), width, height);
+  if (!p.horizontal && !p.vertical) return false;
+  // One way to scroll: either wheel moves it.
+  const double delta = std::fabs(e.delta_x) > std::fabs(e.delta_y) ? e.delta_x : e.delta_y;
+  if (p.horizontal) m_scrollX -= delta;
+  if (p.vertical) m_scrollY -= delta;
+  ClampScroll(p, std::floor(b.width()), std::floor(b.height()));
+  SetNeedsDisplay();
+  return true;
+}
+
 void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
   if (g_currentView == nullptr) return;
   int width = 0, height = 0;
@@ -109,20 +161,24 @@ void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
   RGBBackColor(kBackground);
   EraseRect(r);
 
+  Placement placed;
   if (image != nullptr && width > 0 && height > 0) {
-    const Rect s{0, 0, Clamp16(height), Clamp16(width)};
-    Rect d = r;
-    const double rw = r.right - r.left, rh = r.bottom - r.top;
-    const double fitW = rh * width / height;
-    if (fitW < rw) {
-      d.right = Clamp16(r.left + fitW);
-    } else {
-      d.bottom = Clamp16(r.top + rw / (double(width) / height));
-    }
+    placed = Place(portW, portH, width, height);
+    ClampScroll(placed, portW, portH);
+    const int dx = -int(m_scrollX), dy = -int(m_scrollY);
+    const int dw = int(placed.width), dh = int(placed.height);
     RGBForeColor(kBlack);
     RGBBackColor(kWhite);
-    const PixMap source = PortPixMap(&image->port);
-    StdBits(source, s, d, srcCopy, nullptr);
+    if (dw == width && dh == height && dx == 0 && dy == 0) {
+      const Rect s{0, 0, Clamp16(height), Clamp16(width)};
+      const Rect d{0, 0, Clamp16(height), Clamp16(width)};
+      const PixMap source = PortPixMap(&image->port);
+      StdBits(source, s, d, srcCopy, nullptr);
+    } else {
+      // Scaled, text keeps its strokes only when each pixel averages what
+      // it covers: a point-sampled line comes and goes with its phase.
+      platform::gfx::raster::AreaScaledCopy(bits, {dx, dy, dw, dh}, image->bits, {0, 0, width, height});
+    }
 
     const PixMap* first = nullptr;
     const PixMap* second = nullptr;
@@ -130,8 +186,8 @@ void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
     const uint32_t hi = uint32_t(cursor) >> 16, lo = uint32_t(cursor) & 0xFFFF;
     if (hi != 0xFFFF && lo != 0xFFFF && first != nullptr && second != nullptr) {
       double x = int16_t(hi) - b.x(), y = int16_t(lo) - b.y();
-      x *= double(d.right - d.left) / width;
-      y *= double(d.bottom - d.top) / height;
+      x = x * dw / width + dx;
+      y = y * dh / height + dy;
       ClipRect(r);
       const Rect src{0, 0, int16_t(first->bounds.bottom - first->bounds.top),
                      int16_t(first->bounds.right - first->bounds.left)};
@@ -143,4 +199,23 @@ void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
   }
   SetPort(previous);
   context.DrawImage(platform::gfx::Rect(b.x(), b.y(), b.width(), b.height()), bits.Snapshot());
+  // The scroller: a track along the edge the share runs past, its knob the
+  // part shown.
+  if (placed.horizontal || placed.vertical) {
+    const platform::gfx::Color kTrack{0.85, 0.85, 0.85, 1}, kKnob{0.55, 0.55, 0.55, 1};
+    context.SetFillColor(kTrack);
+    if (placed.horizontal) {
+      const double y = b.y() + portH - kScrollerWidth;
+      context.FillRect(platform::gfx::Rect(b.x(), y, portW, kScrollerWidth));
+      context.SetFillColor(kKnob);
+      context.FillRect(platform::gfx::Rect(b.x() + m_scrollX * portW / placed.width, y + 3,
+                                           portW * double(portW) / placed.width, kScrollerWidth - 6));
+    } else {
+      const double x = b.x() + portW - kScrollerWidth;
+      context.FillRect(platform::gfx::Rect(x, b.y(), kScrollerWidth, portH));
+      context.SetFillColor(kKnob);
+      context.FillRect(platform::gfx::Rect(x + 3, b.y() + m_scrollY * portH / placed.height, kScrollerWidth - 6,
+                                           portH * double(portH) / placed.height));
+    }
+  }
 }

@@ -97,7 +97,10 @@ class PlayerWindow::PanelView : public platform::ui::View {
     Slot s{main(), share()};
     s.height_for_width = policy_.panel_height;
     s.min_height = policy_.panel_min_height;
-    if (policy_.fits_content) s.aspect = content_aspect_;
+    if (policy_.fits_content) {
+      s.aspect = content_aspect_;
+      s.content_width = content_width_;
+    }
     s.holds_nothing = !policy_.main_area && HoldsNothing();
     if (!s.holds_nothing) s.whole_height = WholeHeight();
     if (const platform::ui::TableView* table = policy_.main_area ? nullptr : FindTable(body_))
@@ -124,8 +127,9 @@ class PlayerWindow::PanelView : public platform::ui::View {
   // What its plug-in said it shows; true when that changed.
   bool SetContentSize(double width, double height) {
     const double a = width > 0 && height > 0 ? width / height : 0;
-    if (a == content_aspect_) return false;
+    if (a == content_aspect_ && (a == 0 || width == content_width_)) return false;
     content_aspect_ = a;
+    content_width_ = a > 0 ? width : 0;
     return true;
   }
   // Whether it takes a place: a main view always, or while its plug-in
@@ -205,6 +209,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   // The tree's count when text_ was found; none yet: a count never reached.
   mutable uint64_t text_generation_ = UINT64_MAX;
   double content_aspect_ = 0;
+  double content_width_ = 0;
 
   // The first text view in its body, found again only after a view tree
   // changed (the play time's every tick asks, and each search tests every
@@ -741,15 +746,24 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
       columns(mains, area);
       return;
     }
+    // Where its shape would leave more than kMostEmptyFitted of the area's
+    // side empty and show it below kLeastReadableScale, the view takes the
+    // whole side (it fills it, scrolling across the rest).
+    const double content_w = slots[mains[fitted]].content_width;
+    auto wasted = [&](double used, double side, double body_w) {
+      return side - used > side * kMostEmptyFitted && content_w > 0 && body_w / content_w < kLeastReadableScale;
+    };
     if (left_body_h > top_body_h) {
       const double body_w = std::floor(left_body_h * a);
-      const double body_h = std::floor(body_w / a + 1e-6);
+      double body_h = std::floor(body_w / a + 1e-6);
+      if (wasted(body_h, ah - kTitleHeight, body_w)) body_h = ah - kTitleHeight;
       const Rect box(area.origin.x, area.origin.y, body_w + 1, body_h + kTitleHeight);
       out.panels[mains[fitted]] = box;
       columns(rest, Rect(box.max_x(), area.origin.y, aw - box.size.width, ah));
     } else {
       const double body_h = std::floor(top_body_h);
-      const double body_w = std::min(aw - 1, std::round(body_h * a));
+      double body_w = std::min(aw - 1, std::round(body_h * a));
+      if (wasted(body_w, aw - 1, body_w)) body_w = aw - 1;
       const Rect box(area.origin.x + std::floor((aw - body_w - 1) / 2), area.origin.y, body_w + 1,
                      body_h + kTitleHeight);
       out.panels[mains[fitted]] = box;

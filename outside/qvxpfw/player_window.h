@@ -84,6 +84,11 @@ class PlayerWindow {
     // beside another main view it gets the largest box of that shape the
     // area allows, the others the rest. 0: unknown, equal columns.
     double aspect = 0;
+    // That content's own width in pixels (0: unknown). Where the box of
+    // its shape would show it below kLeastReadableScale and leave more
+    // than kMostEmptyFitted of the area's side empty, the view takes the
+    // whole side instead (it fills it, scrolling across the rest).
+    double content_width = 0;
     // A side panel never lower than this (0: kMinPanelHeight).
     double min_height = 0;
     // The least a crowded column shrinks this side panel to, when more

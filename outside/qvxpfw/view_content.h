@@ -10,6 +10,13 @@ namespace qvxpfw {
 
 inline constexpr const char* kViewContentSizeNotification = "QVXPFWViewContentSizeNotification";
 
+// Where the place of that shape would show the content below
+// kLeastReadableScale of its size and leave more than kMostEmptyFitted of
+// the window's room empty along one side, the view is given the whole side
+// instead: it fills it, and shows the rest of its content by scrolling.
+inline constexpr double kMostEmptyFitted = 0.1;
+inline constexpr double kLeastReadableScale = 0.6;
+
 inline void PostViewContentSize(const void* host_view, double width, double height) {
   platform::Notification n;
   n.name = kViewContentSizeNotification;

@@ -120,13 +120,38 @@ Point ScrollView::Clamp(Point p) const {
 }
 
 void ScrollView::ScrollToPoint(Point p) {
+  // Clamped to the room the document's size now leaves.
+  ChooseScrollers();
   Rect proposed(p, clip_->bounds().size);
   if (on_adjust_scroll) proposed = on_adjust_scroll(proposed);
   clip_->SetBoundsOrigin(Clamp(proposed.origin));
   ReflectScrolledClipView();
 }
 
+void ScrollView::SetAutohidesScrollers(bool on) {
+  if (autohide_ == on) return;
+  autohide_ = on;
+  ReflectScrolledClipView();
+}
+
+bool ScrollView::ChooseScrollers() {
+  if (!autohide_ || choosing_) return false;
+  const View* doc = document_view();
+  const Size doc_size = doc ? doc->frame().size : Size{0, 0};
+  const Size whole = frame().size;
+  const bool h = doc_size.width > whole.width, v = doc_size.height > whole.height;
+  if (h == horizontal_ && v == vertical_) return false;
+  horizontal_ = h;
+  vertical_ = v;
+  // Tiling reflects once more, with this choice.
+  choosing_ = true;
+  Tile();
+  choosing_ = false;
+  return true;
+}
+
 void ScrollView::ReflectScrolledClipView() {
+  if (ChooseScrollers()) return;
   clip_->SetBoundsOrigin(Clamp(clip_->bounds().origin));
   UpdateScrollers();
   SetNeedsDisplay();

@@ -34,6 +34,14 @@ class ScrollView : public View {
   bool has_vertical_scroller() const { return vertical_; }
   void SetHasHorizontalScroller(bool on);
   void SetHasVerticalScroller(bool on);
+  // Scrollers shown only while the document is larger than the whole view
+  // along their edge, each judged alone: a document that runs on only under
+  // the other scroller gets none for that (a view that pads its document to
+  // its own size less a border would otherwise always get both); the wheel
+  // still reaches it. The choice is made again at every reflect. Off: as
+  // set above.
+  void SetAutohidesScrollers(bool on);
+  bool autohides_scrollers() const { return autohide_; }
   // The size of the clip view: the frame less the scrollers shown.
   gfx::Size content_size() const;
   // The scroller objects along the edges, made when first asked for (until
@@ -80,6 +88,9 @@ class ScrollView : public View {
   void Install(Scroller*& slot, std::unique_ptr<Scroller> scroller, bool horizontal);
   void ScrollerMoved(const Scroller& s);
   void UpdateScrollers();
+  // While autohiding: shows and hides the scrollers for the document's
+  // size now and tiles; true when that changed them.
+  bool ChooseScrollers();
   Scroller* horizontal_object_ = nullptr;  // owned through the subview list
   Scroller* vertical_object_ = nullptr;
 
@@ -87,6 +98,8 @@ class ScrollView : public View {
   View* document_ = nullptr;
   bool horizontal_ = true;
   bool vertical_ = true;
+  bool autohide_ = false;
+  bool choosing_ = false;  // inside the tiling an autohide choice set off
   gfx::Color background_ = gfx::Color::White();
 };
 

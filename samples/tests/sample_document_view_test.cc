@@ -47,6 +47,7 @@
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/print_panel.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "samples/tests/script_text.h"
@@ -346,16 +347,32 @@ class SampleDocumentViewTest : public ::testing::Test {
     const double zoom = s.viewport->percent / 100.0;
     const platform::gfx::Size whole{std::round(twips.width * zoom / 15) + 2, std::round(twips.height * zoom / 15) + 2};
     const platform::gfx::Image page = reference.Render(s.page, s.marks, whole, steps);
-    const platform::gfx::Size view = DocumentView().size;
+    const platform::gfx::Size shown = CanvasRect().size;
     return qvxtesting::CropImage(page, platform::gfx::Rect(std::round(s.viewport->x * zoom / 15),
-                                                           std::round(s.viewport->y * zoom / 15), view.width - 2,
-                                                           view.height - 2));
+                                                           std::round(s.viewport->y * zoom / 15), shown.width,
+                                                           shown.height));
   }
-  // The document view's canvas: what lies inside its border.
-  platform::gfx::Image CanvasShot() {
-    const platform::gfx::Image shot = Shot();
-    return qvxtesting::CropImage(shot, platform::gfx::Rect(0, 0, shot.width() - 2, shot.height() - 2));
+  // The page's scroll view inside the document view.
+  platform::ui::ScrollView* PageScrollView() {
+    std::vector<platform::ui::View*> todo{player_->player_window().channel_view(0)};
+    while (!todo.empty()) {
+      platform::ui::View* v = todo.back();
+      todo.pop_back();
+      if (auto* scroll = dynamic_cast<platform::ui::ScrollView*>(v)) return scroll;
+      todo.insert(todo.end(), v->subviews().begin(), v->subviews().end());
+    }
+    return nullptr;
   }
+  // Where the document view shows its canvas: inside its border, or
+  // inside the scrollers while the page is larger than the view.
+  platform::gfx::Rect CanvasRect() {
+    const platform::ui::ScrollView* scroll = PageScrollView();
+    if (scroll != nullptr && (scroll->has_horizontal_scroller() || scroll->has_vertical_scroller()))
+      return platform::gfx::Rect({0, 0}, scroll->content_size());
+    const platform::gfx::Size view = DocumentView().size;
+    return platform::gfx::Rect(0, 0, view.width - 2, view.height - 2);
+  }
+  platform::gfx::Image CanvasShot() { return qvxtesting::CropImage(Shot(), CanvasRect()); }
 
   platform::ManualClock clock_;
   std::string app_;
@@ -507,6 +524,74 @@ TEST_F(SampleDocumentViewTest, TheRecordedViewportZoomsThePageAtItsTimeAndAfterJ
     check(j.name);
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// The knob along a scroller's middle line in the shot (rows down the right
+// edge, or columns along the bottom): where it starts and how long it is,
+// in pixels (its ends are antialiased: a pixel between the track's grey
+// and the knob's counts for the part of it the knob covers); length 0
+// where that line is not a scroller's track.
+std::pair<double, double> KnobRun(const platform::gfx::Image& shot, bool vertical) {
+  constexpr int kScroller = 15;
+  constexpr double kTrack = 217, kKnob = 140;  // 0.85 and 0.55 grey
+  const int along = vertical ? shot.height() - kScroller : shot.width() - kScroller;
+  double first = -1, length = 0;
+  for (int i = 0; i < along; ++i) {
+    const platform::gfx::Image::Pixel p =
+        vertical ? shot.PixelAt(shot.width() - kScroller / 2 - 1, i) : shot.PixelAt(i, shot.height() - kScroller / 2 - 1);
+    if (p.r != p.g || p.g != p.b || p.r < kKnob - 2 || p.r > kTrack + 2) return {-1, 0};
+    const double cover = std::clamp((kTrack - p.r) / (kTrack - kKnob), 0.0, 1.0);
+    if (cover > 0.02 && first < 0) first = i + 1 - cover;
+    length += cover;
+  }
+  return {first, length};
+}
+
+// While the presenter's view is zoomed the page is larger than the view:
+// scrollers along its right and bottom, their knobs where her view is on
+// the page and as long as the part of it shown. Before and after, none.
+TEST_F(SampleDocumentViewTest, AtThePresentersZoomThePageShowsScrollBarsWhereHerViewIs) {
+  uint32_t zoomed = 0, fitted = 0;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.word == "doc_viewport") zoomed = l.time;
+    if (l.word == "doc_fit") fitted = l.time;
+  }
+  ASSERT_GT(fitted, zoomed);
+  const Shown shown = ShownAt(zoomed);
+  ASSERT_TRUE(shown.viewport);
+  DocViewReference reference;
+  std::string error;
+  ASSERT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+  const platform::gfx::Size twips = reference.PageTwips(shown.page);
+  const double zoom = shown.viewport->percent / 100.0;
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  PlayTo(zoomed - kDocumentTickMs);
+  EXPECT_EQ(KnobRun(Shot(), true).second, 0) << "a scroller before the zoom";
+  EXPECT_EQ(KnobRun(Shot(), false).second, 0) << "a scroller before the zoom";
+  for (const uint32_t t : {zoomed + kDocumentTickMs, zoomed + 12000, fitted - kDocumentTickMs}) {
+    SCOPED_TRACE(t);
+    PlayTo(t);
+    const platform::gfx::Image shot = Shot();
+    // The shown part of the page over the whole of it, from her origin.
+    const double shown_w = shot.width() - 15, shown_h = shot.height() - 15;
+    const double page_w = std::round(twips.width * zoom / 15), page_h = std::round(twips.height * zoom / 15);
+    const double at_x = std::round(shown.viewport->x * zoom / 15), at_y = std::round(shown.viewport->y * zoom / 15);
+    const auto [top, tall] = KnobRun(shot, true);
+    const auto [left, wide] = KnobRun(shot, false);
+    EXPECT_NEAR(top, at_y * shown_h / page_h, 3);
+    EXPECT_NEAR(tall, shown_h * shown_h / page_h, 3);
+    EXPECT_NEAR(left, at_x * shown_w / page_w, 3);
+    EXPECT_NEAR(wide, shown_w * shown_w / page_w, 3);
+  }
+  PlayTo(fitted + kDocumentTickMs);
+  EXPECT_EQ(KnobRun(Shot(), true).second, 0) << "a scroller after the fit";
+  EXPECT_EQ(KnobRun(Shot(), false).second, 0) << "a scroller after the fit";
+  // A jump into her zoomed view shows them again.
+  player_->Jump(zoomed + 3000);
+  platform::RunLoop::Current().RunFor(500ms);
+  EXPECT_GT(KnobRun(Shot(), true).second, 0);
+  EXPECT_GT(KnobRun(Shot(), false).second, 0);
 }
 
 // Each scripted page turn and build step shows within a tick of its time:

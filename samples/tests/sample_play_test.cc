@@ -624,6 +624,79 @@ TEST_F(SamplePlayTest, TheSharedScreenAfterAJumpEqualsAStraightPlay) {
   }
 }
 
+// At every window size the shared screen is readable or uses its place:
+// shown whole at 0.6 of its size or more, or else taking the place the
+// document leaves it in the main area and drawing over it, with no empty
+// band of more than a tenth of its view (drawing past the view's side, a
+// scroller shows there).
+TEST_F(SamplePlayTest, TheShareUsesItsPlaceAtEveryWindowSize) {
+  constexpr double kShareW = 1280, kShareH = 800;  // the sample's shared desktop
+  const platform::gfx::Size sizes[] = {{900, 500},  {880, 490},  {920, 520},  {860, 480},  {960, 540},
+                                       {1024, 600}, {1200, 760}, {1260, 780}, {1280, 800}, {1300, 820},
+                                       {1600, 800}, {1920, 1080}};
+  int filled = 0, whole = 0;
+  for (const platform::gfx::Size size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    qvxpfw::Player::Config config;
+    config.window_size = size;
+    PlayRecording(config);
+    ASSERT_NE(player_, nullptr);
+    platform::RunLoop::Current().RunFor(1000ms);
+    player_->Jump(uint32_t(QVX_SAMPLE_SHARE_START_MS + 26000));
+    platform::RunLoop::Current().RunFor(1500ms);
+    qvxpfw::PlayerWindow& w = player_->player_window();
+    size_t share = 0, doc = 0;
+    while (w.channel_panel(share) != nullptr && w.channel_title(share) != "Shared screen") ++share;
+    while (w.channel_panel(doc) != nullptr && w.channel_title(doc) != "Document") ++doc;
+    ASSERT_NE(w.channel_panel(share), nullptr);
+    ASSERT_NE(w.channel_panel(doc), nullptr);
+    ASSERT_FALSE(w.channel_panel(share)->IsHidden());
+    // Inside its view: the view's background where the share is not drawn.
+    const platform::gfx::Rect body = w.channel_view(share)->ConvertRectToWindow(w.channel_view(share)->bounds());
+    const platform::gfx::Image shot = player_->window().Snapshot();
+    auto empty_line = [&](int i, bool row) {
+      const int n = int(row ? body.size.width : body.size.height);
+      for (int k = 0; k < n; k += 2) {
+        const int x = row ? int(body.origin.x) + k : i, y = row ? i : int(body.origin.y) + k;
+        const auto p = shot.PixelAt(x, y);
+        if (!(p.r < 8 && std::abs(p.g - 127) < 8 && std::abs(p.b - 127) < 8)) return false;
+      }
+      return true;
+    };
+    int rows = 0, columns = 0;
+    for (int y = int(body.max_y()) - 1; y >= int(body.origin.y) && empty_line(y, true); --y) ++rows;
+    for (int x = int(body.max_x()) - 1; x >= int(body.origin.x) && empty_line(x, false); --x) ++columns;
+    ASSERT_LT(rows, body.size.height) << "nothing drawn";
+    // Shown whole: the view (less its empty band) has the desktop's shape.
+    const double shown_w = body.size.width - columns, shown_h = body.size.height - rows;
+    if (std::fabs(shown_w / shown_h - kShareW / kShareH) < 0.02 && shown_w / kShareW >= 0.6) {
+      ++whole;
+      player_.reset();
+      continue;
+    }
+    ++filled;
+    const platform::gfx::Rect main = w.main_area()->ConvertRectToWindow(w.main_area()->bounds());
+    const platform::gfx::Rect panel = w.channel_panel(share)->ConvertRectToWindow(w.channel_panel(share)->bounds());
+    const platform::gfx::Rect other = w.channel_panel(doc)->ConvertRectToWindow(w.channel_panel(doc)->bounds());
+    // The document beside it or under it: the rest of the main area is
+    // the share's.
+    const bool beside = other.origin.x >= panel.max_x() - 1;
+    const platform::gfx::Rect place = beside ? platform::gfx::Rect(main.origin.x, main.origin.y,
+                                                                   other.origin.x - main.origin.x, main.size.height)
+                                             : platform::gfx::Rect(main.origin.x, main.origin.y, main.size.width,
+                                                                   other.origin.y - main.origin.y);
+    EXPECT_GE(panel.size.width, place.size.width * 0.9) << "of the room the document leaves";
+    EXPECT_GE(panel.size.height, place.size.height * 0.9) << "of the room the document leaves";
+    EXPECT_LE(rows, body.size.height / 10);
+    EXPECT_LE(columns, body.size.width / 10);
+    player_.reset();
+  }
+  EXPECT_GT(filled, 0);
+  EXPECT_GT(whole, 0);
+}
+
 // The share's screen at a play time as the reference screen has it: the
 // whole share area within the tolerances, and each photo tile, with the
 // white it lies on, pixel for pixel at scale 1.

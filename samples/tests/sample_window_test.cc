@@ -347,6 +347,52 @@ TEST_F(SampleWindowTest, TheSharedDesktopTakesTheMainArea) {
   EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s));
 }
 
+// From 210 s the presenter shows the page at one and a half times: on the
+// display the page's view has its scrollers along its right and bottom,
+// each with a knob shorter than its track; before it, none.
+TEST_F(SampleWindowTest, AtThePresentersZoomTheDocumentShowsScrollBars) {
+  FirstFrameAt({1280, 800});
+  // Along the middle line of a scroller at the view's edge: knob-grey
+  // pixels, and track-grey ones, only.
+  auto knob = [](const platform::gfx::Image& shot, const Rect& view, bool vertical) {
+    int knob = 0, track = 0;
+    const int along = int(vertical ? view.size.height : view.size.width) - 15;
+    for (int i = 0; i < along; ++i) {
+      const int x = vertical ? int(view.max_x()) - 8 : int(view.origin.x) + i;
+      const int y = vertical ? int(view.origin.y) + i : int(view.max_y()) - 8;
+      const auto p = shot.PixelAt(x, y);
+      if (p.r != p.g || p.g != p.b) return 0;
+      if (std::abs(p.r - 140) <= 2) ++knob;
+      else if (std::abs(p.r - 217) <= 2) ++track;
+      else if (p.r < 138 || p.r > 219) return 0;
+    }
+    return track > 0 ? knob : 0;
+  };
+  player_->Jump(205000);
+  Rect view;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        view = InWindow(Window().channel_view(0));
+        return !ColourBox(Shot(), view).IsEmpty();
+      },
+      60s));
+  EXPECT_EQ(knob(Shot(), view, true), 0) << "a scroller on the fitted page";
+  EXPECT_EQ(knob(Shot(), view, false), 0) << "a scroller on the fitted page";
+  player_->Jump(222000);
+  int down = 0, across = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const platform::gfx::Image shot = Shot();
+        down = knob(shot, view, true);
+        across = knob(shot, view, false);
+        return down > 0 && across > 0;
+      },
+      60s))
+      << "no scrollers on the zoomed page";
+  EXPECT_LT(down, view.size.height - 15);
+  EXPECT_LT(across, view.size.width - 15);
+}
+
 // At 100 s no question has been asked and no poll opened: at 1280 x 800
 // those panels are only their titles, and the rest fits the column without
 // scrolling, the chat still showing eight lines.

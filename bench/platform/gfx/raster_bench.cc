@@ -13,7 +13,9 @@
 
 #include "bench/platform/gfx/raster_noise.h"
 #include "platform/gfx/jpeg_memory.h"
+#include "platform/gfx/raster/area_scale.h"
 #include "platform/gfx/raster/bitmap32.h"
+#include "platform/gfx/raster/scaled_copy.h"
 
 namespace platform::gfx {
 namespace {
@@ -51,6 +53,23 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memset);
 BENCHMARK(BM_Memcpy);
+
+// A shared 1280 x 800 desktop drawn at 0.69, averaged and point-sampled.
+void Scale(benchmark::State& state, bool average) {
+  const raster::Bitmap32 src = Noise(1280, 800, 4);
+  raster::Bitmap32 dst(883, 552);
+  for (auto _ : state) {
+    if (average)
+      raster::AreaScaledCopy(dst, dst.bounds(), src, src.bounds());
+    else
+      raster::ScaledCopy(dst, dst.bounds(), src, src.bounds(), 0xCC);
+    benchmark::DoNotOptimize(dst.Row(0));
+  }
+}
+void BM_AreaScaledShare(benchmark::State& state) { Scale(state, true); }
+void BM_NearestScaledShare(benchmark::State& state) { Scale(state, false); }
+BENCHMARK(BM_AreaScaledShare);
+BENCHMARK(BM_NearestScaledShare);
 
 // A screen-like picture: bands of flat colour with some noise.
 const std::vector<uint8_t>& ScreenJpeg() {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,11 +55,18 @@ struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right, bottom inclusive
 };
 
-Box BoxOf(const Image& image, uint32_t colour) {
+// Red over at least half of a pixel, on the desktop's teal: a scaled
+// share averages what each pixel covers, so edges are part red.
+bool MostlyRed(const Image& image, int x, int y) {
+  const Image::Pixel p = image.PixelAt(x, y);
+  return p.r >= 128 && p.g <= 64 && p.b <= 64;
+}
+
+Box RedBox(const Image& image) {
   Box b;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      if (Rgb(image, x, y) != colour) continue;
+      if (!MostlyRed(image, x, y)) continue;
       b.left = std::min(b.left, x);
       b.top = std::min(b.top, y);
       b.right = std::max(b.right, x);
@@ -87,11 +95,15 @@ TEST_F(SharePlayTest, HeadlessSnapshotShowsTheShare) {
   ASSERT_TRUE(shot);
 
   // The red rectangle at (10, 10), 100 x 50, gives the image's place and
-  // scale: its top-left pixel and the run of red along its top row.
-  const Box red = BoxOf(*shot, 0xFF0000);
+  // scale: its top-left pixel, and the red along a row through it (its
+  // edges' pixels red for the part of them it covers).
+  const Box red = RedBox(*shot);
   ASSERT_GE(red.right, 0) << "no share drawn";
-  int run = 0;
-  while (red.left + run < shot->width() && Rgb(*shot, red.left + run, red.top) == 0xFF0000) ++run;
+  double run = 0;
+  for (int x = std::max(0, red.left - 2); x < std::min(shot->width(), red.left + 400); ++x) {
+    const Image::Pixel p = shot->PixelAt(x, red.top + 5);
+    if (p.g <= 64) run += p.r / 255.0;
+  }
   const double scale = run / 100.0;
   ASSERT_GT(scale, 0.2);
   const double x0 = red.left - 10 * scale, y0 = red.top - 10 * scale;

@@ -809,6 +809,43 @@ TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
   EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
 }
 
+// Where the box of its shape would show a 1280-wide desktop below 0.6 and
+// leave more than a tenth of the area's side empty, the fitted view takes
+// that whole side (it fills it itself, scrolling across); the other view
+// keeps its least room beside or under. Readable, or of a width not known,
+// it keeps its shape.
+TEST(PlayerWindowLayout, AFittedViewShownSmallWithATenthEmptyTakesTheWholeSide) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  struct Case {
+    const char* what;
+    platform::gfx::Size area;
+    double content_width;
+    Rect fit, doc;
+  } cases[] = {
+      // Beside: (628 - 160 - 1) / 1.6 = 291.9 high of 412 under the title,
+      // 467 / 1280 = 0.36.
+      {"the main area of a 900 x 500 window", {628, 430}, 1280, Rect(0, 0, 468, 430), Rect(468, 0, 160, 430)},
+      {"the same, its width not known", {628, 430}, 0, Rect(0, 0, 468, 309), Rect(468, 0, 160, 430)},
+      // On top: 520 - 160 - 18 = 342 high, 547 wide of 699 (0.43).
+      {"on top, narrow", {700, 520}, 1280, Rect(0, 0, 700, 360), Rect(0, 360, 700, 160)},
+      // Beside: 953 wide (0.74), 595 high of 728: readable, kept.
+      {"the main area of a 1600 x 800 window", {1114, 746}, 1280, Rect(0, 0, 954, 613), Rect(954, 0, 160, 746)},
+      // On top: 889 / 1.6 is 555 high, 888 wide with its separator: nothing
+      // empty.
+      {"a 16:10 desktop in a 890 x 746 area", {890, 746}, 1280, Rect(0, 0, 889, 573), Rect(0, 573, 890, 173)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = 1.6;
+    share.content_width = c.content_width;
+    const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 1}, share}, c.area, {}, false);
+    EXPECT_EQ(l.panels[1], c.fit);
+    EXPECT_EQ(l.panels[0], c.doc);
+  }
+}
+
 // A side panel of a height of its own (the cameras) stands at the top of
 // the column at the height its width asks for, up to a part of the column;
 // the others share the rest.

@@ -22,6 +22,8 @@ namespace {
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override { window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {300, 200}); }
+  // What a test copied stays in the process's clipboard for the next one.
+  void TearDown() override { Clipboard::ResetForTesting(); }
   template <typename T, typename... A>
   T* Add(A&&... args) {
     return static_cast<T*>(window_->content_view().AddSubview(std::make_unique<T>(std::forward<A>(args)...)));

@@ -27,6 +27,52 @@ TEST(ScrollViewTest, ScrollersShrinkTheClipAndHidingThemGivesItBack) {
   EXPECT_EQ(s.clip_view().frame(), Rect(0, 0, 120, 80));
 }
 
+// Autohiding: a scroller along an edge only while the document is longer
+// than the whole view that way, each way judged alone. Each case from a
+// fresh document size.
+TEST(ScrollViewTest, AutohidingScrollersShowWhileTheDocumentIsLarger) {
+  struct Case {
+    Size doc;
+    bool horizontal, vertical;
+  };
+  const Case cases[] = {
+      {{300, 200}, false, false},  // the view's own size
+      {{301, 100}, true, false},   // wider only
+      {{100, 201}, false, true},   // taller only
+      {{301, 190}, true, false},   // wider; under the scroller only, not taller
+      {{298, 201}, false, true},   // taller; a view's width less a border
+      {{301, 201}, true, true},
+      {{600, 400}, true, true},
+      {{10, 10}, false, false},
+  };
+  ScrollView s(Rect(0, 0, 300, 200));
+  View doc(Rect(0, 0, 10, 10));
+  s.SetDocumentView(&doc);
+  s.SetAutohidesScrollers(true);
+  int did = 0;
+  s.on_did_scroll = [&] { ++did; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.doc.width << " x " << c.doc.height);
+    doc.SetFrameSize(c.doc);
+    did = 0;
+    s.ReflectScrolledClipView();
+    EXPECT_EQ(s.has_horizontal_scroller(), c.horizontal);
+    EXPECT_EQ(s.has_vertical_scroller(), c.vertical);
+    EXPECT_EQ(s.clip_view().frame().size, s.content_size());
+    EXPECT_EQ(did, 1) << "one reflect tells once";
+  }
+  // Scrolled to the end of a large document; the document shrinks to the
+  // view: no scrollers, and the position back at the origin.
+  doc.SetFrameSize(Size{600, 400});
+  s.ScrollToPoint({1000, 1000});
+  EXPECT_EQ(s.DocumentVisibleRect().origin, (Point{315, 215}));
+  doc.SetFrameSize(Size{300, 200});
+  s.ReflectScrolledClipView();
+  EXPECT_FALSE(s.has_horizontal_scroller());
+  EXPECT_FALSE(s.has_vertical_scroller());
+  EXPECT_EQ(s.DocumentVisibleRect(), Rect(0, 0, 300, 200));
+}
+
 TEST(ScrollViewTest, ScrollToPointGoesThroughTheHookAndIsClamped) {
   ScrollView s(Rect(0, 0, 100, 100));
   s.SetHasHorizontalScroller(false);

@@ -109,10 +109,17 @@ void CPDWbPage::EndSlideTransition(unsigned long& previous, unsigned long borrow
   m_bTransition = 0;
 }
 
+// The views are told once the caller's context is current again: with a
+// transition's own (in pixels) current they would measure the page's
+// twips as pixels.
 bool CPDWbPage::StepSlideTransition() {
   if (!m_transitionRest) return false;
-  const CurrentGCKeeper keeper(*this);
-  if (m_transitionRest(false)) {
+  bool more = false;
+  {
+    const CurrentGCKeeper keeper(*this);
+    more = m_transitionRest(false);
+  }
+  if (more) {
     if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
     return true;
   }
@@ -122,17 +129,19 @@ bool CPDWbPage::StepSlideTransition() {
 
 void CPDWbPage::CompleteSlideTransition() {
   if (!m_transitionRest) return;
-  const CurrentGCKeeper keeper(*this);
-  m_transitionTimer.Cancel();
-  TransitionRest rest = std::move(m_transitionRest);
-  m_transitionRest = nullptr;
-  rest(true);
-  FinishSlideTransition(m_pTransitionView);
-  m_pTransitionView = nullptr;
-  m_bTransition = 0;
-  // The result is the page alone at the page's size; the view keeps a
-  // picture of its own kind, which its next paint makes afresh.
-  InvalidSnapShot(0);
+  {
+    const CurrentGCKeeper keeper(*this);
+    m_transitionTimer.Cancel();
+    TransitionRest rest = std::move(m_transitionRest);
+    m_transitionRest = nullptr;
+    rest(true);
+    FinishSlideTransition(m_pTransitionView);
+    m_pTransitionView = nullptr;
+    m_bTransition = 0;
+    // The result is the page alone at the page's size; the view keeps a
+    // picture of its own kind, which its next paint makes afresh.
+    InvalidSnapShot(0);
+  }
   if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
   PDDebugInfo(L"Transition - end");
 }
