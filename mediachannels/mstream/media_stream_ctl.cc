@@ -352,8 +352,9 @@ int CMediaStreamCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
     case 5:
       m_bJumped = command == 5;
       m_pAudio->ResetPlaySource();
-      m_pVideo->ResetPlaySource();
+      // Before the reset: a jump's keeps the picture on show.
       m_pVideo->SetTakingJumpData(m_bJumped);
+      m_pVideo->ResetPlaySource();
       return 0;
     case 7:
       m_bMute = static_cast<uint8_t>(time & 0xFF);

@@ -238,6 +238,8 @@ CMediaStreamVideoPlay::~CMediaStreamVideoPlay() {
     std::swap(shown, m_pShown);
     if (m_pHeld != nullptr) m_pHeld->Release();
     m_pHeld = nullptr;
+    if (m_pBefore != nullptr) m_pBefore->Release();
+    m_pBefore = nullptr;
   }
   for (auto& [doc, r] : renders) {
     if (r.renderer != nullptr) r.renderer->Release();
@@ -472,7 +474,13 @@ int CMediaStreamVideoPlay::SetTakingJumpData(bool taking) {
   const auto it = m_renders.find(m_dwShownSource);
   if (it == m_renders.end() || it->second.renderer == nullptr) return 0;
   m_bShownKept = false;
+  DropBefore();
   return it->second.renderer->DeliverImage(m_pShown);
+}
+
+void CMediaStreamVideoPlay::DropBefore() {
+  if (m_pBefore != nullptr) m_pBefore->Release();
+  m_pBefore = nullptr;
 }
 
 int CMediaStreamVideoPlay::SetPlayPause(signed char pause) {
@@ -506,10 +514,23 @@ int CMediaStreamVideoPlay::ResetPlaySource() {
   }
   if (m_pPauseChannel != nullptr) m_pPauseChannel->RemoveVideoDeliverer(this);
   IVlxVideoSample* shown = nullptr;
+  const bool jump = m_bTakingJumpData.load();
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    for (auto& [doc, r] : m_renders) {
-      if (r.renderer != nullptr) r.renderer->ClearStream();
+    if (jump) {
+      // The picture on show stays until the jump's due one is drawn.
+      if (m_pShown != nullptr && !m_bShownKept) {
+        if (m_pBefore != nullptr) m_pBefore->Release();
+        m_pBefore = m_pShown;
+        m_dwBeforeSource = m_dwShownSource;
+        m_pShown = nullptr;
+      }
+    } else {
+      for (auto& [doc, r] : m_renders) {
+        if (r.renderer != nullptr) r.renderer->ClearStream();
+      }
+      if (m_pBefore != nullptr) m_pBefore->Release();
+      m_pBefore = nullptr;
     }
     std::swap(shown, m_pShown);
     m_bShownKept = false;
@@ -541,6 +562,10 @@ int CMediaStreamVideoPlay::CreatePlayRender(const tagMSRenderInfo* info) {
         !m_bTakingJumpData.load()) {
       renderer->DeliverImage(m_pShown);
       m_bShownKept = false;
+    } else if (renderer != nullptr && m_pBefore != nullptr && info->docId == m_dwBeforeSource &&
+               m_bRenderEnabled != 0) {
+      // Made again while a jump's due picture is to come: the one of before.
+      renderer->DeliverImage(m_pBefore);
     }
   }
   if (old != nullptr) old->Release();
@@ -621,6 +646,7 @@ int32_t CMediaStreamVideoPlay::DeliverImage(IVlxVideoSample* sample) {
     return drawn ? 0 : 1;
   }
   m_bShownKept = false;
+  DropBefore();
   sample->AddRef();
   const int32_t result = it->second.renderer->DeliverImage(sample);
   if (m_pShown != nullptr) m_pShown->Release();

@@ -80,6 +80,9 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   int SetPlayReady(signed char ready) override;
   // The host's pause: while it stands no picture of a later time shows.
   int SetPlayPause(signed char pause) override;
+  // While a jump's data is to come (SetTakingJumpData first), the views
+  // keep the picture on show until the jump's due one is drawn; a stop
+  // clears them.
   int ResetPlaySource() override;
   int InputPlayData(unsigned char* packet, int length) override;
   int InputPauseData(unsigned sourceId, signed char pause, unsigned char* data, int length) override;
@@ -114,6 +117,8 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   void StopTimer();
   // Hands the renderer the picture held back during a pause, if any.
   void DeliverHeld();
+  // The picture of before a jump is no longer needed. Under m_lock.
+  void DropBefore();
   IAVSyncListenController* ListenBase();
   static void OnCheckTimer(platform::RunLoop::TimerId id, void* self);
 
@@ -140,6 +145,10 @@ class CMediaStreamVideoPlay : public IMediaStreamPlay, public IVlxVideoDeliverer
   uint32_t m_dwShownSource = 0;
   std::atomic<bool> m_bTakingJumpData{false};
   bool m_bShownKept = false;  // m_pShown was kept while a jump's data came
+  // After a jump, until its due picture is drawn: the picture on show
+  // before it, for a view made again meanwhile (the renderers keep theirs).
+  IVlxVideoSample* m_pBefore = nullptr;
+  uint32_t m_dwBeforeSource = 0;
   std::atomic<bool> m_bHostPaused{false};
   // A picture the engine pushed out while the host paused, shown when play
   // goes on; the input of a packet is under way.

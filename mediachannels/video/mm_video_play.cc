@@ -178,6 +178,7 @@ void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
                     static_cast<uint32_t>(capacity) <= kDecodeCapacity;
   if (made && !m_bHidden) {
     picture->hidden = false;
+    picture->caughtUp = false;
     picture->length = static_cast<size_t>(capacity);
     picture->width = static_cast<uint32_t>(outWidth);
     picture->height = static_cast<uint32_t>(outHeight);
@@ -208,6 +209,7 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
   if (m_bHidden) return 0;
   std::unique_ptr<CBufferInfo> info = TakeSpare();
   info->hidden = false;
+  info->caughtUp = false;
   info->pixels.assign(bytes, bytes + length);
   info->length = static_cast<size_t>(length);
   info->width = static_cast<uint32_t>(width);
@@ -272,7 +274,9 @@ void CMmVideoPlay::Show(CBufferInfo& picture) {
   m_dwDisplayWidth = picture.width;
   m_dwDisplayHeight = picture.height;
   m_dwDisplaySize = length;
-  if (m_pView != nullptr) m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
+  if (m_pView == nullptr) return;
+  m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
+  if (picture.caughtUp) m_pView->SetPictureTime(picture.recordedAt);
 }
 
 void CMmVideoPlay::VideoPlayBack() {
@@ -304,6 +308,16 @@ void CMmVideoPlay::VideoPlayBack() {
 // ---------------------------------------------------------------- engine road
 
 int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format) {
+  return Render(bytes, length, format, false, 0);
+}
+
+int CMmVideoPlay::RenderCaughtUpFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format,
+                                      uint32_t recordedAt) {
+  return Render(bytes, length, format, true, recordedAt);
+}
+
+int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp,
+                         uint32_t recordedAt) {
   if (bytes == nullptr || format == nullptr || format->type != kRgbFormatCode || length <= 0) {
     VV_WARN("CMmVideoPlay::RenderFrame Parameter is invalid"
             << ", data = " << static_cast<void*>(bytes) << ", pFormat =" << static_cast<void*>(format));
@@ -328,6 +342,8 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
   }
   picture->width = format->width;
   picture->height = format->height;
+  picture->caughtUp = caughtUp;
+  picture->recordedAt = recordedAt;
   bool post = false;
   std::unique_ptr<CBufferInfo> replaced;
   {
@@ -362,6 +378,20 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
 // ---------------------------------------------------------------- small operations
 
 void CMmVideoPlay::ShowBlankFrame() {
+  // Pictures still on their way to the main thread were of before.
+  std::unique_ptr<CBufferInfo> pending;
+  {
+    std::lock_guard<std::mutex> lock(m_renderLock);
+    pending = std::move(m_pendingRender);
+  }
+  if (pending != nullptr) KeepSpare(std::move(pending));
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    while (!m_queue.empty()) {
+      if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(m_queue.front()));
+      m_queue.pop_front();
+    }
+  }
   if (m_pView == nullptr || m_dwDisplayWidth == 0 || m_dwDisplayHeight == 0) return;
   m_pView->SetUserName(nullptr, 0);
   const uint64_t size = uint64_t{m_dwDisplayWidth} * m_dwDisplayHeight * 3;

@@ -56,6 +56,9 @@ struct CBufferInfo {
   size_t length = 0;
   uint32_t width = 0;
   uint32_t height = 0;
+  // A picture a jump caught up to: the play time it was recorded at.
+  bool caughtUp = false;
+  uint32_t recordedAt = 0;
 };
 
 inline constexpr uint32_t kDisplayCapacity = 640 * 480 * 3 + 100;
@@ -82,6 +85,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void SetPlayReady(bool ready) override { m_bPlayReady = ready; }
   void SetPlayDataType(uint32_t type) override { m_dwDataType = type; }
   int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) override;
+  int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
+                          uint32_t recordedAt) override;
   void SetPlayUserName(const unsigned char* bytes, int length) override;
   // Also hands the view the index's camera owners as they come.
   void SetPlayTime(uint32_t ms) override;
@@ -109,6 +114,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   // Main thread: the picture's buffer becomes the display buffer (its old
   // one goes back to the picture) and is handed to the view.
   void Show(CBufferInfo& picture);
+  int Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp, uint32_t recordedAt);
   // A drawn picture's buffer to reuse, or a new one.
   std::unique_ptr<CBufferInfo> TakeSpare();
   // A picture done with, its buffer kept for a next one (a few at most).

@@ -272,6 +272,11 @@ bool CQVXVideoPlayView::ShowsPicture() const {
   return m_shown && m_playTime >= m_pictureTime && m_playTime - m_pictureTime < kStaleMs;
 }
 
+void CQVXVideoPlayView::SetPictureTime(uint32_t ms) {
+  m_pictureTime = std::min(ms, m_playTime);
+  if (ShowsPicture() != m_fresh) SetNeedsDisplay();
+}
+
 void CQVXVideoPlayView::SetPlayTime(uint32_t ms) {
   m_playTime = ms;
   if (ShowsPicture() != m_fresh) SetNeedsDisplay();

@@ -57,6 +57,9 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // jump back) is no longer shown.
   void SetPlayTime(uint32_t ms);
   static constexpr uint32_t kStaleMs = 3000;
+  // The picture last displayed was recorded at ms, before the play time
+  // (one a jump caught up to): it goes stale from then on.
+  void SetPictureTime(uint32_t ms);
   // No picture until the next one (a blank frame's).
   void ClearPicture();
   // Whether the speaker's tile shows the picture now.

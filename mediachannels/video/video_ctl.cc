@@ -1,5 +1,6 @@
 #include "mediachannels/video/video_ctl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "mediachannels/video/video_bundle_util.h"
@@ -144,7 +145,10 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
   } else if (subId == 2002) {
     if (m_bJumped && m_pHost != nullptr) m_pHost->OnPlayReady(kVideoChannel);
   }
-  if (bytes == nullptr || length == 0) return 0;
+  if (bytes == nullptr || length == 0) {
+    if (subId == QVX_PFW_SUBCODE_LAST_OF_DELIVERY) FlushCatchUp();
+    return static_cast<int>(m_nFailure);
+  }
   switch (kind) {
     case kKindIndex:
       m_bKeyApplied = false;
@@ -157,7 +161,7 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
         break;
       }
       if (raw.GetFlags() & kRawMediaPacketFlag) {
-        OnRawDataIndication(raw.GetData(), raw.GetDataLen(), hidden);
+        OnRawDataIndication(raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), hidden);
       } else {
         OnCommandDataIndication(raw.GetData(), raw.GetDataLen());
       }
@@ -170,12 +174,15 @@ int CVideoCtl::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
       VV_INFO("CVideoCtl::OnDataIndication Receive a unknown pdu, PduType = " << kind);
       break;
   }
+  if (subId == QVX_PFW_SUBCODE_LAST_OF_DELIVERY) FlushCatchUp();
   return static_cast<int>(m_nFailure);
 }
 
 void CVideoCtl::ChannelFailed(uint32_t code) {
   if (m_nFailure != 0 || code == 0) return;
   m_nFailure = code;
+  m_bCatchingUp = false;
+  m_held.clear();
   const char* why = QvxMediaFailureText(code);
   VV_WARN("CVideoCtl::ChannelFailed " << (why != nullptr ? why : "a record is damaged") << ", code = " << code);
   // Nothing more is decoded: what is on screen stays as it was.
@@ -290,7 +297,7 @@ void CVideoCtl::OnCommandDataIndication(const unsigned char* bytes, uint32_t len
   }
 }
 
-void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length, bool hidden) {
+void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length, uint32_t recorded, bool hidden) {
   if (bytes == nullptr || !WholeRtpPacket(bytes, length)) {
     ChannelFailed(QVX_MEDIA_FAIL_PACKET);
     return;
@@ -300,6 +307,8 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
   const uint32_t type = m_dwDataType;
   if (type == kVideoTypeSvc || type == kVideoTypeSvc2) {
     if (source != m_dwSourceId) {
+      // Held packets are the old source's, whose channel goes now.
+      m_held.clear();
       VV_INFO("CVideoCtl::OnRawDataIndication Video source changed, new source id = " << source
                                                                                        << ", old source id = "
                                                                                        << m_dwSourceId);
@@ -321,7 +330,8 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
     if (m_pListenChannel != nullptr) {
       unsigned long media = 0, fec = 0;
       m_pListenChannel->GetPayloadType(media, fec);
-      if ((packet[1] & 0x7F) == media) {
+      const bool isMedia = (packet[1] & 0x7F) == media;
+      if (isMedia) {
         const uint8_t* payload = nullptr;
         size_t n = 0;
         RtpPayloadOf(packet.data(), packet.size(), &payload, &n);
@@ -330,6 +340,12 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
           ChannelFailed(damage);
           return;
         }
+      }
+      if (m_bCatchingUp) {
+        // The listen channel stamps a frame's picture with its packets' RTP
+        // time in ms.
+        m_held.push_back({std::move(packet), Read32BE(bytes + 4) / 90, recorded, isMedia});
+        return;
       }
       m_pListenChannel->InputPacket(packet.data(), static_cast<int>(packet.size()), m_pListenChannel->Now(), 0);
     } else {
@@ -449,6 +465,32 @@ int32_t CVideoCtl::QueryInterface(const _YWUUID& iid, void** out) {
   return VLX_E_NOINTERFACE;
 }
 
+void CVideoCtl::FlushCatchUp() {
+  if (!m_bCatchingUp) return;
+  m_bCatchingUp = false;
+  std::vector<HeldPacket> held = std::move(m_held);
+  m_held.clear();
+  // The pictures in the order they came, with the record time of each
+  // one's first packet. The last may still lack packets that come at their
+  // times; the one before it is whole (a later packet followed it) and is
+  // the picture due at the jump time.
+  std::vector<std::pair<uint32_t, uint32_t>> pictures;
+  for (const HeldPacket& p : held) {
+    if (!p.media) continue;
+    if (pictures.empty() || pictures.back().first != p.stamp) pictures.emplace_back(p.stamp, p.recorded);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_catchUpLock);
+    m_bSkipping = !pictures.empty();
+    m_dwShowFrom = pictures.empty() ? 0 : pictures[pictures.size() >= 2 ? pictures.size() - 2 : 0].first;
+    m_caughtUp = std::move(pictures);
+  }
+  if (m_pListenChannel == nullptr) return;
+  for (HeldPacket& p : held) {
+    m_pListenChannel->InputPacket(p.bytes.data(), static_cast<int>(p.bytes.size()), m_pListenChannel->Now(), 0);
+  }
+}
+
 int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
   if (sample == nullptr) return VLX_E_INVALIDARG;
   unsigned char* data = nullptr;
@@ -458,10 +500,32 @@ int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
   sample->GetDataLength(&length);
   sample->GetVideoFormat(&format);
   if (data == nullptr || length == 0) return VLX_E_INVALIDARG;
+  bool caughtUp = false;
+  uint32_t recordedAt = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_catchUpLock);
+    if (m_bSkipping) {
+      const auto it = std::find_if(m_caughtUp.begin(), m_caughtUp.end(),
+                                   [&](const auto& p) { return p.first == format.time_stamp; });
+      if (it == m_caughtUp.end()) {
+        // A picture of a packet that came after the jump's: caught up.
+        m_bSkipping = false;
+      } else if (static_cast<int32_t>(format.time_stamp - m_dwShowFrom) < 0) {
+        // Decoded for the pictures after it, not due at the jump time.
+        return 0;
+      } else {
+        caughtUp = true;
+        recordedAt = it->second;
+      }
+    }
+  }
   sample->AddRef();
   int32_t result = 1;
   if (m_bRenderEnabled) {
-    result = m_pSink->RenderFrame(m_dwSourceId, data, static_cast<int>(length), &format) == 0 ? 0 : 1;
+    const int shown = caughtUp ? m_pSink->RenderCaughtUpFrame(m_dwSourceId, data, static_cast<int>(length), &format,
+                                                              recordedAt)
+                               : m_pSink->RenderFrame(m_dwSourceId, data, static_cast<int>(length), &format);
+    result = shown == 0 ? 0 : 1;
   }
   sample->Release();
   return result;
@@ -659,6 +723,7 @@ int CVideoCtl::NotifyRequestData(uint32_t requestId, uint32_t sessionId, uint32_
 // ---------------------------------------------------------------- play control
 
 int CVideoCtl::SetCurPlayTime(uint32_t time) {
+  FlushCatchUp();
   m_dwPlayTime = time;
   m_pSink->SetPlayTime(time);
   return 0;
@@ -666,6 +731,7 @@ int CVideoCtl::SetCurPlayTime(uint32_t time) {
 
 int CVideoCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
   VV_INFO("CVideoCtl:HandlePlayCmd CommandId = " << command << ", PlayTime = " << time);
+  FlushCatchUp();
   m_dwPlayTime = time;
   m_pSink->SetPlayTime(time);
   switch (command) {
@@ -678,7 +744,6 @@ int CVideoCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
     case 5:
       m_bJumped = command == 5;
       m_pSink->WaitForKeyFrame(true);
-      m_pSink->ShowBlankFrame();
       if (m_dwDataType == kVideoTypeSvc2) AVSyncUnRegister(m_dwSourceId);
       m_dwSourceId = 0;
       if (m_dwDataType == kVideoTypeSvc || m_dwDataType == kVideoTypeSvc2) {
@@ -686,6 +751,16 @@ int CVideoCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
       } else {
         DestroyRtpSession();
       }
+      // What a jump hands over next is held until its end.
+      m_bCatchingUp = command == 5;
+      {
+        std::lock_guard<std::mutex> lock(m_catchUpLock);
+        m_bSkipping = false;
+        m_caughtUp.clear();
+      }
+      // After the old receive path is gone: no picture of before this
+      // comes after the blank one.
+      m_pSink->ShowBlankFrame();
       return 0;
     default:
       m_bJumped = false;

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "mediachannels/common/index/index_manager.h"
 #include "outside/playercontract/qvx_cc_interface.h"
@@ -38,6 +41,12 @@ class IMMVideoCtlSink {
   virtual void SetPlayReady(bool ready) = 0;
   virtual void SetPlayDataType(uint32_t type) = 0;
   virtual int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) = 0;
+  // A picture a jump caught up to: recorded at that play time, before the
+  // play time it is drawn at.
+  virtual int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
+                                  uint32_t /*recordedAt*/) {
+    return RenderFrame(sourceId, bytes, length, format);
+  }
   virtual void SetPlayUserName(const unsigned char* bytes, int length) = 0;
   // The play time, as the host hands it over.
   virtual void SetPlayTime(uint32_t) {}
@@ -106,7 +115,11 @@ class CVideoCtl : public IQVXCCPSESink,
 
  private:
   void OnIndexDataIndication(const unsigned char* bytes, uint32_t length);
-  void OnRawDataIndication(const unsigned char* bytes, uint32_t length, bool hidden);
+  void OnRawDataIndication(const unsigned char* bytes, uint32_t length, uint32_t recorded, bool hidden);
+  // The packets a jump handed over go to the listen channel together, once
+  // the last of them came: of their pictures only the one due at the jump
+  // time and those after it are drawn.
+  void FlushCatchUp();
   // A damaged record: the channel plays no more, answers code (a
   // QVX_MEDIA_FAIL_ code) to every record from now on, and says so once.
   void ChannelFailed(uint32_t code);
@@ -148,4 +161,22 @@ class CVideoCtl : public IQVXCCPSESink,
   CMMPlayUserInfoMap m_users;
   IMmAVSyncController* m_pAVSync = nullptr;
   std::unique_ptr<CNewMultMediaEncrypt> m_pDecryptor;
+  // From a jump command to the end of what the jump hands over (main
+  // thread): the engine road's packets, held.
+  struct HeldPacket {
+    std::vector<unsigned char> bytes;
+    uint32_t stamp = 0;     // RTP time stamp in ms (its 90 kHz / 90)
+    uint32_t recorded = 0;  // the record's play time
+    bool media = false;     // of the media payload type (not FEC)
+  };
+  bool m_bCatchingUp = false;
+  std::vector<HeldPacket> m_held;
+  // Shared with the engine's deliver thread: while the caught-up pictures
+  // decode, those before m_dwShowFrom are not drawn,
+  // and the others are stamped with their record times (RTP time stamps
+  // in ms, as the pictures carry them).
+  std::mutex m_catchUpLock;
+  bool m_bSkipping = false;
+  uint32_t m_dwShowFrom = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> m_caughtUp;  // RTP time stamp, record time
 };

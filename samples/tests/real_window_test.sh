@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The real-window tests on a virtual display with a window manager, and the
-# player started with nothing to play: its window must come up.
-#   real_window_test.sh WINDOW_TESTS PLAYER
+# The real-window tests on a virtual display with a window manager, the
+# player started with nothing to play (its window must come up), and the
+# player playing the sample closed by its keys and the window manager.
+#   real_window_test.sh WINDOW_TESTS PLAYER RECORDING
 set -uo pipefail
 tests=$1
 player=$2
+recording=$3
 command -v xvfb-run >/dev/null || { echo "no xvfb-run"; exit 77; }
 command -v openbox >/dev/null || { echo "no window manager (openbox)"; exit 77; }
 command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
@@ -40,4 +42,43 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     exit 1
   fi
   echo "start window up after $(( ($(date +%s%N) - start) / 1000000 )) ms"
-' "$tests" "$player"
+  # Playing the sample, Ctrl+Q, Ctrl+W and the window manager'"'"'s close (as
+  # its close button asks) end the player at once: its threads are told to
+  # stop, not waited out. The goal is 0.3 s; the bound only a wait-out
+  # breaks, not a loaded machine. Leaks are looked for by the other runs
+  # (the check at exit alone takes most of a second).
+  for how in ctrl+q ctrl+w alt+F4; do
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" NO_AT_BRIDGE=1 "$1" "$2" </dev/null >/dev/null 2>"$err" &
+    pid=$!
+    found=""
+    for _ in $(seq 400); do
+      found=$(xdotool search --name "meeting" 2>/dev/null | head -1)
+      [ -n "$found" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      xdotool sleep 0.05
+    done
+    if [ -z "$found" ]; then
+      echo "no window came up for the sample"
+      cat "$err"
+      kill -TERM "$pid" 2>/dev/null
+      exit 1
+    fi
+    xdotool sleep 2  # playing
+    xdotool windowactivate --sync "$found" 2>/dev/null
+    start=$(date +%s%N)
+    xdotool key "$how"
+    while kill -0 "$pid" 2>/dev/null; do
+      [ $(( ($(date +%s%N) - start) / 1000000 )) -gt 10000 ] && break
+      xdotool sleep 0.01
+    done
+    took=$(( ($(date +%s%N) - start) / 1000000 ))
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid"
+    echo "$how ended the player after $took ms"
+    if [ "$took" -gt 1200 ]; then
+      echo "$how took $took ms to end the player"
+      cat "$err"
+      exit 1
+    fi
+  done
+' "$tests" "$player" "$recording"

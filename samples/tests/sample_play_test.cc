@@ -1264,14 +1264,18 @@ TEST_F(SamplePlayTest, EachClapsFlashIsShownWhenItsClickIsHeard) {
 
 // Paused, a jump shows the camera picture due at its time (or the one
 // before it) at once, however near a key frame inside a turn it falls: in
-// its packets the last picture sent before it shows (after a pause of the
-// camera, that of the pause's start), just after them and a second on the
-// picture due. Each key frame the video index lists that does not start a
+// its packets the last picture sent before it shows, just after them and a
+// second on the picture due. After a pause of the camera longer than a
+// picture stays on show (3 s of play), the last picture sent before it is
+// that of the pause's start: as in straight play, the tile shows the name
+// instead. Each key frame the video index lists that does not start a
 // turn, but the one the sender is asked for after the lost frame (the
 // picture holds the last good frame until it).
 TEST_F(SamplePlayTest, APausedJumpNearAKeyFrameInsideATurnShowsThePictureDue) {
   // The sync controller shows a picture up to this long before its time.
   constexpr uint32_t kShownEarlyMs = 14;
+  // A picture older than this (play time) gives way to the name tile.
+  constexpr uint32_t kShownForMs = 3000;
   struct Key {
     uint32_t ms;
     uint32_t frame_before;  // of the last picture sent before it
@@ -1319,8 +1323,13 @@ TEST_F(SamplePlayTest, APausedJumpNearAKeyFrameInsideATurnShowsThePictureDue) {
       player_->Jump(to);
       platform::RunLoop::Current().RunFor(100ms);
       const platform::gfx::Image shot = player_->window().Snapshot();
-      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sampletest::SentPicture(
-          shot, sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)))));
+      const platform::gfx::Rect shown =
+          sampletest::CameraPicture(shot, sampletest::InWindow(player_->player_window().channel_panel(video)));
+      if (to == key.ms + 1 && int64_t{to} - int64_t{qvxcams::FrameTime(key.frame_before)} >= kShownForMs) {
+        EXPECT_TRUE(shown.IsEmpty()) << "a picture from " << qvxcams::FrameTime(key.frame_before) << " ms";
+        continue;
+      }
+      const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(sampletest::SentPicture(shot, shown));
       ASSERT_TRUE(frame.has_value()) << "no camera picture";
       const int64_t due = qvxcams::FrameAt(to + kShownEarlyMs);
       const int64_t least = to == key.ms + 1 ? int64_t(key.frame_before) : int64_t(qvxcams::FrameAt(to)) - 1;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -468,6 +469,55 @@ TEST_F(SampleWindowTest, At260SecondsThePollShowsItsQuestionAndBothAnswers) {
     const Rect r = InWindow(Window().channel_panel(i));
     EXPECT_LE(r.max_y(), column.max_y()) << "below the fold";
     EXPECT_GE(r.size.height, qvxpfw::PlayerWindow::kCrowdedPanelHeight);
+  }
+}
+
+// After a jump no camera tile shows a picture stamped (by the frame number
+// its bar code carries, counted from play time 0) before the jump time:
+// at 3:40, where nobody with a camera has spoken for half a minute, the
+// tiles show their names, as straight play does there; within a turn the
+// speaker's tile shows the picture due at the jump time and those after
+// it, not the pictures from the key frame on that the channel decoded to
+// reach it. Playing and paused, the window read back every 20 ms for 4.5
+// s of play.
+TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
+  const size_t video = Channel("Video");
+  ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
+  FirstFrameAt({1280, 800});
+  // The frame number the speaker's tile shows, if it shows a picture.
+  auto shown = [&]() -> std::optional<uint32_t> {
+    const platform::gfx::Image shot = Shot();
+    const Rect r = sampletest::CameraPicture(shot, InWindow(Window().channel_panel(video)));
+    if (r.IsEmpty() || r.size.height <= 40) return std::nullopt;
+    return qvxcams::ReadFrameCode(sampletest::SentPicture(shot, r));
+  };
+  struct Case {
+    uint32_t to;
+    bool playing;
+    bool picture_due;  // someone with a camera speaks there
+  };
+  for (const Case& c : {Case{220000, true, false}, Case{182000, true, true}, Case{24500, true, true},
+                        Case{90500, true, true}, Case{220000, false, false}, Case{182000, false, true}}) {
+    SCOPED_TRACE("jump to " + std::to_string(c.to) + (c.playing ? " ms, playing" : " ms, paused"));
+    if (c.playing) {
+      player_->Play();
+    } else {
+      player_->Pause();
+    }
+    player_->Jump(c.to);
+    const uint32_t first = qvxcams::FrameAt(c.to);
+    bool seen = false;
+    // Paused the play time stands: as many pictures as 4.5 s of play.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    for (int n = 0; c.playing ? player_->PlayTime() < c.to + 4500 : n < 225; ++n) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the play does not go on";
+      platform::RunLoop::Current().RunFor(20ms);
+      const std::optional<uint32_t> frame = shown();
+      if (!frame) continue;
+      seen = true;
+      ASSERT_GE(*frame, first) << "a picture from before the jump, at play time " << player_->PlayTime();
+    }
+    EXPECT_EQ(seen, c.picture_due);
   }
 }
 

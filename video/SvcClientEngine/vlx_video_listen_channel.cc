@@ -1055,7 +1055,11 @@ int32_t CVlxVideoListenChannel::OnDecoded(int colourSpace, unsigned long timesta
                                                                 << ",this=" << Addr(this));
     m_bSizeChanged = true;
   }
-  picture->SetVideoFormat(&m_VideoFormat);
+  // The picture carries its frame's RTP time stamp: the deliverer tells
+  // pictures apart by it.
+  video_frame_struct_ format = m_VideoFormat;
+  format.time_stamp = static_cast<uint32_t>(timestamp);
+  picture->SetVideoFormat(&format);
   if (m_lctm == 2) {
     PictureEntry entry;
     entry.format = m_VideoFormat;

@@ -293,6 +293,34 @@ TEST_F(MsPlayersTest, AJumpsPicturesAreDrawnOnlyTheLastOnceItsDataHasCome) {
   EXPECT_EQ(renderer->pictures, 2) << "play goes on picture by picture";
 }
 
+// A jump keeps the picture on show until its due one is drawn: the view is
+// not cleared, a view made again meanwhile (the page drawn anew) shows that
+// picture, and once the due one is drawn it is let go. A stop clears.
+TEST_F(MsPlayersTest, AJumpKeepsThePictureOnShowUntilItsDueOneIsDrawn) {
+  Sample before, due;  // outlive the player
+  CMediaStreamVideoPlay video(&services, msfake::Functions());
+  const tagMSRenderInfo info = Info(7);
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  video.SetPlayReady(1);
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  EXPECT_EQ(video.DeliverImage(&before), 0);
+  EXPECT_EQ(world.videoRenderers.at(0)->pictures, 1);
+  video.SetTakingJumpData(true);
+  video.ResetPlaySource();
+  EXPECT_EQ(world.videoRenderers.at(0)->cleared, 0) << "the picture of before stays";
+  ASSERT_EQ(video.CreatePlayRender(&info), 0);
+  msfake::VideoRenderer* renderer = world.videoRenderers.at(1).get();
+  EXPECT_EQ(renderer->pictures, 1) << "a view made again shows the picture of before";
+  ASSERT_EQ(Feed(video, 98, 7), 0);
+  EXPECT_EQ(video.DeliverImage(&due), 0);
+  EXPECT_EQ(renderer->pictures, 1) << "the due picture waits for the jump's data";
+  video.SetTakingJumpData(false);
+  EXPECT_EQ(renderer->pictures, 2);
+  EXPECT_EQ(before.refs.load(), 1) << "let go once the due picture is drawn";
+  video.ResetPlaySource();
+  EXPECT_EQ(renderer->cleared, 1) << "a stop clears";
+}
+
 TEST_F(MsPlayersTest, ReadinessSwitchesDeliveryAndInterleavedStreamsRebuildTheChannel) {
   CMediaStreamVideoPlay video(&services, msfake::Functions());
   Feed(video, 98, 7);

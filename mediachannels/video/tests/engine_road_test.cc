@@ -20,9 +20,26 @@ class PictureSink : public RecordingSink {
  public:
   int RenderFrame(uint32_t source, unsigned char*, int length, video_frame_struct_* format) override {
     std::lock_guard<std::mutex> lock(mutex);
-    pictures.push_back({source, length, format->type, format->width, format->height});
+    pictures.push_back({source, length, format->type, format->width, format->height, format->time_stamp});
     arrived.notify_all();
     return 0;
+  }
+  int RenderCaughtUpFrame(uint32_t source, unsigned char*, int length, video_frame_struct_* format,
+                          uint32_t recordedAt) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    pictures.push_back(
+        {source, length, format->type, format->width, format->height, format->time_stamp, true, recordedAt});
+    arrived.notify_all();
+    return 0;
+  }
+  // Until a picture of that RTP time (ms) came.
+  bool WaitPictureAt(uint32_t ms) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      for (const Picture& p : pictures)
+        if (p.stamp == ms) return true;
+      return false;
+    });
   }
   bool WaitPictures(size_t n) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -33,6 +50,9 @@ class PictureSink : public RecordingSink {
     int length;
     int type;
     uint32_t width, height;
+    uint32_t stamp = 0;  // the frame's RTP time, ms
+    bool caughtUp = false;
+    uint32_t recordedAt = 0;
   };
   std::vector<Picture> pictures;
 };
@@ -78,6 +98,54 @@ TEST(VideoEngineRoadTest, ARecordedSvcStreamComesBackAsPictures) {
   EXPECT_EQ(p.type, 7);
   EXPECT_GT(p.width, 0u);
   EXPECT_EQ(p.length, int(p.width * p.height * 3));
+}
+
+// A jump hands over a camera's packets from its key frame to the jump
+// time at once: they decode, but the first picture drawn is the one due at
+// the jump time (the last whole one, the one before the last frame
+// handed), stamped with the time its first packet was recorded at; none
+// before it. Each record's time is its frame's RTP time
+// (ms) plus 1000.
+TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
+  const std::vector<Bytes> packets = StreamPackets();
+  ASSERT_FALSE(packets.empty());
+  auto stampOf = [](const Bytes& p) {
+    return ((uint32_t{p[4]} << 24) | (uint32_t{p[5]} << 16) | (uint32_t{p[6]} << 8) | p[7]) / 90;
+  };
+  // The frames' RTP times in order, from the media packets (FEC's payload
+  // type is not the stream's first packet's).
+  const uint8_t media = packets.front()[1] & 0x7F;
+  std::vector<uint32_t> frames;
+  for (const Bytes& p : packets)
+    if ((p[1] & 0x7F) == media && (frames.empty() || frames.back() != stampOf(p))) frames.push_back(stampOf(p));
+  ASSERT_GE(frames.size(), 4u);
+  const uint32_t due = frames[frames.size() - 2], last = frames.back();
+  PictureSink sink;
+  RecordingHost host;
+  {
+    CVideoCtl ctl(&sink);
+    ctl.Initialize(&host);
+    const Bytes index = IndexRecord(1000, {IndexItem(0x30, 0, 72)});
+    ctl.OnDataIndication(kVideoChannel, 2003, 1001, uint32_t(index.size()), index.data());
+    ASSERT_EQ(ctl.DataType(), kVideoTypeSvc);
+    EXPECT_EQ(ctl.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, last + 1000), 0);
+    for (size_t k = 0; k < packets.size(); ++k) {
+      const Bytes raw = RawRecord(packets[k], kRawMediaPacketFlag, stampOf(packets[k]) + 1000);
+      ctl.OnDataIndication(kVideoChannel, k + 1 == packets.size() ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : 2003, 1004,
+                           uint32_t(raw.size()), raw.data());
+    }
+    // Pictures come in decoding order: any before the due one would be
+    // there by then.
+    ASSERT_TRUE(sink.WaitPictureAt(due));
+  }
+  std::lock_guard<std::mutex> lock(sink.mutex);
+  ASSERT_FALSE(sink.pictures.empty());
+  EXPECT_EQ(sink.pictures[0].stamp, due);
+  EXPECT_TRUE(sink.pictures[0].caughtUp);
+  EXPECT_EQ(sink.pictures[0].recordedAt, due + 1000);
+  // The last frame, when the channel took it before it went, is the only
+  // other.
+  for (size_t k = 1; k < sink.pictures.size(); ++k) EXPECT_EQ(sink.pictures[k].stamp, last);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ inline Bytes IndexRecord(uint32_t fileId, const std::vector<Bytes>& items) {
   return QVXPduToBytes(pdu);
 }
 
-inline Bytes RawRecord(const Bytes& packet, uint16_t flags = kRawMediaPacketFlag) {
+inline Bytes RawRecord(const Bytes& packet, uint16_t flags = kRawMediaPacketFlag, uint32_t time = 0) {
   CPSESendRawPDU pdu;
-  pdu.Set(0, 0, flags, packet);
+  pdu.Set(0, time, flags, packet);
   return QVXPduToBytes(pdu);
 }
 
