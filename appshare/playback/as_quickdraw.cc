@@ -267,12 +267,15 @@ void PaintPoly(const std::vector<Point>& vertices) {
   PaintArea(*g_port, raster::ScanPolygon(points));
 }
 
+// Ovals and arcs are scanned only where the port can show them.
 void PaintOval(const Rect& r) {
-  if (g_port) PaintArea(*g_port, raster::ScanOval(DeviceRect(*g_port, r)));
+  if (g_port) PaintArea(*g_port, raster::ScanOval(DeviceRect(*g_port, r), DeviceClip(*g_port).Bounds()));
 }
 
 void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle) {
-  if (g_port) PaintArea(*g_port, raster::ScanArc(DeviceRect(*g_port, r), start_angle, arc_angle));
+  if (g_port)
+    PaintArea(*g_port,
+              raster::ScanArc(DeviceRect(*g_port, r), start_angle, arc_angle, DeviceClip(*g_port).Bounds()));
 }
 
 int16_t GetFNum(const std::string& face) { return int16_t(raster::RasterFonts::Shared().FontNumber(face)); }
@@ -339,10 +342,11 @@ void FrameRgn(const raster::Region& local) {
 void FrameArc(const Rect& r, int16_t start_angle, int16_t arc_angle) {
   if (!g_port) return;
   const raster::IntRect outer = DeviceRect(*g_port, r);
-  raster::Region edge = raster::ScanArc(outer, start_angle, arc_angle);
+  const raster::IntRect shown = DeviceClip(*g_port).Bounds();
+  raster::Region edge = raster::ScanArc(outer, start_angle, arc_angle, shown);
   const raster::IntRect inner{outer.x + g_port->penWidth, outer.y + g_port->penHeight,
                               outer.width - 2 * g_port->penWidth, outer.height - 2 * g_port->penHeight};
-  if (!inner.empty()) edge.Subtract(raster::ScanOval(inner));
+  if (!inner.empty()) edge.Subtract(raster::ScanOval(inner, shown));
   PaintArea(*g_port, edge);
 }
 

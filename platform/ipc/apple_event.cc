@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/base/run_loop.h"
+#include "platform/ipc/apple_event_wire.h"
 #include "platform/ipc/bus_connection.h"
 
 namespace platform::ipc {
@@ -138,8 +139,8 @@ const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_END,
 };
 
-// Reads (class, id, has direct object, items); a negative errno when the
-// message does not hold that.
+}  // namespace
+
 int ReadEvent(sd_bus_message* m, AppleEvent* event) {
   uint32_t event_class = 0, event_id = 0;
   int has_direct_object = 0;
@@ -171,8 +172,6 @@ int ReadEvent(sd_bus_message* m, AppleEvent* event) {
   if (event->has_direct_object) event->direct_object = std::move(items);
   return 0;
 }
-
-}  // namespace
 
 void EventServer::Impl::Teardown() {
   {

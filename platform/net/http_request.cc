@@ -6,13 +6,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/base/run_loop.h"
+#include "platform/net/http_answer_length.h"
 #include "platform/net/tls_stream.h"
 #include "platform/net/tls_verify.h"
 
@@ -162,8 +162,7 @@ struct HttpRequest::Impl {
   std::uint64_t received = 0;      // body bytes of the answer
   bool tooLarge = false;
   bool badLength = false;
-  bool haveLength = false;  // of the answer being read
-  std::uint64_t length = 0;
+  HttpAnswerLength answerLength;  // of the answer being read
 
   ~Impl() {
     if (easy) {
@@ -185,52 +184,22 @@ struct HttpRequest::Impl {
     sink->OnStatus(Status());
   }
 
-  // curl reads past a Content-Length it cannot hold and keeps the last of
-  // several: either would let a cut body pass as whole. Every length of an
-  // answer must parse and agree.
-  bool TakeContentLength(const char* value, std::size_t n) {
-    std::size_t i = 0;
-    for (;;) {
-      while (i < n && (value[i] == ' ' || value[i] == '\t')) ++i;
-      std::uint64_t v = 0;
-      std::size_t digits = 0;
-      for (; i < n && value[i] >= '0' && value[i] <= '9'; ++i, ++digits) {
-        const std::uint64_t d = static_cast<std::uint64_t>(value[i] - '0');
-        if (v > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) return false;
-        v = v * 10 + d;
-      }
-      while (i < n && (value[i] == ' ' || value[i] == '\t' || value[i] == '\r' || value[i] == '\n')) ++i;
-      if (digits == 0) return false;
-      if (haveLength && v != length) return false;
-      haveLength = true;
-      length = v;
-      if (i == n) return true;
-      if (value[i] != ',') return false;
-      ++i;
-    }
-  }
-
   static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
     auto* impl = static_cast<Impl*>(self);
     const size_t len = size * n;
-    // A status line starts another answer (interim, redirect, proxy).
-    if (len >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-      impl->haveLength = false;
-      impl->length = 0;
-      return len;
+    switch (impl->answerLength.Take({data, len})) {
+      case HttpAnswerLength::Line::kBadLength:
+        impl->badLength = true;
+        return 0;
+      case HttpAnswerLength::Line::kLength:
+        if (impl->maxBody != 0 && impl->answerLength.value() > impl->maxBody && impl->Status() / 100 == 2) {
+          impl->tooLarge = true;
+          return 0;
+        }
+        return len;
+      default:
+        return len;
     }
-    static const char kName[] = "content-length:";
-    const size_t nameLen = sizeof kName - 1;
-    if (len < nameLen || strncasecmp(data, kName, nameLen) != 0) return len;
-    if (!impl->TakeContentLength(data + nameLen, len - nameLen)) {
-      impl->badLength = true;
-      return 0;
-    }
-    if (impl->maxBody != 0 && impl->length > impl->maxBody && impl->Status() / 100 == 2) {
-      impl->tooLarge = true;
-      return 0;
-    }
-    return len;
   }
 
   static size_t OnWrite(char* data, size_t size, size_t n, void* self) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "appshare/playback/as_playback_exports.h"
+#include "appshare/playback/as_shadow_surface.h"
+#include "appshare/util/as_trace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = KQNewInstance(nullptr) == 1;
@@ -18,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AsHandleData(record, uint32_t(recordLength), companion, uint32_t(companionLength), &changed);
   if (changed > 2) __builtin_trap();
   AsQvx2Clear();
+  // The saved desktop areas, memory surfaces and trace lines go too: what
+  // an input leaves allocated makes the fuzzer scan the whole heap for
+  // leaks after it.
+  SharePlayBackX_Close();
+  SharePlayBackX_Init();
+  AsTakeTracesForTesting();
   return 0;
 }

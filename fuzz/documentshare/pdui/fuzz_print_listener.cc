@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "documentshare/pdui/pd_print_job.h"
@@ -35,15 +39,55 @@ uint16_t FreeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
+// The socket table the listener looks its peer up in: a file of the target's
+// own holding the line of each connection it makes. The system's table
+// would keep every closed connection of the last minute, thousands of lines
+// read at each job.
+const std::string& TablePath() {
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/print-listener-fuzz-XXXXXX";
+    const int fd = mkstemp(p.data());
+    if (fd < 0) std::abort();
+    close(fd);
+    return p;
+  }();
+  return path;
+}
+
+// A line of the table's form for the connection from local to the
+// loopback's remotePort; addresses as the kernel writes them, the
+// network-order word printed in the host's order.
+void WriteTable(const sockaddr_in& local, uint16_t remotePort) {
+  char line[256];
+  const int n = std::snprintf(line, sizeof line,
+                              "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                              "timeout inode\n"
+                              "   0: %08X:%04X %08X:%04X 01 00000000:00000000 00:00000000 00000000 %5u        0 1 1\n",
+                              unsigned(local.sin_addr.s_addr), unsigned(ntohs(local.sin_port)),
+                              unsigned(htonl(INADDR_LOOPBACK)),
+                              unsigned(remotePort), unsigned(getuid()));
+  FILE* f = std::fopen(TablePath().c_str(), "w");
+  if (f == nullptr || std::fwrite(line, 1, size_t(n), f) != size_t(n) || std::fclose(f) != 0) std::abort();
+}
+
 // False when the listener could not be reached (the port was taken).
 bool Send(uint16_t port, const uint8_t* data, size_t size, size_t part) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (s < 0 || connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  sockaddr_in self = a;
+  socklen_t selfLength = sizeof self;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&self), &selfLength) != 0) {
     if (s >= 0) close(s);
+    return false;
+  }
+  WriteTable(self, port);
+  a.sin_port = htons(port);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
     return false;
   }
   // Small parts leave at once rather than wait for the listener's ACK.
@@ -78,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.port = FreeLoopbackPort();
   options.firstJobWait = std::chrono::milliseconds(0);
   options.allowedOwners = {getuid()};
+  options.procNetTcp = TablePath();
   options.maxJobBytes = cap;
   std::promise<void> listening;
   options.onListening = [&] { listening.set_value(); };
@@ -87,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (up.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return 0;  // the port was taken
   if (!Send(options.port, data + 1, n, part)) return 0;
   job.JoinListenerForTesting();
+  {
+    // What the fake keeps of each input goes with it.
+    std::lock_guard lock(fake.jobs_mutex);
+    std::vector<std::string>().swap(fake.job_queries);
+  }
   if (n > cap) {
     if (!job.ListenerFailed() || job.GetPageArchiveCount() != 0) std::abort();
   } else if (n > 0) {

@@ -1,5 +1,5 @@
 // Recorded share records into the plug-in's controller and on through the
-// decoder, compiled in. Input: records framed as u8 kind (even: raw 1004,
+// decoder, compiled in; a controller for each input, one decoder for all. Input: records framed as u8 kind (even: raw 1004,
 // odd: ASP 1007), u8 sub code (bit 0: 2002, bit 1: 2003), u16 length
 // (little-endian), the record's bytes.
 #include <cstddef>
@@ -25,8 +25,13 @@ void* Lookup(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetSharePlaybackLookupForTesting(Lookup);
-  KQNewInstance(nullptr);
+  // The decoder and its off-screen live for the process, as in playback;
+  // each input starts from cleared caches and leaves them cleared.
+  static const bool started = [] {
+    SetSharePlaybackLookupForTesting(Lookup);
+    return KQNewInstance(nullptr) == 1;
+  }();
+  if (!started) return 0;
   AsFuzzHost host;
   {
     CKqAsPlayerCtrl ctrl;
@@ -44,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pos += 4 + length;
     }
   }
-  KQDeleteInstance();
-  SetSharePlaybackLookupForTesting(nullptr);
+  AsQvx2Clear();
   return 0;
 }

@@ -3,6 +3,7 @@
 // the engine does; the last piece also goes through decode-into-a-buffer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "outside/cadex/svc_codec_api.h"
@@ -10,13 +11,29 @@
 extern "C" int32_t CreateSVCDecoder(void** out);
 extern "C" int32_t DestroySVCDecoder(void* decoder);
 
+namespace {
+
+// One decoder for the process, made once: making one allocates and clears
+// its whole working memory, which cost more than the decode. It goes on
+// from the stream before, as it does in a meeting.
+ICadexDecoder* Decoder() {
+  static ICadexDecoder* decoder = [] {
+    void* object = nullptr;
+    if (CreateSVCDecoder(&object) != 0 || object == nullptr) std::abort();
+    auto* d = static_cast<ICadexDecoder*>(object);
+    SvcDecodeParam param{};
+    param.iOutputColorFormat = 5;
+    if (d->Initialize(&param, 0) != 0) std::abort();
+    return d;
+  }();
+  return decoder;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  void* object = nullptr;
-  if (CreateSVCDecoder(&object) != 0 || object == nullptr) return 0;
-  auto* decoder = static_cast<ICadexDecoder*>(object);
-  SvcDecodeParam param{};
-  param.iOutputColorFormat = 5;
-  if (decoder->Initialize(&param, 0) == 0) {
+  ICadexDecoder* decoder = Decoder();
+  {
     std::vector<size_t> cuts{0};
     for (size_t i = 1; i + 4 <= size; ++i) {
       if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0 && data[i + 3] == 1) cuts.push_back(i);
@@ -39,8 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int32_t value = 0;
       for (int32_t id : {4, 7, 8, 9, 10}) decoder->GetOption(id, &value);
     }
-    decoder->Uninitialize();
   }
-  DestroySVCDecoder(decoder);
   return 0;
 }

@@ -1,7 +1,8 @@
 // Received access units through the SVC decoder wrapper into pictures, over
 // the real decoder and processing bundles. The first byte picks the output
 // layout and codec type; then come access units, each behind its length in
-// two bytes (big-endian), fed in order to one decoder. Loss reports and
+// two bytes (big-endian), fed in order to the decoder of that layout and
+// codec. Loss reports and
 // long-term-reference requests and markings reach the sink; every picture
 // handed over is as long as its layout and size say, and is read whole.
 #include <cstddef>
@@ -60,10 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 18)) return 0;
   static const VlxVideoType kTypes[] = {VlxRGB24, VlxI420, VlxYUY2, VlxBGR24, VlxRGB24Flip, VlxBGRA32, VlxARGB32};
   static const int kCodecs[] = {1, 0, 3};
-  Sink sink;
-  auto decoder = std::make_unique<CVlxH264SvcDecoder>(&sink, g_allocator);
-  const VlxVideoType type = kTypes[(data[0] & 0x0F) % std::size(kTypes)];
-  if (decoder->Init(type, kCodecs[(data[0] >> 4) % std::size(kCodecs)]) != VLX_S_OK) return 0;
+  // One decoder for each layout and codec, made once: making one allocates
+  // and clears its whole working memory, which cost more than the decode.
+  // A decoder goes on from the stream before, as it does in a meeting.
+  static Sink sink;
+  static CVlxH264SvcDecoder* decoders[std::size(kTypes)][std::size(kCodecs)] = {};
+  static bool refused[std::size(kTypes)][std::size(kCodecs)] = {};
+  const size_t t = (data[0] & 0x0F) % std::size(kTypes), c = (data[0] >> 4) % std::size(kCodecs);
+  if (refused[t][c]) return 0;
+  if (decoders[t][c] == nullptr) {
+    auto made = std::make_unique<CVlxH264SvcDecoder>(&sink, g_allocator);
+    if (made->Init(kTypes[t], kCodecs[c]) != VLX_S_OK) {
+      refused[t][c] = true;
+      return 0;
+    }
+    decoders[t][c] = made.release();
+  }
+  CVlxH264SvcDecoder* decoder = decoders[t][c];
   std::vector<unsigned char> unit;
   unsigned long ts = 0;
   for (size_t at = 1; at + 2 <= size;) {
@@ -76,6 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ts += 3000;
     at += n;
   }
-  decoder->Unint();
   return 0;
 }

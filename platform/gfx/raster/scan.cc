@@ -38,10 +38,16 @@ Region ScanPolygon(std::span<const IntPoint> points) {
   return Region(std::span<const IntRect>(rects));
 }
 
-Region ScanOval(const IntRect& bounds) { return ScanArc(bounds, 0, 360); }
+Region ScanOval(const IntRect& bounds) { return ScanArc(bounds, 0, 360, bounds); }
 
 Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees) {
-  if (bounds.empty() || arc_degrees == 0) return Region();
+  return ScanArc(bounds, start_degrees, arc_degrees, bounds);
+}
+
+Region ScanOval(const IntRect& bounds, const IntRect& within) { return ScanArc(bounds, 0, 360, within); }
+
+Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees, const IntRect& within) {
+  if (bounds.empty() || within.empty() || arc_degrees == 0) return Region();
   const double rx = bounds.width / 2.0, ry = bounds.height / 2.0;
   const double cx = bounds.x + rx, cy = bounds.y + ry;
   const bool whole = arc_degrees >= 360 || arc_degrees <= -360;
@@ -50,14 +56,19 @@ Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees) {
   int start = start_degrees, sweep = arc_degrees;
   if (sweep < 0) start += sweep, sweep = -sweep;
   start = ((start % 360) + 360) % 360;
+  // 64-bit ends: a rectangle at the edge of the coordinate range.
+  const int64_t top = std::max<int64_t>(bounds.y, within.y);
+  const int64_t bottom = std::min<int64_t>(int64_t(bounds.y) + bounds.height, int64_t(within.y) + within.height);
+  const int64_t left = std::max<int64_t>(bounds.x, within.x);
+  const int64_t right = std::min<int64_t>(int64_t(bounds.x) + bounds.width, int64_t(within.x) + within.width);
   std::vector<IntRect> rects;
-  for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
-    int32_t run = -1;
-    for (int32_t x = bounds.x; x <= bounds.x + bounds.width; ++x) {
+  for (int64_t y = top; y < bottom; ++y) {
+    int64_t run = -1;
+    for (int64_t x = left; x <= right; ++x) {
       bool in = false;
-      if (x < bounds.x + bounds.width) {
+      if (x < right) {
         // In the unit circle the rectangle maps to, so angles follow it.
-        const double ux = (x + 0.5 - cx) / rx, uy = (y + 0.5 - cy) / ry;
+        const double ux = (double(x) + 0.5 - cx) / rx, uy = (double(y) + 0.5 - cy) / ry;
         in = ux * ux + uy * uy <= 1.0;
         if (in && !whole) {
           double angle = std::atan2(ux, -uy) * 180.0 / M_PI;  // 0 up, clockwise
@@ -68,7 +79,7 @@ Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees) {
         }
       }
       if (in && run < 0) run = x;
-      if (!in && run >= 0) AddRun(rects, y, run, x), run = -1;
+      if (!in && run >= 0) AddRun(rects, int32_t(y), int32_t(run), int32_t(x)), run = -1;
     }
   }
   return Region(std::span<const IntRect>(rects));

@@ -11,6 +11,7 @@
 #include "platform/gfx/raster/bitmap32.h"
 #include "platform/gfx/raster/region.h"
 #include "platform/gfx/raster/rop.h"
+#include "platform/gfx/raster/scan.h"
 
 namespace platform::gfx::raster {
 namespace {
@@ -163,6 +164,42 @@ TEST(RegionTest, UnionsIntersectionsAndRects) {
   t.Translate(10, -5);
   EXPECT_TRUE(t.Contains(10, -5) && t.Contains(15, 0));
   EXPECT_EQ(t, Region(std::vector<IntRect>{{10, -5, 1, 1}, {15, 0, 1, 1}}));
+}
+
+// An arc scanned within a rectangle is the whole arc cut to it: the limit
+// changes what is looked at, never which pixel a shape holds.
+TEST(ScanTest, ArcsScannedWithinALimitAreTheWholeArcsCutToIt) {
+  const IntRect ovals[] = {{0, 0, 9, 9}, {-7, 3, 20, 11}, {5, -4, 6, 30}, {2, 2, 1, 1}};
+  const int arcs[][2] = {{0, 360}, {45, 90}, {-30, 200}, {350, 20}, {90, -135}};
+  const IntRect limits[] = {{0, 0, 4, 4}, {-3, -3, 8, 40}, {6, 1, 30, 5}, {100, 100, 5, 5}, {-50, -50, 100, 100}};
+  for (const IntRect& oval : ovals) {
+    for (const auto& arc : arcs) {
+      for (const IntRect& limit : limits) {
+        Region expected = ScanArc(oval, arc[0], arc[1]);
+        expected.Intersect(Region(limit));
+        // By rectangles: an empty intersection keeps its old extents.
+        EXPECT_EQ(ScanArc(oval, arc[0], arc[1], limit).Rects(), expected.Rects())
+            << oval.x << "," << oval.y << " " << oval.width << "x" << oval.height << " arc " << arc[0] << "/"
+            << arc[1] << " limit " << limit.x << "," << limit.y;
+        if (arc[1] == 360) {
+          Region whole = ScanOval(oval);
+          whole.Intersect(Region(limit));
+          EXPECT_EQ(ScanOval(oval, limit).Rects(), whole.Rects());
+        }
+      }
+    }
+  }
+}
+
+// An oval far larger than what shows is scanned only where it shows (the
+// whole one would be 4 * 10^16 pixels), at the ends of the coordinate range
+// too.
+TEST(ScanTest, AnOvalLargerThanItsLimitIsScannedOnlyInsideIt) {
+  const IntRect huge{-100000000, -100000000, 200000000, 200000000};
+  EXPECT_EQ(ScanOval(huge, IntRect{0, 0, 8, 8}), Region(IntRect{0, 0, 8, 8}));
+  EXPECT_EQ(ScanArc(huge, 90, 90, IntRect{-4, -4, 8, 8}), Region(IntRect{0, 0, 4, 4}));
+  const IntRect edge{INT32_MAX - 10, 0, 10, 10};
+  EXPECT_EQ(ScanOval(edge, IntRect{INT32_MAX - 6, 4, 2, 2}), Region(IntRect{INT32_MAX - 6, 4, 2, 2}));
 }
 
 // Colours as 0xRRGGBB; the bitmaps keep the top byte opaque.

@@ -1,11 +1,15 @@
 // Random stored fill, line, shadow and 3-D records and entry arguments
-// through the shape entries into a playback that records what it gets.
+// through the shape entries: into a playback that records what it gets, or
+// (built with PDPPT_REAL_PLAYBACK) through the real playback, each shape's
+// outline geometry built and painted into a recording context.
 #include <cstring>
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
+#ifndef PDPPT_REAL_PLAYBACK
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
+#endif
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_fill_format.h"
@@ -44,7 +48,9 @@ unsigned long AddBitmap(CPDWbPage& page, uint8_t kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pptfuzz::Input in = pptfuzz::Decode(data, size);
+#ifndef PDPPT_REAL_PLAYBACK
   fakeplay::Reset();
+#endif
   platform::gfx::RecordingContext ctx;
   GraphicContext gc(&ctx, nullptr, 0);
   gc.SetMapMode(in.mapMode & 1);
