@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ipc/notifications.h"
 #include "platform/base/bundle.h"
+#include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
@@ -299,10 +302,25 @@ void Framework::OpenDocument(std::string path) {
   // The snapshots' folder is there before any output opens: the sound file
   // may be named inside it, and its first blocks are written long before
   // the first snapshot.
+  // The sound file's folder takes a file before anything plays, or is made:
+  // one that cannot would fail the run only at its end, the snapshots
+  // written. A folder still to be made is tried once it is.
+  const auto sound_file_fits = [&] {
+    std::string why;
+    if (options.audio_file.empty() || platform::AtomicSave(options.audio_file, &why).ok()) return true;
+    Fail(why);
+    return false;
+  };
+  const std::string::size_type slash = options.audio_file.find_last_of('/');
+  std::error_code ec;
+  const bool sound_folder_there =
+      slash == std::string::npos || std::filesystem::is_directory(options.audio_file.substr(0, slash + 1), ec);
+  if (sound_folder_there && !sound_file_fits()) return;
   if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
     Fail("cannot make the output folder " + options.output_folder);
     return;
   }
+  if (!sound_folder_there && !sound_file_fits()) return;
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);

@@ -625,6 +625,17 @@ TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsk
   }
 }
 
+// A sound file that cannot be made fails the run before anything plays:
+// no snapshot is written.
+TEST_F(SamplePlayerBinary, ASoundFileThatCannotBeMadeFailsBeforeThePlay) {
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "1,2", {"QVXPFW_AUDIO=/proc/meeting.wav"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play: cannot create a file beside /proc/meeting.wav: "));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out/snapshot-1000ms.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out/snapshot-2000ms.png"));
+}
+
 // Loss: the frame that lost a packet FEC rebuilds and the one whose packets
 // came out of order both show, as does every frame before the lost one;
 // after it the picture stays on the last good frame, no picture of the
