@@ -642,10 +642,9 @@ void Player::Tick(bool by_timer) {
   DeliverUpTo(t);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait
-  // Headless, the window is drawn as a shown one would be: what starts on
-  // a view's first drawing (a page's animations) starts on time, not at
-  // the next snapshot.
-  if (config_.headless) window_->window().DisplayIfNeeded();
+  // Headless the window is drawn only by a snapshot (what changed since
+  // the last one): the views' state follows the records either way, and
+  // drawing on every tick was most of a conversion's cost.
   TakeSnapshotsUpTo(t);
   if (!clock_.running()) return;  // a failed snapshot stopped it
   // The play ends at the end of the records (or a snapshot after them), or

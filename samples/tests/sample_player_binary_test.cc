@@ -532,7 +532,9 @@ TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
 // A headless play is a function of the recording and its options alone:
 // the whole sample, played with each set of snapshot times of the table
 // (none; one off the tick's grid; forty 17 ms apart over Ann's clap; those
-// and thirty-five across the meeting; the README's eighteen), writes one
+// and thirty-five across the meeting; the README's eighteen; two alone, the
+// window not drawn before them: the animated page's circle on its path and
+// the movie paused), writes one
 // WAV, byte for byte, and a snapshot's PNG is the same whichever set asks
 // for its time (each is compared with a play asking for all the times at
 // once). Without a WAV the voices still lead the cameras: the README's
@@ -555,7 +557,7 @@ TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsk
   ASSERT_EQ(across.size(), 75u);
   const std::vector<uint32_t> readme = {9640,   10000,  24640,  45000,  50440,  90000,  150000, 200000, 260000,
                                         266000, 271000, 284000, 287000, 289000, 293000, 297000, 325000, 357000};
-  const std::vector<std::vector<uint32_t>> sets = {{}, {1630}, dense, across, readme};
+  const std::vector<std::vector<uint32_t>> sets = {{}, {1630}, dense, across, readme, {271000, 289000}};
   std::vector<uint32_t> all;
   for (const auto& set : sets) all.insert(all.end(), set.begin(), set.end());
   std::sort(all.begin(), all.end());
