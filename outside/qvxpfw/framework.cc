@@ -1,6 +1,9 @@
 #include "outside/qvxpfw/framework.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <utility>
 
@@ -9,16 +12,32 @@
 #include "platform/base/run_loop.h"
 #include "platform/ipc/notifications.h"
 #include "platform/base/bundle.h"
+#include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/util/cm_time_value.h"
 
 namespace qvxpfw {
 namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
+
+// A headless play's time of day: its clock from a fixed day on, so what
+// keeps pictures in step with the voices by the time of day decides the
+// same on every run, however fast the machine plays.
+class HeadlessDay final : public platform::Clock {
+ public:
+  explicit HeadlessDay(const platform::ManualClock& clock) : clock_(clock) {}
+  platform::Duration Now() const override { return kDay + clock_.Now(); }
+
+ private:
+  // 2026-01-01 00:00:00 UTC.
+  static constexpr platform::Duration kDay = std::chrono::seconds(1767225600);
+  const platform::ManualClock& clock_;
+};
 
 template <size_t N>
 std::string DescribeAll(const std::array<const char*, N>& texts) {
@@ -149,6 +168,9 @@ void Framework::EndPlay(bool replaced) {
     Fail("the play was cut short at " + FormatPlayTime(played) + ": " + unwritten + " not written");
   }
   if (headless_clock_) {
+    platform::audio::SetProcessWavOutput({});
+    CCmTimeValue::SetTimeOfDayClock(nullptr);
+    headless_day_.reset();
     platform::RunLoop::Current().SetClock(nullptr);
     headless_clock_.reset();
   }
@@ -274,14 +296,31 @@ void Framework::OpenDocument(std::string path) {
     headless_clock_ = std::make_unique<platform::ManualClock>();
     platform::RunLoop::Current().SetClock(headless_clock_.get());
     config.step_clock = headless_clock_.get();
+    headless_day_ = std::make_unique<HeadlessDay>(*headless_clock_);
+    CCmTimeValue::SetTimeOfDayClock(headless_day_.get());
   }
   // The snapshots' folder is there before any output opens: the sound file
   // may be named inside it, and its first blocks are written long before
   // the first snapshot.
+  // The sound file's folder takes a file before anything plays, or is made:
+  // one that cannot would fail the run only at its end, the snapshots
+  // written. A folder still to be made is tried once it is.
+  const auto sound_file_fits = [&] {
+    std::string why;
+    if (options.audio_file.empty() || platform::AtomicSave(options.audio_file, &why).ok()) return true;
+    Fail(why);
+    return false;
+  };
+  const std::string::size_type slash = options.audio_file.find_last_of('/');
+  std::error_code ec;
+  const bool sound_folder_there =
+      slash == std::string::npos || std::filesystem::is_directory(options.audio_file.substr(0, slash + 1), ec);
+  if (sound_folder_there && !sound_file_fits()) return;
   if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
     Fail("cannot make the output folder " + options.output_folder);
     return;
   }
+  if (!sound_folder_there && !sound_file_fits()) return;
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);
@@ -289,6 +328,13 @@ void Framework::OpenDocument(std::string path) {
     platform::audio::SetProcessWavOutput({options.audio_file, ""});
     audio_file_named_ = true;
     audio_file_ = options.audio_file;
+  } else if (config.headless) {
+    // No sound file: the sound is made as for one and thrown away, so the
+    // voices keep the pictures in step on the play's clock as with one,
+    // and no sound device plays a headless play in real time.
+    platform::audio::WavBackendOptions discarded;
+    discarded.discard_output = true;
+    platform::audio::SetProcessWavOutput(discarded);
   }
   player_ = Player::Create(std::move(recording), config, &error);
   if (!player_) {

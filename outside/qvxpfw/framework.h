@@ -133,6 +133,8 @@ class Framework {
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
+  // And the time of day with it, which media keep in step by.
+  std::unique_ptr<platform::Clock> headless_day_;
   bool audio_file_named_ = false;
   std::string audio_file_;
   // The play reached its end (headless) or its window was closed.

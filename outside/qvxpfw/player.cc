@@ -502,9 +502,16 @@ uint32_t Player::HandOverTime(size_t i, size_t k) const {
 
 uint32_t Player::DeliveryLimit(size_t index, uint32_t t) const {
   const uint32_t intake = plugins_->at(index).policy.intake_ms;
-  if (!config_.headless || intake == 0 || pending_snapshots_.empty()) return t;
-  const uint32_t shot = pending_snapshots_.front();
-  return shot > t && shot - t <= 2 * intake ? shot : t;
+  if (!config_.headless || intake == 0) return t;
+  // The latest snapshot that close, not only the next: a snapshot shortly
+  // after another still gets its records a whole intake lead before it.
+  uint32_t limit = t;
+  for (const uint32_t shot : pending_snapshots_) {
+    if (shot <= t) continue;
+    if (shot - t > 2 * intake) break;
+    limit = shot;
+  }
+  return limit;
 }
 
 namespace {
@@ -536,7 +543,7 @@ void Player::DeliverUpTo(uint32_t t) {
   }
 }
 
-uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack) const {
+uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack, bool snapshots) const {
   uint64_t next = play_end_;
   if (slack) *slack = 0;
   for (size_t i = 0; i < plugins_->size(); ++i) {
@@ -555,12 +562,17 @@ uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack) const {
       *slack = std::min(*slack, half);
     }
   }
-  if (!pending_snapshots_.empty()) {
-    const uint32_t shot = pending_snapshots_.front();
-    uint64_t first = shot;
-    // The early delivery before it.
+  if (snapshots && !pending_snapshots_.empty()) {
+    uint64_t first = pending_snapshots_.front();
+    // The early delivery before a snapshot: the first still to come.
     const uint32_t lead = IntakeLead();
-    if (lead > 0 && shot > now + lead) first = shot - lead;
+    for (const uint32_t shot : pending_snapshots_) {
+      if (lead == 0 || shot >= first + lead) break;
+      if (shot > now + lead) {
+        first = std::min<uint64_t>(first, shot - lead);
+        break;
+      }
+    }
     if (first <= next) {
       next = first;
       if (slack) *slack = 0;
@@ -569,7 +581,7 @@ uint32_t Player::NextDueTime(uint32_t now, uint32_t* slack) const {
   return static_cast<uint32_t>(std::max<uint64_t>(next, now));
 }
 
-void Player::ScheduleTick() {
+void Player::ScheduleTick(bool planning) {
   uint32_t delay = kTickMs;
   uint32_t leeway = kTickLeewayMs;
   const uint32_t now = PlayTime();
@@ -585,27 +597,30 @@ void Player::ScheduleTick() {
     // before its tick.
     leeway = beat <= due ? kBeatLeewayMs : std::max(kTickLeewayMs, slack);
   }
-  if (config_.headless && !on_time) {
-    // No one sees the ticks before the next record, snapshot or end while no
-    // other timer (a plug-in's) is due and no one follows the play time: go
-    // to the first tick that reaches it.
-    const uint64_t ahead = NextDueTime(now) - now;
-    if (ahead > kTickMs) {
-      const uint64_t steps = (ahead + kTickMs - 1) / kTickMs;
-      const uint64_t skip = std::min<uint64_t>(steps * kTickMs, kQVXNoTime - 1);
-      if (!loop_.HasTimerDueWithin(std::chrono::milliseconds(skip), tick_.id())) {
-        delay = static_cast<uint32_t>(skip);
+  if (config_.headless) {
+    // Headless the ticks come at play times the recording alone fixes: each
+    // record's hand-over time, the end, and each multiple of the tick while
+    // someone may look at the play time (a plug-in's timer is due before
+    // the next record, or on_time is set). Those ticks plan the next one; a
+    // snapshot (and the early delivery before it) adds a tick of its own
+    // that keeps that plan, so what a channel is handed, and when, is the
+    // same whatever snapshots are asked for.
+    if (planning) {
+      const uint32_t due = NextDueTime(now, nullptr, false);
+      const uint32_t grid = (now / kTickMs + 1) * kTickMs;
+      planned_tick_ = due;
+      if (grid < due &&
+          (on_time || loop_.HasTimerDueWithin(std::chrono::milliseconds(due - now), tick_.id()))) {
+        planned_tick_ = grid;
       }
     }
+    delay = std::max<uint32_t>(1, std::min(planned_tick_, NextDueTime(now)) - now);
   }
-  // Land exactly on a snapshot time, and on the end asked for.
-  if (!pending_snapshots_.empty() && pending_snapshots_.front() > now) {
-    delay = std::min(delay, pending_snapshots_.front() - now);
-  }
+  // Land exactly on the end asked for.
   if (config_.until_ms && play_end_ > now) delay = std::min(delay, play_end_ - now);
   const platform::Duration d = std::chrono::milliseconds(delay);
   if (tick_.id() == 0 || !loop_.SetNextFire(tick_.id(), d)) {
-    tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
+    tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(true); });
   }
   // In a window the tick reads the clock when it runs, so it may come a
   // little early: it then shares the wake of a plug-in's tick close before
@@ -613,17 +628,23 @@ void Player::ScheduleTick() {
   if (!config_.headless) loop_.SetLeeway(tick_.id(), std::chrono::milliseconds(leeway));
 }
 
-void Player::Tick() {
+void Player::Tick(bool by_timer) {
   if (!clock_.running()) return;
   const uint32_t t = PlayTime();
-  heard_lag_ms_ = platform::audio::PlaybackLatencyMs() + platform::audio::VoiceHoldMs();
+  // A tick of the plan, or one a play command or the end of a wait brings:
+  // one every play of the recording has, whatever snapshots it takes.
+  const bool planning = !by_timer || t >= planned_tick_;
+  // Headless it is read on those only: a snapshot's tick would otherwise
+  // move the hand-overs after it.
+  if (!config_.headless || planning) {
+    heard_lag_ms_ = platform::audio::PlaybackLatencyMs() + platform::audio::VoiceHoldMs();
+  }
   DeliverUpTo(t);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait
-  // Headless, the window is drawn as a shown one would be: what starts on
-  // a view's first drawing (a page's animations) starts on time, not at
-  // the next snapshot.
-  if (config_.headless) window_->window().DisplayIfNeeded();
+  // Headless the window is drawn only by a snapshot (what changed since
+  // the last one): the views' state follows the records either way, and
+  // drawing on every tick was most of a conversion's cost.
   TakeSnapshotsUpTo(t);
   if (!clock_.running()) return;  // a failed snapshot stopped it
   // The play ends at the end of the records (or a snapshot after them), or
@@ -633,7 +654,7 @@ void Player::Tick() {
     Finish();
     return;
   }
-  ScheduleTick();
+  ScheduleTick(planning);
 }
 
 void Player::TakeSnapshotsUpTo(uint32_t t) {

@@ -146,13 +146,16 @@ class Player {
   bool Load(std::string* error);
   void Run(uint32_t from);
   void PlayAfterJump();
-  void ScheduleTick();
+  // planning: the tick is one of the plan (see Tick), which sets the next.
+  void ScheduleTick(bool planning);
   // The earliest of the next record (one taken ahead: half its lead before
   // its time), the next snapshot and the end; now when one of them is
   // already due. slack: how much earlier a tick may still serve it (half
   // the lead of one taken ahead, else 0).
-  uint32_t NextDueTime(uint32_t now, uint32_t* slack = nullptr) const;
-  void Tick();
+  // Without snapshots: the records and the end only.
+  uint32_t NextDueTime(uint32_t now, uint32_t* slack = nullptr, bool snapshots = true) const;
+  // by_timer: the tick's own timer, not a play command or a wait's end.
+  void Tick(bool by_timer = false);
   void DeliverUpTo(uint32_t t);
   // Headless, a plug-in that takes records in on a timer of its own gets
   // those up to the next snapshot that much earlier, so the snapshot shows
@@ -221,6 +224,8 @@ class Player {
   platform::ScopedTimer refresh_timer_;
   platform::ScopedTimer wait_timer_;
   std::unique_ptr<platform::TickThreadStepper> stepper_;
+  // Headless: the next tick the recording alone brings (see ScheduleTick).
+  uint32_t planned_tick_ = 0;
   int settle_left_ = 0;
   bool delivered_any_ = false;
   bool handing_over_ = false;     // a jump hands the records up to its window over

@@ -76,7 +76,7 @@ long long cm_detail::TimeOfDayFromClock(const platform::Clock* clock) {
   return std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count();
 }
 
-void CCmTimeValue::SetTimeOfDayClockForTesting(const platform::Clock* aClock) {
+void CCmTimeValue::SetTimeOfDayClock(const platform::Clock* aClock) {
   cm_detail::g_time_of_day_clock.store(aClock, std::memory_order_release);
 }
 

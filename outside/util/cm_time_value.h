@@ -57,7 +57,10 @@ class QVX_EXPORT CCmTimeValue {
     cm_detail::CoarseTimeOfDay(ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
-  static void SetTimeOfDayClockForTesting(const platform::Clock* aClock);
+  static void SetTimeOfDayClockForTesting(const platform::Clock* aClock) { SetTimeOfDayClock(aClock); }
+  // A host that runs on a clock of its own (a headless play) installs it
+  // the same way, for as long as it lives.
+  static void SetTimeOfDayClock(const platform::Clock* aClock);
 
   long GetSec() const { return m_lSec; }
   long GetUsec() const { return m_lUsec; }

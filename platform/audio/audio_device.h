@@ -120,6 +120,11 @@ struct WavBackendOptions {
   // would: what they write is taken to be heard that much later (for
   // tests of what keeps step with the sound; 0: none).
   uint32_t reported_latency_us = 0;
+  // Output is made as for a file, on the units' clock, and thrown away;
+  // output_path is not used. A headless play that keeps no sound still
+  // plays it in step with its pictures.
+  bool discard_output = false;
+  bool HasOutput() const { return discard_output || !output_path.empty(); }
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
 

@@ -200,16 +200,19 @@ class WavFile {
 
 class WavOutput : public PacedUnit {
  public:
-  WavOutput(const UnitOptions& o, std::string path, uint32_t skip_ms, uint32_t latency_us, StoredVolume* volume,
-            RenderCallback render)
-      : PacedUnit(o, Sane(o.format)), file_(std::move(path)), volume_(volume), render_(std::move(render)),
-        pcm_(buffer_.size()), skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {}
+  // discard: the samples are made and the mix taken as for the file, and
+  // nothing is written.
+  WavOutput(const UnitOptions& o, std::string path, bool discard, uint32_t skip_ms, uint32_t latency_us,
+            StoredVolume* volume, RenderCallback render)
+      : PacedUnit(o, Sane(o.format)), file_(std::move(path)), discard_(discard), volume_(volume),
+        render_(std::move(render)), pcm_(buffer_.size()),
+        skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {}
   ~WavOutput() override { Close(); }
   uint32_t OutputLatencyUs() const override { return latency_us_; }
 
   bool Open() {
-    opened_ = file_.Open(format_);
-    const bool process_output = NoteProcessWavOutput(file_.path(), opened_, file_.failure());
+    opened_ = discard_ || file_.Open(format_);
+    const bool process_output = discard_ || NoteProcessWavOutput(file_.path(), opened_, file_.failure());
     if (opened_ && process_output && ClaimProcessMix(this)) {
       mixing_ = true;
       // The mixed units sound at once, so they come as late as the file's
@@ -224,6 +227,7 @@ class WavOutput : public PacedUnit {
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
     if (render_) render_(buffer_.data(), block_frames_);
     if (mixing_) Mix();
+    if (discard_) return;
     const float left = volume_->Gain(VolumeSide::kLeft), right = volume_->Gain(VolumeSide::kRight);
     const bool stereo = format_.channels == 2;
     const float gain[2] = {stereo ? left : std::min(left, right), stereo ? right : std::min(left, right)};
@@ -262,6 +266,7 @@ class WavOutput : public PacedUnit {
       ReleaseProcessMix(this);
       mixing_ = false;
     }
+    if (discard_) return true;
     // A play cut short keeps what was at the path, and so does one that
     // lost part of its sound to an earlier unit's failure.
     if (ProcessWavOutputDiscarded(file_.path()) || ProcessWavOutputFailed(file_.path())) {
@@ -275,6 +280,7 @@ class WavOutput : public PacedUnit {
   }
 
   WavFile file_;
+  bool discard_;
   bool opened_ = false;
   StoredVolume* volume_;
   RenderCallback render_;
@@ -335,13 +341,14 @@ class NullBackend : public PacedBackend {
 class WavBackend : public PacedBackend {
  public:
   explicit WavBackend(const WavBackendOptions& o)
-      : PacedBackend("wav", o.output_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
+      : PacedBackend("wav", !o.HasOutput() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
                      o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}),
-        skip_ms_(o.output_skip_ms), latency_us_(o.reported_latency_us) {}
+        discard_(o.discard_output), skip_ms_(o.output_skip_ms), latency_us_(o.reported_latency_us) {}
 
   std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
     if (!IsOutput(uid)) return nullptr;
-    auto unit = std::make_unique<WavOutput>(o, output_.name, skip_ms_, latency_us_, &output_volume_, std::move(render));
+    auto unit =
+        std::make_unique<WavOutput>(o, output_.name, discard_, skip_ms_, latency_us_, &output_volume_, std::move(render));
     if (!unit->Open()) return nullptr;
     return unit;
   }
@@ -355,6 +362,7 @@ class WavBackend : public PacedBackend {
   }
 
  private:
+  bool discard_;
   uint32_t skip_ms_;
   uint32_t latency_us_;
 };

@@ -25,10 +25,10 @@ struct AudioOutput {
   bool layers = false;  // the movie layer's own device, not one a caller set
 };
 
-// A named process WAV output takes the sound of the movies the layer
+// The process's WAV output (named, or made and thrown away) takes the sound of the movies the layer
 // plays, mixed in with the rest of the process's sound on its clock.
 audio::Backend* SoundBackend(const AudioOutput& out) {
-  if (out.layers && !audio::ProcessWavOutput().output_path.empty()) return &audio::ProcessWavMixBackend();
+  if (out.layers && audio::ProcessWavOutput().HasOutput()) return &audio::ProcessWavMixBackend();
   return out.backend;
 }
 

@@ -272,11 +272,11 @@ int QvxPlayerMain(int argc, char** argv) {
     std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
     return 2;
   }
-  // Started by hand with nothing to play and no window to open one from:
-  // nothing would ever end the run. With a display the framework shows
-  // that window; without a terminal it is the file manager's start, which
-  // sends the documents as events.
-  if (command_line.paths.empty() && StdinIsTerminal() && (options.headless || !HasDisplay())) {
+  // Nothing to play and no window to open one from: nothing would ever end
+  // the run. Headless that is so whoever started it; otherwise with a
+  // display the framework shows that window, and without a terminal it is
+  // the file manager's start, which sends the documents as events.
+  if (command_line.paths.empty() && (options.headless || (StdinIsTerminal() && !HasDisplay()))) {
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
     return 2;
   }

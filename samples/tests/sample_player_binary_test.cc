@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -525,6 +527,115 @@ TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
     EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
                                   << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
   }
+}
+
+// A headless play is a function of the recording and its options alone:
+// the whole sample, played with each set of snapshot times of the table
+// (none; one off the tick's grid; forty 17 ms apart over Ann's clap; those
+// and thirty-five across the meeting; the README's eighteen; two alone, the
+// window not drawn before them: the animated page's circle on its path and
+// the movie paused), writes one
+// WAV, byte for byte, and a snapshot's PNG is the same whichever set asks
+// for its time (each is compared with a play asking for all the times at
+// once). Without a WAV the voices still lead the cameras: the README's
+// snapshots are the same PNGs, the clap's white flash at 9.64 s and the
+// frame due at 10 s among them. Whole plays are slow under the
+// sanitizers: the optimised build runs this.
+TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsked) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  const auto at = [](uint32_t ms) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%u.%03u", ms / 1000, ms % 1000);
+    return std::string(t);
+  };
+  std::vector<uint32_t> dense, across;
+  for (uint32_t i = 0; i < 40; ++i) dense.push_back(9500 + 17 * i);
+  across = dense;
+  for (uint32_t ms = 60000; ms <= 298000; ms += 7000) across.push_back(ms);
+  ASSERT_EQ(across.size(), 75u);
+  const std::vector<uint32_t> readme = {9640,   10000,  24640,  45000,  50440,  90000,  150000, 200000, 260000,
+                                        266000, 271000, 284000, 287000, 289000, 293000, 297000, 325000, 357000};
+  const std::vector<std::vector<uint32_t>> sets = {{}, {1630}, dense, across, readme, {271000, 289000}};
+  std::vector<uint32_t> all;
+  for (const auto& set : sets) all.insert(all.end(), set.begin(), set.end());
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  const auto list = [&](const std::vector<uint32_t>& times) {
+    std::string out;
+    for (uint32_t ms : times) out += (out.empty() ? "" : ",") + at(ms);
+    return out;
+  };
+  const auto png = [&](const std::string& folder, uint32_t ms) {
+    return ReadAll(folder + "/snapshot-" + std::to_string(ms) + "ms.png");
+  };
+  // Every play ends at the last snapshot time of the table, so the WAVs are
+  // of one length.
+  const std::string until = "QVXPFW_UNTIL=" + at(readme.back());
+  const std::string wav = dir_ + "/meeting.wav";
+  const auto play = [&](const std::vector<uint32_t>& times, const std::string& folder, bool sound) {
+    std::vector<std::string> env = {until};
+    if (sound) env.push_back("QVXPFW_AUDIO=" + wav);
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, list(times), env);
+    EXPECT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::filesystem::remove_all(folder);
+    if (!times.empty()) std::filesystem::rename(dir_ + "/out", folder);
+  };
+
+  const std::string every = dir_ + "/every";
+  play(all, every, true);
+  const std::string first = ReadAll(wav);
+  ASSERT_GT(first.size(), 44u + size_t{48000} * 4 * 350);
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.empty() ? "no snapshots" : std::to_string(set.size()) + " from " + at(set.front()));
+    const std::string folder = dir_ + "/set";
+    std::filesystem::remove(wav);
+    play(set, folder, true);
+    const std::string pcm = ReadAll(wav);
+    ASSERT_EQ(pcm.size(), first.size());
+    size_t differ = 0;
+    while (differ < pcm.size() && pcm[differ] == first[differ]) ++differ;
+    EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
+                                  << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
+    for (uint32_t ms : set) {
+      const std::string bytes = png(folder, ms);
+      ASSERT_FALSE(bytes.empty()) << at(ms) << " s not written";
+      EXPECT_TRUE(bytes == png(every, ms)) << "the snapshot at " << at(ms) << " s differs";
+    }
+  }
+
+  const std::string silent = dir_ + "/silent";
+  play(readme, silent, false);
+  for (uint32_t ms : readme) EXPECT_TRUE(png(silent, ms) == png(every, ms)) << "without --audio at " << at(ms) << " s";
+  const VideoLayout layout = SampleVideoLayout();
+  ASSERT_LT(layout.video, layout.policies.size());
+  for (uint32_t ms : {9640u, 10000u}) {
+    SCOPED_TRACE(at(ms) + " s without --audio");
+    auto img = platform::gfx::Image::FromPngFile(silent + "/snapshot-" + std::to_string(ms) + "ms.png");
+    ASSERT_TRUE(img);
+    const platform::gfx::Rect picture = sampletest::CameraPicture(*img, VideoPanel(*img, layout));
+    const double area = picture.size.width * picture.size.height;
+    ASSERT_GT(area, 1000);
+    if (ms == 9640) EXPECT_GE(PixelsNear(*img, picture, 0xFFFFFF, 12), 0.85 * area) << "not the clap's flash";
+    const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, picture));
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_LE(*frame, qvxcams::FrameAt(ms));
+    EXPECT_GE(*frame + 1, qvxcams::FrameAt(ms));
+  }
+}
+
+// A sound file that cannot be made fails the run before anything plays:
+// no snapshot is written.
+TEST_F(SamplePlayerBinary, ASoundFileThatCannotBeMadeFailsBeforeThePlay) {
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "1,2", {"QVXPFW_AUDIO=/proc/meeting.wav"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play: cannot create a file beside /proc/meeting.wav: "));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out/snapshot-1000ms.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out/snapshot-2000ms.png"));
 }
 
 // Loss: the frame that lost a packet FEC rebuilds and the one whose packets

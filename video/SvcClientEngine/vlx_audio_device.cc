@@ -24,8 +24,8 @@ platform::audio::Backend& VlxAudioBackend() {
   std::lock_guard<std::mutex> lock(s.mu);
   if (!s.backend) {
     const platform::audio::WavBackendOptions wav = platform::audio::ProcessWavOutput();
-    s.backend = !wav.output_path.empty() ? platform::audio::CreateWavBackend(wav)
-                                         : platform::audio::OpenBackend("vlxclientorvik", {});
+    s.backend = wav.HasOutput() ? platform::audio::CreateWavBackend(wav)
+                                : platform::audio::OpenBackend("vlxclientorvik", {});
   }
   return *s.backend;
 }

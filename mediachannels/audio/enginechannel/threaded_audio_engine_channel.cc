@@ -437,7 +437,7 @@ void ThreadedAudioEngineChannel::Real_Initialize() {
   // the play timeline.
   platform::audio::WavBackendOptions wav = platform::audio::ProcessWavOutput();
   wav.output_skip_ms = kEnginePlayoutLeadMs;
-  if (!m_bOwnsBackend && (!wav.output_path.empty() || !wav.input_path.empty())) {
+  if (!m_bOwnsBackend && (wav.HasOutput() || !wav.input_path.empty())) {
     TndAeSetAudioBackend(platform::audio::CreateWavBackend(wav), m_Worker.loop());
     m_bOwnsBackend = true;
     m_bFileOutput.store(true, std::memory_order_release);

@@ -304,16 +304,21 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
 // when nothing plays sound), or the run fails saying why not.
 TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
   const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  // A file that cannot be made fails the run before anything plays: no
+  // player, no snapshot, nothing beside the file.
   struct Case {
     std::string wav;
     const char* failure;  // null: written
   } cases[] = {
       {dir_ + "/meeting.wav", nullptr},
-      {dir_ + "/missing/meeting.wav", "cannot write {}: No such file or directory"},
+      {dir_ + "/missing/meeting.wav", "cannot create a file beside {}: No such file or directory"},
+      {"/proc/meeting.wav", "cannot create a file beside {}: No such file or directory"},
       // Inside the snapshots' folder, which is not there yet.
       {dir_ + "/out/meeting.wav", nullptr},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.wav);
+    std::filesystem::remove_all(dir_ + "/out");
     std::vector<std::string> failures;
     Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); },
                 [&](const std::string& why) { failures.push_back(why); });
@@ -321,24 +326,27 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
     o.audio_file = c.wav;
     f.SetOptionsForTesting(o);
     f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    if (c.failure != nullptr) {
+      std::string want = c.failure;
+      want.replace(want.find("{}"), 2, c.wav);
+      EXPECT_EQ(f.player(), nullptr);
+      EXPECT_TRUE(f.failed());
+      EXPECT_THAT(failures, ElementsAre(want));
+      EXPECT_FALSE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
+      f.Close();
+      platform::RunLoop::ResetForTesting();
+      continue;
+    }
     ASSERT_NE(f.player(), nullptr);
     // Made before the sound's first block is written.
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/out"));
     platform::RunLoop::Current().Run();
-    EXPECT_FALSE(f.failed());
     f.Close();
-    if (c.failure == nullptr) {
-      EXPECT_FALSE(f.failed()) << c.wav;
-      EXPECT_THAT(failures, IsEmpty());
-      // 500 ms at 48 kHz, two channels of 16 bits, behind the 44-byte header.
-      EXPECT_EQ(std::filesystem::file_size(c.wav), 44u + 500 * 48 * 4);
-      std::filesystem::remove(c.wav);
-    } else {
-      std::string want = c.failure;
-      want.replace(want.find("{}"), 2, c.wav);
-      EXPECT_TRUE(f.failed()) << c.wav;
-      EXPECT_THAT(failures, ElementsAre(want));
-    }
+    EXPECT_FALSE(f.failed());
+    EXPECT_THAT(failures, IsEmpty());
+    // 500 ms at 48 kHz, two channels of 16 bits, behind the 44-byte header.
+    EXPECT_EQ(std::filesystem::file_size(c.wav), 44u + 500 * 48 * 4);
+    std::filesystem::remove(c.wav);
   }
 }
 

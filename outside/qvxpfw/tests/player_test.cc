@@ -263,10 +263,12 @@ TEST_F(PlayerTest, ChannelsAreInterleavedByTimeWithTiesInChannelOrder) {
     order.push_back(std::to_string(ch) + "@" + std::to_string(t));
   };
   player_->Play();
-  Run(39ms);
+  Run(21ms);
   EXPECT_THAT(order, IsEmpty());
-  // One pass (the tick at 40) covers them all, yet they come in time order.
-  Run(1ms);
+  // Each at its time; the two at 30 in channel order.
+  Run(9ms);
+  EXPECT_THAT(order, ElementsAre("2@22", "1@25", "2@30", "1@30"));
+  Run(5ms);
   EXPECT_THAT(order, ElementsAre("2@22", "1@25", "2@30", "1@30", "2@35"));
 }
 
@@ -1673,8 +1675,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, HeadlessPlayEndTest,
                                            PlayEnd{{}, 15000000, 15000000, 3}));
 
 // Headless, the clock goes straight to the next thing that is due when no
-// other timer would run before it; records still arrive on the tick they
-// arrived on before (the first tick of the 20 ms grid at or past them).
+// other timer would run before it; each record is handed over at its own
+// time.
 TEST_F(PlayerTest, HeadlessGoesStraightToTheNextRecordWhenNothingElseIsDue) {
   Player::Config c = Config();
   c.headless = true;
@@ -1695,7 +1697,7 @@ TEST_F(PlayerTest, HeadlessGoesStraightToTheNextRecordWhenNothingElseIsDue) {
   EXPECT_EQ(PluginTime(), 3601000u);
   ASSERT_EQ(delivered.size(), 3u);
   EXPECT_EQ(delivered[1].first, 3600007u);
-  EXPECT_EQ(delivered[1].second, std::chrono::milliseconds(3600020));
+  EXPECT_EQ(delivered[1].second, std::chrono::milliseconds(3600007));
   EXPECT_EQ(delivered[2].second, std::chrono::milliseconds(3601000));
   // One update per tick that delivers, a few for the plug-in's own timer
   // after each delivery, never one per 20 ms of the hour.

@@ -390,6 +390,35 @@ TEST_F(PacedDevicesTest, MixUnitsPlayIntoTheProcessOutputOnItsClock) {
   SetProcessWavOutput({});
 }
 
+// A discarded output is paced on its loop's clock as a file unit is, takes
+// the mix units' sound on that clock, and writes nothing anywhere.
+TEST_F(PacedDevicesTest, ADiscardedOutputRendersOnItsClockAndWritesNothing) {
+  WavBackendOptions options;
+  options.discard_output = true;
+  SetProcessWavOutput(options);
+  auto wav = CreateWavBackend(options);
+  EXPECT_EQ(wav->DefaultOutputUid(), "wav-output");
+  std::vector<Duration> renders;
+  auto host = wav->OpenOutput("", Options({1000, 1}, 2), [&](float*, size_t n) {
+    EXPECT_EQ(n, 2u);
+    renders.push_back(loop().Now());
+  });
+  ASSERT_TRUE(host);
+  size_t mixed = 0;
+  auto unit = ProcessWavMixBackend().OpenOutput("", {{1000, 1}, 2, nullptr}, [&](float*, size_t n) { mixed += n; });
+  ASSERT_TRUE(unit);
+  ASSERT_TRUE(host->Start());
+  ASSERT_TRUE(unit->Start());
+  loop().RunFor(6ms);
+  EXPECT_EQ(renders, (std::vector<Duration>{2ms, 4ms, 6ms}));
+  EXPECT_EQ(mixed, 6u);
+  unit->Close();
+  EXPECT_TRUE(host->Close());
+  EXPECT_TRUE(DirEntries().empty());
+  EXPECT_FALSE(ProcessWavOutputReport().opened);
+  SetProcessWavOutput({});
+}
+
 // At another rate the unit's sound is taken to the host's: a 500 Hz ramp
 // heard at 1000 Hz falls halfway between its samples, in order, across
 // blocks.

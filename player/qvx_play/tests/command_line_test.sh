@@ -2,7 +2,7 @@
 # The launcher's command line through the real binary: exit status and
 # messages of --help, -h, --version, a missing file, a bad option, outputs
 # that must not be written, a planted temporary folder, no argument in a
-# terminal, and Ctrl-C during a run.
+# terminal or headless without one, and Ctrl-C during a run.
 #   command_line_test.sh QVXPLAYER
 set -uo pipefail
 player=$1
@@ -33,6 +33,7 @@ cases=(
   "--version|0|out|qvxplayer 1."
   "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: $tmp/missing.qvxrec: No such file or directory"
   "--fast|2|err|qvxplayer: unknown option --fast"
+  "--headless|2|err|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version=2|2|err|qvxplayer: option --version takes no value"
 )
 for c in "${cases[@]}"; do

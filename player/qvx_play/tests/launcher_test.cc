@@ -434,22 +434,27 @@ TEST_F(LauncherTest, SigtermIsAnOrdinaryQuitAndAFailureStaysAFailure) {
 }
 
 // From a terminal with nothing to play, the usage, unless a display can
-// show the framework's window to open a recording from.
+// show the framework's window to open a recording from; headless with
+// nothing to play, the usage whether a terminal started it or not (nothing
+// would end the run).
 TEST_F(LauncherTest, NoArgumentInATerminalPrintsTheUsageWithoutADisplay) {
   app_.InstallRecordingFramework("complete");
-  qvx_play_testing::SetStdinIsTerminal(true);
   struct Case {
     const char* what;
+    bool terminal;
     bool display;
     std::vector<std::string> args;
     bool usage;
   } cases[] = {
-      {"no display", false, {}, true},
-      {"a display, but headless", true, {"--headless"}, true},
-      {"a display", true, {}, false},
+      {"no display", true, false, {}, true},
+      {"a display, but headless", true, true, {"--headless"}, true},
+      {"a display", true, true, {}, false},
+      {"headless, no terminal", false, false, {"--headless"}, true},
+      {"headless, no terminal, a display", false, true, {"--headless"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    qvx_play_testing::SetStdinIsTerminal(c.terminal);
     qvx_play_testing::SetHasDisplay(c.display);
     ::testing::internal::CaptureStderr();
     const int status = RunMain(c.args);
