@@ -564,7 +564,10 @@ TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsk
   all.erase(std::unique(all.begin(), all.end()), all.end());
   const auto list = [&](const std::vector<uint32_t>& times) {
     std::string out;
-    for (uint32_t ms : times) out += (out.empty() ? "" : ",") + at(ms);
+    for (uint32_t ms : times) {
+      if (!out.empty()) out += ',';
+      out += at(ms);
+    }
     return out;
   };
   const auto png = [&](const std::string& folder, uint32_t ms) {
@@ -619,7 +622,9 @@ TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsk
     const platform::gfx::Rect picture = sampletest::CameraPicture(*img, VideoPanel(*img, layout));
     const double area = picture.size.width * picture.size.height;
     ASSERT_GT(area, 1000);
-    if (ms == 9640) EXPECT_GE(PixelsNear(*img, picture, 0xFFFFFF, 12), 0.85 * area) << "not the clap's flash";
+    if (ms == 9640) {
+      EXPECT_GE(PixelsNear(*img, picture, 0xFFFFFF, 12), 0.85 * area) << "not the clap's flash";
+    }
     const std::optional<uint32_t> frame = qvxcams::ReadFrameCode(SentPicture(*img, picture));
     ASSERT_TRUE(frame.has_value());
     EXPECT_LE(*frame, qvxcams::FrameAt(ms));
