@@ -4,10 +4,15 @@
 #   qvx_bundle(NAME SOURCES ... IDENTIFIER id [VERSION v] EXPORTS sym ... [DEPS ...] [RESOURCES f ...]
 #              [OUTPUT_DIR dir])
 #   qvx_executable(NAME SOURCES ... [DEPS ...] [NOT_IN_APP])
-#   qvx_test(NAME SOURCES ... [DEPS ...] [LABELS l ...])
+#   qvx_test(NAME SOURCES ... [DEPS ...] [LABELS l ...] [THREAD_TESTS Suite.Name|Suite.* ...])
 #            (tests get QVX_APP_DIR in their environment; a binary labelled
 #            "threads" also joins the target threads_tests, which the
-#            ThreadSanitizer build of scripts/test builds and runs)
+#            ThreadSanitizer build of scripts/test builds and runs;
+#            THREAD_TESTS: only the tests named get the label "threads", in
+#            a binary where a few tests start threads to check a lock; the
+#            main of platform/base/testing/test_main.cc ends a test that
+#            runs past QVX_TEST_TIME_LIMIT seconds, 270 by default, with
+#            every thread's stack)
 #   qvx_benchmark(NAME SOURCES ... [DEPS ...])
 #   qvx_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_TOOL target])
 #
@@ -59,6 +64,10 @@ macro(qvx_setup)
     enable_testing()
     find_package(GTest REQUIRED)
     include(GoogleTest)
+    # Every test program's main: GoogleTest's with a watchdog over each test.
+    add_library(qvx_test_main STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/platform/base/testing/test_main.cc)
+    target_compile_options(qvx_test_main PRIVATE ${QVX_WARNINGS})
+    target_link_libraries(qvx_test_main PUBLIC GTest::gmock GTest::gtest Threads::Threads)
   endif()
   if(QVX_BENCH)
     find_package(benchmark QUIET)
@@ -235,16 +244,16 @@ function(qvx_test name)
   if(NOT QVX_TESTS OR QVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "WHOLE_SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "WHOLE_SHARDS" "SOURCES;DEPS;LABELS;THREAD_TESTS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _qvx_executable_common(${name})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} qvx_test_main)
   # gtest_discover_tests keeps only the first entry of a list-valued
   # property, so tests get exactly one variable: the application folder.
   set(props ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}")
   # What the binary's tests share with their neighbours on the machine.
   set(shared)
-  if("threads" IN_LIST A_LABELS)
+  if("threads" IN_LIST A_LABELS OR A_THREAD_TESTS)
     add_dependencies(threads_tests ${name})
   endif()
   # The sound tests share one null sink (two playing at once hear each
@@ -271,9 +280,25 @@ function(qvx_test name)
   # ...labelled "single" and the binary's labels once they are discovered:
   # a list-valued property does not survive the discovery's own arguments.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  # THREAD_TESTS as one pattern: a dot is a dot, a star any rest of a name.
+  set(thread_pattern "")
+  foreach(t ${A_THREAD_TESTS})
+    string(REPLACE "." "[.]" t "${t}")
+    string(REPLACE "*" ".*" t "${t}")
+    string(APPEND thread_pattern "|${t}")
+  endforeach()
   file(WRITE ${labels_file}
     "foreach(t IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"single;${A_LABELS}\")\n"
+    "  set(labels \"single;${A_LABELS}\")\n")
+  if(thread_pattern)
+    string(SUBSTRING "${thread_pattern}" 1 -1 thread_pattern)
+    file(APPEND ${labels_file}
+      "  if(t MATCHES \"^(${thread_pattern})$\")\n"
+      "    list(APPEND labels threads)\n"
+      "  endif()\n")
+  endif()
+  file(APPEND ${labels_file}
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   # ...and the whole binary in one process in a shuffled order, so a test

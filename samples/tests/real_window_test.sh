@@ -15,11 +15,13 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   wm=$!
   trap "kill $wm 2>/dev/null" EXIT
   # The File -> Open run goes through the framework, which loads and
-  # unloads the bundles itself: in a process of its own.
-  "$0" --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.* || exit 1
-  "$0" --gtest_filter=SampleWindowOpen.* || exit 1
+  # unloads the bundles itself: in a process of its own. Each run shuffled
+  # (its seed printed), as the whole binaries are.
+  shuffle="--gtest_shuffle --gtest_random_seed=0"
+  "$0" $shuffle --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.* || exit 1
+  "$0" $shuffle --gtest_filter=SampleWindowOpen.* || exit 1
   # Real-time sound through a server of its own, beside the window.
-  "$0" --gtest_filter=SampleWindowSound.* || exit 1
+  "$0" $shuffle --gtest_filter=SampleWindowSound.* || exit 1
   # Started with nothing to play (as from the application menu), a window
   # to open a recording from comes up.
   err=$(mktemp) || exit 1  # a name of its own: other runs share TMPDIR

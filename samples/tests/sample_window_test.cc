@@ -658,12 +658,26 @@ TEST_F(SampleWindowTest, At200SecondsTheParticipantTableShowsWholeRowsWhereverIt
   for (int step = 0; step < 12; ++step) {
     SCOPED_TRACE("after " + std::to_string(step) + " wheel steps, at " + std::to_string(table->scroll_offset()));
     const platform::gfx::Image shot = shown();
-    // The bar's thumb, lighter than any text, along the rows' right edge.
+    // The bar's thumb, in the table's own colour for it, along the rows'
+    // right edge, inside the panel and the side column as shown.
     const Rect thumb = table->ConvertRectToWindow(table->ScrollThumbRect());
     ASSERT_FALSE(thumb.IsEmpty());
+    const Rect panel = InWindow(Window().channel_panel(participants));
+    const Rect column = InWindow(Window().side_column());
+    auto holds = [](const Rect& outer, const Rect& r) {
+      return r.origin.x >= outer.origin.x && r.origin.y >= outer.origin.y && r.max_x() <= outer.max_x() &&
+             r.max_y() <= outer.max_y();
+    };
+    EXPECT_TRUE(holds(panel, thumb) && holds(column, thumb))
+        << "thumb " << thumb.origin.x << "," << thumb.origin.y << " " << thumb.size.width << "x" << thumb.size.height
+        << "; panel " << panel.origin.x << "," << panel.origin.y << " " << panel.size.width << "x" << panel.size.height
+        << "; column " << column.origin.x << "," << column.origin.y << " " << column.size.width << "x"
+        << column.size.height;
     const auto knob = shot.PixelAt(int(thumb.origin.x + 1), int(thumb.origin.y + thumb.size.height / 2));
-    EXPECT_NEAR(knob.r, 0.68 * 255, 3);
-    EXPECT_NEAR(knob.b, 0.72 * 255, 3);
+    constexpr platform::gfx::Color kThumb = platform::ui::TableView::kScrollThumb;
+    EXPECT_NEAR(knob.r, kThumb.r * 255, 3);
+    EXPECT_NEAR(knob.g, kThumb.g * 255, 3);
+    EXPECT_NEAR(knob.b, kThumb.b * 255, 3);
     const auto runs = InkRuns(shot, rows);
     ASSERT_FALSE(runs.empty()) << "no row shown";
     if (step == 0) whole = runs.front().second - runs.front().first;  // the first row at the top, unscrolled
@@ -690,6 +704,10 @@ TEST_F(SampleWindowTest, At200SecondsTheParticipantTableShowsWholeRowsWhereverIt
       const Rect t = InWindow(table);
       const Rect area(rows.origin.x, t.origin.y + table->header_height(), rows.size.width,
                       t.size.height - table->header_height());
+      const Rect p = InWindow(Window().channel_panel(participants)), c = InWindow(Window().side_column());
+      SCOPED_TRACE("table " + std::to_string(t.origin.y) + " to " + std::to_string(t.max_y()) + ", panel " +
+                   std::to_string(p.origin.y) + " to " + std::to_string(p.max_y()) + ", column " +
+                   std::to_string(c.origin.y) + " to " + std::to_string(c.max_y()));
       const auto runs = InkRuns(shot, area);
       ASSERT_FALSE(runs.empty()) << "no row shown";
       for (const auto& [top, bottom] : runs) {

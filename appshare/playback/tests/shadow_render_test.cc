@@ -190,6 +190,57 @@ TEST_F(ShadowRenderTest, ThreeWayBltCopiesLikeMemoryBltOrIgnoresTheSourcePositio
   EXPECT_EQ(picture(), corner);
 }
 
+// A three-way raster operation on one byte: bit i of the result is bit
+// (p << 2 | s << 1 | d) of the operation, where p, s and d are bit i of the
+// pattern, the source and the destination.
+uint8_t Rop3Byte(uint8_t rop3, uint8_t p, uint8_t s, uint8_t d) {
+  uint8_t out = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int index = ((p >> i) & 1) << 2 | ((s >> i) & 1) << 1 | ((d >> i) & 1);
+    out |= uint8_t(((rop3 >> index) & 1) << i);
+  }
+  return out;
+}
+
+uint32_t Rop3Pixel(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16})
+    out |= uint32_t(Rop3Byte(rop3, uint8_t(p >> shift), uint8_t(s >> shift), uint8_t(d >> shift))) << shift;
+  return out;
+}
+
+// The three-way operations drawn in steps, each pixel as the operation's
+// truth table gives it over a solid brush, the bitmap and what was there.
+// Each channel's bytes of pattern, source and destination hold every one
+// of the eight combinations of bits (0xF0, 0xCC, 0xAA: the result byte is
+// the operation itself), in other positions per channel and pixel, so a
+// step that swaps two inputs or drops one changes some bit.
+TEST_F(ShadowRenderTest, ThreeWayBltFollowsTheOperationsTruthTable) {
+  constexpr uint32_t kPattern = 0xF0CCAA;
+  const std::vector<std::vector<uint32_t>> source = {{0xCCAAF0, 0xAAF0CC, 0xCC0F33}, {0x55AA00, 0xCCCCCC, 0x3355FF}};
+  const std::vector<std::vector<uint32_t>> below = {{0xAAF0CC, 0xCCAAF0, 0xAA5533}, {0x0F0FF0, 0xAAAAAA, 0x00FF99}};
+  const auto bits = Bitmap32Rows(source);
+  TSBrush brush;
+  brush.style = 0;
+  brush.color.red = uint8_t(kPattern >> 16), brush.color.green = uint8_t(kPattern >> 8);
+  brush.color.blue = uint8_t(kPattern);
+  for (const uint8_t rop3 : {uint8_t(0xB8), uint8_t(0x69), uint8_t(0xE2)}) {
+    SCOPED_TRACE(int(rop3));
+    Clear();
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) Image().bits.Set(2 + x, 3 + y, below[y][x]);
+    TSShadow_Memory3WayBlt(ctx, 0, 0, 0, 2, 3, 3, 2, rop3, 0, 0, C(0), C(0), &brush, 0, 0, 0, nullptr, 3, 2, 32,
+                           nullptr, bits.data(), 1, &all_);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool in = x >= 2 && x < 5 && y >= 3 && y < 5;
+        const uint32_t want = in ? Rop3Pixel(rop3, kPattern, source[y - 3][x - 2], below[y - 3][x - 2]) : kCyan;
+        EXPECT_EQ(At(x, y), want) << std::hex << "at " << x << "," << y << ": 0x" << At(x, y) << " for 0x" << want;
+      }
+    }
+  }
+}
+
 TEST_F(ShadowRenderTest, AMissingSurfaceDropsAPatternButNotADestinationBlt) {
   TShBrushValues brush{};
   TSBrush solid;

@@ -34,6 +34,8 @@ TEST(H264Payload, EachKindOfDamageIsToldFromAWholePayload) {
       // Baseline (66), sps id 0, log2_max_frame_num_minus4 0, POC type 2.
       {"STAP-A of SPS and PPS", "78 0005 6742c01eda 0004 68ce3c80", 0},
       {"STAP-A, a size past its end", "78 0009 6742c01eda", kAggregate},
+      {"STAP-A, a size one byte past its end", "78 0006 6742c01eda", kAggregate},
+      {"STAP-A, its second size one byte past its end", "78 0005 6742c01eda 0005 68ce3c80", kAggregate},
       {"STAP-A, a size of 0", "78 0000 0002 419a", kAggregate},
       {"STAP-A of no unit", "78", kAggregate},
       {"STAP-A, a byte left over", "78 0002 419a 00", kAggregate},

@@ -34,6 +34,7 @@
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/styled_text_view.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "tools/qvxrec/rec_script.h"
@@ -940,6 +941,60 @@ TEST(PlayerWindowPanels, ATextViewAddedAfterTheLayoutIsReadAtTheNextTick) {
   holder->AddSubview(std::make_unique<platform::ui::StyledTextView>(platform::gfx::Rect(0, 0, 100, 100)));
   w.ShowTime(now += 20, 100000);
   EXPECT_EQ(height(), PlayerWindow::kTitleHeight);
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+// A side panel holding a table (in a holder, as the participant list puts
+// it) ends its body on whole rows under the table's titles at every height
+// of the window: the part of the panel under its last whole row, less than
+// a row, is left out; the table fills the body, so at its end its last row
+// ends at the body's bottom.
+TEST(PlayerWindowPanels, ATablePanelCutsItsPartialLastRowAtEveryHeight) {
+  using platform::gfx::Rect;
+  using platform::ui::TableView;
+  platform::gfx::FixedTextMeasurer measurer;
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1000, 600}, {});
+  PluginPolicy main;
+  main.main_area = true;
+  w.AddChannel(main, "document")->AddSubview(std::make_unique<platform::ui::View>());
+  w.AddChannel(PluginPolicy{}, "people");
+  w.AddChannel(PluginPolicy{}, "other")->AddSubview(std::make_unique<platform::ui::View>());
+  platform::ui::View* body = w.channel_view(1);
+  auto* holder = body->AddSubview(std::make_unique<platform::ui::View>(body->bounds()));
+  holder->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  auto* table = static_cast<TableView*>(holder->AddSubview(std::make_unique<TableView>(holder->bounds())));
+  table->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  table->AddColumn({1, "Name", 30, 400, 100, true});
+  std::vector<TableView::ItemId> items;
+  for (TableView::ItemId i = 1; i <= 40; ++i) items.push_back(i);
+  ASSERT_TRUE(table->AddItems(items));
+  uint32_t now = 0;
+  w.ShowTime(now += 20, 100000);
+  const double row = table->row_height(), header = table->header_height();
+  ASSERT_GT(row, 0);
+  int cut = 0;
+  for (double height = 240; height <= 800; ++height) {
+    SCOPED_TRACE("1000 x " + std::to_string(int(height)));
+    w.window().SetSize({1000, height});
+    w.ShowTime(now += 20, 100000);
+    const platform::ui::View* panel = w.channel_panel(1);
+    ASSERT_FALSE(panel->IsHidden());
+    const Rect p = panel->ConvertRectToWindow(panel->bounds());
+    const Rect b = body->ConvertRectToWindow(body->bounds());
+    EXPECT_EQ(b.origin.y, p.origin.y + PlayerWindow::kTitleHeight);
+    const double room = p.size.height - PlayerWindow::kTitleHeight - header;  // for rows, uncut
+    ASSERT_GT(room, row) << "more than a row fits";
+    const double rows = b.size.height - header;
+    EXPECT_DOUBLE_EQ(rows, std::floor(room / row) * row) << "the body ends on the last whole row";
+    if (rows < room) ++cut;
+    EXPECT_EQ(table->ConvertRectToWindow(table->bounds()), b) << "the table fills the body";
+    EXPECT_EQ(table->WholeRowsShown(), size_t(rows / row));
+    table->SetScrollOffset(1e6);
+    EXPECT_DOUBLE_EQ(table->RowRect(items.size() - 1).max_y(), b.size.height) << "its end at the body's bottom";
+    table->SetScrollOffset(0);
+  }
+  EXPECT_GT(cut, 100) << "most heights leave part of a row to cut";
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 

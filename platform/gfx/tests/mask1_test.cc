@@ -229,6 +229,83 @@ TEST(MaskTest, CompositeOfOpaqueBlocksIsClearingThenDrawingOver) {
     ExpectClearingThenDrawingOver([] { return Blocks(80, 12); }, bits, 70, 6, 10, c, 96, 20);
 }
 
+// Source over destination for one premultiplied channel, each pixel on its
+// own: the destination times 255 - the source's alpha, divided by 255 and
+// rounded (t = x * a + 128, (t + t / 256) / 256), plus the source, at most
+// 255.
+uint8_t OverChannel(uint8_t s, uint8_t s_alpha, uint8_t d) {
+  const unsigned t = unsigned(d) * (255u - s_alpha) + 128u;
+  return uint8_t(std::min(255u, ((t + (t >> 8)) >> 8) + s));
+}
+
+// A mask of every kind of byte pair: both clear, both set, one of each,
+// and mixed bits, different on each row.
+std::vector<uint8_t> MixedMask(int row_bytes, int rows) {
+  const uint8_t kinds[] = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x5A, 0x81, 0x0F, 0xF0, 0x00, 0x3C, 0xFF, 0x7E};
+  std::vector<uint8_t> bits(size_t(row_bytes) * rows);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = kinds[(i * 5 + i / size_t(row_bytes)) % 16];
+  return bits;
+}
+
+// Spans under the mask of every length up to 72 columns, starting at each
+// bit of a mask byte: whatever the wide steps leave for the narrower ones
+// and the column-by-column tail (up to 31 columns), every pixel comes out
+// as the pixel-by-pixel rule gives it (shown: source over destination;
+// hidden: as it was), and nothing outside the span changes. Over sources
+// of opaque runs (the copies and blends of whole vectors) and of mixed
+// pixels (the blends channel by channel).
+TEST(MaskTest, EverySpanUnderTheMaskMatchesThePixelByPixelRule) {
+  constexpr int kW = 96, kH = 8, kSx = 4, kSy = 1, kMx = 6, kMy = 2, kMw = 80, kMh = 5, kRowBytes = 10;
+  const std::vector<uint8_t> bits = MixedMask(kRowBytes, kMh);
+  const std::pair<const char*, std::function<std::unique_ptr<BitmapContext>()>> sources[] = {
+      {"opaque runs", [] { return Blocks(84, 7); }},
+      {"mixed pixels", [] { return Soft(84, 7); }},
+  };
+  const std::vector<uint8_t> backdrop = Backdrop(kW, kH)->PremultipliedRgba();
+  for (const auto& [kind, make] : sources) {
+    const auto source = make();
+    const std::vector<uint8_t> src = source->PremultipliedRgba();
+    for (const bool invert : {false, true}) {
+      for (int offset = 0; offset < 8; ++offset) {
+        for (int length = 0; length <= 72; ++length) {
+          SCOPED_TRACE(std::string(kind) + (invert ? ", inverted" : "") + ", from mask column " +
+                       std::to_string(offset) + ", " + std::to_string(length) + " columns");
+          const int x0 = kMx + offset, x1 = x0 + length;
+          ASSERT_LE(x1, kMx + kMw);
+          ASSERT_LE(x1, kSx + source->width());
+          auto got = Backdrop(kW, kH);
+          ASSERT_TRUE(CompositeWhereMaskShows(*got, *source, kSx, kSy, x0, 0, x1, kH, bits, kMw, kMh, kRowBytes, kMx,
+                                              kMy, invert));
+          std::vector<uint8_t> want = backdrop;
+          for (int y = kSy; y < kSy + source->height(); ++y) {
+            for (int x = x0; x < x1; ++x) {
+              if (y >= kMy && y < kMy + kMh) {
+                const int mc = x - kMx;
+                const bool set = (bits[size_t(y - kMy) * kRowBytes + size_t(mc / 8)] & (0x80 >> (mc % 8))) != 0;
+                if (set != invert) continue;
+              }
+              const uint8_t* s = &src[(size_t(y - kSy) * size_t(source->width()) + size_t(x - kSx)) * 4];
+              uint8_t* d = &want[(size_t(y) * kW + size_t(x)) * 4];
+              for (int ch = 0; ch < 4; ++ch) d[ch] = OverChannel(s[ch], s[3], d[ch]);
+            }
+          }
+          const std::vector<uint8_t> after = got->PremultipliedRgba();
+          ASSERT_EQ(after.size(), want.size());
+          for (size_t i = 0; i < after.size(); i += 4) {
+            if (std::equal(after.begin() + i, after.begin() + i + 4, want.begin() + i)) continue;
+            const int x = int(i / 4 % kW), y = int(i / 4 / kW);
+            ADD_FAILURE() << "pixel " << x << "," << y << (x >= x0 && x < x1 ? " in" : " outside") << " the span: "
+                          << int(after[i]) << "," << int(after[i + 1]) << "," << int(after[i + 2]) << ","
+                          << int(after[i + 3]) << " for " << int(want[i]) << "," << int(want[i + 1]) << ","
+                          << int(want[i + 2]) << "," << int(want[i + 3]);
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MaskTest, CompositeWhereMaskShowsRefusesWhatItCannotDrawExactly) {
   const std::vector<uint8_t> bits(2 * 4, 0);
   const auto source = Soft(8, 4);
