@@ -1,9 +1,10 @@
 // Seeds for the bitmap-to-pixel-map target: each depth, with and without
 // a palette, bottom-up and top-down, odd and even widths, in the target's
 // layout (width, height, depth index, then the row bytes).
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -16,11 +17,7 @@ int main(int argc, char** argv) {
         // Byte 3 is the first row byte too: its low bit asks for the palette.
         for (int i = 0; i < 24; ++i) b.push_back(uint8_t(i * 37 + 11));
         b[3] = uint8_t((b[3] & ~1u) | palette);
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) return 1;
-        const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-        if (std::fclose(f) != 0 || !ok) return 1;
+        if (!fuzzseeds::WriteSeed(argv[1], n++, b)) return 1;
       }
     }
   }

@@ -1,11 +1,11 @@
 // Seeds for the event reader: events as the senders write them (no direct
 // object; two items; an empty item), the long list, and messages that are
 // not events (a short signature, bytes where items belong).
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz/platform/ipc/event_message.h"
+#include "fuzz/seed_writer.h"
 
 namespace {
 
@@ -41,12 +41,7 @@ int main(int argc, char** argv) {
       eventfuzz::Encode("uuba(uy)", Event(true, {}, 1)),
   };
   int n = 0;
-  for (const auto& seed : seeds) {
-    const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 1;
-    const bool ok = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
-    if (std::fclose(f) != 0 || !ok) return 1;
-  }
+  for (const auto& seed : seeds)
+    if (!fuzzseeds::WriteSeed(argv[1], n++, seed)) return 1;
   return 0;
 }

@@ -1,7 +1,9 @@
 // Seeds for the header reader: answers' header blocks as servers send them,
 // with one, repeated, listed, hostile and interim lengths.
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -18,13 +20,7 @@ int main(int argc, char** argv) {
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
   };
   int n = 0;
-  for (const char* answer : answers) {
-    const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 1;
-    const std::string text = answer;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok) return 1;
-  }
+  for (const std::string text : answers)
+    if (!fuzzseeds::WriteSeed(argv[1], n++, std::vector<uint8_t>(text.begin(), text.end()))) return 1;
   return 0;
 }

@@ -2,9 +2,10 @@
 // subtypes, sizes that fall on and between the cell and strip sizes,
 // entering and leaving, and progress steps across the whole range, in the
 // target's layout (type, subtype, width, height, flags, progress bytes).
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -17,11 +18,7 @@ int main(int argc, char** argv) {
       const uint8_t flags = uint8_t(k * 3 + type);
       std::vector<uint8_t> b = {type, subtypes[k], uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), flags};
       for (uint8_t p : {0, 42, 85, 128, 170, 212, 255}) b.push_back(p);
-      const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-      FILE* f = std::fopen(path.c_str(), "wb");
-      if (f == nullptr) return 1;
-      const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-      if (std::fclose(f) != 0 || !ok) return 1;
+      if (!fuzzseeds::WriteSeed(argv[1], n++, b)) return 1;
     }
   }
   return 0;

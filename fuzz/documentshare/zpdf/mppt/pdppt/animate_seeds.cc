@@ -4,7 +4,7 @@
 // given as the argument.
 #include "documentshare/zpdf/mppt/pdanimate.h"
 #include "fuzz/documentshare/zpdf/mppt/pdppt/animate_fuzz_input.h"
-#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     in.pageWidth = 9600;
     in.pageHeight = 7200;
     in.seed = static_cast<uint32_t>(i);
-    ok = pdpptseeds::WriteSeed(argv[1], n++, animatefuzz::Encode(in)) && ok;
+    ok = fuzzseeds::WriteSeed(argv[1], n++, animatefuzz::Encode(in)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // with lines, curves and closed figures, under solid, hatch and gradient
 // fills, arrowheads and described and preset shadows.
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_freeform_fuzz_input.h"
-#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       in.marks = s.marks;
       in.points = s.points;
       const std::vector<uint8_t> bytes = gpfreeformfuzz::Encode(in);
-      if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
+      if (!fuzzseeds::WriteSeed(argv[1], n++, bytes)) return 1;
     }
   return 0;
 }

@@ -1,7 +1,7 @@
 // Seeds for the path walker fuzz target: a closed triangle, an open
 // polyline, curves, an ellipse and arcs of both directions.
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_path_fuzz_input.h"
-#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
+#include "fuzz/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     in.points = s.points;
     in.types = s.types;
     const std::vector<uint8_t> bytes = gppathfuzz::Encode(in);
-    if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
+    if (!fuzzseeds::WriteSeed(argv[1], n++, bytes)) return 1;
   }
   return 0;
 }

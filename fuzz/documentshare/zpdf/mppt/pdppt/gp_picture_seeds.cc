@@ -1,7 +1,7 @@
 // Seeds for the picture fill fuzz target: small pictures made by our own
 // PNG, JPEG and GIF writers under stretch, tile, crops and adjustments.
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_picture_fuzz_input.h"
-#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
+#include "fuzz/seed_writer.h"
 #include "platform/gfx/image.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
       in.dataKind = kinds[i];
       in.image = encoded[i];
       const std::vector<uint8_t> bytes = gppicturefuzz::Encode(in);
-      if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
+      if (!fuzzseeds::WriteSeed(argv[1], n++, bytes)) return 1;
     }
   return 0;
 }

@@ -2,7 +2,7 @@
 // give, the random code itself and an unlisted one, on a few page sizes;
 // written into the folder given as the argument.
 #include "documentshare/zpdf/mppt/pdtransit.h"
-#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
+#include "fuzz/seed_writer.h"
 #include "fuzz/documentshare/zpdf/mppt/pdppt/transit_fuzz_input.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     in.width = sizes[i % 4][0];
     in.height = sizes[i % 4][1];
     in.seed = static_cast<uint32_t>(i);
-    ok = pdpptseeds::WriteSeed(argv[1], n++, transitfuzz::Encode(in)) && ok;
+    ok = fuzzseeds::WriteSeed(argv[1], n++, transitfuzz::Encode(in)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// Writes one seed file, "seed<n>" in the corpus folder; false on failure.
+// What the seed tools share: one seed file, "seed<n>" in the corpus folder;
+// false on failure.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pdpptseeds {
+namespace fuzzseeds {
 
 inline bool WriteSeed(const char* folder, int n, const std::vector<uint8_t>& bytes) {
   const std::string path = std::string(folder) + "/seed" + std::to_string(n);
@@ -16,4 +17,4 @@ inline bool WriteSeed(const char* folder, int n, const std::vector<uint8_t>& byt
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace pdpptseeds
+}  // namespace fuzzseeds
