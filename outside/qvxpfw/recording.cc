@@ -491,6 +491,9 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
           return cut_short(where, record_at);
         }
         const bool is_cut = fault.empty();
+        // A header that reads but whose length runs past the end: that
+        // length is the suspect, not the one before it.
+        if (head && is_cut) last = Last{record_at, index, cur->records.size()};
         const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
         const Lost l = lose(is_cut, is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")",
                             record_at, channels_left);
