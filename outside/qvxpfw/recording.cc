@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 
@@ -203,7 +204,7 @@ class TailSearch {
       if (!Spend() || b_.size() - at < kRecordFixed) return false;
       const uint32_t time = ReadU32(b_, at), sub = ReadU32(b_, at + 4), kind = ReadU32(b_, at + 8);
       const uint32_t len = ReadU32(b_, at + 12);
-      if (time == Recording::kNoTime || !RecordHeaderFault(sub, kind).empty()) return false;
+      if (time == Recording::kNoTime || !Recording::IsRecordKind(kind) || !Recording::IsSubCode(sub)) return false;
       if (len > b_.size() - at - kRecordFixed) return false;
       at += kRecordFixed + len;
     }
@@ -292,6 +293,11 @@ void DropRecordsPastTheEnd(std::vector<RecordedChannel>& chs) {
 }
 
 }  // namespace
+
+bool Recording::IsSubCode(uint32_t sub) {
+  return sub == 0 || sub == QVX_PFW_SUBCODE_RENDER_OFF || sub == QVX_PFW_SUBCODE_LAST_OF_DELIVERY ||
+         sub == QVX_PFW_SUBCODE_RENDER_ON || sub == QVX_PFW_SUBCODE_END_OF_DATA;
+}
 
 bool Recording::Sniff(std::span<const uint8_t> bytes) {
   return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;

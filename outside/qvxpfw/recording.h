@@ -52,10 +52,9 @@ class Recording {
 
   // The record kinds and sub codes a record header may carry: any other
   // means the header was read off its place (or damaged).
-  static constexpr bool IsRecordKind(uint32_t kind) { return kind >= 1001 && kind <= 1010; }
-  static constexpr bool IsSubCode(uint32_t sub) {
-    return sub == 0 || sub == 2001 || sub == 2002 || sub == 2003 || sub == 2006;
-  }
+  static constexpr uint32_t kFirstRecordKind = 1001, kLastRecordKind = 1010;
+  static bool IsRecordKind(uint32_t kind) { return kind >= kFirstRecordKind && kind <= kLastRecordKind; }
+  static bool IsSubCode(uint32_t sub);
 
   // True when the bytes start like a recording of any version.
   static bool Sniff(std::span<const uint8_t> bytes);
