@@ -217,6 +217,14 @@ class TailSearch {
   int64_t budget_ = int64_t{1} << 26;
 };
 
+// Appends the data files from at to the end, which TailSearch found whole.
+void ReadFilesFrom(std::span<const uint8_t> b, size_t at, std::vector<DataFile>& files) {
+  for (size_t p = at; p != b.size(); p += kFileFixed + ReadU32(b, p + 4)) {
+    const auto data = b.subspan(p + kFileFixed, ReadU32(b, p + 4));
+    files.push_back(DataFile{ReadU32(b, p), std::vector<uint8_t>(data.begin(), data.end())});
+  }
+}
+
 // The data file table did not read to the end: file_at holds where each
 // file's header was read, the last where reading stopped (a header that
 // runs past the end, an id given twice, or stray bytes after the last
@@ -241,10 +249,7 @@ bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, st
       notes.push_back("data file " + id + " at byte " + std::to_string(file_at[s]) +
                       " dropped: its length does not meet the next data file, found again at byte " + std::to_string(q));
       files.resize(std::min(files.size(), s));
-      for (size_t p = q; p != b.size(); p += kFileFixed + ReadU32(b, p + 4)) {
-        const auto data = b.subspan(p + kFileFixed, ReadU32(b, p + 4));
-        files.push_back(DataFile{ReadU32(b, p), std::vector<uint8_t>(data.begin(), data.end())});
-      }
+      ReadFilesFrom(b, q, files);
       return true;
     }
   }
@@ -522,6 +527,29 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   }
   std::set<uint32_t> file_ids;
   std::vector<size_t> file_at;
+  // Where the table does not read from its first header on, the last
+  // record's length is the first suspect: when the whole table reads from
+  // a later byte, that channel's records from it on are dropped as for a
+  // header that cannot be one. Otherwise a data file is.
+  const auto files_again = [&] {
+    if (file_count > 0 && file_at.size() == 1 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
+      static const std::set<uint32_t> kNone;
+      TailSearch search(bytes);
+      for (size_t q = last.at + kRecordFixed; q + kFileFixed * file_count <= bytes.size(); ++q) {
+        if (!search.FilesToEnd(q, file_count, kNone)) continue;
+        RecordedChannel& ch = r.channels_[last.channel];
+        ch.records.resize(last.record);
+        AddDamage(ch, "records from byte " + std::to_string(last.at) + " on dropped: the data file table" +
+                          Where(file_at[0]) + " does not read (found again at byte " + std::to_string(q) + "); " +
+                          std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
+                          " records kept");
+        r.files_.clear();
+        ReadFilesFrom(bytes, q, r.files_);
+        return true;
+      }
+    }
+    return FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count);
+  };
   for (uint32_t i = 0; i < file_count; ++i) {
     DataFile f;
     uint32_t len = 0;
@@ -529,19 +557,19 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     const size_t at = c.pos();
     file_at.push_back(at);
     if (!c.U32(f.id) || !c.U32(len)) {
-      if (!taking || !FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count)) return cut_short("data file " + std::to_string(i), at);
+      if (!taking || !files_again()) return cut_short("data file " + std::to_string(i), at);
       return finish(r);
     }
     if (!file_ids.insert(f.id).second) {
       if (!taking) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
-      if (!FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count)) {
+      if (!files_again()) {
         r.notes_.push_back("the data files from byte " + std::to_string(at) + " on are lost: data file id " +
                            std::to_string(f.id) + " appears twice");
       }
       return finish(r);
     }
     if (!c.Bytes(len, data)) {
-      if (taking && FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count)) return finish(r);
+      if (taking && files_again()) return finish(r);
       // What is there is kept: the records that need the rest find it missing.
       const size_t there = c.left();
       c.Bytes(there, data);
@@ -558,7 +586,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     const std::string stray = std::to_string(c.left()) + " stray bytes after the last data file";
     if (!taking) return Fail(error, stray);
     file_at.push_back(c.pos());
-    if (!FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count)) r.notes_.push_back(stray + " ignored");
+    if (!files_again()) r.notes_.push_back(stray + " ignored");
   }
   return finish(r);
 }

@@ -376,6 +376,7 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
     const char* damage5;   // in channel 5's damage ("": none)
     const char* note;      // in the recording's notes ("": none)
     std::vector<uint32_t> files;
+    const char* damage6 = "";  // in channel 6's damage
   } cases[] = {
       {"whole", kTwoChannels, "pqrs|tuvw|xyz!|", "AB|CD|", "", "", {7, 11}},
       {"2 bytes cut out of record 1", CutOut(kTwoChannels, 64, 2), "pqrs|", "AB|CD|",
@@ -397,6 +398,11 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
        }(),
        "pqrs|tuvw|", nullptr, "records from byte 68 on dropped: the header of channel 1 at byte 88 cannot be one",
        "1 channel between byte 68 and byte 135 lost", {7, 11}},
+      // The last record's length runs into the data file table.
+      {"1 byte cut out of channel 6's last record", CutOut(kTwoChannels, 133, 1), "pqrs|tuvw|xyz!|", "AB|", "", "",
+       {7, 11},
+       "records from byte 117 on dropped: the data file table at byte 135 does not read (found again at byte 134); 1 "
+       "of its 2 records kept"},
       {"2 bytes cut out of data file 7", CutOut(kTwoChannels, 144, 2), "pqrs|tuvw|xyz!|", "AB|CD|", "",
        "data file 7 at byte 135 dropped", {11}},
       {"data file 7 grown by 3", Put32(kTwoChannels, 139, 8), "pqrs|tuvw|xyz!|", "AB|CD|", "",
@@ -421,7 +427,7 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
       ASSERT_EQ(r.channels().size(), 2u) << c.what;
       EXPECT_EQ(r.channels()[1].id, 6u);
       EXPECT_EQ(RecordText(r.channels()[1]), c.channel6) << c.what;
-      EXPECT_EQ(r.channels()[1].damage, "") << c.what;
+      EXPECT_EQ(r.channels()[1].damage, c.damage6) << c.what;
     }
     std::string notes;
     for (const std::string& n : r.notes()) notes += n + "\n";
