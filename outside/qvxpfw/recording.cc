@@ -527,16 +527,25 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   }
   std::set<uint32_t> file_ids;
   std::vector<size_t> file_at;
-  // Where the table does not read from its first header on, the last
-  // record's length is the first suspect: when the whole table reads from
-  // a later byte, that channel's records from it on are dropped as for a
-  // header that cannot be one. Otherwise a data file is.
+  // Where the table does not read to the end, the last record's length is
+  // the first suspect (a table read off its place can seem to read for a
+  // file or two): when the whole table reads from a later byte, that
+  // channel's records from it on are dropped as for a header that cannot
+  // be one. Otherwise a data file is the suspect.
   const auto files_again = [&] {
-    if (file_count > 0 && file_at.size() == 1 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
+    if (file_count > 0 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
       static const std::set<uint32_t> kNone;
       TailSearch search(bytes);
+      // A table found again that meets a header the reading passed says
+      // the record's length was right: the damage lies in the table.
+      const auto meets_read = [&](size_t q) {
+        for (size_t p = q; p != bytes.size(); p += kFileFixed + ReadU32(bytes, p + 4)) {
+          if (std::find(file_at.begin(), file_at.end(), p) != file_at.end()) return true;
+        }
+        return false;
+      };
       for (size_t q = last.at + kRecordFixed; q + kFileFixed * file_count <= bytes.size(); ++q) {
-        if (!search.FilesToEnd(q, file_count, kNone)) continue;
+        if (!search.FilesToEnd(q, file_count, kNone) || meets_read(q)) continue;
         RecordedChannel& ch = r.channels_[last.channel];
         ch.records.resize(last.record);
         AddDamage(ch, "records from byte " + std::to_string(last.at) + " on dropped: the data file table" +
