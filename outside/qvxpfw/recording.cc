@@ -217,6 +217,10 @@ class TailSearch {
   int64_t budget_ = int64_t{1} << 26;
 };
 
+// How far from where a damaged length led the data file table is looked
+// for again.
+constexpr size_t kResyncWindow = 4096;
+
 // Appends the data files from at to the end, which TailSearch found whole.
 void ReadFilesFrom(std::span<const uint8_t> b, size_t at, std::vector<DataFile>& files) {
   for (size_t p = at; p != b.size(); p += kFileFixed + ReadU32(b, p + 4)) {
@@ -242,8 +246,16 @@ bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, st
     const auto after = static_cast<uint32_t>(file_count - s - 1);
     std::set<uint32_t> kept;
     for (size_t i = 0; i < s && i < files.size(); ++i) kept.insert(files[i].id);
-    // Past the suspect's header: only its length may lie.
-    for (size_t q = file_at[s] + kFileFixed; q + kFileFixed * after <= b.size(); ++q) {
+    // Past the suspect's header (only its length may lie), and where the
+    // reading went on after it, give or take a few damaged bytes: payload
+    // that reads as a header and a length (a string's count and bytes)
+    // ending at a real header is common further off.
+    size_t from = file_at[s] + kFileFixed, to = b.size();
+    if (s + 1 < file_at.size()) {
+      from = std::max(from, file_at[s + 1] - std::min(file_at[s + 1], kResyncWindow));
+      to = std::min(to, file_at[s + 1] + kResyncWindow);
+    }
+    for (size_t q = from; q <= to && q + kFileFixed * after <= b.size(); ++q) {
       if (!search.FilesToEnd(q, after, kept)) continue;
       const std::string id = b.size() - file_at[s] >= 4 ? std::to_string(ReadU32(b, file_at[s])) : "?";
       notes.push_back("data file " + id + " at byte " + std::to_string(file_at[s]) +
@@ -544,7 +556,8 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         }
         return false;
       };
-      for (size_t q = last.at + kRecordFixed; q + kFileFixed * file_count <= bytes.size(); ++q) {
+      const size_t from = std::max(last.at + kRecordFixed, file_at[0] - std::min(file_at[0], kResyncWindow));
+      for (size_t q = from; q <= file_at[0] + kResyncWindow && q + kFileFixed * file_count <= bytes.size(); ++q) {
         if (!search.FilesToEnd(q, file_count, kNone) || meets_read(q)) continue;
         RecordedChannel& ch = r.channels_[last.channel];
         ch.records.resize(last.record);
