@@ -261,6 +261,10 @@ void Framework::OpenDocument(std::string path) {
     std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", path.c_str(), cut.c_str());
   }
 
+  for (const std::string& note : recording.notes()) {
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), note.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), note.c_str());
+  }
   for (const RecordedChannel& ch : recording.channels()) {
     if (ch.damage.empty()) continue;
     TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());

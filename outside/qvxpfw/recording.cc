@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 
@@ -52,7 +53,8 @@ void DropRecordsOutOfOrder(RecordedChannel& ch) {
     if (first == SIZE_MAX) first = i;
     ++dropped;
   }
-  ch.damage = std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
+  if (!ch.damage.empty()) ch.damage += "; ";
+  ch.damage += std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
               " out of time order dropped (the first: record " + std::to_string(first) + " at " +
               std::to_string(recs[first].time) + " ms)";
   recs = std::move(kept);
@@ -69,6 +71,7 @@ class Cursor {
   explicit Cursor(std::span<const uint8_t> b) : b_(b) {}
   size_t left() const { return b_.size() - pos_; }
   size_t pos() const { return pos_; }
+  void Seek(size_t pos) { pos_ = std::min(pos, b_.size()); }
   bool U16(uint16_t& v) {
     if (left() < 2) return false;
     v = static_cast<uint16_t>(b_[pos_] | b_[pos_ + 1] << 8);
@@ -105,10 +108,213 @@ void PutBytes(std::vector<uint8_t>& o, std::span<const uint8_t> b) {
   o.insert(o.end(), b.begin(), b.end());
 }
 
-// Appends bytes read from fd until out holds total bytes or the file ends.
-std::string At(const Cursor& c) { return " at byte " + std::to_string(c.pos()); }
+std::string Where(size_t at) { return " at byte " + std::to_string(at); }
+std::string At(const Cursor& c) { return Where(c.pos()); }
+
+// A record header no writer makes: its kind or sub code is none a record
+// carries ("" when both are).
+std::string RecordHeaderFault(uint32_t sub_code, uint32_t kind) {
+  if (!Recording::IsRecordKind(kind)) return "kind " + std::to_string(kind) + " is none of 1001-1010";
+  if (!Recording::IsSubCode(sub_code)) return "sub code " + std::to_string(sub_code) + " is none a record carries";
+  return "";
+}
+
+void AddDamage(RecordedChannel& ch, const std::string& what) {
+  if (!ch.damage.empty()) ch.damage += "; ";
+  ch.damage += what;
+}
+
+uint32_t ReadU32(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// Looks for where the layout reads again after a damaged stretch, without
+// keeping anything: from a position, some channels and then the data file
+// table running exactly to the end of the file. A stretch of payload that
+// reads that way by chance has to hold a record header with a known kind
+// and sub code and lengths that meet the end to the byte, so a false find
+// is rare. The work is bounded: a file built to make every byte look like
+// a start gives up, and what follows counts as lost.
+class TailSearch {
+ public:
+  explicit TailSearch(std::span<const uint8_t> b) : b_(b) {}
+
+  // Whether `files` data files, none empty, run from at exactly to the end,
+  // none with an id of used nor one id twice.
+  bool FilesToEnd(size_t at, uint32_t files, const std::set<uint32_t>& used) {
+    size_t p = at;
+    for (uint32_t i = 0; i < files; ++i) {
+      if (!Spend() || b_.size() - p < kFileFixed) return false;
+      const uint32_t len = ReadU32(b_, p + 4);
+      // An empty file is no evidence: any four zero bytes read as its length.
+      if (len == 0 || len > b_.size() - p - kFileFixed) return false;
+      p += kFileFixed + len;
+    }
+    if (p != b_.size()) return false;
+    std::set<uint32_t> ids;
+    for (p = at; p != b_.size(); p += kFileFixed + ReadU32(b_, p + 4)) {
+      const uint32_t id = ReadU32(b_, p);
+      if (used.count(id) != 0 || !ids.insert(id).second) return false;
+    }
+    return true;
+  }
+
+  // From start on, the first position from which at most `channels`
+  // channels (ids not in used, nor twice) and then `files` data files read
+  // to the end. A find of nothing at all (no channel, no data file) only
+  // counts when the layout expects nothing more and the damage was a bad
+  // header, not a cut.
+  bool Find(size_t start, uint32_t channels, uint32_t files, const std::set<uint32_t>& used, bool is_cut,
+            size_t& at, uint32_t& found) {
+    static const std::set<uint32_t> kNone;
+    for (size_t q = start; q <= b_.size() && budget_ > 0; ++q) {
+      std::vector<uint32_t> ids;
+      size_t p = q;
+      for (;;) {
+        const auto n = static_cast<uint32_t>(ids.size());
+        if (FilesToEnd(p, files, kNone) && (n + files > 0 || (!is_cut && channels == 0))) {
+          at = q;
+          found = n;
+          return true;
+        }
+        if (n == channels || !Channel(p, used, ids)) break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool Spend() { return budget_ > 0 && --budget_ >= 0; }
+
+  // Whether a channel reads whole at p; p moves past it, its id into ids.
+  bool Channel(size_t& p, const std::set<uint32_t>& used, std::vector<uint32_t>& ids) {
+    if (!Spend() || b_.size() - p < kChannelFixed) return false;
+    const uint32_t id = ReadU32(b_, p);
+    const size_t name_len = static_cast<size_t>(b_[p + 4] | b_[p + 5] << 8);
+    if (name_len == 0 || name_len > Recording::kMaxBundleName || b_.size() - p - kChannelFixed < name_len) return false;
+    if (used.count(id) != 0 || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+    const std::string name(reinterpret_cast<const char*>(b_.data() + p + 6), name_len);
+    if (!Recording::IsPlainBundleName(name)) return false;
+    size_t at = p + 6 + name_len;
+    const uint32_t count = ReadU32(b_, at);
+    at += 4;
+    if (count > (b_.size() - at) / kRecordFixed) return false;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (!Spend() || b_.size() - at < kRecordFixed) return false;
+      const uint32_t time = ReadU32(b_, at), sub = ReadU32(b_, at + 4), kind = ReadU32(b_, at + 8);
+      const uint32_t len = ReadU32(b_, at + 12);
+      if (time == Recording::kNoTime || !Recording::IsRecordKind(kind) || !Recording::IsSubCode(sub)) return false;
+      if (len > b_.size() - at - kRecordFixed) return false;
+      at += kRecordFixed + len;
+    }
+    ids.push_back(id);
+    p = at;
+    return true;
+  }
+
+  std::span<const uint8_t> b_;
+  int64_t budget_ = int64_t{1} << 26;
+};
+
+// How far from where a damaged length led the data file table is looked
+// for again.
+constexpr size_t kResyncWindow = 4096;
+
+// Appends the data files from at to the end, which TailSearch found whole.
+void ReadFilesFrom(std::span<const uint8_t> b, size_t at, std::vector<DataFile>& files) {
+  for (size_t p = at; p != b.size(); p += kFileFixed + ReadU32(b, p + 4)) {
+    const auto data = b.subspan(p + kFileFixed, ReadU32(b, p + 4));
+    files.push_back(DataFile{ReadU32(b, p), std::vector<uint8_t>(data.begin(), data.end())});
+  }
+}
+
+// The data file table did not read to the end: file_at holds where each
+// file's header was read, the last where reading stopped (a header that
+// runs past the end, an id given twice, or stray bytes after the last
+// file). The file whose length led there is the first suspect, then the
+// one being read, then two before them. Where the files after a suspect
+// read exactly to the end from some later byte, the suspect is dropped and
+// named, and those files are read from there; otherwise false, files left
+// as they are.
+bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, std::vector<std::string>& notes,
+                    const std::vector<size_t>& file_at, uint32_t file_count) {
+  const size_t stop = file_at.size() - 1;
+  TailSearch search(b);
+  for (const size_t s : {stop - 1, stop, stop - 2, stop - 3}) {
+    if (s >= file_count || s >= file_at.size() || s + 1 >= file_count) continue;
+    const auto after = static_cast<uint32_t>(file_count - s - 1);
+    std::set<uint32_t> kept;
+    for (size_t i = 0; i < s && i < files.size(); ++i) kept.insert(files[i].id);
+    // Past the suspect's header (only its length may lie), and where the
+    // reading went on after it, give or take a few damaged bytes: payload
+    // that reads as a header and a length (a string's count and bytes)
+    // ending at a real header is common further off.
+    size_t from = file_at[s] + kFileFixed, to = b.size();
+    if (s + 1 < file_at.size()) {
+      from = std::max(from, file_at[s + 1] - std::min(file_at[s + 1], kResyncWindow));
+      to = std::min(to, file_at[s + 1] + kResyncWindow);
+    }
+    for (size_t q = from; q <= to && q + kFileFixed * after <= b.size(); ++q) {
+      if (!search.FilesToEnd(q, after, kept)) continue;
+      const std::string id = b.size() - file_at[s] >= 4 ? std::to_string(ReadU32(b, file_at[s])) : "?";
+      notes.push_back("data file " + id + " at byte " + std::to_string(file_at[s]) +
+                      " dropped: its length does not meet the next data file, found again at byte " + std::to_string(q));
+      files.resize(std::min(files.size(), s));
+      ReadFilesFrom(b, q, files);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A record far past every other channel's last one is a damaged time (a
+// header read off its place, a time field overwritten): a play would run
+// to it for hours. Such records at the end of the channel that reaches
+// furthest are dropped and named, until none is left.
+constexpr uint32_t kPastTheEndSlackMs = 3600 * 1000;
+uint64_t PastTheEndBound(uint32_t others_last) { return uint64_t{others_last} * 2 + kPastTheEndSlackMs; }
+
+// The channel reaching furthest and the furthest any other reaches; false
+// with fewer than two channels holding records.
+bool Furthest(const std::vector<RecordedChannel>& chs, size_t& furthest, uint32_t& others_last) {
+  size_t with_records = 0;
+  furthest = SIZE_MAX;
+  for (size_t i = 0; i < chs.size(); ++i) {
+    if (chs[i].records.empty()) continue;
+    ++with_records;
+    if (furthest == SIZE_MAX || chs[i].records.back().time > chs[furthest].records.back().time) furthest = i;
+  }
+  if (with_records < 2) return false;
+  others_last = 0;
+  for (size_t i = 0; i < chs.size(); ++i) {
+    if (i != furthest && !chs[i].records.empty()) others_last = std::max(others_last, chs[i].records.back().time);
+  }
+  return true;
+}
+
+void DropRecordsPastTheEnd(std::vector<RecordedChannel>& chs) {
+  size_t i = 0;
+  uint32_t others_last = 0;
+  while (Furthest(chs, i, others_last) && chs[i].records.back().time > PastTheEndBound(others_last)) {
+    std::vector<RecordedRecord>& recs = chs[i].records;
+    size_t keep = recs.size();
+    while (keep > 0 && recs[keep - 1].time > PastTheEndBound(others_last)) --keep;
+    const size_t dropped = recs.size() - keep;
+    AddDamage(chs[i], std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
+                          " past the recording's end dropped (the first: record " + std::to_string(keep) + " at " +
+                          std::to_string(recs[keep].time) + " ms; the other channels end by " +
+                          std::to_string(others_last) + " ms)");
+    recs.resize(keep);
+  }
+}
 
 }  // namespace
+
+bool Recording::IsSubCode(uint32_t sub) {
+  return sub == 0 || sub == QVX_PFW_SUBCODE_RENDER_OFF || sub == QVX_PFW_SUBCODE_LAST_OF_DELIVERY ||
+         sub == QVX_PFW_SUBCODE_RENDER_ON || sub == QVX_PFW_SUBCODE_END_OF_DATA;
+}
 
 bool Recording::Sniff(std::span<const uint8_t> bytes) {
   return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
@@ -155,85 +361,237 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   uint32_t channel_count = 0, file_count = 0;
   c.U32(channel_count);
   c.U32(file_count);
+  const bool taking = cut != nullptr;
   // Where the bytes end early: refused, or (when the caller takes a file
   // cut short) what is complete is kept and the cut described.
   size_t records_read = 0;
+  const auto finish = [&](Recording& done) {
+    for (RecordedChannel& ch : done.channels_) DropRecordsOutOfOrder(ch);
+    DropRecordsPastTheEnd(done.channels_);
+    *this = std::move(done);
+    return true;
+  };
   const auto cut_short = [&](std::string what, size_t from) {
     what = "truncated recording: " + what + " at byte " + std::to_string(from) + " is cut short";
     if (cut == nullptr || (records_read == 0 && r.files_.empty())) return Fail(error, std::move(what));
     *cut = std::move(what);
-    *this = std::move(r);
-    return true;
+    return finish(r);
   };
-  if (cut == nullptr && channel_count > c.left() / kChannelFixed) {
+  if (!taking && channel_count > c.left() / kChannelFixed) {
     return Fail(error, "truncated recording: " + std::to_string(channel_count) +
                            " channels cannot fit in the file");
   }
   std::set<uint32_t> ids;
-  for (uint32_t i = 0; i < channel_count; ++i) {
+  // Of each channel kept: its record count and how many channel headers
+  // were still to come after its own.
+  std::vector<uint32_t> counts, headers_after;
+  // The last record read whole (its channel's index in r.channels_, its
+  // index there and where it starts): its length is the first suspect when
+  // the header after it cannot be one.
+  struct Last {
+    size_t at = SIZE_MAX;
+    size_t channel = 0, record = 0;
+  } last;
+  uint32_t channels_left = channel_count;
+  bool files_lost = false;
+  // A header that cannot be one, or a length that runs past the end, at
+  // byte at. Without taking, the file is refused. Taking it, the records
+  // from the last whole one on are dropped and the rest of the layout is
+  // found again after it: the cursor goes there (true). Where it is not
+  // found, a cut keeps what came before it (as any cut) and a bad header
+  // drops everything after the last whole record.
+  enum class Lost { kResumed, kCut, kEnded };
+  const auto lose = [&](bool is_cut, const std::string& why, size_t at, uint32_t remaining) -> Lost {
+    const size_t from = last.at != SIZE_MAX ? last.at : at;
+    const size_t kept_channels = last.at != SIZE_MAX ? last.channel + 1 : r.channels_.size();
+    if (last.at != SIZE_MAX) remaining = headers_after[last.channel];
+    std::set<uint32_t> kept_ids;
+    for (size_t i = 0; i < kept_channels; ++i) kept_ids.insert(r.channels_[i].id);
+    TailSearch search(bytes);
+    size_t q = 0;
+    uint32_t found = 0;
+    // The suspect's header is taken as it reads (only its length may lie):
+    // what comes after it starts past it.
+    const size_t look_from = last.at != SIZE_MAX ? last.at + kRecordFixed : at + 1;
+    const bool again = search.Find(look_from, remaining, file_count, kept_ids, is_cut, q, found);
+    if (!again && is_cut) return Lost::kCut;
+    r.channels_.resize(kept_channels);
+    counts.resize(kept_channels);
+    headers_after.resize(kept_channels);
+    ids = std::move(kept_ids);
+    if (last.at != SIZE_MAX) {
+      RecordedChannel& ch = r.channels_[last.channel];
+      ch.records.resize(last.record);
+      AddDamage(ch, "records from byte " + std::to_string(from) + " on dropped: " + why + "; " +
+                        std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
+                        " records kept");
+    } else {
+      r.notes_.push_back(why);
+    }
+    records_read = 0;
+    for (const RecordedChannel& ch : r.channels_) records_read += ch.records.size();
+    last = Last{};
+    if (!again) {
+      r.notes_.push_back("the channels and data files after byte " + std::to_string(from) +
+                         " are lost: their layout is not found again");
+      files_lost = true;
+      channels_left = 0;
+      return Lost::kEnded;
+    }
+    if (found < remaining) {
+      r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
+                         " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
+    }
+    c.Seek(q);
+    channels_left = found;
+    return Lost::kResumed;
+  };
+  while (channels_left > 0) {
+    --channels_left;
+    const uint32_t i = channel_count - channels_left - 1;
     RecordedChannel ch;
     uint16_t name_len = 0;
     std::span<const uint8_t> name;
     const size_t channel_at = c.pos();
     if (!c.U32(ch.id) || !c.U16(name_len) || !c.Bytes(name_len, name)) {
-      return cut_short("channel " + std::to_string(i), channel_at);
+      if (!taking) return cut_short("channel " + std::to_string(i), channel_at);
+      const Lost l = lose(true, "the header of channel " + std::to_string(i) + Where(channel_at) + " runs past the end",
+                          channel_at, channels_left + 1);
+      if (l == Lost::kCut) return cut_short("channel " + std::to_string(i), channel_at);
+      continue;
     }
     ch.bundle.assign(name.begin(), name.end());
+    std::string bad;
     if (!IsPlainBundleName(ch.bundle)) {
-      return Fail(error, "channel " + std::to_string(ch.id) +
-                             " names a bundle that is not a plain name" + At(c));
-    }
-    if (!ids.insert(ch.id).second) {
-      return Fail(error, "channel id " + std::to_string(ch.id) + " appears twice");
+      bad = "channel " + std::to_string(ch.id) + " names a bundle that is not a plain name";
+    } else if (ids.count(ch.id) != 0) {
+      bad = "channel id " + std::to_string(ch.id) + " appears twice";
     }
     uint32_t record_count = 0;
     const size_t count_at = c.pos();
-    if (!c.U32(record_count)) {
-      return cut_short("the record count of channel " + std::to_string(ch.id), count_at);
-    }
-    if (cut == nullptr && record_count > c.left() / kRecordFixed) {
+    const bool count_read = bad.empty() && c.U32(record_count);
+    if (!taking && bad.empty() && count_read && record_count > c.left() / kRecordFixed) {
       return Fail(error, "truncated recording: the records of channel " + std::to_string(ch.id) +
                              " cannot fit in the file" + At(c));
     }
+    if (!bad.empty()) {
+      if (!taking) return Fail(error, bad + (bad.find("twice") == std::string::npos ? At(c) : ""));
+      lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",
+           channel_at, channels_left + 1);
+      continue;
+    }
+    if (!count_read) {
+      const std::string what = "the record count of channel " + std::to_string(ch.id);
+      if (!taking) return cut_short(what, count_at);
+      if (lose(true, what + Where(count_at) + " runs past the end", channel_at, channels_left + 1) == Lost::kCut) {
+        return cut_short(what, count_at);
+      }
+      continue;
+    }
+    ids.insert(ch.id);
     ch.records.reserve(std::min<size_t>(record_count, c.left() / kRecordFixed));
+    const size_t index = r.channels_.size();
+    r.channels_.push_back(std::move(ch));
+    counts.push_back(record_count);
+    headers_after.push_back(channels_left);
+    RecordedChannel* cur = &r.channels_.back();
     for (uint32_t k = 0; k < record_count; ++k) {
       RecordedRecord rec;
       uint32_t len = 0;
       std::span<const uint8_t> data;
       const size_t record_at = c.pos();
-      if (!c.U32(rec.time) || !c.U32(rec.sub_code) || !c.U32(rec.kind) || !c.U32(len) ||
-          !c.Bytes(len, data)) {
-        DropRecordsOutOfOrder(ch);
-        r.channels_.push_back(std::move(ch));
-        return cut_short("record " + std::to_string(k) + " of channel " + std::to_string(r.channels_.back().id),
-                         record_at);
-      }
-      if (rec.time == kNoTime) {
-        return Fail(error, "record " + std::to_string(k) + " of channel " + std::to_string(ch.id) + ": time " +
+      const bool head = c.U32(rec.time) && c.U32(rec.sub_code) && c.U32(rec.kind) && c.U32(len);
+      const std::string fault = head ? RecordHeaderFault(rec.sub_code, rec.kind) : "";
+      if (head && fault.empty() && rec.time == kNoTime) {
+        return Fail(error, "record " + std::to_string(k) + " of channel " + std::to_string(cur->id) + ": time " +
                                std::to_string(rec.time) + " is not a play time in ms");
       }
+      if (!head || !fault.empty() || !c.Bytes(len, data)) {
+        const std::string where = "record " + std::to_string(k) + " of channel " + std::to_string(cur->id);
+        if (!taking) {
+          if (!fault.empty()) return Fail(error, where + ": " + fault + " (not a record header) at byte " +
+                                                     std::to_string(record_at));
+          return cut_short(where, record_at);
+        }
+        const bool is_cut = fault.empty();
+        // A header that reads but whose length runs past the end: that
+        // length is the suspect, not the one before it.
+        if (head && is_cut) last = Last{record_at, index, cur->records.size()};
+        const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
+        const Lost l = lose(is_cut, is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")",
+                            record_at, channels_left);
+        if (l == Lost::kCut) return cut_short(where, record_at);
+        break;
+      }
       rec.bytes.assign(data.begin(), data.end());
-      ch.records.push_back(std::move(rec));
+      cur->records.push_back(std::move(rec));
+      last = Last{record_at, index, cur->records.size() - 1};
       ++records_read;
     }
-    DropRecordsOutOfOrder(ch);
-    r.channels_.push_back(std::move(ch));
   }
-  if (cut == nullptr && file_count > c.left() / kFileFixed) {
+  if (files_lost) {
+    if (records_read == 0) return Fail(error, "not one record is whole: " + r.notes_.front());
+    return finish(r);
+  }
+  if (!taking && file_count > c.left() / kFileFixed) {
     return Fail(error, "truncated recording: " + std::to_string(file_count) +
                            " data files cannot fit in the file");
   }
   std::set<uint32_t> file_ids;
+  std::vector<size_t> file_at;
+  // Where the table does not read to the end, the last record's length is
+  // the first suspect (a table read off its place can seem to read for a
+  // file or two): when the whole table reads from a later byte, that
+  // channel's records from it on are dropped as for a header that cannot
+  // be one. Otherwise a data file is the suspect.
+  const auto files_again = [&] {
+    if (file_count > 0 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
+      static const std::set<uint32_t> kNone;
+      TailSearch search(bytes);
+      // A table found again that meets a header the reading passed says
+      // the record's length was right: the damage lies in the table.
+      const auto meets_read = [&](size_t q) {
+        for (size_t p = q; p != bytes.size(); p += kFileFixed + ReadU32(bytes, p + 4)) {
+          if (std::find(file_at.begin(), file_at.end(), p) != file_at.end()) return true;
+        }
+        return false;
+      };
+      const size_t from = std::max(last.at + kRecordFixed, file_at[0] - std::min(file_at[0], kResyncWindow));
+      for (size_t q = from; q <= file_at[0] + kResyncWindow && q + kFileFixed * file_count <= bytes.size(); ++q) {
+        if (!search.FilesToEnd(q, file_count, kNone) || meets_read(q)) continue;
+        RecordedChannel& ch = r.channels_[last.channel];
+        ch.records.resize(last.record);
+        AddDamage(ch, "records from byte " + std::to_string(last.at) + " on dropped: the data file table" +
+                          Where(file_at[0]) + " does not read (found again at byte " + std::to_string(q) + "); " +
+                          std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
+                          " records kept");
+        r.files_.clear();
+        ReadFilesFrom(bytes, q, r.files_);
+        return true;
+      }
+    }
+    return FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count);
+  };
   for (uint32_t i = 0; i < file_count; ++i) {
     DataFile f;
     uint32_t len = 0;
     std::span<const uint8_t> data;
-    const size_t file_at = c.pos();
-    if (!c.U32(f.id) || !c.U32(len)) return cut_short("data file " + std::to_string(i), file_at);
+    const size_t at = c.pos();
+    file_at.push_back(at);
+    if (!c.U32(f.id) || !c.U32(len)) {
+      if (!taking || !files_again()) return cut_short("data file " + std::to_string(i), at);
+      return finish(r);
+    }
     if (!file_ids.insert(f.id).second) {
-      return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+      if (!taking) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+      if (!files_again()) {
+        r.notes_.push_back("the data files from byte " + std::to_string(at) + " on are lost: data file id " +
+                           std::to_string(f.id) + " appears twice");
+      }
+      return finish(r);
     }
     if (!c.Bytes(len, data)) {
+      if (taking && files_again()) return finish(r);
       // What is there is kept: the records that need the rest find it missing.
       const size_t there = c.left();
       c.Bytes(there, data);
@@ -241,16 +599,18 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       r.files_.push_back(std::move(f));
       return cut_short("data file " + std::to_string(r.files_.back().id) + " (" + std::to_string(there) + " of its " +
                            std::to_string(len) + " bytes there)",
-                       file_at);
+                       at);
     }
     f.bytes.assign(data.begin(), data.end());
     r.files_.push_back(std::move(f));
   }
   if (c.left() != 0) {
-    return Fail(error, std::to_string(c.left()) + " stray bytes after the last data file");
+    const std::string stray = std::to_string(c.left()) + " stray bytes after the last data file";
+    if (!taking) return Fail(error, stray);
+    file_at.push_back(c.pos());
+    if (!files_again()) r.notes_.push_back(stray + " ignored");
   }
-  *this = std::move(r);
-  return true;
+  return finish(r);
 }
 
 bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes, std::string* cut) {
@@ -295,6 +655,9 @@ bool Recording::Check(std::string* error) const {
     uint32_t last = 0;
     for (const RecordedRecord& rec : ch.records) {
       if (rec.time == kNoTime) return Fail(error, "a record of channel " + std::to_string(ch.id) + " has no play time");
+      if (const std::string fault = RecordHeaderFault(rec.sub_code, rec.kind); !fault.empty()) {
+        return Fail(error, "a record of channel " + std::to_string(ch.id) + ": " + fault);
+      }
       if (rec.time < last) {
         return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
       }
@@ -308,6 +671,13 @@ bool Recording::Check(std::string* error) const {
     if (f.bytes.size() > UINT32_MAX) return Fail(error, "a data file is too large");
   }
   if (channels_.size() > UINT32_MAX || files_.size() > UINT32_MAX) return Fail(error, "too many entries");
+  size_t furthest = 0;
+  uint32_t others_last = 0;
+  if (Furthest(channels_, furthest, others_last) &&
+      channels_[furthest].records.back().time > PastTheEndBound(others_last)) {
+    return Fail(error, "channel " + std::to_string(channels_[furthest].id) + " runs more than " +
+                           std::to_string(kPastTheEndSlackMs / 60000) + " minutes past twice the others' end");
+  }
   return true;
 }
 
@@ -387,6 +757,7 @@ void Recording::SortRecords() {
 void Recording::Clear() {
   channels_.clear();
   files_.clear();
+  notes_.clear();
 }
 
 uint32_t Recording::LastRecordTime() const {

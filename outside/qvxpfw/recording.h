@@ -50,6 +50,12 @@ class Recording {
   // Not a play time: the clock can never pass it.
   static constexpr uint32_t kNoTime = 0xFFFFFFFFu;
 
+  // The record kinds and sub codes a record header may carry: any other
+  // means the header was read off its place (or damaged).
+  static constexpr uint32_t kFirstRecordKind = 1001, kLastRecordKind = 1010;
+  static bool IsRecordKind(uint32_t kind) { return kind >= kFirstRecordKind && kind <= kLastRecordKind; }
+  static bool IsSubCode(uint32_t sub);
+
   // True when the bytes start like a recording of any version.
   static bool Sniff(std::span<const uint8_t> bytes);
   // A plain bundle name: 1..kMaxBundleName bytes of UTF-8, no '/', control
@@ -61,8 +67,14 @@ class Recording {
 
   // With cut, a file that ends early is taken: every channel, record and
   // data file read whole is kept (and the data file being read, as far as it
-  // goes), and cut says where the bytes ended. Without cut, or when not one
-  // record or data file is whole, it is refused like any damage.
+  // goes), and cut says where the bytes ended. So is a damaged one: where a
+  // record header cannot be one (or a length runs past the end and the
+  // layout reads again further on), that channel's records from the last
+  // whole one on are dropped (named in its damage) and the channels and
+  // data files after it are found again; a data file whose length does not
+  // meet the next is dropped. What the reader dropped beyond one channel's
+  // records is in notes(). Without cut, or when not one record or data file
+  // is whole, it is refused like any damage.
   bool Parse(std::span<const uint8_t> bytes, std::string* error, std::string* cut = nullptr);
   // Reads a regular file: its header is checked first, then its size
   // against max_bytes, then the whole file is parsed.
@@ -87,6 +99,9 @@ class Recording {
   const std::vector<RecordedChannel>& channels() const { return channels_; }
   std::vector<RecordedChannel>& channels() { return channels_; }
   const std::vector<DataFile>& data_files() const { return files_; }
+  // What Parse dropped that is no one channel's damage (channels lost, a
+  // data file dropped), each once.
+  const std::vector<std::string>& notes() const { return notes_; }
   // The time of the last record of any channel; 0 without records.
   uint32_t LastRecordTime() const;
 
@@ -94,6 +109,7 @@ class Recording {
   bool Check(std::string* error) const;
   std::vector<RecordedChannel> channels_;
   std::vector<DataFile> files_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace qvxpfw

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -714,6 +715,121 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
+}
+
+// Where record k of a channel starts and the first byte of each data file,
+// walking the layout (header; per channel id, name length and name, record
+// count; per record time, sub code, kind, length and bytes; per data file
+// id, length and bytes).
+struct SampleBytes {
+  size_t record = 0;
+  std::vector<std::pair<uint32_t, size_t>> files;  // id, first byte of its header
+};
+SampleBytes Locate(const std::string& b, uint32_t channel, size_t k) {
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  SampleBytes out;
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    const uint32_t id = u32(p);
+    p += 6 + static_cast<size_t>(static_cast<uint8_t>(b[p + 4]) | static_cast<uint8_t>(b[p + 5]) << 8);
+    const uint32_t records = u32(p);
+    p += 4;
+    for (uint32_t i = 0; i < records; ++i) {
+      if (id == channel && i == k) out.record = p;
+      p += 16 + u32(p + 12);
+    }
+  }
+  for (uint32_t f = 0, count = u32(12); f < count; ++f) {
+    out.files.emplace_back(u32(p), p);
+    p += 8 + u32(p + 4);
+  }
+  return out;
+}
+
+// Damage inside one camera record (bytes cut out of it, its length grown,
+// a burst over its end and the next header) loses the camera's framing
+// there: its records from that one on are dropped and named, the channels
+// and data files after it read whole, and the play ends where the sample
+// does. A cut-out inside the document's data file drops that file: the
+// document channel fails, named, and the others play.
+TEST_F(SamplePlayerBinary, DamagedFramingIsFoundAgainAndThePlayEndsWithTheSample) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  const qvxpfw::RecordedChannel* video = whole.FindChannel(21);
+  ASSERT_NE(video, nullptr);
+  ASSERT_GT(video->records.size(), 3001u);
+  const size_t record = Locate(sample, 21, 3000).record;
+  const size_t length = video->records[3000].bytes.size();
+  ASSERT_GT(length, 40u);
+  std::string grown = sample;
+  const uint32_t more = static_cast<uint32_t>(length + 2);
+  std::memcpy(grown.data() + record + 12, &more, 4);
+  std::string burst = sample;
+  for (size_t i = 0; i < 17; ++i) burst[record + 16 + length - 5 + i] = static_cast<char>(0xa5 ^ (i * 37));
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"2 bytes cut out", sample.substr(0, record + 16 + length / 2) + sample.substr(record + 16 + length / 2 + 2)},
+      {"length grown by 2", grown},
+      {"a 17-byte burst", burst},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvxpfw::Recording r;
+    std::string cut;
+    ASSERT_TRUE(r.Parse(std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), &error, &cut))
+        << error;
+    EXPECT_EQ(cut, "");
+    EXPECT_EQ(r.LastRecordTime(), whole.LastRecordTime());
+    ASSERT_EQ(r.channels().size(), whole.channels().size());
+    for (size_t i = 0; i < r.channels().size(); ++i) {
+      const auto& got = r.channels()[i];
+      if (got.id == 21) {
+        EXPECT_EQ(got.records.size(), 3000u);
+        EXPECT_THAT(got.damage, HasSubstr("records from byte " + std::to_string(record) + " on dropped"));
+      } else {
+        EXPECT_EQ(got.records.size(), whole.channels()[i].records.size()) << got.id;
+        EXPECT_EQ(got.damage, "") << got.id;
+      }
+    }
+    ASSERT_EQ(r.data_files().size(), whole.data_files().size());
+    for (size_t i = 0; i < r.data_files().size(); ++i) EXPECT_EQ(r.data_files()[i].bytes, whole.data_files()[i].bytes);
+    const PlayRun run = Play(WriteFile("camera.qvxrec", c.bytes), "", {"QVXPFW_UNTIL=2"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("channel 21: records from byte " + std::to_string(record) + " on dropped: "));
+  }
+
+  const SampleBytes at = Locate(sample, 21, 0);
+  size_t document = 0;
+  for (const auto& [id, first] : at.files) {
+    if (id == 6) document = first;
+  }
+  ASSERT_NE(document, 0u);
+  const size_t inside = document + 8 + whole.FindDataFile(6)->bytes.size() / 3;
+  const std::string cut_out = sample.substr(0, inside) + sample.substr(inside + 16);
+  qvxpfw::Recording r;
+  std::string cut;
+  ASSERT_TRUE(r.Parse(std::span(reinterpret_cast<const uint8_t*>(cut_out.data()), cut_out.size()), &error, &cut))
+      << error;
+  EXPECT_EQ(r.FindDataFile(6), nullptr);
+  ASSERT_EQ(r.data_files().size(), whole.data_files().size() - 1);
+  for (const qvxpfw::DataFile& f : r.data_files()) EXPECT_EQ(f.bytes, whole.FindDataFile(f.id)->bytes) << f.id;
+  ASSERT_EQ(r.notes().size(), 1u);
+  EXPECT_THAT(r.notes()[0], HasSubstr("data file 6 at byte " + std::to_string(document) + " dropped"));
+  const PlayRun run = Play(WriteFile("document.qvxrec", cut_out), "", {"QVXPFW_UNTIL=45"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("data file 6 at byte " + std::to_string(document) + " dropped"));
+  EXPECT_THAT(run.err, HasSubstr("qvxpfw: channel 6 failed: "));
+  EXPECT_THAT(run.err, ::testing::Not(::testing::ContainsRegex("channel ([0-57-9]|[0-9][0-9]+) failed")));
 }
 
 // Waits (without polling) until an entry whose name starts with prefix is

@@ -306,6 +306,188 @@ TEST(Recording, TheWriterRefusesWhatTheReaderWould) {
   EXPECT_NE(error.find("time order"), std::string::npos);
 }
 
+TEST(Recording, TheWriterRefusesHeadersTheReaderTakesForDamage) {
+  std::vector<uint8_t> out;
+  std::string error;
+  Recording kind;
+  kind.AddChannel(1, "a").records = {RecordedRecord{5, 0, 1011, {1}}};
+  EXPECT_FALSE(kind.Serialize(out, &error));
+  EXPECT_NE(error.find("kind 1011"), std::string::npos) << error;
+  Recording sub;
+  sub.AddChannel(1, "a").records = {RecordedRecord{5, 2004, 1004, {1}}};
+  EXPECT_FALSE(sub.Serialize(out, &error));
+  EXPECT_NE(error.find("sub code 2004"), std::string::npos) << error;
+  // Twice the other channel's end and an hour more is the most.
+  Recording late;
+  late.AddChannel(1, "a").records = {RecordedRecord{1000, 0, 1004, {1}}};
+  late.AddChannel(2, "b").records = {RecordedRecord{2000 + 3600000, 0, 1004, {1}}};
+  EXPECT_TRUE(late.Serialize(out, &error)) << error;
+  late.channels()[1].records[0].time += 1;
+  EXPECT_FALSE(late.Serialize(out, &error));
+  EXPECT_NE(error.find("channel 2"), std::string::npos) << error;
+}
+
+// Channel 5 "ab" with three records, channel 6 "c" with two, data files 7
+// and 11, written from the layout; the comments give each part's first byte.
+const std::vector<uint8_t> kTwoChannels = {
+    'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,  // 2 channels, 2 files
+    0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 'a', 'b', 0x03, 0x00, 0x00, 0x00,  // 16: channel 5 "ab", 3 records
+    0x64, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 28: 100 ms, sub 0, kind 1004
+    0x04, 0x00, 0x00, 0x00, 'p', 'q', 'r', 's',                              //     4 bytes
+    0xc8, 0x00, 0x00, 0x00, 0xd3, 0x07, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 48: 200 ms, sub 2003, kind 1004
+    0x04, 0x00, 0x00, 0x00, 't', 'u', 'v', 'w',                              // 60: length, 64: bytes
+    0x2c, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 68: 300 ms, sub 0 (72), kind 1004 (76)
+    0x04, 0x00, 0x00, 0x00, 'x', 'y', 'z', '!',                              //
+    0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 'c', 0x02, 0x00, 0x00, 0x00,         // 88: channel 6 "c" (94), 2 records
+    0x96, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xed, 0x03, 0x00, 0x00,  // 99: 150 ms, sub 0, kind 1005
+    0x02, 0x00, 0x00, 0x00, 'A', 'B',                                        //
+    0xfa, 0x00, 0x00, 0x00, 0xd6, 0x07, 0x00, 0x00, 0xed, 0x03, 0x00, 0x00,  // 117: 250 ms, sub 2006, kind 1005
+    0x02, 0x00, 0x00, 0x00, 'C', 'D',                                        //
+    0x07, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 'f', 'g', 'h', 'i', 'j', // 135: file 7, length (139), bytes (143)
+    0x0b, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'k', 'l', 'm', 'n',      // 148: file 11, 4 bytes (ends at 160)
+};
+
+std::vector<uint8_t> CutOut(std::vector<uint8_t> b, size_t at, size_t n) {
+  b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+  return b;
+}
+
+std::vector<uint8_t> Put32(std::vector<uint8_t> b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  return b;
+}
+
+std::string RecordText(const RecordedChannel& ch) {
+  std::string s;
+  for (const RecordedRecord& rec : ch.records) s += std::string(rec.bytes.begin(), rec.bytes.end()) + "|";
+  return s;
+}
+
+// Where a record header cannot be one, or a length runs past the end while
+// the layout reads again further on, the channel keeps the records before
+// the last whole one, the rest is found again, and each loss is named.
+TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
+  ASSERT_EQ(kTwoChannels.size(), 160u);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* channel5;  // its records' bytes
+    const char* channel6;
+    const char* damage5;   // in channel 5's damage ("": none)
+    const char* note;      // in the recording's notes ("": none)
+    std::vector<uint32_t> files;
+    const char* damage6 = "";  // in channel 6's damage
+  } cases[] = {
+      {"whole", kTwoChannels, "pqrs|tuvw|xyz!|", "AB|CD|", "", "", {7, 11}},
+      {"2 bytes cut out of record 1", CutOut(kTwoChannels, 64, 2), "pqrs|", "AB|CD|",
+       "records from byte 48 on dropped: the header of record 2 at byte 68 cannot be one (kind 262144 is none of "
+       "1001-1010); 1 of its 3 records kept",
+       "",
+       {7, 11}},
+      {"record 1 grown by 2", Put32(kTwoChannels, 60, 6), "pqrs|", "AB|CD|",
+       "records from byte 48 on dropped: the header of record 2 at byte 70 cannot be one", "", {7, 11}},
+      {"a kind no record has", Put32(kTwoChannels, 76, 0x12345678), "pqrs|", "AB|CD|",
+       "(kind 305419896 is none of 1001-1010); 1 of its 3 records kept", "", {7, 11}},
+      {"a sub code no record has", Put32(kTwoChannels, 72, 7), "pqrs|", "AB|CD|", "(sub code 7 is none", "", {7, 11}},
+      {"a length past the end", Put32(kTwoChannels, 60, 0x7fffffff), "pqrs|", "AB|CD|",
+       "the header of record 1 at byte 48 runs past the end", "", {7, 11}},
+      {"a channel header that cannot be one", [] {
+         std::vector<uint8_t> b = kTwoChannels;
+         b[94] = '/';
+         return b;
+       }(),
+       "pqrs|tuvw|", nullptr, "records from byte 68 on dropped: the header of channel 1 at byte 88 cannot be one",
+       "1 channel between byte 68 and byte 135 lost", {7, 11}},
+      // The last record's length runs into the data file table.
+      {"1 byte cut out of channel 6's last record", CutOut(kTwoChannels, 133, 1), "pqrs|tuvw|xyz!|", "AB|", "", "",
+       {7, 11},
+       "records from byte 117 on dropped: the data file table at byte 135 does not read (found again at byte 134); 1 "
+       "of its 2 records kept"},
+      {"2 bytes cut out of data file 7", CutOut(kTwoChannels, 144, 2), "pqrs|tuvw|xyz!|", "AB|CD|", "",
+       "data file 7 at byte 135 dropped", {11}},
+      {"data file 7 grown by 3", Put32(kTwoChannels, 139, 8), "pqrs|tuvw|xyz!|", "AB|CD|", "",
+       "data file 7 at byte 135 dropped: its length does not meet the next data file, found again at byte 148", {11}},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    ASSERT_FALSE(r.channels().empty()) << c.what;
+    EXPECT_EQ(r.channels()[0].id, 5u) << c.what;
+    EXPECT_EQ(RecordText(r.channels()[0]), c.channel5) << c.what;
+    if (std::string(c.damage5).empty()) {
+      EXPECT_EQ(r.channels()[0].damage, "") << c.what;
+    } else {
+      EXPECT_NE(r.channels()[0].damage.find(c.damage5), std::string::npos) << c.what << ": " << r.channels()[0].damage;
+    }
+    if (c.channel6 == nullptr) {
+      EXPECT_EQ(r.channels().size(), 1u) << c.what;
+    } else {
+      ASSERT_EQ(r.channels().size(), 2u) << c.what;
+      EXPECT_EQ(r.channels()[1].id, 6u);
+      EXPECT_EQ(RecordText(r.channels()[1]), c.channel6) << c.what;
+      EXPECT_EQ(r.channels()[1].damage, c.damage6) << c.what;
+    }
+    std::string notes;
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    if (std::string(c.note).empty()) {
+      EXPECT_EQ(notes, "") << c.what;
+    } else {
+      EXPECT_NE(notes.find(c.note), std::string::npos) << c.what << ": " << notes;
+    }
+    std::vector<uint32_t> files;
+    for (const DataFile& f : r.data_files()) files.push_back(f.id);
+    EXPECT_EQ(files, c.files) << c.what;
+    if (r.FindDataFile(11) != nullptr) EXPECT_EQ(r.FindDataFile(11)->bytes, (std::vector<uint8_t>{'k', 'l', 'm', 'n'}));
+    // What is kept writes a file that reads again undamaged.
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << c.what << ": " << error;
+    Recording again;
+    ASSERT_TRUE(again.Parse(out, &error)) << c.what << ": " << error;
+    for (const RecordedChannel& ch : again.channels()) EXPECT_EQ(ch.damage, "") << c.what;
+  }
+}
+
+TEST(Recording, WithoutTakingDamageAHeaderThatCannotBeOneIsRefused) {
+  Recording r;
+  std::string error;
+  EXPECT_FALSE(r.Parse(Put32(kTwoChannels, 76, 0x12345678), &error));
+  EXPECT_NE(error.find("record 2 of channel 5: kind 305419896 is none of 1001-1010 (not a record header) at byte 68"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(r.channels().empty());
+  EXPECT_FALSE(r.Parse(CutOut(kTwoChannels, 144, 2), &error));
+}
+
+// A time far past every other channel's end (a damaged time field of a
+// channel's last records) is dropped, not played to: twice the others' end
+// and an hour more is the most a channel runs on.
+TEST(Recording, RecordsFarPastTheOtherChannelsEndAreDropped) {
+  struct Case {
+    uint32_t time;  // of channel 6's last record; the others end at 300 ms
+    const char* channel6;
+    const char* damage;
+  } cases[] = {
+      {250, "AB|CD|", ""},
+      {600 + 3600000, "AB|CD|", ""},
+      {601 + 3600000, "AB|", "1 record past the recording's end dropped (the first: record 1 at 3600601 ms; the other "
+                             "channels end by 300 ms)"},
+      {0x7d3002c0, "AB|", "1 record past the recording's end dropped (the first: record 1 at 2100298432 ms; the "
+                          "other channels end by 300 ms)"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(r.Parse(Put32(kTwoChannels, 117, c.time), &error)) << c.time << ": " << error;
+    ASSERT_EQ(r.channels().size(), 2u);
+    EXPECT_EQ(RecordText(r.channels()[1]), c.channel6) << c.time;
+    EXPECT_EQ(r.channels()[1].damage, c.damage) << c.time;
+    EXPECT_EQ(r.channels()[0].damage, "") << c.time;
+    EXPECT_EQ(r.LastRecordTime(), std::max<uint32_t>(300, r.channels()[1].records.back().time));
+  }
+}
+
 TEST(Recording, PlainBundleNames) {
   for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c", "caf\xc3\xa9", "a\xc2\xa0z", "\xc4\x80"}) {
     EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;
