@@ -14,13 +14,13 @@
 #include <execinfo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -37,6 +37,8 @@ namespace {
 constexpr double kDefaultLimitSeconds = 270;
 // gdb's own bound: it loads the program's line tables before it prints.
 constexpr int kGdbSeconds = 20;
+// How long a thread is given to write its stack from the signal.
+constexpr int kSignalStackSeconds = 10;
 
 void WriteAll(int fd, const char* text, size_t n) {
   while (n > 0) {
@@ -49,8 +51,9 @@ void WriteAll(int fd, const char* text, size_t n) {
 void Say(const std::string& text) { WriteAll(2, text.data(), text.size()); }
 
 // The stack of each thread in turn, each written by the thread itself from
-// this signal's handler.
-std::atomic<bool> g_stack_written{false};
+// this signal's handler, which posts when it is done (a semaphore's post is
+// what a handler may call).
+sem_t g_stack_written;
 
 void WriteOwnStack(int) {
   void* frames[64];
@@ -59,7 +62,7 @@ void WriteOwnStack(int) {
   const int len = std::snprintf(head, sizeof head, "Thread %ld:\n", long(syscall(SYS_gettid)));
   if (len > 0) WriteAll(2, head, size_t(len));
   backtrace_symbols_fd(frames, n, 2);
-  g_stack_written.store(true);
+  sem_post(&g_stack_written);
 }
 
 void SignalStacks() {
@@ -77,13 +80,19 @@ void SignalStacks() {
     }
     closedir(tasks);
   }
+  sem_init(&g_stack_written, 0, 0);
   for (const long tid : tids) {
     if (tid == self) continue;  // the watchdog's own stack says nothing
-    g_stack_written.store(false);
     if (syscall(SYS_tgkill, pid, tid, sig) != 0) continue;
-    // A thread that cannot take the signal (it blocks it) is passed over.
-    for (int i = 0; i < 200 && !g_stack_written.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!g_stack_written.load()) Say("Thread " + std::to_string(tid) + ": took no signal\n");
+    // A thread that cannot take the signal (it blocks it) is passed over
+    // once a busy machine would long have run it.
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += kSignalStackSeconds;
+    int r;
+    while ((r = sem_timedwait(&g_stack_written, &until)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) Say("Thread " + std::to_string(tid) + ": took no signal\n");
   }
   Say("(addresses: addr2line -f -C -e <program> <offset>)\n");
 }

@@ -304,19 +304,28 @@ TEST_F(PulseBackendTest, EachRequestWakesTheRenderingThreadOnce) {
   std::atomic<pid_t> tid{0};
   std::atomic<int> requests{0};
   std::atomic<bool> counting{false};
+  std::mutex counted_mutex;
+  std::condition_variable counted_more;
   Clock::time_point last{};  // on the rendering thread only
   auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float*, size_t) {
     tid = static_cast<pid_t>(syscall(SYS_gettid));
     const Clock::time_point now = Clock::now();
-    if (counting && now - last > std::chrono::milliseconds(2)) ++requests;  // one request's calls come together
+    if (counting && now - last > std::chrono::milliseconds(2)) {  // one request's calls come together
+      std::lock_guard<std::mutex> lock(counted_mutex);
+      ++requests;
+      counted_more.notify_all();
+    }
     last = now;
   });
   ASSERT_TRUE(out && out->Start());
   // Past the start-up: the null sink asks for nothing for a while after the
   // first fill, then at the stream's pace.
   counting = true;
-  const auto limit = Clock::now() + std::chrono::seconds(30);
-  while (requests < 3 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    // The bound is one only a server that stopped asking reaches.
+    std::unique_lock<std::mutex> lock(counted_mutex);
+    counted_more.wait_for(lock, std::chrono::seconds(60), [&] { return requests >= 3; });
+  }
   counting = false;
   ASSERT_GE(requests.load(), 3);
   ASSERT_NE(tid.load(), 0);
