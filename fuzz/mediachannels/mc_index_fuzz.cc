@@ -1,5 +1,6 @@
 // The recording index of one variant (built once per variant) over any
-// payload: parse into two tables, then look up times across them; the
+// payload: the camera variant's damage check over the whole, then parse
+// into two tables, then look up times across them; the
 // audio variant also reads the bytes as a telephony WAV head and builds
 // its table and ranges.
 #include <cstddef>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CIndexManager m;
   const uint32_t half = uint32_t(size / 2);
 #if defined(MC_INDEX_VIDEO)
+  // The channel's look at the whole index before it plays.
+  (void)VideoIndexDamage(data, uint32_t(size));
   CMMPlayUserInfoMap users;
   m.Append(half, data, 2000, &users);
   m.Append(uint32_t(size) - half, data + half, 1000, &users);
