@@ -236,9 +236,9 @@ void ReadFilesFrom(std::span<const uint8_t> b, size_t at, std::vector<DataFile>&
 // one being read, then two before them. Where the files after a suspect
 // read exactly to the end from some later byte, the suspect is dropped and
 // named, and those files are read from there; otherwise false, files left
-// as they are.
+// as they are. Files are looked for before `limit` only.
 bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, std::vector<std::string>& notes,
-                    const std::vector<size_t>& file_at, uint32_t file_count) {
+                    const std::vector<size_t>& file_at, uint32_t file_count, size_t limit) {
   const size_t stop = file_at.size() - 1;
   TailSearch search(b);
   for (const size_t s : {stop - 1, stop, stop - 2, stop - 3}) {
@@ -255,7 +255,7 @@ bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, st
       from = std::max(from, file_at[s + 1] - std::min(file_at[s + 1], kResyncWindow));
       to = std::min(to, file_at[s + 1] + kResyncWindow);
     }
-    for (size_t q = from; q <= to && q + kFileFixed * after <= b.size(); ++q) {
+    for (size_t q = from; q <= to && q < limit && q + kFileFixed * after <= b.size(); ++q) {
       if (!search.FilesToEnd(q, after, kept)) continue;
       const std::string id = b.size() - file_at[s] >= 4 ? std::to_string(ReadU32(b, file_at[s])) : "?";
       notes.push_back("data file " + id + " at byte " + std::to_string(file_at[s]) +
@@ -544,7 +544,14 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   // file or two): when the whole table reads from a later byte, that
   // channel's records from it on are dropped as for a header that cannot
   // be one. Otherwise a data file is the suspect.
-  const auto files_again = [&] {
+  //
+  // A table that stops on a length running past the end is what a cut
+  // leaves: the table is then looked for only before that file's bytes.
+  // Inside them, payload that reads as headers and lengths meeting the cut
+  // is found by chance (a payload of length-prefixed blocks reads so at
+  // every block's end).
+  const auto files_again = [&](bool past_end) {
+    const size_t limit = past_end ? file_at.back() + kFileFixed : bytes.size();
     if (file_count > 0 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
       static const std::set<uint32_t> kNone;
       TailSearch search(bytes);
@@ -557,7 +564,8 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         return false;
       };
       const size_t from = std::max(last.at + kRecordFixed, file_at[0] - std::min(file_at[0], kResyncWindow));
-      for (size_t q = from; q <= file_at[0] + kResyncWindow && q + kFileFixed * file_count <= bytes.size(); ++q) {
+      for (size_t q = from; q <= file_at[0] + kResyncWindow && q < limit && q + kFileFixed * file_count <= bytes.size();
+           ++q) {
         if (!search.FilesToEnd(q, file_count, kNone) || meets_read(q)) continue;
         RecordedChannel& ch = r.channels_[last.channel];
         ch.records.resize(last.record);
@@ -570,7 +578,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         return true;
       }
     }
-    return FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count);
+    return FindFilesAgain(bytes, r.files_, r.notes_, file_at, file_count, limit);
   };
   for (uint32_t i = 0; i < file_count; ++i) {
     DataFile f;
@@ -579,19 +587,19 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     const size_t at = c.pos();
     file_at.push_back(at);
     if (!c.U32(f.id) || !c.U32(len)) {
-      if (!taking || !files_again()) return cut_short("data file " + std::to_string(i), at);
+      if (!taking || !files_again(false)) return cut_short("data file " + std::to_string(i), at);
       return finish(r);
     }
     if (!file_ids.insert(f.id).second) {
       if (!taking) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
-      if (!files_again()) {
+      if (!files_again(false)) {
         r.notes_.push_back("the data files from byte " + std::to_string(at) + " on are lost: data file id " +
                            std::to_string(f.id) + " appears twice");
       }
       return finish(r);
     }
     if (!c.Bytes(len, data)) {
-      if (taking && files_again()) return finish(r);
+      if (taking && files_again(true)) return finish(r);
       // What is there is kept: the records that need the rest find it missing.
       const size_t there = c.left();
       c.Bytes(there, data);
@@ -608,7 +616,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     const std::string stray = std::to_string(c.left()) + " stray bytes after the last data file";
     if (!taking) return Fail(error, stray);
     file_at.push_back(c.pos());
-    if (!files_again()) r.notes_.push_back(stray + " ignored");
+    if (!files_again(false)) r.notes_.push_back(stray + " ignored");
   }
   return finish(r);
 }

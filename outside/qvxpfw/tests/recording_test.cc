@@ -439,13 +439,52 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
     std::vector<uint32_t> files;
     for (const DataFile& f : r.data_files()) files.push_back(f.id);
     EXPECT_EQ(files, c.files) << c.what;
-    if (r.FindDataFile(11) != nullptr) EXPECT_EQ(r.FindDataFile(11)->bytes, (std::vector<uint8_t>{'k', 'l', 'm', 'n'}));
+    if (r.FindDataFile(11) != nullptr) {
+      EXPECT_EQ(r.FindDataFile(11)->bytes, (std::vector<uint8_t>{'k', 'l', 'm', 'n'}));
+    }
     // What is kept writes a file that reads again undamaged.
     std::vector<uint8_t> out;
     ASSERT_TRUE(r.Serialize(out, &error)) << c.what << ": " << error;
     Recording again;
     ASSERT_TRUE(again.Parse(out, &error)) << c.what << ": " << error;
     for (const RecordedChannel& ch : again.channels()) EXPECT_EQ(ch.damage, "") << c.what;
+  }
+}
+
+// A cut inside a data file that is not the last: a payload of
+// length-prefixed blocks reads as data file headers whose lengths meet the
+// cut at every block's end. That is chance, not the table found again (nor
+// the last record's length at fault): the file is read as cut short.
+TEST(Recording, ACutInsideADataFileIsACutWhateverItsPayloadHolds) {
+  std::vector<uint8_t> b(kTwoChannels.begin(), kTwoChannels.begin() + 135);
+  const std::vector<uint8_t> tail = {
+      0x07, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00, 0x00,            // 135: file 7, 28 bytes
+      0x63, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,            // 143: a block that reads as file 99, 4 bytes
+      'a',  'b',  'c',  'd',                                      //
+      0x64, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,            // 155: one that reads as file 100
+      'e',  'f',  'g',  'h',                                      //
+      'i',  'j',  'k',  'l',                                      // 167
+      0x0b, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'k', 'l', 'm', 'n',  // 171: file 11
+  };
+  b.insert(b.end(), tail.begin(), tail.end());
+  Recording whole;
+  std::string error, cut;
+  ASSERT_TRUE(whole.Parse(b, &error, &cut)) << error;
+  ASSERT_EQ(whole.data_files().size(), 2u);
+  // At 155 one block meets the cut (as if the one after file 7), at 167 two
+  // (as if the whole table, channel 6's last length at fault).
+  for (const size_t at : {155u, 167u}) {
+    Recording r;
+    ASSERT_TRUE(r.Parse(std::span(b).first(at), &error, &cut)) << at << ": " << error;
+    EXPECT_EQ(cut, "truncated recording: data file 7 (" + std::to_string(at - 143) +
+                       " of its 28 bytes there) at byte 135 is cut short")
+        << at;
+    EXPECT_TRUE(r.notes().empty()) << at << ": " << r.notes().front();
+    ASSERT_EQ(r.data_files().size(), 1u) << at;
+    EXPECT_EQ(r.data_files()[0].id, 7u) << at;
+    ASSERT_EQ(r.channels().size(), 2u) << at;
+    EXPECT_EQ(RecordText(r.channels()[1]), "AB|CD|") << at;
+    EXPECT_EQ(r.channels()[1].damage, "") << at;
   }
 }
 
