@@ -138,6 +138,14 @@ uint32_t CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t
   } else if (entry.type == kAsIndexASPData || entry.type == kAsIndexASPCache) {
     if (!ParseASPDataIds(entry.data, &own, &needs)) return QVX_MEDIA_FAIL_INDEX_ITEM;
   }
+  // The pieces lie in the data file in index order, each up to the next
+  // one's offset (a key frame shares the offset of the piece it follows):
+  // an offset before the last one is damaged, its piece and the one before
+  // it would be read from elsewhere in the file.
+  if (asp) {
+    if (m_lastASPOffset && entry.offset < *m_lastASPOffset) return QVX_MEDIA_FAIL_INDEX_ORDER;
+    m_lastASPOffset = entry.offset;
+  }
   CAsQvx2Session* session = GetSession(entry.time);
   if (session == nullptr) {
     // Once the session table came, an entry outside all its sessions has
@@ -225,6 +233,7 @@ int CAsQvx2Playback::HandleInitPDUBuffer(std::span<const uint8_t> bytes) {
   // or the end word (a length of 4).
   size_t framed = 0;
   uint32_t damage = 0;
+  m_lastASPOffset.reset();
   SplitAsIndexEntries(std::span<const uint8_t>(pdu.GetData(), pdu.GetDataLen()), [&](std::span<const uint8_t> body) {
     framed += 4 + body.size();
     if (damage == 0) damage = ParseIndexData(body, fileId);

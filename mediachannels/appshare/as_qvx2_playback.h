@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -106,6 +107,9 @@ class CAsQvx2Playback {
   // the entries of the index being read need.
   std::set<uint32_t> m_namedPieces;
   std::vector<uint32_t> m_neededPieces;
+  // The offset of the last ASP entry of the index being read, or none yet:
+  // a piece runs from its entry's offset to the next entry's.
+  std::optional<uint32_t> m_lastASPOffset;
   int m_bSessionTable = 0;  // a session table (1008) came
   int m_bRangeOffset = 0;
   int m_bFirstRequest = 1;

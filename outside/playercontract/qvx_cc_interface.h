@@ -43,6 +43,7 @@ enum : uint32_t {
   QVX_PD_FAIL_DATA_CUT = 1101,       // a record or the data it needs is cut short
   QVX_PD_FAIL_BLOCK_MISSING = 1102,  // a cache block its document needs is not in the recording
   QVX_PD_FAIL_NO_DOCUMENT = 1103,    // the stored document does not load
+  QVX_PD_FAIL_INDEX_RECORD = 1104,   // a record of its index block does not read
 };
 
 // Why the document channel failed, as the host's message and the channel's
@@ -52,6 +53,7 @@ inline const char* QvxPdFailureText(uint32_t answer) {
     case QVX_PD_FAIL_DATA_CUT: return "its recorded data is cut short";
     case QVX_PD_FAIL_BLOCK_MISSING: return "a block of its document is missing from the recording";
     case QVX_PD_FAIL_NO_DOCUMENT: return "its stored document does not load";
+    case QVX_PD_FAIL_INDEX_RECORD: return "a record of its index (1001) does not read";
     default: return nullptr;
   }
 }

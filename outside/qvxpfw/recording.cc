@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "outside/playercontract/qvx_cc_interface.h"
@@ -309,6 +310,52 @@ void DropRecordsPastTheEnd(std::vector<RecordedChannel>& chs) {
   }
 }
 
+// Raw, cache and sync records carry in their own bytes the play time they
+// belong to (the text channels order and show by it; a recorder writes the
+// header's time there): a u32 at byte 10, after the u16 version and the u32
+// size. Raw and cache records count as such only where their data length
+// meets their end. nullopt for any other kind.
+constexpr uint32_t kRawRecord = 1004, kSyncRecord = 1005, kCacheRecord = 1009;
+std::optional<uint32_t> CarriedTime(const RecordedRecord& rec) {
+  const std::vector<uint8_t>& b = rec.bytes;
+  size_t fixed = 0;
+  switch (rec.kind) {
+    case kRawRecord: fixed = 20; break;
+    case kCacheRecord: fixed = 33; break;
+    case kSyncRecord: return b.size() == 14 ? std::optional(ReadU32(b, 10)) : std::nullopt;
+    default: return std::nullopt;
+  }
+  if (b.size() < fixed || ReadU32(b, fixed - 4) != b.size() - fixed) return std::nullopt;
+  return ReadU32(b, 10);
+}
+
+// Whether a record past every other channel's end (so that its header time
+// alone sets where the recording ends) carries a time of its own that is
+// not its header's: one of the two is damaged, and the header's would make
+// the play run on past the recording.
+bool TimedPastTheEnd(const RecordedRecord& rec, uint32_t others_last) {
+  if (rec.time <= others_last) return false;
+  const std::optional<uint32_t> carried = CarriedTime(rec);
+  return carried && *carried != rec.time;
+}
+
+void DropRecordsTimedPastTheEnd(std::vector<RecordedChannel>& chs) {
+  size_t i = 0;
+  uint32_t others_last = 0;
+  while (Furthest(chs, i, others_last) && TimedPastTheEnd(chs[i].records.back(), others_last)) {
+    std::vector<RecordedRecord>& recs = chs[i].records;
+    size_t keep = recs.size();
+    while (keep > 0 && TimedPastTheEnd(recs[keep - 1], others_last)) --keep;
+    const size_t dropped = recs.size() - keep;
+    AddDamage(chs[i], std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
+                          " past the recording's end dropped (the first: record " + std::to_string(keep) + " at " +
+                          std::to_string(recs[keep].time) + " ms carries the time " +
+                          std::to_string(*CarriedTime(recs[keep])) + " ms; the other channels end by " +
+                          std::to_string(others_last) + " ms)");
+    recs.resize(keep);
+  }
+}
+
 }  // namespace
 
 bool Recording::IsSubCode(uint32_t sub) {
@@ -367,6 +414,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   size_t records_read = 0;
   const auto finish = [&](Recording& done) {
     for (RecordedChannel& ch : done.channels_) DropRecordsOutOfOrder(ch);
+    DropRecordsTimedPastTheEnd(done.channels_);
     DropRecordsPastTheEnd(done.channels_);
     *this = std::move(done);
     return true;
@@ -685,6 +733,10 @@ bool Recording::Check(std::string* error) const {
       channels_[furthest].records.back().time > PastTheEndBound(others_last)) {
     return Fail(error, "channel " + std::to_string(channels_[furthest].id) + " runs more than " +
                            std::to_string(kPastTheEndSlackMs / 60000) + " minutes past twice the others' end");
+  }
+  if (Furthest(channels_, furthest, others_last) && TimedPastTheEnd(channels_[furthest].records.back(), others_last)) {
+    return Fail(error, "channel " + std::to_string(channels_[furthest].id) +
+                           ": its last record runs past the others' end at a time it does not carry");
   }
   return true;
 }

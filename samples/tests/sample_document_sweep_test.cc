@@ -149,7 +149,8 @@ TEST_F(SampleDocumentSweepTest, CutAndCorruptedDocumentDataPlaysOrSaysWhy) {
 
   const std::set<std::string> failures = {"its recorded data is cut short",
                                           "a block of its document is missing from the recording",
-                                          "its stored document does not load"};
+                                          "its stored document does not load",
+                                          "a record of its index (1001) does not read"};
   const auto cut = [](double f) { return [f](Bytes& b, size_t) { b.resize(size_t(double(b.size()) * f)); }; };
   const auto flip = [](size_t seed) {
     return [seed](Bytes& b, size_t n) {

@@ -1014,7 +1014,8 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
       bool named = false;
       for (uint32_t code : {QVX_MEDIA_FAIL_INDEX_UNREADABLE, QVX_MEDIA_FAIL_INDEX_ITEM,
                             QVX_MEDIA_FAIL_SESSIONS_UNREADABLE, QVX_MEDIA_FAIL_SESSION_SPAN,
-                            QVX_MEDIA_FAIL_INDEX_NO_SESSION, QVX_MEDIA_FAIL_INDEX_DATA_ID})
+                            QVX_MEDIA_FAIL_INDEX_NO_SESSION, QVX_MEDIA_FAIL_INDEX_DATA_ID,
+                            QVX_MEDIA_FAIL_INDEX_ORDER})
         named |= failure == QvxMediaFailureText(code);
       EXPECT_TRUE(named) << failure;
     } else {

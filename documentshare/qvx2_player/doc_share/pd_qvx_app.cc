@@ -153,7 +153,12 @@ int CPDQvxApp::OnIndexDataReady(uint32_t, uint32_t length, const unsigned char* 
   if (block.GetSessionId() == kCacheChannel) return OnCacheIndexBlock(block);
   if (block.GetDataLen() == 0) return 0;
   CPDMemArchive ar(const_cast<unsigned char*>(block.GetData()), block.GetDataLen(), 0);
-  Parse(ar, this, &CPDQvxApp::ParserIndexCallBack, 0);
+  // A record whose frame and payload sizes disagree, or that runs past the
+  // block, is damaged: what it did (a page, an annotation) would be lost
+  // without a word.
+  size_t refused = 0;
+  Parse(ar, this, &CPDQvxApp::ParserIndexCallBack, 0, &refused);
+  if (refused != 0) ChannelFailed(QVX_PD_FAIL_INDEX_RECORD);
   return 0;
 }
 

@@ -303,7 +303,7 @@ CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   return intp;
 }
 
-bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
+bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op, size_t* refused) {
   ar.Seek(CPDArchive::PDSeekBegin, 0);
   const long size = ar.GetArchiveSize();
   if (!op.IsBound()) return true;
@@ -316,8 +316,12 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
     // Sound records in memory go straight from their bytes into their
     // interpreters, as the working record would carry them there.
     const bool walked = inPlace && ParseInPlace(ar, op);
-    if (!walked && record.SerializeFrom(ar)) {
-      if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
+    if (!walked) {
+      if (record.SerializeFrom(ar)) {
+        if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
+      } else if (refused != nullptr) {
+        ++*refused;
+      }
     }
     const long next = ar.GetPosition();
     if (next <= pos) break;  // a record always moves the walk on

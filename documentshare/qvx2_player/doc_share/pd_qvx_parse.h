@@ -4,6 +4,8 @@
 // per cache-index record. Also the interpreter factory.
 #pragma once
 
+#include <cstddef>
+
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/dvsrc/pd_qvx_base.h"
 #include "documentshare/dvsrc/pd_qvx_names.h"
@@ -82,7 +84,9 @@ class CPDQvxParser;
 template <>
 class CPDQvxParser<CPDPduIntp*> {
  public:
-  static bool Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op);
+  // refused, when given, counts the records that do not read (each costs
+  // that record only: the walk goes on after it).
+  static bool Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op, size_t* refused = nullptr);
 };
 
 // Cache-index records: the callback gets the working record, valid during
@@ -98,6 +102,15 @@ unsigned char Parse(CPDArchive& ar, Owner* owner, unsigned long (Owner::*member)
   CPDQvxOpT<Value> op(param);
   op.Init(owner, member);
   return CPDQvxParser<Value>::Parse(ar, op) ? 1 : 0;
+}
+
+// Index records, counting those that do not read.
+template <class Owner>
+unsigned char Parse(CPDArchive& ar, Owner* owner, unsigned long (Owner::*member)(CPDPduIntp*, long), long param,
+                    size_t* refused) {
+  CPDQvxOpT<CPDPduIntp*> op(param);
+  op.Init(owner, member);
+  return CPDQvxParser<CPDPduIntp*>::Parse(ar, op, refused) ? 1 : 0;
 }
 
 // A new interpreter for the record, or null (no class for its type). The

@@ -186,8 +186,8 @@ Bytes Index(uint32_t file, const std::vector<Bytes>& entries) {
 
 // The share's session table and index checked against each other: a table
 // that does not read or holds no span of play time, entries outside its
-// sessions, and entries needing pieces of the data file no entry names
-// fail the channel with what is wrong.
+// sessions, entries needing pieces of the data file no entry names and
+// entries out of data-file order fail the channel with what is wrong.
 TEST(AsDamageTest, SessionTableAndIndexThatDoNotFitFailTheChannel) {
   const Bytes table = SessionTable({{300000, 356000}});
   ASSERT_EQ(table, AsSessionInfo({{300000, 356000}}));
@@ -236,6 +236,13 @@ TEST(AsDamageTest, SessionTableAndIndexThatDoNotFitFailTheChannel) {
        int(QVX_MEDIA_FAIL_INDEX_ITEM)},
       {"a record's ids cut short", table, Index(9001, entriesWith(2, Entry(20, 90, 310000, 0, Bytes{3, 0, 0}))),
        int(QVX_MEDIA_FAIL_INDEX_ITEM)},
+      // Each piece runs to the next entry's offset.
+      {"a record's offset before the one before", table,
+       Index(9001, entriesWith(2, Entry(20, 30, 310000, 0, Ids(3, {})))), int(QVX_MEDIA_FAIL_INDEX_ORDER)},
+      {"a cache's offset past the record after it", table,
+       Index(9001, entriesWith(0, Entry(23, 50, 300000, 0, Ids(1, {})))), int(QVX_MEDIA_FAIL_INDEX_ORDER)},
+      {"a key frame's offset before the piece it follows", table,
+       Index(9001, entriesWith(3, Entry(19, 89, 310000, 3, KeyIds({1, 2})))), int(QVX_MEDIA_FAIL_INDEX_ORDER)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -553,17 +560,27 @@ TEST_F(PlaybackTest, UserRecordEndsTheOpenSessionAndSetsTheRangeOffset) {
   EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 0}}));
 }
 
-TEST_F(PlaybackTest, OffsetsOutOfFileOrderAskForTheRestOfTheFile) {
-  // The next entry of the file lies before this one: its distance would
-  // wrap, so the range runs to the end of the file.
+TEST_F(PlaybackTest, LegacyKeyFramesOutOfFileOrderAskForTheRestOfTheFile) {
+  // The next key frame of the file lies before this one: its distance
+  // would wrap, so the range runs to the end of the file.
   ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}, {10000, 19000}})), 0);
-  Send(QVX_PSE_SEND_CC_INIT_DATA,
-       AsIndexRecord(1000, {AsEntry(19, 300, 1500, 9, WriteASPKeyFrameIds({1})),
-                            AsEntry(20, 500, 2000, 0, WriteASPDataIds(1, {})),
-                            AsEntry(20, 400, 2100, 0, WriteASPDataIds(2, {})),
-                            AsEntry(16, 900, 11000, 0), AsEntry(16, 800, 12000, 0)}));
-  EXPECT_EQ(Str(Request(1900, 2050)), Str({{1000, 500, 0}}));
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_INIT_DATA,
+                 AsIndexRecord(1000, {AsEntry(16, 900, 11000, 0), AsEntry(16, 800, 12000, 0)})),
+            0);
   EXPECT_EQ(Str(Request(11000, 11500)), Str({{1000, 900, 0}}));
+}
+
+// An ASP piece runs to the next entry's offset: an entry before the one
+// before it in the file is damage: the channel answers every record after
+// it with that failure.
+TEST_F(PlaybackTest, ASPEntriesOutOfFileOrderFailTheChannel) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}})), 0);
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_INIT_DATA,
+                 AsIndexRecord(1000, {AsEntry(19, 300, 1500, 9, WriteASPKeyFrameIds({1})),
+                                      AsEntry(20, 500, 2000, 0, WriteASPDataIds(1, {})),
+                                      AsEntry(20, 400, 2100, 0, WriteASPDataIds(2, {}))})),
+            int(QVX_MEDIA_FAIL_INDEX_ORDER));
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, Bytes{1, 0}), int(QVX_MEDIA_FAIL_INDEX_ORDER));
 }
 
 }  // namespace

@@ -527,6 +527,86 @@ TEST(Recording, RecordsFarPastTheOtherChannelsEndAreDropped) {
   }
 }
 
+// Raw, cache and sync records carry the play time they belong to. Where a
+// channel's last record lies past every other channel's end and the time
+// it carries is not its header's, the header's time is damaged: that
+// record is dropped, not played to. A record whose two times agree may
+// outlive the others; one within the others' end is left as it is.
+const std::vector<uint8_t> kCarriedTimes = {
+    'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 2 channels, no files
+    0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 'a', 'b', 0x01, 0x00, 0x00, 0x00,  // 16: channel 5 "ab", 1 record
+    0x2c, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 28: 300 ms, sub 0, kind 1004
+    0x16, 0x00, 0x00, 0x00,                                                  //     22 bytes:
+    0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // 44: version 1, size 20, lead 0
+    0x2c, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'h', 'i',    // 54: stamp 300, flags, 2 bytes
+    0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 'p', 'o', 'l', 'l', 0x02, 0x00, 0x00, 0x00,  // 66: channel 8, 2 records
+    0xbe, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xed, 0x03, 0x00, 0x00,  // 80: 190 ms, sub 0, kind 1005
+    0x0e, 0x00, 0x00, 0x00,                                                  //     14 bytes:
+    0x01, 0x00, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xbe, 0x00, 0x00, 0x00,  // 96: sync time 190
+    0xfa, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 110: 250 ms (time), kind 1004
+    0x16, 0x00, 0x00, 0x00,                                                  //     22 bytes:
+    0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // 126: version 1, size 20, lead 0
+    0xfa, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'y', 'z',    // 136: stamp 250, flags, length (142)
+};
+
+TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
+  ASSERT_EQ(kCarriedTimes.size(), 148u);
+  const std::string dropped = "1 record past the recording's end dropped (the first: record 1 at ";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t records;  // of channel 8 kept
+    std::string damage;
+  } cases[] = {
+      {"whole", kCarriedTimes, 2, ""},
+      {"its time far on", Put32(kCarriedTimes, 110, 1029345), 1,
+       dropped + "1029345 ms carries the time 250 ms; the other channels end by 300 ms)"},
+      {"its time just past", Put32(kCarriedTimes, 110, 301), 1,
+       dropped + "301 ms carries the time 250 ms; the other channels end by 300 ms)"},
+      {"both times past the end", Put32(Put32(kCarriedTimes, 110, 400), 136, 400), 2, ""},
+      {"a carried time past the end", Put32(kCarriedTimes, 136, 400), 2, ""},
+      {"its time on, still within the end", Put32(kCarriedTimes, 110, 300), 2, ""},
+      {"its data length off its end", Put32(Put32(kCarriedTimes, 110, 400), 142, 3), 2, ""},
+      {"the sync record past the end", Put32(Put32(kCarriedTimes, 80, 310), 110, 320), 0,
+       "2 records past the recording's end dropped (the first: record 0 at 310 ms carries the time 190 ms; the other "
+       "channels end by 300 ms)"},
+      {"both far on", Put32(Put32(kCarriedTimes, 110, 0x7d3002c0), 136, 0x7d3002c0), 1,
+       dropped + "2100298432 ms; the other channels end by 300 ms)"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(r.Parse(c.bytes, &error)) << c.what << ": " << error;
+    ASSERT_EQ(r.channels().size(), 2u) << c.what;
+    EXPECT_EQ(r.channels()[1].records.size(), c.records) << c.what;
+    EXPECT_EQ(r.channels()[1].damage, c.damage) << c.what;
+    EXPECT_EQ(r.channels()[0].damage, "") << c.what;
+    uint32_t last = 300;
+    if (c.records > 0) last = std::max(last, r.channels()[1].records.back().time);
+    EXPECT_EQ(r.LastRecordTime(), last) << c.what;
+    // What is kept writes; what would be dropped is not written.
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(r.Serialize(out, &error)) << c.what << ": " << error;
+    if (c.damage.empty()) {
+      EXPECT_EQ(out, c.bytes) << c.what;
+    } else {
+      Recording damaged;
+      damaged.AddChannel(5, "ab").records = r.channels()[0].records;
+      RecordedChannel& ch = damaged.AddChannel(8, "poll");
+      ch.records = r.channels()[1].records;
+      RecordedRecord rec;
+      rec.time = 301;
+      rec.kind = 1004;
+      rec.bytes.assign(c.bytes.begin() + 126, c.bytes.end());
+      ch.records.push_back(rec);
+      EXPECT_FALSE(damaged.Serialize(out, &error)) << c.what;
+      EXPECT_NE(error.find("channel 8: its last record runs past the others' end at a time it does not carry"),
+                std::string::npos)
+          << c.what << ": " << error;
+    }
+  }
+}
+
 TEST(Recording, PlainBundleNames) {
   for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c", "caf\xc3\xa9", "a\xc2\xa0z", "\xc4\x80"}) {
     EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;

@@ -636,6 +636,66 @@ TEST_F(PlaybackAdapter, IndexRecordsBecomeNumberedInterpreters) {
   EXPECT_EQ(player.intps.size(), 2u);
 }
 
+// An index record by hand: frame size 49, reserved, kind 8, time; its
+// payload of 35 bytes: size, event type 11, no text, type, flag 0,
+// document 0x10000, page, object, two parameters, no PDU bytes.
+Bytes HandIndexRecord(uint32_t time, uint8_t type, uint32_t page) {
+  Bytes out;
+  for (const Bytes& part : {Le32(49), Le32(0xFFFFFFFF), Bytes{8, 0}, Le32(time), Le32(35), Bytes{11}, Le32(0),
+                            Bytes{type, 0}, Le32(0x10000), Le32(page), Le32(0), Le32(0), Le32(0), Le32(0)})
+    Append(out, part);
+  return out;
+}
+
+// A record of an index block that does not read (its frame's size runs
+// past the block or is not its payload's) loses what it did without a
+// word: the channel fails naming it, after the records before it.
+TEST_F(PlaybackAdapter, AnIndexRecordThatDoesNotReadFailsTheChannel) {
+  Bytes block;
+  for (const Bytes& r : {HandIndexRecord(100, 9, 2), HandIndexRecord(200, 3, 3), HandIndexRecord(300, 3, 4)})
+    Append(block, r);
+  ASSERT_EQ(block.size(), 3u * 49);
+  auto with = [&](size_t at, const Bytes& bytes) {
+    Bytes b = block;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
+    return b;
+  };
+  // The times of the interpreters made; where a frame's size is off by
+  // one the walk goes on off its place, so only those before it count.
+  const struct {
+    const char* what;
+    Bytes data;
+    std::vector<unsigned long> times;
+    bool exact;
+    int answer;
+  } cases[] = {
+      {"whole", block, {100, 200, 300}, true, 1},
+      {"the second's size past the block", with(49, Le32(0x0dd7af67)), {100}, true, int(QVX_PD_FAIL_INDEX_RECORD)},
+      {"the second's size one more than its payload", with(49, Le32(50)), {100}, false,
+       int(QVX_PD_FAIL_INDEX_RECORD)},
+      {"the first's payload size one less", with(14, Le32(34)), {200, 300}, true, int(QVX_PD_FAIL_INDEX_RECORD)},
+      {"the last cut short", Bytes(block.begin(), block.end() - 1), {100, 200}, true,
+       int(QVX_PD_FAIL_INDEX_RECORD)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHostCtl ctl;
+    FakeHostSink sink;
+    FakePlayer::Shared shared;
+    MemFile store;
+    CPDQvxApp fresh([&](CPDQvxApp&) { return std::make_unique<FakePlayer>(shared); }, &store);
+    IQVXCCPSESink* s = nullptr;
+    IQVXPlayCCCtl* p = nullptr;
+    fresh.Initialize(6, &ctl, &sink, &s, &p);
+    const Bytes rec = InitBlock(3, 1, false, c.data);
+    EXPECT_EQ(fresh.OnDataIndication(6, 0, 1001, static_cast<uint32_t>(rec.size()), rec.data()), c.answer);
+    std::vector<unsigned long> times;
+    for (const auto& i : shared.intps) times.push_back(i->GetTime());
+    if (!c.exact) times.resize(std::min(times.size(), c.times.size()));
+    EXPECT_EQ(times, c.times);
+  }
+}
+
 #ifdef DOC_SHARE_FAKE_APP_DIR
 // Each index item is traced at debug level while a trace takes debug
 // records, and not once the bundle has refused one.
