@@ -460,9 +460,8 @@ int16_t NewGWorld(GWorldPtr* world, int16_t pixelSize, const Rect& bounds, CTabH
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   if (w <= 0 || h <= 0) return kMemFullErr;
   auto made = std::make_unique<GWorldRec>();
-  made->bits = raster::Bitmap32(w, h);
+  made->bits = raster::Bitmap32(w, h, 0xFFFFFFu);
   if (made->bits.empty()) return kMemFullErr;
-  for (int y = 0; y < h; ++y) std::fill(made->bits.Row(y), made->bits.Row(y) + w, 0xFFFFFFFFu);
   InitPortOver(made->port, made->bits);
   (void)pixelSize;
   made->pixMap = PortPixMap(&made->port);
