@@ -221,12 +221,26 @@ void LineTo(int16_t h, int16_t v) {
   const int dx = std::abs(h - x0), dy = -std::abs(v - y0);
   const int sx = x0 < h ? 1 : -1, sy = y0 < v ? 1 : -1;
   int x = x0, y = y0, err = dx + dy;
-  for (;;) {
+  // Each coordinate only moves towards the end: once the pen has passed the
+  // clip's box on either axis it cannot come back to it.
+  const auto passed = [&](int px, int py) {
+    const int left = px - port.originH, top = py - port.originV;
+    return (sx > 0 ? left >= keep.x + keep.width : left + port.penWidth <= keep.x) ||
+           (sy > 0 ? top >= keep.y + keep.height : top + port.penHeight <= keep.y);
+  };
+  const int64_t boxLeft = int64_t(std::min<int>(x0, h)) - port.originH;
+  const int64_t boxTop = int64_t(std::min<int>(y0, v)) - port.originV;
+  const int64_t boxRight = int64_t(std::max<int>(x0, h)) - port.originH + port.penWidth;
+  const int64_t boxBottom = int64_t(std::max<int>(y0, v)) - port.originV + port.penHeight;
+  const bool missed = keep.empty() || boxRight <= keep.x || boxLeft >= int64_t(keep.x) + keep.width ||
+                      boxBottom <= keep.y || boxTop >= int64_t(keep.y) + keep.height;
+  if (!missed) for (;;) {
     const raster::IntRect pen{x - port.originH, y - port.originV, port.penWidth, port.penHeight};
     if (pen.x < keep.x + keep.width && keep.x < pen.x + pen.width && pen.y < keep.y + keep.height &&
         keep.y < pen.y + pen.height)
       area.Union(raster::Region(pen));
     if (x == h && y == v) break;
+    if (passed(x, y)) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
