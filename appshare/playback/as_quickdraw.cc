@@ -274,14 +274,14 @@ void PaintRgn(const raster::Region& local) {
   PaintArea(*g_port, area);
 }
 
+// Polygons, ovals and arcs are scanned only where the port can show them.
 void PaintPoly(const std::vector<Point>& vertices) {
   if (!g_port) return;
   std::vector<raster::IntPoint> points;
   for (const Point& p : vertices) points.push_back({p.h - g_port->originH, p.v - g_port->originV});
-  PaintArea(*g_port, raster::ScanPolygon(points));
+  PaintArea(*g_port, raster::ScanPolygon(points, DeviceClip(*g_port).Bounds()));
 }
 
-// Ovals and arcs are scanned only where the port can show them.
 void PaintOval(const Rect& r) {
   if (g_port) PaintArea(*g_port, raster::ScanOval(DeviceRect(*g_port, r), DeviceClip(*g_port).Bounds()));
 }
