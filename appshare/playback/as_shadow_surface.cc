@@ -285,7 +285,8 @@ int ShadowIE5MemoryDC(uint16_t applicationId, uint16_t bitmapId, int32_t action,
   SetPort(GWorldPort(world));
   RGBForeColor(kBlackColor);
   RGBBackColor(kWhiteColor);
-  EraseRect(bounds);
+  // A new world is white already, as the erase to the back colour would
+  // make it.
   ShadowAddGWordByBID(applicationId, bitmapId, world);
   return 0;
 }
