@@ -87,14 +87,10 @@ int CSharePlayBackCtrl::CreateOffScreen(uint32_t width, uint32_t height, int dep
   imageHeight = height;
   if (depth != 32 || width > 0x7FFF || height > 0x7FFF) return 0;
   auto image = std::make_unique<ASOffScreen>();
-  image->bits = platform::gfx::raster::Bitmap32(int(width), int(height));
+  // A new image starts dark cyan, the back colour it was erased with.
+  image->bits = platform::gfx::raster::Bitmap32(int(width), int(height), 0x007F7F);
   if (image->bits.empty()) return 0;
   InitPortOver(image->port, image->bits);
-  // A new image starts dark cyan, the back colour it was erased with.
-  for (int y = 0; y < image->bits.height(); ++y) {
-    uint32_t* row = image->bits.Row(y);
-    std::fill(row, row + image->bits.width(), platform::gfx::raster::Bitmap32::kOpaque | 0x007F7F);
-  }
   image->port.foreColor = RGBColor{0, 0, 0};
   image->port.backColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   offScreen = std::move(image);

@@ -221,12 +221,26 @@ void LineTo(int16_t h, int16_t v) {
   const int dx = std::abs(h - x0), dy = -std::abs(v - y0);
   const int sx = x0 < h ? 1 : -1, sy = y0 < v ? 1 : -1;
   int x = x0, y = y0, err = dx + dy;
-  for (;;) {
+  // Each coordinate only moves towards the end: once the pen has passed the
+  // clip's box on either axis it cannot come back to it.
+  const auto passed = [&](int px, int py) {
+    const int left = px - port.originH, top = py - port.originV;
+    return (sx > 0 ? left >= keep.x + keep.width : left + port.penWidth <= keep.x) ||
+           (sy > 0 ? top >= keep.y + keep.height : top + port.penHeight <= keep.y);
+  };
+  const int64_t boxLeft = int64_t(std::min<int>(x0, h)) - port.originH;
+  const int64_t boxTop = int64_t(std::min<int>(y0, v)) - port.originV;
+  const int64_t boxRight = int64_t(std::max<int>(x0, h)) - port.originH + port.penWidth;
+  const int64_t boxBottom = int64_t(std::max<int>(y0, v)) - port.originV + port.penHeight;
+  const bool missed = keep.empty() || boxRight <= keep.x || boxLeft >= int64_t(keep.x) + keep.width ||
+                      boxBottom <= keep.y || boxTop >= int64_t(keep.y) + keep.height;
+  if (!missed) for (;;) {
     const raster::IntRect pen{x - port.originH, y - port.originV, port.penWidth, port.penHeight};
     if (pen.x < keep.x + keep.width && keep.x < pen.x + pen.width && pen.y < keep.y + keep.height &&
         keep.y < pen.y + pen.height)
       area.Union(raster::Region(pen));
     if (x == h && y == v) break;
+    if (passed(x, y)) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -260,14 +274,14 @@ void PaintRgn(const raster::Region& local) {
   PaintArea(*g_port, area);
 }
 
+// Polygons, ovals and arcs are scanned only where the port can show them.
 void PaintPoly(const std::vector<Point>& vertices) {
   if (!g_port) return;
   std::vector<raster::IntPoint> points;
   for (const Point& p : vertices) points.push_back({p.h - g_port->originH, p.v - g_port->originV});
-  PaintArea(*g_port, raster::ScanPolygon(points));
+  PaintArea(*g_port, raster::ScanPolygon(points, DeviceClip(*g_port).Bounds()));
 }
 
-// Ovals and arcs are scanned only where the port can show them.
 void PaintOval(const Rect& r) {
   if (g_port) PaintArea(*g_port, raster::ScanOval(DeviceRect(*g_port, r), DeviceClip(*g_port).Bounds()));
 }
@@ -460,9 +474,8 @@ int16_t NewGWorld(GWorldPtr* world, int16_t pixelSize, const Rect& bounds, CTabH
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   if (w <= 0 || h <= 0) return kMemFullErr;
   auto made = std::make_unique<GWorldRec>();
-  made->bits = raster::Bitmap32(w, h);
+  made->bits = raster::Bitmap32(w, h, 0xFFFFFFu);
   if (made->bits.empty()) return kMemFullErr;
-  for (int y = 0; y < h; ++y) std::fill(made->bits.Row(y), made->bits.Row(y) + w, 0xFFFFFFFFu);
   InitPortOver(made->port, made->bits);
   (void)pixelSize;
   made->pixMap = PortPixMap(&made->port);

@@ -359,11 +359,15 @@ int ShadowPathFill(const std::vector<Point>* polygon, int opaque, const RGBColor
       for (const raster::IntPoint& p : figure) poly.push_back(Point{int16_t(p.y), int16_t(p.x)});
     PaintPoly(poly);
   } else {
-    // A region recorded from outlines: areas inside an odd number of them.
+    // A region recorded from outlines: areas inside an odd number of them,
+    // each scanned only over the port's pixels.
+    const GrafPtr port = GetPort();
+    if (!port || !port->bits) return 1;
+    const raster::IntRect shown{port->originH, port->originV, port->bits->width(), port->bits->height()};
     ShRegion area;
     for (const auto& figure : outline) {
       if (figure.size() < 3) continue;
-      const ShRegion shape = raster::ScanPolygon(figure);
+      const ShRegion shape = raster::ScanPolygon(figure, shown);
       ShRegion both = area;
       both.Intersect(shape);
       area.Union(shape);

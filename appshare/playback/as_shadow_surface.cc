@@ -61,10 +61,72 @@ uint64_t DataSize(GWorldPtr world) {
 
 uint64_t g_savedAreaBytes = kMaxSavedAreaBytes;
 
+// The budget counts each saved area at its whole size, held or not, so the
+// areas it keeps do not depend on where they lay.
 uint64_t SavedBytes() {
   uint64_t sum = 0;
-  for (int i = 0; i < gsspSize; ++i) sum += DataSize(gssp[i].savedWorld);
+  for (int i = 0; i < gsspSize; ++i) sum += uint64_t(gssp[i].width) * uint64_t(gssp[i].height) * 4;
   return sum;
+}
+
+void DisposeSaved(DesktopSaveEntry& e) {
+  if (e.savedWorld) DisposeGWorld(e.savedWorld);
+  e.savedWorld = nullptr;
+  e.width = e.height = 0;
+}
+
+// The columns [first, end) of a source span of `from` pixels at fromStart
+// that a copy to `to` pixels at toStart reads for the destination columns
+// [0, limit), the copy taking each destination pixel from the source pixel
+// under its centre.
+void SourceSpan(int64_t toStart, int64_t to, int64_t fromStart, int64_t from, int64_t limit, int64_t& first,
+                int64_t& end) {
+  const int64_t a = std::max<int64_t>(toStart, 0), b = std::min<int64_t>(toStart + to, limit);
+  first = end = 0;
+  if (to <= 0 || from <= 0 || a >= b) return;
+  first = fromStart + (2 * (a - toStart) + 1) * from / (2 * to);
+  end = fromStart + (2 * (b - 1 - toStart) + 1) * from / (2 * to) + 1;
+}
+
+// Copies `source` of a saved area to `destination` of the current port as
+// the area's whole world would be: the pixels that copy reads are put
+// together from the held piece and white, the rest of the area is never
+// made.
+void BlitSaved(const DesktopSaveEntry& e, const Rect& destination, const Rect& source) {
+  const GrafPtr port = GetPort();
+  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (port && port->bits) {
+    SourceSpan(int64_t(destination.left) - port->originH, destination.right - destination.left, source.left,
+               source.right - source.left, port->bits->width(), x0, x1);
+    SourceSpan(int64_t(destination.top) - port->originV, destination.bottom - destination.top, source.top,
+               source.bottom - source.top, port->bits->height(), y0, y1);
+  }
+  x0 = std::max<int64_t>(x0, 0), y0 = std::max<int64_t>(y0, 0);
+  x1 = std::min<int64_t>(x1, e.width), y1 = std::min<int64_t>(y1, e.height);
+  // An area wider than a copy may read gives nothing, as its world would.
+  platform::gfx::raster::Bitmap32 none;
+  PixMap pm = NewPixMapDefaults();
+  pm.bounds = Rect{0, 0, int16_t(e.height), int16_t(e.width)};
+  pm.pmExt = &none;
+  GWorldPtr part = nullptr;
+  if (x0 < x1 && y0 < y1 && e.width <= kMaxPixMapRight) {
+    const Rect bounds{0, 0, int16_t(y1 - y0), int16_t(x1 - x0)};
+    NewWorldOnce(&part, 32, bounds, nullptr);
+    if (!part) return;
+    if (e.savedWorld) {
+      const platform::gfx::raster::Bitmap32& held = e.savedWorld->bits;
+      const int64_t cx0 = std::max<int64_t>(x0, e.pieceX), cx1 = std::min<int64_t>(x1, e.pieceX + held.width());
+      const int64_t cy0 = std::max<int64_t>(y0, e.pieceY), cy1 = std::min<int64_t>(y1, e.pieceY + held.height());
+      for (int64_t y = cy0; y < cy1 && cx0 < cx1; ++y)
+        std::copy(held.Row(int(y - e.pieceY)) + (cx0 - e.pieceX), held.Row(int(y - e.pieceY)) + (cx1 - e.pieceX),
+                  part->bits.Row(int(y - y0)) + (cx0 - x0));
+    }
+    pm = *GetGWorldPixMap(part)[0];
+    pm.bounds = Rect{int16_t(y0), int16_t(x0), int16_t(y1), int16_t(x1)};
+  }
+  PixMap* pmPtr = &pm;
+  ShadowMemoryBlt(destination, srcCopy, source, kWhiteColor, kBlackColor, &pmPtr, nullptr);
+  if (part) DisposeGWorld(part);
 }
 
 void RemoveSaved(int index) {
@@ -117,10 +179,9 @@ int SharePlayBackX_Init() {
 
 int SharePlayBackX_Close() {
   for (int i = 0; i < gsspSize; ++i) {
-    if (!gssp[i].savedWorld) continue;
+    if (gssp[i].width == 0) continue;
     Trace(2, "SharePlayBackX_Close, DisposeGWorld(" + Ptr(gssp[i].savedWorld) + ")");
-    DisposeGWorld(gssp[i].savedWorld);
-    gssp[i].savedWorld = nullptr;
+    DisposeSaved(gssp[i]);
   }
   gsspSize = 0;
   ShadowRemoveAllGWord();
@@ -137,7 +198,7 @@ int ShadowDesktopSave(int32_t action, uint32_t saveID, const Rect& rect) {
       const uint64_t need = uint64_t(w) * uint64_t(h) * 4;
       while (gsspSize > 0 && (gsspSize >= kMaxSavedAreas || SavedBytes() + need > g_savedAreaBytes)) {
         Trace(2, "TS_DTSA_DesktopSave, DisposeGWorld(" + Ptr(gssp[0].savedWorld) + ")");
-        DisposeGWorld(gssp[0].savedWorld);
+        DisposeSaved(gssp[0]);
         RemoveSaved(0);
       }
       GrafPtr old = GetPort();
@@ -146,24 +207,28 @@ int ShadowDesktopSave(int32_t action, uint32_t saveID, const Rect& rect) {
       const Rect local{0, 0, int16_t(h), int16_t(w)};
       Trace(2, "DTSA_DESKtopSave, NewGWorld(pixelSize=" + std::to_string(from.pixelSize) + ", rect=(" +
                    RectText(local) + ")");
-      GWorldPtr world = nullptr;
-      NewWorldOnce(&world, from.pixelSize, local, from.pmTable);
-      if (!world) return 0;
-      SetPort(GWorldPort(world));
-      StdBits(from, rect, local, srcCopy, nullptr);
-      gssp[gsspSize++] = DesktopSaveEntry{saveID, rect, world};
+      // Only the part on the port can hold its pixels; the rest stays white.
+      const int x0 = std::max<int>(rect.left, 0), x1 = std::min<int>(rect.right, old->bits->width());
+      const int y0 = std::max<int>(rect.top, 0), y1 = std::min<int>(rect.bottom, old->bits->height());
+      DesktopSaveEntry entry{saveID, rect, nullptr, w, h, x0 - rect.left, y0 - rect.top};
+      if (x0 < x1 && y0 < y1) {
+        const Rect piece{0, 0, int16_t(y1 - y0), int16_t(x1 - x0)};
+        NewWorldOnce(&entry.savedWorld, from.pixelSize, piece, from.pmTable);
+        if (!entry.savedWorld) return 0;
+        SetPort(GWorldPort(entry.savedWorld));
+        StdBits(from, Rect{int16_t(y0), int16_t(x0), int16_t(y1), int16_t(x1)}, piece, srcCopy, nullptr);
+      }
+      gssp[gsspSize++] = entry;
       return 0;
     }
     case 1: {
       Trace(2, "TS_DTSA_DesktopRestore, gsspSize=" + size);
       for (int i = 0; i < gsspSize; ++i) {
         DesktopSaveEntry& e = gssp[i];
-        if (e.saveID != saveID || !e.savedWorld || !SameRect(e.savedRect, rect)) continue;
-        const Rect whole{0, 0, int16_t(e.savedWorld->bits.height()), int16_t(e.savedWorld->bits.width())};
-        ShadowMemoryBlt(e.savedRect, srcCopy, whole, kWhiteColor, kBlackColor, GetGWorldPixMap(e.savedWorld),
-                        nullptr);
+        if (e.saveID != saveID || e.width == 0 || !SameRect(e.savedRect, rect)) continue;
+        BlitSaved(e, e.savedRect, Rect{0, 0, int16_t(e.height), int16_t(e.width)});
         Trace(2, "TS_DTSA_DesktopRestore, DisposeGWorld(" + Ptr(e.savedWorld) + ")");
-        DisposeGWorld(e.savedWorld);
+        DisposeSaved(e);
         RemoveSaved(i);
         return 0;
       }
@@ -174,9 +239,9 @@ int ShadowDesktopSave(int32_t action, uint32_t saveID, const Rect& rect) {
       Trace(2, "TS_DTSA_DesktopFreeID||TS_DTSA_DesktopFree, gsspSize=" + size);
       for (int i = gsspSize - 1; i >= 0; --i) {
         DesktopSaveEntry& e = gssp[i];
-        if (e.saveID != saveID || !e.savedWorld || !SameRect(e.savedRect, rect)) continue;
+        if (e.saveID != saveID || e.width == 0 || !SameRect(e.savedRect, rect)) continue;
         Trace(2, "TS_DTSA_DesktopFree or TS_DTSA_DesktopFreeID, DisposeGWorld(" + Ptr(e.savedWorld) + ")");
-        DisposeGWorld(e.savedWorld);
+        DisposeSaved(e);
         RemoveSaved(i);
       }
       return 0;
@@ -184,9 +249,8 @@ int ShadowDesktopSave(int32_t action, uint32_t saveID, const Rect& rect) {
       Trace(2, "TS_DTSA_DesktopRestoreTo, gsspSize=" + size);
       for (int i = 0; i < gsspSize; ++i) {
         DesktopSaveEntry& e = gssp[i];
-        if (e.saveID != saveID || !e.savedWorld) continue;
-        ShadowMemoryBlt(rect, srcCopy, rcRestoreFrom, kWhiteColor, kBlackColor, GetGWorldPixMap(e.savedWorld),
-                        nullptr);
+        if (e.saveID != saveID || e.width == 0) continue;
+        BlitSaved(e, rect, rcRestoreFrom);
         rcRestoreFrom = Rect{};
         return 0;
       }
@@ -221,7 +285,8 @@ int ShadowIE5MemoryDC(uint16_t applicationId, uint16_t bitmapId, int32_t action,
   SetPort(GWorldPort(world));
   RGBForeColor(kBlackColor);
   RGBBackColor(kWhiteColor);
-  EraseRect(bounds);
+  // A new world is white already, as the erase to the back colour would
+  // make it.
   ShadowAddGWordByBID(applicationId, bitmapId, world);
   return 0;
 }

@@ -34,10 +34,16 @@ class CTSSaveMyGWorld {
   bool m_wasWorld;
 };
 
+// A saved area is width x height pixels, white wherever its port had none
+// when it was saved; only the part that lay on the port is held, in
+// savedWorld (none when no part did), its top left at (pieceX, pieceY) of
+// the area.
 struct DesktopSaveEntry {
   uint32_t saveID = 0;
   Rect savedRect;
   GWorldPtr savedWorld = nullptr;
+  int32_t width = 0, height = 0;  // 0: no area
+  int32_t pieceX = 0, pieceY = 0;
 };
 
 struct IE5MemDC {

@@ -438,7 +438,7 @@ void Text(tagTsAsce* context, const Order& o, int16_t x, int16_t y, tagTShASCEIn
     const TSDeltaXCacheStruct* deltaX = TShGetDeltaXCacheItem(set, o.deltaXIndex);
     if (deltaX == nullptr) return;
     advances.resize(deltaX->count);
-    std::memcpy(advances.data(), deltaX->Data(), 2 * advances.size());
+    if (!advances.empty()) std::memcpy(advances.data(), deltaX->Data(), 2 * advances.size());
   }
   const TSRect16 textRect = o.textRect;
   Text(context, o, o.x, o.y, set, kTShExtTextSlot, &textRect, o.UsesDeltaX() ? advances.data() : nullptr);

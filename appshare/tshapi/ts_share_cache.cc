@@ -201,7 +201,10 @@ void TShDeleteRecordProc(void* slot, int32_t) {
     AS_ASSERT(false);
     return;
   }
-  TShFreeMem(const_cast<void*>(Record<void>(slot)));
+  // Most slots of a cleared cache are empty: those cost no call to free.
+  const void* record = Record<void>(slot);
+  if (record == nullptr) return;
+  TShFreeMem(const_cast<void*>(record));
   std::memset(slot, 0, sizeof(void*));
 }
 

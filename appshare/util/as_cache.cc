@@ -100,11 +100,14 @@ void CacheFinal(AsCache* cache) {
 
 int32_t CacheClearAll(AsCache* cache) {
   if (cache == nullptr || cache->slots == nullptr) return 0;
-  for (int32_t i = 0; i < cache->entryCount; ++i) {
-    cache->remove(Slot(cache, i), cache->entrySize);
-    cache->times[i] = 0;
-    cache->pduIds[i] = 0;
-  }
+  const size_t count = size_t(cache->entryCount);
+  // The byte-wise delete only zeroes its slot: all of them at once.
+  if (cache->remove == DefaultDelete)
+    std::memset(cache->slots, 0, count * size_t(cache->entrySize));
+  else
+    for (int32_t i = 0; i < cache->entryCount; ++i) cache->remove(Slot(cache, i), cache->entrySize);
+  std::memset(cache->times, 0, count * sizeof *cache->times);
+  std::memset(cache->pduIds, 0, count * sizeof *cache->pduIds);
   return cache->entryCount;
 }
 

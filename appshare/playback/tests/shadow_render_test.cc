@@ -541,6 +541,85 @@ TEST_F(SavedAreaTest, FreeRemovesEveryEqualEntry) {
   EXPECT_EQ(gsspSize, 1);
 }
 
+// An area saved where it runs off its port holds the port's pixels where
+// the port has them and white elsewhere; restored whole or in part, 1:1
+// or scaled, into a larger surface, that is what it shows.
+TEST_F(SavedAreaTest, AnAreaRunningOffThePortComesBackWhiteWhereThePortHadNone) {
+  auto pattern = [](int x, int y) { return uint32_t((x * 16 + 8) << 16 | (y * 16 + 8) << 8 | 0x40); };
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) Image().bits.Set(x, y, pattern(x, y));
+  Save(0, 7, -4, -3, 20, 9);  // 24 x 12, of which 16 x 9 on the 16 x 12 image
+  ASSERT_EQ(gsspSize, 1);
+  Clear();
+  // What the area holds at (ax, ay): the image's pixel under it, or white.
+  auto area = [&](int ax, int ay) {
+    const int x = ax - 4, y = ay - 3;
+    return x >= 0 && x < 16 && y >= 0 && y < 12 ? pattern(x, y) : kWhite;
+  };
+  constexpr uint32_t kGround = 0x123456;
+  TSShadow_IE5MemoryDC(ctx, 0, 3, 1, 1, 40, 30, 32);
+  Opaque(3, 1, 0, 0, 40, 30, kGround);
+  const GWorldPtr surface = ShadowGetGWordByBID(3, 1);
+  ASSERT_NE(surface, nullptr);
+  auto at = [&](int x, int y) { return surface->bits.At(x, y) & 0xFFFFFF; };
+  // The part from (0, 0) to (6, 5) 1:1 at (30, 2); from (2, 1) to (8, 5)
+  // twice as large at (0, 12).
+  TSShadow_DesktopSave(ctx, 0, 3, 1, 4, 7, 0, 0, 6, 5);
+  TSShadow_DesktopSave(ctx, 0, 3, 1, 3, 7, 30, 2, 36, 7);
+  TSShadow_DesktopSave(ctx, 0, 3, 1, 4, 7, 2, 1, 8, 5);
+  TSShadow_DesktopSave(ctx, 0, 3, 1, 3, 7, 0, 12, 12, 20);
+  ASSERT_EQ(gsspSize, 1);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint32_t want = kGround;
+      if (x >= 30 && x < 36 && y >= 2 && y < 7) want = area(x - 30, y - 2);
+      if (x < 12 && y >= 12 && y < 20) want = area(2 + x / 2, 1 + (y - 12) / 2);
+      ASSERT_EQ(at(x, y), want) << "part at " << x << "," << y;
+    }
+  // Whole, at its own place: the surface's top rows from its top left.
+  Opaque(3, 1, 0, 0, 40, 30, kGround);
+  TSShadow_DesktopSave(ctx, 0, 3, 1, 1, 7, -4, -3, 20, 9);
+  EXPECT_EQ(gsspSize, 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(at(x, y), x < 20 && y < 9 ? area(x + 4, y + 3) : kGround) << "whole at " << x << "," << y;
+  EXPECT_EQ(Count(kCyan), 16 * 12);  // the image is not the target
+}
+
+// Of an area far larger than its port only the part on the port is kept;
+// one wholly off it keeps no pixels, yet is still there to restore (white).
+TEST_F(SavedAreaTest, OnlyThePartOfAnAreaOnItsPortIsHeld) {
+  Opaque(0, 0, 0, 0, 16, 12, 0xFF0000);
+  Save(0, 7, -8000, -8000, 192, 192);  // 8192 x 8192
+  Save(0, 8, 100, 100, 3000, 3000);
+  ASSERT_EQ(gsspSize, 2);
+  ASSERT_NE(gssp[0].savedWorld, nullptr);
+  EXPECT_EQ(gssp[0].savedWorld->bits.width(), 16);
+  EXPECT_EQ(gssp[0].savedWorld->bits.height(), 12);
+  EXPECT_EQ(gssp[1].savedWorld, nullptr);
+  Clear();
+  Save(4, 8, 0, 0, 3, 3);
+  Save(3, 8, 2, 2, 5, 5);
+  EXPECT_EQ(Count(kWhite), 9);
+  EXPECT_EQ(At(2, 2), kWhite);
+  EXPECT_EQ(gsspSize, 2);
+  // Too wide for a copy, the large area puts nothing back, as before.
+  Save(1, 7, -8000, -8000, 192, 192);
+  EXPECT_EQ(Count(kWhite), 9);
+  EXPECT_EQ(gsspSize, 1);
+  Save(1, 8, 100, 100, 3000, 3000);
+  EXPECT_EQ(gsspSize, 0);
+  // A narrower one comes back on the image.
+  Opaque(0, 0, 0, 0, 16, 12, 0xFF0000);
+  Save(0, 9, -3900, -4000, 10, 10);
+  ASSERT_NE(gssp[0].savedWorld, nullptr);
+  EXPECT_EQ(gssp[0].savedWorld->bits.width(), 10);
+  Clear();
+  Save(1, 9, -3900, -4000, 10, 10);
+  EXPECT_EQ(Count(0xFF0000), 100);
+  EXPECT_EQ(Count(kCyan), 16 * 12 - 100);
+}
+
 TEST_F(SavedAreaTest, SavesOfNoAreaOrTooLargeAreAreRefused) {
   Save(0, 5, 0, 0, 0, 2);
   Save(0, 5, 4, 0, 2, 2);

@@ -80,6 +80,49 @@ TEST(ShapesTest, LinesAcrossTheWholeCoordinateRangePaintWhatTheClipShows) {
   }
 }
 
+// A line that starts, ends or passes off the bitmap paints there what the
+// same line drawn whole on a larger bitmap shows through that window, for
+// every slope, pen size and clip.
+TEST(ShapesTest, ALineOverTheEdgesIsTheWindowOfTheWholeLine) {
+  constexpr int kOff = 100;
+  const struct {
+    int16_t x0, y0, x1, y1, pw, ph;
+    bool clipped;
+  } cases[] = {
+      {-80, -50, 60, 40, 1, 1, false}, {70, -60, -40, 50, 1, 1, false}, {-90, 3, 90, 4, 1, 1, false},
+      {3, -90, 4, 90, 1, 1, false},    {-80, 20, 2, -3, 1, 1, false},   {50, 50, 7, 5, 3, 2, false},
+      {-60, -60, -3, -1, 4, 4, false}, {-60, -60, -4, -1, 4, 4, false}, {20, -30, -30, 20, 2, 3, false},
+      {-50, 10, -2, 4, 1, 1, false},   {-50, 4, -2, 4, 3, 1, false},    {9, 90, 9, -90, 1, 1, false},
+      {90, 7, -90, 2, 2, 2, false},    {5, -20, 12, 40, 1, 1, false},   {0, 2, 10, 7, 1, 1, false},
+      {2, 30, 0, -30, 1, 1, false},    {-70, -20, 80, 30, 1, 1, true},  {60, 70, -60, -50, 2, 2, true},
+  };
+  for (const auto& c : cases) {
+    Bitmap32 whole(8 + 2 * kOff, 6 + 2 * kOff);
+    GrafPort big;
+    InitPortOver(big, whole);
+    big.foreColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+    SetPort(&big);
+    if (c.clipped) ClipRect(Rect{kOff + 1, kOff + 2, kOff + 5, kOff + 6});
+    PenSize(c.pw, c.ph);
+    MoveTo(int16_t(c.x0 + kOff), int16_t(c.y0 + kOff));
+    LineTo(int16_t(c.x1 + kOff), int16_t(c.y1 + kOff));
+    Fixture f;
+    if (c.clipped) ClipRect(Rect{1, 2, 5, 6});
+    PenSize(c.pw, c.ph);
+    MoveTo(c.x0, c.y0);
+    LineTo(c.x1, c.y1);
+    EXPECT_EQ(f.port.penLoc.h, c.x1);
+    std::vector<std::string> window;
+    for (int y = 0; y < 6; ++y) {
+      std::string row;
+      for (int x = 0; x < 8; ++x) row += (whole.At(x + kOff, y + kOff) & 0xFFFFFF) ? '#' : '.';
+      window.push_back(row);
+    }
+    EXPECT_EQ(Picture(f.bits), window) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1 << " pen " << c.pw
+                                       << "x" << c.ph << (c.clipped ? " clipped" : "");
+  }
+}
+
 TEST(ShapesTest, PatternFollowsItsOriginAndTheModeApplies) {
   Fixture f;
   const Pattern checker = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

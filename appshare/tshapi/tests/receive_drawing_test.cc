@@ -229,4 +229,13 @@ TEST_F(ReceiveDrawingTest, ExtTextUsesAdvancesOnlyWhenItsOptionSaysSo) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"exttext 5 2 adv 7 clip 1@10 0,0", "exttext 5 2 clip 1@10 0,0"}));
 }
 
+TEST_F(ReceiveDrawingTest, AnEmptyDeltaXEntryGivesTextWithoutAdvances) {
+  Receive(40, Hex("04000000 02 0100 4100"));
+  Receive(38, Hex("04000000 01 0100 02 0C00 0000 0000 0000 9001 00 00 00 00 00"));
+  Receive(39, Hex("04000000 07 0200 6800 6900"));
+  Receive(41, Hex("04000000 03 0000"));
+  Receive(61, Hex("04000000 0000 0000 01 0500 0600 02 02 0000 00000400 01 0000 0000 0900 0900 0200 07 03 01 0000 0000"));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"exttext 5 2 clip 1@10 0,0"});
+}
+
 }  // namespace

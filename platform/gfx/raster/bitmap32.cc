@@ -26,13 +26,15 @@ int Mod(int64_t a, int n) {
 
 }  // namespace
 
-Bitmap32::Bitmap32(int width, int height) {
+Bitmap32::Bitmap32(int width, int height) : Bitmap32(width, height, 0) {}
+
+Bitmap32::Bitmap32(int width, int height, uint32_t rgb) {
   if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide ||
       uint64_t(width) * uint64_t(height) > Image::kMaxPixels)
     return;
   width_ = width;
   height_ = height;
-  words_.assign(size_t(width) * size_t(height), kOpaque);
+  words_.assign(size_t(width) * size_t(height), rgb | kOpaque);
   image_ = Wrap(words_, width, height);
 }
 

@@ -31,6 +31,8 @@ class Bitmap32 {
   // Black; sides outside 1..Image::kMaxSide or more than Image::kMaxPixels
   // pixels give an empty bitmap.
   Bitmap32(int width, int height);
+  // The same, every pixel rgb.
+  Bitmap32(int width, int height, uint32_t rgb);
   Bitmap32(Bitmap32&&) noexcept;
   Bitmap32& operator=(Bitmap32&&) noexcept;
   Bitmap32(const Bitmap32&) = delete;

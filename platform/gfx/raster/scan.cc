@@ -13,14 +13,11 @@ void AddRun(std::vector<IntRect>& rects, int32_t y, int32_t x0, int32_t x1) {
   if (x1 > x0) rects.push_back(IntRect{x0, y, x1 - x0, 1});
 }
 
-}  // namespace
-
-Region ScanPolygon(std::span<const IntPoint> points) {
-  if (points.size() < 3) return Region();
-  int32_t top = points[0].y, bottom = points[0].y;
-  for (const IntPoint& p : points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+// The rows [top, bottom) of a polygon, each run cut to `within` when given.
+Region ScanPolygonRows(std::span<const IntPoint> points, int32_t top, int32_t bottom, const IntRect* within) {
   std::vector<IntRect> rects;
   std::vector<double> xs;
+  const double left = within ? double(within->x) : 0, right = within ? double(within->x) + within->width : 0;
   for (int32_t y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
     xs.clear();
@@ -32,10 +29,32 @@ Region ScanPolygon(std::span<const IntPoint> points) {
     }
     std::sort(xs.begin(), xs.end());
     // Even-odd: pixels whose centres lie between crossings 0-1, 2-3, ...
-    for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      AddRun(rects, y, int32_t(std::ceil(xs[i] - 0.5)), int32_t(std::ceil(xs[i + 1] - 0.5)));
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      double x0 = std::ceil(xs[i] - 0.5), x1 = std::ceil(xs[i + 1] - 0.5);
+      if (within) x0 = std::clamp(x0, left, right), x1 = std::clamp(x1, left, right);
+      AddRun(rects, y, int32_t(x0), int32_t(x1));
+    }
   }
   return Region(std::span<const IntRect>(rects));
+}
+
+}  // namespace
+
+Region ScanPolygon(std::span<const IntPoint> points) {
+  if (points.size() < 3) return Region();
+  int32_t top = points[0].y, bottom = points[0].y;
+  for (const IntPoint& p : points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  return ScanPolygonRows(points, top, bottom, nullptr);
+}
+
+Region ScanPolygon(std::span<const IntPoint> points, const IntRect& within) {
+  if (points.size() < 3 || within.empty()) return Region();
+  int64_t top = points[0].y, bottom = points[0].y;
+  for (const IntPoint& p : points) top = std::min<int64_t>(top, p.y), bottom = std::max<int64_t>(bottom, p.y);
+  top = std::max<int64_t>(top, within.y);
+  bottom = std::min<int64_t>(bottom, int64_t(within.y) + within.height);
+  if (top >= bottom) return Region();
+  return ScanPolygonRows(points, int32_t(top), int32_t(bottom), &within);
 }
 
 Region ScanOval(const IntRect& bounds) { return ScanArc(bounds, 0, 360, bounds); }

@@ -21,8 +21,9 @@ Region ScanOval(const IntRect& bounds);
 // A negative arc runs counter-clockwise; 360 or more is the whole oval.
 Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees);
 // Only the part inside `within` (what a caller will keep anyway): the
-// cost is that of the pixels looked at, however large the oval.
+// cost is that of the rows and pixels looked at, however large the shape.
 Region ScanOval(const IntRect& bounds, const IntRect& within);
 Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees, const IntRect& within);
+Region ScanPolygon(std::span<const IntPoint> points, const IntRect& within);
 
 }  // namespace platform::gfx::raster

@@ -20,6 +20,14 @@ struct RasterFonts::Face {
 
 namespace {
 
+IntRect Meet(const IntRect& a, const IntRect& b) {
+  const int64_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  const int64_t right = std::min(int64_t(a.x) + a.width, int64_t(b.x) + b.width);
+  const int64_t bottom = std::min(int64_t(a.y) + a.height, int64_t(b.y) + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+}
+
 // The file the font configuration gives for a family in a style.
 std::string FontFile(const std::string& family, unsigned style) {
   FcPattern* pattern = FcPatternCreate();
@@ -102,15 +110,24 @@ int32_t RasterFonts::Run(Bitmap32* dest, int x, int y, std::string_view text, co
   const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
   if (!face->glyphs->SetSize(0, run.size, identity)) return 0;
   int64_t pen = int64_t(x) << 16;  // 16.16
+  // Only the pixels inside the bitmap and the clip's box can change: a
+  // large glyph or a long underline mostly outside them is not scanned.
+  IntRect box = dest ? dest->bounds() : IntRect{};
+  if (dest && clip) box = Meet(box, clip->Bounds());
+  const int64_t boxRight = int64_t(box.x) + box.width, boxBottom = int64_t(box.y) + box.height;
   GlyphBitmap g;
   for (unsigned char byte : text) {
     const char32_t c = byte;
     if (face->glyphs->Render(c, true, g)) {
-      if (dest) {
+      if (dest && !box.empty()) {
         const int left = int((pen >> 16) + (g.left >> 6));
         const int top = y - (g.top >> 6);
-        for (int row = 0; row < g.height; ++row)
-          for (int col = 0; col < g.width; ++col) {
+        const int rowFirst = int(std::clamp<int64_t>(box.y - int64_t(top), 0, g.height));
+        const int rowEnd = int(std::clamp<int64_t>(boxBottom - top, 0, g.height));
+        const int colFirst = int(std::clamp<int64_t>(box.x - int64_t(left), 0, g.width));
+        const int colEnd = int(std::clamp<int64_t>(boxRight - left, 0, g.width));
+        for (int row = rowFirst; row < rowEnd; ++row)
+          for (int col = colFirst; col < colEnd; ++col) {
             if (!((g.bits[size_t(row) * g.row_bytes + col / 8] >> (7 - col % 8)) & 1)) continue;
             const int px = left + col, py = top + row;
             if (clip && !clip->Contains(px, py)) continue;
@@ -122,13 +139,17 @@ int32_t RasterFonts::Run(Bitmap32* dest, int x, int y, std::string_view text, co
     if (c == ' ') pen += run.space_extra;
   }
   const int32_t advance = int32_t(pen - (int64_t(x) << 16));
-  if (dest && (run.style & kTextUnderline)) {
+  if (dest && !box.empty() && (run.style & kTextUnderline)) {
     const GlyphFaceInfo& info = face->glyphs->info();
     const int units = info.units_per_em > 0 ? info.units_per_em : 2048;
     const int below = std::max(1, -info.underline_position * run.size / units);
     const int thick = std::max(1, info.underline_thickness * run.size / units);
-    for (int t = 0; t < thick; ++t)
-      for (int px = x; px < int(pen >> 16); ++px)
+    const int first = std::max(x, box.x);
+    const int end = int(std::min<int64_t>(int(pen >> 16), boxRight));
+    const int tFirst = int(std::clamp<int64_t>(box.y - int64_t(y) - below, 0, thick));
+    const int tEnd = int(std::clamp<int64_t>(boxBottom - y - below, 0, thick));
+    for (int t = tFirst; t < tEnd; ++t)
+      for (int px = first; px < end; ++px)
         if (!clip || clip->Contains(px, y + below + t)) dest->Set(px, y + below + t, colour);
   }
   return advance;

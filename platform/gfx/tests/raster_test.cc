@@ -191,6 +191,31 @@ TEST(ScanTest, ArcsScannedWithinALimitAreTheWholeArcsCutToIt) {
   }
 }
 
+// A polygon scanned within a rectangle is the whole polygon cut to it, for
+// convex, concave and self-crossing outlines.
+TEST(ScanTest, PolygonsScannedWithinALimitAreTheWholePolygonsCutToIt) {
+  const std::vector<std::vector<IntPoint>> polygons = {
+      {{0, 0}, {9, 0}, {9, 7}},
+      {{-7, 3}, {13, 1}, {4, 14}, {3, 6}},
+      {{5, -4}, {8, 20}, {0, 6}, {12, 6}, {1, 20}},  // a star: its middle is outside
+      {{2, 2}, {3, 2}, {3, 3}},
+      {{-20, -20}, {30, -15}, {25, 30}, {-10, 25}, {5, 5}},
+  };
+  const IntRect limits[] = {{0, 0, 4, 4}, {-3, -3, 8, 40}, {6, 1, 30, 5}, {100, 100, 5, 5}, {-50, -50, 100, 100},
+                            {3, 5, 1, 1}};
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    for (const IntRect& limit : limits) {
+      Region expected = ScanPolygon(polygons[i]);
+      expected.Intersect(Region(limit));
+      EXPECT_EQ(ScanPolygon(polygons[i], limit).Rects(), expected.Rects())
+          << "polygon " << i << " limit " << limit.x << "," << limit.y << " " << limit.width << "x" << limit.height;
+    }
+  }
+  // 2 x 10^8 rows whole; only the limit's eight are looked at.
+  const std::vector<IntPoint> huge = {{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}};
+  EXPECT_EQ(ScanPolygon(huge, IntRect{0, 0, 8, 8}), Region(IntRect{0, 0, 8, 8}));
+}
+
 // An oval far larger than what shows is scanned only where it shows (the
 // whole one would be 4 * 10^16 pixels), at the ends of the coordinate range
 // too.

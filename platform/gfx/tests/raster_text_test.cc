@@ -77,5 +77,38 @@ TEST(RasterTextTest, StylesSizeAndSpaceExtra) {
   EXPECT_LE(InkOf(clipped).right, 9);
 }
 
+// Text running over the bitmap's edges or its clip sets the same pixels as
+// the same text drawn whole into a larger bitmap, seen through a window.
+TEST(RasterTextTest, TextOverTheEdgesIsTheWindowOfTheWholeText) {
+  RasterFonts& fonts = RasterFonts::Shared();
+  TextRun run;
+  run.size = 40;
+  run.style = kTextUnderline | kTextBold;
+  constexpr int kW = 48, kH = 36, kMargin = 200;
+  const struct {
+    int x, y;
+    bool clipped;
+  } cases[] = {
+      {-25, 20, false}, {30, 20, false}, {5, 10, false}, {5, 60, false},
+      {-25, 45, false}, {-90, 30, false}, {60, 30, false}, {-25, 20, true}, {5, 30, true},
+  };
+  for (const auto& c : cases) {
+    Bitmap32 small(kW, kH), whole(kW + 2 * kMargin, kH + 2 * kMargin);
+    const Region clip(IntRect{7, 3, 20, 25}), shifted(IntRect{7 + kMargin, 3 + kMargin, 20, 25});
+    const int32_t a = fonts.Draw(small, c.x, c.y, "Wg_M", run, 0x30A0F0, c.clipped ? &clip : nullptr);
+    const int32_t b =
+        fonts.Draw(whole, c.x + kMargin, c.y + kMargin, "Wg_M", run, 0x30A0F0, c.clipped ? &shifted : nullptr);
+    EXPECT_EQ(a, b);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        inked += (whole.At(x + kMargin, y + kMargin) & 0xFFFFFF) != 0;
+        differ += small.At(x, y) != whole.At(x + kMargin, y + kMargin);
+      }
+    EXPECT_EQ(differ, 0) << c.x << "," << c.y << (c.clipped ? " clipped" : "");
+    if (c.x > -90 && c.x < 60) EXPECT_GT(inked, 0) << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
 }  // namespace platform::gfx::raster
