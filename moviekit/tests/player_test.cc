@@ -503,9 +503,9 @@ TEST_F(PlayerTest, AListenersStreamOnShowBringsNoShadowWindowUpWhenMadeAgain) {
     int32_t status;  // set before the activation; 0 none
     bool presenter;
     bool shadow_shown;
-  } cases[] = {{1, false, false}, {0, false, true}, {2, false, true}};
+  } cases[] = {{1, false, false}, {1, true, false}, {0, false, true}, {2, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("status " + std::to_string(c.status));
+    SCOPED_TRACE("status " + std::to_string(c.status) + (c.presenter ? ", presenter" : ""));
     delegate_.presenter = c.presenter;
     player_ = QTVideoPlayer::newInstance();
     player_->setPlayerType(2);
