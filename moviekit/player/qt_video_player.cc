@@ -287,7 +287,10 @@ void QTVideoPlayer::active() {
 
   myBackgroundView->SetHidden(false);
   myActive = true;
-  if (!myMovie || myMovie->rate() == 0) myShadowView->setHidden(false);
+  // Not brought up only to go at the next tick: made again (the page
+  // drawn anew after a jump), a stream's box would show the window's
+  // undrawn area over its picture meanwhile.
+  if ((!myMovie || myMovie->rate() == 0) && !statusHidesShadow()) myShadowView->setHidden(false);
 
   repositionPlayer(nullptr);
   resizeRenderSize();
@@ -410,7 +413,7 @@ void QTVideoPlayer::setStatusViewType(int32_t requested) {
   const bool presenter = myCaptureDelegate && myCaptureDelegate->isPresenter();
   if (s == 1 && !source && !presenter && !myShadowView->IsHidden()) {
     myShadowView->setHidden(true);
-  } else if (myActive && myShadowView->IsHidden()) {
+  } else if (myActive && myShadowView->IsHidden() && !statusHidesShadow()) {
     myShadowView->setHidden(false);
   }
   if (!myShadowView->window() || !myShadowView->window()->IsVisible()) myShadowView->setHidden(true);
@@ -879,14 +882,17 @@ void QTVideoPlayer::onTimer() {
   const int32_t now_status = myPlayerStatus.load();
   if (!(myActive && !hide && (now_status == 1 || now_status == 3)) && myShadowView->IsHidden() != hide)
     myShadowView->setHidden(hide);
-  if (now_status == 1 && !myShadowView->IsHidden()) {
-    const bool presenter = myCaptureDelegate && myCaptureDelegate->isPresenter();
-    if (!presenter || myPlayerType == 1 || !myStatusView->shouldShow()) myShadowView->setHidden(true);
-  }
+  if (now_status == 1 && !myShadowView->IsHidden() && statusHidesShadow()) myShadowView->setHidden(true);
 
   if (!myActive && myControlbarWindow && myControlbarWindow->IsVisible()) DetachWindow(myControlbarWindow.get());
 
   fixMovieNotRenderUnvisible();
+}
+
+bool QTVideoPlayer::statusHidesShadow() const {
+  if (myPlayerStatus.load() != 1) return false;
+  const bool presenter = myCaptureDelegate && myCaptureDelegate->isPresenter();
+  return !presenter || myPlayerType == 1 || !myStatusView->shouldShow();
 }
 
 void QTVideoPlayer::adjustStatusUI() {

@@ -200,6 +200,9 @@ class QVX_EXPORT QTVideoPlayer : public TimerProxyListener,
   void WriteBar(const moviekit::ControlBarLayout& bar);
   void SetStartButtonPlaying(bool playing);
   void SetControlsEnabled(bool enabled);
+  // Status 1 with no status for this side to see: the pictures show, and
+  // the timer keeps the shadow window down.
+  bool statusHidesShadow() const;
   void adjustStatusUI();
   void _checkMovieStatusAfterDrag();
   void _showOpglView();

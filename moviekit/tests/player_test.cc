@@ -493,6 +493,37 @@ TEST_F(PlayerTest, HiddenWindowParksTheMovieViewAndShowingBringsItBack) {
   EXPECT_EQ(p.qtView()->frame(), place->bounds());
 }
 
+// A player made again for a listener whose stream shows (status 1, set
+// before the activation, as the stream object does when a jump draws its
+// page anew) never brings the shadow window up over the pictures: its
+// undrawn area would cover the box until the next tick took it down.
+// Where the status is to be seen, the window comes up as before.
+TEST_F(PlayerTest, AListenersStreamOnShowBringsNoShadowWindowUpWhenMadeAgain) {
+  struct Case {
+    int32_t status;  // set before the activation; 0 none
+    bool presenter;
+    bool shadow_shown;
+  } cases[] = {{1, false, false}, {1, true, false}, {0, false, true}, {2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("status " + std::to_string(c.status) + (c.presenter ? ", presenter" : ""));
+    delegate_.presenter = c.presenter;
+    player_ = QTVideoPlayer::newInstance();
+    player_->setPlayerType(2);
+    player_->setDelegate(&delegate_);
+    player_->attachToSuperView(host_);
+    if (c.status != 0) player_->setStatusViewType(c.status);
+    player_->active();
+    EXPECT_EQ(!player_->shadowView()->IsHidden(), c.shadow_shown);
+    // The timer agrees.
+    Ticks(1);
+    EXPECT_EQ(!player_->shadowView()->IsHidden(), c.shadow_shown);
+    player_->deactive();
+    player_->willDie();
+    player_->setDelegate(nullptr);
+    player_.reset();
+  }
+}
+
 TEST_F(PlayerTest, EmbeddedBarWindowIsAtLeastItsMinimumAndStaysInside) {
   delegate_.embed = true;
   // A page view clipping the object: only 200 x 20 of it shows.

@@ -1514,6 +1514,97 @@ TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFram
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
+// A jump into the streamed movie never leaves its box empty, on the test's
+// clock: the page is drawn anew, and on every pass of the loop after the
+// jump (each a frame a window may show) the box shows the picture of
+// before the jump until the due one, and no window (the player's status
+// overlay) stands over it. From the page before the stream's, paused and
+// playing, to 5:50 and its neighbours, back and forth.
+TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieNeverLeavesItsBoxEmpty) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
+  ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
+  auto run_to = [&](uint32_t t) {
+    if (player_->PlayTime() < t)
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+  };
+  size_t doc = 0;
+  while (player_->player_window().channel_view(doc) != nullptr &&
+         player_->player_window().channel_title(doc) != "Document")
+    ++doc;
+  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
+  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
+  // The stream's picture: the part of the document view that changes while
+  // the stream plays.
+  run_to(kStart + 900);
+  const platform::gfx::Image a = player_->window().Snapshot();
+  run_to(kStart + 1500);
+  const platform::gfx::Image b = player_->window().Snapshot();
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
+    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  const platform::gfx::Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  // The movie frame the box shows, the same at its middle and towards its
+  // corners; -1 where it does not show one picture whole.
+  auto shown = [&](const platform::gfx::Image& shot) {
+    int frame = -2;
+    for (const double fx : {0.25, 0.5, 0.75})
+      for (const double fy : {0.25, 0.5, 0.75}) {
+        const auto p = shot.PixelAt(int(box.origin.x + fx * box.size.width), int(box.origin.y + fy * box.size.height));
+        const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
+        if (frame != -2 && n != frame) return -1;
+        frame = n;
+      }
+    return frame;
+  };
+  // A window over the box (in screen coordinates).
+  auto covered = [&] {
+    const platform::gfx::Rect on_screen = box.Offset(player_->window().screen_frame().x(),
+                                                     player_->window().screen_frame().y());
+    for (platform::ui::Window* child : player_->window().child_windows())
+      if (child->IsVisible() && !child->screen_frame().Intersection(on_screen).IsEmpty()) return true;
+    return false;
+  };
+  auto in_time = [](int n, uint32_t t) { return n >= StreamFrameDue(t - 20) && n <= StreamFrameDue(t + 20); };
+  struct Case {
+    uint32_t from;  // the page before the stream's at 330 s
+    uint32_t to;
+    bool playing;
+  };
+  for (const Case& c : {Case{kStart + 3000, 350000, false}, Case{kStart + 3000, 350000, true}, Case{330000, 350000, false},
+                        Case{330000, 350000, true}, Case{kStart + 2000, 349000, false}, Case{kStart + 2000, 351000, true},
+                        Case{kStart + 9000, kStart + 2000, false}}) {
+    SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to) + (c.playing ? ", playing" : ", paused"));
+    player_->Resume();
+    player_->Jump(c.from);
+    platform::RunLoop::Current().RunFor(1500ms);
+    if (!c.playing) player_->Pause();
+    const int before = c.from >= kStart ? shown(player_->window().Snapshot()) : -1;
+    if (c.from >= kStart) {
+      ASSERT_TRUE(in_time(before, player_->PlayTime())) << "frame " << before;
+    }
+    player_->Jump(c.to);
+    bool due = false;
+    for (int ms = 2; ms <= 400; ms += 2) {
+      platform::RunLoop::Current().RunFor(2ms);
+      const uint32_t t = player_->PlayTime();
+      const int n = shown(player_->window().Snapshot());
+      ASSERT_FALSE(covered()) << "a window over the box " << ms << " ms after the jump";
+      due = due || in_time(n, t);
+      ASSERT_TRUE(in_time(n, t) || (!due && n == before && before >= 0))
+          << "frame " << n << " " << ms << " ms after the jump, at " << t << " ms (" << StreamFrameDue(t)
+          << " due, " << before << " before)";
+    }
+    EXPECT_TRUE(due);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
 }  // namespace
 
 #ifdef QVX_QVXSTREAM

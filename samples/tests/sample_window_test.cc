@@ -38,7 +38,9 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxstream/stream_records.h"
 #include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 
@@ -518,6 +520,111 @@ TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
       ASSERT_GE(*frame, first) << "a picture from before the jump, at play time " << player_->PlayTime();
     }
     EXPECT_EQ(seen, c.picture_due);
+  }
+}
+
+// A jump into the streamed movie never shows an empty box: read back from
+// the display after every frame the window draws (and at least every
+// 20 ms) from the jump until the due picture has shown a while, the box
+// shows the picture of before the jump, or the due one, or the display
+// still shows the document as it stood before the jump; never the page,
+// black, or an overlay where the picture should be. From the page before
+// the stream's, paused and playing, to 5:50 and its neighbours.
+TEST_F(SampleWindowTest, AJumpIntoTheStreamedMovieNeverShowsAnEmptyBox) {
+  constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
+  // The movie frame the stream's picture of play time t carries.
+  auto frame_due = [](uint32_t t) {
+    if (t < kStart) return -1;
+    uint32_t k = (t - kStart) * qvxcams::kCameraFps / 1000;
+    while (qvxcams::FrameTime(k) > t - kStart) --k;
+    return int(qvxstream::MovieFrameAt(qvxcams::FrameTime(k), QVX_SAMPLE_MOVIE_FPS));
+  };
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_panel(doc), nullptr);
+  player_->Play();
+  player_->Jump(kStart + 900);
+  ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() > kStart + 1500; }, 60s)) << "the play does not go on";
+  // The stream's picture: the part of the document view that changes while
+  // the stream plays.
+  const Rect view = InWindow(Window().channel_view(doc));
+  const platform::gfx::Image a = Shot();
+  platform::RunLoop::Current().RunFor(600ms);
+  const platform::gfx::Image b = Shot();
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
+    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  const Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  // The movie frame the box shows, the same at its middle and towards its
+  // corners; -1 where it does not show one picture whole.
+  auto shown = [&](const platform::gfx::Image& shot) {
+    int frame = -2;
+    for (const double fx : {0.25, 0.5, 0.75})
+      for (const double fy : {0.25, 0.5, 0.75}) {
+        const auto p = shot.PixelAt(int(box.origin.x + fx * box.size.width), int(box.origin.y + fy * box.size.height));
+        const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
+        if (frame != -2 && n != frame) return -1;
+        frame = n;
+      }
+    return frame;
+  };
+  auto same_view = [&](const platform::gfx::Image& x, const platform::gfx::Image& y) {
+    for (int j = int(view.origin.y); j < int(view.max_y()); ++j)
+      for (int i = int(view.origin.x); i < int(view.max_x()); ++i) {
+        const auto p = x.PixelAt(i, j), q = y.PixelAt(i, j);
+        if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+      }
+    return true;
+  };
+  struct Case {
+    uint32_t from;  // the page before the stream's at 330 s
+    uint32_t to;
+    bool playing;
+  };
+  for (const Case& c : {Case{kStart + 3000, 350000, false}, Case{kStart + 3000, 350000, true}, Case{330000, 350000, false},
+                        Case{330000, 350000, true}, Case{kStart + 2000, 349000, false}, Case{kStart + 2000, 351000, true},
+                        Case{kStart + 9000, kStart + 2000, false}}) {
+    SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to) + (c.playing ? ", playing" : ", paused"));
+    player_->Play();
+    player_->Jump(c.from);
+    ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() > c.from + 1000; }, 60s)) << "the play does not go on";
+    if (!c.playing) player_->Pause();
+    platform::RunLoop::Current().RunFor(200ms);
+    const platform::gfx::Image before_shot = Shot();
+    const int before = c.from >= kStart ? shown(before_shot) : -1;
+    if (c.from >= kStart) {
+      ASSERT_GE(before, frame_due(c.from)) << "no picture on show before the jump";
+    }
+    player_->Jump(c.to);
+    const auto jumped = std::chrono::steady_clock::now();
+    auto last = jumped;
+    int frames = watcher_->frames;
+    std::optional<std::chrono::steady_clock::time_point> due_at;
+    while (!due_at || std::chrono::steady_clock::now() - *due_at < 300ms) {
+      ASSERT_LT(std::chrono::steady_clock::now() - jumped, 20s) << "the due picture never showed";
+      platform::RunLoop::Current().RunFor(1ms);
+      const auto now = std::chrono::steady_clock::now();
+      if (watcher_->frames == frames && now - last < 20ms) continue;
+      frames = watcher_->frames;
+      last = now;
+      const platform::gfx::Image shot = Shot();
+      const int n = shown(shot);
+      // The play goes on while the display is read: a picture up to a
+      // little after the time read.
+      const int lo = frame_due(c.to) - 1, hi = frame_due(c.playing ? player_->PlayTime() + 200 : c.to) + 1;
+      const bool due = n >= lo && n <= hi;
+      if (due && !due_at) due_at = now;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - jumped).count();
+      ASSERT_TRUE(due || (!due_at && ((before >= 0 && n == before) || same_view(shot, before_shot))))
+          << "frame " << n << " in the box " << ms << " ms after the jump (" << frame_due(c.to) << " due, " << before
+          << " before)";
+    }
   }
 }
 
