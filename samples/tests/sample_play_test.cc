@@ -1073,7 +1073,9 @@ TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
     std::string held;
     Collect(w.channel_view(i), held);
     const bool nothing_yet = w.channel_title(i) == "Questions" || w.channel_title(i) == "Polls";
-    if (nothing_yet) EXPECT_EQ(held, "\n");
+    if (nothing_yet) {
+      EXPECT_EQ(held, "\n");
+    }
     if (held == "\n") {
       EXPECT_EQ(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kTitleHeight);
     } else {
