@@ -279,6 +279,29 @@ class SamplePlayTest : public ::testing::Test {
     wav.reported_latency_us = reported_latency_us;
     platform::audio::SetProcessWavOutput(wav);
   }
+  // Runs the stepped play on to t.
+  void RunTo(uint32_t t) {
+    if (player_->PlayTime() < t) platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+  }
+  // The streamed movie's picture, played on to 1.5 s into it: the part of
+  // the document view that changes while the stream plays.
+  void FindStreamBox(platform::gfx::Rect& box) {
+    size_t doc = 0;
+    while (player_->player_window().channel_view(doc) != nullptr &&
+           player_->player_window().channel_title(doc) != "Document")
+      ++doc;
+    ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
+    const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
+    RunTo(QVX_SAMPLE_STREAM_START + 900);
+    const platform::gfx::Image a = player_->window().Snapshot();
+    RunTo(QVX_SAMPLE_STREAM_START + 1500);
+    box = sampletest::ChangedBox(a, player_->window().Snapshot(), view);
+    ASSERT_GT(box.size.width - 1, 20) << "the stream's picture does not change in the document view";
+    ASSERT_GT(box.size.height - 1, 20) << "the stream's picture does not change in the document view";
+  }
+  static std::pair<int, int> Middle(const platform::gfx::Rect& box) {
+    return {int(box.origin.x) + (int(box.size.width) - 1) / 2, int(box.origin.y) + (int(box.size.height) - 1) / 2};
+  }
   // Plays the sample in a window that runs until stopped.
   void PlaySample(qvxpfw::Player::Config config) {
     config.headless = false;
@@ -1381,31 +1404,9 @@ int StreamFrameDue(uint32_t t) {
 TEST_F(SamplePlayTest, TheStreamedMovieKeepsItsTimesThroughJumpsAndPauses) {
   constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
   ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
-  size_t doc = 0;
-  while (player_->player_window().channel_view(doc) != nullptr &&
-         player_->player_window().channel_title(doc) != "Document")
-    ++doc;
-  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
-  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
-  // The stream's picture: the part of the document view that changes while
-  // the stream plays.
-  auto run_to = [&](uint32_t t) {
-    if (player_->PlayTime() < t) platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
-  };
-  run_to(kStart + 900);
-  const platform::gfx::Image a = player_->window().Snapshot();
-  run_to(kStart + 1500);
-  const platform::gfx::Image b = player_->window().Snapshot();
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
-    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
-      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
-  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
-  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  platform::gfx::Rect box;
+  ASSERT_NO_FATAL_FAILURE(FindStreamBox(box));
+  const int cx = Middle(box).first, cy = Middle(box).second;
   auto shown = [&] {
     const auto p = player_->window().Snapshot().PixelAt(cx, cy);
     return mkclip::FrameFromColour(p.r, p.g, p.b);
@@ -1463,31 +1464,8 @@ TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFram
   constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
   constexpr uint32_t kStreamChannel = qvxstream::kStreamChannel;
   ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
-  auto run_to = [&](uint32_t t) {
-    if (player_->PlayTime() < t)
-      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
-  };
-  // The stream's picture: the part of the document view that changes while
-  // the stream plays.
-  size_t doc = 0;
-  while (player_->player_window().channel_view(doc) != nullptr &&
-         player_->player_window().channel_title(doc) != "Document")
-    ++doc;
-  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
-  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
-  run_to(kStart + 900);
-  const platform::gfx::Image a = player_->window().Snapshot();
-  run_to(kStart + 1500);
-  const platform::gfx::Image b = player_->window().Snapshot();
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
-    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
-      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
-  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  platform::gfx::Rect box;
+  ASSERT_NO_FATAL_FAILURE(FindStreamBox(box));
   size_t handed = 0;            // records of the movie's time handed by the jump
   std::set<uint32_t> pictures;  // RTP time stamps of the packets fetched
   uint32_t latest = 0;          // the latest record time among them
@@ -1510,7 +1488,7 @@ TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFram
   player_->on_delivered = nullptr;
   player_->on_answered = nullptr;
   EXPECT_EQ(pictures.size(), 2u) << "pictures fetched after the jump, the last recorded at " << latest;
-  const auto p = player_->window().Snapshot().PixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+  const auto p = player_->window().Snapshot().PixelAt(Middle(box).first, Middle(box).second);
   const int shown = mkclip::FrameFromColour(p.r, p.g, p.b);
   EXPECT_EQ(shown, StreamFrameDue(player_->PlayTime())) << "at " << player_->PlayTime() << " ms";
   EXPECT_FALSE(player_->AnyPluginFailed());
@@ -1525,45 +1503,9 @@ TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieDecodesFromTheDuePicturesKeyFram
 TEST_F(SamplePlayTest, AJumpIntoTheStreamedMovieNeverLeavesItsBoxEmpty) {
   constexpr uint32_t kStart = QVX_SAMPLE_STREAM_START;
   ASSERT_NO_FATAL_FAILURE(PlayRecordingStepped());
-  auto run_to = [&](uint32_t t) {
-    if (player_->PlayTime() < t)
-      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
-  };
-  size_t doc = 0;
-  while (player_->player_window().channel_view(doc) != nullptr &&
-         player_->player_window().channel_title(doc) != "Document")
-    ++doc;
-  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
-  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
-  // The stream's picture: the part of the document view that changes while
-  // the stream plays.
-  run_to(kStart + 900);
-  const platform::gfx::Image a = player_->window().Snapshot();
-  run_to(kStart + 1500);
-  const platform::gfx::Image b = player_->window().Snapshot();
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
-    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
-      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
-  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
-  const platform::gfx::Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  // The movie frame the box shows, the same at its middle and towards its
-  // corners; -1 where it does not show one picture whole.
-  auto shown = [&](const platform::gfx::Image& shot) {
-    int frame = -2;
-    for (const double fx : {0.25, 0.5, 0.75})
-      for (const double fy : {0.25, 0.5, 0.75}) {
-        const auto p = shot.PixelAt(int(box.origin.x + fx * box.size.width), int(box.origin.y + fy * box.size.height));
-        const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
-        if (frame != -2 && n != frame) return -1;
-        frame = n;
-      }
-    return frame;
-  };
+  platform::gfx::Rect box;
+  ASSERT_NO_FATAL_FAILURE(FindStreamBox(box));
+  auto shown = [&](const platform::gfx::Image& shot) { return sampletest::MovieFrameShown(shot, box); };
   // A window over the box (in screen coordinates).
   auto covered = [&] {
     const platform::gfx::Rect on_screen = box.Offset(player_->window().screen_frame().x(),
@@ -1633,33 +1575,10 @@ TEST_F(SamplePlayTest, AJumpBetweenTheStreamsKeyFramesShowsOnlyTheDuePicture) {
   ASSERT_EQ(status, 0);
   ASSERT_NE(lines.find(" raw "), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(PlayScriptStepped(lines, kStart + 300));
-  auto run_to = [&](uint32_t t) {
-    if (player_->PlayTime() < t)
-      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
-  };
-  size_t doc = 0;
-  while (player_->player_window().channel_view(doc) != nullptr &&
-         player_->player_window().channel_title(doc) != "Document")
-    ++doc;
-  ASSERT_NE(player_->player_window().channel_view(doc), nullptr);
-  const platform::gfx::Rect view = sampletest::InWindow(player_->player_window().channel_view(doc));
-  // The stream's picture: the part of the document view that changes while
-  // the stream plays.
-  run_to(kStart + 900);
-  const platform::gfx::Image a = player_->window().Snapshot();
-  run_to(kStart + 1500);
-  const platform::gfx::Image b = player_->window().Snapshot();
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
-    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
-      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
-  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
+  platform::gfx::Rect box;
+  ASSERT_NO_FATAL_FAILURE(FindStreamBox(box));
   auto shown = [&] {
-    const auto p = player_->window().Snapshot().PixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+    const auto p = player_->window().Snapshot().PixelAt(Middle(box).first, Middle(box).second);
     return mkclip::FrameFromColour(p.r, p.g, p.b);
   };
   const int last = int(qvxstream::MovieFrameAt(kSeconds * 1000, QVX_SAMPLE_MOVIE_FPS));

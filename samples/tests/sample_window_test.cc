@@ -98,8 +98,10 @@ std::vector<std::pair<int, int>> InkRuns(const platform::gfx::Image& img, const 
   return runs;
 }
 
+using sampletest::ChangedBox;
 using sampletest::ColourBox;
 using sampletest::InWindow;
+using sampletest::MovieFrameShown;
 using sampletest::TextLines;
 
 class SampleWindowTest : public ::testing::Test {
@@ -551,29 +553,10 @@ TEST_F(SampleWindowTest, AJumpIntoTheStreamedMovieNeverShowsAnEmptyBox) {
   const platform::gfx::Image a = Shot();
   platform::RunLoop::Current().RunFor(600ms);
   const platform::gfx::Image b = Shot();
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = int(view.origin.y); y < int(view.max_y()); ++y)
-    for (int x = int(view.origin.x); x < int(view.max_x()); ++x) {
-      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  ASSERT_GT(x1 - x0, 20) << "the stream's picture does not change in the document view";
-  ASSERT_GT(y1 - y0, 20) << "the stream's picture does not change in the document view";
-  const Rect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  // The movie frame the box shows, the same at its middle and towards its
-  // corners; -1 where it does not show one picture whole.
-  auto shown = [&](const platform::gfx::Image& shot) {
-    int frame = -2;
-    for (const double fx : {0.25, 0.5, 0.75})
-      for (const double fy : {0.25, 0.5, 0.75}) {
-        const auto p = shot.PixelAt(int(box.origin.x + fx * box.size.width), int(box.origin.y + fy * box.size.height));
-        const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
-        if (frame != -2 && n != frame) return -1;
-        frame = n;
-      }
-    return frame;
-  };
+  const Rect box = ChangedBox(a, b, view);
+  ASSERT_GT(box.size.width - 1, 20) << "the stream's picture does not change in the document view";
+  ASSERT_GT(box.size.height - 1, 20) << "the stream's picture does not change in the document view";
+  auto shown = [&](const platform::gfx::Image& shot) { return MovieFrameShown(shot, box); };
   auto same_view = [&](const platform::gfx::Image& x, const platform::gfx::Image& y) {
     for (int j = int(view.origin.y); j < int(view.max_y()); ++j)
       for (int i = int(view.origin.x); i < int(view.max_x()); ++i) {

@@ -10,6 +10,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/rect.h"
 #include "platform/ui/view.h"
+#include "tools/mkclip/clip_writer.h"
 
 namespace sampletest {
 
@@ -30,6 +31,35 @@ inline platform::gfx::Rect ColourBox(const platform::gfx::Image& img, const plat
   }
   if (x1 < 0) return {};
   return platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Where two pictures differ within r: the box of a picture that moves
+// between them (empty where nothing does).
+inline platform::gfx::Rect ChangedBox(const platform::gfx::Image& a, const platform::gfx::Image& b,
+                                      const platform::gfx::Rect& r) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y)
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  if (x1 < 0) return {};
+  return platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// The test movie's frame a box shows, the same at its middle and towards
+// its corners; -1 where it does not show one picture whole.
+inline int MovieFrameShown(const platform::gfx::Image& shot, const platform::gfx::Rect& box) {
+  int frame = -2;
+  for (const double fx : {0.25, 0.5, 0.75})
+    for (const double fy : {0.25, 0.5, 0.75}) {
+      const auto p = shot.PixelAt(int(box.origin.x + fx * box.size.width), int(box.origin.y + fy * box.size.height));
+      const int n = mkclip::FrameFromColour(p.r, p.g, p.b);
+      if (frame != -2 && n != frame) return -1;
+      frame = n;
+    }
+  return frame;
 }
 
 // Rows of dark ink separated by blank rows within r: the text lines shown.
