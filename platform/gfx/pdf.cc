@@ -5,6 +5,8 @@
 #include <poppler.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/base/file_kind.h"
 #include "platform/gfx/cairo_context.h"
@@ -76,6 +78,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 struct PdfWriter::Impl {
   std::vector<uint8_t> out;
+  std::string creation_date;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::unique_ptr<CairoContext> page;
@@ -96,11 +99,15 @@ struct PdfWriter::Impl {
 PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {}
 PdfWriter::~PdfWriter() = default;
 
+void PdfWriter::SetCreationDate(std::string iso8601) { impl_->creation_date = std::move(iso8601); }
+
 Context* PdfWriter::BeginPage(double width, double height) {
   if (impl_->finished || !(width >= 1 && width <= 14400) || !(height >= 1 && height <= 14400))
     return nullptr;
   if (!impl_->surface) {
     impl_->surface = cairo_pdf_surface_create_for_stream(Append, &impl_->out, width, height);
+    if (!impl_->creation_date.empty())
+      cairo_pdf_surface_set_metadata(impl_->surface, CAIRO_PDF_METADATA_CREATE_DATE, impl_->creation_date.c_str());
     impl_->cr = cairo_create(impl_->surface);
   }
   impl_->EndPage();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/context.h"
@@ -51,6 +52,10 @@ class PdfWriter {
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
 
+  // Stamps the document with this creation date (ISO 8601, as
+  // "2026-01-01T00:00:00Z") instead of the time it is written, so that the
+  // same pages give the same bytes. Before the first BeginPage.
+  void SetCreationDate(std::string iso8601);
   // Starts a page of the given size in points (ending the page before);
   // the context is valid until the next BeginPage or Finish. Null for a
   // size outside 1..14400 or after Finish.

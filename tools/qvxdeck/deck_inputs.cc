@@ -60,6 +60,8 @@ gfx::Image Texture() {
 // it. PDF pages run y up from their bottom left.
 std::optional<std::vector<uint8_t>> Handout() {
   gfx::PdfWriter writer;
+  // A fixed date: the handout is the same bytes whenever it is written.
+  writer.SetCreationDate("2026-01-01T00:00:00Z");
   gfx::Context* c = writer.BeginPage(720, 540);
   if (c == nullptr) return std::nullopt;
   c->SetFillColor(gfx::Color::White());

@@ -761,6 +761,33 @@ TEST(PdfTest, WrittenPagesReadBack) {
   EXPECT_FALSE(PdfWriter().Finish());
 }
 
+// A PDF date is YYYYMMDDHHmmSS (after "D:", which readers take as optional
+// and cairo leaves out of a date it is given); one stamped with a date
+// carries it and not the time of writing.
+TEST(PdfTest, AStampedCreationDateIsTheDocumentsOwn) {
+  auto creationDate = [](const char* date) {
+    PdfWriter writer;
+    if (date != nullptr) writer.SetCreationDate(date);
+    Context* page = writer.BeginPage(10, 10);
+    EXPECT_TRUE(page);
+    if (page) page->FillRect(Rect(0, 0, 5, 5));
+    std::optional<std::vector<uint8_t>> bytes = writer.Finish();
+    const std::string pdf = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    const std::string key = "/CreationDate (";
+    const std::size_t at = pdf.find(key);
+    if (at == std::string::npos) return std::string();
+    std::string value = pdf.substr(at + key.size(), pdf.find(')', at) - at - key.size());
+    if (value.rfind("D:", 0) == 0) value.erase(0, 2);
+    return value.substr(0, 14);
+  };
+  EXPECT_EQ(creationDate("2026-01-01T00:00:00Z"), "20260101000000");
+  EXPECT_EQ(creationDate("1999-12-31T23:59:58Z"), "19991231235958");
+  // Unstamped, the date is the time of writing.
+  const std::string now = creationDate(nullptr);
+  EXPECT_EQ(now.size(), 14u);
+  EXPECT_NE(now, "20260101000000");
+}
+
 TEST(BitmapContextTest, WordsAreThePixelsAsHeldWithoutACopy) {
   BitmapContext ctx(3, 2, BitmapContext::Origin::kTopLeft);
   ctx.SetFillColor(Color{1, 0, 0, 1});

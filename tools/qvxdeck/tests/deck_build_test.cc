@@ -461,6 +461,14 @@ class DeckBuildErrors : public ::testing::Test {
   std::string folder;
 };
 
+// The handout carries a fixed creation date, so a rebuilt presentation is
+// the same bytes.
+TEST_F(DeckBuildErrors, TheHandoutIsStampedWithAFixedDate) {
+  std::string pdf;
+  ASSERT_TRUE(platform::ReadFile(folder + "/" + qvxdeck::kHandoutPdf, 1 << 20, pdf));
+  EXPECT_NE(pdf.find("/CreationDate (20260101000000"), std::string::npos);  // cairo writes no "D:" here
+}
+
 TEST_F(DeckBuildErrors, AnInputThatIsMissingOrWrongFailsTheBuildAndWritesNothing) {
   struct Case {
     const char* script;
