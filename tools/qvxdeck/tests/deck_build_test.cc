@@ -461,9 +461,12 @@ class DeckBuildErrors : public ::testing::Test {
   std::string folder;
 };
 
+// The inputs written into a private folder, as for the failing builds.
+class DeckInputsTest : public DeckBuildErrors {};
+
 // The handout carries a fixed creation date, so a rebuilt presentation is
 // the same bytes.
-TEST_F(DeckBuildErrors, TheHandoutIsStampedWithAFixedDate) {
+TEST_F(DeckInputsTest, TheHandoutIsStampedWithAFixedDate) {
   std::string pdf;
   ASSERT_TRUE(platform::ReadFile(folder + "/" + qvxdeck::kHandoutPdf, 1 << 20, pdf));
   EXPECT_NE(pdf.find("/CreationDate (20260101000000"), std::string::npos);  // cairo writes no "D:" here
