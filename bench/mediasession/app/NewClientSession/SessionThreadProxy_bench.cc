@@ -5,7 +5,10 @@
 // same send made directly. Each runs in batches of 64 and of 4,096 items
 // (the goals' size: they are throughputs); a time is a batch's, in real
 // time, and at 4,096 also in the process's CPU time, which counts the work
-// on every thread the batch passes and none of the waits for a core.
+// on every thread the batch passes and none of the waits for a core. The
+// host moves the threads' virtual CPUs near each other or far apart from
+// second to second: a CPU time is the median of five runs, not one run's
+// placement.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -74,7 +77,7 @@ void BM_EmptyMainEvent(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_EmptyMainEvent)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_EmptyMainEvent)->Arg(4096)->MeasureProcessCPUTime();
+BENCHMARK(BM_EmptyMainEvent)->Arg(4096)->MeasureProcessCPUTime()->Repetitions(5);
 
 void BM_RelayedSessionStatus(benchmark::State& state) {
   set_external_trace_mask(-1);
@@ -95,7 +98,7 @@ void BM_RelayedSessionStatus(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_RelayedSessionStatus)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_RelayedSessionStatus)->Arg(4096)->MeasureProcessCPUTime();
+BENCHMARK(BM_RelayedSessionStatus)->Arg(4096)->MeasureProcessCPUTime()->Repetitions(5);
 
 constexpr unsigned int kPacket = 1200;
 
@@ -123,7 +126,7 @@ void BM_DirectSend(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_DirectSend)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_DirectSend)->Arg(4096)->MeasureProcessCPUTime();
+BENCHMARK(BM_DirectSend)->Arg(4096)->MeasureProcessCPUTime()->Repetitions(5);
 
 // The proxy's manager is ours, made on the task thread before the proxy
 // starts its session there.
@@ -159,6 +162,6 @@ void BM_ProxiedSend(benchmark::State& state) {
   CmDetachCurrentThread();
 }
 BENCHMARK(BM_ProxiedSend)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_ProxiedSend)->Arg(4096)->MeasureProcessCPUTime();
+BENCHMARK(BM_ProxiedSend)->Arg(4096)->MeasureProcessCPUTime()->Repetitions(5);
 
 }  // namespace
