@@ -1,6 +1,8 @@
 // PDF pages rendered for import at 200 percent (bitmap, white ground, page,
 // image out), against poppler rendering the same pages itself into a cairo
 // image surface of the same size over white. Pages per second in items.
+// One run of either varies by several percent from one half second to the
+// next here, more than the two differ: each time is the median of five.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <poppler.h>
@@ -67,7 +69,7 @@ void BM_ImportRenderAt200(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPages);
 }
-BENCHMARK(BM_ImportRenderAt200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRenderAt200)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_PopplerRenderAt200(benchmark::State& state) {
   const std::vector<uint8_t>& deck = Deck();
@@ -100,6 +102,6 @@ void BM_PopplerRenderAt200(benchmark::State& state) {
   g_object_unref(document);
   g_bytes_unref(bytes);
 }
-BENCHMARK(BM_PopplerRenderAt200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerRenderAt200)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
