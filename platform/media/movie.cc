@@ -501,19 +501,27 @@ std::unique_ptr<MovieOpening> MovieOpening::Start(const std::string& path_or_url
     return std::unique_ptr<MovieOpening>(new MovieOpening(state));
   }
   const bool with_sound = Output().backend != nullptr;
-  // Detached: a name look-up cannot be interrupted, and nothing on the
-  // loop's thread may wait for one. The thread keeps what it uses alive.
-  std::thread([state, with_sound] {
-    auto readers = std::make_shared<MovieReaders>();
-    const bool opened = OpenReaders(state->url, with_sound, state->interrupt, *readers);
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->abandoned) return;
-    state->loop->PostTask([state, readers, opened] {
-      state->Deliver([&]() -> std::unique_ptr<Movie> {
-        return opened ? MakeMovie(state->url, std::move(*readers)) : nullptr;
+  // From the loop's next turn on: an open abandoned before then (its owner
+  // made and dropped in one go) reaches no server.
+  state->loop->PostTask([state, with_sound] {
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->abandoned) return;
+    }
+    // Detached: a name look-up cannot be interrupted, and nothing on the
+    // loop's thread may wait for one. The thread keeps what it uses alive.
+    std::thread([state, with_sound] {
+      auto readers = std::make_shared<MovieReaders>();
+      const bool opened = OpenReaders(state->url, with_sound, state->interrupt, *readers);
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->abandoned) return;
+      state->loop->PostTask([state, readers, opened] {
+        state->Deliver([&]() -> std::unique_ptr<Movie> {
+          return opened ? MakeMovie(state->url, std::move(*readers)) : nullptr;
+        });
       });
-    });
-  }).detach();
+    }).detach();
+  });
   return std::unique_ptr<MovieOpening>(new MovieOpening(state));
 }
 

@@ -141,9 +141,10 @@ class Movie {
 // answer slowly or not at all: the opening thread's loop runs on meanwhile
 // (its views draw, its events are answered). done runs once, on the loop
 // of the thread that started the open, with the movie, or null when it did
-// not open; never inside Start. Going before then abandons the open: done
-// never runs and the reads being waited on end at once. The test factory,
-// when set, makes the movie on the loop. For the starting thread.
+// not open; never inside Start. The open begins on the loop's next turn.
+// Going before done runs abandons the open: done never runs, and the reads
+// being waited on end at once. The test factory, when set, makes the movie
+// on the loop. For the starting thread.
 class MovieOpening {
  public:
   using Done = std::function<void(std::unique_ptr<Movie> movie)>;

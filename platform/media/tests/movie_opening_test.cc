@@ -102,5 +102,20 @@ TEST_F(MovieOpeningTest, AnAbandonedOpenStopsWaitingAndNeverAnswers) {
   EXPECT_EQ(answers, 0);
 }
 
+// An object made and dropped before the loop turns (as a fuzz input's
+// is) reaches no server: only the open that was kept connects.
+TEST_F(MovieOpeningTest, AnOpenDroppedBeforeTheLoopTurnsNeverConnects) {
+  MovieFile::SetNetworkTimeoutForTesting(std::chrono::seconds(1));
+  qvx_testing::SilentServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/clip.mov";
+  int dropped_answers = 0;
+  MovieOpening::Start(url, [&](std::unique_ptr<Movie>) { ++dropped_answers; }).reset();
+  auto kept = Start(url);
+  ASSERT_TRUE(qvx_testing::Pump([&] { return answers > 0; }, std::chrono::seconds(60)));
+  EXPECT_EQ(server.accepted(), 1);
+  EXPECT_EQ(dropped_answers, 0);
+}
+
 }  // namespace
 }  // namespace platform::media
