@@ -516,9 +516,8 @@ std::unique_ptr<MovieOpening> MovieOpening::Start(const std::string& path_or_url
       std::lock_guard<std::mutex> lock(state->mutex);
       if (state->abandoned) return;
       state->loop->PostTask([state, readers, opened] {
-        state->Deliver([&]() -> std::unique_ptr<Movie> {
-          return opened ? MakeMovie(state->url, std::move(*readers)) : nullptr;
-        });
+        state->Deliver(
+            [&]() -> std::unique_ptr<Movie> { return opened ? MakeMovie(state->url, std::move(*readers)) : nullptr; });
       });
     }).detach();
   });

@@ -388,9 +388,8 @@ bool CMoovCtrlView::AttachMovieFromFileURL(const char* url) {
     // opened.
     const std::string address = url;
     m_pOpening = platform::media::MovieOpening::Start(
-        address, [this, address](std::unique_ptr<platform::media::Movie> movie) {
-          RemoteOpened(address, std::move(movie));
-        });
+        address,
+        [this, address](std::unique_ptr<platform::media::Movie> movie) { RemoteOpened(address, std::move(movie)); });
     SetDisplayMovieStatus("Connecting server...");
     return true;
   }

@@ -26,8 +26,8 @@
 #include "platform/media/movie.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
-#include "platform/ui/window.h"
 #include "platform/ui/view_snapshot.h"
+#include "platform/ui/window.h"
 #include "tools/mkclip/clip_writer.h"
 
 namespace {

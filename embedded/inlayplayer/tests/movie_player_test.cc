@@ -301,9 +301,7 @@ TEST(MoviePlayerObjectTest, DeletedDuringTheOpen) {
   std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_deleted_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const std::string file = dir + "/clip.mov";
-  {
-    std::ofstream(file) << "a clip";
-  }
+  std::ofstream(file) << "a clip";
   for (const std::string& name : {file, std::string("http://m/clip.mov")}) {
     inlay_testing::FakeContainer container;
     platform::ui::View host{platform::gfx::Rect(0, 0, 640, 480)};

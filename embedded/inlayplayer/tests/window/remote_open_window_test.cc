@@ -113,8 +113,8 @@ class RemoteOpenWindowTest : public ::testing::Test {
       longest = std::max(longest, std::chrono::duration<double, std::milli>(waiting[i] - waiting[i - 1]).count());
     EXPECT_LE(longest, 100.0);
     // The frames do not stop at the end either.
-    EXPECT_TRUE(RunUntil([&, n = ticker->frames.size()] { return ticker->frames.size() > n + 2; },
-                         std::chrono::seconds(30)));
+    EXPECT_TRUE(
+        RunUntil([&, n = ticker->frames.size()] { return ticker->frames.size() > n + 2; }, std::chrono::seconds(30)));
   }
 
   static constexpr std::chrono::milliseconds kReadTimeOut{1500};
@@ -163,8 +163,8 @@ TEST_F(RemoteOpenWindowTest, AMovieObjectOpensWhileTheWindowDraws) {
   const std::string address = Address();
   testing::internal::CaptureStderr();
   const auto started = Clock::now();
-  auto* app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>(address.c_str()),
-                                  nullptr, accepted);
+  auto* app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>(address.c_str()), nullptr,
+                                  accepted);
   tagHMFRect r{20, 20, 560, 420};
   ASSERT_EQ(app->CreateActiveUI(&window->content_view(), &r), 0);
   auto* player = dynamic_cast<CMoovCtrlView*>(app->GetPlayer());
