@@ -3,13 +3,38 @@
 // object, odd: web commands to a web-page object); byte 1: bit 0 the local
 // user presents, bit 1 the sender presents, bit 2 a recorded playback
 // runs, bit 3 no sender, bits 4 and up the flag; the rest is the record.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "embedded/inlayplayer/inlay_player_app.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
 #include "platform/ui/view.h"
+
+namespace {
+
+// The object's address: a loopback port bound and never listened on, so
+// each open is refused at once instead of asking a name server.
+const std::string& RefusedAddress() {
+  static const std::string address = [] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      __builtin_trap();
+    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";  // the socket stays open
+  }();
+  return address;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -25,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool accepted = false;
   auto* app = new CInlayPlayerApp(&container, web ? "TandorWeb" : "TandorVdo", HMF_CTX_CREATED,
-                                  const_cast<char*>("http://a.com/"), nullptr, accepted);
+                                  const_cast<char*>(RefusedAddress().c_str()), nullptr, accepted);
   platform::ui::View host{platform::gfx::Rect(0, 0, 320, 240)};
   tagHMFRect r{0, 0, 160, 120};
   app->CreateActiveUI(&host, &r);
