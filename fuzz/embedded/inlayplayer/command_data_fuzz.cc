@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "embedded/inlayplayer/inlay_player_app.h"
+#include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/view.h"
 
 namespace {
@@ -54,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::ui::View host{platform::gfx::Rect(0, 0, 320, 240)};
   tagHMFRect r{0, 0, 160, 120};
   app->CreateActiveUI(&host, &r);
+  // The movie's open is refused on a thread of its own; the records meet
+  // the player it leaves, as they would once a real open has ended.
+  if (auto* movie = dynamic_cast<CMoovCtrlView*>(app->GetPlayer())) {
+    auto& loop = platform::RunLoop::Current();
+    while (movie->IsOpening()) {
+      loop.RunUntilIdle();
+      if (movie->IsOpening()) std::this_thread::yield();
+    }
+  }
   // A copy of exactly the record's bytes, so reading past it is caught.
   std::vector<uint8_t> record(data + 2, data + size);
   app->OnCommandData(record.empty() ? nullptr : record.data(), record.size(), sender, flags >> 4);
