@@ -636,7 +636,7 @@ TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
     std::string error;
     ASSERT_TRUE(r.Parse(c.bytes, &error)) << c.what << ": " << error;
     ASSERT_EQ(r.channels().size(), 2u) << c.what;
-    EXPECT_EQ(r.channels()[1].records.size(), c.records) << c.what;
+    ASSERT_EQ(r.channels()[1].records.size(), c.records) << c.what;
     EXPECT_EQ(r.channels()[1].damage, c.damage) << c.what;
     EXPECT_EQ(r.channels()[0].damage, "") << c.what;
     uint32_t last = 300;
