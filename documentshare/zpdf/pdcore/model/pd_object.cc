@@ -433,8 +433,8 @@ namespace {
 // narrowest wider field that can: writeHeader(wider) writes the header
 // again at start. The archive is left at the record's new end.
 template <class WriteHeader>
-bool RewriteWithWiderField(CPDArchive& ar, CPDObjectHeader& header, long start, long bodyAt, long end,
-                           int width, WriteHeader writeHeader) {
+bool RewriteWithWiderField(CPDArchive& ar, CPDObjectHeader& header, long start, long bodyAt, long end, int width,
+                           WriteHeader writeHeader) {
   if (bodyAt > end) return false;
   const unsigned long total = static_cast<unsigned long>(end - start);
   int wider = width + 1;

@@ -20,7 +20,8 @@ Bytes Contents(CPDMemArchive& ar) { return Bytes(ar.GetBuffer(), ar.GetBuffer() 
 bool SameTransition(const tagPDTransition& a, const tagPDTransition& b) {
   return a.byFlags == b.byFlags && a.dwValue == b.dwValue && a.bySpeed == b.bySpeed &&
          a.wTransitionCode == b.wTransitionCode && a.byValue == b.byValue &&
-         a.struSoundEffect.byValue == b.struSoundEffect.byValue && a.struSoundEffect.dwValue == b.struSoundEffect.dwValue;
+         a.struSoundEffect.byValue == b.struSoundEffect.byValue &&
+         a.struSoundEffect.dwValue == b.struSoundEffect.dwValue;
 }
 
 }  // namespace

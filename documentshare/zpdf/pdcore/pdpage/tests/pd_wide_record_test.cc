@@ -193,8 +193,7 @@ const EarlyKind kEarlyKinds[] = {
      }},
     {"shadow format", 86,
      // type 1, transparency 50, style 3, colour 10 20 30, offsets 100, -200
-     "01 32 03 | 10 20 30 | 64 00 | 38 FF",
-     [](Subject&) { return std::make_unique<CPDShadowFormat>(); },
+     "01 32 03 | 10 20 30 | 64 00 | 38 FF", [](Subject&) { return std::make_unique<CPDShadowFormat>(); },
      [](CPDIDObject& o, Subject&) {
        const tagPDShadowFormat& r = dynamic_cast<CPDShadowFormat&>(o).GetShadowFormatStru();
        EXPECT_EQ(r.shadowType, 1);
@@ -298,11 +297,11 @@ Bytes EarlyReadAndWrite(CPDDocument& doc, const EarlyKind& k, const Bytes& recor
 TEST_F(WideRecordTest, EarlyRecordsKeepTheirTailInTheSizeFieldTheyNeed) {
   struct Size {
     size_t total;
-    unsigned width;      // the size field as stored
-    size_t written;      // the record as written again
+    unsigned width;  // the size field as stored
+    size_t written;  // the record as written again
     unsigned writtenWidth;
   } const sizes[] = {
-      {258, 2, 258, 2}, {257, 2, 257, 2}, {300, 2, 300, 2}, {65535, 2, 65535, 2},
+      {258, 2, 258, 2},     {257, 2, 257, 2},     {300, 2, 300, 2}, {65535, 2, 65535, 2},
       {65537, 3, 65537, 3}, {65537, 4, 65535, 2}, {256, 2, 255, 1}, {255, 1, 255, 1},
   };
   for (const EarlyKind& k : kEarlyKinds) {
