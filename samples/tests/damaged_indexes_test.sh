@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The sample with a damaged share session table and damaged camera index
-# items, played headless: each fails its own channel, named on stderr with
-# what is wrong, with status 1, while the other channels play on.
+# The sample with a damaged share session table, a share index naming a
+# data file the recording does not hold and damaged camera index items,
+# played headless: each fails its own channel, named on stderr with what
+# is wrong, with status 1, while the other channels play on.
 #   damaged_indexes_test.sh QVXPATCH QVXPLAYER SAMPLE OUT_DIR
 set -uo pipefail
 patch=$1 player=$2 sample=$3 out=$4
@@ -13,6 +14,7 @@ cases=(
   "share-length-past 9 1008 10 ffffffff 330 channel 9 failed: its session table (record 1008) does not read"
   "share-start-late 9 1008 14 ffffff00 330 channel 9 failed: its session table (record 1008) holds a session that is no span"
   "share-end-early 9 1008 18 c8970400 330 channel 9 failed: an entry of its index record (1001) lies in no session"
+  "share-file-missing 9 1001 10 ffffffff 330 channel 9 failed: the recording does not hold the data its index record (1001) names"
   "camera-user-block 21 1001 38 ffffff00 100 channel 21 failed: an item of its index record (1001) does not fit"
   "camera-user-name 21 1001 50 00000400 100 channel 21 failed: a user item of its index record (1001)"
   "camera-user-source 21 1001 42 00005602 100 channel 21 failed: a user item of its index record (1001)"
