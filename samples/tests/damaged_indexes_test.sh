@@ -19,6 +19,9 @@ cases=(
   "camera-user-name 21 1001 50 00000400 100 channel 21 failed: a user item of its index record (1001)"
   "camera-user-source 21 1001 42 00005602 100 channel 21 failed: a user item of its index record (1001)"
   "camera-entry-time 21 1001 179 ffffff00 100 channel 21 failed: the entries of its index record (1001) are out of"
+  "camera-user-event 21 1001 36 00000000 100 channel 21 failed: an item of its index record (1001) does not fit"
+  "camera-user-version 21 1001 37 00 100 channel 21 failed: its index record (1001) names no version it plays"
+  "camera-user-unnamed 21 1001 52 00000000 100 channel 21 failed: a user item of its index record (1001)"
 )
 for c in "${cases[@]}"; do
   read -r name channel kind offset hex until message <<<"$c"
