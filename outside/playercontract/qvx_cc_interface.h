@@ -141,8 +141,11 @@ struct tagQVXNotifyRecord {
   uint32_t dataLength = 0;   // bytes at data
   const void* data = nullptr;
 };
-// Notice types the plug-ins send with NotifyCommand(1, record).
-enum : uint32_t { QVX_NOTICE_TELEPHONY_TABLE = 2, QVX_NOTICE_SESSION_RANGE = 3 };
+// Notice types the plug-ins send with NotifyCommand(1, record). A channel
+// that plays on without a record it cannot read sends QVX_NOTICE_RECORD_LOST:
+// param the record's kind, data the UTF-8 text saying which record and why
+// (dataLength bytes, no terminator), for the host to tell the user.
+enum : uint32_t { QVX_NOTICE_TELEPHONY_TABLE = 2, QVX_NOTICE_SESSION_RANGE = 3, QVX_NOTICE_RECORD_LOST = 4 };
 
 // Record sink: implemented by the plug-in.
 class IQVXCCPSESink {

@@ -38,4 +38,22 @@ for c in "${cases[@]}"; do
   others=$(grep -c "failed:" "$out/$name.err")
   [ "$others" -eq 1 ] || { cat "$out/$name.err" >&2; fail "$name: $others channels failed"; }
 done
-echo "damaged indexes: each failed its channel alone"
+# A damaged note plays on: named on stderr, nothing failed, status 0.
+# name channel kind offset hex until expected-message
+playing_on=(
+  "note-deflate 4 1009 50 ff 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+  "note-plain-length 4 1009 33 10 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+)
+for c in "${playing_on[@]}"; do
+  read -r name channel kind offset hex until message <<<"$c"
+  rec=$out/$name.qvxrec
+  "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
+  status=0
+  "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
+    </dev/null 2>"$out/$name.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$out/$name.err" >&2; fail "$name: status $status"; }
+  grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
+  [ "$(grep -cF "$message" "$out/$name.err")" -eq 1 ] || fail "$name: told more than once"
+  ! grep -q "failed:" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: a channel failed"; }
+done
+echo "damaged indexes: each failed its channel alone; a damaged note was named"
