@@ -201,8 +201,21 @@ TEST(VideoDamageTest, ACameraIndexItemThatDoesNotFitFailsTheChannel) {
       {"first block past the item", with(0, 19, {0x14, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
       {"an entry's block past it", with(3, 19, {0x01, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
       {"name past the block", with(0, 23 + 8, {0, 0, 0, 0x04}), QVX_MEDIA_FAIL_INDEX_USER},
-      {"block under a user's fields", with(0, 19, {0x0f, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_USER},
+      // A user item of 38 bytes whose 15-byte block stops inside its fields.
+      {"block under a user's fields",
+       IndexRecord(1000, {Hex("26000000 48000000 0000 00000000 18000000 43 0f000000 00005601 00001000 000000 00000000"),
+                          bob, entry(0, 72)}),
+       QVX_MEDIA_FAIL_INDEX_USER},
       {"two users of one camera", with(1, 23, {0, 0, 0x56, 0x01}), QVX_MEDIA_FAIL_INDEX_USER},
+      // The user item no longer one: its event and its block's length
+      // zeroed, the item's 19 bytes of block left over.
+      {"a user's event and block length zeroed", with(0, 17, {0, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"a first block short of the item", with(1, 19, {0x12, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"a user's event zeroed", with(0, 18, {0}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"an entry of no version", with(2, 18, {0x00}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"a user's name length zeroed", with(0, 23 + 10, {0, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"a name short of the trailer", with(1, 23 + 11, {0x02}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"a NUL in a name", with(0, 23 + 13, {0}), QVX_MEDIA_FAIL_INDEX_USER},
       {"an entry's time past the next", with(3, 10, {0xff, 0xff, 0xff, 0x00}), QVX_MEDIA_FAIL_INDEX_ORDER},
       {"two entries of one time", with(4, 10, {0xe8, 0x03, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},
       {"an entry's offset before the one before", with(4, 4, {0x47, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},

@@ -515,6 +515,34 @@ TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
   EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
 }
 
+// A channel that plays on without a record it cannot read says which:
+// the host tells it (on_record_lost, which the framework prints), keeps it
+// in the channel's status and shows it in its panel, each text once though
+// a jump hands the record again, on one line, and the channel plays on.
+TEST_F(PlayerTest, ARecordAChannelLostIsToldOnceAndItPlaysOn) {
+  Create("channel 1 pfwtestchannel\nat 10 1 raw text=lost=record 1 at 10 ms\\tdoes not read\n"
+         "at 20 1 raw text=lost=record 2 does not read\nat 30 1 raw text=after\n",
+         Config());
+  std::vector<std::pair<uint32_t, std::string>> lost;
+  player_->on_record_lost = [&](uint32_t ch, const std::string& what) { lost.emplace_back(ch, what); };
+  player_->Play();
+  Run(100ms);
+  const std::vector<std::pair<uint32_t, std::string>> told = {{1, "record 1 at 10 ms does not read"},
+                                                               {1, "record 2 does not read"}};
+  EXPECT_EQ(lost, told);
+  EXPECT_THAT(player_->Channels()[0].lost,
+              ElementsAre("record 1 at 10 ms does not read", "record 2 does not read"));
+  EXPECT_EQ(player_->player_window().channel_note(0), "record 2 does not read");
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=30 text=after"));
+  player_->Jump(25);
+  Run(100ms);
+  EXPECT_EQ(lost, told);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  // The text channels may send it.
+  EXPECT_NE(PolicyFor("qvxnote").notices & kNoticeRecordLost, 0u);
+  EXPECT_NE(PolicyFor("qvxchat").notices & kNoticeRecordLost, 0u);
+}
+
 TEST_F(PlayerTest, ClosingTheWindowIsReported) {
   Create(kScript, Config());
   int closed = 0;
