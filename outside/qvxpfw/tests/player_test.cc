@@ -840,6 +840,46 @@ TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
   EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
 }
 
+// A main view alone in the main area has its whole place, whatever its
+// content's shape: only beside another is it cut to a box of that shape
+// (the view fits its content inside itself).
+TEST(PlayerWindowLayout, ALoneFittedMainViewTakesTheWholeMainArea) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  struct Case {
+    const char* what;
+    platform::gfx::Size window;  // the area LayOut is given
+    bool side;                   // a side panel beside the main area
+    double aspect, content_width;
+    Rect main;
+  } const cases[] = {
+      {"16:9 in 1000 x 400", {1000, 400}, false, 16.0 / 9, 0, Rect(0, 0, 1000, 400)},
+      {"16:9 in 1000 x 700", {1000, 700}, false, 16.0 / 9, 0, Rect(0, 0, 1000, 700)},
+      {"16:10 in 400 x 1000", {400, 1000}, false, 1.6, 0, Rect(0, 0, 400, 1000)},
+      {"a tall picture in 1000 x 400", {1000, 400}, false, 0.75, 0, Rect(0, 0, 1000, 400)},
+      {"16:9 of a known width", {1000, 400}, false, 16.0 / 9, 1920, Rect(0, 0, 1000, 400)},
+      // The side column takes 300 and the divider 6.
+      {"16:9 beside the side column", {1000, 400}, true, 16.0 / 9, 0, Rect(0, 0, 694, 400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = c.aspect;
+    share.content_width = c.content_width;
+    std::vector<Slot> slots{share};
+    if (c.side) slots.push_back(Slot{});
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, c.window, {}, false);
+    EXPECT_EQ(l.main_area, c.main);
+    EXPECT_EQ(l.panels[0], c.main);
+  }
+  // A second main view taking no place leaves it alone too.
+  Slot share{true, 1};
+  share.aspect = 16.0 / 9;
+  const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 0}, share}, {1000, 400}, {}, false);
+  EXPECT_TRUE(l.panels[0].IsEmpty());
+  EXPECT_EQ(l.panels[1], Rect(0, 0, 1000, 400));
+}
+
 // Where the box of its shape would show a 1280-wide desktop below 0.6 and
 // leave more than a tenth of the area's side empty, the fitted view takes
 // that whole side (it fills it itself, scrolling across); the other view
