@@ -3,9 +3,6 @@
 // object, odd: web commands to a web-page object); byte 1: bit 0 the local
 // user presents, bit 1 the sender presents, bit 2 a recorded playback
 // runs, bit 3 no sender, bits 4 and up the flag; the rest is the record.
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,25 +12,17 @@
 #include "embedded/inlayplayer/inlay_player_app.h"
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
+#include "fuzz/closed_port.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/view.h"
 
 namespace {
 
-// The object's address: a loopback port bound and never listened on, so
-// each open is refused at once instead of asking a name server.
+// The object's address: each open is refused at once instead of asking a
+// name server.
 const std::string& RefusedAddress() {
-  static const std::string address = [] {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      __builtin_trap();
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";  // the socket stays open
-  }();
+  static const std::string address =
+      "http://127.0.0.1:" + std::to_string(fuzzhosts::ClosedLoopbackPort()) + "/";
   return address;
 }
 
