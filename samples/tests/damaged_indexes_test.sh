@@ -2,7 +2,8 @@
 # The sample with a damaged share session table, a share index naming a
 # data file the recording does not hold and damaged camera index items,
 # played headless: each fails its own channel, named on stderr with what
-# is wrong, with status 1, while the other channels play on.
+# is wrong, with status 1, while the other channels play on. A damaged note
+# record is named once and its channel plays on, with status 0.
 #   damaged_indexes_test.sh QVXPATCH QVXPLAYER SAMPLE OUT_DIR
 set -uo pipefail
 patch=$1 player=$2 sample=$3 out=$4
@@ -23,15 +24,20 @@ cases=(
   "camera-user-version 21 1001 37 00 100 channel 21 failed: its index record (1001) names no version it plays"
   "camera-user-unnamed 21 1001 52 00000000 100 channel 21 failed: a user item of its index record (1001)"
 )
-for c in "${cases[@]}"; do
-  read -r name channel kind offset hex until message <<<"$c"
+# Patches one case's copy and plays it to its time; the status is left in
+# $status and stderr in $out/$name.err.
+play_case() {
+  read -r name channel kind offset hex until message <<<"$1"
   rec=$out/$name.qvxrec
   "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
   status=0
   "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
     </dev/null 2>"$out/$name.err" || status=$?
-  [ "$status" -eq 1 ] || fail "$name: status $status"
   grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
+}
+for c in "${cases[@]}"; do
+  play_case "$c"
+  [ "$status" -eq 1 ] || fail "$name: status $status"
   # The other channels played: the sound is there.
   [ -s "$out/$name.wav" ] || fail "$name: no sound written"
   # One channel named failed, no other.
@@ -45,14 +51,8 @@ playing_on=(
   "note-plain-length 4 1009 33 10 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
 )
 for c in "${playing_on[@]}"; do
-  read -r name channel kind offset hex until message <<<"$c"
-  rec=$out/$name.qvxrec
-  "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
-  status=0
-  "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
-    </dev/null 2>"$out/$name.err" || status=$?
+  play_case "$c"
   [ "$status" -eq 0 ] || { cat "$out/$name.err" >&2; fail "$name: status $status"; }
-  grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
   [ "$(grep -cF "$message" "$out/$name.err")" -eq 1 ] || fail "$name: told more than once"
   ! grep -q "failed:" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: a channel failed"; }
 done
