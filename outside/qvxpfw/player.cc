@@ -435,7 +435,11 @@ void Player::Jump(uint32_t t) {
     // its records) when it has rebuilt the jump time from them.
     if (handed_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
   }
-  clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
+  State stands = was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state();
+  // Standing at the end in a window is the end reached, however it got
+  // there: the next play goes from the start, as after the end played.
+  if (!config_.headless && stands == State::kPaused && t >= end_time_) stands = State::kEnded;
+  clock_.Stand(t, stands);
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
   for (const HandOver& h : after_command) hand_over(h);
   // Those that wait after a jump fetch the data of the new window while
