@@ -41,6 +41,7 @@
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxstream/stream_records.h"
+#include "samples/tests/private_sound_server.h"
 #include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 
@@ -682,6 +683,72 @@ GtkWidget* ShownMessage(const std::string& title) {
   }
   g_list_free(all);
   return found;
+}
+
+// Standing at the end, however it got there (End playing, then Right, or
+// Right twice, or End again; End paused), the next Space plays from the
+// start, as it does once the play has run to its end.
+TEST_F(SampleWindowTest, AfterEndAndRightSpacePlays) {
+  using platform::ui::KeyEvent;
+  FirstFrameAt({1280, 800});
+  const KeyEvent end = KeyEvent::Special(KeyEvent::Key::kEnd), right = KeyEvent::Special(KeyEvent::Key::kRight);
+  struct Case {
+    const char* what;
+    bool paused;
+    std::vector<KeyEvent> keys;
+  };
+  for (const Case& c : {Case{"End, Right", false, {end, right}}, Case{"End, Right, Right", false, {end, right, right}},
+                        Case{"End, End", false, {end, end}}, Case{"paused, End, Right", true, {end, right}}}) {
+    SCOPED_TRACE(c.what);
+    player_->Play(200000);
+    if (c.paused) player_->Pause();
+    for (const KeyEvent& key : c.keys) {
+      player_->window().DispatchKeyEvent(key);
+      WaitFor([] { return false; }, 100ms);
+    }
+    ASSERT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kEnded; }, 20s))
+        << "at " << player_->PlayTime() << " of " << player_->EndTime();
+    player_->window().DispatchKeyEvent(KeyEvent::Character(" "));
+    EXPECT_TRUE(player_->state() == qvxpfw::Player::State::kPlaying ||
+                player_->state() == qvxpfw::Player::State::kWaiting);
+    EXPECT_TRUE(WaitFor([&] { return player_->PlayTime() >= 1000 && player_->PlayTime() < 60000; }, 30s))
+        << "the play does not go on from the start: at " << player_->PlayTime();
+    player_->Pause();
+  }
+}
+
+// Escape on the open dialog and on the save dialog closes it, and neither
+// GTK nor GLib says a word on stderr on the way: the key goes to the
+// dialog from the display (as xdotool types it), once the window manager
+// has given the dialog the focus.
+TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
+  FirstFrameAt({1280, 800});
+  for (const char* key : {"o", "s"}) {
+    SCOPED_TRACE(std::string("Ctrl+") + key);
+    StderrCapture captured;
+    bool pressed = false, aborted = false;
+    {
+      platform::ScopedTimer escape(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+        GtkFileChooser* c = ShownChooser();
+        if (c == nullptr || pressed) return;
+        GtkWidget* dialog = GTK_WIDGET(c);
+        if (!gtk_widget_get_mapped(dialog) || !gtk_window_is_active(GTK_WINDOW(dialog))) return;
+        pressed = sampletest::RunAndWait({"xdotool", "key", "Escape"}, {}) == 0;
+      }, platform::RunLoopMode::kModalPanel);
+      platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
+        aborted = true;
+        platform::ui::ModalRun::Abort();
+      }, platform::RunLoopMode::kModalPanel);
+      player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(key, platform::ui::kControl));
+    }
+    EXPECT_TRUE(pressed) << "no dialog came up and took the focus";
+    EXPECT_FALSE(aborted) << "Escape did not close the dialog";
+    EXPECT_EQ(ShownChooser(), nullptr);
+    // What GTK does after the dialog is gone, on the loop's next turns.
+    WaitFor([] { return false; }, 300ms);
+    const std::vector<std::string> complaints = Complaints(captured.Take());
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+  }
 }
 
 // At 260 s at 1280 x 800 every side panel of text that holds more than it
