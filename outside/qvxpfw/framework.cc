@@ -4,7 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/audio/audio_device.h"
@@ -321,7 +323,7 @@ void Framework::OpenDocument(std::string path) {
       slash == std::string::npos || std::filesystem::is_directory(options.audio_file.substr(0, slash + 1), ec);
   if (sound_folder_there && !sound_file_fits()) return;
   if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
-    Fail("cannot make the output folder " + options.output_folder);
+    Fail("cannot make the output folder " + options.output_folder + ": " + std::strerror(errno));
     return;
   }
   if (!sound_folder_there && !sound_file_fits()) return;

@@ -1,6 +1,8 @@
 #include "outside/qvxpfw/player.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <limits>
@@ -666,7 +668,7 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
     const uint32_t at = pending_snapshots_.front();
     pending_snapshots_.erase(pending_snapshots_.begin());
     if (!platform::paths::MakeDirectories(config_.output_folder)) {
-      Fail("cannot make the output folder " + config_.output_folder);
+      Fail("cannot make the output folder " + config_.output_folder + ": " + std::strerror(errno));
       return;
     }
     const std::string path = Options::SnapshotPath(config_.output_folder, at);
