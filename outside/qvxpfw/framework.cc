@@ -1,5 +1,7 @@
 #include "outside/qvxpfw/framework.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -367,8 +369,9 @@ void Framework::OpenDocument(std::string path) {
     if (!cut_short) plugin_failed_ = true;
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
-  if (!config.headless) {
-    // The play time on the terminal, rewritten in place.
+  if (!config.headless && isatty(STDOUT_FILENO) == 1) {
+    // The play time on the terminal, rewritten in place; never into a
+    // file or a pipe, where each second would be a line of its own.
     const uint32_t end = player_->EndTime();
     player_->on_time = [end](uint32_t ms) {
       std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(std::min(ms, end)).c_str(),
