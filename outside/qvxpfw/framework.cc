@@ -286,13 +286,14 @@ void Framework::OpenDocument(std::string path) {
   if (!config.headless) {
     if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
       config.backend = *backend;
+      // What the desktop's sound settings call the player's stream and
+      // its connections, the first of which asks for the server here.
+      platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
       if (!window_backend_for_testing_) {
         if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
         // A window run is where the desktop's notifications are heard.
         platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
       }
-      // What the desktop's sound settings call the player's stream.
-      platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");

@@ -68,6 +68,23 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
       exit 1
     fi
     xdotool sleep 2  # playing
+    # The sound server lists each connection of the player under the name
+    # of the player, whichever library opened it (without a server to ask,
+    # nothing to see).
+    if [ "$how" = ctrl+q ] && pactl info >/dev/null 2>&1; then
+      names=$(pactl list clients | awk -v pid="$pid" '"'"'
+        function flush() { if (mine) print name; name = ""; mine = 0 }
+        /^Client #/ { flush() }
+        /application\.name = / { v = $0; sub(/.*application\.name = /, "", v); name = v }
+        /application\.process\.id = / { v = $0; sub(/.*= /, "", v); gsub(/"/, "", v); mine = (v == pid) }
+        END { flush() }'"'"')
+      if [ -z "$names" ] || [ -n "$(printf "%s\n" "$names" | grep -vx "\"QVX2 Player\"")" ]; then
+        echo "the sound server lists the playing player as: ${names:-nothing}"
+        kill -TERM "$pid" 2>/dev/null
+        exit 1
+      fi
+      echo "the sound server lists the player as $(printf "%s" "$names" | sort -u)"
+    fi
     xdotool windowactivate --sync "$found" 2>/dev/null
     start=$(date +%s%N)
     xdotool key "$how"
