@@ -1,10 +1,14 @@
 #include "outside/qvxpfw/framework.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/audio/audio_device.h"
@@ -282,13 +286,14 @@ void Framework::OpenDocument(std::string path) {
   if (!config.headless) {
     if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
       config.backend = *backend;
+      // What the desktop's sound settings call the player's stream and
+      // its connections, the first of which asks for the server here.
+      platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
       if (!window_backend_for_testing_) {
         if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
         // A window run is where the desktop's notifications are heard.
         platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
       }
-      // What the desktop's sound settings call the player's stream.
-      platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");
@@ -321,7 +326,7 @@ void Framework::OpenDocument(std::string path) {
       slash == std::string::npos || std::filesystem::is_directory(options.audio_file.substr(0, slash + 1), ec);
   if (sound_folder_there && !sound_file_fits()) return;
   if (!options.snapshot_times_ms.empty() && !platform::paths::MakeDirectories(options.output_folder)) {
-    Fail("cannot make the output folder " + options.output_folder);
+    Fail("cannot make the output folder " + options.output_folder + ": " + std::strerror(errno));
     return;
   }
   if (!sound_folder_there && !sound_file_fits()) return;
@@ -368,8 +373,9 @@ void Framework::OpenDocument(std::string path) {
   player_->on_record_lost = [](uint32_t channel, const std::string& what) {
     std::fprintf(stderr, "qvxpfw: channel %u: %s\n", channel, what.c_str());
   };
-  if (!config.headless) {
-    // The play time on the terminal, rewritten in place.
+  if (!config.headless && isatty(STDOUT_FILENO) == 1) {
+    // The play time on the terminal, rewritten in place; never into a
+    // file or a pipe, where each second would be a line of its own.
     const uint32_t end = player_->EndTime();
     player_->on_time = [end](uint32_t ms) {
       std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(std::min(ms, end)).c_str(),

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qvxpfw {
@@ -78,30 +79,41 @@ constexpr Options::Spec kOptions[] = {
     {"--headless", nullptr, "QVXPFW_HEADLESS",
      "no window on screen: play as fast as the run loop allows (the clock jumps from timer to timer) "
      "and quit at the end",
-     [](const std::string& v, Options& o) { return ParseBool(v, o.headless); }},
+     [](const std::string& v, Options& o) { return ParseBool(v, o.headless); }, "1, yes, true, 0, no or false"},
     {"--snapshots", "TIMES", "QVXPFW_SNAPSHOTS",
      "comma-separated play times in seconds (up to 3 decimals) at which the window is written as a PNG "
      "named by its time in milliseconds (snapshot-1500ms.png)",
-     [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); }},
+     [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); },
+     "play times in seconds, each with up to 3 decimals, separated by commas"},
     {"--output", "DIR", "QVXPFW_OUTPUT",
-     "folder for the PNG files (created with mode 0700 when missing; default: the current folder)", ParseFolder},
+     "folder for the PNG files (created with mode 0700 when missing; default: the current folder)", ParseFolder,
+     "the path of a folder"},
     {"--audio", "FILE", "QVXPFW_AUDIO",
      "write the meeting's sound to this WAV file (on the play timeline) instead of playing it on a sound device",
-     [](const std::string& v, Options& o) { return !v.empty() && (o.audio_file = v, true); }},
+     [](const std::string& v, Options& o) { return !v.empty() && (o.audio_file = v, true); }, "the path of a file"},
     {"--until", "SECONDS", "QVXPFW_UNTIL",
      "headless: end the play at this play time in seconds (up to 3 decimals) instead of at the end of the recording",
      [](const std::string& v, Options& o) {
        uint32_t ms = 0;
        return ParseSeconds(v, ms) && (o.until_ms = ms, true);
-     }},
+     },
+     "a play time in seconds with up to 3 decimals"},
     {"--window", "WIDTHxHEIGHT", "QVXPFW_WINDOW",
-     "the window's size in pixels, each side from 200 to 8192 (default 1280x800)", ParseWindowSize},
+     "the window's size in pixels, each side from 200 to 8192 (default 1280x800)", ParseWindowSize,
+     "WIDTHxHEIGHT in pixels, each side from 200 to 8192"},
     {"--help", nullptr, nullptr, "print this help and exit (also -h)", nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };
 
 std::string Usage(const Options::Spec& s) {
   return std::string(s.flag) + (s.value_name != nullptr ? std::string("=") + s.value_name : "");
+}
+
+// Why value cannot be read, and what it may be.
+std::string CannotRead(const std::string& what, const std::string& value, const Options::Spec& s) {
+  std::string why = what + ": cannot read \"" + value + "\"";
+  if (s.takes != nullptr) why += std::string(" (it takes ") + s.takes + ")";
+  return why;
 }
 
 }  // namespace
@@ -155,7 +167,7 @@ bool Options::Parse(const Lookup& lookup, Options& out, std::string* error) {
     const char* value = lookup(spec.variable);
     if (value == nullptr) continue;
     if (!spec.parse(value, o)) {
-      if (error != nullptr) *error = std::string(spec.variable) + ": cannot read \"" + value + "\"";
+      if (error != nullptr) *error = CannotRead(spec.variable, value, spec);
       return false;
     }
   }
@@ -201,7 +213,7 @@ bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& o
     }
     const std::string value = has_value ? arg.substr(eq + 1) : "1";
     Options check;
-    if (!spec->parse(value, check)) return fail("option " + name + ": cannot read \"" + value + "\"");
+    if (!spec->parse(value, check)) return fail(CannotRead("option " + name, value, *spec));
     cl.settings.emplace_back(spec->variable, value);
   }
   out = std::move(cl);
@@ -210,13 +222,32 @@ bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& o
 
 std::string Options::Help(const std::string& program) {
   std::string s = "Usage: " + program + " [OPTION]... RECORDING...\n" + "Plays recorded meetings.\n\n";
+  // The help of each option from this column on, its words wrapped there.
   constexpr size_t kColumn = 22;
   for (const Spec& spec : kOptions) {
     std::string line = "  " + Usage(spec);
     line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
-    line += spec.help;
+    std::vector<std::string> words;
+    const std::string help = spec.help;
+    for (size_t at = 0; at < help.size();) {
+      const size_t end = std::min(help.find(' ', at), help.size());
+      if (end > at) words.push_back(help.substr(at, end - at));
+      at = end + 1;
+    }
+    // The variable stays whole on one line.
     if (spec.variable != nullptr) {
-      line += std::string(" (or ") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") + ")";
+      words.push_back(std::string("(or ") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") +
+                      ")");
+    }
+    bool first = true;  // of the words on this line
+    for (const std::string& word : words) {
+      if (!first && line.size() + 1 + word.size() > kHelpColumns) {
+        s += line + "\n";
+        line = std::string(kColumn, ' ');
+        first = true;
+      }
+      line += (first ? "" : " ") + word;
+      first = false;
     }
     s += line + "\n";
   }

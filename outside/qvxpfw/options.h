@@ -44,6 +44,8 @@ struct Options {
     const char* variable;    // "QVXPFW_HEADLESS"; null when only the launcher acts on it
     const char* help;
     bool (*parse)(const std::string& value, Options& o);  // null for --help and --version
+    // What a value may be, said when one cannot be read; null with parse.
+    const char* takes = nullptr;
   };
   static std::span<const Spec> Table();
 
@@ -64,7 +66,8 @@ struct Options {
   // False with error set for an unknown option or a bad value.
   static bool ParseCommandLine(std::span<const std::string> args, CommandLine& out, std::string* error);
 
-  // "Usage: ..." and one line per option.
+  // "Usage: ..." and each option with its help, wrapped to kHelpColumns.
+  static constexpr size_t kHelpColumns = 80;
   static std::string Help(const std::string& program);
   // The options section of docs/running.md, as a Markdown table.
   static std::string DocsTable();

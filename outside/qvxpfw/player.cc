@@ -1,6 +1,8 @@
 #include "outside/qvxpfw/player.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <limits>
@@ -436,7 +438,11 @@ void Player::Jump(uint32_t t) {
     // its records) when it has rebuilt the jump time from them.
     if (handed_[i] > 0 && p.playing() && p.policy.ready_after_jump) p.status.waiting = true;
   }
-  clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
+  State stands = was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state();
+  // Standing at the end in a window is the end reached, however it got
+  // there: the next play goes from the start, as after the end played.
+  if (!config_.headless && stands == State::kPaused && t >= end_time_) stands = State::kEnded;
+  clock_.Stand(t, stands);
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
   for (const HandOver& h : after_command) hand_over(h);
   // Those that wait after a jump fetch the data of the new window while
@@ -638,7 +644,7 @@ void Player::Tick(bool by_timer) {
   // Headless it is read on those only: a snapshot's tick would otherwise
   // move the hand-overs after it.
   if (!config_.headless || planning) {
-    heard_lag_ms_ = platform::audio::PlaybackLatencyMs() + platform::audio::VoiceHoldMs();
+    heard_lag_ms_ = platform::audio::HeardLagMs();
   }
   DeliverUpTo(t);
   SetTimeEverywhere(t);
@@ -663,7 +669,7 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
     const uint32_t at = pending_snapshots_.front();
     pending_snapshots_.erase(pending_snapshots_.begin());
     if (!platform::paths::MakeDirectories(config_.output_folder)) {
-      Fail("cannot make the output folder " + config_.output_folder);
+      Fail("cannot make the output folder " + config_.output_folder + ": " + std::strerror(errno));
       return;
     }
     const std::string path = Options::SnapshotPath(config_.output_folder, at);

@@ -64,16 +64,7 @@ double TextWidth(const std::string& text, const platform::gfx::Font& font) {
 
 // text cut at a character boundary, with "…", to fit width.
 std::string Fitted(const std::string& text, const platform::gfx::Font& font, double width) {
-  if (TextWidth(text, font) <= width) return text;
-  static const std::string kEllipsis = "\u2026";
-  std::string cut = text;
-  while (!cut.empty()) {
-    size_t at = cut.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(cut[at]) & 0xC0) == 0x80) --at;
-    cut.resize(at);
-    if (TextWidth(cut + kEllipsis, font) <= width) return cut + kEllipsis;
-  }
-  return TextWidth(kEllipsis, font) <= width ? kEllipsis : "";
+  return platform::gfx::FitTextToWidth(text, font, width);
 }
 
 double Fraction(double x, const Rect& track) {

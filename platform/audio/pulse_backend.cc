@@ -380,7 +380,11 @@ class PulseBackend : public Backend {
     // own, a second wake of the loop's thread per request.
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
-    c_ = pa_context_new_with_proplist(m_->api(), client_name.c_str(), props);
+    // The server lists its clients by application: a process whose playback
+    // has a name of its own shows under it, whichever library connects.
+    const std::string named = CurrentPlaybackSettings().name;
+    const std::string application = named != PlaybackSettings().name ? named : client_name;
+    c_ = pa_context_new_with_proplist(m_->api(), application.c_str(), props);
     pa_proplist_free(props);
     if (!c_) return false;
     pa_context_set_state_callback(c_, [](pa_context*, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_);

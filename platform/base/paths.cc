@@ -239,7 +239,10 @@ size_t ClearStaleTemporaryItems() {
 }
 
 bool MakeDirectories(const std::string& path, unsigned mode) {
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
   size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);

@@ -4,6 +4,7 @@
 // CairoContext::DrawText draws.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/gfx/font.h"
@@ -25,5 +26,10 @@ class TextMeasurer {
   // Restores the Pango measurer and empties its caches.
   static void ResetForTesting();
 };
+
+// text as it fits width in font on one line: whole, or cut at a character
+// boundary and ended with an ellipsis; empty when not even that fits.
+// Measured by the current measurer.
+std::string FitTextToWidth(std::string_view text, const Font& font, double width);
 
 }  // namespace platform::gfx

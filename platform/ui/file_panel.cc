@@ -110,6 +110,9 @@ std::optional<FilePanelAnswer> RunGtk(bool save, const std::string& title, const
     if (!c.selected.empty()) gtk_file_chooser_set_choice(chooser, c.id.c_str(), c.selected.c_str());
   }
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), nullptr);
+  // Escape and the window manager's close answer "response" and then
+  // destroy the dialog; it is destroyed here, once it has been read.
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_true), nullptr);
   gtk_widget_show_all(dialog);
   std::optional<FilePanelAnswer> answer;
   if (ModalRun::Run() == GTK_RESPONSE_ACCEPT) {

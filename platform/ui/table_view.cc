@@ -262,8 +262,11 @@ void TableView::DrawHeaderCell(gfx::Context& context, size_t column, const gfx::
   context.ClipToRect(r);
   gfx::Font title = font_;
   title.bold = c.property == sort_property_ && c.sortable;
-  context.DrawText(c.title, {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, title,
-                   gfx::Color::Black());
+  // A column running past the view's edge has its title cut to the part
+  // shown, with an ellipsis, rather than clipped in the middle of a word.
+  const double shown = std::min(r.max_x(), bounds().width()) - r.x() - 2 * kCellInset;
+  context.DrawText(gfx::FitTextToWidth(c.title, title, shown),
+                   {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, title, gfx::Color::Black());
   context.Restore();
   context.SetFillColor(kGridLine);
   context.FillRect(gfx::Rect(r.max_x() - 1, 0, 1, header_height_));

@@ -25,7 +25,8 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   # Started with nothing to play (as from the application menu), a window
   # to open a recording from comes up.
   err=$(mktemp) || exit 1  # a name of its own: other runs share TMPDIR
-  trap "kill $wm 2>/dev/null; rm -f \"$err\"" EXIT
+  out=$(mktemp) || exit 1
+  trap "kill $wm 2>/dev/null; rm -f \"$err\" \"$out\"" EXIT
   start=$(date +%s%N)
   NO_AT_BRIDGE=1 "$1" </dev/null >/dev/null 2>"$err" &
   pid=$!
@@ -48,9 +49,10 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   # its close button asks) end the player at once: its threads are told to
   # stop, not waited out. The goal is 0.3 s; the bound only a wait-out
   # breaks, not a loaded machine. Leaks are looked for by the other runs
-  # (the check at exit alone takes most of a second).
+  # (the check at exit alone takes most of a second). The play time goes
+  # to a terminal only: a file given as stdout stays empty.
   for how in ctrl+q ctrl+w alt+F4; do
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" NO_AT_BRIDGE=1 "$1" "$2" </dev/null >/dev/null 2>"$err" &
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" NO_AT_BRIDGE=1 "$1" "$2" </dev/null >"$out" 2>"$err" &
     pid=$!
     found=""
     for _ in $(seq 400); do
@@ -66,6 +68,23 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
       exit 1
     fi
     xdotool sleep 2  # playing
+    # The sound server lists each connection of the player under the name
+    # of the player, whichever library opened it (without a server to ask,
+    # nothing to see).
+    if [ "$how" = ctrl+q ] && pactl info >/dev/null 2>&1; then
+      names=$(pactl list clients | awk -v pid="$pid" '"'"'
+        function flush() { if (mine) print name; name = ""; mine = 0 }
+        /^Client #/ { flush() }
+        /application\.name = / { v = $0; sub(/.*application\.name = /, "", v); name = v }
+        /application\.process\.id = / { v = $0; sub(/.*= /, "", v); gsub(/"/, "", v); mine = (v == pid) }
+        END { flush() }'"'"')
+      if [ -z "$names" ] || [ -n "$(printf "%s\n" "$names" | grep -vx "\"QVX2 Player\"")" ]; then
+        echo "the sound server lists the playing player as: ${names:-nothing}"
+        kill -TERM "$pid" 2>/dev/null
+        exit 1
+      fi
+      echo "the sound server lists the player as $(printf "%s" "$names" | sort -u)"
+    fi
     xdotool windowactivate --sync "$found" 2>/dev/null
     start=$(date +%s%N)
     xdotool key "$how"
@@ -80,6 +99,11 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     if [ "$took" -gt 1200 ]; then
       echo "$how took $took ms to end the player"
       cat "$err"
+      exit 1
+    fi
+    if [ -s "$out" ]; then
+      echo "a play in a window wrote to stdout, a file:"
+      od -c "$out" | head -5
       exit 1
     fi
   done

@@ -41,6 +41,7 @@
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxstream/stream_records.h"
+#include "samples/tests/private_sound_server.h"
 #include "samples/tests/video_shots.h"
 #include "samples/tests/window_shots.h"
 
@@ -525,6 +526,76 @@ TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
   }
 }
 
+// After a camera's turn ends, its last picture gives way to the name tile
+// at the same play time whether the play ran through the end of the turn
+// or jumped to a time after it: the picture is shown as long after the
+// jump as it would have been in straight play (which shows the pictures
+// with the sound heard, its server's latency behind their times, and the
+// turn's last one once the decoder has waited for more of it). Jumps
+// to several times after the turns that end at 1:18 and 5:28, playing and
+// paused; read back from the display every 20 ms.
+TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
+  const size_t video = Channel("Video");
+  ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
+  FirstFrameAt({1280, 800});
+  auto picture_shown = [&] {
+    const platform::gfx::Image shot = Shot();
+    const Rect r = sampletest::CameraPicture(shot, InWindow(Window().channel_panel(video)));
+    return !r.IsEmpty() && r.size.height > 40;
+  };
+  // The play time the speaker's tile first shows no picture at, playing on
+  // from now; 0 when it still shows one at until.
+  auto name_tile_at = [&](uint32_t until) -> uint32_t {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (player_->PlayTime() < until && std::chrono::steady_clock::now() < limit) {
+      const uint32_t before = player_->PlayTime();
+      platform::RunLoop::Current().RunFor(20ms);
+      if (!picture_shown()) return before;
+    }
+    return 0;
+  };
+  struct Turn {
+    uint32_t starts;              // ms: the speaker's words start
+    uint32_t last_picture_after;  // ms: a time after the turn's last picture
+    std::vector<uint32_t> jumps;
+  };
+  for (const Turn& turn : {Turn{75000, 78600, {79000, 80000, 80800}}, Turn{326000, 328800, {329200, 330000, 330800}}}) {
+    // Straight play: from inside the turn through its end.
+    player_->Play();
+    player_->Jump(turn.starts + 500);
+    ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= turn.starts + 1500; }, 60s));
+    ASSERT_TRUE(picture_shown()) << "no picture inside the turn";
+    const uint32_t straight = name_tile_at(turn.last_picture_after + 6000);
+    ASSERT_NE(straight, 0u) << "the name tile never came in straight play";
+    std::printf("straight play: the name tile at %u ms\n", straight);
+    for (const uint32_t to : turn.jumps) {
+      for (const bool playing : {true, false}) {
+        SCOPED_TRACE("jump to " + std::to_string(to) + (playing ? " ms, playing" : " ms, paused"));
+        if (playing) {
+          player_->Play();
+        } else {
+          player_->Pause();
+        }
+        player_->Jump(to);
+        if (!playing) {
+          // Paused, the tile stands as the jump left it: the picture, since
+          // straight play still shows it then.
+          WaitFor([] { return false; }, 500ms);
+          EXPECT_TRUE(picture_shown());
+          player_->Resume();
+        }
+        const uint32_t after = name_tile_at(turn.last_picture_after + 6000);
+        std::printf("jump to %u ms%s: the name tile at %u ms\n", to, playing ? "" : " (paused, then on)", after);
+        // The turn's last picture waits a second of the decoder's clock
+        // for packets after it, and the sound heard lags by the server's
+        // latency, in either play: a loaded machine moves each by tens of
+        // ms; the fault was a whole second.
+        EXPECT_NEAR(double(after), double(straight), 400.0);
+      }
+    }
+  }
+}
+
 // A jump into the streamed movie never shows an empty box: read back from
 // the display after every frame the window draws (and at least every
 // 20 ms) from the jump until the due picture has shown a while, the box
@@ -682,6 +753,72 @@ GtkWidget* ShownMessage(const std::string& title) {
   }
   g_list_free(all);
   return found;
+}
+
+// Standing at the end, however it got there (End playing, then Right, or
+// Right twice, or End again; End paused), the next Space plays from the
+// start, as it does once the play has run to its end.
+TEST_F(SampleWindowTest, AfterEndAndRightSpacePlays) {
+  using platform::ui::KeyEvent;
+  FirstFrameAt({1280, 800});
+  const KeyEvent end = KeyEvent::Special(KeyEvent::Key::kEnd), right = KeyEvent::Special(KeyEvent::Key::kRight);
+  struct Case {
+    const char* what;
+    bool paused;
+    std::vector<KeyEvent> keys;
+  };
+  for (const Case& c : {Case{"End, Right", false, {end, right}}, Case{"End, Right, Right", false, {end, right, right}},
+                        Case{"End, End", false, {end, end}}, Case{"paused, End, Right", true, {end, right}}}) {
+    SCOPED_TRACE(c.what);
+    player_->Play(200000);
+    if (c.paused) player_->Pause();
+    for (const KeyEvent& key : c.keys) {
+      player_->window().DispatchKeyEvent(key);
+      WaitFor([] { return false; }, 100ms);
+    }
+    ASSERT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kEnded; }, 20s))
+        << "at " << player_->PlayTime() << " of " << player_->EndTime();
+    player_->window().DispatchKeyEvent(KeyEvent::Character(" "));
+    EXPECT_TRUE(player_->state() == qvxpfw::Player::State::kPlaying ||
+                player_->state() == qvxpfw::Player::State::kWaiting);
+    EXPECT_TRUE(WaitFor([&] { return player_->PlayTime() >= 1000 && player_->PlayTime() < 60000; }, 30s))
+        << "the play does not go on from the start: at " << player_->PlayTime();
+    player_->Pause();
+  }
+}
+
+// Escape on the open dialog and on the save dialog closes it, and neither
+// GTK nor GLib says a word on stderr on the way: the key goes to the
+// dialog from the display (as xdotool types it), once the window manager
+// has given the dialog the focus.
+TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
+  FirstFrameAt({1280, 800});
+  for (const char* key : {"o", "s"}) {
+    SCOPED_TRACE(std::string("Ctrl+") + key);
+    StderrCapture captured;
+    bool pressed = false, aborted = false;
+    {
+      platform::ScopedTimer escape(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+        GtkFileChooser* c = ShownChooser();
+        if (c == nullptr || pressed) return;
+        GtkWidget* dialog = GTK_WIDGET(c);
+        if (!gtk_widget_get_mapped(dialog) || !gtk_window_is_active(GTK_WINDOW(dialog))) return;
+        pressed = sampletest::RunAndWait({"xdotool", "key", "Escape"}, {}) == 0;
+      }, platform::RunLoopMode::kModalPanel);
+      platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
+        aborted = true;
+        platform::ui::ModalRun::Abort();
+      }, platform::RunLoopMode::kModalPanel);
+      player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(key, platform::ui::kControl));
+    }
+    EXPECT_TRUE(pressed) << "no dialog came up and took the focus";
+    EXPECT_FALSE(aborted) << "Escape did not close the dialog";
+    EXPECT_EQ(ShownChooser(), nullptr);
+    // What GTK does after the dialog is gone, on the loop's next turns.
+    WaitFor([] { return false; }, 300ms);
+    const std::vector<std::string> complaints = Complaints(captured.Take());
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+  }
 }
 
 // At 260 s at 1280 x 800 every side panel of text that holds more than it

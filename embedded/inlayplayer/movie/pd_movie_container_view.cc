@@ -191,8 +191,15 @@ void CPDMovieContainerView::setMuted(const platform::Notification& n) {
   m_pPDMovieControl->SetMuted(n.Get<bool>("TNDQVXSetMutedNotificationValueKey", false));
 }
 
+void CPDMovieContainerView::ShowPlayState() {
+  // The label draws from 3 points in and ends at its edge.
+  const double room = pPlayStateTxt->bounds().width() - 6;
+  pPlayStateTxt->SetStringValue(platform::gfx::FitTextToWidth(m_playState, pPlayStateTxt->font(), room));
+}
+
 void CPDMovieContainerView::SetPlayState(const std::string& text) {
-  pPlayStateTxt->SetStringValue(text);
+  m_playState = text;
+  ShowPlayState();
   if (m_pMovieAttendeeControl && m_pMovieAttendeeControl->IsVisible()) RefreshAttendees();
 }
 
@@ -299,15 +306,22 @@ void CPDMovieContainerView::LayOut() {
   const int GW = MW < 300 ? 300 : MW;
   const int GH = static_cast<int>(pControlGroup->frame().height());
   const int top = (H - (MH + GH)) / 2;
-  pControlGroup->SetFrame(platform::gfx::Rect((W - GW) / 2, top + MH, GW, GH));
+  const int groupX = (W - GW) / 2;
+  pControlGroup->SetFrame(platform::gfx::Rect(groupX, top + MH, GW, GH));
   pMovieView->SetFrameOrigin(platform::gfx::Point{double((W - MW) / 2), double(top)});
   // The views are flipped: the movie sits above the group, the texts above
   // the strip.
   const int UH = static_cast<int>(pMovUIControl->frame().height());
   const int TH = static_cast<int>(pPlayStateTxt->frame().height());
   const int TW = static_cast<int>(pTimeTxt->frame().width());
-  pPlayStateTxt->SetFrame(platform::gfx::Rect(0, 0, GW - TW - 2, TH));
-  pTimeTxt->SetFrame(platform::gfx::Rect(GW - TW - 2, 0, TW, TH));
+  // A group wider than the container shows only its middle: the texts keep
+  // to that part, the time whole and the state cut to what is left.
+  const int left = std::clamp(-groupX, 0, GW);
+  const int right = std::clamp(W - groupX, left, GW);
+  const int timeX = std::max(left, right - TW - 2);
+  pPlayStateTxt->SetFrame(platform::gfx::Rect(left, 0, timeX - left, TH));
+  pTimeTxt->SetFrame(platform::gfx::Rect(timeX, 0, TW, TH));
+  ShowPlayState();
   pMovUIControl->SetFrame(platform::gfx::Rect(0, TH, GW, UH));
   struct Place {
     platform::ui::View* view;

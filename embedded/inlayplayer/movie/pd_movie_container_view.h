@@ -112,9 +112,10 @@ class CPDMovieContainerView : public platform::ui::View {
   void SetPDMoovCtrlView(CMoovCtrlView* player) { m_pPDMoovCtrlView = player; }
   void SetPDMovieControl(CPDMovieControl* control);
   void OnTimer();
-  // Shows the text; refreshes the attendee window when it is open.
+  // Shows the text (cut with an ellipsis to its label); refreshes the
+  // attendee window when it is open.
   void SetPlayState(const std::string& text);
-  const std::string& PlayState() const { return pPlayStateTxt->StringValue(); }
+  const std::string& PlayState() const { return m_playState; }
   const std::string& TimeText() const { return pTimeTxt->StringValue(); }
   int SliderMax() const { return static_cast<int>(pProSlider->max()); }
   int SliderValue() const { return static_cast<int>(pProSlider->value()); }
@@ -172,6 +173,7 @@ class CPDMovieContainerView : public platform::ui::View {
 
  private:
   void ShowTime(long position, long duration);
+  void ShowPlayState();
   void DrawCannotPlay(platform::gfx::Context& context, const platform::gfx::Rect& target);
   void EndFullScreen(bool menuBarVisible);
   void RefreshAttendees();
@@ -179,6 +181,7 @@ class CPDMovieContainerView : public platform::ui::View {
   CPDMovieView* pMovieView = nullptr;
   platform::ui::View* pControlGroup = nullptr;
   platform::ui::Label* pPlayStateTxt = nullptr;
+  std::string m_playState;  // whole, as set
   platform::ui::Label* pTimeTxt = nullptr;
   platform::ui::View* pMovUIControl = nullptr;
   CPDStripButton* pVolBtn = nullptr;

@@ -16,6 +16,8 @@
 #include "embedded/inlayplayer/tests/fake_container.h"
 #include "embedded/inlayplayer/tests/fake_movie.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/text_measurer.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/view.h"
 
 using inlay_testing::FakeMovie;
@@ -126,6 +128,45 @@ TEST_F(MoviePlayerTest, ControlStripGeometry) {
   EXPECT_EQ(Container().StopButton()->frame().x(), 210);
   // The movie and the group below it are centred together.
   EXPECT_EQ(mv.y() + mv.height(), group.y());
+}
+
+// In a container narrower than the group (a small window's page) the
+// state and the time stand inside what the container shows: the time
+// whole, the state whole or cut with an ellipsis, never its start cut off
+// ("back 00:00:00"). In a wide one they are where they always were.
+TEST_F(MoviePlayerTest, TheStripsTextsStayInsideANarrowContainer) {
+  size = {200, 100};
+  for (const int width : {180, 227, 244, 245, 260, 299, 300, 600}) {
+    SCOPED_TRACE("container " + std::to_string(width) + " wide");
+    Open(int16_t(width), 300);
+    ASSERT_TRUE(player->AttachMovieFromFileURL("file:///media/clip.mov"));
+    player->LayoutToFitMovie();
+    player->m_nCurrentRole = 2;
+    player->UpdateMovieStatus();
+    ASSERT_EQ(Container().PlayState(), "Waiting for Playback");
+    const double group_x = Container().ControlGroup()->frame().x();
+    auto& measurer = platform::gfx::TextMeasurer::Current();
+    for (platform::ui::Label* label : {Container().PlayStateText(), Container().TimeTextField()}) {
+      const platform::gfx::Rect f = label->frame();
+      EXPECT_GE(group_x + f.x(), 0) << label->StringValue();
+      EXPECT_LE(group_x + f.max_x(), width) << label->StringValue();
+      // Drawn from 3 points in, inside the label.
+      EXPECT_LE(measurer.Width(label->StringValue(), label->font()) + 3, f.width()) << label->StringValue();
+    }
+    EXPECT_EQ(Container().TimeTextField()->StringValue(), " 00:00:00  / 00:01:00");
+    const std::string shown = Container().PlayStateText()->StringValue();
+    if (shown != "Waiting for Playback") {
+      ASSERT_GE(shown.size(), 4u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+      EXPECT_EQ(std::string("Waiting for Playback").rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+      EXPECT_LT(width, 300) << "cut only where the group is cut";
+    }
+    if (width >= 300) {
+      EXPECT_EQ(Container().PlayStateText()->frame().x(), 0);
+      EXPECT_EQ(Container().TimeTextField()->frame().max_x(), Container().ControlGroup()->frame().width() - 2);
+    }
+    player.reset();
+  }
 }
 
 TEST_F(MoviePlayerTest, PlayAskedBeforeTheFileIsReportedButTheAttachEndsStopped) {

@@ -385,6 +385,35 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
   }
 }
 
+// An output folder that cannot be made fails the run before anything
+// plays, saying why the system refused it.
+TEST_F(FrameworkPlayTest, AnOutputFolderThatCannotBeMadeFailsTheRunWithTheReason) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  std::ofstream(dir_ + "/file") << "a file";
+  struct Case {
+    std::string folder;
+    const char* reason;
+  } cases[] = {
+      {dir_ + "/file/out", "Not a directory"},
+      {dir_ + "/file/deeper/out", "Not a directory"},
+      {"/proc/qvx-out", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::vector<std::string> failures;
+    Framework f(0, 0, nullptr, [&](const std::string& why) { failures.push_back(why); });
+    Options o = Headless();
+    o.output_folder = c.folder;
+    f.SetOptionsForTesting(o);
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    EXPECT_EQ(f.player(), nullptr);
+    EXPECT_TRUE(f.failed());
+    EXPECT_THAT(failures, ElementsAre("cannot make the output folder " + c.folder + ": " + c.reason));
+    f.Close();
+    platform::RunLoop::ResetForTesting();
+  }
+}
+
 // Ended before the play did (a signal): the old WAV stays, nothing is left
 // beside it, and the outputs not written fail the run.
 TEST_F(FrameworkPlayTest, APlayCutShortKeepsTheOldFileAndFails) {

@@ -152,6 +152,54 @@ TEST(Options, HelpListsEveryOptionOfTheTable) {
   EXPECT_NE(help.find("--snapshots=TIMES"), std::string::npos);
 }
 
+// Every line of the help fits 80 columns, and the words of each option's
+// help (and its variable) are all there, in order, from the help column
+// on.
+TEST(Options, TheHelpIsWrappedTo80ColumnsAndKeepsEveryWord) {
+  const std::string help = Options::Help("qvxplayer");
+  std::istringstream in(help);
+  std::string all;  // the option lines' words, one space between each
+  int continued = 0;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("  ", 0) != 0) continue;
+    if (line.rfind("   ", 0) == 0) {
+      EXPECT_EQ(line.find_first_not_of(' '), 22u) << "a continued line starts at the help column: " << line;
+      ++continued;
+    }
+    std::istringstream words(line);
+    for (std::string w; words >> w;) all += w + " ";
+  }
+  for (const Options::Spec& s : Options::Table()) {
+    std::string expected = std::string(s.flag) + (s.value_name ? std::string("=") + s.value_name : "") + " " + s.help;
+    if (s.variable != nullptr) {
+      expected += std::string(" (or ") + s.variable + "=" + (s.value_name ? s.value_name : "1") + ")";
+    }
+    EXPECT_NE(all.find(expected + " "), std::string::npos) << expected;
+  }
+  EXPECT_GE(continued, 6) << help;
+}
+
+// A window size out of bounds is refused by both ways in, with the bounds.
+TEST(Options, AWindowSizeOutOfBoundsSaysTheBounds) {
+  for (const char* value : {"199x800", "800x199", "8193x600", "600x8193", "0x0", "800x", "800*600"}) {
+    SCOPED_TRACE(value);
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Options::Parse(Env({{"QVXPFW_WINDOW", value}}), o, &error));
+    EXPECT_EQ(error, std::string("QVXPFW_WINDOW: cannot read \"") + value +
+                         "\" (it takes WIDTHxHEIGHT in pixels, each side from 200 to 8192)");
+    Options::CommandLine cl;
+    EXPECT_FALSE(Options::ParseCommandLine(std::vector<std::string>{std::string("--window=") + value}, cl, &error));
+    EXPECT_NE(error.find("each side from 200 to 8192"), std::string::npos) << error;
+  }
+  for (const char* value : {"200x200", "8192x8192"}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(Options::Parse(Env({{"QVXPFW_WINDOW", value}}), o, &error)) << value << ": " << error;
+  }
+}
+
 TEST(Options, CommandLineOptionsBecomeTheVariablesAndPathsStayInOrder) {
   const std::vector<std::string> args = {"--headless", "a.qvxrec", "--snapshots=1,2.5", "--output=/tmp/o",
                                          "--", "--odd-name.qvxrec", "b.qvxrec"};
@@ -193,8 +241,12 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {"--snapshots", "option --snapshots needs a value: --snapshots=TIMES"},
       {"--headless=1", "option --headless takes no value"},
       {"--help=me", "option --help takes no value"},
-      {"--snapshots=soon", "option --snapshots: cannot read \"soon\""},
-      {"--output=", "option --output: cannot read \"\""},
+      {"--snapshots=soon",
+       "option --snapshots: cannot read \"soon\" (it takes play times in seconds, each with up to 3 decimals, "
+       "separated by commas)"},
+      {"--output=", "option --output: cannot read \"\" (it takes the path of a folder)"},
+      {"--window=199x800", "option --window: cannot read \"199x800\" (it takes WIDTHxHEIGHT in pixels, each side "
+                           "from 200 to 8192)"},
   };
   for (const Case& c : cases) {
     Options::CommandLine cl;

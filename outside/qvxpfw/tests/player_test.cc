@@ -1509,6 +1509,47 @@ TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
   EXPECT_EQ(player_->PlayTime(), 11000u);
 }
 
+// However the play comes to stand at its end (End playing or paused, a
+// step forward there, End again), the next Space plays from the start.
+TEST_F(PlayerControlsTest, StandingAtTheEndTheNextSpacePlaysFromTheStart) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  const auto end = [&] { Key(KeyEvent::Special(KeyEvent::Key::kEnd)); };
+  const auto right = [&] { Key(KeyEvent::Special(KeyEvent::Key::kRight)); };
+  const auto forward = [&] { Click(Centre(w.ForwardButtonInWindow())); };
+  struct Case {
+    const char* what;
+    bool paused;
+    std::vector<std::function<void()>> keys;
+  } cases[] = {
+      {"End, Right", false, {end, right}},
+      {"End, Right, Right", false, {end, right, right}},
+      {"End, the step forward", false, {end, forward}},
+      {"End, End", false, {end, end}},
+      {"paused, End", true, {end}},
+      {"paused, End, Right", true, {end, right}},
+      {"paused, a click at the end of the bar", true, {[&] { Click(OnTrack(player_->EndTime())); }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_->Play();
+    Run(20000ms);
+    if (c.paused) player_->Pause();
+    for (const auto& key : c.keys) {
+      key();
+      Run(100ms);
+    }
+    EXPECT_EQ(player_->PlayTime(), 300000u);
+    EXPECT_EQ(player_->state(), Player::State::kEnded);
+    Key(KeyEvent::Character(" "));
+    EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    Run(1000ms);
+    EXPECT_EQ(player_->PlayTime(), 1000u);
+    player_->Pause();
+  }
+}
+
 // The File menu holds Open, Print, Save as PDF, Close and Quit with their
 // keys; Close and Quit (from the menu or by key) close the window.
 TEST_F(PlayerControlsTest, TheFileMenuItemsAndKeysCloseAndQuit) {

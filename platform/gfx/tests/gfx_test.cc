@@ -334,5 +334,33 @@ TEST_F(MeasurerTest, AnInstalledMeasurerReplacesPango) {
   EXPECT_NE(&TextMeasurer::Current(), &fixed);
 }
 
+// At 10 points the fixed measurer gives every character 5 pixels, the
+// ellipsis too: what fits stays whole, the rest is cut at a character (never
+// inside one, nor after a space) and ends in the ellipsis.
+TEST_F(MeasurerTest, TextIsFittedToAWidthWithAnEllipsis) {
+  FixedTextMeasurer fixed;
+  TextMeasurer::SetCurrent(&fixed);
+  const Font font{"X", 10};
+  struct Case {
+    const char* text;
+    double width;
+    const char* fitted;
+  } cases[] = {
+      {"Waiting for Playback", 100, "Waiting for Playback"},
+      {"Waiting for Playback", 99.9, "Waiting for Playba\u2026"},
+      {"Waiting for Playback", 60, "Waiting for\u2026"},  // not "Waiting for \u2026"
+      {"Waiting for Playback", 45, "Waiting\u2026"},
+      {"caf\u00e9 au lait", 25, "caf\u00e9\u2026"},
+      {"caf\u00e9s", 24.9, "caf\u2026"},
+      {"abc", 5, "\u2026"},
+      {"abc", 4.9, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitTextToWidth(c.text, font, c.width), c.fitted) << c.text << " in " << c.width;
+  }
+  TextMeasurer::SetCurrent(nullptr);
+}
+
 }  // namespace
 }  // namespace platform::gfx

@@ -303,6 +303,41 @@ TEST_F(TableViewTest, AScrollBarShowsWhileTheRowsHoldMoreThanTheyShow) {
 
 // A view wider than its columns: the last column's title reaches its right
 // edge, with no empty title cell after it; only its edge has a line.
+// A title longer than the part of its column the view shows is cut there
+// with an ellipsis; one that fits is drawn whole, however far its column
+// runs. (The last column's title cell reaches the view's right edge.)
+TEST_F(TableViewTest, ATitlePastTheViewsEdgeEndsInAnEllipsisInsideIt) {
+  const std::string title = "Joining Time / Leaving Time";
+  struct Case {
+    double column;  // the second column's width, after the first's 100
+    double view;
+    bool whole;
+  } cases[] = {{400, 220, false}, {600, 250, false}, {100, 400, true}, {400, 500, true}, {170, 250, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " of a view " + std::to_string(c.view) + " wide");
+    TableView table(gfx::Rect(0, 0, c.view, 100));
+    table.AddColumn({kName, "Name", 30, 200, 100, true});
+    table.AddColumn({kTime, title, 30, 1000, c.column, true});
+    gfx::RecordingContext rc;
+    table.Draw(rc, table.bounds());
+    const auto texts = rc.OpsOfKind(gfx::RecordingContext::OpKind::kDrawText);
+    ASSERT_EQ(texts.size(), 2u);
+    const auto& drawn = texts[1];
+    const double right = c.view - 4;  // the cell's inset at its right too
+    EXPECT_LE(drawn.points[0].x + measurer_.Width(drawn.text, drawn.font), right) << drawn.text;
+    if (c.whole) {
+      EXPECT_EQ(drawn.text, title);
+      continue;
+    }
+    ASSERT_GT(drawn.text.size(), 3u);
+    EXPECT_EQ(drawn.text.substr(drawn.text.size() - 3), "\u2026");
+    EXPECT_EQ(title.rfind(drawn.text.substr(0, drawn.text.size() - 3), 0), 0u) << drawn.text;
+    // As much of it as fits: two more characters (one may be a space left
+    // out before the ellipsis) would not.
+    EXPECT_GT(drawn.points[0].x + measurer_.Width(drawn.text + "xx", drawn.font), right) << drawn.text;
+  }
+}
+
 TEST_F(TableViewTest, TheLastTitleReachesTheRightEdge) {
   // The columns end at 250 of 300.
   const gfx::Image img = window_->Snapshot();

@@ -314,7 +314,8 @@ TEST_F(LauncherTest, ABadOptionIsRefusedWithStatus2) {
     const char* message;
   } cases[] = {
       {"--fast", "qvxplayer: unknown option --fast\n"},
-      {"--snapshots=soon", "qvxplayer: option --snapshots: cannot read \"soon\"\n"},
+      {"--snapshots=soon", "qvxplayer: option --snapshots: cannot read \"soon\" (it takes play times in seconds, "
+                           "each with up to 3 decimals, separated by commas)\n"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();

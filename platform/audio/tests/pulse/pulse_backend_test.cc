@@ -388,6 +388,60 @@ TEST_F(PulseBackendTest, APlaybackStreamCarriesThePlayersNameRoleAndCork) {
   ResetPlaybackSettings();
 }
 
+// The application names the server lists for this process's connections.
+std::vector<std::string> OwnClientNames() {
+  std::string out;
+  if (FILE* p = popen("pactl list clients 2>/dev/null", "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  std::vector<std::string> names;
+  const std::string pid = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+  for (size_t at = out.find("Client #"); at != std::string::npos;) {
+    const size_t next = out.find("Client #", at + 1);
+    const std::string block = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    const size_t name = block.find("application.name = \"");
+    if (block.find(pid) != std::string::npos && name != std::string::npos) {
+      const size_t from = name + std::strlen("application.name = \"");
+      names.push_back(block.substr(from, block.find('"', from) - from));
+    }
+    at = next;
+  }
+  return names;
+}
+
+// A connection opened once the process's playback has a name shows under
+// that name, whatever the library that opens it calls itself; before, under
+// the library's own.
+TEST_F(PulseBackendTest, AConnectionShowsUnderThePlaybacksName) {
+  const std::vector<std::string> before = OwnClientNames();
+  if (before.empty()) GTEST_SKIP() << "no pactl to ask the server";
+  EXPECT_EQ(std::count(before.begin(), before.end(), "qvx-tests"), 1) << "the fixture's own";
+  auto engine = CreatePulseBackend("tndae");
+  ASSERT_TRUE(engine);
+  std::vector<std::string> names = OwnClientNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tndae"), 1);
+  engine.reset();
+  // Until the server has seen it go.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::count(names.begin(), names.end(), "tndae") > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    names = OwnClientNames();
+  }
+  SetPlaybackIdentity("QVX2 Player", "video");
+  engine = CreatePulseBackend("tndae");
+  auto other = CreatePulseBackend("sound");
+  ASSERT_TRUE(engine && other);
+  names = OwnClientNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "QVX2 Player"), 2);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tndae"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "sound"), 0);
+  engine.reset();
+  other.reset();
+  ResetPlaybackSettings();
+}
+
 // Starting a stream while another thread pauses and plays takes the two
 // locks in the order the pause does, which a playing stream follows: the
 // two threads never wait on each other for good.
