@@ -46,7 +46,6 @@ bool g_bFromFinder = false;
 std::unique_ptr<platform::ipc::EventServer> g_eventServer;
 std::optional<std::string> g_parentNameForTesting;
 std::optional<std::string> g_serverNameForTesting;
-std::optional<bool> g_terminalForTesting;
 
 std::optional<bool> g_displayForTesting;
 
@@ -58,8 +57,6 @@ bool HasDisplay() {
   }
   return false;
 }
-
-bool StdinIsTerminal() { return g_terminalForTesting ? *g_terminalForTesting : isatty(STDIN_FILENO) == 1; }
 
 std::string ParentProcessName() {
   return g_parentNameForTesting ? *g_parentNameForTesting : platform::process::ParentProcessName();
@@ -273,10 +270,14 @@ int QvxPlayerMain(int argc, char** argv) {
     return 2;
   }
   // Nothing to play and no window to open one from: nothing would ever end
-  // the run. Headless that is so whoever started it; otherwise with a
-  // display the framework shows that window, and without a terminal it is
-  // the file manager's start, which sends the documents as events.
-  if (command_line.paths.empty() && (options.headless || (StdinIsTerminal() && !HasDisplay()))) {
+  // the run, whoever started it (under cron or a service manager no one
+  // would). With a display the framework shows that window.
+  if (command_line.paths.empty() && (options.headless || !HasDisplay())) {
+    if (!options.headless) {
+      std::fputs("qvxplayer: no display to show a window on (DISPLAY and WAYLAND_DISPLAY are unset) and no "
+                 "recording named: nothing to play\n",
+                 stderr);
+    }
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
     return 2;
   }
@@ -369,8 +370,6 @@ void SetParentProcessName(std::optional<std::string> name) {
   g_parentNameForTesting = std::move(name);
 }
 
-void SetStdinIsTerminal(std::optional<bool> terminal) { g_terminalForTesting = terminal; }
-
 void SetHasDisplay(std::optional<bool> display) { g_displayForTesting = display; }
 
 void SetEventServerName(std::optional<std::string> name) {
@@ -384,7 +383,6 @@ void Reset() {
   g_bFromFinder = false;
   g_parentNameForTesting.reset();
   g_serverNameForTesting.reset();
-  g_terminalForTesting.reset();
   g_displayForTesting.reset();
 }
 
