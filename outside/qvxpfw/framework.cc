@@ -51,6 +51,18 @@ std::string DescribeAll(const std::array<const char*, N>& texts) {
 
 }  // namespace
 
+std::string FailedChannelsText(std::vector<uint32_t> channels) {
+  std::sort(channels.begin(), channels.end());
+  channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+  if (channels.empty()) return "";
+  std::string out = channels.size() == 1 ? "channel " : "channels ";
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (i > 0) out += i + 1 == channels.size() ? " and " : ", ";
+    out += std::to_string(channels[i]);
+  }
+  return out + " failed";
+}
+
 OptionalText CopyText(const char* text) {
   if (text == nullptr) return std::nullopt;
   return std::string(text);
@@ -152,6 +164,12 @@ void Framework::EndPlay(bool replaced) {
   player_.reset();  // the sound channels close their files here
   start_window_.reset();
   ended_ = false;
+  if (had_play && !failed_channels_.empty()) {
+    const std::string named = FailedChannelsText(failed_channels_);
+    TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), named.c_str());
+    std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), named.c_str());
+  }
+  failed_channels_.clear();
   if (audio_file_named_) {
     const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
     std::string why = report.failure;
@@ -358,11 +376,12 @@ void Framework::OpenDocument(std::string path) {
   player_->player_window().SetTitle(path.substr(path.find_last_of('/') + 1));
   player_->on_failed = [this](const std::string& why) { Fail(why); };
   // The play goes on without that channel; the exit status tells of it,
-  // unless the recording was cut short: a channel may fail on what the cut
-  // left out.
-  const bool cut_short = !cut.empty();
-  player_->on_plugin_failed = [this, cut_short](uint32_t channel, const std::string& why) {
-    if (!cut_short) plugin_failed_ = true;
+  // whatever found the fault (a cut, damage, a data file the recording
+  // lacks): a batch job must tell such a play from a whole one.
+  play_path_ = path;
+  player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
+    plugin_failed_ = true;
+    failed_channels_.push_back(channel);
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
   if (!config.headless) {

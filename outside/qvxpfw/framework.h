@@ -82,8 +82,9 @@ class Framework {
   bool quit_requested() const { return quit_requested_; }
   // The play of the last document; null when it could not be played.
   Player* player() { return player_.get(); }
-  // Set once a document could not be played, or a channel plug-in failed
-  // during the play of a recording that is whole.
+  // Set once a document could not be played, an output could not be
+  // written, or a channel plug-in failed during a play (the play ended then
+  // names each failed channel on stderr).
   bool failed() const { return failed_ || plugin_failed_; }
   // Whether the recorded-session reader was loaded at start.
   bool session_reader_loaded() const { return session_reader_ != nullptr; }
@@ -130,6 +131,9 @@ class Framework {
   std::function<void(const std::string&)> failed_callback_;
   bool failed_ = false;
   bool plugin_failed_ = false;
+  // The play's document, and the channels that failed in it (in order).
+  std::string play_path_;
+  std::vector<uint32_t> failed_channels_;
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
@@ -146,6 +150,10 @@ class Framework {
   std::unique_ptr<platform::Bundle> session_reader_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// "channel 6 failed", "channels 5, 6 and 21 failed": each once, in order;
+// "" for none.
+std::string FailedChannelsText(std::vector<uint32_t> channels);
 
 // Text copied from a borrowed C string; nullopt for null.
 OptionalText CopyText(const char* text);

@@ -287,7 +287,8 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   EXPECT_FALSE(f.failed());
   EXPECT_THAT(failures, IsEmpty());
 
-  // A channel that fails on what the cut left out fails no run.
+  // A channel that fails in a cut recording fails the run as in a whole
+  // one, and the end of the play names it.
   setenv("PFW_TEST_FAIL_COMMAND", "1", 1);
   Framework g(0, 0, [] { platform::RunLoop::Current().Stop(); });
   g.SetOptionsForTesting(o);
@@ -296,8 +297,18 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   ASSERT_NE(g.player(), nullptr);
   platform::RunLoop::Current().Run();
   EXPECT_TRUE(g.player()->AnyPluginFailed());
+  ::testing::internal::CaptureStderr();
   g.Close();
-  EXPECT_FALSE(g.failed());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g.failed());
+  EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": channel 1 failed\n"));
+}
+
+TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {
+  EXPECT_EQ(FailedChannelsText({}), "");
+  EXPECT_EQ(FailedChannelsText({6}), "channel 6 failed");
+  EXPECT_EQ(FailedChannelsText({21, 6}), "channels 6 and 21 failed");
+  EXPECT_EQ(FailedChannelsText({21, 5, 6, 21}), "channels 5, 6 and 21 failed");
 }
 
 // The WAV named: written at the end of the play (silence of its length
