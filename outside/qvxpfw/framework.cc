@@ -24,6 +24,8 @@ namespace qvxpfw {
 namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
+// The longest a headless play's sound runs on past its end for its file.
+constexpr uint32_t kMaxSoundTailMs = 2000;
 
 // A headless play's time of day: its clock from a fixed day on, so what
 // keeps pictures in step with the voices by the time of day decides the
@@ -161,6 +163,7 @@ void Framework::EndPlay(bool replaced) {
   const std::string unwritten = cut_short ? Unwritten(player_->PendingSnapshots()) : "";
   // A play cut short leaves what was at the WAV's path as it was.
   if (cut_short && audio_file_named_) platform::audio::DiscardProcessWavOutput();
+  sound_tail_.Cancel();
   player_.reset();  // the sound channels close their files here
   start_window_.reset();
   ended_ = false;
@@ -346,8 +349,17 @@ void Framework::OpenDocument(std::string path) {
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);
-    // Before the audio plug-in starts its engine.
-    platform::audio::SetProcessWavOutput({options.audio_file, ""});
+    // Before the audio plug-in starts its engine. Headless the file is as
+    // long as the play, to the sample: to the end asked for, else to the
+    // last record or a later snapshot.
+    platform::audio::WavBackendOptions wav;
+    wav.output_path = options.audio_file;
+    if (config.headless) {
+      uint32_t end = recording.LastRecordTime();
+      for (const uint32_t shot : options.snapshot_times_ms) end = std::max(end, shot);
+      wav.output_length_ms = options.until_ms.value_or(end);
+    }
+    platform::audio::SetProcessWavOutput(wav);
     audio_file_named_ = true;
     audio_file_ = options.audio_file;
   } else if (config.headless) {
@@ -366,7 +378,30 @@ void Framework::OpenDocument(std::string path) {
   }
   player_->on_finished = [this] {
     ended_ = true;
-    RequestQuit();
+    // The voices hold their last packets for their jitter buffer: the
+    // sound of the play's last moments reaches the file a little after
+    // its end. The loop runs on (the play time standing, no record handed
+    // over) until the file holds the whole play; bounded, as a file whose
+    // sound stopped is ended with silence.
+    const auto sound_to_come = [] {
+      const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
+      return report.opened && !report.complete && report.failure.empty();
+    };
+    if (!audio_file_named_ || !sound_to_come()) {
+      RequestQuit();
+      return;
+    }
+    const platform::Duration started = platform::RunLoop::Current().Now();
+    sound_tail_ = platform::ScopedTimer(
+        platform::RunLoop::Current(), std::chrono::milliseconds(1), std::chrono::milliseconds(1),
+        [this, started, sound_to_come] {
+          if (sound_to_come() &&
+              platform::RunLoop::Current().Now() - started < std::chrono::milliseconds(kMaxSoundTailMs)) {
+            return;
+          }
+          sound_tail_.Cancel();
+          RequestQuit();
+        });
   };
   player_->on_window_closed = [this] {
     ended_ = true;

@@ -144,6 +144,8 @@ class Framework {
   // The play reached its end (headless) or its window was closed.
   bool ended_ = false;
   std::unique_ptr<Player> player_;
+  // Headless, after the end: waits for the sound still to reach its file.
+  platform::ScopedTimer sound_tail_;
   std::unique_ptr<PlayerWindow> start_window_;
   std::optional<platform::ui::WindowBackendKind> window_backend_for_testing_;
   bool opened_in_window_ = false;

@@ -531,6 +531,64 @@ TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
   }
 }
 
+// The WAV is as long as the play, to the sample at 48 kHz, whatever the
+// engine's blocks: to --until, or to the last snapshot when that is past
+// the last record (the sample's ends near 356 s). Read from the file's
+// own chunks.
+struct WavLength {
+  std::vector<std::string> env;
+  uint64_t frames;
+};
+class SampleWavLength : public SamplePlayerBinary, public ::testing::WithParamInterface<WavLength> {};
+
+TEST_P(SampleWavLength, TheWavIsAsLongAsThePlay) {
+  const std::string wav = dir_ + "/meeting.wav";
+  std::vector<std::string> env = GetParam().env;
+  env.push_back("QVXPFW_AUDIO=" + wav);
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "", env);
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string b = ReadAll(wav);
+  const auto u16 = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8; };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  ASSERT_GE(b.size(), 12u);
+  ASSERT_EQ(b.substr(0, 4), "RIFF");
+  ASSERT_EQ(b.substr(8, 4), "WAVE");
+  uint32_t channels = 0, rate = 0, bits = 0;
+  uint64_t data = 0;
+  bool found = false;
+  for (size_t at = 12; at + 8 <= b.size() && !found; at += 8 + u32(at + 4) + (u32(at + 4) & 1)) {
+    if (b.substr(at, 4) == "fmt ") {
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (b.substr(at, 4) == "data") {
+      data = u32(at + 4);
+      found = true;
+      EXPECT_EQ(b.size(), at + 8 + data) << "the data chunk runs to the end of the file";
+    }
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(rate, 48000u);
+  EXPECT_EQ(channels, 2u);
+  EXPECT_EQ(bits, 16u);
+  EXPECT_EQ(data % 4, 0u);
+  EXPECT_EQ(data / 4, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SampleWavLength,
+                         ::testing::Values(WavLength{{"QVXPFW_UNTIL=100"}, 4800000},
+                                           WavLength{{"QVXPFW_UNTIL=10.005"}, 480240},
+                                           WavLength{{"QVXPFW_UNTIL=10"}, 480000},
+                                           WavLength{{"QVXPFW_UNTIL=0.017"}, 816},
+                                           WavLength{{"QVXPFW_UNTIL=33.333"}, 1599984},
+                                           WavLength{{"QVXPFW_UNTIL=20", "QVXPFW_SNAPSHOTS=5,19.999"}, 960000},
+                                           WavLength{{"QVXPFW_SNAPSHOTS=400"}, 19200000},
+                                           WavLength{{"QVXPFW_SNAPSHOTS=360.001"}, 17280048}),
+                         [](const ::testing::TestParamInfo<WavLength>& info) {
+                           return std::to_string(info.param.frames) + "Frames";
+                         });
+
 // A headless play is a function of the recording and its options alone:
 // the whole sample, played with each set of snapshot times of the table
 // (none; one off the tick's grid; forty 17 ms apart over Ann's clap; those
