@@ -240,8 +240,8 @@ void Framework::OpenDocument(std::string path) {
   documents_.push_back(path);
   // One play at a time: a new document replaces the one playing in a
   // window, once it is read; one that cannot be keeps that play on and
-  // says why.
-  const bool replacing = player_ != nullptr && opened_in_window_;
+  // says why, however it came (File -> Open, a drop, the file manager).
+  const bool replacing = player_ != nullptr && !headless_clock_;
   auto refuse = [&](const std::string& why) {
     if (!replacing) {
       EndPlay(true);
@@ -441,7 +441,33 @@ void Framework::Fail(const std::string& why) {
   }
   failed_ = true;
   if (failed_callback_) failed_callback_(why);
+  // Started with a display (from the file manager, the application menu)
+  // no one reads stderr: the reason in a dialog as well, and the player
+  // ends once it is closed.
+  if (!player_ && !quit_requested_ && !failure_alert_ && ShowsWindows()) {
+    failure_alert_ = true;
+    const std::string& path = documents_.empty() ? std::string() : documents_.back();
+    platform::ui::AlertSpec alert;
+    alert.title = path.empty() ? "Cannot play" : "Cannot play " + path.substr(path.find_last_of('/') + 1);
+    alert.message = why;
+    alert.buttons = {"OK"};
+    // Not modal: the launcher's loop runs on, so a signal still ends it.
+    platform::ui::ShowModelessAlert(alert, [this, alive = std::weak_ptr<bool>(alive_)](int) {
+      if (!alive.expired()) RequestQuit();
+    });
+    return;
+  }
   RequestQuit();
+}
+
+bool Framework::ShowsWindows() const {
+  Options options;
+  if (options_for_testing_) {
+    options = *options_for_testing_;
+  } else if (!Options::FromEnvironment(options, nullptr)) {
+    return false;
+  }
+  return !options.headless && WindowBackend().has_value();
 }
 
 void Framework::RequestQuit() {

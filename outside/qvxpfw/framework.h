@@ -5,7 +5,9 @@
 // from the application folder. Headless it asks the application to quit at
 // the end of the play; in a window, when the window closes. A document it
 // cannot play is reported through the failure callback, then it asks the
-// application to quit.
+// application to quit; where windows can be shown (not headless, a
+// display), only once a dialog saying why was closed. One that cannot be
+// played while a window plays leaves that play on and says why in an alert.
 //
 // At start it loads the recorded-session reader QVXSess.bundle from the
 // application folder, when it is there, and keeps its code loaded for the
@@ -111,6 +113,8 @@ class Framework {
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
+  // Not headless, and a window can be shown.
+  bool ShowsWindows() const;
   // replaced: a new document takes the play's place (not a failure).
   void EndPlay(bool replaced);
   // What a play cut short left unwritten, or "".
@@ -149,6 +153,8 @@ class Framework {
   std::unique_ptr<PlayerWindow> start_window_;
   std::optional<platform::ui::WindowBackendKind> window_backend_for_testing_;
   bool opened_in_window_ = false;
+  // The dialog saying why nothing plays is (or was) up.
+  bool failure_alert_ = false;
   std::unique_ptr<platform::Bundle> session_reader_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

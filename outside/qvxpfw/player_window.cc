@@ -1080,6 +1080,9 @@ void PlayerWindow::RunOpenPanel() {
   spec.title = "Open a recording";
   spec.typesName = "QVX2 recordings";
   for (const char* ext : kRecordingExtensions) spec.allowedTypes.emplace_back(ext);
+  // A file of another name typed in (a PNG) is opened too: what is no
+  // recording is then said to be so, not dropped unsaid.
+  spec.answersOtherTypes = true;
   const std::optional<platform::ui::FilePanelAnswer> answer = platform::ui::RunOpenPanel(spec);
   if (!answer || answer->paths.empty()) return;
   if (callbacks_.on_open) callbacks_.on_open(answer->paths.front());

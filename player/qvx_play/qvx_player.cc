@@ -100,6 +100,25 @@ bool MakeDocumentPath(const std::string& path, std::string& out, std::string* wh
   return true;
 }
 
+// A path that does not resolve, made absolute as given (the file it names
+// is not there, or a folder on the way is not), for the framework to tell
+// the user why it does not open; false for one that does not fit.
+bool FindablePath(const std::string& path, std::string& out) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  // One that resolves was refused for its length: that reason stands.
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return false;
+  std::string absolute = path;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    absolute = std::string(cwd) + "/" + path;
+  }
+  if (absolute.size() >= kMaxDocumentPath) return false;
+  out = absolute;
+  return true;
+}
+
 void OpenDocument(const std::string& path) {
   SetControlParams(g_pQVXPfwModule.get(), 1, path.c_str());
   SetAdditionParams(g_pQVXPfwModule.get(), 1);
@@ -342,6 +361,13 @@ int QvxPlayerMain(int argc, char** argv) {
     if (!MakeDocumentPath(arg, path, &why)) {
       const char* given = arg.c_str();
       TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given);
+      // Started with a display (a double-click) no one reads stderr: the
+      // framework says why in a dialog and ends the run once it is closed.
+      std::string named;
+      if (i == 0 && !options.headless && HasDisplay() && FindablePath(arg, named)) {
+        OpenDocument(named);
+        continue;
+      }
       // Nothing would ever end the run: the document the user named is the play.
       std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());
       ShutDown();
