@@ -235,9 +235,10 @@ nlohmann::json ToJson(const QLKValue& v, size_t depth) {
   if (depth > 2 * kMaxDepth) return nullptr;
   if (v.isBool()) return v.boolValue();
   if (v.isNumber()) {
-    double d = v.number();
-    if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= -9007199254740992.0 && d <= 9007199254740992.0)
-      return static_cast<int64_t>(d);
+    // Whole numbers within 2^53 are written as integers. The range comes
+    // first: casting a double past 64 bits is undefined.
+    const double d = v.number();
+    if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::trunc(d)) return static_cast<int64_t>(d);
     return d;
   }
   if (v.isText()) return v.text();

@@ -85,6 +85,17 @@ bool isURL(const char* text) {
   return false;
 }
 
+std::string AddressForMessages(const std::string& url) {
+  std::string out = url.substr(0, url.find_first_of("?#"));
+  const size_t scheme = out.find("://");
+  if (scheme == std::string::npos) return out;
+  const size_t host = scheme + 3;
+  const size_t path = out.find('/', host);
+  const size_t at = out.rfind('@', path == std::string::npos ? std::string::npos : path);
+  if (at != std::string::npos && at >= host) out.erase(host, at + 1 - host);
+  return out;
+}
+
 char* ConvertPDTChar(const uint16_t* utf16) {
   if (utf16 == nullptr) return nullptr;
   size_t n = 0;

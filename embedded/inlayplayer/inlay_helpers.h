@@ -15,6 +15,9 @@ bool isCStringEqual(const char* a, const char* b);
 bool isCStringHasPrefix(const char* str, const char* prefix);
 // "://" within the first 1024 bytes with every byte before it in 'A'..'z'.
 bool isURL(const char* text);
+// An address as a message shows it: without the user and password before
+// its host, its query and its fragment (they may hold secrets).
+std::string AddressForMessages(const std::string& url);
 // A new[] UTF-8 copy of terminated UTF-16 text; null for null or text that
 // does not convert.
 char* ConvertPDTChar(const uint16_t* utf16);

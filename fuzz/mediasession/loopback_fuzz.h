@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/closed_port.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_transport.h"
 #include "platform/base/run_loop.h"
@@ -50,24 +51,11 @@ class ScriptedConnector final : public ICmConnector {
   ICmTransport* transport_;
 };
 
-// A bound loopback port nobody listens on: connections to it are refused.
-inline std::uint16_t ClosedLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    __builtin_trap();
-  return ntohs(a.sin_port);  // the socket stays open with the process
-}
-
 // Once per process: the refusing proxy and connectors from aFactory.
 inline void KeepNetworkLocal(CCmConnectionManager::ConnectorFactory aFactory) {
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
-  platform::net::SetProxy("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()));
+  platform::net::SetProxy("http://127.0.0.1:" + std::to_string(fuzzhosts::ClosedLoopbackPort()));
   CCmConnectionManager::SetConnectorFactoryForTesting(std::move(aFactory));
 }
 

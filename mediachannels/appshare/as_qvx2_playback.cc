@@ -322,7 +322,10 @@ bool CAsQvx2Playback::RequestLackingCaches(uint32_t stamp) {
   if (m_pHostCtl->RequestChannelData(m_pHostCtl->NewRequestId(m_dwChannel), m_dwChannel, stamp, stamp,
                                      QVX_PSE_REQUEST_RAW_DATA, static_cast<uint32_t>(bytes.size()),
                                      bytes.data()) != 0) {
-    return false;  // refused: the record plays with what the caches hold
+    // The index names caches the recording does not hold: drawn without
+    // them, the screen would be wrong from here on and nobody told.
+    ChannelFailed(QVX_MEDIA_FAIL_DATA_MISSING);
+    return false;
   }
   m_pHostCtl->NeedWait4MoreData(m_dwChannel);
   return true;
@@ -362,6 +365,7 @@ void CAsQvx2Playback::Deliver(uint32_t subCode, uint32_t stamp, std::vector<uint
     m_held = HeldRecord{subCode, std::move(payload), std::move(extra)};
     return;
   }
+  if (m_nFailure != 0) return;
   Decode(subCode, payload, extra);
 }
 
@@ -426,14 +430,20 @@ int CAsQvx2Playback::RequestData(uint32_t requestId, uint32_t start, uint32_t en
   CRequestPSERawPDU pdu;
   pdu.SetRequestInfo(m_dwChannel, static_cast<uint32_t>(ranges.size()), ranges.data());
   const std::vector<uint8_t> bytes = QVXPduToBytes(pdu);
-  m_pHostCtl->RequestChannelData(requestId, m_dwChannel, start, end, QVX_PSE_REQUEST_RAW_DATA,
-                                 static_cast<uint32_t>(bytes.size()), bytes.data());
+  if (m_pHostCtl->RequestChannelData(requestId, m_dwChannel, start, end, QVX_PSE_REQUEST_RAW_DATA,
+                                     static_cast<uint32_t>(bytes.size()), bytes.data()) != 0) {
+    // A range the recording does not hold (its file dropped, cut short or
+    // named by no file): what the index promised never comes.
+    ChannelFailed(QVX_MEDIA_FAIL_DATA_MISSING);
+    return static_cast<int>(m_nFailure);
+  }
   return 0;
 }
 
 int CAsQvx2Playback::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t start, uint32_t end,
                                        int download) {
   if (channel != m_dwChannel || m_pHostCtl == nullptr || start >= end) return 0;
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   AsRequestMode mode{m_bJump, m_dwJumpTime, download, m_bRangeOffset};
   if (download && m_bFirstRequest) {
     m_bFirstRequest = 0;

@@ -263,6 +263,7 @@ int CMediaStreamCtl::NotifyRequestData(uint32_t requestId, uint32_t channel, uin
     return 1;
   }
   if (m_pHost == nullptr) return 1;
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   if (!m_bKeyLooked) {
     tagEncrypt_key* key = nullptr;
     if (m_pIndex->GetEncryptKey(key) && key != nullptr && key->bEncryption != 0) CreateEncryptEngine(key);
@@ -320,8 +321,13 @@ int CMediaStreamCtl::NotifyRequestData(uint32_t requestId, uint32_t channel, uin
   CRequestPSERawPDU request;
   request.SetRequestInfo(kMediaStreamChannel, static_cast<uint32_t>(files.size()), files.data());
   const std::vector<uint8_t> record = QVXPduToBytes(request);
-  m_pHost->RequestChannelData(requestId, kMediaStreamChannel, requestStart, requestEnd, kKindRequest,
-                              static_cast<uint32_t>(record.size()), record.data());
+  if (m_pHost->RequestChannelData(requestId, kMediaStreamChannel, requestStart, requestEnd, kKindRequest,
+                                  static_cast<uint32_t>(record.size()), record.data()) != 0) {
+    // Its data file is dropped, cut short or not the one the index names:
+    // after a jump the pictures it fetches would never come.
+    ChannelFailed(QVX_MEDIA_FAIL_DATA_MISSING);
+    return static_cast<int>(m_nFailure);
+  }
   MS_INFO("CMediaStreamCtl::NotifyRequestData RequestStartTime = " << requestStart << ", RequestEndTime = "
                                                                    << requestEnd << ", FileCount = " << files.size()
                                                                    << ", StartFileId = " << f1

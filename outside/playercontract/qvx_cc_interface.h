@@ -86,6 +86,7 @@ enum : uint32_t {
   QVX_MEDIA_FAIL_INDEX_DATA_ID = 1131,     // an index entry needs a data piece no entry before it names
   QVX_MEDIA_FAIL_INDEX_ORDER = 1132,       // index entries out of time or data-file order
   QVX_MEDIA_FAIL_INDEX_USER = 1133,        // a user item of the index does not read or names a source twice
+  QVX_MEDIA_FAIL_DATA_MISSING = 1134,      // the host refused a data request its index led to
 };
 
 inline const char* QvxMediaFailureText(uint32_t answer) {
@@ -120,6 +121,8 @@ inline const char* QvxMediaFailureText(uint32_t answer) {
       return "the entries of its index record (1001) are out of time or data-file order";
     case QVX_MEDIA_FAIL_INDEX_USER:
       return "a user item of its index record (1001) does not read or names a camera already named";
+    case QVX_MEDIA_FAIL_DATA_MISSING:
+      return "the recording does not hold the data its index record (1001) names";
     default: return nullptr;
   }
 }
@@ -138,8 +141,11 @@ struct tagQVXNotifyRecord {
   uint32_t dataLength = 0;   // bytes at data
   const void* data = nullptr;
 };
-// Notice types the plug-ins send with NotifyCommand(1, record).
-enum : uint32_t { QVX_NOTICE_TELEPHONY_TABLE = 2, QVX_NOTICE_SESSION_RANGE = 3 };
+// Notice types the plug-ins send with NotifyCommand(1, record). A channel
+// that plays on without a record it cannot read sends QVX_NOTICE_RECORD_LOST:
+// param the record's kind, data the UTF-8 text saying which record and why
+// (dataLength bytes, no terminator), for the host to tell the user.
+enum : uint32_t { QVX_NOTICE_TELEPHONY_TABLE = 2, QVX_NOTICE_SESSION_RANGE = 3, QVX_NOTICE_RECORD_LOST = 4 };
 
 // Record sink: implemented by the plug-in.
 class IQVXCCPSESink {

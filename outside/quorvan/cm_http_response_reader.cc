@@ -32,6 +32,32 @@ int HexValue(char c) {
 
 }  // namespace
 
+bool CCmHttpResponseReader::ReadContentLength(const std::string& aValue, std::uint64_t& aLength) {
+  bool have = false;
+  std::uint64_t first = 0;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = aValue.find(',', at);
+    const std::string element = Trim(aValue.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    // 1*DIGIT: no sign, no blank inside, at least one digit.
+    if (element.empty()) return false;
+    std::uint64_t v = 0;
+    for (const char c : element) {
+      if (c < '0' || c > '9') return false;
+      const unsigned d = static_cast<unsigned>(c - '0');
+      if (v > (UINT64_MAX - d) / 10) return false;
+      v = v * 10 + d;
+    }
+    if (have && v != first) return false;
+    have = true;
+    first = v;
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  aLength = first;
+  return true;
+}
+
 const std::string* CCmHttpResponseReader::FindHeader(const std::string& aName) const {
   const std::string want = Lower(aName);
   for (const auto& [name, value] : m_headers)
@@ -119,19 +145,11 @@ bool CCmHttpResponseReader::OnHeadersEnd() {
       if (!last.empty()) lastCoding = last;
     } else if (n == "content-length") {
       // Repeated lengths, in one header or several, must all agree.
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = value.find(',', start);
-        const std::string digits = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos)
-          return Fail("bad content length");
-        const std::uint64_t v = std::stoull(digits);
-        if (haveLength && v != length) return Fail("conflicting content lengths");
-        haveLength = true;
-        length = v;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
+      std::uint64_t v = 0;
+      if (!ReadContentLength(value, v)) return Fail("bad content length");
+      if (haveLength && v != length) return Fail("conflicting content lengths");
+      haveLength = true;
+      length = v;
     }
   }
   // A transfer coding decides over any length.

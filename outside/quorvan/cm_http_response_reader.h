@@ -46,6 +46,12 @@ class QVX_EXPORT CCmHttpResponseReader {
   // Why the answer was refused, for traces.
   const char* GetError() const { return m_error; }
 
+  // One Content-Length field value: a length of one or more digits, or a
+  // list of such lengths that all agree, each with blanks about it. False
+  // for anything else, an element without digits or sign included, and
+  // for a length past 64 bits.
+  static bool ReadContentLength(const std::string& aValue, std::uint64_t& aLength);
+
  private:
   enum class Part { kStatus, kHeaders, kBody, kChunkSize, kChunkData, kChunkEnd, kTrailers, kToClose, kEnd };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qvxpfw {
 
@@ -20,6 +21,8 @@ struct ChannelStatus {
   int channel_state_calls = 0;                                 // host control slot 8
   int refused_requests = 0;
   std::string failure;  // empty while it plays
+  // The records it said it could not read and played on without, each once.
+  std::vector<std::string> lost;
 };
 
 }  // namespace qvxpfw

@@ -419,6 +419,9 @@ void Framework::OpenDocument(std::string path) {
     failed_channels_.push_back(channel);
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
+  player_->on_record_lost = [](uint32_t channel, const std::string& what) {
+    std::fprintf(stderr, "qvxpfw: channel %u: %s\n", channel, what.c_str());
+  };
   if (!config.headless) {
     // The play time on the terminal, rewritten in place.
     const uint32_t end = player_->EndTime();

@@ -54,6 +54,7 @@ class Player::Events : public PluginSet::Events {
   void OnReady(size_t index) override { player_.OnReady(index); }
   void OnNeedWait(size_t index) override { player_.OnNeedWait(index); }
   void OnFailed(size_t index) override { player_.OnFailed(index); }
+  void OnRecordLost(size_t index) override { player_.OnRecordLost(index); }
 
  private:
   Player& player_;
@@ -775,8 +776,10 @@ void Player::ShowWaiting() {
     } else if (s.waiting) {
       window_->SetChannelNote(i, "waiting for data");
       waiting += (waiting.empty() ? "" : ", ") + s.bundle;
+    } else if (const std::string& damage = plugins_->at(i).recorded->damage; !damage.empty() || s.lost.empty()) {
+      window_->SetChannelNote(i, damage);
     } else {
-      window_->SetChannelNote(i, plugins_->at(i).recorded->damage);
+      window_->SetChannelNote(i, s.lost.back());
     }
   }
   window_->SetStatus(waiting.empty() || state() != State::kWaiting ? "" : "waiting for data: " + waiting);
@@ -800,6 +803,12 @@ void Player::OnFailed(size_t index) {
   const ChannelStatus& s = plugins_->at(index).status;
   if (on_plugin_failed) on_plugin_failed(s.id, s.failure);
   ResumeIfReady();
+}
+
+void Player::OnRecordLost(size_t index) {
+  const ChannelStatus& s = plugins_->at(index).status;
+  if (on_record_lost && !s.lost.empty()) on_record_lost(s.id, s.lost.back());
+  ShowWaiting();
 }
 
 std::vector<Player::ChannelStatus> Player::Channels() const {

@@ -128,6 +128,9 @@ class Player {
   std::function<void(const std::string&)> on_failed;
   // One plug-in failed (channel id, why); the play goes on without it.
   std::function<void(uint32_t channel, const std::string&)> on_plugin_failed;
+  // One plug-in plays on without a record it could not read (channel id,
+  // which and why), told once per record.
+  std::function<void(uint32_t channel, const std::string&)> on_record_lost;
   // The window's close box.
   std::function<void()> on_window_closed;
   // A recording chosen in the window's Open panel or dropped on it.
@@ -194,6 +197,7 @@ class Player {
   void OnReady(size_t index);
   void OnNeedWait(size_t index);
   void OnFailed(size_t index);
+  void OnRecordLost(size_t index);
 
   Recording recording_;
   Config config_;

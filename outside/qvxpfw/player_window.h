@@ -82,7 +82,8 @@ class PlayerWindow {
     double (*height_for_width)(double width) = nullptr;
     // A main view's content (width / height of the body under its title):
     // beside another main view it gets the largest box of that shape the
-    // area allows, the others the rest. 0: unknown, equal columns.
+    // area allows, the others the rest; alone it gets the whole area (and
+    // fits its content inside). 0: unknown, equal columns.
     double aspect = 0;
     // That content's own width in pixels (0: unknown). Where the box of
     // its shape would show it below kLeastReadableScale and leave more

@@ -86,7 +86,7 @@ constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   p.rewire_after_clear = true;
   p.keeps_records = true;
   p.jump_skips_sync = true;
-  p.notices = kNoticeSessionRange;
+  p.notices = kNoticeSessionRange | kNoticeRecordLost;
   p.title = title;
   p.intake_ms = 200;  // the channel manager's timer
   return p;

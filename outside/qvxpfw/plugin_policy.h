@@ -27,8 +27,9 @@ enum NoticeBit : uint32_t {
   kNoticeInfo = 1u << 1,          // 1: the document on show changed
   kNoticeTelephony = 1u << 2,     // 2: the telephony session table
   kNoticeSessionRange = 1u << 3,  // 3: the channel's data range
+  kNoticeRecordLost = 1u << 4,    // 4: a record the channel could not read, left out
   kNoticeViewControl = 1u << 20,  // 20: the document's view control
-  kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeViewControl,
+  kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeRecordLost | kNoticeViewControl,
 };
 
 // A media packet's picture source and the time stamp of the picture it

@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/plugin_set.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr char kTraceModule[] = "QVXPFW";
 // The document's view control: notice 20, handed on as control information 20.
 constexpr uint32_t kViewControlNotice = 20;
+// The longest text of a lost record's notice that is told.
+constexpr uint32_t kMaxLostText = 300;
 
 std::string ChannelName(const PluginSet::Plugin& p) {
   return "channel " + std::to_string(p.status.id) + " (" + p.status.bundle + ")";
@@ -286,6 +289,18 @@ void PluginSet::OnNotice(size_t index, uint32_t kind, const void* record) {
       q->ctl->HandleCtlInfo(kViewControlNotice, notice.param, notice.dataLength,
                             static_cast<const unsigned char*>(notice.data));
     }
+  } else if (notice.command == QVX_NOTICE_RECORD_LOST) {
+    if (notice.data == nullptr || notice.dataLength == 0) return;
+    // The plug-in's own words, bounded and kept to one printable line.
+    std::string text(static_cast<const char*>(notice.data), std::min<uint32_t>(notice.dataLength, kMaxLostText));
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    // A jump hands the channel its records again: each loss is told once.
+    if (std::find(p.status.lost.begin(), p.status.lost.end(), text) != p.status.lost.end()) return;
+    p.status.lost.push_back(text);
+    TNDWARN2(kTraceModule, "%s: %s", ChannelName(p).c_str(), text.c_str());
+    events_.OnRecordLost(index);
   } else if (notice.command == QVX_NOTICE_TELEPHONY_TABLE) {
     TNDINFO2(kTraceModule, "channel %u: telephony table of %u entries", p.status.id, notice.param);
   } else {

@@ -38,6 +38,8 @@ class PluginSet {
     virtual void OnReady(size_t index) = 0;
     virtual void OnNeedWait(size_t index) = 0;
     virtual void OnFailed(size_t index) = 0;
+    // The channel played on without a record; its text is the last of status.lost.
+    virtual void OnRecordLost(size_t) {}
   };
   // Makes the view a channel's plug-in lives in (borrowed by the caller).
   using ViewMaker = std::function<platform::ui::View*(size_t index, const PluginPolicy&)>;

@@ -271,10 +271,18 @@ bool FindFilesAgain(std::span<const uint8_t> b, std::vector<DataFile>& files, st
 
 // A record far past every other channel's last one is a damaged time (a
 // header read off its place, a time field overwritten): a play would run
-// to it for hours. Such records at the end of the channel that reaches
-// furthest are dropped and named, until none is left.
+// to it for hours. The tail of the channel that reaches furthest is judged
+// by three rules (JudgeTail), and what one of them refuses is dropped and
+// named, until none refuses anything, so what the reader keeps is what
+// the writer accepts.
 constexpr uint32_t kPastTheEndSlackMs = 3600 * 1000;
 uint64_t PastTheEndBound(uint32_t others_last) { return uint64_t{others_last} * 2 + kPastTheEndSlackMs; }
+// A record that carries no time of its own may run on past the others as
+// long as its channel's records before it do, but not this much further
+// than both they and the others reach: the whole length of the others, and
+// ten minutes at least.
+constexpr uint32_t kUnboundedGapMinMs = 10 * 60 * 1000;
+uint32_t UnboundedGap(uint32_t others_last) { return std::max(others_last, kUnboundedGapMinMs); }
 
 // The channel reaching furthest and the furthest any other reaches; false
 // with fewer than two channels holding records.
@@ -294,35 +302,20 @@ bool Furthest(const std::vector<RecordedChannel>& chs, size_t& furthest, uint32_
   return true;
 }
 
-void DropRecordsPastTheEnd(std::vector<RecordedChannel>& chs) {
-  size_t i = 0;
-  uint32_t others_last = 0;
-  while (Furthest(chs, i, others_last) && chs[i].records.back().time > PastTheEndBound(others_last)) {
-    std::vector<RecordedRecord>& recs = chs[i].records;
-    size_t keep = recs.size();
-    while (keep > 0 && recs[keep - 1].time > PastTheEndBound(others_last)) --keep;
-    const size_t dropped = recs.size() - keep;
-    AddDamage(chs[i], std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
-                          " past the recording's end dropped (the first: record " + std::to_string(keep) + " at " +
-                          std::to_string(recs[keep].time) + " ms; the other channels end by " +
-                          std::to_string(others_last) + " ms)");
-    recs.resize(keep);
-  }
-}
-
-// Raw, cache and sync records carry in their own bytes the play time they
-// belong to (the text channels order and show by it; a recorder writes the
-// header's time there): a u32 at byte 10, after the u16 version and the u32
-// size. Raw and cache records count as such only where their data length
-// meets their end. nullopt for any other kind.
-constexpr uint32_t kRawRecord = 1004, kSyncRecord = 1005, kCacheRecord = 1009;
+// Raw and cache records carry in their own bytes the play time they belong
+// to (the text channels order and show by it; a recorder writes the
+// header's time there): a u32 at byte 10, after the u16 version and the
+// u32 size. They count as such only where their data length meets their
+// end. nullopt for any other kind. A sync record's time at that place is
+// not its own: it tells the channel where to play from, which may be
+// another time.
+constexpr uint32_t kRawRecord = 1004, kCacheRecord = 1009;
 std::optional<uint32_t> CarriedTime(const RecordedRecord& rec) {
   const std::vector<uint8_t>& b = rec.bytes;
   size_t fixed = 0;
   switch (rec.kind) {
     case kRawRecord: fixed = 20; break;
     case kCacheRecord: fixed = 33; break;
-    case kSyncRecord: return b.size() == 14 ? std::optional(ReadU32(b, 10)) : std::nullopt;
     default: return std::nullopt;
   }
   if (b.size() < fixed || ReadU32(b, fixed - 4) != b.size() - fixed) return std::nullopt;
@@ -339,18 +332,53 @@ bool TimedPastTheEnd(const RecordedRecord& rec, uint32_t others_last) {
   return carried && *carried != rec.time;
 }
 
-void DropRecordsTimedPastTheEnd(std::vector<RecordedChannel>& chs) {
+bool CarriesItsTime(const RecordedRecord& rec) {
+  const std::optional<uint32_t> carried = CarriedTime(rec);
+  return carried && *carried == rec.time;
+}
+
+// What the rules refuse of the furthest channel's records: those from keep
+// on (keep == the record count when nothing), and why.
+struct Tail {
+  enum Why { kKept, kCarried, kUnbounded, kHour } why = kKept;
+  size_t keep = 0;
+};
+
+Tail JudgeTail(const std::vector<RecordedRecord>& recs, uint32_t others_last) {
+  const size_t n = recs.size();
+  size_t keep = n;
+  while (keep > 0 && TimedPastTheEnd(recs[keep - 1], others_last)) --keep;
+  if (keep < n) return {Tail::kCarried, keep};
+  // The last records past the others' end that no time of their own
+  // vouches for: where one lies far past both the record before it and the
+  // others' end, it and those after it are damaged.
+  size_t run = n;
+  while (run > 0 && recs[run - 1].time > others_last && !CarriesItsTime(recs[run - 1])) --run;
+  for (size_t j = run; j < n; ++j) {
+    const uint32_t before = j > 0 ? std::max(others_last, recs[j - 1].time) : others_last;
+    if (recs[j].time - before > UnboundedGap(others_last)) return {Tail::kUnbounded, j};
+  }
+  while (keep > 0 && recs[keep - 1].time > PastTheEndBound(others_last)) --keep;
+  if (keep < n) return {Tail::kHour, keep};
+  return {Tail::kKept, n};
+}
+
+void DropRecordsPastTheEnd(std::vector<RecordedChannel>& chs) {
   size_t i = 0;
   uint32_t others_last = 0;
-  while (Furthest(chs, i, others_last) && TimedPastTheEnd(chs[i].records.back(), others_last)) {
+  while (Furthest(chs, i, others_last)) {
     std::vector<RecordedRecord>& recs = chs[i].records;
-    size_t keep = recs.size();
-    while (keep > 0 && TimedPastTheEnd(recs[keep - 1], others_last)) --keep;
-    const size_t dropped = recs.size() - keep;
+    const Tail tail = JudgeTail(recs, others_last);
+    if (tail.why == Tail::kKept) return;
+    const size_t keep = tail.keep, dropped = recs.size() - keep;
+    std::string first = "record " + std::to_string(keep) + " at " + std::to_string(recs[keep].time) + " ms";
+    if (tail.why == Tail::kCarried) {
+      first += " carries the time " + std::to_string(*CarriedTime(recs[keep])) + " ms";
+    } else if (tail.why == Tail::kUnbounded && keep > 0) {
+      first += ", the one before it at " + std::to_string(recs[keep - 1].time) + " ms";
+    }
     AddDamage(chs[i], std::to_string(dropped) + (dropped == 1 ? " record" : " records") +
-                          " past the recording's end dropped (the first: record " + std::to_string(keep) + " at " +
-                          std::to_string(recs[keep].time) + " ms carries the time " +
-                          std::to_string(*CarriedTime(recs[keep])) + " ms; the other channels end by " +
+                          " past the recording's end dropped (the first: " + first + "; the other channels end by " +
                           std::to_string(others_last) + " ms)");
     recs.resize(keep);
   }
@@ -414,7 +442,6 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   size_t records_read = 0;
   const auto finish = [&](Recording& done) {
     for (RecordedChannel& ch : done.channels_) DropRecordsOutOfOrder(ch);
-    DropRecordsTimedPastTheEnd(done.channels_);
     DropRecordsPastTheEnd(done.channels_);
     *this = std::move(done);
     return true;
@@ -734,14 +761,21 @@ bool Recording::Check(std::string* error) const {
   if (channels_.size() > UINT32_MAX || files_.size() > UINT32_MAX) return Fail(error, "too many entries");
   size_t furthest = 0;
   uint32_t others_last = 0;
-  if (Furthest(channels_, furthest, others_last) &&
-      channels_[furthest].records.back().time > PastTheEndBound(others_last)) {
-    return Fail(error, "channel " + std::to_string(channels_[furthest].id) + " runs more than " +
-                           std::to_string(kPastTheEndSlackMs / 60000) + " minutes past twice the others' end");
-  }
-  if (Furthest(channels_, furthest, others_last) && TimedPastTheEnd(channels_[furthest].records.back(), others_last)) {
-    return Fail(error, "channel " + std::to_string(channels_[furthest].id) +
-                           ": its last record runs past the others' end at a time it does not carry");
+  if (!Furthest(channels_, furthest, others_last)) return true;
+  const RecordedChannel& ch = channels_[furthest];
+  const std::string channel = "channel " + std::to_string(ch.id);
+  switch (JudgeTail(ch.records, others_last).why) {
+    case Tail::kKept:
+      break;
+    case Tail::kCarried:
+      return Fail(error, channel + ": its last record runs past the others' end at a time it does not carry");
+    case Tail::kUnbounded:
+      return Fail(error, channel + ": a record without a time of its own lies more than " +
+                             std::to_string(UnboundedGap(others_last)) +
+                             " ms past both the record before it and the others' end");
+    case Tail::kHour:
+      return Fail(error, channel + " runs more than " + std::to_string(kPastTheEndSlackMs / 60000) +
+                             " minutes past twice the others' end");
   }
   return true;
 }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/plist_file.h"
@@ -18,8 +20,9 @@ namespace {
 
 constexpr size_t kMaxInfoPlist = 1024 * 1024;
 constexpr const char kSuffix[] = ".bundle";
+constexpr size_t kMaxMissed = 64;
 
-bool EndsWith(const std::string& s, std::string_view tail) {
+bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -58,6 +61,14 @@ struct Bundle::Impl {
 
 namespace {
 
+// The loader's count of objects loaded into and removed from the process;
+// equal counts mean the same set of objects.
+struct ObjectGeneration {
+  unsigned long long adds = 0;
+  unsigned long long subs = 0;
+  bool operator==(const ObjectGeneration&) const = default;
+};
+
 // Bundles whose code this copy of the library loaded, plus the ones it
 // adopted from the process (loaded by another copy linked into another
 // object). Never destroyed: bundles may unload from static destructors.
@@ -65,6 +76,12 @@ struct Registry {
   std::mutex mutex;
   std::vector<Bundle*> loaded;
   std::vector<std::unique_ptr<Bundle>> adopted;
+  // Identifiers that no object of the process carried at missed_at: asked
+  // again before anything is loaded or unloaded, the answer stands without
+  // walking every object (code that finds its bundle on each call runs
+  // without one in tests and tools).
+  std::vector<std::string> missed;
+  ObjectGeneration missed_at;
 };
 
 Registry& GetRegistry() {
@@ -76,12 +93,29 @@ void Register(Bundle* b) {
   Registry& r = GetRegistry();
   std::lock_guard lock(r.mutex);
   r.loaded.push_back(b);
+  r.missed.clear();
 }
 
 void Deregister(Bundle* b) {
   Registry& r = GetRegistry();
   std::lock_guard lock(r.mutex);
   r.loaded.erase(std::remove(r.loaded.begin(), r.loaded.end(), b), r.loaded.end());
+  r.missed.clear();
+}
+
+// The current generation, from the first object the loader reports; none
+// when this loader does not count.
+std::optional<ObjectGeneration> CurrentGeneration() {
+  std::optional<ObjectGeneration> generation;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* data) {
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+          *static_cast<std::optional<ObjectGeneration>*>(data) = ObjectGeneration{info->dlpi_adds, info->dlpi_subs};
+        }
+        return 1;
+      },
+      &generation);
+  return generation;
 }
 
 // Shared objects in the process that sit directly inside a *.bundle folder.
@@ -89,9 +123,11 @@ std::vector<std::string> LoadedBundleObjects() {
   std::vector<std::string> names;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-          std::string name = info->dlpi_name;
-          if (EndsWith(Dirname(name), kSuffix)) static_cast<std::vector<std::string>*>(data)->push_back(name);
+        if (info->dlpi_name == nullptr) return 0;
+        const std::string_view name = info->dlpi_name;
+        const size_t slash = name.find_last_of('/');
+        if (slash != std::string_view::npos && EndsWith(name.substr(0, slash), kSuffix)) {
+          static_cast<std::vector<std::string>*>(data)->emplace_back(name);
         }
         return 0;
       },
@@ -139,10 +175,15 @@ std::unique_ptr<Bundle> Bundle::OpenNamed(const std::string& folder, const std::
 Bundle* Bundle::FindLoaded(const std::string& identifier) {
   if (identifier.empty()) return nullptr;
   Registry& r = GetRegistry();
+  const std::optional<ObjectGeneration> generation = CurrentGeneration();
   {
     std::lock_guard lock(r.mutex);
     for (Bundle* b : r.loaded) {
       if (b->Identifier() == identifier) return b;
+    }
+    if (generation && r.missed_at == *generation &&
+        std::find(r.missed.begin(), r.missed.end(), identifier) != r.missed.end()) {
+      return nullptr;
     }
   }
   // Loaded by some other object of the process: adopt it with a reference
@@ -160,6 +201,15 @@ Bundle* Bundle::FindLoaded(const std::string& identifier) {
     r.adopted.push_back(std::move(b));
     return found;
   }
+  if (generation) {
+    std::lock_guard lock(r.mutex);
+    if (r.missed_at != *generation) {
+      r.missed.clear();
+      r.missed_at = *generation;
+    }
+    if (r.missed.size() >= kMaxMissed) r.missed.clear();
+    if (std::find(r.missed.begin(), r.missed.end(), identifier) == r.missed.end()) r.missed.push_back(identifier);
+  }
   return nullptr;
 }
 
@@ -170,6 +220,7 @@ void Bundle::ResetRegistryForTesting() {
     std::lock_guard lock(r.mutex);
     adopted.swap(r.adopted);
     r.loaded.clear();
+    r.missed.clear();
   }
   // Destroyed outside the lock: each one deregisters itself.
   adopted.clear();

@@ -22,7 +22,9 @@ class Bundle {
   // at the bundles loaded through this library, then at every *.bundle
   // object in the process (another module may carry its own copy of this
   // library); such a bundle is adopted: the registry owns the returned
-  // object and keeps a reference on its code until the reset hook.
+  // object and keeps a reference on its code until the reset hook. A miss
+  // is remembered until an object is loaded into or removed from the
+  // process, so asking again meanwhile is cheap.
   // The result is borrowed; it is gone once its owner unloads or deletes it.
   static Bundle* FindLoaded(const std::string& identifier);
   // Forgets every registered bundle and releases the adopted ones.

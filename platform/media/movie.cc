@@ -422,18 +422,114 @@ gfx::Image Movie::currentPicture() {
   return image;
 }
 
+namespace {
+
+// The readers a movie is made of: one for what it holds, one for its
+// pictures, one for its sound (when it is to be heard).
+struct MovieReaders {
+  std::unique_ptr<MovieFile> info;
+  std::unique_ptr<MovieFile> decoder;
+  std::unique_ptr<MovieFile> sound;
+};
+
+// Any thread. False when a reader the movie needs does not open.
+bool OpenReaders(const std::string& path_or_url, bool with_sound,
+                 const std::shared_ptr<const std::atomic<bool>>& interrupt, MovieReaders& out) {
+  out.info = MovieFile::Open(path_or_url, interrupt);
+  if (!out.info) return false;
+  if (out.info->HasVideo()) {
+    out.decoder = MovieFile::Open(path_or_url, interrupt);
+    if (!out.decoder) return false;
+  }
+  if (with_sound && out.info->HasAudio()) out.sound = MovieFile::Open(path_or_url, interrupt);
+  return true;
+}
+
+// On the thread the movie's events are to reach.
+std::unique_ptr<Movie> MakeMovie(const std::string& path_or_url, MovieReaders readers) {
+  // The output went since the sound reader opened: the movie plays silent.
+  if (Output().backend == nullptr) readers.sound.reset();
+  return std::make_unique<FFmpegMovie>(path_or_url, std::move(readers.info), std::move(readers.decoder),
+                                       std::move(readers.sound));
+}
+
+}  // namespace
+
 std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
   if (TestFactory()) return TestFactory()(path_or_url);
-  auto info = MovieFile::Open(path_or_url);
-  if (!info) return nullptr;
-  std::unique_ptr<MovieFile> decoder;
-  if (info->HasVideo()) {
-    decoder = MovieFile::Open(path_or_url);
-    if (!decoder) return nullptr;
+  MovieReaders readers;
+  if (!OpenReaders(path_or_url, Output().backend != nullptr, nullptr, readers)) return nullptr;
+  return MakeMovie(path_or_url, std::move(readers));
+}
+
+struct MovieOpening::State {
+  RunLoop* loop = nullptr;
+  std::string url;
+  Done done;  // the loop's thread only
+  // Read by the readers while they wait; set only while nothing was
+  // delivered, so a movie handed over is never interrupted.
+  std::shared_ptr<std::atomic<bool>> interrupt = std::make_shared<std::atomic<bool>>(false);
+  std::mutex mutex;
+  bool abandoned = false;  // under mutex
+  bool delivered = false;  // under mutex
+
+  // On the loop's thread: the movie make makes, to done, unless the open
+  // was abandoned (then nothing is made).
+  void Deliver(const std::function<std::unique_ptr<Movie>()>& make) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (abandoned) return;
+      delivered = true;
+    }
+    std::unique_ptr<Movie> movie = make();
+    // done may end the opening that owns this state: take it out first.
+    Done call = std::move(done);
+    done = nullptr;
+    if (call) call(std::move(movie));
   }
-  std::unique_ptr<MovieFile> sound;
-  if (info->HasAudio() && Output().backend != nullptr) sound = MovieFile::Open(path_or_url);
-  return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder), std::move(sound));
+};
+
+std::unique_ptr<MovieOpening> MovieOpening::Start(const std::string& path_or_url, Done done) {
+  auto state = std::make_shared<State>();
+  state->loop = &RunLoop::Current();
+  state->url = path_or_url;
+  state->done = std::move(done);
+  if (TestFactory()) {
+    state->loop->PostTask([state] {
+      state->Deliver([&]() -> std::unique_ptr<Movie> { return TestFactory() ? TestFactory()(state->url) : nullptr; });
+    });
+    return std::unique_ptr<MovieOpening>(new MovieOpening(state));
+  }
+  const bool with_sound = Output().backend != nullptr;
+  // From the loop's next turn on: an open abandoned before then (its owner
+  // made and dropped in one go) reaches no server.
+  state->loop->PostTask([state, with_sound] {
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->abandoned) return;
+    }
+    // Detached: a name look-up cannot be interrupted, and nothing on the
+    // loop's thread may wait for one. The thread keeps what it uses alive.
+    std::thread([state, with_sound] {
+      auto readers = std::make_shared<MovieReaders>();
+      const bool opened = OpenReaders(state->url, with_sound, state->interrupt, *readers);
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->abandoned) return;
+      state->loop->PostTask([state, readers, opened] {
+        state->Deliver(
+            [&]() -> std::unique_ptr<Movie> { return opened ? MakeMovie(state->url, std::move(*readers)) : nullptr; });
+      });
+    }).detach();
+  });
+  return std::unique_ptr<MovieOpening>(new MovieOpening(state));
+}
+
+MovieOpening::~MovieOpening() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->done = nullptr;
+  if (state_->delivered) return;
+  state_->abandoned = true;
+  state_->interrupt->store(true, std::memory_order_relaxed);
 }
 
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop) { Output() = AudioOutput{backend, loop}; }

@@ -137,4 +137,27 @@ class Movie {
   virtual std::shared_ptr<const MoviePicture> currentNativePicture() = 0;
 };
 
+// A movie opened on a thread of its own, for an address whose server may
+// answer slowly or not at all: the opening thread's loop runs on meanwhile
+// (its views draw, its events are answered). done runs once, on the loop
+// of the thread that started the open, with the movie, or null when it did
+// not open; never inside Start. The open begins on the loop's next turn.
+// Going before done runs abandons the open: done never runs, and the reads
+// being waited on end at once. The test factory, when set, makes the movie
+// on the loop. For the starting thread.
+class MovieOpening {
+ public:
+  using Done = std::function<void(std::unique_ptr<Movie> movie)>;
+  static std::unique_ptr<MovieOpening> Start(const std::string& path_or_url, Done done);
+  ~MovieOpening();
+  MovieOpening(const MovieOpening&) = delete;
+  MovieOpening& operator=(const MovieOpening&) = delete;
+
+  struct State;
+
+ private:
+  explicit MovieOpening(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace platform::media

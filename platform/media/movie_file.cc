@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -53,8 +55,17 @@ bool HasScheme(const std::string& s, const char* scheme) {
   return s.size() > n && strncasecmp(s.c_str(), scheme, n) == 0;
 }
 
-// 20 seconds.
-constexpr char kNetworkTimeoutMicroseconds[] = "20000000";
+constexpr std::chrono::milliseconds kNetworkTimeout = std::chrono::seconds(20);
+
+std::atomic<int64_t>& NetworkTimeoutForTesting() {
+  static std::atomic<int64_t> ms{0};
+  return ms;
+}
+
+std::string NetworkTimeoutMicroseconds() {
+  const int64_t ms = NetworkTimeoutForTesting().load();
+  return std::to_string((ms > 0 ? ms : kNetworkTimeout.count()) * 1000);
+}
 
 }  // namespace
 
@@ -63,6 +74,8 @@ struct MovieFile::Impl {
   AVIOContext* avio = nullptr;
   std::vector<uint8_t> bytes;
   int64_t pos = 0;
+  // Set by whoever gave up waiting for this file; null for none.
+  std::shared_ptr<const std::atomic<bool>> interrupt;
   int video = -1;
   int audio = -1;
   AVCodecContext* vdec = nullptr;
@@ -104,6 +117,12 @@ struct MovieFile::Impl {
       av_freep(&avio->buffer);
       avio_context_free(&avio);
     }
+  }
+
+  // FFmpeg asks this while it waits on a server (and between packets).
+  static int Interrupted(void* opaque) {
+    const auto* self = static_cast<const Impl*>(opaque);
+    return self->interrupt && self->interrupt->load(std::memory_order_relaxed) ? 1 : 0;
   }
 
   static int Read(void* opaque, uint8_t* buf, int size) {
@@ -416,23 +435,37 @@ struct MovieFile::Impl {
 MovieFile::MovieFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MovieFile::~MovieFile() = default;
 
-std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url) {
+bool MovieFile::IsRemote(const std::string& path_or_url) {
+  return HasScheme(path_or_url, "http://") || HasScheme(path_or_url, "https://");
+}
+
+void MovieFile::SetNetworkTimeoutForTesting(std::chrono::milliseconds timeout) {
+  NetworkTimeoutForTesting() = timeout.count();
+}
+
+std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url,
+                                           std::shared_ptr<const std::atomic<bool>> interrupt) {
   QuietLogs();
   const std::string path = PathFromUrl(path_or_url);
   if (path.empty()) return nullptr;
   // Files, and movies streamed over HTTP or HTTPS with the server's
   // certificate checked against the system's anchors. FFmpeg is to open no
   // other protocol for it (redirects included).
-  const bool web = HasScheme(path, "http://") || HasScheme(path, "https://");
+  const bool web = IsRemote(path);
   if (!web && path.find("://") != std::string::npos) return nullptr;
   auto impl = std::make_unique<Impl>();
+  impl->interrupt = std::move(interrupt);
+  impl->fmt = avformat_alloc_context();
+  if (impl->fmt == nullptr) return nullptr;
+  impl->fmt->interrupt_callback = AVIOInterruptCB{&Impl::Interrupted, impl.get()};
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", web ? "http,https,tls,tcp" : "file", 0);
   if (web) {
     av_dict_set(&options, "tls_verify", "1", 0);
     // A server that stops answering ends the open or the read.
-    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+    av_dict_set(&options, "rw_timeout", NetworkTimeoutMicroseconds().c_str(), 0);
   }
+  // On failure avformat_open_input frees the context.
   const int r = avformat_open_input(&impl->fmt, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (r < 0) return nullptr;

@@ -5,6 +5,8 @@
 // in a time scale, as the movie toolbox gave them. One thread at a time.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,8 +34,12 @@ class MovieFile {
   // A path, a file:// URL, or an http:// or https:// address streamed from
   // its server (a certificate the system does not trust is refused);
   // addresses of other schemes are refused. Null when FFmpeg cannot open
-  // or read it, or it holds neither a picture nor a sound stream.
-  static std::unique_ptr<MovieFile> Open(const std::string& path_or_url);
+  // or read it, or it holds neither a picture nor a sound stream. A server
+  // that stops answering ends the open, or a later read, after the network
+  // time-out. While interrupt (when given) is set, the open and every read
+  // of the file end at once, failed.
+  static std::unique_ptr<MovieFile> Open(const std::string& path_or_url,
+                                         std::shared_ptr<const std::atomic<bool>> interrupt = nullptr);
   // The same over bytes in memory (kept by the movie).
   static std::unique_ptr<MovieFile> OpenMemory(std::vector<uint8_t> bytes);
 
@@ -66,6 +72,12 @@ class MovieFile {
   // what it can and answers the frames written (fewer at the end).
   bool SeekAudio(TimeValue t, int rate, int channels);
   size_t ReadAudio(float* interleaved, size_t frames);
+
+  // An http:// or https:// address: its open waits on a server.
+  static bool IsRemote(const std::string& path_or_url);
+  // How long a read from a server may wait for bytes (20 s); zero restores
+  // that. For tests.
+  static void SetNetworkTimeoutForTesting(std::chrono::milliseconds timeout);
 
   // File name extensions (lower case, without the dot) of the formats
   // FFmpeg can read.

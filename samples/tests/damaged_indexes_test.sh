@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The sample with a damaged share session table and damaged camera index
-# items, played headless: each fails its own channel, named on stderr with
-# what is wrong, with status 1, while the other channels play on.
+# The sample with a damaged share session table, a share index naming a
+# data file the recording does not hold and damaged camera index items,
+# played headless: each fails its own channel, named on stderr with what
+# is wrong, with status 1, while the other channels play on. A damaged note
+# record is named once and its channel plays on, with status 0.
 #   damaged_indexes_test.sh QVXPATCH QVXPLAYER SAMPLE OUT_DIR
 set -uo pipefail
 patch=$1 player=$2 sample=$3 out=$4
@@ -13,24 +15,45 @@ cases=(
   "share-length-past 9 1008 10 ffffffff 330 channel 9 failed: its session table (record 1008) does not read"
   "share-start-late 9 1008 14 ffffff00 330 channel 9 failed: its session table (record 1008) holds a session that is no span"
   "share-end-early 9 1008 18 c8970400 330 channel 9 failed: an entry of its index record (1001) lies in no session"
+  "share-file-missing 9 1001 10 ffffffff 330 channel 9 failed: the recording does not hold the data its index record (1001) names"
   "camera-user-block 21 1001 38 ffffff00 100 channel 21 failed: an item of its index record (1001) does not fit"
   "camera-user-name 21 1001 50 00000400 100 channel 21 failed: a user item of its index record (1001)"
   "camera-user-source 21 1001 42 00005602 100 channel 21 failed: a user item of its index record (1001)"
   "camera-entry-time 21 1001 179 ffffff00 100 channel 21 failed: the entries of its index record (1001) are out of"
+  "camera-user-event 21 1001 36 00000000 100 channel 21 failed: an item of its index record (1001) does not fit"
+  "camera-user-version 21 1001 37 00 100 channel 21 failed: its index record (1001) names no version it plays"
+  "camera-user-unnamed 21 1001 52 00000000 100 channel 21 failed: a user item of its index record (1001)"
 )
-for c in "${cases[@]}"; do
-  read -r name channel kind offset hex until message <<<"$c"
+# Patches one case's copy and plays it to its time; the status is left in
+# $status and stderr in $out/$name.err.
+play_case() {
+  read -r name channel kind offset hex until message <<<"$1"
   rec=$out/$name.qvxrec
   "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
   status=0
   "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
     </dev/null 2>"$out/$name.err" || status=$?
-  [ "$status" -eq 1 ] || fail "$name: status $status"
   grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
+}
+for c in "${cases[@]}"; do
+  play_case "$c"
+  [ "$status" -eq 1 ] || fail "$name: status $status"
   # The other channels played: the sound is there.
   [ -s "$out/$name.wav" ] || fail "$name: no sound written"
   # One channel named failed, no other.
   others=$(grep -c "failed:" "$out/$name.err")
   [ "$others" -eq 1 ] || { cat "$out/$name.err" >&2; fail "$name: $others channels failed"; }
 done
-echo "damaged indexes: each failed its channel alone"
+# A damaged note plays on: named on stderr, nothing failed, status 0.
+# name channel kind offset hex until expected-message
+playing_on=(
+  "note-deflate 4 1009 50 ff 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+  "note-plain-length 4 1009 33 10 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+)
+for c in "${playing_on[@]}"; do
+  play_case "$c"
+  [ "$status" -eq 0 ] || { cat "$out/$name.err" >&2; fail "$name: status $status"; }
+  [ "$(grep -cF "$message" "$out/$name.err")" -eq 1 ] || fail "$name: told more than once"
+  ! grep -q "failed:" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: a channel failed"; }
+done
+echo "damaged indexes: each failed its channel alone; a damaged note was named"

@@ -953,8 +953,9 @@ TEST_F(SamplePlayTest, TheShareChangesWithTheVoiceThatSaysSo) {
 // bytes flipped, each played with jumps into the share that fetch through
 // the index: no crash, no hang, no sanitizer report, and the channel keeps
 // playing (the sanitizers and the test's own end watch), or, for an index
-// record or session table that no longer reads or fits the other, fails
-// saying so while the play goes on.
+// record or session table that no longer reads or fits the other, or an
+// index naming data the recording does not hold, fails saying so while
+// the play goes on.
 TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
   qvxpfw::Recording full;
   std::string error;
@@ -1038,11 +1039,13 @@ TEST_F(SamplePlayTest, ACutOrCorruptedShareIndexOrDataFilePlaysOn) {
       for (uint32_t code : {QVX_MEDIA_FAIL_INDEX_UNREADABLE, QVX_MEDIA_FAIL_INDEX_ITEM,
                             QVX_MEDIA_FAIL_SESSIONS_UNREADABLE, QVX_MEDIA_FAIL_SESSION_SPAN,
                             QVX_MEDIA_FAIL_INDEX_NO_SESSION, QVX_MEDIA_FAIL_INDEX_DATA_ID,
-                            QVX_MEDIA_FAIL_INDEX_ORDER})
+                            QVX_MEDIA_FAIL_INDEX_ORDER, QVX_MEDIA_FAIL_DATA_MISSING})
         named |= failure == QvxMediaFailureText(code);
       EXPECT_TRUE(named) << failure;
-    } else {
-      EXPECT_FALSE(player_->AnyPluginFailed()) << failure;
+    } else if (!failure.empty()) {
+      // A range the index names that the cut or flipped file no longer
+      // holds whole is refused, and the share says so.
+      EXPECT_EQ(failure, QvxMediaFailureText(QVX_MEDIA_FAIL_DATA_MISSING));
     }
     player_.reset();
   }

@@ -995,6 +995,78 @@ TEST_P(SampleStatus, TheStatusTellsWhetherAChannelFailed) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleStatus, ::testing::Range(size_t{0}, std::size(kStatusCases)));
 
+// A damaged time on records that carry none of their own (the roster's,
+// the document's index and sync records) lies far past the channel's
+// records before it and the others' end: those records are dropped and
+// named, and the play ends where the sample does.
+TEST_F(SamplePlayerBinary, TimesFarPastTheirChannelAndTheOthersAreDroppedAndNamed) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  const qvxpfw::RecordedChannel* roster = whole.FindChannel(2);
+  const qvxpfw::RecordedChannel* document = whole.FindChannel(6);
+  ASSERT_NE(roster, nullptr);
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->records.size(), 155u);
+  const size_t last_roster = roster->records.size() - 1;
+  ASSERT_EQ(roster->records[last_roster].kind, 1003u);
+  const auto set_byte = [&](size_t k, size_t byte, uint8_t v) {
+    std::string b = sample;
+    b[Locate(sample, 2, k).record + byte] = static_cast<char>(v);
+    return b;
+  };
+  const auto move_on = [&](uint32_t channel, size_t from, size_t to, uint32_t ms) {
+    std::string b = sample;
+    for (size_t k = from; k <= to; ++k) {
+      const size_t at = Locate(sample, channel, k).record;
+      uint32_t t = 0;
+      std::memcpy(&t, b.data() + at, 4);
+      t += ms;
+      std::memcpy(b.data() + at, &t, 4);
+    }
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint32_t channel;
+    size_t kept;
+  } cases[] = {
+      {"the roster's last time, its third byte 0x39", set_byte(last_roster, 2, 0x39), 2, last_roster},
+      {"the roster's last time, its third byte 0x10", set_byte(last_roster, 2, 0x10), 2, last_roster},
+      {"the document's records 100-154 an hour on", move_on(6, 100, 154, 3600000), 6, 100},
+      {"the document's records 140-154 1000 hours on", move_on(6, 140, 154, 3600000000u), 6, 140},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvxpfw::Recording r;
+    std::string cut;
+    ASSERT_TRUE(r.Parse(std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), &error, &cut))
+        << error;
+    EXPECT_EQ(cut, "");
+    EXPECT_EQ(r.LastRecordTime(), whole.LastRecordTime());
+    ASSERT_EQ(r.channels().size(), whole.channels().size());
+    for (size_t i = 0; i < r.channels().size(); ++i) {
+      const auto& got = r.channels()[i];
+      if (got.id == c.channel) {
+        EXPECT_EQ(got.records.size(), c.kept);
+        EXPECT_THAT(got.damage, HasSubstr(" past the recording's end dropped (the first: record " +
+                                          std::to_string(c.kept) + " at "));
+      } else {
+        EXPECT_EQ(got.records.size(), whole.channels()[i].records.size()) << got.id;
+        EXPECT_EQ(got.damage, "") << got.id;
+      }
+    }
+    const PlayRun run = Play(WriteFile("late.qvxrec", c.bytes), "", {"QVXPFW_UNTIL=2"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("channel " + std::to_string(c.channel) + ": " +
+                                   std::to_string(whole.FindChannel(c.channel)->records.size() - c.kept)));
+    EXPECT_THAT(run.err, HasSubstr(" past the recording's end dropped"));
+  }
+}
+
 // Waits (without polling) until an entry whose name starts with prefix is
 // made in folder; false when none is within 120 s.
 bool WaitForEntry(const std::string& folder, const std::string& prefix) {

@@ -527,6 +527,42 @@ TEST_F(SavedAreaTest, ASaveBeyondTheByteBudgetDropsTheOldestFirst) {
   EXPECT_EQ(gsspSize, 4);  // the real budget again
 }
 
+// The budget counts each area whole, held or not: areas partly or wholly
+// off the port take as much of it as areas on it.
+TEST_F(SavedAreaTest, TheByteBudgetCountsWholeAreasWhereverTheyLie) {
+  struct Case {
+    const char* what;
+    int16_t l, t;  // of a 4 x 4 area on the 16 x 12 image
+  } const cases[] = {
+      {"2 x 2 of it on the port", -2, -2},
+      {"1 x 4 of it on the port, at the right", 15, 0},
+      {"3 x 1 of it on the port, at the bottom", 3, 11},
+      {"none of it on the port", 20, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharePlayBackX_Close();
+    ASSERT_EQ(SharePlayBackX_Init(), 1);
+    SetSavedAreaBytesForTesting(3 * 4 * 4 * 4);  // three 4 x 4 areas
+    for (uint32_t id = 1; id <= 3; ++id) Save(0, id, c.l, c.t, int16_t(c.l + 4), int16_t(c.t + 4));
+    ASSERT_EQ(gsspSize, 3);
+    // A fourth whole area lets the oldest go, wherever it lies.
+    Save(0, 4, 0, 0, 4, 4);
+    ASSERT_EQ(gsspSize, 3);
+    EXPECT_EQ(gssp[0].saveID, 2u);
+    Save(0, 5, c.l, c.t, int16_t(c.l + 4), int16_t(c.t + 4));
+    ASSERT_EQ(gsspSize, 3);
+    EXPECT_EQ(gssp[0].saveID, 3u);
+    // Two areas' worth off the port: two go.
+    Save(0, 6, c.l, c.t, int16_t(c.l + 8), int16_t(c.t + 4));
+    ASSERT_EQ(gsspSize, 2);
+    EXPECT_EQ(gssp[0].saveID, 5u);
+    EXPECT_EQ(gssp[1].saveID, 6u);
+  }
+  SharePlayBackX_Close();
+  EXPECT_EQ(SharePlayBackX_Init(), 1);  // the real budget again
+}
+
 TEST_F(SavedAreaTest, FreeRemovesEveryEqualEntry) {
   Save(0, 5, 0, 0, 2, 2);
   Save(0, 6, 0, 0, 2, 2);

@@ -150,4 +150,43 @@ TEST(QLKMessageTest, LowerCasingNeedsADictionary) {
   EXPECT_TRUE(QLKMessage::dictionaryWithAllKeysToLowerCase(QLKValue()).isAbsent());
 }
 
+// Numbers past what 64 bits hold are kept as the numbers they are and
+// written back; one past what a double holds is refused by the reader.
+TEST(QLKMessageTest, LargeNumbersReadAndWriteBack) {
+  struct Row {
+    const char* number;
+    double value;
+  } const rows[] = {
+      {"1e25", 1e25},
+      {"-1e25", -1e25},
+      {"9223372036854775808", 9223372036854775808.0},    // 2^63
+      {"18446744073709551616", 18446744073709551616.0},  // 2^64
+      {"9007199254740992", 9007199254740992.0},          // 2^53, written as an integer
+      {"-9007199254740994", -9007199254740994.0},
+      {"1.5e300", 1.5e300},
+      {"2.5", 2.5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.number);
+    const std::string json = std::string(R"({"message":{"":)") + r.number + R"(},"message_type":""})";
+    QLKMessage m = Parsed(json);
+    EXPECT_EQ(m.message()[""].number(), r.value);
+    TNDRError e;
+    std::optional<std::string> dumped = m.dumpJSONString(&e);
+    ASSERT_TRUE(dumped);
+    EXPECT_EQ(Parsed(*dumped).message()[""].number(), r.value) << *dumped;
+  }
+  EXPECT_NE(Parsed(R"({"message":{"n":9007199254740992},"message_type":""})")
+                .dumpJSONString(nullptr)
+                ->find("\"n\": 9007199254740992\n"),
+            std::string::npos);
+  for (const char* number : {"1e400", "-1e400"}) {
+    SCOPED_TRACE(number);
+    QLKMessage m;
+    TNDRError e;
+    EXPECT_FALSE(m.parseJSONString(std::string(R"({"message":{"":)") + number + R"(},"message_type":""})", &e));
+    EXPECT_FALSE(m.messageType());
+  }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "embedded/inlayplayer/inlay_helpers.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
@@ -35,6 +37,7 @@ CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
 }
 
 CPDFlashPlaceholder::~CPDFlashPlaceholder() {
+  opening_.reset();
   if (movie_) movie_->setDelegate(nullptr);
 }
 
@@ -55,9 +58,17 @@ FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, cons
       box_ = platform::gfx::Rect(0, 0, std::max(0.0, args[0].number), std::max(0.0, args[1].number));
     }
   } else if (name == "StartMovie") {
-    if (!movie_ && !args.empty() && args[0].IsString() && IsPlayableVideo(args[0].text)) {
-      movie_ = platform::media::Movie::Open(args[0].text);
-      if (movie_) movie_->setDelegate(this);
+    if (!movie_ && !opening_ && !args.empty() && args[0].IsString() && IsPlayableVideo(args[0].text)) {
+      const std::string& url = args[0].text;
+      if (platform::media::MovieFile::IsRemote(url)) {
+        // A server may take long to answer, or never: the page draws on
+        // meanwhile and the video plays once it has opened.
+        opening_ = platform::media::MovieOpening::Start(
+            url, [this, url](std::unique_ptr<platform::media::Movie> movie) { Opened(url, std::move(movie)); });
+      } else {
+        movie_ = platform::media::Movie::Open(url);
+        if (movie_) movie_->setDelegate(this);
+      }
     }
     if (movie_) movie_->play();
     playing_ = true;
@@ -73,21 +84,45 @@ FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, cons
       movie_->gotoBeginning();
       Changed();
     }
+    seek_seconds_ = -1;
     playing_ = false;
     status_ = "stop";
   } else if (name == "SeekMovie") {
-    if (movie_ && !args.empty() && args[0].IsNumber() && args[0].number >= 0) {
-      movie_->setCurrentTime(platform::media::TimeValue::FromSeconds(args[0].number, movie_->timeScale()));
-      Changed();
+    if (!args.empty() && args[0].IsNumber() && args[0].number >= 0) {
+      if (movie_) {
+        movie_->setCurrentTime(platform::media::TimeValue::FromSeconds(args[0].number, movie_->timeScale()));
+        Changed();
+      } else if (opening_) {
+        seek_seconds_ = args[0].number;  // taken once the video opens
+      }
     }
   } else if (name == "GetCurrPos") {
-    return FlashScriptValue::Number(movie_ ? movie_->currentTime().Seconds() : 0);
+    if (!movie_) return FlashScriptValue::Number(opening_ && seek_seconds_ > 0 ? seek_seconds_ : 0);
+    return FlashScriptValue::Number(movie_->currentTime().Seconds());
   } else if (name == "GetDuration") {
     return FlashScriptValue::Number(movie_ ? movie_->duration().Seconds() : 0);
   } else if (name == "GetPlayStatus") {
     return FlashScriptValue::String(status_);
   }
   return {};
+}
+
+void CPDFlashPlaceholder::Opened(const std::string& url, std::unique_ptr<platform::media::Movie> movie) {
+  opening_.reset();
+  const double seek = seek_seconds_;
+  seek_seconds_ = -1;
+  if (!movie) {
+    const std::string text = "Flash video: cannot open " + AddressForMessages(url);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    InlayTrace(4, text);
+    Changed();
+    return;
+  }
+  movie_ = std::move(movie);
+  movie_->setDelegate(this);
+  if (seek >= 0) movie_->setCurrentTime(platform::media::TimeValue::FromSeconds(seek, movie_->timeScale()));
+  if (playing_) movie_->play();
+  Changed();
 }
 
 void CPDFlashPlaceholder::movieTimeDidChange(platform::media::Movie&) { Changed(); }
@@ -125,18 +160,19 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
       return;
     }
   }
+  const std::string text = opening_ ? InlayLocalized("Connecting server...") : std::string(kNotice);
   context.Save();
   context.ClipToRect(box_);
   context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
   context.FillRect(box_);
   const platform::gfx::Font font{"DejaVu Sans", 12};
   auto& measurer = platform::gfx::TextMeasurer::Current();
-  const double w = measurer.Width(kNotice, font);
+  const double w = measurer.Width(text, font);
   const auto metrics = measurer.Metrics(font);
   // Centred; a box narrower than the text shows its start.
   const double x = box_.x() + std::max(0.0, (box_.width() - w) / 2);
   const double y = box_.y() + (box_.height() + metrics.ascent - metrics.descent) / 2;
-  context.DrawText(kNotice, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
+  context.DrawText(text, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
   context.Restore();
 }
 

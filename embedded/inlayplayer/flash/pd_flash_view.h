@@ -76,9 +76,11 @@ void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
 // URL or an absolute path) or an http or https address to start, plays it
 // through the movie layer and shows its pictures in the embed's box,
 // aspect kept; positions and the duration are then the movie's, in
-// seconds. A video that does not open (a server whose certificate is not
-// trusted included), one of another scheme and a Flash movie show the
-// notice.
+// seconds. An http or https video opens while the page draws on, showing
+// that it connects; commands meanwhile act once it has opened. A video
+// that does not open (a server whose certificate is not trusted, or that
+// does not answer within the read time-out, included) is named on stderr;
+// it, one of another scheme and a Flash movie show the notice.
 class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::media::MovieDelegate {
  public:
   static constexpr char kNotice[] = "Flash content cannot be played on this system";
@@ -94,17 +96,25 @@ class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::medi
   bool Defines(const std::string& function) const { return functions_.count(function) != 0; }
   // The Flash video playing, when one opened.
   platform::media::Movie* movie() const { return movie_.get(); }
+  // A remote video's open is under way.
+  bool IsOpening() const { return opening_ != nullptr; }
 
  private:
   void movieTimeDidChange(platform::media::Movie&) override;
   void movieDidEnd(platform::media::Movie&) override;
   void Changed();
+  // The end of a remote video's open.
+  void Opened(const std::string& url, std::unique_ptr<platform::media::Movie> movie);
 
   std::set<std::string> functions_;
   platform::gfx::Rect box_;
   bool playing_ = false;
   std::string status_ = "stop";
   std::unique_ptr<platform::media::Movie> movie_;
+  // A remote video being opened, and where a seek meanwhile asked it to be
+  // (negative: nowhere).
+  std::unique_ptr<platform::media::MovieOpening> opening_;
+  double seek_seconds_ = -1;
 };
 
 class CPDFlashView : public CPDWebView {

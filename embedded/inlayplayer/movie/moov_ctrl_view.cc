@@ -65,6 +65,7 @@ void CPDMovieContainerControl::UnAttachPDMovieContainer() {
 CMoovCtrlView::CMoovCtrlView() = default;
 
 CMoovCtrlView::~CMoovCtrlView() {
+  m_pOpening.reset();
   if (m_pMovieControl) m_pMovieControl->Stop();
   if (CPDMovieContainerView* view = ContainerView()) {
     view->ClearButtonTarget();
@@ -379,6 +380,19 @@ bool CMoovCtrlView::AttachSteps() {
 
 bool CMoovCtrlView::AttachMovieFromFileURL(const char* url) {
   if (url == nullptr) return false;
+  // Whatever was opening is replaced.
+  m_pOpening.reset();
+  if (platform::media::MovieFile::IsRemote(url)) {
+    // A server may take long to answer, or never: the page draws on and
+    // the object's commands wait (as for any clip not ready) until it has
+    // opened.
+    const std::string address = url;
+    m_pOpening = platform::media::MovieOpening::Start(
+        address,
+        [this, address](std::unique_ptr<platform::media::Movie> movie) { RemoteOpened(address, std::move(movie)); });
+    SetDisplayMovieStatus("Connecting server...");
+    return true;
+  }
   // Opening may run the loop, and the object may ask to delete this player
   // meanwhile; it only marks the request, and the deletion happens here.
   m_bInSelfLoop = true;
@@ -388,11 +402,30 @@ bool CMoovCtrlView::AttachMovieFromFileURL(const char* url) {
     delete this;
     return false;
   }
+  return AttachOpened(url, std::move(movie));
+}
+
+void CMoovCtrlView::RemoteOpened(const std::string& url, std::unique_ptr<platform::media::Movie> movie) {
+  m_pOpening.reset();
+  if (!movie) std::fprintf(stderr, "Movie object: cannot open %s\n", AddressForMessages(url).c_str());
+  // What the object asked while the clip opened; an attach stops the movie.
+  const bool first = !m_bMovieReady;
+  const int32_t status = m_nInitStatus;
+  const CVideoPos pos = m_InitPos;
+  AttachOpened(url, std::move(movie));
+  if (first && m_bMovieReady && m_pMovie && (status == VIDEO_STATUS_PLAYING || status == VIDEO_STATUS_PAUSED)) {
+    SetScene(status, &pos);
+  }
+  // The connecting notice gives way to the play state.
+  if (!m_bFileMissing) UpdateMovieStatus();
+}
+
+bool CMoovCtrlView::AttachOpened(const std::string& url, std::unique_ptr<platform::media::Movie> movie) {
   // A file that cannot be read or decoded: the object keeps its frame with
   // a notice, and the page plays on without it.
   if (!movie) {
     if (m_failedURL != url) {
-      InlayTrace(4, std::string("CMoovCtrlView::AttachMovieFromFileURL, cannot open the clip ") + url);
+      InlayTrace(4, "CMoovCtrlView::AttachMovieFromFileURL, cannot open the clip " + url);
       m_failedURL = url;
     }
   } else {

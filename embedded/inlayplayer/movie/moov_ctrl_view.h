@@ -1,9 +1,11 @@
 // The movie and sound player: opens the downloaded file, shows it in a
 // movie container view inside the host view, carries out the object's
 // scenes, reports play state and position back, lays the movie out to fit
-// the object's frame, and supplies the property panel's texts. Positions
-// are milliseconds in whole seconds (the movie time, truncated, × 1000).
-// Main thread only.
+// the object's frame, and supplies the property panel's texts. A clip at
+// an http or https address opens on a thread of its own while the page
+// draws on, showing that it connects; one that does not open is named on
+// stderr and shows the notice. Positions are milliseconds in whole
+// seconds (the movie time, truncated, × 1000). Main thread only.
 #pragma once
 
 #include <memory>
@@ -76,6 +78,8 @@ class CMoovCtrlView : public CBaseCtrlView, private platform::media::MovieDelega
   CPDMovieContainerView* ContainerView() const;
   CPDMovieControl* MovieControl() const { return m_pMovieControl.get(); }
   platform::media::Movie* Movie() const { return m_pMovie.get(); }
+  // An http or https clip's open is under way.
+  bool IsOpening() const { return m_pOpening != nullptr; }
   int32_t PendingStatus() const { return m_nInitStatus; }
   const CVideoPos& PendingPosition() const { return m_InitPos; }
   bool NeedDeleteSelf() const { return m_bNeedDeleteSelf; }
@@ -84,6 +88,10 @@ class CMoovCtrlView : public CBaseCtrlView, private platform::media::MovieDelega
   // The movie's new time: its view draws the picture of it.
   void movieTimeDidChange(platform::media::Movie& movie) override;
   bool AttachSteps();
+  // The rest of an attach, with the movie that opened (null: none did).
+  bool AttachOpened(const std::string& url, std::unique_ptr<platform::media::Movie> movie);
+  // The end of an http or https clip's open.
+  void RemoteOpened(const std::string& url, std::unique_ptr<platform::media::Movie> movie);
   void NewMovieControl();
   // Whole-second movie time as milliseconds; 0 without a movie control.
   int32_t CurrentMs() const;
@@ -96,4 +104,6 @@ class CMoovCtrlView : public CBaseCtrlView, private platform::media::MovieDelega
   uint8_t m_bTimeChangeSeen = 0;
   // The last file that would not open, traced once.
   std::string m_failedURL;
+  // An http or https clip being opened.
+  std::unique_ptr<platform::media::MovieOpening> m_pOpening;
 };

@@ -867,6 +867,7 @@ TEST_F(FlashTest, AFlashVideoIsOpenedFromAFileOrAWebAddress) {
     loop().RunUntilIdle();
     opened.clear();
     Control().Play();
+    loop().RunUntilIdle();  // a web address opens later
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
     player.reset();
     loop().RunFor(milliseconds(1000));

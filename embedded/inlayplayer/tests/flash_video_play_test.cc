@@ -19,9 +19,10 @@
 #include "embedded/inlayplayer/inlay_player_app.h"
 #include "embedded/inlayplayer/sync_records.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
-#include "platform/base/testing/loopback_file_server.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_file_server.h"
+#include "platform/base/testing/pump.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/media/movie.h"
 #include "platform/net/testing/test_pki.h"
@@ -73,6 +74,13 @@ class RemoteFlashVideoTest : public ::testing::Test {
     CPDFlashContainerControl& control = *player->GetPDFlashContainerControl();
     EXPECT_TRUE(control.isLoadFinished());
     control.Play();
+    // The video opens on a thread of its own.
+    CPDFlashPlaceholder* element = Element(*player);
+    EXPECT_NE(element, nullptr);
+    if (element != nullptr) {
+      EXPECT_TRUE(element->IsOpening());
+      EXPECT_TRUE(qvx_testing::Pump([&] { return !element->IsOpening(); }));
+    }
     return player;
   }
   static CPDFlashPlaceholder* Element(CFlashCtrlView& player) {

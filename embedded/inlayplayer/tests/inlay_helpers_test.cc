@@ -126,3 +126,20 @@ TEST(InlayHelpersTest, LocalizedTextComesFromTheTable) {
 }
 
 }  // namespace
+
+TEST(InlayHelpersTest, AddressesInMessagesKeepNoCredentialsOrQuery) {
+  struct Case {
+    const char* url;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/v/clip.flv", "http://127.0.0.1:8080/v/clip.flv"},
+      {"https://ann:secret@media.example/talk.flv?token=abc#t=5", "https://media.example/talk.flv"},
+      {"http://a@b@media.example", "http://media.example"},
+      {"http://media.example/a@b.flv", "http://media.example/a@b.flv"},
+      {"file:///talks/one.flv", "file:///talks/one.flv"},
+      {"/talks/one.flv?x", "/talks/one.flv"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddressForMessages(c.url), c.shown) << c.url;
+}

@@ -21,12 +21,13 @@
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/loopback_file_server.h"
+#include "platform/base/testing/pump.h"
 #include "platform/gfx/context.h"
 #include "platform/media/movie.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
-#include "platform/ui/window.h"
 #include "platform/ui/view_snapshot.h"
+#include "platform/ui/window.h"
 #include "tools/mkclip/clip_writer.h"
 
 namespace {
@@ -306,15 +307,22 @@ TEST(MovieObjectPlayTest, AMovieNamedByAnAddressIsStreamed) {
     ASSERT_EQ(app->CreateActiveUI(&page, &r), 0);
     auto* player = dynamic_cast<CMoovCtrlView*>(app->GetPlayer());
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->IsMovieReady());
-    EXPECT_EQ(player->Movie()->url(), address);
+    // It opens on a thread of its own; the presenter's play meanwhile waits for it.
+    EXPECT_TRUE(player->IsOpening());
+    EXPECT_FALSE(player->IsMovieReady());
+    CPDMovieContainerView* view = player->ContainerView();
+    EXPECT_EQ(view->PlayState(), "Connecting server...");
     tagVideoStatus play;
     play.nStatus = 4;
     play.pos = 0;
     std::vector<uint8_t> record = CSceneRecord::BuildScene(play);
     app->OnCommandData(record.data(), record.size(), 1, 0);
+    ASSERT_TRUE(qvx_testing::Pump([&] { return !player->IsOpening(); }));
+    ASSERT_TRUE(player->IsMovieReady());
+    EXPECT_EQ(player->Movie()->url(), address);
+    EXPECT_NE(view->PlayState(), "Connecting server...");
+    EXPECT_FALSE(view->CannotPlay());
     loop.RunFor(std::chrono::seconds(2));
-    CPDMovieContainerView* view = player->ContainerView();
     EXPECT_EQ(view->TimeText(), " 00:00:02  / 00:00:04");
     const platform::gfx::Image shot = platform::ui::SnapshotView(page);
     const auto mv = view->MovieView()->frame();

@@ -1,7 +1,11 @@
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,29 +294,39 @@ TEST_F(MoviePlayerTest, UnitsOfTime) {
   EXPECT_EQ(MillisecondsToMovieTime(2147483647, 90000), int64_t(2147483647) * 90000 / 1000);
 }
 
-// The object deletes its player while the open runs the loop.
+// The object deletes its player while the open runs the loop: a local
+// file's open inside the attach, a web address's open after it.
 TEST(MoviePlayerObjectTest, DeletedDuringTheOpen) {
-  inlay_testing::FakeContainer container;
-  platform::ui::View host{platform::gfx::Rect(0, 0, 640, 480)};
-  CInlayPlayerApp* app = nullptr;
-  bool opened = false;
-  platform::media::Movie::SetFactoryForTesting([&](const std::string&) -> std::unique_ptr<platform::media::Movie> {
-    opened = true;
-    // The open runs the loop, and the host deactivates the object meanwhile.
-    platform::RunLoop::Current().PostTask([&] { app->DestroyActiveUI(); });
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_deleted_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/clip.mov";
+  std::ofstream(file) << "a clip";
+  for (const std::string& name : {file, std::string("http://m/clip.mov")}) {
+    inlay_testing::FakeContainer container;
+    platform::ui::View host{platform::gfx::Rect(0, 0, 640, 480)};
+    CInlayPlayerApp* app = nullptr;
+    bool opened = false;
+    platform::media::Movie::SetFactoryForTesting([&](const std::string&) -> std::unique_ptr<platform::media::Movie> {
+      opened = true;
+      // The open runs the loop, and the host deactivates the object meanwhile.
+      platform::RunLoop::Current().PostTask([&] { app->DestroyActiveUI(); });
+      platform::RunLoop::Current().RunUntilIdle();
+      return std::make_unique<FakeMovie>(5, platform::gfx::Size{320, 240});
+    });
+    bool accepted = false;
+    app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>(name.c_str()), nullptr,
+                              accepted);
+    tagHMFRect r{0, 0, 320, 240};
+    EXPECT_EQ(app->CreateActiveUI(&host, &r), 0);
     platform::RunLoop::Current().RunUntilIdle();
-    return std::make_unique<FakeMovie>(5, platform::gfx::Size{320, 240});
-  });
-  bool accepted = false;
-  app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>("http://m/clip.mov"),
-                            nullptr, accepted);
-  tagHMFRect r{0, 0, 320, 240};
-  EXPECT_EQ(app->CreateActiveUI(&host, &r), 0);
-  EXPECT_TRUE(opened);
-  EXPECT_EQ(app->GetPlayer(), nullptr);
-  EXPECT_TRUE(host.subviews().empty());
-  app->Release();
-  platform::media::Movie::SetFactoryForTesting(nullptr);
+    EXPECT_TRUE(opened) << name;
+    EXPECT_EQ(app->GetPlayer(), nullptr) << name;
+    EXPECT_TRUE(host.subviews().empty()) << name;
+    app->Release();
+    platform::media::Movie::SetFactoryForTesting(nullptr);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MoviePlayerObjectTest, AgendaDocumentAlwaysActivatesTheController) {

@@ -105,6 +105,23 @@ int main(int argc, char** argv) {
     }
     seeds.push_back(std::move(bytes));
   }
+  // Inputs the target once stopped on (a record uncovered as the last past
+  // the others' end by one end rule and left by the other): read whole, and
+  // damaged.
+  for (const char* hex : {"5156585201000000020000000100000001000000070071767863686174020000"
+                          "000af7000000000000ec03000015000000010013000000000000000a00000000"
+                          "0101000000611df6004100000000ec0300000000000000ec000007007176786e"
+                          "6f7465010000000000000000000000ec030000000000000003090000000000",
+                          "515658520100000002000000010000e803020000070071767863686174020000"
+                          "000a00000000000000ec03000000000000001e610000000000ec030000000000"
+                          "000000006e0100796e6f74001400000000000000ec0300001500000001001300"
+                          "000000000001000000ff707401000000ff"}) {
+    std::vector<uint8_t> bytes;
+    for (const char* h = hex; h[0] != 0 && h[1] != 0; h += 2) {
+      bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(h, 2), nullptr, 16)));
+    }
+    seeds.push_back(std::move(bytes));
+  }
   for (size_t i = 0; i < seeds.size(); ++i) {
     std::ofstream(std::string(argv[1]) + "/recording-" + std::to_string(i) + ".qvxrec", std::ios::binary)
         .write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));

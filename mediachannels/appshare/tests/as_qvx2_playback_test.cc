@@ -475,15 +475,57 @@ TEST_F(PlaybackTest, ARecordLackingItsCacheAsksForItAndWaits) {
   for (uint32_t t : {3000u, 4000u, 3500u}) EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(t, {0x33})), 0);
   EXPECT_EQ(host.requests.size(), 1u);
   EXPECT_EQ(pb.delivered.size(), 5u);
-  // A jump forgets the caches: after it the record asks again. A refused
-  // request lets the record play with what the caches hold.
+  // A jump forgets the caches: after it the record asks again.
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2900);
   ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 2900);
-  host.answer = 1;
   EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x44})), 0);
   EXPECT_EQ(host.requests.size(), 2u);
-  EXPECT_EQ(host.waits.size(), 1u);
-  EXPECT_EQ(pb.delivered.back(), (Bytes{0x44}));
+}
+
+// The host refuses a request whose ranges the recording does not hold (a
+// data file dropped, cut short or named by no file): the channel fails
+// with that reason, draws nothing more and asks for nothing more, whether
+// a jump's request or a lacking cache's was refused.
+TEST_F(PlaybackTest, ARefusedDataRequestFailsTheChannel) {
+  struct Case {
+    const char* name;
+    bool jump;
+  };
+  for (const Case c : {Case{"jump", true}, Case{"lacking cache", false}}) {
+    SCOPED_TRACE(c.name);
+    FakeAsHost host;
+    Recorder pb;
+    IQVXCCPSESink* sink = nullptr;
+    IQVXPlayCCCtl* ctl = nullptr;
+    ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+    auto send = [&](uint32_t kind, const Bytes& b) {
+      return sink->OnDataIndication(kChannel, 0, kind, uint32_t(b.size()), b.data());
+    };
+    send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}}));
+    send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(0xFFFFFFFF, {AsEntry(23, 100, 1000, 0, WriteASPDataIds(100, {})),
+                                                               AsEntry(19, 300, 2000, 200, WriteASPKeyFrameIds({100})),
+                                                               AsEntry(20, 500, 3000, 0, WriteASPDataIds(202, {100}))}));
+    host.answer = 1;
+    if (c.jump) {
+      ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 3500);
+      EXPECT_EQ(sink->NotifyRequestData(1, kChannel, 3500, 3501, 0), int(QVX_MEDIA_FAIL_DATA_MISSING));
+    } else {
+      ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 0);
+      EXPECT_EQ(send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(3000, {0x22})), int(QVX_MEDIA_FAIL_DATA_MISSING));
+      EXPECT_TRUE(host.waits.empty());
+    }
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].ranges.at(0).fileId, 0xFFFFFFFFu);
+    EXPECT_TRUE(pb.delivered.empty());
+    // From then on every record and data need gets the same answer.
+    host.answer = 0;
+    EXPECT_EQ(send(QVX_PSE_SEND_CC_RAW_DATA, RawAt(4000, {0x33})), int(QVX_MEDIA_FAIL_DATA_MISSING));
+    EXPECT_EQ(sink->NotifyRequestData(2, kChannel, 3900, 4100, 0), int(QVX_MEDIA_FAIL_DATA_MISSING));
+    EXPECT_EQ(host.requests.size(), 1u);
+    EXPECT_TRUE(pb.delivered.empty());
+    EXPECT_STREQ(QvxMediaFailureText(QVX_MEDIA_FAIL_DATA_MISSING),
+                 "the recording does not hold the data its index record (1001) names");
+  }
 }
 
 // A held record goes with a jump (the jump rebuilds the screen); a clear

@@ -37,7 +37,7 @@ struct FakeAsHost : IQVXCCPSECtl {
     states.push_back({a, b, c});
     return 0;
   }
-  int answer = 7;  // what a data request returns (0: taken)
+  int answer = 0;  // what a data request returns (0: taken, else refused)
   std::vector<Request> requests;
   std::vector<uint32_t> waits;
   std::vector<uint32_t> ready;

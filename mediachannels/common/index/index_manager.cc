@@ -319,17 +319,24 @@ uint32_t VideoIndexDamage(const uint8_t* bytes, uint32_t length) {
   for (uint64_t p = 0; p < length;) {
     const uint8_t* item = bytes + p;
     const uint32_t n = ReadDword(item);
-    // The payload and the first block lie within the item.
-    if (ReadDword(item + 14) > n - 14 || ReadDword(item + 19) > n - kIndexItemHeader) return QVX_MEDIA_FAIL_INDEX_ITEM;
+    // The payload lies within the item, and the first block, the camera
+    // item's one block, fills the rest of it: an item longer than its
+    // block holds bytes no field owns.
+    if (ReadDword(item + 14) > n - 14 || ReadDword(item + 19) != n - kIndexItemHeader) return QVX_MEDIA_FAIL_INDEX_ITEM;
+    // Every item names the version the camera was recorded in.
+    const uint8_t version = item[18] & 0xF0;
+    if (version < 0x10 || version > 0x40) return QVX_MEDIA_FAIL_INDEX_VERSION;
     const uint8_t kind = item[18] & 0x0F;
     if (kind == (kEventUser & 0x0F)) {
-      // Source, node, name length N, the name and a 4-byte trailer; one
-      // item a camera.
+      // Source, node, name length N, the name and a 4-byte trailer, which
+      // end where the block does; one item a camera. A name is text: no
+      // NUL inside it.
       const uint8_t* data = item + kIndexItemHeader;
       const uint32_t block = ReadDword(item + 19);
       if (block < 16) return QVX_MEDIA_FAIL_INDEX_USER;
       const uint32_t name = BigDword(data + 8);
-      if (uint64_t{name} + 16 > block || name > 512) return QVX_MEDIA_FAIL_INDEX_USER;
+      if (uint64_t{name} + 16 != block || name > 512) return QVX_MEDIA_FAIL_INDEX_USER;
+      if (std::find(data + 12, data + 12 + name, uint8_t{0}) != data + 12 + name) return QVX_MEDIA_FAIL_INDEX_USER;
       const uint32_t source = BigDword(data);
       if (std::find(sources.begin(), sources.end(), source) != sources.end()) return QVX_MEDIA_FAIL_INDEX_USER;
       sources.push_back(source);

@@ -241,6 +241,27 @@ TEST_F(MsCtlTest, AHandWrittenUserRecordSetsTheRecordingTimes) {
   EXPECT_EQ(ctl->NotifyRequestData(2, kMediaStreamChannel, 30001, 30100, 0), 1) << "after the end";
 }
 
+// The host refuses a request for ranges the recording does not hold (its
+// data file dropped, cut short or named by no file): the channel fails
+// with that reason and asks for and plays nothing more.
+TEST_F(MsCtlTest, ARefusedDataRequestFailsTheChannel) {
+  // Version 2, size 28, token 5, start 1000, end 30000, two window times, no entries.
+  Record(1003, Hex("0200 1c000000 05000000 e8030000 30750000 00000000 00000000 00000000"));
+  Record(1001, IndexRecord(51000, {IndexItem(0x10, 500, 72), IndexItem(0x10, 2000, 1072)}));
+  host.answer = 1;
+  const int missing = static_cast<int>(QVX_MEDIA_FAIL_DATA_MISSING);
+  EXPECT_EQ(ctl->NotifyRequestData(1, kMediaStreamChannel, 600, 700, 0), missing);
+  ASSERT_EQ(host.requests.size(), 1u);
+  host.answer = 0;
+  EXPECT_EQ(ctl->NotifyRequestData(2, kMediaStreamChannel, 600, 700, 0), missing);
+  EXPECT_EQ(host.requests.size(), 1u);
+  log.clear();
+  const Bytes packet = RawRecord(Rtp(98, 5), 0x40);
+  EXPECT_EQ(ctl->OnDataIndication(kMediaStreamChannel, 0, 1004, static_cast<uint32_t>(packet.size()), packet.data()),
+            missing);
+  EXPECT_TRUE(video->packets.empty());
+}
+
 TEST_F(MsCtlTest, PlayCommandsAndVolume) {
   ctl->HandleCtlInfo(1, 255, 0, nullptr);
   ctl->HandlePlayCmd(7, 1);

@@ -97,8 +97,9 @@ struct Host : IQVXCCPSECtl {
   int RequestChannelData(uint32_t id, uint32_t channel, uint32_t start, uint32_t end, uint32_t kind,
                          uint32_t length, const unsigned char* bytes) override {
     requests.push_back({id, channel, start, end, kind, bytes == nullptr ? Bytes{} : Bytes(bytes, bytes + length)});
-    return 0;
+    return length == 0 ? 0 : answer;
   }
+  int answer = 0;  // to a request that names ranges: 0 taken, else refused
   int OnPlayReady(uint32_t channel) override {
     ready.push_back(channel);
     return 0;

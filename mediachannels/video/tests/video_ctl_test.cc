@@ -2,6 +2,12 @@
 // play commands and data requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "mediachannels/video/critical_section.h"
 #include "mediachannels/video/tests/video_test_support.h"
 #include "platform/base/testing/hex_bytes.h"
@@ -201,8 +207,21 @@ TEST(VideoDamageTest, ACameraIndexItemThatDoesNotFitFailsTheChannel) {
       {"first block past the item", with(0, 19, {0x14, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
       {"an entry's block past it", with(3, 19, {0x01, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
       {"name past the block", with(0, 23 + 8, {0, 0, 0, 0x04}), QVX_MEDIA_FAIL_INDEX_USER},
-      {"block under a user's fields", with(0, 19, {0x0f, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_USER},
+      // A user item of 38 bytes whose 15-byte block stops inside its fields.
+      {"block under a user's fields",
+       IndexRecord(1000, {Hex("26000000 48000000 0000 00000000 18000000 43 0f000000 00005601 00001000 000000 00000000"),
+                          bob, entry(0, 72)}),
+       QVX_MEDIA_FAIL_INDEX_USER},
       {"two users of one camera", with(1, 23, {0, 0, 0x56, 0x01}), QVX_MEDIA_FAIL_INDEX_USER},
+      // The user item no longer one: its event and its block's length
+      // zeroed, the item's 19 bytes of block left over.
+      {"a user's event and block length zeroed", with(0, 17, {0, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"a first block short of the item", with(1, 19, {0x12, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ITEM},
+      {"a user's event zeroed", with(0, 18, {0}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"an entry of no version", with(2, 18, {0x00}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      {"a user's name length zeroed", with(0, 23 + 10, {0, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"a name short of the trailer", with(1, 23 + 11, {0x02}), QVX_MEDIA_FAIL_INDEX_USER},
+      {"a NUL in a name", with(0, 23 + 13, {0}), QVX_MEDIA_FAIL_INDEX_USER},
       {"an entry's time past the next", with(3, 10, {0xff, 0xff, 0xff, 0x00}), QVX_MEDIA_FAIL_INDEX_ORDER},
       {"two entries of one time", with(4, 10, {0xe8, 0x03, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},
       {"an entry's offset before the one before", with(4, 4, {0x47, 0, 0, 0}), QVX_MEDIA_FAIL_INDEX_ORDER},
@@ -397,6 +416,99 @@ TEST(VideoDelivererTest, PicturesGoToTheSinkWhileRenderingIsOn) {
   unsigned char* clear = nullptr;
   int n = 0;
   EXPECT_EQ(ctl.Decrypt(sample.data.data(), 6, &clear, n), 1);
+}
+
+// Pictures may come on any of the engine's threads.
+class LockedRenderingSink : public RecordingSink {
+ public:
+  int RenderFrame(uint32_t, unsigned char*, int, video_frame_struct_* format) override {
+    std::lock_guard<std::mutex> lock(pictures);
+    drawn.push_back({format->time_stamp, false, 0});
+    return 0;
+  }
+  int RenderCaughtUpFrame(uint32_t, unsigned char*, int, video_frame_struct_* format, uint32_t recordedAt) override {
+    std::lock_guard<std::mutex> lock(pictures);
+    drawn.push_back({format->time_stamp, true, recordedAt});
+    return 0;
+  }
+  struct Drawn {
+    uint32_t stamp;
+    bool caughtUp;
+    uint32_t recordedAt;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::mutex pictures;
+  std::vector<Drawn> drawn;
+};
+
+// A jump's catch-up is flushed on the main thread while the engine's
+// deliver thread hands pictures over: the skip state both use is written
+// and read under one lock (ThreadSanitizer sees it when it is not). Then,
+// of the pictures the jump held, those before the one due at the jump time
+// are not drawn, the others are drawn with their record times, and the
+// first picture after them ends the skipping.
+TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
+  LockedRenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl(&sink);
+  ctl.Initialize(&host);
+  const auto record = [&](const Bytes& bytes, uint32_t subId) {
+    return ctl.OnDataIndication(kVideoChannel, subId, 1004, static_cast<uint32_t>(bytes.size()), bytes.data());
+  };
+  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
+  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
+  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  // Four pictures of one packet each, 100 ms apart from a jump to at.
+  uint16_t seq = 0;
+  const auto jump = [&](uint32_t at) {
+    ctl.HandlePlayCmd(5, at);
+    for (uint32_t k = 0; k < 4; ++k) {
+      Bytes packet = RtpPacket(++seq, 0x77, 0x04, 0x43, {0x65, 0x88}, true, (at + 100 * k) * 90);
+      packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
+      ASSERT_EQ(record(RawRecord(packet, kRawMediaPacketFlag, at + 100 * k + 7), k == 3 ? 2002 : 2003), 0);
+    }
+  };
+
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> delivered{0};
+  std::thread deliverer([&] {
+    FixedSample sample;
+    sample.data = {1, 2, 3, 4};
+    for (uint32_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+      sample.format.time_stamp = 100 * (n % 6);
+      ctl.DeliverImage(&sample);
+      delivered.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  for (uint32_t round = 0; round < 20; ++round) {
+    jump(1000 * round);
+    // The deliverer hands over pictures after the flush before the next
+    // jump (relaxed: the wait orders nothing itself).
+    const uint32_t from = delivered.load(std::memory_order_relaxed);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (delivered.load(std::memory_order_relaxed) < from + 2 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    ASSERT_GE(delivered.load(std::memory_order_relaxed), from + 2);
+  }
+  stop = true;
+  deliverer.join();
+
+  jump(50000);
+  {
+    std::lock_guard<std::mutex> lock(sink.pictures);
+    sink.drawn.clear();
+  }
+  FixedSample sample;
+  sample.data = {1, 2, 3, 4};
+  for (const uint32_t stamp : {50000u, 50100u, 50200u, 50300u, 50200u, 60000u, 50100u}) {
+    sample.format.time_stamp = stamp;
+    EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
+  }
+  using D = LockedRenderingSink::Drawn;
+  std::lock_guard<std::mutex> lock(sink.pictures);
+  EXPECT_EQ(sink.drawn, (std::vector<D>{{50200, true, 50207}, {50300, true, 50307}, {50200, true, 50207},
+                                        {60000, false, 0}, {50100, false, 0}}));
 }
 
 class VideoRequestTest : public VideoCtlTest {

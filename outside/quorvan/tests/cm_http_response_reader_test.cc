@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,54 @@ TEST(HttpResponseReader, LimitsAreInclusive) {
   EXPECT_EQ(got.state, State::kDone);
   EXPECT_EQ(got.body, "hello");
   EXPECT_EQ(ReadAll("HTTP/1.1 200 OK\r\n\r\nhello", 2, true, small).state, State::kDone);
+}
+
+// A Content-Length value is one or more digits (a list of equal ones is
+// taken too), blanks about each allowed; anything else is refused by the
+// length reader itself.
+TEST(HttpResponseReader, ContentLengthValues) {
+  struct Row {
+    const char* value;
+    bool ok;
+    std::uint64_t length;
+  } const rows[] = {
+      {"", false, 0},
+      {"0,", false, 0},
+      {",0", false, 0},
+      {",", false, 0},
+      {"4,,4", false, 0},
+      {"+4", false, 0},
+      {"-4", false, 0},
+      {" 4 ", true, 4},
+      {"\t4\t", true, 4},
+      {"4 4", false, 0},
+      {"0x4", false, 0},
+      {"4;", false, 0},
+      {"0", true, 0},
+      {"0004", true, 4},
+      {"4, 4 ,4", true, 4},
+      {"4, 5", false, 0},
+      {"18446744073709551616", false, 0},  // 2^64
+      {"18446744073709551620", false, 0},
+      {"99999999999999999999", false, 0},
+      {"18446744073709551615", true, UINT64_MAX},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("\"") + r.value + "\"");
+    std::uint64_t length = 77;
+    EXPECT_EQ(CCmHttpResponseReader::ReadContentLength(r.value, length), r.ok);
+    EXPECT_EQ(length, r.ok ? r.length : 77u);  // untouched when refused
+  }
+  // Through the answer reader: the refused values refuse the answer, and a
+  // blank-padded length reads its body.
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  for (const char* value : {"", "0,", ",0", "+4", "18446744073709551616"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(ReadAll(ok + "Content-Length: " + value + "\r\n\r\nabcd", 0, false).state, State::kFailed);
+  }
+  const Read padded = ReadAll(ok + "Content-Length:  4 \r\n\r\nabcdef", 1, false);
+  EXPECT_EQ(padded.state, State::kDone);
+  EXPECT_EQ(padded.body, "abcd");
 }
 
 }  // namespace

@@ -7,14 +7,19 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "outside/qvxpfw/instance_table.h"
+#include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
@@ -202,6 +207,36 @@ TEST_F(FrameworkPlayTest, HeadlessPlaysToTheLastSnapshotThenQuits) {
   EXPECT_FALSE(f.failed());
   EXPECT_EQ(f.player()->PlayTime(), 500u);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
+}
+
+// A headless play's time of day is a fixed day plus its play time, on
+// every run and whatever the wall clock says; once the framework goes the
+// wall clock is back.
+TEST_F(FrameworkPlayTest, AHeadlessPlayKeepsTheFixedTimeOfDay) {
+  constexpr long long kDayMs = 1767225600000;  // 2026-01-01 00:00:00 UTC
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  auto f = std::make_unique<Framework>(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  Options o = Headless();
+  o.snapshot_times_ms = {250, 700};
+  f->SetOptionsForTesting(o);
+  f->SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f->player(), nullptr);
+  EXPECT_EQ(CCmTimeValue::GetTimeOfDayInMsec(), kDayMs + f->player()->PlayTime());
+  std::vector<std::pair<long long, uint32_t>> seen;  // time of day, play time
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  const auto timer = loop.AddTimer(std::chrono::milliseconds(90), std::chrono::milliseconds(90), [&] {
+    seen.emplace_back(CCmTimeValue::GetTimeOfDayInMsec(), f->player()->PlayTime());
+  });
+  loop.Run();
+  loop.CancelTimer(timer);
+  EXPECT_EQ(f->player()->PlayTime(), 700u);
+  ASSERT_GE(seen.size(), 3u);
+  for (const auto& [day, play] : seen) EXPECT_EQ(day, kDayMs + play);
+  EXPECT_GT(seen.back().second, seen.front().second);
+  f.reset();
+  const long long wall =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_LT(std::llabs(CCmTimeValue::GetTimeOfDayInMsec() - wall), 60000);
 }
 
 // The play goes on to its end; deleting the instance then reports it.

@@ -515,6 +515,34 @@ TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
   EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
 }
 
+// A channel that plays on without a record it cannot read says which:
+// the host tells it (on_record_lost, which the framework prints), keeps it
+// in the channel's status and shows it in its panel, each text once though
+// a jump hands the record again, on one line, and the channel plays on.
+TEST_F(PlayerTest, ARecordAChannelLostIsToldOnceAndItPlaysOn) {
+  Create("channel 1 pfwtestchannel\nat 10 1 raw text=lost=record 1 at 10 ms\\tdoes not read\n"
+         "at 20 1 raw text=lost=record 2 does not read\nat 30 1 raw text=after\n",
+         Config());
+  std::vector<std::pair<uint32_t, std::string>> lost;
+  player_->on_record_lost = [&](uint32_t ch, const std::string& what) { lost.emplace_back(ch, what); };
+  player_->Play();
+  Run(100ms);
+  const std::vector<std::pair<uint32_t, std::string>> told = {{1, "record 1 at 10 ms does not read"},
+                                                               {1, "record 2 does not read"}};
+  EXPECT_EQ(lost, told);
+  EXPECT_THAT(player_->Channels()[0].lost,
+              ElementsAre("record 1 at 10 ms does not read", "record 2 does not read"));
+  EXPECT_EQ(player_->player_window().channel_note(0), "record 2 does not read");
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=30 text=after"));
+  player_->Jump(25);
+  Run(100ms);
+  EXPECT_EQ(lost, told);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  // The text channels may send it.
+  EXPECT_NE(PolicyFor("qvxnote").notices & kNoticeRecordLost, 0u);
+  EXPECT_NE(PolicyFor("qvxchat").notices & kNoticeRecordLost, 0u);
+}
+
 TEST_F(PlayerTest, ClosingTheWindowIsReported) {
   Create(kScript, Config());
   int closed = 0;
@@ -810,6 +838,46 @@ TEST(PlayerWindowLayout, AFittedMainViewTakesTheLargestBoxOfItsShape) {
   const PlayerWindow::Layout full = PlayerWindow::LayOut({Slot{true, 1}, share, Slot{}}, {1280, 800}, {}, true, 1);
   EXPECT_TRUE(full.panels[0].IsEmpty());
   EXPECT_EQ(full.panels[1], Rect(0, 0, 1280, 800));
+}
+
+// A main view alone in the main area has its whole place, whatever its
+// content's shape: only beside another is it cut to a box of that shape
+// (the view fits its content inside itself).
+TEST(PlayerWindowLayout, ALoneFittedMainViewTakesTheWholeMainArea) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  struct Case {
+    const char* what;
+    platform::gfx::Size window;  // the area LayOut is given
+    bool side;                   // a side panel beside the main area
+    double aspect, content_width;
+    Rect main;
+  } const cases[] = {
+      {"16:9 in 1000 x 400", {1000, 400}, false, 16.0 / 9, 0, Rect(0, 0, 1000, 400)},
+      {"16:9 in 1000 x 700", {1000, 700}, false, 16.0 / 9, 0, Rect(0, 0, 1000, 700)},
+      {"16:10 in 400 x 1000", {400, 1000}, false, 1.6, 0, Rect(0, 0, 400, 1000)},
+      {"a tall picture in 1000 x 400", {1000, 400}, false, 0.75, 0, Rect(0, 0, 1000, 400)},
+      {"16:9 of a known width", {1000, 400}, false, 16.0 / 9, 1920, Rect(0, 0, 1000, 400)},
+      // The side column takes 300 and the divider 6.
+      {"16:9 beside the side column", {1000, 400}, true, 16.0 / 9, 0, Rect(0, 0, 694, 400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot share{true, 1};
+    share.aspect = c.aspect;
+    share.content_width = c.content_width;
+    std::vector<Slot> slots{share};
+    if (c.side) slots.push_back(Slot{});
+    const PlayerWindow::Layout l = PlayerWindow::LayOut(slots, c.window, {}, false);
+    EXPECT_EQ(l.main_area, c.main);
+    EXPECT_EQ(l.panels[0], c.main);
+  }
+  // A second main view taking no place leaves it alone too.
+  Slot share{true, 1};
+  share.aspect = 16.0 / 9;
+  const PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{true, 0}, share}, {1000, 400}, {}, false);
+  EXPECT_TRUE(l.panels[0].IsEmpty());
+  EXPECT_EQ(l.panels[1], Rect(0, 0, 1000, 400));
 }
 
 // Where the box of its shape would show a 1280-wide desktop below 0.6 and

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +41,16 @@ std::vector<uint8_t> Bytes(const Recording& r) {
   std::string error;
   EXPECT_TRUE(r.Serialize(out, &error)) << error;
   return out;
+}
+
+// A raw record (version 1) whose stamp is its header's time, written out
+// from its layout: u16 version, u32 size, u32 lead, u32 stamp, u16 flags,
+// u32 data length, data.
+RecordedRecord RawAt(uint32_t time) {
+  RecordedRecord rec{time, 0, 1004, {0x01, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+  for (int i = 0; i < 4; ++i) rec.bytes.push_back(static_cast<uint8_t>(time >> (8 * i)));
+  for (const int b : {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x78}) rec.bytes.push_back(static_cast<uint8_t>(b));
+  return rec;
 }
 
 TEST(Recording, RoundTrip) {
@@ -317,14 +328,46 @@ TEST(Recording, TheWriterRefusesHeadersTheReaderTakesForDamage) {
   sub.AddChannel(1, "a").records = {RecordedRecord{5, 2004, 1004, {1}}};
   EXPECT_FALSE(sub.Serialize(out, &error));
   EXPECT_NE(error.find("sub code 2004"), std::string::npos) << error;
-  // Twice the other channel's end and an hour more is the most.
+  // Twice the other channel's end and an hour more is the most, for a
+  // record that carries its own time.
   Recording late;
   late.AddChannel(1, "a").records = {RecordedRecord{1000, 0, 1004, {1}}};
-  late.AddChannel(2, "b").records = {RecordedRecord{2000 + 3600000, 0, 1004, {1}}};
+  late.AddChannel(2, "b").records = {RawAt(2000 + 3600000)};
   EXPECT_TRUE(late.Serialize(out, &error)) << error;
-  late.channels()[1].records[0].time += 1;
+  late.channels()[1].records[0] = RawAt(2001 + 3600000);
   EXPECT_FALSE(late.Serialize(out, &error));
-  EXPECT_NE(error.find("channel 2"), std::string::npos) << error;
+  EXPECT_NE(error.find("channel 2 runs more than 60 minutes past twice the others' end"), std::string::npos)
+      << error;
+  // One that carries none lies at most the others' length (ten minutes at
+  // least) past both the record before it and the others' end.
+  struct Case {
+    std::vector<uint32_t> times;  // of channel 2's index records; channel 1 ends at 1000 ms
+    bool written;
+  } cases[] = {
+      {{601000}, true},
+      {{601001}, false},
+      {{500, 601000}, true},
+      {{500000, 1100000}, true},
+      {{500000, 1100001}, false},
+      {{601001, 601002}, false},
+  };
+  for (const Case& c : cases) {
+    Recording far;
+    far.AddChannel(1, "a").records = {RecordedRecord{1000, 0, 1004, {1}}};
+    RecordedChannel& ch = far.AddChannel(2, "b");
+    for (const uint32_t t : c.times) ch.records.push_back(RecordedRecord{t, 0, 1001, {1}});
+    EXPECT_EQ(far.Serialize(out, &error), c.written) << c.times.back();
+    if (!c.written) {
+      EXPECT_NE(error.find("channel 2: a record without a time of its own lies more than 600000 ms past both the "
+                           "record before it and the others' end"),
+                std::string::npos)
+          << error;
+    }
+  }
+  // A sync record's time tells where to play from: it may differ from its
+  // header's time, also as the last record past the others' end.
+  Recording sync = FromScript("channel 1 a\nchannel 2 b\nat 1000 1 raw text=x\nat 1500 2 sync synctime=200\n");
+  EXPECT_TRUE(sync.Serialize(out, &error)) << error;
 }
 
 // Channel 5 "ab" with three records, channel 6 "c" with two, data files 7
@@ -527,38 +570,51 @@ TEST(Recording, WithoutTakingDamageAHeaderThatCannotBeOneIsRefused) {
 }
 
 // A time far past every other channel's end (a damaged time field of a
-// channel's last records) is dropped, not played to: twice the others' end
-// and an hour more is the most a channel runs on.
+// channel's last records) is dropped, not played to. Channel 6's records
+// carry no time of their own (kind 1005, 2 bytes: no sync record): they lie
+// at most ten minutes (more than the others' 300 ms) past both the record
+// before them and the others' end.
 TEST(Recording, RecordsFarPastTheOtherChannelsEndAreDropped) {
+  const std::string one = "1 record past the recording's end dropped (the first: record 1 at ";
   struct Case {
-    uint32_t time;  // of channel 6's last record; the others end at 300 ms
+    uint32_t time0, time1;  // of channel 6's two records; the others end at 300 ms
     const char* channel6;
-    const char* damage;
+    std::string damage;
   } cases[] = {
-      {250, "AB|CD|", ""},
-      {600 + 3600000, "AB|CD|", ""},
-      {601 + 3600000, "AB|", "1 record past the recording's end dropped (the first: record 1 at 3600601 ms; the other "
-                             "channels end by 300 ms)"},
-      {0x7d3002c0, "AB|", "1 record past the recording's end dropped (the first: record 1 at 2100298432 ms; the "
-                          "other channels end by 300 ms)"},
+      {150, 250, "AB|CD|", ""},
+      {150, 600300, "AB|CD|", ""},
+      {150, 600301, "AB|", one + "600301 ms, the one before it at 150 ms; the other channels end by 300 ms)"},
+      {150, 3600601, "AB|", one + "3600601 ms, the one before it at 150 ms; the other channels end by 300 ms)"},
+      {150, 0x7d3002c0, "AB|", one + "2100298432 ms, the one before it at 150 ms; the other channels end by 300 ms)"},
+      // Both past the end: the first far from the others, the second near it.
+      {500000, 1100000, "AB|CD|", ""},
+      {500000, 1100001, "AB|", one + "1100001 ms, the one before it at 500000 ms; the other channels end by 300 ms)"},
+      {700000, 700100, "",
+       "2 records past the recording's end dropped (the first: record 0 at 700000 ms; the other channels end by "
+       "300 ms)"},
   };
   for (const Case& c : cases) {
     Recording r;
     std::string error;
-    ASSERT_TRUE(r.Parse(Put32(kTwoChannels, 117, c.time), &error)) << c.time << ": " << error;
+    ASSERT_TRUE(r.Parse(Put32(Put32(kTwoChannels, 99, c.time0), 117, c.time1), &error)) << c.time1 << ": " << error;
     ASSERT_EQ(r.channels().size(), 2u);
-    EXPECT_EQ(RecordText(r.channels()[1]), c.channel6) << c.time;
-    EXPECT_EQ(r.channels()[1].damage, c.damage) << c.time;
-    EXPECT_EQ(r.channels()[0].damage, "") << c.time;
-    EXPECT_EQ(r.LastRecordTime(), std::max<uint32_t>(300, r.channels()[1].records.back().time));
+    EXPECT_EQ(RecordText(r.channels()[1]), c.channel6) << c.time1;
+    EXPECT_EQ(r.channels()[1].damage, c.damage) << c.time1;
+    EXPECT_EQ(r.channels()[0].damage, "") << c.time1;
+    const std::vector<RecordedRecord>& kept = r.channels()[1].records;
+    EXPECT_EQ(r.LastRecordTime(), std::max<uint32_t>(300, kept.empty() ? 0 : kept.back().time)) << c.time1;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(r.Serialize(out, &error)) << c.time1 << ": " << error;
   }
 }
 
-// Raw, cache and sync records carry the play time they belong to. Where a
+// Raw and cache records carry the play time they belong to. Where a
 // channel's last record lies past every other channel's end and the time
 // it carries is not its header's, the header's time is damaged: that
 // record is dropped, not played to. A record whose two times agree may
-// outlive the others; one within the others' end is left as it is.
+// outlive the others (up to twice their end and an hour); one within the
+// others' end is left as it is. A sync record's time is where to play
+// from, not its own.
 const std::vector<uint8_t> kCarriedTimes = {
     'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 2 channels, no files
     0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 'a', 'b', 0x01, 0x00, 0x00, 0x00,  // 16: channel 5 "ab", 1 record
@@ -594,9 +650,11 @@ TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
       {"a carried time past the end", Put32(kCarriedTimes, 136, 400), 2, ""},
       {"its time on, still within the end", Put32(kCarriedTimes, 110, 300), 2, ""},
       {"its data length off its end", Put32(Put32(kCarriedTimes, 110, 400), 142, 3), 2, ""},
-      {"the sync record past the end", Put32(Put32(kCarriedTimes, 80, 310), 110, 320), 0,
-       "2 records past the recording's end dropped (the first: record 0 at 310 ms carries the time 190 ms; the other "
-       "channels end by 300 ms)"},
+      {"the sync record past the end", Put32(Put32(kCarriedTimes, 80, 310), 110, 320), 1,
+       dropped + "320 ms carries the time 250 ms; the other channels end by 300 ms)"},
+      {"both an hour on", Put32(Put32(kCarriedTimes, 110, 3600600), 136, 3600600), 2, ""},
+      {"both an hour and a ms on", Put32(Put32(kCarriedTimes, 110, 3600601), 136, 3600601), 1,
+       dropped + "3600601 ms; the other channels end by 300 ms)"},
       {"both far on", Put32(Put32(kCarriedTimes, 110, 0x7d3002c0), 136, 0x7d3002c0), 1,
        dropped + "2100298432 ms; the other channels end by 300 ms)"},
   };
@@ -605,7 +663,7 @@ TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
     std::string error;
     ASSERT_TRUE(r.Parse(c.bytes, &error)) << c.what << ": " << error;
     ASSERT_EQ(r.channels().size(), 2u) << c.what;
-    EXPECT_EQ(r.channels()[1].records.size(), c.records) << c.what;
+    ASSERT_EQ(r.channels()[1].records.size(), c.records) << c.what;
     EXPECT_EQ(r.channels()[1].damage, c.damage) << c.what;
     EXPECT_EQ(r.channels()[0].damage, "") << c.what;
     uint32_t last = 300;
@@ -622,7 +680,7 @@ TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
       RecordedChannel& ch = damaged.AddChannel(8, "poll");
       ch.records = r.channels()[1].records;
       RecordedRecord rec;
-      rec.time = 301;
+      rec.time = std::max<uint32_t>(301, ch.records.empty() ? 0 : ch.records.back().time + 1);
       rec.kind = 1004;
       rec.bytes.assign(c.bytes.begin() + 126, c.bytes.end());
       ch.records.push_back(rec);
@@ -631,6 +689,58 @@ TEST(Recording, ALastRecordPastTheOthersEndAtATimeItDoesNotCarryIsDropped) {
                 std::string::npos)
           << c.what << ": " << error;
     }
+  }
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// Inputs the reader's fuzz target stopped on: the end rules ran once each,
+// so a record the second one uncovered as the last past the others' end
+// stayed, and the writer refused what the reader kept. They now run until
+// none drops anything. The first reads whole: channel 1's raw record at
+// 63242 ms carries 10 ms, the empty one after it lies at 1090582045 ms,
+// channel 60416 ends at 0 ms. The second is damaged (its file count, a
+// channel header): read as the player reads it.
+TEST(Recording, WhatTheReaderKeepsTheWriterAccepts) {
+  const std::vector<uint8_t> whole = FromHex(
+      "5156585201000000020000000100000001000000070071767863686174020000"
+      "000af7000000000000ec03000015000000010013000000000000000a00000000"
+      "0101000000611df6004100000000ec0300000000000000ec000007007176786e"
+      "6f7465010000000000000000000000ec030000000000000003090000000000");
+  const std::vector<uint8_t> damaged = FromHex(
+      "515658520100000002000000010000e803020000070071767863686174020000"
+      "000a00000000000000ec03000000000000001e610000000000ec030000000000"
+      "000000006e0100796e6f74001400000000000000ec0300001500000001001300"
+      "000000000001000000ff707401000000ff");
+  ASSERT_EQ(whole.size(), 127u);
+  ASSERT_EQ(damaged.size(), 113u);
+  std::string error, cut;
+  Recording plain;
+  ASSERT_TRUE(plain.Parse(whole, &error)) << error;
+  ASSERT_EQ(plain.channels().size(), 2u);
+  EXPECT_TRUE(plain.channels()[0].records.empty());
+  EXPECT_EQ(plain.channels()[0].damage,
+            "1 record past the recording's end dropped (the first: record 1 at 1090582045 ms, the one before it at "
+            "63242 ms; the other channels end by 0 ms); 1 record past the recording's end dropped (the first: record 0 "
+            "at 63242 ms carries the time 10 ms; the other channels end by 0 ms)");
+  EXPECT_EQ(plain.LastRecordTime(), 0u);
+  for (const auto& [what, bytes, taking] : {std::tuple{"whole", whole, false}, std::tuple{"whole, taken", whole, true},
+                                            std::tuple{"damaged, taken", damaged, true}}) {
+    Recording r;
+    ASSERT_TRUE(r.Parse(bytes, &error, taking ? &cut : nullptr)) << what << ": " << error;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << what << ": " << error;
+    Recording again;
+    ASSERT_TRUE(again.Parse(out, &error)) << what << ": " << error;
+    for (const RecordedChannel& ch : again.channels()) EXPECT_EQ(ch.damage, "") << what << ": channel " << ch.id;
+    EXPECT_EQ(again.LastRecordTime(), r.LastRecordTime()) << what;
+    std::vector<uint8_t> twice;
+    ASSERT_TRUE(again.Serialize(twice, &error)) << what << ": " << error;
+    EXPECT_EQ(twice, out) << what;
   }
 }
 

@@ -175,6 +175,38 @@ TEST_F(BundleTest, FindLoadedAdoptsABundleLoadedElsewhere) {
   EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
 }
 
+// A miss is remembered until an object is loaded or unloaded; it must never
+// hide a bundle that arrives afterwards, by either way of loading.
+TEST_F(BundleTest, ARememberedMissDoesNotHideALaterLoad) {
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
+  EXPECT_EQ(Bundle::FindLoaded("com.qvx.tests.other"), nullptr);
+
+  const std::string so = std::filesystem::canonical(kBundle).string() + "/basetest.so";
+  void* raw = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(raw, nullptr) << dlerror();
+  Bundle* found = Bundle::FindLoaded(kIdentifier);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(Bundle::FindLoaded("com.qvx.tests.other"), nullptr);
+  Bundle::ResetRegistryForTesting();
+  dlclose(raw);
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
+
+  auto bundle = Bundle::Open(kBundle);
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->Load());
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), bundle.get());
+  bundle->Unload();
+  EXPECT_EQ(Bundle::FindLoaded(kIdentifier), nullptr);
+  // Loaded elsewhere while it was missed: the same object, mapped again.
+  raw = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(raw, nullptr) << dlerror();
+  EXPECT_NE(Bundle::FindLoaded(kIdentifier), nullptr);
+  Bundle::ResetRegistryForTesting();
+  dlclose(raw);
+}
+
 TEST_F(BundleTest, BrokenBundlesAreErrorsNotCrashes) {
   EXPECT_EQ(Bundle::Open(root_ + "/nothing.bundle"), nullptr);
   EXPECT_EQ(Bundle::Open(""), nullptr);

@@ -168,6 +168,18 @@ int IQVXCCMgr::NotifyPFWSessionInfo() {
   return 1;
 }
 
+void IQVXCCMgr::NotifyRecordLost(uint32_t kind, const std::string& what) {
+  TNDWARN2("QVX2 Player", "channel %u: %s", m_dwChannelId, what.c_str());
+  if (!m_pHostSink || what.empty()) return;
+  tagQVXNotifyRecord notice;
+  notice.size = sizeof notice;
+  notice.command = QVX_NOTICE_RECORD_LOST;
+  notice.param = kind;
+  notice.dataLength = static_cast<uint32_t>(what.size());
+  notice.data = what.data();
+  m_pHostSink->NotifyCommand(1, &notice);
+}
+
 void IQVXCCMgr::CheckTimeStamp(uint32_t t) {
   if (t == kQVXNoTime) return;
   if (m_dwFirstTimeStamp == kQVXNoTime || m_dwFirstTimeStamp > t) m_dwFirstTimeStamp = t;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/playercontract/qvx_pdu.h"
@@ -143,6 +144,9 @@ class IQVXCCMgr : public IQVXCCPSESink, public IQVXPlayCCCtl {
   virtual int ClearAll();
   // 0 without a host sink; else sends the session-range notice and answers 1.
   virtual int NotifyPFWSessionInfo();
+  // Tells the host (and the trace) that the channel plays on without a
+  // record of this kind it could not read; what says which and why.
+  void NotifyRecordLost(uint32_t kind, const std::string& what);
 
   // Wiring from QVXInitCCInterface.
   void SetInterfaces(uint32_t channelId, IQVXCCPSECtl* hostCtl, IQVXPlayCCSink* hostSink);

@@ -1,6 +1,7 @@
 #include "player/channels/note_taker/qvx_note_cc_mgr.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "outside/playercontract/trace_front.h"
@@ -94,6 +95,8 @@ bool CQVXCCMgr::HandleNotesDataPdu(TNDDataStream& stream, unsigned long time, un
   if (static_cast<size_t>(item->m_nTextLen) > stream.Available()) {
     TNDWARN2("QVX2 Player", "note text of %d bytes in a record of %zu refused", item->m_nTextLen,
              stream.Available());
+    NotifyRecordLost(QVX_PSE_SEND_CC_RAW_DATA, "a note record (1004) stamped " + std::to_string(time) +
+                                                   " ms holds less text than its length says: not shown");
     return false;
   }
   if (item->m_nSenderId != 0) AddHeaderItem(item->m_nSenderId, static_cast<uint32_t>(time), kind);
@@ -110,13 +113,24 @@ void CQVXCCMgr::ParseCacheNotesPdu(CTempPdu* pdu) {
   if (!pdu || !m_pUICtrl || pdu->GetDataLen() == 0) return;
   const uint8_t* data = pdu->GetData();
   const size_t length = pdu->GetDataLen();
-  if (length < 8) return;
+  // A note the record was meant to show and does not: the user is told,
+  // the notes play on.
+  auto lost = [&](const char* why) {
+    NotifyRecordLost(QVX_PSE_SEND_CC_COMMON_CACHE_DATA, "a note record (1009) stamped " +
+                                                     std::to_string(pdu->m_dwTimeStamp) + " ms " + why +
+                                                     ": not shown");
+  };
+  if (length < 8) {
+    lost("is shorter than its two lengths");
+    return;
+  }
   const uint32_t plain = ReadLe32(data);
   const uint32_t stored = ReadLe32(data + 4);
   // Both lengths come from the recording: the stored bytes must be in the
   // record, and the plain length must be one we are willing to allocate for.
   if (stored > length - 8 || plain > kMaxPlainLength) {
     TNDWARN2("QVX2 Player", "note cache record refused: plain %u, stored %u, record %zu", plain, stored, length);
+    lost("gives lengths its bytes do not hold");
     return;
   }
   unsigned long room = plain + 1;
@@ -126,19 +140,27 @@ void CQVXCCMgr::ParseCacheNotesPdu(CTempPdu* pdu) {
     room = m_nBufferSize;
   }
   memset(m_pBuffer.get(), 0, m_nBufferSize);
-  if (m_pEngine->Decompress(data + 8, m_pBuffer.get(), stored, room) != 0) {
+  const bool inflated = m_pEngine->Decompress(data + 8, m_pBuffer.get(), stored, room) == 0;
+  if (!inflated) {
     // Not compressed: the text stored as it is, which must fit with its
     // terminator.
     if (stored >= m_nBufferSize) {
       TNDWARN2("QVX2 Player", "note cache record of %u stored bytes refused", stored);
+      lost("does not inflate");
       return;
     }
     memset(m_pBuffer.get(), 0, m_nBufferSize);
     memcpy(m_pBuffer.get(), data + 8, stored);
   }
   const char* chars = reinterpret_cast<const char*>(m_pBuffer.get());
+  const std::string xml(chars, strnlen(chars, m_nBufferSize));
   CNoteChangeInfoPDU note;
-  if (!note.ParseXMLPDU(std::string(chars, strnlen(chars, m_nBufferSize)))) return;
+  if (!note.ParseXMLPDU(xml)) {
+    // A notes record of another kind shows nothing by design; bytes that
+    // are no notes record at all are a note lost.
+    if (note.GetPDUType(xml) == 0) lost(inflated ? "inflates to no notes record" : "does not inflate");
+    return;
+  }
 
   std::string text = note.GetNoteMsg(false);
   std::string shown;

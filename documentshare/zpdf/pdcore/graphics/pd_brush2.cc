@@ -1,7 +1,6 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_brush2.h"
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_io.h"
-#include "documentshare/zpdf/pdcore/graphics/pd_graphics_lookup.h"
 
 using namespace pdgraphics;
 
@@ -52,12 +51,12 @@ bool CPDTextureBrush::SerializeToArchive(CPDArchive& ar, CPDDoc&) {
 
 CPDBitmap2* CPDTextureBrush::GetBitmap(CPDWbPage* page) const {
   if (m_pOwner == nullptr) return nullptr;
-  return FindTyped<CPDBitmap2>(m_pOwner->GetPDDocument(), page, m_stru.bitmapId);
+  return m_bitmap.Resolve(m_pOwner->GetPDDocument(), page, m_stru.bitmapId);
 }
 
 CPDMatrix* CPDTextureBrush::GetTransform(CPDWbPage* page) const {
-  if (m_pOwner == nullptr || !IsThereTransform()) return nullptr;
-  return FindTyped<CPDMatrix>(m_pOwner->GetPDDocument(), page, m_stru.transformId);
+  if (m_pOwner == nullptr) return nullptr;
+  return m_transform.Resolve(m_pOwner->GetPDDocument(), page, m_stru.transformId, IsThereTransform());
 }
 
 bool CPDTextureBrush::Compare(const CPDTextureBrush* o) const {
@@ -150,8 +149,8 @@ void CPDGradientBrushBase::SetTransformID(uint32_t id) {
 }
 
 CPDMatrix* CPDGradientBrushBase::GetTransform(CPDWbPage* page) const {
-  if (m_pOwner == nullptr || !IsThereTransform()) return nullptr;
-  return FindTyped<CPDMatrix>(m_pOwner->GetPDDocument(), page, m_rTransformId);
+  if (m_pOwner == nullptr) return nullptr;
+  return m_transform.Resolve(m_pOwner->GetPDDocument(), page, m_rTransformId, IsThereTransform());
 }
 
 const CPDObject* CPDGradientBrushBase::HeldBlend() const {

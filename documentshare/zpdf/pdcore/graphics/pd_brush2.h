@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_bitmap2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_deferred_ref.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
@@ -76,8 +77,8 @@ class CPDTextureBrush : public CPDObject {
   bool IsThereTransform() const { return (m_stru.flags & 0x01) != 0; }
   void SetTransformExisting() { m_stru.flags |= 0x01; }
 
-  // Looked up on the page (the owner's document's current page for null)
-  // at each call; null without an owner.
+  // Resolved on the page (the owner's document's current page for null)
+  // through deferred references; null without an owner.
   CPDBitmap2* GetBitmap(CPDWbPage* page) const;
   CPDMatrix* GetTransform(CPDWbPage* page) const;
   // Records are named only by id: these store nothing.
@@ -90,6 +91,8 @@ class CPDTextureBrush : public CPDObject {
  private:
   CPDBrush2* m_pOwner;
   tagPDTextureBrush m_stru{};
+  CPDDeferredRef<CPDBitmap2> m_bitmap;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };
 
 struct tagPDEntryPair {
@@ -218,7 +221,7 @@ class CPDGradientBrushBase : public CPDObject {
   void SetTransformID(uint32_t id);
   bool IsThereTransform() const { return (m_rFlags & kTransform) != 0; }
   void SetTransformExisting() { m_rFlags |= kTransform; }
-  // Looked up at each call; null without an owner or transform bit.
+  // Resolved as the texture's; null without an owner or transform bit.
   CPDMatrix* GetTransform(CPDWbPage* page) const;
   CPDMatrix* SetTransform(CPDMatrix* transform) { return transform; }
 
@@ -247,6 +250,7 @@ class CPDGradientBrushBase : public CPDObject {
   unsigned char m_blendShift;
   unsigned char& m_rFlags;
   uint32_t& m_rTransformId;
+  CPDDeferredRef<CPDMatrix> m_transform;
   std::unique_ptr<CPDInterpColors> m_pInterpColors;
   std::unique_ptr<CPDScaleColors> m_pBellShape;
   std::unique_ptr<CPDScaleColors> m_pTriangularShape;

@@ -1,7 +1,6 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_io.h"
-#include "documentshare/zpdf/pdcore/graphics/pd_graphics_lookup.h"
 
 using namespace pdgraphics;
 
@@ -9,12 +8,6 @@ namespace {
 
 void SetID(uint32_t& field, uint32_t id) {
   if (id != kNoID) field = id;
-}
-
-// An optional id: only when its presence test holds.
-template <class T>
-T* FindIf(bool present, CPDDocument* doc, CPDWbPage* page, uint32_t id) {
-  return present ? FindTyped<T>(doc, page, id) : nullptr;
 }
 
 }  // namespace
@@ -67,16 +60,16 @@ bool CPDVectorDraw::WriteBody(CPDArchive& ar, CPDDoc&) {
 }
 
 CPDVector* CPDVectorDraw::GetVector(CPDWbPage* page) const {
-  return FindTyped<CPDVector>(m_pDocument, page, m_stru.vectorId);
+  return m_vector.Resolve(m_pDocument, page, m_stru.vectorId);
 }
 CPDPen2* CPDVectorDraw::GetPen(CPDWbPage* page) const {
-  return FindIf<CPDPen2>(IsTherePen(), m_pDocument, page, m_stru.penId);
+  return m_pen.Resolve(m_pDocument, page, m_stru.penId, IsTherePen());
 }
 CPDBrush2* CPDVectorDraw::GetBrush(CPDWbPage* page) const {
-  return FindIf<CPDBrush2>(IsThereBrush(), m_pDocument, page, m_stru.brushId);
+  return m_brush.Resolve(m_pDocument, page, m_stru.brushId, IsThereBrush());
 }
 CPDMatrix* CPDVectorDraw::GetTransform(CPDWbPage* page) const {
-  return FindIf<CPDMatrix>(IsThereTransform(), m_pDocument, page, m_stru.transformId);
+  return m_transform.Resolve(m_pDocument, page, m_stru.transformId, IsThereTransform());
 }
 
 void CPDVectorDraw::Draw(CPDRendering& rendering, CPDWbPage* page) {
@@ -120,13 +113,13 @@ bool CPDRegionDraw2::WriteBody(CPDArchive& ar, CPDDoc&) {
 }
 
 CPDRegion2* CPDRegionDraw2::GetRegion(CPDWbPage* page) const {
-  return FindTyped<CPDRegion2>(m_pDocument, page, m_stru.regionId);
+  return m_region.Resolve(m_pDocument, page, m_stru.regionId);
 }
 CPDBrush2* CPDRegionDraw2::GetBrush(CPDWbPage* page) const {
-  return FindIf<CPDBrush2>(IsThereBrush(), m_pDocument, page, m_stru.brushId);
+  return m_brush.Resolve(m_pDocument, page, m_stru.brushId, IsThereBrush());
 }
 CPDMatrix* CPDRegionDraw2::GetTransform(CPDWbPage* page) const {
-  return FindIf<CPDMatrix>(IsThereTransform(), m_pDocument, page, m_stru.transformId);
+  return m_transform.Resolve(m_pDocument, page, m_stru.transformId, IsThereTransform());
 }
 
 void CPDRegionDraw2::Draw(CPDRendering& rendering, CPDWbPage* page) {
@@ -185,10 +178,10 @@ bool CPDClipDraw::WriteBody(CPDArchive& ar, CPDDoc&) {
 }
 
 CPDRegion2* CPDClipDraw::GetRegion(CPDWbPage* page) const {
-  return FindIf<CPDRegion2>(IsThereRegion(), m_pDocument, page, GetRegionID());
+  return m_region.Resolve(m_pDocument, page, GetRegionID(), IsThereRegion());
 }
 CPDMatrix* CPDClipDraw::GetTransform(CPDWbPage* page) const {
-  return FindIf<CPDMatrix>(IsThereTransform(), m_pDocument, page, m_stru.transformId);
+  return m_transform.Resolve(m_pDocument, page, m_stru.transformId, IsThereTransform());
 }
 
 void CPDClipDraw::Draw(CPDRendering& rendering, CPDWbPage* page) {
@@ -315,13 +308,13 @@ bool CPDBitmapDraw::WriteBody(CPDArchive& ar, CPDDoc& doc) {
 }
 
 CPDBitmap2* CPDBitmapDraw::GetBitmap(CPDWbPage* page) const {
-  return FindTyped<CPDBitmap2>(m_pDocument, page, m_stru.bitmapId);
+  return m_bitmap.Resolve(m_pDocument, page, m_stru.bitmapId);
 }
 CPDBitmap2* CPDBitmapDraw::GetRawBitmap(CPDWbPage* page) const {
-  return FindTyped<CPDBitmap2>(m_pDocument, page, m_stru.rawBitmapId);
+  return m_rawBitmap.Resolve(m_pDocument, page, m_stru.rawBitmapId);
 }
 CPDMatrix* CPDBitmapDraw::GetTransform(CPDWbPage* page) const {
-  return FindTyped<CPDMatrix>(m_pDocument, page, m_stru.transformId);
+  return m_transform.Resolve(m_pDocument, page, m_stru.transformId);
 }
 
 void CPDBitmapDraw::Draw(CPDRendering& rendering, CPDWbPage* page) {

@@ -1,17 +1,19 @@
 // The drawing records of the graphics records: draw a vector with a pen
 // and a brush (type 8), fill a region (9), change the clip (10), set one
 // rendering mode (11), draw part of a bitmap (12). A drawing record holds
-// no geometry: it names its resources by id and looks them up on the page
-// each time it is drawn (the document's current page for a null page),
-// then makes one call of the renderer. A resource that is missing or of
-// another type is handed on as null; without its vector, region or bitmap
-// a record draws nothing. Drawing records never compare equal.
+// no geometry: it names its resources by id, resolves them on the page it
+// is drawn on (the document's current page for a null page) through its
+// deferred references (pd_deferred_ref.h), then makes one call of the
+// renderer. A resource that is missing or of another type is handed on as
+// null; without its vector, region or bitmap a record draws nothing.
+// Drawing records never compare equal.
 #pragma once
 
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_bitmap2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_brush2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_deferred_ref.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
@@ -72,6 +74,10 @@ class CPDVectorDraw : public CPDDrawingRecord<CPDVectorDraw> {
   bool WriteBody(CPDArchive& ar, CPDDoc& doc);
 
   tagPDVectorDraw m_stru{};
+  CPDDeferredRef<CPDVector> m_vector;
+  CPDDeferredRef<CPDPen2> m_pen;
+  CPDDeferredRef<CPDBrush2> m_brush;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };
 
 struct tagPDRegionDraw2 {
@@ -115,6 +121,9 @@ class CPDRegionDraw2 : public CPDDrawingRecord<CPDRegionDraw2> {
   bool WriteBody(CPDArchive& ar, CPDDoc& doc);
 
   tagPDRegionDraw2 m_stru{};
+  CPDDeferredRef<CPDRegion2> m_region;
+  CPDDeferredRef<CPDBrush2> m_brush;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };
 
 struct tagPDClipDraw {
@@ -164,6 +173,8 @@ class CPDClipDraw : public CPDDrawingRecord<CPDClipDraw> {
   void Reset();
 
   tagPDClipDraw m_stru{};
+  CPDDeferredRef<CPDRegion2> m_region;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };
 
 struct tagPDGraphicsMode {
@@ -281,4 +292,8 @@ class CPDBitmapDraw : public CPDDrawingRecord<CPDBitmapDraw> {
   void Reset();
 
   tagPDBitmapDraw m_stru{};
+  CPDDeferredRef<CPDBitmap2> m_bitmap;
+  // Nothing fixes the raw bitmap's class; it is resolved as a bitmap.
+  CPDDeferredRef<CPDBitmap2> m_rawBitmap;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };

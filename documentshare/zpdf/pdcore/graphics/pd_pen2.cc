@@ -1,7 +1,6 @@
 #include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_io.h"
-#include "documentshare/zpdf/pdcore/graphics/pd_graphics_lookup.h"
 
 using namespace pdgraphics;
 
@@ -287,13 +286,11 @@ void CPDPen2::SetLineCompound(CPDCompound* compound) {
 }
 
 CPDBrush2* CPDPen2::GetBrush(CPDWbPage* page) const {
-  if (!IsTherePenBrush()) return nullptr;
-  return FindTyped<CPDBrush2>(m_pDocument, page, GetBrushID());
+  return m_brush.Resolve(m_pDocument, page, GetBrushID(), IsTherePenBrush());
 }
 
 CPDMatrix* CPDPen2::GetTransform(CPDWbPage* page) const {
-  if (!IsThereTransform()) return nullptr;
-  return FindTyped<CPDMatrix>(m_pDocument, page, m_stru.transformId);
+  return m_transform.Resolve(m_pDocument, page, m_stru.transformId, IsThereTransform());
 }
 
 void CPDPen2::Cleanup() {

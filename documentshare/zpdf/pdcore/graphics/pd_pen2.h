@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_brush2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_deferred_ref.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
@@ -325,8 +326,9 @@ class CPDPen2 : public CPDGraphicsRecord<CPDPen2> {
   void SetCompoundExisting() { m_stru.flags |= kCompound; }
   void SetTransformExisting() { m_stru.flags |= kTransform; }
 
-  // Looked up at each call on the page (the document's current page for
-  // null): the brush for styles 1-4, the matrix with flag bit 3.
+  // Resolved on the page (the document's current page for null) through
+  // deferred references: the brush for styles 1-4, the matrix with flag
+  // bit 3.
   CPDBrush2* GetBrush(CPDWbPage* page) const;
   CPDMatrix* GetTransform(CPDWbPage* page) const;
 
@@ -343,4 +345,6 @@ class CPDPen2 : public CPDGraphicsRecord<CPDPen2> {
   std::unique_ptr<CPDLineCap> m_pLineCap;
   std::unique_ptr<CPDDash> m_pDash;
   std::unique_ptr<CPDCompound> m_pCompound;
+  CPDDeferredRef<CPDBrush2> m_brush;
+  CPDDeferredRef<CPDMatrix> m_transform;
 };

@@ -426,8 +426,15 @@ bool CPDIDObject::SerializeFromArchive(CPDArchive& ar, unsigned char mode, CPDWb
   return ok;
 }
 
-bool CPDIDObject::WidenSizeField(CPDArchive& ar, long start, long end, int width) {
-  const long bodyAt = start + m_oHeader.Get_ObjectHeaderSize();
+namespace {
+
+// Rewrites the record just written at [start, end), whose header ends at
+// bodyAt and whose size field of width bytes cannot hold its size, with the
+// narrowest wider field that can: writeHeader(wider) writes the header
+// again at start. The archive is left at the record's new end.
+template <class WriteHeader>
+bool RewriteWithWiderField(CPDArchive& ar, CPDObjectHeader& header, long start, long bodyAt, long end, int width,
+                           WriteHeader writeHeader) {
   if (bodyAt > end) return false;
   const unsigned long total = static_cast<unsigned long>(end - start);
   int wider = width + 1;
@@ -440,12 +447,19 @@ bool CPDIDObject::WidenSizeField(CPDArchive& ar, long start, long end, int width
                            static_cast<long>(rest.size()))
     return false;
   ar.Seek(CPDArchive::PDSeekBegin, start);
-  SeekObjectHeader(ar, static_cast<unsigned char>(wider));
-  if (WidthOfCode(m_oHeader.Get_ObjectFlag()) != wider) return false;
+  writeHeader(static_cast<unsigned char>(wider));
+  if (WidthOfCode(header.Get_ObjectFlag()) != wider) return false;
   if (!rest.empty() && ar.Write(rest.data(), static_cast<unsigned long>(rest.size())) !=
                            static_cast<long>(rest.size()))
     return false;
   return true;
+}
+
+}  // namespace
+
+bool CPDIDObject::WidenSizeField(CPDArchive& ar, long start, long end, int width) {
+  return RewriteWithWiderField(ar, m_oHeader, start, start + m_oHeader.Get_ObjectHeaderSize(), end, width,
+                               [&](unsigned char wider) { SeekObjectHeader(ar, wider); });
 }
 
 bool CPDIDObject::SerializeToArchive(CPDArchive& ar, unsigned char mode) {
@@ -466,8 +480,14 @@ bool CPDIDObject::SerializeToArchive(CPDArchive& ar, unsigned char mode) {
   if (size > MaxOfWidth(sw)) {
     // A size its field cannot hold would corrupt the record. The writers
     // ask for the width their own fields need; a kept tail can outgrow it,
-    // and only then does the record take the narrowest field that holds it.
-    if (early || !WidenSizeField(ar, start, end, sw)) return false;
+    // and only then does the record take the narrowest field that holds it,
+    // in either form. The early header is type, flags, size and id.
+    const long earlyBodyAt = start + 2 + sw + WidthOfCode(static_cast<unsigned char>(flags >> 2));
+    const bool widened =
+        early ? RewriteWithWiderField(ar, m_oHeader, start, earlyBodyAt, end, sw,
+                                      [&](unsigned char wider) { m_oHeader.WriteHeader_Early(ar, wider); })
+              : WidenSizeField(ar, start, end, sw);
+    if (!widened) return false;
     end = ar.Tell();
     size = static_cast<unsigned long>(end - start);
     flags = m_oHeader.Get_ObjectFlag();

@@ -77,6 +77,8 @@ class PDViewer {
   virtual bool AsyncSwitchPage(CPDDocument* document, long /*index*/) { return document != nullptr; }
   // Ending the show is asked for and changes nothing.
   virtual bool AsyncEndShow(CPDDocument* document) { return document != nullptr; }
+  // So is switching documents: both values are handed over as they came.
+  virtual void AsyncSwitchDoc(long /*first*/, long /*second*/) {}
   virtual void AdjustAdvanceRemaining(CPDDocument* /*document*/, unsigned long /*value*/) {}
 
   // A view point in pixels to page twips at the viewer's zoom.

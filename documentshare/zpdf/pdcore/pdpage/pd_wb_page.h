@@ -288,6 +288,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void AsyncPreviousPage();
   void AsyncSwitchPage(long index);
   void AsyncEndShow();
+  // Hands both values to the viewer, with or without a document.
+  void AsyncSwitchDoc(long first, long second);
   long GetLastViewedSlideIndex() const;
 
   // ---- drawing and snapshots (pd_wb_page_draw.cc) --------------------------

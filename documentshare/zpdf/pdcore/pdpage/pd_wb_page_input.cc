@@ -274,6 +274,10 @@ void CPDWbPage::AsyncEndShow() {
   if (PDViewer* app = PDGetViewer()) app->AsyncEndShow(m_pDocument);
 }
 
+void CPDWbPage::AsyncSwitchDoc(long first, long second) {
+  if (PDViewer* app = PDGetViewer()) app->AsyncSwitchDoc(first, second);
+}
+
 long CPDWbPage::GetLastViewedSlideIndex() const {
   return m_pDocument != nullptr ? m_pDocument->GetLastViewedSlideIndex() : 0;
 }

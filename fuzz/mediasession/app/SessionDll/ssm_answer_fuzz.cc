@@ -1,17 +1,20 @@
 // A session manager's answer to a joining session: the first byte picks its
 // status (200, 600, another) and whether the session asked over TLS, the
 // rest is the answer's body. The session goes on to the server or manager
-// the answer names; every connector it makes refuses.
+// the answer names; every connector it makes refuses, its HTTP channels'
+// too, so no name it reads is looked up on a thread that outlives the input.
 #include <cstdint>
 #include <string>
 
 #include "fuzz/mediasession/app/SessionDll/streaming_fuzz_rig.h"
+#include "outside/quorvan/cm_channel_manager.h"
 #include "outside/util/cm_message_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 20000) return 0;
   static const bool ready = [] {
     streaming_fuzz::SetUpProcess(loopback_fuzz::Refusing);
+    CCmChannelManager::SetConnectorFactoryForTesting(loopback_fuzz::Refusing);
     return true;
   }();
   (void)ready;

@@ -7,6 +7,7 @@
 //   "stall"                 tells the host it must wait for data
 //   "needreq=FILE,OFFSET,LENGTH" makes every later data need request that range
 //   "answer=N"              answers that record N
+//   "lost=TEXT"             says it plays on without a record (TEXT; \t is sent as a tab)
 // PfwTestChannel_SetTakesEveryChannel makes it take every channel's
 // records, as one instance serving several channels does.
 // PfwTestChannel_Ready reports it ready again; PfwTestChannel_FailCommand
@@ -190,6 +191,16 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
       Request(tagReqFileInfo{file, offset, length});
     } else if (std::sscanf(text.c_str(), "needreq=%u,%u,%u", &file, &offset, &length) == 3) {
       need_request_ = tagReqFileInfo{file, offset, length};
+    } else if (text.rfind("lost=", 0) == 0 && hostSink_ != nullptr) {
+      std::string what = text.substr(5);
+      for (size_t at; (at = what.find("\\t")) != std::string::npos;) what.replace(at, 2, "\t");
+      tagQVXNotifyRecord notice;
+      notice.size = sizeof notice;
+      notice.command = QVX_NOTICE_RECORD_LOST;
+      notice.param = QVX_PSE_SEND_CC_RAW_DATA;
+      notice.dataLength = static_cast<uint32_t>(what.size());
+      notice.data = what.data();
+      hostSink_->NotifyCommand(1, &notice);
     }
   }
   void Request(tagReqFileInfo info) {

@@ -8,9 +8,12 @@
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "player/channels/common/qvx_res_module.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "player/channels/note_taker/tests/note_records.h"
 
 namespace {
+
+using qvx_testing::Hex;
 
 struct Shown {
   uint32_t time;
@@ -139,6 +142,73 @@ TEST_F(NoteMgrTest, OversizedLengthsAreDroppedWhole) {
   p.insert(p.end(), big.begin(), big.end());
   Cache(p);
   EXPECT_TRUE(Items().empty());
+}
+
+// The notices a channel sends its host.
+struct LostNotices : IQVXPlayCCSink {
+  int NotifyCommand(uint32_t kind, const tagQVXNotifyRecord* r) override {
+    if (kind == 1 && r != nullptr && r->command == QVX_NOTICE_RECORD_LOST && r->data != nullptr)
+      lost.emplace_back(r->param, std::string(static_cast<const char*>(r->data), r->dataLength));
+    return 0;
+  }
+  std::vector<std::pair<uint32_t, std::string>> lost;
+};
+
+// A notes record that should show a note and cannot is named to the host
+// (which tells the user) with its stamp and why; the notes play on with
+// the last note kept. A record of another notes kind shows nothing and is
+// no loss.
+TEST_F(NoteMgrTest, ANoteThatDoesNotReadIsNamedToTheHost) {
+  LostNotices host;
+  mgr_->SetInterfaces(4, nullptr, &host);
+  Note("kept");
+  const std::vector<uint8_t> good = NoteCachePayload(NoteXml(42, {{"a longer note that compresses"}}));
+  auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    std::vector<uint8_t> p = good;
+    std::copy(bytes.begin(), bytes.end(), p.begin() + static_cast<ptrdiff_t>(at));
+    return p;
+  };
+  const uint8_t plain = good[0];
+  const uint32_t stored = static_cast<uint32_t>(good.size() - 8);
+  // P 5, S 13, then "hello" as zlib compresses it: text, but no notes record.
+  const std::vector<uint8_t> hello = Hex("05000000 0d000000 789ccb48cdc9c90700062c0215");
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> payload;
+    const char* why;  // null: nothing named
+  } const cases[] = {
+      {"a byte of the deflate data changed", with(8 + 6, {uint8_t(good[8 + 6] ^ 0x5a)}), "does not inflate"},
+      {"the adler check changed", with(good.size() - 1, {uint8_t(good.back() ^ 1)}), "does not inflate"},
+      {"the plain length two short", with(0, {uint8_t(plain - 2)}), "does not inflate"},
+      {"the stored length past the record", with(4, {uint8_t(stored + 1)}), "gives lengths its bytes do not hold"},
+      {"shorter than the two lengths", {1, 0, 0, 0, 2, 0, 0}, "is shorter than its two lengths"},
+      {"inflating to no notes record", hello, "inflates to no notes record"},
+      {"a notes record of another kind", NoteCachePayload(NoteXml(42, {{"x"}}, 2)), nullptr},
+  };
+  uint32_t time = 2000;
+  std::vector<std::pair<uint32_t, std::string>> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t shown = Items().size();
+    Cache(c.payload, time);
+    EXPECT_EQ(Items().size(), shown);
+    if (c.why != nullptr)
+      expected.emplace_back(1009, "a note record (1009) stamped " + std::to_string(time) + " ms " + c.why +
+                                      ": not shown");
+    EXPECT_EQ(host.lost, expected);
+    time += 1000;
+  }
+  EXPECT_EQ(mgr_->GetLastNote(), "kept");
+  // A raw notes record whose text runs past it.
+  EXPECT_FALSE(Raw(NoteRawPayload(5, "abc", 0, 4), 0, 9000));
+  ASSERT_EQ(host.lost.size(), expected.size() + 1);
+  EXPECT_EQ(host.lost.back(), (std::pair<uint32_t, std::string>{
+                                  1004, "a note record (1004) stamped 9000 ms holds less text than its length says: "
+                                        "not shown"}));
+  // Whole, the next note shows.
+  Cache(good, 9500);
+  EXPECT_EQ(mgr_->GetLastNote(), "a longer note that compresses");
+  EXPECT_EQ(host.lost.size(), expected.size() + 1);
 }
 
 TEST_F(NoteMgrTest, TheBufferGrowsForALargeNote) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/mppt/tests/played_effects.h"
@@ -123,6 +124,7 @@ class FakeViewer : public PDViewer {
     switchedTo.push_back(index);
     return Command(d, index == -1 ? 10108 : 10201);
   }
+  void AsyncSwitchDoc(long first, long second) override { switchedDocs.emplace_back(first, second); }
 
   // The screen's pixel at page pixel (x, y).
   gfx::Image::Pixel ScreenAt(int x, int y) const { return screen->ToImage().PixelAt(x, y); }
@@ -137,6 +139,7 @@ class FakeViewer : public PDViewer {
   int screenContexts = 0, released = 0, snapshots = 0, annotations = 0;
   std::vector<int> messages;  // UI messages and viewer commands, in order
   std::vector<long> switchedTo;
+  std::vector<std::pair<long, long>> switchedDocs;
   std::vector<std::string> pictures;
   PDFloatRect pictureRect{};
 

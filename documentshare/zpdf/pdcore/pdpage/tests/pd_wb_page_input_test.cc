@@ -173,6 +173,19 @@ TEST_F(PageInputTest, ASwitchBeyondTheLastPageGoesToTheLastShown) {
   EXPECT_EQ(page->GetLastViewedSlideIndex(), page->GetPageNo());
 }
 
+// Switching documents hands both values over unchanged, also from a page
+// without a document, and asks for no page move.
+TEST_F(PageInputTest, ASwitchOfDocumentsPassesBothValues) {
+  const long before = page->GetLastViewedSlideIndex();
+  page->AsyncSwitchDoc(3, -7);
+  CPDWbPage loose(nullptr);
+  loose.AsyncSwitchDoc(0x7FFFFFFF, 12);
+  EXPECT_EQ(viewer->switchedDocs, (std::vector<std::pair<long, long>>{{3, -7}, {0x7FFFFFFF, 12}}));
+  EXPECT_TRUE(viewer->messages.empty());
+  EXPECT_TRUE(viewer->switchedTo.empty());
+  EXPECT_EQ(page->GetLastViewedSlideIndex(), before);
+}
+
 TEST_F(PageInputTest, MouseMovesBetweenControls) {
   // A and B: image buttons whose short ids differ only in case; D: an image
   // button of another short id; C: a hyperlink, no highlight control.

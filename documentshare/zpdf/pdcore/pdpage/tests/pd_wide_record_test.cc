@@ -17,6 +17,8 @@
 #include "documentshare/zpdf/pdcore/pdanim/pd_set_effect.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_timing.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_action_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pdformat/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pdformat/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_drawing_records.h"
@@ -25,6 +27,7 @@
 #include "documentshare/zpdf/pdcore/pdpage/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/pdtextframe/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/tags/pd_tags.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
@@ -151,6 +154,166 @@ TEST_F(WideRecordTest, AKeptTailPastTheWritersSizeFieldWidensItAndRoundTrips) {
     const Bytes written = ReadAndWrite(w, record);
     EXPECT_EQ(written, record);
     EXPECT_EQ(ReadAndWrite(w, written), record);
+  }
+}
+
+// The early records whose writers ask for a one-byte size field, each with
+// a body spelled out from its layout and the fields it must read as.
+struct EarlyKind {
+  const char* name;
+  unsigned char type;
+  const char* body;
+  std::function<std::unique_ptr<CPDIDObject>(Subject&)> make;
+  std::function<void(CPDIDObject&, Subject&)> expect;
+};
+
+const EarlyKind kEarlyKinds[] = {
+    {"action settings", 84,
+     // click: action 14, value 0x04030201, flags 2, slide 5, third value 6,
+     // sound 9 / 0x0D0C0B0A; mouse-over: not set, 0x11, 0, 0, 0x12, sound 1 / 2
+     "0E 01 02 03 04 02 05 00 00 00 06 00 00 00 | 09 0A 0B 0C 0D"
+     "FF 11 00 00 00 00 00 00 00 00 12 00 00 00 | 01 02 00 00 00",
+     [](Subject&) { return std::make_unique<CPDActionSettings>(); },
+     [](CPDIDObject& o, Subject&) {
+       auto& a = dynamic_cast<CPDActionSettings&>(o);
+       const tagPDActionSetting& c = a.GetMouseClickSetting().GetPDActionSettingStru();
+       EXPECT_EQ(c.action, 14);
+       EXPECT_EQ(c.value1, 0x04030201u);
+       EXPECT_EQ(c.flags, 2);
+       EXPECT_EQ(c.slideIndex, 5u);
+       EXPECT_EQ(c.value3, 6u);
+       EXPECT_EQ(c.sound.byValue, 9);
+       EXPECT_EQ(c.sound.dwValue, 0x0D0C0B0Au);
+       const tagPDActionSetting& m = a.GetMouseOverSetting().GetPDActionSettingStru();
+       EXPECT_EQ(m.action, 255);
+       EXPECT_EQ(m.value1, 0x11u);
+       EXPECT_EQ(m.value3, 0x12u);
+       EXPECT_EQ(m.sound.byValue, 1);
+       EXPECT_EQ(m.sound.dwValue, 2u);
+     }},
+    {"shadow format", 86,
+     // type 1, transparency 50, style 3, colour 10 20 30, offsets 100, -200
+     "01 32 03 | 10 20 30 | 64 00 | 38 FF", [](Subject&) { return std::make_unique<CPDShadowFormat>(); },
+     [](CPDIDObject& o, Subject&) {
+       const tagPDShadowFormat& r = dynamic_cast<CPDShadowFormat&>(o).GetShadowFormatStru();
+       EXPECT_EQ(r.shadowType, 1);
+       EXPECT_EQ(r.transparency, 50);
+       EXPECT_EQ(r.style, 3);
+       EXPECT_EQ(r.color.red, 0x10);
+       EXPECT_EQ(r.color.green, 0x20);
+       EXPECT_EQ(r.color.blue, 0x30);
+       EXPECT_EQ(r.offsetX, 100);
+       EXPECT_EQ(r.offsetY, -200);
+     }},
+    {"line format", 83,
+     // pattern fill (kind 2), custom dash (9), extended arrowheads (6), width
+     // 20; pattern 5 and two colours; arrowhead flag 1; arrowheads 2, 100, 3
+     // and 4, 200, 5; dash 1: 1, 2, 3, 4, -5
+     "02 09 06 14 00 | 05 A1 A2 A3 B1 B2 B3 | 01"
+     "02 64 00 00 00 03 | 04 C8 00 00 00 05"
+     "01 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 FB FF FF FF",
+     [](Subject&) { return std::make_unique<CPDStrokeLineFormat>(); },
+     [](CPDIDObject& o, Subject&) {
+       auto& l = dynamic_cast<CPDStrokeLineFormat&>(o);
+       const tagPDStrokeLineFormat& r = l.GetPDStrokeLineFormatStru();
+       EXPECT_EQ(r.fillKind, 2);
+       EXPECT_EQ(r.dashStyle, 9);
+       EXPECT_EQ(r.lineStyle, 6);
+       EXPECT_EQ(r.width, 20);
+       EXPECT_EQ(r.colorData[0], 5);
+       EXPECT_EQ(r.colorData[6], 0xB3);
+       EXPECT_EQ(r.arrowheadFlag, 1);
+       ASSERT_NE(l.GetLineArrowheadEx(), nullptr);
+       EXPECT_EQ(*l.GetLineArrowheadEx(), (tagPDLineArrowheadEx{2, 100, 3, 4, 200, 5}));
+       ASSERT_NE(l.GetLineDash(), nullptr);
+       EXPECT_EQ(*l.GetLineDash(), (tagPDLineDash{1, {1, 2, 3, 4, -5}}));
+     }},
+    {"animation settings", 85,
+     // order 3, trigger 2, delay 500, entry effect 0x0C05, sound 7 / 8,
+     // spare 0, after-build 2, dim colour 40 50 60, text 1 2 0 1
+     "03 00 00 00 | 02 | F4 01 00 00 | 05 0C | 07 08 00 00 00 | 00 02 | 40 50 60 | 01 02 00 01",
+     [](Subject&) { return std::make_unique<CPDAnimationSettings>(); },
+     [](CPDIDObject& o, Subject&) {
+       const tagPDAnimationSettings& r = dynamic_cast<CPDAnimationSettings&>(o).GetPDAnimationSettingsStru();
+       EXPECT_EQ(r.buildOrder, 3u);
+       EXPECT_EQ(r.trigger, 2);
+       EXPECT_EQ(r.delay, 500u);
+       EXPECT_EQ(r.entryEffect, 0x0C05);
+       EXPECT_EQ(r.sound.byValue, 7);
+       EXPECT_EQ(r.sound.dwValue, 8u);
+       EXPECT_EQ(r.afterEffect, 2);
+       EXPECT_EQ(r.dimColor.red, 0x40);
+       EXPECT_EQ(r.dimColor.blue, 0x60);
+       EXPECT_EQ(r.textAnimation.grouping, 1);
+       EXPECT_EQ(r.textAnimation.unit, 2);
+       EXPECT_EQ(r.textAnimation.attachedShape, 1);
+     }},
+    {"transition", 0,
+     // flags 0x10, value 0x04030201, speed 2, code 513, last 7; sound 9 / 0x0D0C0B0A
+     "10 01 02 03 04 02 01 02 07 | 09 0A 0B 0C 0D",
+     [](Subject& s) { return std::make_unique<CPDTransition>(s.header); },
+     [](CPDIDObject&, Subject& s) {
+       const tagPDTransition& t = s.header.TransitionRecord();
+       EXPECT_EQ(t.byFlags, 0x10);
+       EXPECT_EQ(t.dwValue, 0x04030201u);
+       EXPECT_EQ(t.bySpeed, 2);
+       EXPECT_EQ(t.wTransitionCode, 513);
+       EXPECT_EQ(t.byValue, 7);
+       EXPECT_EQ(t.struSoundEffect.byValue, 9);
+       EXPECT_EQ(t.struSoundEffect.dwValue, 0x0D0C0B0Au);
+     }},
+};
+
+// An early record: type, flags (bits 0-1 the size field's width less one,
+// bits 2-3 the id's), the size of the whole record, the id (7, one byte),
+// then the body and a tail of later fields the reader keeps.
+Bytes EarlyRecord(const EarlyKind& k, size_t total, unsigned width) {
+  const Bytes body = qvx_testing::Hex(k.body);
+  Fixture f;
+  f.u8(k.type).u8(width - 1);
+  for (unsigned i = 0; i < width; ++i) f.u8(static_cast<unsigned>(total >> (8 * i)) & 0xFF);
+  f.u8(7).append(body);
+  for (size_t i = 0; f.size() < total; ++i) f.u8(static_cast<unsigned>(0x61 + i % 26));
+  return f.bytes;
+}
+
+// Read in the early form, checked, and written again.
+Bytes EarlyReadAndWrite(CPDDocument& doc, const EarlyKind& k, const Bytes& record) {
+  Subject s;
+  auto o = k.make(s);
+  o->SetPDDocument(&doc);
+  Reader in(record);
+  EXPECT_TRUE(o->SerializeFromArchive(in.ar(), PDSER_EARLY, nullptr));
+  EXPECT_EQ(in.ar().Tell(), static_cast<long>(record.size()));
+  k.expect(*o, s);
+  CPDMemArchive out;
+  EXPECT_TRUE(o->SerializeToArchive(out, PDSER_EARLY));
+  return Contents(out);
+}
+
+// Early records with a tail their writer's one-byte size field cannot hold
+// are written with the narrowest field that holds them, as current ones
+// are, and read back the same; one that fits one byte gets one byte.
+TEST_F(WideRecordTest, EarlyRecordsKeepTheirTailInTheSizeFieldTheyNeed) {
+  struct Size {
+    size_t total;
+    unsigned width;  // the size field as stored
+    size_t written;  // the record as written again
+    unsigned writtenWidth;
+  } const sizes[] = {
+      {258, 2, 258, 2},     {257, 2, 257, 2},     {300, 2, 300, 2}, {65535, 2, 65535, 2},
+      {65537, 3, 65537, 3}, {65537, 4, 65535, 2}, {256, 2, 255, 1}, {255, 1, 255, 1},
+  };
+  for (const EarlyKind& k : kEarlyKinds) {
+    for (const Size& z : sizes) {
+      SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(z.total) + " bytes");
+      const Bytes record = EarlyRecord(k, z.total, z.width);
+      ASSERT_EQ(record.size(), z.total);
+      const Bytes expected = EarlyRecord(k, z.written, z.writtenWidth);
+      const Bytes written = EarlyReadAndWrite(doc, k, record);
+      EXPECT_EQ(written, z.written == z.total ? record : expected);
+      EXPECT_EQ(EarlyReadAndWrite(doc, k, written), written);
+    }
   }
 }
 
