@@ -931,7 +931,9 @@ std::string Patched(std::string b, uint32_t channel, uint32_t kind, size_t offse
 // the end. The sample's layout: the channels' records (the document first,
 // the cameras from 1.1 to 4.4 MB, the media stream's to 4.79 MB), then the
 // media stream's, the document's (5.1 to 8.69 MB) and the share's data
-// files. A straight play reads the share's data file only on a jump.
+// files; the share fails without its data file, which its index names.
+// Only a cut in the share's data file past the pieces it reads leaves every
+// channel whole.
 struct StatusCase {
   const char* what;
   std::function<std::string(const std::string& sample)> make;
@@ -939,16 +941,17 @@ struct StatusCase {
   const char* named_at_end;  // "": none
 };
 const StatusCase kStatusCases[] = {
-    {"cut at 2 MB", [](const std::string& s) { return s.substr(0, 2000000); }, {6}, "channel 6 failed"},
-    {"cut at 4 MB", [](const std::string& s) { return s.substr(0, 4000000); }, {6}, "channel 6 failed"},
-    {"cut at 6 MB, in the document's data file", [](const std::string& s) { return s.substr(0, 6000000); }, {6},
-     "channel 6 failed"},
-    {"cut in the share's records", [](const std::string& s) { return s.substr(0, 1105000); }, {6},
-     "channel 6 failed"},
+    {"cut at 2 MB", [](const std::string& s) { return s.substr(0, 2000000); }, {6, 9}, "channels 6 and 9 failed"},
+    {"cut at 4 MB", [](const std::string& s) { return s.substr(0, 4000000); }, {6, 9}, "channels 6 and 9 failed"},
+    {"cut at 6 MB, in the document's data file", [](const std::string& s) { return s.substr(0, 6000000); }, {6, 9},
+     "channels 6 and 9 failed"},
+    {"cut in the share's records", [](const std::string& s) { return s.substr(0, 1105000); }, {6, 9},
+     "channels 6 and 9 failed"},
     {"cut after the last channel's last record",
-     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(0).second); }, {6}, "channel 6 failed"},
+     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(0).second); }, {6, 9},
+     "channels 6 and 9 failed"},
     {"cut after the document's data file",
-     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(2).second); }, {}, ""},
+     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(2).second); }, {9}, "channel 9 failed"},
     {"cut a byte short", [](const std::string& s) { return s.substr(0, s.size() - 1); }, {}, ""},
     {"whole", [](const std::string& s) { return s; }, {}, ""},
     {"the camera index damaged",
@@ -964,7 +967,7 @@ const StatusCase kStatusCases[] = {
      {6}, "channel 6 failed"},
     {"the camera index damaged, cut at 6 MB",
      [](const std::string& s) { return Patched(s, 21, 1001, 16, std::string(4, '\xff')).substr(0, 6000000); },
-     {6, 21}, "channels 6 and 21 failed"},
+     {6, 9, 21}, "channels 6, 9 and 21 failed"},
 };
 
 class SampleStatus : public SamplePlayerBinary, public ::testing::WithParamInterface<size_t> {};
