@@ -28,6 +28,10 @@ constexpr char kSaveTitle[] = "Save as PDF";
 constexpr char kProposedName[] = "Shared document.pdf";
 constexpr char kJobName[] = "Shared document";
 constexpr char kPrintFailedMessage[] = "The document could not be printed.";
+constexpr char kNothingToPrintMessage[] =
+    "Nothing was printed: no document has been shared yet at this point of the recording.";
+constexpr char kNothingToSaveMessage[] =
+    "Nothing was saved: no document has been shared yet at this point of the recording.";
 // The document shown: the active one.
 constexpr int kShownDocument = 0;
 
@@ -51,16 +55,31 @@ int WaitForExporter(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whether the shown document has a page: before the presenter shares one
+// there is nothing to print or save.
+bool HasShownPages(CPDMod& mod) {
+  const int shown = mod.GetCurrentDocID();
+  return shown != 0 && mod.GetPageCount(shown) > 0;
+}
+
 }  // namespace
 
 void CPDBundle::SaveShownDocumentAsPDF() {
   if (!Ready()) return;
+  if (!HasShownPages(*m_pPDMod)) {
+    m_pPDUIMgr->ShowAlert(kNothingToSaveMessage);
+    return;
+  }
   const std::optional<std::string> path = AskForPdf(kSaveTitle);
   if (path) SaveASDocumentForPDF(kShownDocument, path->c_str());
 }
 
 void CPDBundle::PrintShownDocument() {
   if (!Ready() || m_pShownPrint) return;
+  if (!HasShownPages(*m_pPDMod)) {
+    m_pPDUIMgr->ShowAlert(kNothingToPrintMessage);
+    return;
+  }
   const std::optional<std::string> path = AskForPdf(kPrintTitle);
   if (!path) return;
   auto fail = [this] {
@@ -114,6 +133,10 @@ void CPDBundle::PrintShownDocument() {
 
 void CPDBundle::PrintShownDocumentInDialog() {
   if (!Ready() || IsPrintingShownDocument()) return;
+  if (!HasShownPages(*m_pPDMod)) {
+    m_pPDUIMgr->ShowAlert(kNothingToPrintMessage);
+    return;
+  }
   auto fail = [this] {
     if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kPrintFailedMessage);
   };

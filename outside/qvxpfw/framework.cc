@@ -28,6 +28,8 @@ namespace qvxpfw {
 namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
+// The longest a headless play's sound runs on past its end for its file.
+constexpr uint32_t kMaxSoundTailMs = 2000;
 
 // A headless play's time of day: its clock from a fixed day on, so what
 // keeps pictures in step with the voices by the time of day decides the
@@ -54,6 +56,18 @@ std::string DescribeAll(const std::array<const char*, N>& texts) {
 }
 
 }  // namespace
+
+std::string FailedChannelsText(std::vector<uint32_t> channels) {
+  std::sort(channels.begin(), channels.end());
+  channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+  if (channels.empty()) return "";
+  std::string out = channels.size() == 1 ? "channel " : "channels ";
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (i > 0) out += i + 1 == channels.size() ? " and " : ", ";
+    out += std::to_string(channels[i]);
+  }
+  return out + " failed";
+}
 
 OptionalText CopyText(const char* text) {
   if (text == nullptr) return std::nullopt;
@@ -153,9 +167,16 @@ void Framework::EndPlay(bool replaced) {
   const std::string unwritten = cut_short ? Unwritten(player_->PendingSnapshots()) : "";
   // A play cut short leaves what was at the WAV's path as it was.
   if (cut_short && audio_file_named_) platform::audio::DiscardProcessWavOutput();
+  sound_tail_.Cancel();
   player_.reset();  // the sound channels close their files here
   start_window_.reset();
   ended_ = false;
+  if (had_play && !failed_channels_.empty()) {
+    const std::string named = FailedChannelsText(failed_channels_);
+    TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), named.c_str());
+    std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), named.c_str());
+  }
+  failed_channels_.clear();
   if (audio_file_named_) {
     const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
     std::string why = report.failure;
@@ -223,8 +244,8 @@ void Framework::OpenDocument(std::string path) {
   documents_.push_back(path);
   // One play at a time: a new document replaces the one playing in a
   // window, once it is read; one that cannot be keeps that play on and
-  // says why.
-  const bool replacing = player_ != nullptr && opened_in_window_;
+  // says why, however it came (File -> Open, a drop, the file manager).
+  const bool replacing = player_ != nullptr && !headless_clock_;
   auto refuse = [&](const std::string& why) {
     if (!replacing) {
       EndPlay(true);
@@ -333,8 +354,17 @@ void Framework::OpenDocument(std::string path) {
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);
-    // Before the audio plug-in starts its engine.
-    platform::audio::SetProcessWavOutput({options.audio_file, ""});
+    // Before the audio plug-in starts its engine. Headless the file is as
+    // long as the play, to the sample: to the end asked for, else to the
+    // last record or a later snapshot.
+    platform::audio::WavBackendOptions wav;
+    wav.output_path = options.audio_file;
+    if (config.headless) {
+      uint32_t end = recording.LastRecordTime();
+      for (const uint32_t shot : options.snapshot_times_ms) end = std::max(end, shot);
+      wav.output_length_ms = options.until_ms.value_or(end);
+    }
+    platform::audio::SetProcessWavOutput(wav);
     audio_file_named_ = true;
     audio_file_ = options.audio_file;
   } else if (config.headless) {
@@ -353,7 +383,30 @@ void Framework::OpenDocument(std::string path) {
   }
   player_->on_finished = [this] {
     ended_ = true;
-    RequestQuit();
+    // The voices hold their last packets for their jitter buffer: the
+    // sound of the play's last moments reaches the file a little after
+    // its end. The loop runs on (the play time standing, no record handed
+    // over) until the file holds the whole play; bounded, as a file whose
+    // sound stopped is ended with silence.
+    const auto sound_to_come = [] {
+      const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
+      return report.opened && !report.complete && report.failure.empty();
+    };
+    if (!audio_file_named_ || !sound_to_come()) {
+      RequestQuit();
+      return;
+    }
+    const platform::Duration started = platform::RunLoop::Current().Now();
+    sound_tail_ = platform::ScopedTimer(
+        platform::RunLoop::Current(), std::chrono::milliseconds(1), std::chrono::milliseconds(1),
+        [this, started, sound_to_come] {
+          if (sound_to_come() &&
+              platform::RunLoop::Current().Now() - started < std::chrono::milliseconds(kMaxSoundTailMs)) {
+            return;
+          }
+          sound_tail_.Cancel();
+          RequestQuit();
+        });
   };
   player_->on_window_closed = [this] {
     ended_ = true;
@@ -363,11 +416,12 @@ void Framework::OpenDocument(std::string path) {
   player_->player_window().SetTitle(path.substr(path.find_last_of('/') + 1));
   player_->on_failed = [this](const std::string& why) { Fail(why); };
   // The play goes on without that channel; the exit status tells of it,
-  // unless the recording was cut short: a channel may fail on what the cut
-  // left out.
-  const bool cut_short = !cut.empty();
-  player_->on_plugin_failed = [this, cut_short](uint32_t channel, const std::string& why) {
-    if (!cut_short) plugin_failed_ = true;
+  // whatever found the fault (a cut, damage, a data file the recording
+  // lacks): a batch job must tell such a play from a whole one.
+  play_path_ = path;
+  player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
+    plugin_failed_ = true;
+    failed_channels_.push_back(channel);
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
   player_->on_record_lost = [](uint32_t channel, const std::string& what) {
@@ -396,7 +450,33 @@ void Framework::Fail(const std::string& why) {
   }
   failed_ = true;
   if (failed_callback_) failed_callback_(why);
+  // Started with a display (from the file manager, the application menu)
+  // no one reads stderr: the reason in a dialog as well, and the player
+  // ends once it is closed.
+  if (!player_ && !quit_requested_ && !failure_alert_ && ShowsWindows()) {
+    failure_alert_ = true;
+    const std::string& path = documents_.empty() ? std::string() : documents_.back();
+    platform::ui::AlertSpec alert;
+    alert.title = path.empty() ? "Cannot play" : "Cannot play " + path.substr(path.find_last_of('/') + 1);
+    alert.message = why;
+    alert.buttons = {"OK"};
+    // Not modal: the launcher's loop runs on, so a signal still ends it.
+    platform::ui::ShowModelessAlert(alert, [this, alive = std::weak_ptr<bool>(alive_)](int) {
+      if (!alive.expired()) RequestQuit();
+    });
+    return;
+  }
   RequestQuit();
+}
+
+bool Framework::ShowsWindows() const {
+  Options options;
+  if (options_for_testing_) {
+    options = *options_for_testing_;
+  } else if (!Options::FromEnvironment(options, nullptr)) {
+    return false;
+  }
+  return !options.headless && WindowBackend().has_value();
 }
 
 void Framework::RequestQuit() {

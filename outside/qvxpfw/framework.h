@@ -5,7 +5,9 @@
 // from the application folder. Headless it asks the application to quit at
 // the end of the play; in a window, when the window closes. A document it
 // cannot play is reported through the failure callback, then it asks the
-// application to quit.
+// application to quit; where windows can be shown (not headless, a
+// display), only once a dialog saying why was closed. One that cannot be
+// played while a window plays leaves that play on and says why in an alert.
 //
 // At start it loads the recorded-session reader QVXSess.bundle from the
 // application folder, when it is there, and keeps its code loaded for the
@@ -82,8 +84,9 @@ class Framework {
   bool quit_requested() const { return quit_requested_; }
   // The play of the last document; null when it could not be played.
   Player* player() { return player_.get(); }
-  // Set once a document could not be played, or a channel plug-in failed
-  // during the play of a recording that is whole.
+  // Set once a document could not be played, an output could not be
+  // written, or a channel plug-in failed during a play (the play ended then
+  // names each failed channel on stderr).
   bool failed() const { return failed_ || plugin_failed_; }
   // Whether the recorded-session reader was loaded at start.
   bool session_reader_loaded() const { return session_reader_ != nullptr; }
@@ -110,6 +113,8 @@ class Framework {
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
+  // Not headless, and a window can be shown.
+  bool ShowsWindows() const;
   // replaced: a new document takes the play's place (not a failure).
   void EndPlay(bool replaced);
   // What a play cut short left unwritten, or "".
@@ -130,6 +135,9 @@ class Framework {
   std::function<void(const std::string&)> failed_callback_;
   bool failed_ = false;
   bool plugin_failed_ = false;
+  // The play's document, and the channels that failed in it (in order).
+  std::string play_path_;
+  std::vector<uint32_t> failed_channels_;
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
@@ -140,12 +148,20 @@ class Framework {
   // The play reached its end (headless) or its window was closed.
   bool ended_ = false;
   std::unique_ptr<Player> player_;
+  // Headless, after the end: waits for the sound still to reach its file.
+  platform::ScopedTimer sound_tail_;
   std::unique_ptr<PlayerWindow> start_window_;
   std::optional<platform::ui::WindowBackendKind> window_backend_for_testing_;
   bool opened_in_window_ = false;
+  // The dialog saying why nothing plays is (or was) up.
+  bool failure_alert_ = false;
   std::unique_ptr<platform::Bundle> session_reader_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// "channel 6 failed", "channels 5, 6 and 21 failed": each once, in order;
+// "" for none.
+std::string FailedChannelsText(std::vector<uint32_t> channels);
 
 // Text copied from a borrowed C string; nullopt for null.
 OptionalText CopyText(const char* text);

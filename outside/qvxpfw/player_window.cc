@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/gfx/context.h"
@@ -525,14 +527,19 @@ class PlayerWindow::MenuStripView : public platform::ui::View {
   static constexpr std::pair<const char*, const char*> kFileItems[] = {
       {"Open\u2026", "o"}, {"Print\u2026", "p"}, {"Save as PDF\u2026", "s"}, {"Close", "w"}, {"Quit", "q"}};
   std::function<void(const platform::ui::KeyEvent&)> on_item;
+  // Whether a channel in the window prints (Print... and Save as PDF...).
+  std::function<bool()> can_print;
   Rect FileItem() const { return Rect(4, 0, TextWidth("File", UiFont()) + 16, bounds().size.height); }
   bool MouseDown(const platform::ui::MouseEvent& e) override {
     if (!FileItem().Contains(ConvertFromWindow(e.location))) return false;
     platform::ui::Menu menu;
+    const bool printable = can_print && can_print();
     for (const auto& [title, key] : kFileItems) {
       std::string upper = key;
       upper[0] = char(std::toupper(static_cast<unsigned char>(upper[0])));
-      menu.AddItem(std::string(title) + "    Ctrl+" + upper);
+      const int index = menu.AddItem(std::string(title) + "    Ctrl+" + upper);
+      // Nothing to print: no item that would do nothing.
+      if (std::string_view(key) == "p" || std::string_view(key) == "s") menu.SetItemEnabled(index, printable);
     }
     const Rect item = ConvertRectToWindow(FileItem());
     const int chosen = menu.PopUp(window(), Point{item.origin.x, item.max_y()});
@@ -991,6 +998,10 @@ PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, C
   root->start = static_cast<StartView*>(root->AddSubview(std::make_unique<StartView>([this] { RunOpenPanel(); })));
   auto menu = std::make_unique<MenuStripView>();
   menu->on_item = [this](const platform::ui::KeyEvent& e) { root_->KeyDown(e); };
+  menu->can_print = [this] {
+    return std::any_of(root_->panels.begin(), root_->panels.end(),
+                       [](const PanelView* p) { return p->policy().prints; });
+  };
   root->menu = static_cast<MenuStripView*>(root->AddSubview(std::move(menu)));
   auto bar = std::make_unique<ControlBarView>();
   bar->owner = this;
@@ -1071,6 +1082,9 @@ void PlayerWindow::RunOpenPanel() {
   spec.title = "Open a recording";
   spec.typesName = "QVX2 recordings";
   for (const char* ext : kRecordingExtensions) spec.allowedTypes.emplace_back(ext);
+  // A file of another name typed in (a PNG) is opened too: what is no
+  // recording is then said to be so, not dropped unsaid.
+  spec.answersOtherTypes = true;
   const std::optional<platform::ui::FilePanelAnswer> answer = platform::ui::RunOpenPanel(spec);
   if (!answer || answer->paths.empty()) return;
   if (callbacks_.on_open) callbacks_.on_open(answer->paths.front());

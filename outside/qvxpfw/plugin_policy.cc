@@ -119,6 +119,7 @@ constexpr PluginPolicy DocumentChannel() {
   p.main_area = true;
   p.title = "Document";
   p.failure_text = &QvxPdFailureText;
+  p.prints = true;
   return p;
 }
 

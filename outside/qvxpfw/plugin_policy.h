@@ -143,6 +143,10 @@ struct PluginPolicy {
   // document's view-control notices (20) reach it as control information
   // 20 with the notice's parameter and information.
   bool takes_view_control = false;
+  // Its view takes Ctrl+P and Ctrl+S: it prints and saves as PDF what it
+  // shows (the shared document). The File menu's Print... and Save as
+  // PDF... are enabled only while such a channel is in the window.
+  bool prints = false;
   // When set, an answer from command_error_from on to a record or a data
   // need fails the channel too, and this names what failed (null for an
   // answer it does not know: the number is shown).

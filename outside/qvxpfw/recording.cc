@@ -662,7 +662,12 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     const size_t at = c.pos();
     file_at.push_back(at);
     if (!c.U32(f.id) || !c.U32(len)) {
-      if (!taking || !files_again(false)) return cut_short("data file " + std::to_string(i), at);
+      // Bytes that end where a header would start are what a cut leaves:
+      // inside a payload of length-prefixed blocks a "table" meeting that
+      // end is found by chance, and would drop a whole file.
+      if (!taking || at == bytes.size() || !files_again(false)) {
+        return cut_short("data file " + std::to_string(i), at);
+      }
       return finish(r);
     }
     if (!file_ids.insert(f.id).second) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ struct WavBackendOptions {
   // output_path is not used. A headless play that keeps no sound still
   // plays it in step with its pictures.
   bool discard_output = false;
+  // The file holds exactly this much sound (after what is left out of its
+  // start), to the frame at its rate whatever the block size: what comes
+  // later is left out, and silence fills what the units did not play. None:
+  // as much as they played.
+  std::optional<uint32_t> output_length_ms;
   bool HasOutput() const { return discard_output || !output_path.empty(); }
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
@@ -155,6 +161,9 @@ Backend& ProcessWavMixBackend();
 struct WavOutputReport {
   bool opened = false;
   std::string failure;
+  // A unit has played the whole output_length_ms into the file (the rest
+  // of the play's sound is still to come before that).
+  bool complete = false;
 };
 WavOutputReport ProcessWavOutputReport();
 // The play was cut short: the units writing the process's output file drop

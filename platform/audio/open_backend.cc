@@ -51,6 +51,14 @@ bool NoteProcessWavOutput(const std::string& path, bool opened, const std::strin
   return true;
 }
 
+bool NoteProcessWavOutputComplete(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  ProcessWavState& s = ProcessWav();
+  if (path.empty() || path != s.options.output_path) return false;
+  s.report.complete = true;
+  return true;
+}
+
 bool ProcessWavOutputDiscarded(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_processWavMu);
   const ProcessWavState& s = ProcessWav();

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/block_pacer.h"
@@ -202,11 +204,13 @@ class WavOutput : public PacedUnit {
  public:
   // discard: the samples are made and the mix taken as for the file, and
   // nothing is written.
-  WavOutput(const UnitOptions& o, std::string path, bool discard, uint32_t skip_ms, uint32_t latency_us,
-            StoredVolume* volume, RenderCallback render)
+  WavOutput(const UnitOptions& o, std::string path, bool discard, uint32_t skip_ms, std::optional<uint32_t> length_ms,
+            uint32_t latency_us, StoredVolume* volume, RenderCallback render)
       : PacedUnit(o, Sane(o.format)), file_(std::move(path)), discard_(discard), volume_(volume),
         render_(std::move(render)), pcm_(buffer_.size()),
-        skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {}
+        skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {
+    if (length_ms) length_frames_ = uint64_t{format_.sample_rate} * *length_ms / 1000;
+  }
   ~WavOutput() override { Close(); }
   uint32_t OutputLatencyUs() const override { return latency_us_; }
 
@@ -237,9 +241,14 @@ class WavOutput : public PacedUnit {
     }
     const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));
     skip_frames_ -= skip;
-    const size_t first = skip * format_.channels;
-    const size_t bytes = (pcm_.size() - first) * 2;
-    if (bytes > 0) file_.Append(pcm_.data() + first, bytes);  // a full file loses later blocks
+    size_t frames = block_frames_ - skip;
+    if (length_frames_) frames = static_cast<size_t>(std::min<uint64_t>(frames, *length_frames_ - frames_));
+    if (frames > 0) file_.Append(pcm_.data() + skip * format_.channels, frames * format_.channels * 2);
+    frames_ += frames;  // a full file loses later blocks
+    if (length_frames_ && frames_ == *length_frames_ && !told_complete_) {
+      told_complete_ = true;
+      NoteProcessWavOutputComplete(file_.path());
+    }
   }
 
   // What the mixed units play, after the delay line.
@@ -274,6 +283,15 @@ class WavOutput : public PacedUnit {
       return false;
     }
     if (!opened_) return false;
+    // The units stopped before the length asked for: silence to it.
+    if (length_frames_ && frames_ < *length_frames_) {
+      const std::vector<uint8_t> zeros(size_t{format_.channels} * 2 * 4800, 0);
+      while (frames_ < *length_frames_ && file_.failure().empty()) {
+        const uint64_t n = std::min<uint64_t>(*length_frames_ - frames_, 4800);
+        if (!file_.Append(zeros.data(), static_cast<size_t>(n) * format_.channels * 2)) break;
+        frames_ += n;
+      }
+    }
     const bool ok = file_.Finish();
     NoteProcessWavOutput(file_.path(), true, file_.failure());
     return ok;
@@ -286,6 +304,9 @@ class WavOutput : public PacedUnit {
   RenderCallback render_;
   std::vector<std::array<uint8_t, 2>> pcm_;
   uint64_t skip_frames_;  // still to be left out
+  std::optional<uint64_t> length_frames_;  // the file's whole length
+  uint64_t frames_ = 0;                    // in the file so far
+  bool told_complete_ = false;
   uint32_t latency_us_;
   bool mixing_ = false;   // holds the process's mix
   std::vector<float> mix_;
@@ -343,12 +364,13 @@ class WavBackend : public PacedBackend {
   explicit WavBackend(const WavBackendOptions& o)
       : PacedBackend("wav", !o.HasOutput() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
                      o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}),
-        discard_(o.discard_output), skip_ms_(o.output_skip_ms), latency_us_(o.reported_latency_us) {}
+        discard_(o.discard_output), skip_ms_(o.output_skip_ms), length_ms_(o.output_length_ms),
+        latency_us_(o.reported_latency_us) {}
 
   std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
     if (!IsOutput(uid)) return nullptr;
-    auto unit =
-        std::make_unique<WavOutput>(o, output_.name, discard_, skip_ms_, latency_us_, &output_volume_, std::move(render));
+    auto unit = std::make_unique<WavOutput>(o, output_.name, discard_, skip_ms_, length_ms_, latency_us_,
+                                            &output_volume_, std::move(render));
     if (!unit->Open()) return nullptr;
     return unit;
   }
@@ -364,6 +386,7 @@ class WavBackend : public PacedBackend {
  private:
   bool discard_;
   uint32_t skip_ms_;
+  std::optional<uint32_t> length_ms_;
   uint32_t latency_us_;
 };
 

@@ -14,6 +14,9 @@ namespace platform::audio {
 // paths are no concern of the process's report. True when path is the
 // process's output.
 bool NoteProcessWavOutput(const std::string& path, bool opened, const std::string& failure);
+// A unit writing path holds the whole output_length_ms of the process's
+// output. True when path is the process's output.
+bool NoteProcessWavOutputComplete(const std::string& path);
 // True when the file at path is the process's output and its play was cut
 // short: the unit drops its temporary file.
 bool ProcessWavOutputDiscarded(const std::string& path);

@@ -157,7 +157,7 @@ std::optional<FilePanelAnswer> RunOpenPanel(const OpenPanelSpec& spec) {
   if (!answer) return std::nullopt;
   std::vector<std::string> kept;
   for (const std::string& p : answer->paths)
-    if (!p.empty() && HasAllowedType(p, spec.allowedTypes)) kept.push_back(p);
+    if (!p.empty() && (spec.answersOtherTypes || HasAllowedType(p, spec.allowedTypes))) kept.push_back(p);
   if (!spec.allowsMultiple && kept.size() > 1) kept.resize(1);
   if (kept.empty()) return std::nullopt;
   answer->paths = std::move(kept);

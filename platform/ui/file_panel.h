@@ -33,6 +33,9 @@ struct OpenPanelSpec {
   bool allowsMultiple = false;
   std::vector<FilePanelChoice> accessory;
   std::string typesName;  // what the panel calls allowedTypes; empty: their patterns
+  // The panel shows allowedTypes, and the answer keeps what the user chose
+  // of other types (typed by name): the caller says why it takes none.
+  bool answersOtherTypes = false;
 };
 
 struct SavePanelSpec {
@@ -49,7 +52,7 @@ struct FilePanelAnswer {
 };
 
 // None when cancelled, aborted, or when nothing of an allowed type was
-// chosen.
+// chosen (unless answersOtherTypes).
 std::optional<FilePanelAnswer> RunOpenPanel(const OpenPanelSpec& spec);
 std::optional<FilePanelAnswer> RunSavePanel(const SavePanelSpec& spec);
 bool IsFilePanelShowing();

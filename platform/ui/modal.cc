@@ -154,19 +154,43 @@ int RunAlertWindow(const AlertSpec& spec, const std::function<void(int button)>&
   return code;
 }
 
-void ShowModelessAlert(const AlertSpec& given) {
+void ShowModelessAlert(const AlertSpec& given) { ShowModelessAlert(given, {}); }
+
+void ShowModelessAlert(const AlertSpec& given, std::function<void(int button)> closed) {
   AlertSpec spec = given;
   if (spec.buttons.empty()) spec.buttons.push_back("OK");
   if (spec.buttons.size() > 3) spec.buttons.resize(3);
   Shown().push_back(spec);
-  if (WindowSystem::Current() != WindowBackendKind::kGtk) return;
+  if (WindowSystem::Current() != WindowBackendKind::kGtk) {
+    if (!closed || Script().empty()) return;
+    ScriptedAlertStep step = std::move(Script().front());
+    Script().pop_front();
+    RunLoop::Current().AddTimer(step.after, Duration(0), [step, closed] {
+      if (step.during) step.during();
+      closed(step.answer.button);
+    });
+    return;
+  }
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
                                              GTK_BUTTONS_NONE, "%s", spec.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   for (size_t i = 0; i < spec.buttons.size(); ++i)
     gtk_dialog_add_button(GTK_DIALOG(dialog), spec.buttons[i].c_str(), int(i) + 1);
-  g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
+  if (!closed) {
+    g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
+  } else {
+    using Closed = std::function<void(int)>;
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+          // Taken before the dialog (and with it this handler's data) goes.
+          Closed fn = std::move(*static_cast<Closed*>(data));
+          gtk_widget_destroy(GTK_WIDGET(d));
+          if (fn) fn(response >= 1 && response <= 3 ? int(response) : kModalAborted);
+        }),
+        new Closed(std::move(closed)), +[](gpointer data, GClosure*) { delete static_cast<Closed*>(data); },
+        GConnectFlags(0));
+  }
   gtk_widget_show_all(dialog);
 }
 

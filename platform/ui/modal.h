@@ -62,6 +62,11 @@ int RunAlertWindow(const AlertSpec& spec, const std::function<void(int button)>&
 // alert goes away when any of its buttons is pressed. Offscreen it is only
 // recorded.
 void ShowModelessAlert(const AlertSpec& spec);
+// The same, and closed is told the button pressed (kModalAborted when the
+// window manager closed it) once it has gone, from the run loop. Offscreen
+// the next scripted step runs after its `after` and answers its button;
+// with none it stays up.
+void ShowModelessAlert(const AlertSpec& spec, std::function<void(int button)> closed);
 
 // Offscreen scripting. The next alert runs `during` (if any) after `after`
 // of loop time, then, if it is still up, answers `answer`.

@@ -46,7 +46,6 @@ bool g_bFromFinder = false;
 std::unique_ptr<platform::ipc::EventServer> g_eventServer;
 std::optional<std::string> g_parentNameForTesting;
 std::optional<std::string> g_serverNameForTesting;
-std::optional<bool> g_terminalForTesting;
 
 std::optional<bool> g_displayForTesting;
 
@@ -58,8 +57,6 @@ bool HasDisplay() {
   }
   return false;
 }
-
-bool StdinIsTerminal() { return g_terminalForTesting ? *g_terminalForTesting : isatty(STDIN_FILENO) == 1; }
 
 std::string ParentProcessName() {
   return g_parentNameForTesting ? *g_parentNameForTesting : platform::process::ParentProcessName();
@@ -100,6 +97,25 @@ bool MakeDocumentPath(const std::string& path, std::string& out, std::string* wh
     return fail("the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
   }
   out = resolved;
+  return true;
+}
+
+// A path that does not resolve, made absolute as given (the file it names
+// is not there, or a folder on the way is not), for the framework to tell
+// the user why it does not open; false for one that does not fit.
+bool FindablePath(const std::string& path, std::string& out) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  // One that resolves was refused for its length: that reason stands.
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return false;
+  std::string absolute = path;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    absolute = std::string(cwd) + "/" + path;
+  }
+  if (absolute.size() >= kMaxDocumentPath) return false;
+  out = absolute;
   return true;
 }
 
@@ -273,10 +289,14 @@ int QvxPlayerMain(int argc, char** argv) {
     return 2;
   }
   // Nothing to play and no window to open one from: nothing would ever end
-  // the run. Headless that is so whoever started it; otherwise with a
-  // display the framework shows that window, and without a terminal it is
-  // the file manager's start, which sends the documents as events.
-  if (command_line.paths.empty() && (options.headless || (StdinIsTerminal() && !HasDisplay()))) {
+  // the run, whoever started it (under cron or a service manager no one
+  // would). With a display the framework shows that window.
+  if (command_line.paths.empty() && (options.headless || !HasDisplay())) {
+    if (!options.headless) {
+      std::fputs("qvxplayer: no display to show a window on (DISPLAY and WAYLAND_DISPLAY are unset) and no "
+                 "recording named: nothing to play\n",
+                 stderr);
+    }
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
     return 2;
   }
@@ -341,6 +361,13 @@ int QvxPlayerMain(int argc, char** argv) {
     if (!MakeDocumentPath(arg, path, &why)) {
       const char* given = arg.c_str();
       TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given);
+      // Started with a display (a double-click) no one reads stderr: the
+      // framework says why in a dialog and ends the run once it is closed.
+      std::string named;
+      if (i == 0 && !options.headless && HasDisplay() && FindablePath(arg, named)) {
+        OpenDocument(named);
+        continue;
+      }
       // Nothing would ever end the run: the document the user named is the play.
       std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());
       ShutDown();
@@ -369,8 +396,6 @@ void SetParentProcessName(std::optional<std::string> name) {
   g_parentNameForTesting = std::move(name);
 }
 
-void SetStdinIsTerminal(std::optional<bool> terminal) { g_terminalForTesting = terminal; }
-
 void SetHasDisplay(std::optional<bool> display) { g_displayForTesting = display; }
 
 void SetEventServerName(std::optional<std::string> name) {
@@ -384,7 +409,6 @@ void Reset() {
   g_bFromFinder = false;
   g_parentNameForTesting.reset();
   g_serverNameForTesting.reset();
-  g_terminalForTesting.reset();
   g_displayForTesting.reset();
 }
 

@@ -7,8 +7,8 @@
 //
 // Command-line arguments are document paths: each is handled like one item
 // of an open-documents event, in order, once the framework is bound. With
-// none, from a terminal, it needs a display (the framework's window opens
-// a recording); else it prints its usage.
+// none it needs a display (the framework's window opens a recording);
+// else it says so and prints its usage.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,6 @@ void SetParentProcessName(std::optional<std::string> name);
 // The bus name the event server claims; "" claims none (events then reach
 // the handlers only through EventServer()->Dispatch). nullopt: the default.
 void SetEventServerName(std::optional<std::string> name);
-// Stands in for whether stdin is a terminal; nullopt asks the system.
-void SetStdinIsTerminal(std::optional<bool> terminal);
 // Stands in for whether a display is named; nullopt reads the environment.
 void SetHasDisplay(std::optional<bool> display);
 // The launcher's event server while QvxPlayerMain runs, else null.

@@ -18,8 +18,9 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   # unloads the bundles itself: in a process of its own. Each run shuffled
   # (its seed printed), as the whole binaries are.
   shuffle="--gtest_shuffle --gtest_random_seed=0"
-  "$0" $shuffle --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.* || exit 1
+  "$0" $shuffle --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.*:SampleWindowFailure.* || exit 1
   "$0" $shuffle --gtest_filter=SampleWindowOpen.* || exit 1
+  "$0" $shuffle --gtest_filter=SampleWindowFailure.* || exit 1
   # Real-time sound through a server of its own, beside the window.
   "$0" $shuffle --gtest_filter=SampleWindowSound.* || exit 1
   # Started with nothing to play (as from the application menu), a window
@@ -45,6 +46,40 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     exit 1
   fi
   echo "start window up after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+  # A recording that is not there, as a double-click names it: a dialog
+  # says why (its text is read by SampleWindowFailure), the player runs
+  # while it is up and ends with status 1 once it is closed.
+  missing="$(dirname "$err")/nothere-$$.qvxrec"
+  NO_AT_BRIDGE=1 "$1" "$missing" </dev/null >/dev/null 2>"$err" &
+  pid=$!
+  found=""
+  for _ in $(seq 400); do
+    found=$(xdotool search --name "^Cannot play nothere-$$.qvxrec\$" 2>/dev/null | head -1)
+    [ -n "$found" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool sleep 0.05
+  done
+  if [ -z "$found" ] || ! kill -0 "$pid" 2>/dev/null; then
+    echo "no dialog says why the missing recording does not play"
+    cat "$err"
+    kill -TERM "$pid" 2>/dev/null
+    exit 1
+  fi
+  xdotool windowactivate --sync "$found" 2>/dev/null
+  xdotool key Return
+  for _ in $(seq 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "^qvxplayer: cannot play: cannot open $missing: No such file or directory" "$err"; then
+    echo "the missing recording ended with status $status after its dialog"
+    cat "$err"
+    exit 1
+  fi
+  echo "the missing recording said why in a dialog and ended with status 1 once it was closed"
   # Playing the sample, Ctrl+Q, Ctrl+W and the window manager'"'"'s close (as
   # its close button asks) end the player at once: its threads are told to
   # stop, not waited out. The goal is 0.3 s; the bound only a wait-out

@@ -44,6 +44,7 @@
 #include "platform/ui/file_panel.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/print_panel.h"
@@ -1214,6 +1215,40 @@ TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
   EXPECT_NE(player_->state(), playing);
   EXPECT_TRUE(printer_.printed.empty());
   EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// Before the presenter shares the document (at 3 s), Ctrl+S and Ctrl+P
+// ask for no file and write nothing: an alert says why. Once it is
+// shared, Ctrl+S saves it.
+TEST_F(SampleDocumentPdfTest, BeforeTheShareSaveAndPrintSayNothingWasWritten) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  PlayTo(1000);
+  player_->Pause();
+  platform::ui::ResetAlertsForTesting();
+  const std::string pdf = dir_ + "/early.pdf";
+  for (const char* key : {"s", "p"}) {
+    SCOPED_TRACE(key);
+    Answer(pdf);
+    platform::ui::ExportNextPrintForTesting(pdf);
+    player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(key, platform::ui::kShortcut));
+    const auto& alerts = platform::ui::ShownAlertsForTesting();
+    ASSERT_FALSE(alerts.empty()) << "nothing said";
+    EXPECT_NE(alerts.back().message.find("no document has been shared yet"), std::string::npos)
+        << alerts.back().message;
+    platform::ui::ResetFilePanelsForTesting();
+    platform::ui::ResetPrintPanelsForTesting();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  player_->Resume();
+  PlayTo(10000);
+  Answer(pdf);
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("s", platform::ui::kShortcut));
+  int status = 0;
+  ASSERT_GT(waitpid(-1, &status, 0), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  platform::ui::ResetAlertsForTesting();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
 #include <set>
 #include <span>
 #include <fstream>
@@ -530,6 +531,64 @@ TEST_F(SamplePlayerBinary, TheWavIsTheSameWhateverSnapshotsAreAsked) {
   }
 }
 
+// The WAV is as long as the play, to the sample at 48 kHz, whatever the
+// engine's blocks: to --until, or to the last snapshot when that is past
+// the last record (the sample's ends near 356 s). Read from the file's
+// own chunks.
+struct WavLength {
+  std::vector<std::string> env;
+  uint64_t frames;
+};
+class SampleWavLength : public SamplePlayerBinary, public ::testing::WithParamInterface<WavLength> {};
+
+TEST_P(SampleWavLength, TheWavIsAsLongAsThePlay) {
+  const std::string wav = dir_ + "/meeting.wav";
+  std::vector<std::string> env = GetParam().env;
+  env.push_back("QVXPFW_AUDIO=" + wav);
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "", env);
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string b = ReadAll(wav);
+  const auto u16 = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8; };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  ASSERT_GE(b.size(), 12u);
+  ASSERT_EQ(b.substr(0, 4), "RIFF");
+  ASSERT_EQ(b.substr(8, 4), "WAVE");
+  uint32_t channels = 0, rate = 0, bits = 0;
+  uint64_t data = 0;
+  bool found = false;
+  for (size_t at = 12; at + 8 <= b.size() && !found; at += 8 + u32(at + 4) + (u32(at + 4) & 1)) {
+    if (b.substr(at, 4) == "fmt ") {
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (b.substr(at, 4) == "data") {
+      data = u32(at + 4);
+      found = true;
+      EXPECT_EQ(b.size(), at + 8 + data) << "the data chunk runs to the end of the file";
+    }
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(rate, 48000u);
+  EXPECT_EQ(channels, 2u);
+  EXPECT_EQ(bits, 16u);
+  EXPECT_EQ(data % 4, 0u);
+  EXPECT_EQ(data / 4, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SampleWavLength,
+                         ::testing::Values(WavLength{{"QVXPFW_UNTIL=100"}, 4800000},
+                                           WavLength{{"QVXPFW_UNTIL=10.005"}, 480240},
+                                           WavLength{{"QVXPFW_UNTIL=10"}, 480000},
+                                           WavLength{{"QVXPFW_UNTIL=0.017"}, 816},
+                                           WavLength{{"QVXPFW_UNTIL=33.333"}, 1599984},
+                                           WavLength{{"QVXPFW_UNTIL=20", "QVXPFW_SNAPSHOTS=5,19.999"}, 960000},
+                                           WavLength{{"QVXPFW_SNAPSHOTS=400"}, 19200000},
+                                           WavLength{{"QVXPFW_SNAPSHOTS=360.001"}, 17280048}),
+                         [](const ::testing::TestParamInfo<WavLength>& info) {
+                           return std::to_string(info.param.frames) + "Frames";
+                         });
+
 // A headless play is a function of the recording and its options alone:
 // the whole sample, played with each set of snapshot times of the table
 // (none; one off the tick's grid; forty 17 ms apart over Ann's clap; those
@@ -710,6 +769,8 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
   }
   // Cut short later, what is whole plays; one line says where it was cut.
+  // Up to 20 s every channel has what it needs (the status of a play
+  // that reaches what the cut left out: SampleStatus).
   const PlayRun cut = Play(WriteFile("cut.qvxrec", sample.substr(0, sample.size() / 2)), "", {"QVXPFW_UNTIL=20"});
   ASSERT_TRUE(cut.exited) << cut.err;
   EXPECT_EQ(cut.status, 0) << cut.err;
@@ -831,6 +892,111 @@ TEST_F(SamplePlayerBinary, DamagedFramingIsFoundAgainAndThePlayEndsWithTheSample
   EXPECT_THAT(run.err, HasSubstr("qvxpfw: channel 6 failed: "));
   EXPECT_THAT(run.err, ::testing::Not(::testing::ContainsRegex("channel ([0-57-9]|[0-9][0-9]+) failed")));
 }
+
+// Where the first record of kind on channel starts, walking the layout as
+// Locate does; 0 when there is none.
+size_t FirstRecordOf(const std::string& b, uint32_t channel, uint32_t kind) {
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    const uint32_t id = u32(p);
+    p += 6 + static_cast<size_t>(static_cast<uint8_t>(b[p + 4]) | static_cast<uint8_t>(b[p + 5]) << 8);
+    const uint32_t records = u32(p);
+    p += 4;
+    for (uint32_t i = 0; i < records; ++i) {
+      if (id == channel && u32(p + 8) == kind) return p;
+      p += 16 + u32(p + 12);
+    }
+  }
+  return 0;
+}
+
+// The bytes written over the payload of the first record of kind on
+// channel from its byte offset on, as qvxpatch does.
+std::string Patched(std::string b, uint32_t channel, uint32_t kind, size_t offset, const std::string& bytes) {
+  const size_t at = FirstRecordOf(b, channel, kind);
+  EXPECT_NE(at, 0u) << "no record " << kind << " on channel " << channel;
+  if (at != 0) b.replace(at + 16 + offset, bytes.size(), bytes);
+  return b;
+}
+
+// The exit status against the channels that failed, a whole headless play
+// each: 0 when every channel played what it needs, 1 when any failed,
+// whatever found it (a cut, a damaged record, a data file the recording
+// lacks); each failed channel named at its failure, all of them once at
+// the end. The sample's layout: the channels' records (the document first,
+// the cameras from 1.1 to 4.4 MB, the media stream's to 4.79 MB), then the
+// media stream's, the document's (5.1 to 8.69 MB) and the share's data
+// files; the share fails without its data file, which its index names.
+// Only a cut in the share's data file past the pieces it reads leaves every
+// channel whole.
+struct StatusCase {
+  const char* what;
+  std::function<std::string(const std::string& sample)> make;
+  std::vector<uint32_t> failed;
+  const char* named_at_end;  // "": none
+};
+const StatusCase kStatusCases[] = {
+    {"cut at 2 MB", [](const std::string& s) { return s.substr(0, 2000000); }, {6, 9}, "channels 6 and 9 failed"},
+    {"cut at 4 MB", [](const std::string& s) { return s.substr(0, 4000000); }, {6, 9}, "channels 6 and 9 failed"},
+    {"cut at 6 MB, in the document's data file", [](const std::string& s) { return s.substr(0, 6000000); }, {6, 9},
+     "channels 6 and 9 failed"},
+    {"cut in the share's records", [](const std::string& s) { return s.substr(0, 1105000); }, {6, 9},
+     "channels 6 and 9 failed"},
+    {"cut after the last channel's last record",
+     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(0).second); }, {6, 9},
+     "channels 6 and 9 failed"},
+    {"cut after the document's data file",
+     [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(2).second); }, {9}, "channel 9 failed"},
+    {"cut a byte short", [](const std::string& s) { return s.substr(0, s.size() - 1); }, {}, ""},
+    {"whole", [](const std::string& s) { return s; }, {}, ""},
+    {"the camera index damaged",
+     [](const std::string& s) { return Patched(s, 21, 1001, 16, std::string(4, '\xff')); }, {21},
+     "channel 21 failed"},
+    {"the share's session table damaged",
+     [](const std::string& s) { return Patched(s, 9, 1008, 10, std::string(4, '\xff')); }, {9}, "channel 9 failed"},
+    {"16 bytes cut out of the document's data file",
+     [](const std::string& s) {
+       const size_t inside = Locate(s, 0, 0).files.at(1).second + 8 + 1000000;
+       return s.substr(0, inside) + s.substr(inside + 16);
+     },
+     {6}, "channel 6 failed"},
+    {"the camera index damaged, cut at 6 MB",
+     [](const std::string& s) { return Patched(s, 21, 1001, 16, std::string(4, '\xff')).substr(0, 6000000); },
+     {6, 9, 21}, "channels 6, 9 and 21 failed"},
+};
+
+class SampleStatus : public SamplePlayerBinary, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SampleStatus, TheStatusTellsWhetherAChannelFailed) {
+  const StatusCase& c = kStatusCases[GetParam()];
+  SCOPED_TRACE(c.what);
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  ASSERT_GT(sample.size(), 8000000u);
+  ASSERT_EQ(Locate(sample, 0, 0).files.size(), 3u);
+  ASSERT_EQ(Locate(sample, 0, 0).files[1].first, 6u) << "the document's data file is the second";
+  const std::string path = WriteFile("status.qvxrec", c.make(sample));
+  const PlayRun run = Play(path);
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, c.failed.empty() ? 0 : 1) << run.err;
+  std::set<uint32_t> failed;
+  const std::regex line("qvxpfw: channel ([0-9]+) failed: ");
+  for (auto m = std::sregex_iterator(run.err.begin(), run.err.end(), line); m != std::sregex_iterator(); ++m) {
+    failed.insert(static_cast<uint32_t>(std::stoul((*m)[1].str())));
+  }
+  EXPECT_EQ(failed, std::set<uint32_t>(c.failed.begin(), c.failed.end())) << run.err;
+  if (*c.named_at_end != '\0') {
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + c.named_at_end + "\n"));
+  } else {
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("qvxplayer: "))) << "nothing failed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleStatus, ::testing::Range(size_t{0}, std::size(kStatusCases)));
 
 // A damaged time on records that carry none of their own (the roster's,
 // the document's index and sync records) lies far past the channel's
@@ -1006,7 +1172,10 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
     }
     const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
     ExpectCleanEnd(run, what);
-    EXPECT_EQ(run.status, taken ? 0 : 1) << what << ": " << run.err;
+    // A cut that leaves a channel without what it needs fails that channel,
+    // and the run with it.
+    const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: "));
+    EXPECT_EQ(run.status, !taken || channel_failed ? 1 : 0) << what << ": " << run.err;
     EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : "truncated recording")) << what;
     EXPECT_TRUE(taken || kept == 0) << what;
   }

@@ -73,7 +73,8 @@ void AddStretch(const qvxpfw::RecordedChannel& c, uint32_t from, uint32_t ms, qv
 }
 
 // The cameras from the first turn's start to 2 s into the second's; the
-// streamed clip's first seconds with its index and user records.
+// streamed clip's first seconds with its index and user records; the
+// sample's data files.
 qvxpfw::Recording Stretches(uint32_t* end_ms) {
   qvxpfw::Recording sample, out;
   std::string error;
@@ -103,6 +104,9 @@ qvxpfw::Recording Stretches(uint32_t* end_ms) {
     }
   }
   out.SortRecords();
+  // The stream asks for the data its index names: a request the recording
+  // cannot answer fails the channel.
+  for (const qvxpfw::DataFile& f : sample.data_files()) out.AddDataFile(f.id, f.bytes);
   *end_ms = kMovedTo + std::max(video_ms, kStreamMs) + 500;
   return out;
 }

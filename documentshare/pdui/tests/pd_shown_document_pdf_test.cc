@@ -91,6 +91,8 @@ class ShownDocumentPrintTest : public PduiTest {
     platform::paths::SetApplicationFolderForTesting(app);
     StartLive(&sink_);
     // The engine saves the shown document: here the sample presentation.
+    engine_->answers["GetCurrentDocID"] = 3;
+    engine_->answers["GetPageCount"] = 11;
     engine_->answers["SaveAsForPDF"] = 1;
     const std::string stored = std::string(app) + "/samples/presentation.hmf";
     engine_->write_pdf_pages = [stored](const std::string& folder) {
@@ -244,6 +246,48 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
     EXPECT_FALSE(std::filesystem::exists(failed));
     platform::ui::ResetPrintPanelsForTesting();
     platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
+  }
+}
+
+// Before a document is shared (no shown document, or one without a page)
+// print and save ask for no file and write nothing: an alert says why.
+TEST_F(ShownDocumentPrintTest, WithNothingSharedYetAnAlertSaysNothingWasWritten) {
+  struct Case {
+    const char* name;
+    int shown;
+    int pages;
+  } cases[] = {{"no shown document", 0, 0}, {"a shown document without a page", 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_->answers["GetCurrentDocID"] = c.shown;
+    engine_->answers["GetPageCount"] = c.pages;
+    const std::string pdf = dir_ + "/Nothing.pdf";
+    const struct {
+      const char* what;
+      void (CPDBundle::*run)();
+      const char* alert;
+    } actions[] = {
+        {"save", &CPDBundle::SaveShownDocumentAsPDF,
+         "Nothing was saved: no document has been shared yet at this point of the recording."},
+        {"print", &CPDBundle::PrintShownDocument,
+         "Nothing was printed: no document has been shared yet at this point of the recording."},
+        {"print in the dialog", &CPDBundle::PrintShownDocumentInDialog,
+         "Nothing was printed: no document has been shared yet at this point of the recording."},
+    };
+    for (const auto& a : actions) {
+      SCOPED_TRACE(a.what);
+      platform::ui::ResetAlertsForTesting();
+      platform::ui::ResetFilePanelsForTesting();
+      Answer(pdf);
+      platform::ui::ExportNextPrintForTesting(pdf);
+      (Bundle()->*a.run)();
+      EXPECT_EQ(LastAlert(), a.alert);
+      EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
+      EXPECT_FALSE(platform::ui::IsFilePanelShowing());
+      platform::ui::ResetPrintPanelsForTesting();
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(printer_->sent.empty());
   }
 }
 

@@ -322,7 +322,8 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   EXPECT_FALSE(f.failed());
   EXPECT_THAT(failures, IsEmpty());
 
-  // A channel that fails on what the cut left out fails no run.
+  // A channel that fails in a cut recording fails the run as in a whole
+  // one, and the end of the play names it.
   setenv("PFW_TEST_FAIL_COMMAND", "1", 1);
   Framework g(0, 0, [] { platform::RunLoop::Current().Stop(); });
   g.SetOptionsForTesting(o);
@@ -331,8 +332,18 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   ASSERT_NE(g.player(), nullptr);
   platform::RunLoop::Current().Run();
   EXPECT_TRUE(g.player()->AnyPluginFailed());
+  ::testing::internal::CaptureStderr();
   g.Close();
-  EXPECT_FALSE(g.failed());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g.failed());
+  EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": channel 1 failed\n"));
+}
+
+TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {
+  EXPECT_EQ(FailedChannelsText({}), "");
+  EXPECT_EQ(FailedChannelsText({6}), "channel 6 failed");
+  EXPECT_EQ(FailedChannelsText({21, 6}), "channels 6 and 21 failed");
+  EXPECT_EQ(FailedChannelsText({21, 5, 6, 21}), "channels 5, 6 and 21 failed");
 }
 
 // The WAV named: written at the end of the play (silence of its length
@@ -476,16 +487,24 @@ TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
   EXPECT_TRUE(f.start_window()->window().IsVisible());
   EXPECT_TRUE(f.start_window()->control_bar()->IsHidden()) << "nothing to play";
 
-  // A file the panel does not offer is no choice; the recording is.
+  // A file the panel does not offer, typed in, is said to be no
+  // recording; the recording plays.
   auto choose = [](std::string path) {
     platform::ui::ScriptedFilePanelStep step;
     step.answer = platform::ui::FilePanelAnswer{{std::move(path)}, {}};
     platform::ui::ScriptFilePanelForTesting(std::move(step));
   };
-  choose(dir_ + "/notes.txt");
+  const std::string png = dir_ + "/shot.png";
+  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  choose(png);
   f.start_window()->window().DispatchKeyEvent(KeyEvent::Character("o", platform::ui::kControl));
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
   EXPECT_EQ(f.player(), nullptr);
+  ASSERT_NE(f.start_window(), nullptr);
+  EXPECT_THAT(f.start_window()->status(), HasSubstr("shot.png"));
+  EXPECT_THAT(f.start_window()->status(), HasSubstr("not a recording"));
+  EXPECT_EQ(quits, 0);
+  EXPECT_FALSE(f.failed());
   choose(first);
   const platform::gfx::Rect open = f.start_window()->OpenButtonInWindow();
   platform::ui::MouseEvent e;
@@ -508,7 +527,7 @@ TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
   ASSERT_NE(f.player(), nullptr);
   EXPECT_EQ(f.player()->window().title(), "second.qvxrec");
-  EXPECT_THAT(f.documents(), ElementsAre(first, second));
+  EXPECT_THAT(f.documents(), ElementsAre(png, first, second));
   EXPECT_THAT(failures, IsEmpty());
   EXPECT_EQ(quits, 0);
   platform::ui::ResetFilePanelsForTesting();
@@ -571,6 +590,90 @@ TEST_F(FrameworkPlayTest, AChosenFileThatDoesNotPlayKeepsThePlayAndSaysWhy) {
     EXPECT_THAT(alerts[0].title, HasSubstr(bad.substr(bad.find_last_of('/') + 1)));
     EXPECT_FALSE(alerts[0].message.empty());
   }
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_FALSE(f.failed());
+  platform::ui::ResetAlertsForTesting();
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// Started with a document where windows can be shown (a double-click in
+// the file manager), one that cannot be played says why in a dialog, as
+// on stderr, and the player ends only once the dialog is closed; the
+// status is a failure.
+TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialog) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  const std::string text = dir_ + "/notes.qvxrec";
+  std::ofstream(text) << "Meeting notes, not a recording\n";
+  const std::string whole = Write("whole.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=" +
+                                                      std::string(200, 'a') + "\n");
+  std::filesystem::resize_file(whole, 100);
+  const struct {
+    std::string path;
+    const char* title;
+    const char* reason;
+  } cases[] = {
+      {dir_ + "/nothere.qvxrec", "Cannot play nothere.qvxrec", "No such file or directory"},
+      {text, "Cannot play notes.qvxrec", "not a recording"},
+      {whole, "Cannot play whole.qvxrec", "truncated recording"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::ui::ResetAlertsForTesting();
+    int quits = 0;
+    int quits_while_up = -1;
+    std::vector<std::string> failures;
+    platform::ui::ScriptAlertForTesting({{1, false}, std::chrono::seconds(5), [&] { quits_while_up = quits; }});
+    Framework f(0, 0, [&] { ++quits; }, [&](const std::string& why) { failures.push_back(why); });
+    f.SetOptionsForTesting(Options());
+    f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(c.path.c_str()));
+    EXPECT_TRUE(f.failed());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], HasSubstr(c.reason));
+    EXPECT_EQ(quits, 0) << "not before the dialog is closed";
+    platform::RunLoop::Current().RunFor(std::chrono::seconds(6));
+    EXPECT_EQ(quits_while_up, 0);
+    EXPECT_EQ(quits, 1);
+    const auto& alerts = platform::ui::ShownAlertsForTesting();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, c.title);
+    EXPECT_EQ(alerts[0].message, failures[0]) << "the line on stderr";
+    EXPECT_EQ(f.start_window(), nullptr) << "the dialog alone";
+    EXPECT_EQ(f.player(), nullptr);
+  }
+  platform::ui::ResetAlertsForTesting();
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// A window playing a recording from the command line keeps playing when a
+// document that cannot be played comes (from the file manager), and says
+// why in an alert.
+TEST_F(FrameworkPlayTest, AWindowPlayKeepsPlayingWhenADocumentSentCannotPlay) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  platform::ui::ResetAlertsForTesting();
+  const std::string first = Write("first.qvxrec", "channel 1 pfwtestchannel\nat 60000 1 raw text=hello\n");
+  int quits = 0;
+  std::vector<std::string> failures;
+  Framework f(0, 0, [&] { ++quits; }, [&](const std::string& why) { failures.push_back(why); });
+  f.SetOptionsForTesting(Options());
+  f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(first.c_str()));
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1000));
+  ASSERT_NE(f.player(), nullptr);
+  Player* playing = f.player();
+  const std::string absent = dir_ + "/absent.qvxrec";
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(absent.c_str()));
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(f.player(), playing);
+  EXPECT_EQ(playing->state(), Player::State::kPlaying);
+  EXPECT_GE(playing->PlayTime(), 1500u);
+  const auto& alerts = platform::ui::ShownAlertsForTesting();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Cannot play absent.qvxrec");
+  EXPECT_THAT(alerts[0].message, HasSubstr("No such file or directory"));
+  EXPECT_EQ(quits, 0);
   EXPECT_THAT(failures, IsEmpty());
   EXPECT_FALSE(f.failed());
   platform::ui::ResetAlertsForTesting();

@@ -1580,6 +1580,36 @@ TEST_F(PlayerControlsTest, TheFileMenuItemsAndKeysCloseAndQuit) {
   platform::ui::Menu::SetPopUpHandlerForTesting(nullptr);
 }
 
+// Print... and Save as PDF... are enabled only while a channel in the
+// window prints (the shared document): in the empty window, or beside the
+// text channels alone, they would do nothing.
+TEST(PlayerWindowMenu, PrintAndSaveAsPdfAreEnabledOnlyWithAChannelThatPrints) {
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {800, 600}, {});
+  std::vector<bool> enabled;
+  platform::ui::Menu::SetPopUpHandlerForTesting([&](const platform::ui::Menu& menu, platform::gfx::Point) {
+    enabled.clear();
+    for (size_t i = 0; i < menu.count(); ++i) enabled.push_back(menu.IsItemEnabled(int(i)));
+    return -1;
+  });
+  const auto open_menu = [&] {
+    const platform::gfx::Rect file = w.FileMenuInWindow();
+    platform::ui::MouseEvent e;
+    e.type = platform::ui::MouseEvent::Type::kDown;
+    e.location = {file.origin.x + file.size.width / 2, file.origin.y + file.size.height / 2};
+    w.window().DispatchMouseEvent(e);
+    e.type = platform::ui::MouseEvent::Type::kUp;
+    w.window().DispatchMouseEvent(e);
+    return enabled;
+  };
+  // Open, Print, Save as PDF, Close, Quit.
+  EXPECT_THAT(open_menu(), ElementsAre(true, false, false, true, true)) << "the empty window";
+  w.AddChannel(PolicyFor("qvxchat"), "qvxchat");
+  EXPECT_THAT(open_menu(), ElementsAre(true, false, false, true, true)) << "the chat alone";
+  w.AddChannel(PolicyFor("qvxpd"), "qvxpd");
+  EXPECT_THAT(open_menu(), ElementsAre(true, true, true, true, true)) << "with the document";
+  platform::ui::Menu::SetPopUpHandlerForTesting(nullptr);
+}
+
 // Up and Down, M, the mute button and the volume track set the player's
 // own stream; a pause corks it.
 TEST_F(PlayerControlsTest, VolumeMuteAndPauseReachThePlayersStream) {

@@ -531,6 +531,33 @@ TEST(Recording, ACutInsideADataFileIsACutWhateverItsPayloadHolds) {
   }
 }
 
+// Cut where the next data file's header would start, after a file whose
+// payload ends in a length-prefixed block meeting the cut: the table read
+// whole so far is kept, and the cut is named there.
+TEST(Recording, ACutBetweenDataFilesKeepsEveryFileBeforeIt) {
+  std::vector<uint8_t> b(kTwoChannels.begin(), kTwoChannels.begin() + 135);
+  const std::vector<uint8_t> tail = {
+      0x07, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00, 0x00,            // 135: file 7, 28 bytes
+      0x63, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,            // 143: a block that reads as file 99, 8 bytes
+      'a',  'b',  'c',  'd',  'e',  'f',  'g',  'h',              //
+      0x64, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,            // 159: one that reads as file 100, 4 bytes
+      'i',  'j',  'k',  'l',                                      //
+      0x0b, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'k', 'l', 'm', 'n',  // 171: file 11
+  };
+  b.insert(b.end(), tail.begin(), tail.end());
+  Recording r;
+  std::string error, cut;
+  ASSERT_TRUE(r.Parse(std::span(b).first(171), &error, &cut)) << error;
+  EXPECT_EQ(cut, "truncated recording: data file 1 at byte 171 is cut short");
+  EXPECT_TRUE(r.notes().empty()) << r.notes().front();
+  ASSERT_EQ(r.data_files().size(), 1u);
+  EXPECT_EQ(r.data_files()[0].id, 7u);
+  EXPECT_EQ(r.data_files()[0].bytes, std::vector<uint8_t>(tail.begin() + 8, tail.begin() + 36));
+  ASSERT_EQ(r.channels().size(), 2u);
+  EXPECT_EQ(RecordText(r.channels()[0]), "pqrs|tuvw|xyz!|");
+  EXPECT_EQ(RecordText(r.channels()[1]), "AB|CD|");
+}
+
 TEST(Recording, WithoutTakingDamageAHeaderThatCannotBeOneIsRefused) {
   Recording r;
   std::string error;

@@ -234,6 +234,54 @@ TEST_F(PacedDevicesTest, WavOutputLeavesOutTheSkippedStart) {
   EXPECT_NEAR(read.samples[2], 0.625f, 1e-3);
 }
 
+// A length asked for is the file's to the frame, whatever the block size:
+// at 1000 Hz in blocks of four frames with 3 ms skipped, 7 ms is frames 3
+// to 9 of the units' sound (played on past it, what comes later is left
+// out, and the process's report says when it is whole); a unit closed
+// before it ends the file with silence.
+TEST_F(PacedDevicesTest, WavOutputHoldsExactlyTheLengthAskedFor) {
+  const std::string path = dir_ + "/meeting.wav";
+  WavBackendOptions options{path, ""};
+  options.output_skip_ms = 3;
+  options.output_length_ms = 7;
+  SetProcessWavOutput(options);
+  auto wav = CreateWavBackend(options);
+  float next = 0.0f;
+  auto out = wav->OpenOutput("", Options({1000, 1}, 4), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, next += 1.0f / 32) buf[i] = next;
+  });
+  ASSERT_TRUE(out);
+  out->Start();
+  loop().RunFor(8ms);  // frames 0..7: 3..7 in the file
+  EXPECT_FALSE(ProcessWavOutputReport().complete);
+  loop().RunFor(8ms);  // 8..15: only 8 and 9 go in
+  EXPECT_TRUE(ProcessWavOutputReport().complete);
+  ASSERT_TRUE(out->Close());
+  WavData read;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  ASSERT_EQ(bytes.size(), 44u + 7 * 2);
+  ASSERT_EQ(read.samples.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_NEAR(read.samples[i], float(i + 3) / 32, 1e-3) << i;
+
+  // Closed after 6 frames of sound (3 in the file): 4 of silence follow.
+  next = 0.0f;
+  SetProcessWavOutput(options);
+  auto early = wav->OpenOutput("", Options({1000, 1}, 2), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, next += 1.0f / 32) buf[i] = next;
+  });
+  ASSERT_TRUE(early);
+  early->Start();
+  loop().RunFor(6ms);
+  ASSERT_TRUE(early->Close());
+  EXPECT_FALSE(ProcessWavOutputReport().complete);
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  ASSERT_EQ(read.samples.size(), 7u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(read.samples[i], float(i + 3) / 32, 1e-3) << i;
+  for (size_t i = 3; i < 7; ++i) EXPECT_EQ(read.samples[i], 0.0f) << i;
+  SetProcessWavOutput({});
+}
+
 TEST_F(PacedDevicesTest, MutedWavOutputWritesSilence) {
   std::string path = dir_ + "/out.wav";
   auto wav = CreateWavBackend({path, ""});

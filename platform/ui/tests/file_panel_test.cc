@@ -87,6 +87,18 @@ TEST_F(FilePanelTest, OpenPanelKeepsAllowedFilesAndOneUnlessMultiple) {
   }
 }
 
+// Answering other types, what the user chose of them is kept for the
+// caller to refuse with a reason.
+TEST_F(FilePanelTest, OpenPanelAnsweringOtherTypesKeepsThem) {
+  ScriptFilePanelForTesting({FilePanelAnswer{{"/m/shot.png"}, {}}, 0ms, {}});
+  OpenPanelSpec spec;
+  spec.allowedTypes = {"pdf"};
+  spec.answersOtherTypes = true;
+  std::optional<FilePanelAnswer> a = RunOpenPanel(spec);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->paths, std::vector<std::string>{"/m/shot.png"});
+}
+
 TEST_F(FilePanelTest, SavePanelAddsTheExtensionAndAnswersItsAccessory) {
   SavePanelSpec spec;
   spec.name = "T";

@@ -2,7 +2,7 @@
 # The launcher's command line through the real binary: exit status and
 # messages of --help, -h, --version, a missing file, a bad option, outputs
 # that must not be written, a planted temporary folder, no argument in a
-# terminal or headless without one, and Ctrl-C during a run.
+# terminal or none without a display or headless, and Ctrl-C during a run.
 #   command_line_test.sh QVXPLAYER
 set -uo pipefail
 player=$1
@@ -61,16 +61,32 @@ grep -q "^qvxplayer: cannot play: no private temporary folder: $tmp/run/qvxplaye
 [[ -z "$(ls -A "$tmp/elsewhere")" ]] || fail "the planted folder was written to"
 [[ -p "$tmp/pipe.wav" ]] || fail "the FIFO was replaced"
 
-# No argument in a terminal without a display: usage on stderr, status 2
-# (script gives the player a terminal; its own exit status is the player's).
+# Nothing to play and no display, from a terminal or from none (cron, a
+# service), whatever options come with it: why and the usage on stderr,
+# status 2 at once (the bound is only a guard against the wait).
+nothing="qvxplayer: no display to show a window on (DISPLAY and WAYLAND_DISPLAY are unset) and no recording named"
 timeout 60 script -qec "env -u DISPLAY -u WAYLAND_DISPLAY $player 2>err" /dev/null >/dev/null
 got=$?
 [[ $got == 2 ]] || fail "no argument in a terminal: status $got; stderr: $(cat err)"
+grep -q "^$nothing" err || fail "no argument in a terminal: stderr is: $(cat err)"
 grep -q '^Usage: qvxplayer ' err || fail "no argument in a terminal: stderr is: $(cat err)"
+for args in "" "--snapshots=5" "--" "--output=$tmp/shots --"; do
+  # shellcheck disable=SC2086
+  timeout 20 setsid env -u DISPLAY -u WAYLAND_DISPLAY "$player" $args </dev/null >out 2>err
+  got=$?
+  [[ $got == 2 ]] || fail "no display, no terminal, '$args': status $got; stderr: $(cat err)"
+  grep -q "^$nothing" err || fail "no display, no terminal, '$args': stderr is: $(cat err)"
+done
+# Asked to play headless it is the usage alone.
+QVXPFW_HEADLESS=1 timeout 20 setsid env -u DISPLAY -u WAYLAND_DISPLAY "$player" </dev/null >out 2>err
+got=$?
+[[ $got == 2 ]] || fail "QVXPFW_HEADLESS, nothing to play: status $got; stderr: $(cat err)"
+head -1 err | grep -q '^Usage: qvxplayer ' || fail "QVXPFW_HEADLESS, nothing to play: stderr is: $(cat err)"
 
-# Without a terminal it waits for documents as events; Ctrl-C ends it with
-# the status of an interrupted command.
-"$player" </dev/null >out 2>err &
+# With a display named (here one that does not answer) and no terminal it
+# waits for documents as events; Ctrl-C ends it with the status of an
+# interrupted command.
+DISPLAY=:qvx-none "$player" </dev/null >out 2>err &
 pid=$!
 for _ in $(seq 200); do
   caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)

@@ -101,7 +101,9 @@ class LauncherTest : public ::testing::Test {
     qvx_play_testing::Reset();
     qvx_play_testing::SetEventServerName("");
     qvx_play_testing::SetParentProcessName("bash");
-    qvx_play_testing::SetStdinIsTerminal(false);
+    // A start with nothing to play waits for documents only where a window
+    // could open one.
+    qvx_play_testing::SetHasDisplay(true);
   }
   void TearDown() override {
     qvx_play_testing::Reset();
@@ -434,36 +436,43 @@ TEST_F(LauncherTest, SigtermIsAnOrdinaryQuitAndAFailureStaysAFailure) {
   EXPECT_EQ(RunMain({bad}, [] { raise(SIGTERM); }, /*keep_running=*/true), 1);
 }
 
-// From a terminal with nothing to play, the usage, unless a display can
-// show the framework's window to open a recording from; headless with
-// nothing to play, the usage whether a terminal started it or not (nothing
-// would end the run).
-TEST_F(LauncherTest, NoArgumentInATerminalPrintsTheUsageWithoutADisplay) {
+// With nothing to play, the window to open a recording from when a
+// display can show it; else nothing would ever end the run, however it
+// was started and whatever options it was given: the usage (after why,
+// unless headless was asked for) and status 2.
+TEST_F(LauncherTest, NothingToPlayWithoutAWindowEndsAtOnceWithTheUsage) {
   app_.InstallRecordingFramework("complete");
+  const std::string no_display =
+      "qvxplayer: no display to show a window on (DISPLAY and WAYLAND_DISPLAY are unset) and no recording named: "
+      "nothing to play\n";
   struct Case {
     const char* what;
-    bool terminal;
     bool display;
     std::vector<std::string> args;
     bool usage;
+    bool says_no_display;
   } cases[] = {
-      {"no display", true, false, {}, true},
-      {"a display, but headless", true, true, {"--headless"}, true},
-      {"a display", true, true, {}, false},
-      {"headless, no terminal", false, false, {"--headless"}, true},
-      {"headless, no terminal, a display", false, true, {"--headless"}, true},
+      {"no display", false, {}, true, true},
+      {"no display, snapshots asked", false, {"--snapshots=5"}, true, true},
+      {"no display, the options ended", false, {"--"}, true, true},
+      {"no display, a window size", false, {"--window=800x600", "--"}, true, true},
+      {"a display, but headless", true, {"--headless"}, true, false},
+      {"headless, no display", false, {"--headless"}, true, false},
+      {"a display", true, {}, false, false},
+      {"a display, the options ended", true, {"--"}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    qvx_play_testing::SetStdinIsTerminal(c.terminal);
     qvx_play_testing::SetHasDisplay(c.display);
     ::testing::internal::CaptureStderr();
     const int status = RunMain(c.args);
     const std::string err = ::testing::internal::GetCapturedStderr();
     unsetenv("QVXPFW_HEADLESS");
+    unsetenv("QVXPFW_SNAPSHOTS");
+    unsetenv("QVXPFW_WINDOW");
     if (c.usage) {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(err, qvxpfw::Options::Help("qvxplayer"));
+      EXPECT_EQ(err, (c.says_no_display ? no_display : "") + qvxpfw::Options::Help("qvxplayer"));
       EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty());
     } else {
       EXPECT_EQ(status, 0);
