@@ -129,7 +129,7 @@ struct WavBackendOptions {
   // start), to the frame at its rate whatever the block size: what comes
   // later is left out, and silence fills what the units did not play. None:
   // as much as they played.
-  std::optional<uint32_t> output_length_ms;
+  std::optional<uint32_t> output_length_ms = std::nullopt;
   bool HasOutput() const { return discard_output || !output_path.empty(); }
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
