@@ -1,12 +1,10 @@
 #include "mediachannels/video/mm_video_play.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "mediachannels/video/video_bundle_util.h"
 #include "mediachannels/video/video_trace.h"
-#include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
 #include "rtp/rtplib/rtp_packet.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
@@ -278,12 +276,7 @@ void CMmVideoPlay::Show(CBufferInfo& picture) {
   m_dwDisplaySize = length;
   if (m_pView == nullptr) return;
   m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
-  // Straight play hands the pictures over as late as the sound is heard:
-  // one a jump caught up to counts from where that would have shown it.
-  if (picture.caughtUp) {
-    const uint64_t shown = uint64_t{picture.recordedAt} + platform::audio::HeardLagMs();
-    m_pView->SetPictureTime(static_cast<uint32_t>(std::min<uint64_t>(shown, UINT32_MAX)));
-  }
+  if (picture.caughtUp) m_pView->SetPictureTime(picture.recordedAt);
 }
 
 void CMmVideoPlay::VideoPlayBack() {

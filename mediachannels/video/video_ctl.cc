@@ -1,8 +1,6 @@
 #include "mediachannels/video/video_ctl.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <vector>
 
 #include "mediachannels/video/video_bundle_util.h"
@@ -12,7 +10,6 @@
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/playercontract/qvx_pdu.h"
-#include "platform/base/process_clock.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 #include "rtp/rtplib/rtp_exports.h"
 #include "rtp/rtplib/rtp_packet.h"
@@ -487,7 +484,6 @@ void CVideoCtl::FlushCatchUp() {
     m_bSkipping = !pictures.empty();
     m_dwShowFrom = pictures.empty() ? 0 : pictures[pictures.size() >= 2 ? pictures.size() - 2 : 0].first;
     m_caughtUp = std::move(pictures);
-    m_caughtUpHandedAt = platform::ProcessClock().Now();
   }
   if (m_pListenChannel == nullptr) return;
   for (HeldPacket& p : held) {
@@ -518,15 +514,8 @@ int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
         // Decoded for the pictures after it, not due at the jump time.
         return 0;
       } else {
-        // As late after its record time as the engine took to hand it over
-        // (a turn's last picture waits there for packets that never come):
-        // straight play shows it as late after its hand-over.
         caughtUp = true;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(platform::ProcessClock().Now() -
-                                                                                m_caughtUpHandedAt)
-                              .count();
-        recordedAt = static_cast<uint32_t>(
-            std::min<int64_t>(int64_t{it->second} + std::clamp<int64_t>(took, 0, 10000), UINT32_MAX));
+        recordedAt = it->second;
       }
     }
   }

@@ -15,7 +15,6 @@
 
 #include "mediachannels/common/index/index_manager.h"
 #include "outside/playercontract/qvx_cc_interface.h"
-#include "platform/base/run_loop.h"
 #include "rtp/rtplib/i_mm_rtp_session.h"
 #include "video/SvcClientEngine/vlx_deliverer.h"
 #include "video/SvcClientEngine/vlx_engine.h"
@@ -180,5 +179,4 @@ class CVideoCtl : public IQVXCCPSESink,
   bool m_bSkipping = false;
   uint32_t m_dwShowFrom = 0;
   std::vector<std::pair<uint32_t, uint32_t>> m_caughtUp;  // RTP time stamp, record time
-  platform::Duration m_caughtUpHandedAt{};  // process clock, as their packets went in
 };

@@ -3,8 +3,6 @@
 // decoded by the video engine's listen channel and delivered back.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +78,6 @@ TEST(VideoEngineRoadTest, ARecordedSvcStreamComesBackAsPictures) {
   ASSERT_FALSE(packets.empty());
   PictureSink sink;
   RecordingHost host;
-  int64_t took_ms = 0;
   {
     CVideoCtl ctl(&sink);
     ctl.Initialize(&host);
@@ -106,8 +103,7 @@ TEST(VideoEngineRoadTest, ARecordedSvcStreamComesBackAsPictures) {
 // A jump hands over a camera's packets from its key frame to the jump
 // time at once: they decode, but the first picture drawn is the one due at
 // the jump time (the last whole one, the one before the last frame
-// handed), stamped with the time its first packet was recorded at plus
-// how long the engine took to draw it after the packets went in; none
+// handed), stamped with the time its first packet was recorded at; none
 // before it. Each record's time is its frame's RTP time
 // (ms) plus 1000.
 TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
@@ -126,7 +122,6 @@ TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
   const uint32_t due = frames[frames.size() - 2], last = frames.back();
   PictureSink sink;
   RecordingHost host;
-  int64_t took_ms = 0;
   {
     CVideoCtl ctl(&sink);
     ctl.Initialize(&host);
@@ -134,7 +129,6 @@ TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
     ctl.OnDataIndication(kVideoChannel, 2003, 1001, uint32_t(index.size()), index.data());
     ASSERT_EQ(ctl.DataType(), kVideoTypeSvc);
     EXPECT_EQ(ctl.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, last + 1000), 0);
-    const auto handing = std::chrono::steady_clock::now();
     for (size_t k = 0; k < packets.size(); ++k) {
       const Bytes raw = RawRecord(packets[k], kRawMediaPacketFlag, stampOf(packets[k]) + 1000);
       ctl.OnDataIndication(kVideoChannel, k + 1 == packets.size() ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : 2003, 1004,
@@ -143,14 +137,12 @@ TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
     // Pictures come in decoding order: any before the due one would be
     // there by then.
     ASSERT_TRUE(sink.WaitPictureAt(due));
-    took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - handing).count();
   }
   std::lock_guard<std::mutex> lock(sink.mutex);
   ASSERT_FALSE(sink.pictures.empty());
   EXPECT_EQ(sink.pictures[0].stamp, due);
   EXPECT_TRUE(sink.pictures[0].caughtUp);
-  EXPECT_GE(sink.pictures[0].recordedAt, due + 1000);
-  EXPECT_LE(int64_t{sink.pictures[0].recordedAt}, int64_t{due} + 1000 + took_ms);
+  EXPECT_EQ(sink.pictures[0].recordedAt, due + 1000);
   // The last frame, when the channel took it before it went, is the only
   // other.
   for (size_t k = 1; k < sink.pictures.size(); ++k) EXPECT_EQ(sink.pictures[k].stamp, last);
