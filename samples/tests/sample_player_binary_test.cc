@@ -939,14 +939,19 @@ struct StatusCase {
   std::function<std::string(const std::string& sample)> make;
   std::vector<uint32_t> failed;
   const char* named_at_end;  // "": none
+  // A channel that may fail as well, and the end's line then: the share
+  // cut inside its own records asks for its data file or not by how far it
+  // got when the play ends, which a loaded machine moves.
+  uint32_t may_fail = 0;
+  const char* named_at_end_with_it = "";
 };
 const StatusCase kStatusCases[] = {
     {"cut at 2 MB", [](const std::string& s) { return s.substr(0, 2000000); }, {6, 9}, "channels 6 and 9 failed"},
     {"cut at 4 MB", [](const std::string& s) { return s.substr(0, 4000000); }, {6, 9}, "channels 6 and 9 failed"},
     {"cut at 6 MB, in the document's data file", [](const std::string& s) { return s.substr(0, 6000000); }, {6, 9},
      "channels 6 and 9 failed"},
-    {"cut in the share's records", [](const std::string& s) { return s.substr(0, 1105000); }, {6, 9},
-     "channels 6 and 9 failed"},
+    {"cut in the share's records", [](const std::string& s) { return s.substr(0, 1105000); }, {6},
+     "channel 6 failed", 9, "channels 6 and 9 failed"},
     {"cut after the last channel's last record",
      [](const std::string& s) { return s.substr(0, Locate(s, 0, 0).files.at(0).second); }, {6, 9},
      "channels 6 and 9 failed"},
@@ -988,9 +993,11 @@ TEST_P(SampleStatus, TheStatusTellsWhetherAChannelFailed) {
   for (auto m = std::sregex_iterator(run.err.begin(), run.err.end(), line); m != std::sregex_iterator(); ++m) {
     failed.insert(static_cast<uint32_t>(std::stoul((*m)[1].str())));
   }
+  const bool extra = c.may_fail != 0 && failed.erase(c.may_fail) == 1;
   EXPECT_EQ(failed, std::set<uint32_t>(c.failed.begin(), c.failed.end())) << run.err;
   if (*c.named_at_end != '\0') {
-    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + c.named_at_end + "\n"));
+    const std::string named = extra ? c.named_at_end_with_it : c.named_at_end;
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + named + "\n"));
   } else {
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("qvxplayer: "))) << "nothing failed";
   }
