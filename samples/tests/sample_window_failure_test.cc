@@ -25,6 +25,7 @@
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "samples/tests/message_dialogs.h"
 
 namespace {
 
@@ -39,17 +40,8 @@ bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
   return true;
 }
 
-// The message dialog mapped now under that title, or none.
 GtkWidget* MappedMessage(const std::string& title) {
-  GtkWidget* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next) {
-    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
-    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
-    if (t != nullptr && title == t) found = GTK_WIDGET(l->data);
-  }
-  g_list_free(all);
-  return found;
+  return sampletest::MessageDialogTitled(title, sampletest::DialogState::kMapped);
 }
 
 // The items of the pop-up menu mapped now: each label and whether it can

@@ -38,6 +38,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "samples/tests/message_dialogs.h"
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxstream/stream_records.h"
@@ -672,17 +673,8 @@ GtkFileChooser* ShownChooser() {
   return found;
 }
 
-// The message dialog up now under that title, or none.
 GtkWidget* ShownMessage(const std::string& title) {
-  GtkWidget* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next) {
-    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
-    if (t != nullptr && title == t) found = GTK_WIDGET(l->data);
-  }
-  g_list_free(all);
-  return found;
+  return sampletest::MessageDialogTitled(title, sampletest::DialogState::kVisible);
 }
 
 // Standing at the end, however it got there (End playing, then Right, or
