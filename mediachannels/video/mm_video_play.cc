@@ -276,7 +276,7 @@ void CMmVideoPlay::Show(CBufferInfo& picture) {
   m_dwDisplaySize = length;
   if (m_pView == nullptr) return;
   m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
-  if (picture.caughtUp) m_pView->SetPictureTime(picture.recordedAt);
+  if (picture.caughtUp) m_pView->SetPictureTime(picture.shownAt);
 }
 
 void CMmVideoPlay::VideoPlayBack() {
@@ -312,12 +312,12 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
 }
 
 int CMmVideoPlay::RenderCaughtUpFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format,
-                                      uint32_t recordedAt) {
-  return Render(bytes, length, format, true, recordedAt);
+                                      uint32_t shownAt) {
+  return Render(bytes, length, format, true, shownAt);
 }
 
 int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp,
-                         uint32_t recordedAt) {
+                         uint32_t shownAt) {
   if (bytes == nullptr || format == nullptr || format->type != kRgbFormatCode || length <= 0) {
     VV_WARN("CMmVideoPlay::RenderFrame Parameter is invalid"
             << ", data = " << static_cast<void*>(bytes) << ", pFormat =" << static_cast<void*>(format));
@@ -343,7 +343,7 @@ int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* 
   picture->width = format->width;
   picture->height = format->height;
   picture->caughtUp = caughtUp;
-  picture->recordedAt = recordedAt;
+  picture->shownAt = shownAt;
   bool post = false;
   std::unique_ptr<CBufferInfo> replaced;
   {

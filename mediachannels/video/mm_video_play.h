@@ -56,9 +56,10 @@ struct CBufferInfo {
   size_t length = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  // A picture a jump caught up to: the play time it was recorded at.
+  // A picture a jump caught up to: the play time straight play would have
+  // drawn it at.
   bool caughtUp = false;
-  uint32_t recordedAt = 0;
+  uint32_t shownAt = 0;
 };
 
 inline constexpr uint32_t kDisplayCapacity = 640 * 480 * 3 + 100;
@@ -86,7 +87,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void SetPlayDataType(uint32_t type) override { m_dwDataType = type; }
   int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) override;
   int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
-                          uint32_t recordedAt) override;
+                          uint32_t shownAt) override;
   void SetPlayUserName(const unsigned char* bytes, int length) override;
   // Also hands the view the index's camera owners as they come.
   void SetPlayTime(uint32_t ms) override;
@@ -114,7 +115,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   // Main thread: the picture's buffer becomes the display buffer (its old
   // one goes back to the picture) and is handed to the view.
   void Show(CBufferInfo& picture);
-  int Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp, uint32_t recordedAt);
+  int Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp, uint32_t shownAt);
   // A drawn picture's buffer to reuse, or a new one.
   std::unique_ptr<CBufferInfo> TakeSpare();
   // A picture done with, its buffer kept for a next one (a few at most).

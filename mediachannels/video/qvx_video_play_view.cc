@@ -201,7 +201,7 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
   const uint64_t needed = uint64_t{width} * height * 3;
   m_shown = pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
             height <= platform::gfx::Image::kMaxSide;
-  m_pictureTime = m_playTime;
+  m_pictureTime = m_shownAt = m_playTime;
   // Converted once, when first drawn (straight into the drawn image's
   // pixels): a picture replaced before that costs nothing.
   m_pictureCurrent = m_scaledCurrent = false;
@@ -269,11 +269,11 @@ void CQVXVideoPlayView::ClearPicture() {
 }
 
 bool CQVXVideoPlayView::ShowsPicture() const {
-  return m_shown && m_playTime >= m_pictureTime && m_playTime - m_pictureTime < kStaleMs;
+  return m_shown && m_playTime >= m_shownAt && int64_t{m_playTime} - int64_t{m_pictureTime} < kStaleMs;
 }
 
 void CQVXVideoPlayView::SetPictureTime(uint32_t ms) {
-  m_pictureTime = std::min(ms, m_playTime);
+  m_pictureTime = ms;
   if (ShowsPicture() != m_fresh) SetNeedsDisplay();
 }
 

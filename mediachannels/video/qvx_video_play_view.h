@@ -53,12 +53,13 @@ class CQVXVideoPlayView : public PPx::BaseView {
 
   // The cameras' owners, in the order of their tiles.
   void SetCameras(std::vector<std::string> names);
-  // The play time; a picture older than kStaleMs (or from later, after a
-  // jump back) is no longer shown.
+  // The play time; a picture older than kStaleMs (or shown later, before
+  // a jump back) is no longer shown.
   void SetPlayTime(uint32_t ms);
   static constexpr uint32_t kStaleMs = 3000;
-  // The picture last displayed was recorded at ms, before the play time
-  // (one a jump caught up to): it goes stale from then on.
+  // The picture last displayed (one a jump caught up to) would have been
+  // shown at play time ms in straight play, before or after the play time
+  // now: it goes stale kStaleMs after that.
   void SetPictureTime(uint32_t ms);
   // No picture until the next one (a blank frame's).
   void ClearPicture();
@@ -117,7 +118,8 @@ class CQVXVideoPlayView : public PPx::BaseView {
   std::string m_userName;
   std::vector<std::string> m_cameras;
   uint32_t m_playTime = 0;
-  uint32_t m_pictureTime = 0;  // play time of the last picture
+  uint32_t m_pictureTime = 0;  // play time the last picture goes stale from
+  uint32_t m_shownAt = 0;      // play time it was displayed at
   bool m_fresh = false;        // as last drawn or checked
   // Where the last drawing put the picture (empty when it drew none), and
   // the picture size it fitted there.

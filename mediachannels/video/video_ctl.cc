@@ -1,15 +1,17 @@
 #include "mediachannels/video/video_ctl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
-#include "mediachannels/video/video_bundle_util.h"
 #include "mediachannels/video/h264_payload.h"
+#include "mediachannels/video/video_bundle_util.h"
 #include "mediachannels/video/video_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/playercontract/qvx_cc_interface.h"
 #include "outside/playercontract/qvx_pdu.h"
+#include "platform/audio/playback_stream.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 #include "rtp/rtplib/rtp_exports.h"
 #include "rtp/rtplib/rtp_packet.h"
@@ -471,24 +473,42 @@ void CVideoCtl::FlushCatchUp() {
   std::vector<HeldPacket> held = std::move(m_held);
   m_held.clear();
   // The pictures in the order they came, with the record time of each
-  // one's first packet. The last may still lack packets that come at their
-  // times; the one before it is whole (a later packet followed it) and is
-  // the picture due at the jump time.
+  // one's first packet.
   std::vector<std::pair<uint32_t, uint32_t>> pictures;
   for (const HeldPacket& p : held) {
     if (!p.media) continue;
     if (pictures.empty() || pictures.back().first != p.stamp) pictures.emplace_back(p.stamp, p.recorded);
   }
+  // Straight play hands a record over as late after its time as the sound
+  // is heard, and the engine decodes a frame when the next one's packets
+  // come, or, when none follow, once it has waited kLoneFrameWaitMs for
+  // more of it: each picture gets the play time straight play would have
+  // drawn it at.
+  const uint64_t lag = platform::audio::HeardLagMs();
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    uint64_t taken = uint64_t{pictures[k].second} + IVlxVideoListenChannel::kLoneFrameWaitMs;
+    if (k + 1 < pictures.size()) taken = std::min<uint64_t>(taken, pictures[k + 1].second);
+    pictures[k].second = static_cast<uint32_t>(std::min<uint64_t>(taken + lag, UINT32_MAX));
+  }
+  // The picture due at the jump time is the last one once straight play
+  // would have drawn it by then; until then the one before it (whole: a
+  // later packet followed it), and the last may still lack packets that
+  // come at their times.
+  const bool lastDue = !pictures.empty() && pictures.back().second <= m_dwPlayTime;
   {
     std::lock_guard<std::mutex> lock(m_catchUpLock);
     m_bSkipping = !pictures.empty();
-    m_dwShowFrom = pictures.empty() ? 0 : pictures[pictures.size() >= 2 ? pictures.size() - 2 : 0].first;
+    m_dwShowFrom = pictures.empty() ? 0
+                   : lastDue        ? pictures.back().first
+                                    : pictures[pictures.size() >= 2 ? pictures.size() - 2 : 0].first;
     m_caughtUp = std::move(pictures);
   }
   if (m_pListenChannel == nullptr) return;
   for (HeldPacket& p : held) {
     m_pListenChannel->InputPacket(p.bytes.data(), static_cast<int>(p.bytes.size()), m_pListenChannel->Now(), 0);
   }
+  // Its wait is over on the play's clock: not a second more on the engine's.
+  if (lastDue) m_pListenChannel->ForceProcessPendingData();
 }
 
 int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
@@ -501,7 +521,7 @@ int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
   sample->GetVideoFormat(&format);
   if (data == nullptr || length == 0) return VLX_E_INVALIDARG;
   bool caughtUp = false;
-  uint32_t recordedAt = 0;
+  uint32_t shownAt = 0;
   {
     std::lock_guard<std::mutex> lock(m_catchUpLock);
     if (m_bSkipping) {
@@ -515,16 +535,16 @@ int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
         return 0;
       } else {
         caughtUp = true;
-        recordedAt = it->second;
+        shownAt = it->second;
       }
     }
   }
   sample->AddRef();
   int32_t result = 1;
   if (m_bRenderEnabled) {
-    const int shown = caughtUp ? m_pSink->RenderCaughtUpFrame(m_dwSourceId, data, static_cast<int>(length), &format,
-                                                              recordedAt)
-                               : m_pSink->RenderFrame(m_dwSourceId, data, static_cast<int>(length), &format);
+    const int shown = caughtUp
+                          ? m_pSink->RenderCaughtUpFrame(m_dwSourceId, data, static_cast<int>(length), &format, shownAt)
+                          : m_pSink->RenderFrame(m_dwSourceId, data, static_cast<int>(length), &format);
     result = shown == 0 ? 0 : 1;
   }
   sample->Release();

@@ -41,10 +41,10 @@ class IMMVideoCtlSink {
   virtual void SetPlayReady(bool ready) = 0;
   virtual void SetPlayDataType(uint32_t type) = 0;
   virtual int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) = 0;
-  // A picture a jump caught up to: recorded at that play time, before the
-  // play time it is drawn at.
+  // A picture a jump caught up to: straight play would have drawn it at
+  // play time shownAt, before or after the play time it is drawn at.
   virtual int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
-                                  uint32_t /*recordedAt*/) {
+                                  uint32_t /*shownAt*/) {
     return RenderFrame(sourceId, bytes, length, format);
   }
   virtual void SetPlayUserName(const unsigned char* bytes, int length) = 0;
@@ -172,11 +172,11 @@ class CVideoCtl : public IQVXCCPSESink,
   bool m_bCatchingUp = false;
   std::vector<HeldPacket> m_held;
   // Shared with the engine's deliver thread: while the caught-up pictures
-  // decode, those before m_dwShowFrom are not drawn,
-  // and the others are stamped with their record times (RTP time stamps
-  // in ms, as the pictures carry them).
+  // decode, those before m_dwShowFrom are not drawn, and the others are
+  // stamped with the play time straight play would have drawn them at
+  // (found by their RTP time stamps in ms, as the pictures carry them).
   std::mutex m_catchUpLock;
   bool m_bSkipping = false;
   uint32_t m_dwShowFrom = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> m_caughtUp;  // RTP time stamp, record time
+  std::vector<std::pair<uint32_t, uint32_t>> m_caughtUp;  // RTP time stamp, play time drawn at
 };

@@ -644,7 +644,7 @@ void Player::Tick(bool by_timer) {
   // Headless it is read on those only: a snapshot's tick would otherwise
   // move the hand-overs after it.
   if (!config_.headless || planning) {
-    heard_lag_ms_ = platform::audio::PlaybackLatencyMs() + platform::audio::VoiceHoldMs();
+    heard_lag_ms_ = platform::audio::HeardLagMs();
   }
   DeliverUpTo(t);
   SetTimeEverywhere(t);

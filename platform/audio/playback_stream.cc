@@ -123,6 +123,8 @@ void NoteVoiceHoldMs(uint32_t ms) { g_voice_hold_ms.store(ms, std::memory_order_
 
 uint32_t VoiceHoldMs() { return g_voice_hold_ms.load(std::memory_order_relaxed); }
 
+uint32_t HeardLagMs() { return PlaybackLatencyMs() + VoiceHoldMs(); }
+
 void ApplyGain(float* samples, size_t count, float gain) {
   if (gain == 1.0f) return;
   for (size_t i = 0; i < count; ++i) samples[i] *= gain;

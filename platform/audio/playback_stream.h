@@ -56,6 +56,9 @@ uint32_t PlaybackLatencyMs();
 // ResetPlaybackSettings.
 void NoteVoiceHoldMs(uint32_t ms);
 uint32_t VoiceHoldMs();
+// How far behind its play time the voices are heard: the two above. What
+// is shown with the sound is shown that much after its time.
+uint32_t HeardLagMs();
 
 // Told after each change (a call that changes nothing tells no one), on
 // the changing thread, under the registry's lock: a listener must not add

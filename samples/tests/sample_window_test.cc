@@ -527,6 +527,77 @@ TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
   }
 }
 
+// After a camera's turn ends, its last picture gives way to the name tile
+// at the same play time whether the play ran through the end of the turn
+// or jumped to a time after it: the picture is shown as long after the
+// jump as it would have been in straight play (which shows the pictures
+// with the sound heard, its server's latency behind their times, and the
+// turn's last one once the decoder has waited for more of it). Jumps
+// to several times after the turns that end at 1:18 and 5:28, playing and
+// paused; read back from the display every 20 ms.
+TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
+  const size_t video = Channel("Video");
+  ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
+  FirstFrameAt({1280, 800});
+  auto picture_shown = [&] {
+    const platform::gfx::Image shot = Shot();
+    const Rect r = sampletest::CameraPicture(shot, InWindow(Window().channel_panel(video)));
+    return !r.IsEmpty() && r.size.height > 40;
+  };
+  // The play time the speaker's tile first shows no picture at, playing on
+  // from now; 0 when it still shows one at until.
+  auto name_tile_at = [&](uint32_t until) -> uint32_t {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (player_->PlayTime() < until && std::chrono::steady_clock::now() < limit) {
+      const uint32_t before = player_->PlayTime();
+      platform::RunLoop::Current().RunFor(20ms);
+      if (!picture_shown()) return before;
+    }
+    return 0;
+  };
+  struct Turn {
+    uint32_t starts;              // ms: the speaker's words start
+    uint32_t last_picture_after;  // ms: a time after the turn's last picture
+    std::vector<uint32_t> jumps;
+  };
+  for (const Turn& turn :
+       {Turn{75000, 78600, {79000, 80000, 80800, 81500}}, Turn{326000, 328800, {329200, 330000, 330800, 331500}}}) {
+    // Straight play: from inside the turn through its end.
+    player_->Play();
+    player_->Jump(turn.starts + 500);
+    ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= turn.starts + 1500; }, 60s));
+    ASSERT_TRUE(picture_shown()) << "no picture inside the turn";
+    const uint32_t straight = name_tile_at(turn.last_picture_after + 6000);
+    ASSERT_NE(straight, 0u) << "the name tile never came in straight play";
+    std::printf("straight play: the name tile at %u ms\n", straight);
+    for (const uint32_t to : turn.jumps) {
+      for (const bool playing : {true, false}) {
+        SCOPED_TRACE("jump to " + std::to_string(to) + (playing ? " ms, playing" : " ms, paused"));
+        if (playing) {
+          player_->Play();
+        } else {
+          player_->Pause();
+        }
+        player_->Jump(to);
+        if (!playing) {
+          // Paused, the tile stands as the jump left it: the picture, since
+          // straight play still shows it then.
+          WaitFor([] { return false; }, 500ms);
+          EXPECT_TRUE(picture_shown());
+          player_->Resume();
+        }
+        const uint32_t after = name_tile_at(turn.last_picture_after + 6000);
+        std::printf("jump to %u ms%s: the name tile at %u ms\n", to, playing ? "" : " (paused, then on)", after);
+        // The turn's last picture waits a second of the decoder's clock
+        // for packets after it, and the sound heard lags by the server's
+        // latency, in either play: a loaded machine moves each by tens of
+        // ms; the fault was a whole second.
+        EXPECT_NEAR(double(after), double(straight), 400.0);
+      }
+    }
+  }
+}
+
 // A jump into the streamed movie never shows an empty box: read back from
 // the display after every frame the window draws (and at least every
 // 20 ms) from the jump until the due picture has shown a while, the box

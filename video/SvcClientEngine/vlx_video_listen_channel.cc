@@ -971,7 +971,7 @@ CEncodedFrame* CVlxVideoListenChannel::GetFirstReadyFrame(signed char force) {
   if (!force) {
     if (m_dwLastFrameTakeTime == 0xFFFFFFFFu) m_dwLastFrameTakeTime = now;
     // A lone frame may still be receiving packets.
-    if (m_FrameList.size() == 1 && now - m_dwLastFrameTakeTime < 1001) return nullptr;
+    if (m_FrameList.size() == 1 && now - m_dwLastFrameTakeTime < kLoneFrameWaitMs) return nullptr;
   }
   m_dwLastFrameTakeTime = now;
   return frame;
@@ -1151,12 +1151,12 @@ void CVlxVideoListenChannel::OnTimer(CVlxTimer* timer) {
     if (m_FrameList.empty()) {
       m_pDecodeTimer->Suspend();
     } else if (m_lctm == 0 && m_FrameList.size() == 1 && m_dwLastFrameTakeTime != 0xFFFFFFFFu) {
-      // A lone frame is taken only 1001 ms after the last take (or with a
+      // A lone frame is taken only kLoneFrameWaitMs after the last take (or with a
       // packet, which decodes on its own road and, with a new frame,
       // brings the ticks back): the ticks before then would find nothing
       // (most of the loop's wakes while a camera plays).
       const auto waited = static_cast<uint32_t>(Now()) - m_dwLastFrameTakeTime;
-      if (waited < 1001) m_pDecodeTimer->SkipFor(std::chrono::milliseconds(1001 - waited));
+      if (waited < kLoneFrameWaitMs) m_pDecodeTimer->SkipFor(std::chrono::milliseconds(kLoneFrameWaitMs - waited));
     }
     return;
   }

@@ -67,6 +67,11 @@ class IVlxVideoListenChannelNotifySink {
 
 class IVlxVideoListenChannel : public IVlxVideoProvider {
  public:
+  // A frame with none after it is decoded only this long after the last
+  // frame was taken (packets of it may still come), or with the next
+  // frame's first packet, or by ForceProcessPendingData.
+  static constexpr uint32_t kLoneFrameWaitMs = 1001;
+
   virtual unsigned long GetSourceID() = 0;
   virtual int SetSourceID(unsigned long id) = 0;
   virtual int GetPayloadType(unsigned long& media, unsigned long& fec) = 0;

@@ -884,4 +884,33 @@ TEST(VideoStripTest, APictureNotRenewedForAFewSecondsGivesWayToThePlainTile) {
   EXPECT_TRUE(redBox().IsEmpty());
 }
 
+// A picture a jump caught up to goes stale kStaleMs after the play time
+// straight play would have shown it at, before or after the jump's time;
+// one shown at a later play time than now (before a jump back) stays
+// hidden.
+TEST(VideoStripTest, ACaughtUpPictureGoesStaleWhereStraightPlayWouldHaveShownIt) {
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 400, 300)};
+  CMmVideoPlay play;
+  play.Create(&parent);
+  CQVXVideoPlayView* view = play.View();
+  Bytes red(size_t(32) * 18 * 3, 0);
+  struct Case {
+    uint32_t jump;
+    uint32_t straight;  // when straight play would have shown the picture
+  };
+  for (const Case& c : {Case{20000, 18500}, Case{20000, 20700}, Case{20000, 20000}}) {
+    SCOPED_TRACE(std::to_string(c.straight) + " for a jump to " + std::to_string(c.jump));
+    view->SetPlayTime(c.jump);
+    view->DisplayView(red.data(), uint32_t(red.size()), 32, 18);
+    view->SetPictureTime(c.straight);
+    EXPECT_TRUE(view->ShowsPicture());
+    view->SetPlayTime(c.straight + CQVXVideoPlayView::kStaleMs - 1);
+    EXPECT_EQ(view->ShowsPicture(), c.straight + CQVXVideoPlayView::kStaleMs - 1 >= c.jump);
+    view->SetPlayTime(c.straight + CQVXVideoPlayView::kStaleMs);
+    EXPECT_FALSE(view->ShowsPicture());
+    view->SetPlayTime(c.jump - 1);
+    EXPECT_FALSE(view->ShowsPicture()) << "shown at a later play time";
+  }
+}
+
 }  // namespace

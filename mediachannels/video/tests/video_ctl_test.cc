@@ -10,6 +10,7 @@
 
 #include "mediachannels/video/critical_section.h"
 #include "mediachannels/video/tests/video_test_support.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/testing/hex_bytes.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/vlx_result.h"
@@ -426,15 +427,15 @@ class LockedRenderingSink : public RecordingSink {
     drawn.push_back({format->time_stamp, false, 0});
     return 0;
   }
-  int RenderCaughtUpFrame(uint32_t, unsigned char*, int, video_frame_struct_* format, uint32_t recordedAt) override {
+  int RenderCaughtUpFrame(uint32_t, unsigned char*, int, video_frame_struct_* format, uint32_t shownAt) override {
     std::lock_guard<std::mutex> lock(pictures);
-    drawn.push_back({format->time_stamp, true, recordedAt});
+    drawn.push_back({format->time_stamp, true, shownAt});
     return 0;
   }
   struct Drawn {
     uint32_t stamp;
     bool caughtUp;
-    uint32_t recordedAt;
+    uint32_t shownAt;
     bool operator==(const Drawn&) const = default;
   };
   std::mutex pictures;
@@ -445,7 +446,9 @@ class LockedRenderingSink : public RecordingSink {
 // deliver thread hands pictures over: the skip state both use is written
 // and read under one lock (ThreadSanitizer sees it when it is not). Then,
 // of the pictures the jump held, those before the one due at the jump time
-// are not drawn, the others are drawn with their record times, and the
+// are not drawn, the others are drawn with the play time straight play
+// would have drawn them at (the next one's record time; the last's plus a
+// lone frame's wait; both as late again as the sound is heard), and the
 // first picture after them ends the skipping.
 TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   LockedRenderingSink sink;
@@ -494,21 +497,71 @@ TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   stop = true;
   deliverer.join();
 
-  jump(50000);
-  {
-    std::lock_guard<std::mutex> lock(sink.pictures);
-    sink.drawn.clear();
-  }
-  FixedSample sample;
-  sample.data = {1, 2, 3, 4};
-  for (const uint32_t stamp : {50000u, 50100u, 50200u, 50300u, 50200u, 60000u, 50100u}) {
-    sample.format.time_stamp = stamp;
-    EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
-  }
   using D = LockedRenderingSink::Drawn;
-  std::lock_guard<std::mutex> lock(sink.pictures);
-  EXPECT_EQ(sink.drawn, (std::vector<D>{{50200, true, 50207}, {50300, true, 50307}, {50200, true, 50207},
-                                        {60000, false, 0}, {50100, false, 0}}));
+  const auto drawnAfterJump = [&](uint32_t at) {
+    jump(at);
+    {
+      std::lock_guard<std::mutex> lock(sink.pictures);
+      sink.drawn.clear();
+    }
+    FixedSample sample;
+    sample.data = {1, 2, 3, 4};
+    for (const uint32_t stamp : {50000u, 50100u, 50200u, 50300u, 50200u, 60000u, 50100u}) {
+      sample.format.time_stamp = stamp;
+      EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
+    }
+    std::lock_guard<std::mutex> lock(sink.pictures);
+    return sink.drawn;
+  };
+  EXPECT_EQ(
+      drawnAfterJump(50000),
+      (std::vector<D>{
+          {50200, true, 50307}, {50300, true, 51308}, {50200, true, 50307}, {60000, false, 0}, {50100, false, 0}}));
+  // Heard 40 ms late.
+  platform::audio::NoteVoiceHoldMs(40);
+  EXPECT_EQ(
+      drawnAfterJump(50000),
+      (std::vector<D>{
+          {50200, true, 50347}, {50300, true, 51348}, {50200, true, 50347}, {60000, false, 0}, {50100, false, 0}}));
+  platform::audio::NoteVoiceHoldMs(0);
+}
+
+// A jump to a time at which straight play had drawn the last picture it
+// holds: that one is due, those before it are not drawn.
+TEST(VideoCatchUpTest, AJumpPastTheLastPicturesWaitShowsThatOne) {
+  LockedRenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl(&sink);
+  ctl.Initialize(&host);
+  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
+  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
+  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  using D = LockedRenderingSink::Drawn;
+  // Pictures recorded at 20007, 20107 and 20207; the last drawn at 21208.
+  for (const auto& [at, drawn] : {std::pair{21207u, std::vector<D>{{20100, true, 20207}, {20200, true, 21208}}},
+                                  std::pair{21208u, std::vector<D>{{20200, true, 21208}}},
+                                  std::pair{40000u, std::vector<D>{{20200, true, 21208}}}}) {
+    SCOPED_TRACE("jump to " + std::to_string(at));
+    ctl.HandlePlayCmd(5, at);
+    for (uint32_t k = 0; k < 3; ++k) {
+      Bytes packet = RtpPacket(uint16_t(k + 1), 0x77, 0x04, 0x43, {0x65, 0x88}, true, (20000 + 100 * k) * 90);
+      packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
+      const Bytes raw = RawRecord(packet, kRawMediaPacketFlag, 20000 + 100 * k + 7);
+      ASSERT_EQ(ctl.OnDataIndication(kVideoChannel, k == 2 ? 2002 : 2003, 1004, uint32_t(raw.size()), raw.data()), 0);
+    }
+    {
+      std::lock_guard<std::mutex> lock(sink.pictures);
+      sink.drawn.clear();
+    }
+    FixedSample sample;
+    sample.data = {1, 2, 3, 4};
+    for (const uint32_t stamp : {20000u, 20100u, 20200u}) {
+      sample.format.time_stamp = stamp;
+      EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
+    }
+    std::lock_guard<std::mutex> lock(sink.pictures);
+    EXPECT_EQ(sink.drawn, drawn);
+  }
 }
 
 class VideoRequestTest : public VideoCtlTest {
