@@ -56,6 +56,9 @@ std::optional<gfx::Font> RunGtk(const gfx::Font& initial, const std::string& tit
   pango_font_description_free(desc);
   GtkRun run;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
+  // Escape and the window manager's close answer "response" and then
+  // destroy the dialog; it is destroyed here.
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_true), nullptr);
   gtk_widget_show_all(dialog);
   const bool aborted = ModalRun::Run() == kModalAborted;
   gtk_widget_destroy(dialog);

@@ -69,6 +69,9 @@ AlertAnswer RunGtk(const AlertSpec& spec) {
                       alert.check);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &alert);
+  // Escape and the window manager's close answer "response" and then
+  // destroy the dialog; it is destroyed here, once it has been read.
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_true), nullptr);
   gtk_widget_show_all(dialog);
   AlertAnswer answer;
   answer.button = ModalRun::Run();

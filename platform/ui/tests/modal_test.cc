@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,95 @@ TEST(GtkBackendTest, AlertDialogAnswersItsButtonAndGoesAwayWhenAborted) {
   ScopedTimer abort(loop, 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
   EXPECT_EQ(RunAlert({"Title", "Busy", {"OK"}, "", false}).button, kModalAborted);
   EXPECT_EQ(ShownDialog(), nullptr);
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+// GTK's and GLib's warnings and criticals while it lives, counted.
+class ToolkitComplaints {
+ public:
+  ToolkitComplaints() {
+    for (const char* domain : kDomains)
+      ids_.push_back(
+          g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), &Count, this));
+  }
+  ~ToolkitComplaints() {
+    for (size_t i = 0; i < ids_.size(); ++i) g_log_remove_handler(kDomains[i], ids_[i]);
+  }
+  ToolkitComplaints(const ToolkitComplaints&) = delete;
+  ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+  std::vector<std::string> said;
+
+ private:
+  static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject"};
+  static void Count(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<ToolkitComplaints*>(self)->said.push_back(std::string(domain) + ": " + message);
+  }
+  std::vector<guint> ids_;
+};
+
+// Escape on a dialog, as its key binding does it (the window manager's
+// close sends the same delete event): the alert ends aborted with its
+// check box as it was, the font chooser without a choice, each dialog goes
+// and the toolkit says nothing on the way.
+TEST(GtkBackendTest, EscapeEndsTheAlertAndTheFontChooserWithoutAWordFromTheToolkit) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  ResetAlertsForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  RunLoop& loop = RunLoop::Current();
+  const auto shown = [](bool (*is)(gpointer)) {
+    GtkWindow* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+      if (is(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
+    g_list_free(all);
+    return found;
+  };
+  const auto isAlert = +[](gpointer w) -> bool { return GTK_IS_MESSAGE_DIALOG(w); };
+  const auto isChooser = +[](gpointer w) -> bool { return GTK_IS_FONT_CHOOSER_DIALOG(w); };
+  ToolkitComplaints complaints;
+  for (const bool checked : {true, false}) {
+    bool escaped = false;
+    ScopedTimer escape(
+        loop, 50ms, 50ms,
+        [&] {
+          if (GtkWindow* d = shown(isAlert); d && !escaped) {
+            escaped = true;
+            g_signal_emit_by_name(d, "close");
+          }
+        },
+        RunLoopMode::kModalPanel);
+    ScopedTimer limit(
+        loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+    const AlertAnswer a = RunAlert({"Title", "Replace it?", {"Yes", "No"}, "Do not ask again", checked});
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(a.button, kModalAborted);
+    EXPECT_EQ(a.checked, checked);
+    EXPECT_EQ(shown(isAlert), nullptr);
+  }
+  bool escaped = false;
+  ScopedTimer escape(
+      loop, 50ms, 50ms,
+      [&] {
+        if (GtkWindow* d = shown(isChooser); d && !escaped) {
+          escaped = true;
+          g_signal_emit_by_name(d, "close");
+        }
+      },
+      RunLoopMode::kModalPanel);
+  ScopedTimer limit(
+      loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(FontChooser::Run(gfx::Font{}), std::nullopt);
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(shown(isChooser), nullptr);
+  escape.Cancel();
+  limit.Cancel();
+  // What GTK does once the dialogs are gone, on the loop's next turns.
+  ScopedTimer settle(loop, 300ms, 0ms, [&] { loop.Stop(); });
+  loop.Run();
+  EXPECT_TRUE(complaints.said.empty()) << complaints.said.front();
   WindowSystem::ResetForTesting();
   RunLoop::ResetForTesting();
 }
