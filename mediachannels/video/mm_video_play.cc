@@ -178,7 +178,7 @@ void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
                     static_cast<uint32_t>(capacity) <= kDecodeCapacity;
   if (made && !m_bHidden) {
     picture->hidden = false;
-    picture->caughtUp = false;
+    picture->timed = false;
     picture->length = static_cast<size_t>(capacity);
     picture->width = static_cast<uint32_t>(outWidth);
     picture->height = static_cast<uint32_t>(outHeight);
@@ -209,7 +209,7 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
   if (m_bHidden) return 0;
   std::unique_ptr<CBufferInfo> info = TakeSpare();
   info->hidden = false;
-  info->caughtUp = false;
+  info->timed = false;
   info->pixels.assign(bytes, bytes + length);
   info->length = static_cast<size_t>(length);
   info->width = static_cast<uint32_t>(width);
@@ -276,7 +276,7 @@ void CMmVideoPlay::Show(CBufferInfo& picture) {
   m_dwDisplaySize = length;
   if (m_pView == nullptr) return;
   m_pView->DisplayView(m_display.data(), length, picture.width, picture.height);
-  if (picture.caughtUp) m_pView->SetPictureTime(picture.shownAt);
+  if (picture.timed) m_pView->SetPictureTime(picture.drawnAt);
 }
 
 void CMmVideoPlay::VideoPlayBack() {
@@ -311,13 +311,12 @@ int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_
   return Render(bytes, length, format, false, 0);
 }
 
-int CMmVideoPlay::RenderCaughtUpFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format,
-                                      uint32_t shownAt) {
-  return Render(bytes, length, format, true, shownAt);
+int CMmVideoPlay::RenderFrameDrawnAt(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format,
+                                     uint32_t drawnAt) {
+  return Render(bytes, length, format, true, drawnAt);
 }
 
-int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp,
-                         uint32_t shownAt) {
+int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* format, bool timed, uint32_t drawnAt) {
   if (bytes == nullptr || format == nullptr || format->type != kRgbFormatCode || length <= 0) {
     VV_WARN("CMmVideoPlay::RenderFrame Parameter is invalid"
             << ", data = " << static_cast<void*>(bytes) << ", pFormat =" << static_cast<void*>(format));
@@ -342,8 +341,8 @@ int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* 
   }
   picture->width = format->width;
   picture->height = format->height;
-  picture->caughtUp = caughtUp;
-  picture->shownAt = shownAt;
+  picture->timed = timed;
+  picture->drawnAt = drawnAt;
   bool post = false;
   std::unique_ptr<CBufferInfo> replaced;
   {

@@ -56,10 +56,10 @@ struct CBufferInfo {
   size_t length = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  // A picture a jump caught up to: the play time straight play would have
-  // drawn it at.
-  bool caughtUp = false;
-  uint32_t shownAt = 0;
+  // A picture whose frame's record time is known: the play time straight
+  // play draws it at.
+  bool timed = false;
+  uint32_t drawnAt = 0;
 };
 
 inline constexpr uint32_t kDisplayCapacity = 640 * 480 * 3 + 100;
@@ -86,8 +86,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void SetPlayReady(bool ready) override { m_bPlayReady = ready; }
   void SetPlayDataType(uint32_t type) override { m_dwDataType = type; }
   int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) override;
-  int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
-                          uint32_t shownAt) override;
+  int RenderFrameDrawnAt(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
+                         uint32_t drawnAt) override;
   void SetPlayUserName(const unsigned char* bytes, int length) override;
   // Also hands the view the index's camera owners as they come.
   void SetPlayTime(uint32_t ms) override;
@@ -115,7 +115,7 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   // Main thread: the picture's buffer becomes the display buffer (its old
   // one goes back to the picture) and is handed to the view.
   void Show(CBufferInfo& picture);
-  int Render(unsigned char* bytes, int length, video_frame_struct_* format, bool caughtUp, uint32_t shownAt);
+  int Render(unsigned char* bytes, int length, video_frame_struct_* format, bool timed, uint32_t drawnAt);
   // A drawn picture's buffer to reuse, or a new one.
   std::unique_ptr<CBufferInfo> TakeSpare();
   // A picture done with, its buffer kept for a next one (a few at most).

@@ -349,6 +349,15 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
         m_held.push_back({std::move(packet), Read32BE(bytes + 4) / 90, recorded, isMedia});
         return;
       }
+      if (isMedia) {
+        std::lock_guard<std::mutex> lock(m_catchUpLock);
+        NoteFrame(m_frames, Read32BE(bytes + 4) / 90, recorded, false);
+        // The engine holds a few frames at most; a jump's are kept while
+        // its pictures are told apart by them.
+        if (!m_bSkipping && m_frames.size() > kFramesKept) {
+          m_frames.erase(m_frames.begin(), m_frames.end() - kFramesKept);
+        }
+      }
       m_pListenChannel->InputPacket(packet.data(), static_cast<int>(packet.size()), m_pListenChannel->Now(), 0);
     } else {
       VV_WARN("CVideoCtl::OnRawDataIndication Don't find listen channel, source id = " << source);
@@ -467,41 +476,42 @@ int32_t CVideoCtl::QueryInterface(const _YWUUID& iid, void** out) {
   return VLX_E_NOINTERFACE;
 }
 
+void CVideoCtl::NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, bool caughtUp) {
+  if (!frames.empty() && frames.back().stamp == stamp) return;
+  frames.push_back({stamp, recorded, caughtUp});
+}
+
+uint32_t CVideoCtl::DrawnAt(size_t k) const {
+  // Straight play hands a record over as late after its time as the sound
+  // is heard, and the engine decodes a frame when the next one's packets
+  // come, or, when none follow, once it has waited kLoneFrameWaitMs for
+  // more of it.
+  uint64_t taken = uint64_t{m_frames[k].recorded} + IVlxVideoListenChannel::kLoneFrameWaitMs;
+  if (k + 1 < m_frames.size()) taken = std::min<uint64_t>(taken, m_frames[k + 1].recorded);
+  return static_cast<uint32_t>(std::min<uint64_t>(taken + platform::audio::HeardLagMs(), UINT32_MAX));
+}
+
 void CVideoCtl::FlushCatchUp() {
   if (!m_bCatchingUp) return;
   m_bCatchingUp = false;
   std::vector<HeldPacket> held = std::move(m_held);
   m_held.clear();
-  // The pictures in the order they came, with the record time of each
-  // one's first packet.
-  std::vector<std::pair<uint32_t, uint32_t>> pictures;
+  std::vector<FrameTime> pictures;
   for (const HeldPacket& p : held) {
-    if (!p.media) continue;
-    if (pictures.empty() || pictures.back().first != p.stamp) pictures.emplace_back(p.stamp, p.recorded);
+    if (p.media) NoteFrame(pictures, p.stamp, p.recorded, true);
   }
-  // Straight play hands a record over as late after its time as the sound
-  // is heard, and the engine decodes a frame when the next one's packets
-  // come, or, when none follow, once it has waited kLoneFrameWaitMs for
-  // more of it: each picture gets the play time straight play would have
-  // drawn it at.
-  const uint64_t lag = platform::audio::HeardLagMs();
-  for (size_t k = 0; k < pictures.size(); ++k) {
-    uint64_t taken = uint64_t{pictures[k].second} + IVlxVideoListenChannel::kLoneFrameWaitMs;
-    if (k + 1 < pictures.size()) taken = std::min<uint64_t>(taken, pictures[k + 1].second);
-    pictures[k].second = static_cast<uint32_t>(std::min<uint64_t>(taken + lag, UINT32_MAX));
-  }
-  // The picture due at the jump time is the last one once straight play
-  // would have drawn it by then; until then the one before it (whole: a
-  // later packet followed it), and the last may still lack packets that
-  // come at their times.
-  const bool lastDue = !pictures.empty() && pictures.back().second <= m_dwPlayTime;
+  bool lastDue = false;
   {
     std::lock_guard<std::mutex> lock(m_catchUpLock);
-    m_bSkipping = !pictures.empty();
-    m_dwShowFrom = pictures.empty() ? 0
-                   : lastDue        ? pictures.back().first
-                                    : pictures[pictures.size() >= 2 ? pictures.size() - 2 : 0].first;
-    m_caughtUp = std::move(pictures);
+    m_frames = std::move(pictures);
+    m_bSkipping = !m_frames.empty();
+    // The picture due at the jump time is the last one once straight play
+    // would have drawn it by then; until then the one before it (whole: a
+    // later packet followed it), and the last may still lack packets that
+    // come at their times.
+    const size_t n = m_frames.size();
+    lastDue = n != 0 && DrawnAt(n - 1) <= m_dwPlayTime;
+    m_dwShowFrom = n == 0 ? 0 : m_frames[lastDue || n == 1 ? n - 1 : n - 2].stamp;
   }
   if (m_pListenChannel == nullptr) return;
   for (HeldPacket& p : held) {
@@ -520,30 +530,31 @@ int32_t CVideoCtl::DeliverImage(IVlxVideoSample* sample) {
   sample->GetDataLength(&length);
   sample->GetVideoFormat(&format);
   if (data == nullptr || length == 0) return VLX_E_INVALIDARG;
-  bool caughtUp = false;
-  uint32_t shownAt = 0;
+  bool timed = false;
+  uint32_t drawnAt = 0;
   {
     std::lock_guard<std::mutex> lock(m_catchUpLock);
+    const auto it = std::find_if(m_frames.begin(), m_frames.end(),
+                                 [&](const FrameTime& f) { return f.stamp == format.time_stamp; });
     if (m_bSkipping) {
-      const auto it = std::find_if(m_caughtUp.begin(), m_caughtUp.end(),
-                                   [&](const auto& p) { return p.first == format.time_stamp; });
-      if (it == m_caughtUp.end()) {
+      if (it == m_frames.end() || !it->caughtUp) {
         // A picture of a packet that came after the jump's: caught up.
         m_bSkipping = false;
       } else if (static_cast<int32_t>(format.time_stamp - m_dwShowFrom) < 0) {
         // Decoded for the pictures after it, not due at the jump time.
         return 0;
-      } else {
-        caughtUp = true;
-        shownAt = it->second;
       }
+    }
+    if (it != m_frames.end()) {
+      timed = true;
+      drawnAt = DrawnAt(static_cast<size_t>(it - m_frames.begin()));
     }
   }
   sample->AddRef();
   int32_t result = 1;
   if (m_bRenderEnabled) {
-    const int shown = caughtUp
-                          ? m_pSink->RenderCaughtUpFrame(m_dwSourceId, data, static_cast<int>(length), &format, shownAt)
+    const int shown = timed
+                          ? m_pSink->RenderFrameDrawnAt(m_dwSourceId, data, static_cast<int>(length), &format, drawnAt)
                           : m_pSink->RenderFrame(m_dwSourceId, data, static_cast<int>(length), &format);
     result = shown == 0 ? 0 : 1;
   }
@@ -776,7 +787,7 @@ int CVideoCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
       {
         std::lock_guard<std::mutex> lock(m_catchUpLock);
         m_bSkipping = false;
-        m_caughtUp.clear();
+        m_frames.clear();
       }
       // After the old receive path is gone: no picture of before this
       // comes after the blank one.

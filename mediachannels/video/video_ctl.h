@@ -41,10 +41,11 @@ class IMMVideoCtlSink {
   virtual void SetPlayReady(bool ready) = 0;
   virtual void SetPlayDataType(uint32_t type) = 0;
   virtual int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) = 0;
-  // A picture a jump caught up to: straight play would have drawn it at
-  // play time shownAt, before or after the play time it is drawn at.
-  virtual int RenderCaughtUpFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
-                                  uint32_t /*shownAt*/) {
+  // A picture of a frame whose record time is known: straight play draws
+  // it at play time drawnAt (however late the engine hands it over), and
+  // one a jump caught up to may be drawn before or after that.
+  virtual int RenderFrameDrawnAt(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format,
+                                 uint32_t /*drawnAt*/) {
     return RenderFrame(sourceId, bytes, length, format);
   }
   virtual void SetPlayUserName(const unsigned char* bytes, int length) = 0;
@@ -171,12 +172,21 @@ class CVideoCtl : public IQVXCCPSESink,
   };
   bool m_bCatchingUp = false;
   std::vector<HeldPacket> m_held;
-  // Shared with the engine's deliver thread: while the caught-up pictures
-  // decode, those before m_dwShowFrom are not drawn, and the others are
-  // stamped with the play time straight play would have drawn them at
-  // (found by their RTP time stamps in ms, as the pictures carry them).
+  // Shared with the engine's deliver thread: the frames handed to the
+  // engine lately, in the order they came, with the record time of each
+  // one's first packet, by which each picture is drawn at the play time
+  // straight play draws it at. While the pictures a jump caught up to
+  // decode, those before m_dwShowFrom are not drawn.
+  struct FrameTime {
+    uint32_t stamp = 0;  // RTP time stamp in ms, as the pictures carry it
+    uint32_t recorded = 0;
+    bool caughtUp = false;  // handed over by a jump
+  };
+  static constexpr size_t kFramesKept = 32;
+  static void NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, bool caughtUp);
+  uint32_t DrawnAt(size_t k) const;  // of m_frames[k], under the lock
   std::mutex m_catchUpLock;
   bool m_bSkipping = false;
   uint32_t m_dwShowFrom = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> m_caughtUp;  // RTP time stamp, play time drawn at
+  std::vector<FrameTime> m_frames;
 };

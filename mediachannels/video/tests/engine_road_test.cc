@@ -24,11 +24,11 @@ class PictureSink : public RecordingSink {
     arrived.notify_all();
     return 0;
   }
-  int RenderCaughtUpFrame(uint32_t source, unsigned char*, int length, video_frame_struct_* format,
-                          uint32_t shownAt) override {
+  int RenderFrameDrawnAt(uint32_t source, unsigned char*, int length, video_frame_struct_* format,
+                         uint32_t drawnAt) override {
     std::lock_guard<std::mutex> lock(mutex);
     pictures.push_back(
-        {source, length, format->type, format->width, format->height, format->time_stamp, true, shownAt});
+        {source, length, format->type, format->width, format->height, format->time_stamp, true, drawnAt});
     arrived.notify_all();
     return 0;
   }
@@ -51,8 +51,8 @@ class PictureSink : public RecordingSink {
     int type;
     uint32_t width, height;
     uint32_t stamp = 0;  // the frame's RTP time, ms
-    bool caughtUp = false;
-    uint32_t shownAt = 0;
+    bool timed = false;
+    uint32_t drawnAt = 0;
   };
   std::vector<Picture> pictures;
 };
@@ -152,8 +152,8 @@ TEST(VideoEngineRoadTest, AJumpDrawsOnlyThePictureDueAtItsTimeAndAfter) {
   std::lock_guard<std::mutex> lock(sink.mutex);
   ASSERT_FALSE(sink.pictures.empty());
   EXPECT_EQ(sink.pictures[0].stamp, due);
-  EXPECT_TRUE(sink.pictures[0].caughtUp);
-  EXPECT_EQ(sink.pictures[0].shownAt, last + 1000);
+  EXPECT_TRUE(sink.pictures[0].timed);
+  EXPECT_EQ(sink.pictures[0].drawnAt, last + 1000);
   // The last frame, when the channel took it before it went, is the only
   // other.
   for (size_t k = 1; k < sink.pictures.size(); ++k) EXPECT_EQ(sink.pictures[k].stamp, last);
@@ -177,8 +177,8 @@ TEST(VideoEngineRoadTest, AJumpPastALoneFramesWaitDrawsItAtOnce) {
     std::lock_guard<std::mutex> lock(sink.mutex);
     ASSERT_EQ(sink.pictures.size(), 1u);
     EXPECT_EQ(sink.pictures[0].stamp, last);
-    EXPECT_TRUE(sink.pictures[0].caughtUp);
-    EXPECT_EQ(sink.pictures[0].shownAt, drawnAt);
+    EXPECT_TRUE(sink.pictures[0].timed);
+    EXPECT_EQ(sink.pictures[0].drawnAt, drawnAt);
   }
 }
 

@@ -427,15 +427,15 @@ class LockedRenderingSink : public RecordingSink {
     drawn.push_back({format->time_stamp, false, 0});
     return 0;
   }
-  int RenderCaughtUpFrame(uint32_t, unsigned char*, int, video_frame_struct_* format, uint32_t shownAt) override {
+  int RenderFrameDrawnAt(uint32_t, unsigned char*, int, video_frame_struct_* format, uint32_t drawnAt) override {
     std::lock_guard<std::mutex> lock(pictures);
-    drawn.push_back({format->time_stamp, true, shownAt});
+    drawn.push_back({format->time_stamp, true, drawnAt});
     return 0;
   }
   struct Drawn {
     uint32_t stamp;
-    bool caughtUp;
-    uint32_t shownAt;
+    bool timed;
+    uint32_t drawnAt;
     bool operator==(const Drawn&) const = default;
   };
   std::mutex pictures;
@@ -449,7 +449,8 @@ class LockedRenderingSink : public RecordingSink {
 // are not drawn, the others are drawn with the play time straight play
 // would have drawn them at (the next one's record time; the last's plus a
 // lone frame's wait; both as late again as the sound is heard), and the
-// first picture after them ends the skipping.
+// first picture after them ends the skipping. One of a frame it does not
+// know is drawn untimed.
 TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   LockedRenderingSink sink;
   RecordingHost host;
@@ -516,14 +517,63 @@ TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   EXPECT_EQ(
       drawnAfterJump(50000),
       (std::vector<D>{
-          {50200, true, 50307}, {50300, true, 51308}, {50200, true, 50307}, {60000, false, 0}, {50100, false, 0}}));
+          {50200, true, 50307}, {50300, true, 51308}, {50200, true, 50307}, {60000, false, 0}, {50100, true, 50207}}));
   // Heard 40 ms late.
   platform::audio::NoteVoiceHoldMs(40);
   EXPECT_EQ(
       drawnAfterJump(50000),
       (std::vector<D>{
-          {50200, true, 50347}, {50300, true, 51348}, {50200, true, 50347}, {60000, false, 0}, {50100, false, 0}}));
+          {50200, true, 50347}, {50300, true, 51348}, {50200, true, 50347}, {60000, false, 0}, {50100, true, 50247}}));
   platform::audio::NoteVoiceHoldMs(0);
+}
+
+// In straight play each picture is drawn at the play time its frame's
+// record time gives, however late the engine hands it over: the next
+// frame's record time, or a lone frame's wait after its own when the next
+// comes later than that or not yet; a frame it no longer keeps is drawn
+// untimed.
+TEST(VideoCatchUpTest, StraightPlayDrawsEachPictureAtItsFramesTime) {
+  LockedRenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl(&sink);
+  ctl.Initialize(&host);
+  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
+  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
+  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  ctl.HandlePlayCmd(1, 0);
+  // Frames at 1000, 1100 and, after a gap, 3000 (RTP ms); recorded 5 ms later.
+  // Two packets for the first, one each for the others; then 40 more.
+  uint16_t seq = 0;
+  const auto frame = [&](uint32_t at) {
+    Bytes packet = RtpPacket(++seq, 0x77, 0x04, 0x43, {0x65, 0x88}, true, at * 90);
+    packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
+    const Bytes raw = RawRecord(packet, kRawMediaPacketFlag, at + 5);
+    ASSERT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1004, uint32_t(raw.size()), raw.data()), 0);
+  };
+  for (const uint32_t at : {1000u, 1000u, 1100u, 3000u}) ASSERT_NO_FATAL_FAILURE(frame(at));
+  FixedSample sample;
+  sample.data = {1, 2, 3, 4};
+  using D = LockedRenderingSink::Drawn;
+  const auto drawn = [&](uint32_t stamp) {
+    {
+      std::lock_guard<std::mutex> lock(sink.pictures);
+      sink.drawn.clear();
+    }
+    sample.format.time_stamp = stamp;
+    EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
+    std::lock_guard<std::mutex> lock(sink.pictures);
+    return sink.drawn.empty() ? D{} : sink.drawn.back();
+  };
+  EXPECT_EQ(drawn(1000), (D{1000, true, 1105}));
+  EXPECT_EQ(drawn(1100), (D{1100, true, 2106}));
+  EXPECT_EQ(drawn(3000), (D{3000, true, 4006}));
+  EXPECT_EQ(drawn(2000), (D{2000, false, 0}));
+  platform::audio::NoteVoiceHoldMs(40);
+  EXPECT_EQ(drawn(1000), (D{1000, true, 1145}));
+  platform::audio::NoteVoiceHoldMs(0);
+  for (uint32_t k = 1; k <= 40; ++k) ASSERT_NO_FATAL_FAILURE(frame(3000 + 100 * k));
+  EXPECT_EQ(drawn(1000), (D{1000, false, 0}));
+  EXPECT_EQ(drawn(6900), (D{6900, true, 7005}));
 }
 
 // A jump to a time at which straight play had drawn the last picture it
