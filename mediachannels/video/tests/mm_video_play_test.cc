@@ -326,7 +326,9 @@ TEST(VideoPlayViewTest, PrescaledPicturesDrawAsTheScaledPictureWould) {
       w = std::round(w), h = std::round(h);
       const double top = std::round(4 + (th - h) / 2);
       const platform::gfx::Rect fitted(std::round(4 + (tw - w) / 2), view->IsFlipped() ? top : c.vh - top - h, w, h);
-      if (c.drawnWidth != c.pw) ASSERT_EQ(fitted.size.width * c.scale, c.drawnWidth);
+      if (c.drawnWidth != c.pw) {
+        ASSERT_EQ(fitted.size.width * c.scale, c.drawnWidth);
+      }
       // Around the picture: the view as it is without one.
       const platform::gfx::Image scaled = view->CreateImageFromRGBData();
       view->ClearPicture();
