@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -442,6 +443,44 @@ class LockedRenderingSink : public RecordingSink {
   std::vector<Drawn> drawn;
 };
 
+// A channel of the newest camera type, its pictures drawn into sink.
+class VideoCatchUpTest : public ::testing::Test {
+ protected:
+  using D = LockedRenderingSink::Drawn;
+  void SetUp() override {
+    ctl.Initialize(&host);
+    const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
+    ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
+    ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  }
+  // A camera record of one packet: a frame of RTP time rtpMs, recorded at
+  // recorded; the channel's answer.
+  int Camera(uint16_t seq, uint32_t rtpMs, uint32_t recorded, uint32_t subId = 2003) {
+    Bytes packet = RtpPacket(seq, 0x77, 0x04, 0x43, {0x65, 0x88}, true, rtpMs * 90);
+    packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
+    const Bytes raw = RawRecord(packet, kRawMediaPacketFlag, recorded);
+    return ctl.OnDataIndication(kVideoChannel, subId, 1004, static_cast<uint32_t>(raw.size()), raw.data());
+  }
+  // What the pictures of these RTP times, delivered in turn, draw.
+  std::vector<D> DrawnFor(std::initializer_list<uint32_t> stamps) {
+    {
+      std::lock_guard<std::mutex> lock(sink.pictures);
+      sink.drawn.clear();
+    }
+    FixedSample sample;
+    sample.data = {1, 2, 3, 4};
+    for (const uint32_t stamp : stamps) {
+      sample.format.time_stamp = stamp;
+      EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
+    }
+    std::lock_guard<std::mutex> lock(sink.pictures);
+    return sink.drawn;
+  }
+  LockedRenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl{&sink};
+};
+
 // A jump's catch-up is flushed on the main thread while the engine's
 // deliver thread hands pictures over: the skip state both use is written
 // and read under one lock (ThreadSanitizer sees it when it is not). Then,
@@ -451,26 +490,12 @@ class LockedRenderingSink : public RecordingSink {
 // lone frame's wait; both as late again as the sound is heard), and the
 // first picture after them ends the skipping. One of a frame it does not
 // know is drawn untimed.
-TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
-  LockedRenderingSink sink;
-  RecordingHost host;
-  CVideoCtl ctl(&sink);
-  ctl.Initialize(&host);
-  const auto record = [&](const Bytes& bytes, uint32_t subId) {
-    return ctl.OnDataIndication(kVideoChannel, subId, 1004, static_cast<uint32_t>(bytes.size()), bytes.data());
-  };
-  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
-  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
-  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+TEST_F(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   // Four pictures of one packet each, 100 ms apart from a jump to at.
   uint16_t seq = 0;
   const auto jump = [&](uint32_t at) {
     ctl.HandlePlayCmd(5, at);
-    for (uint32_t k = 0; k < 4; ++k) {
-      Bytes packet = RtpPacket(++seq, 0x77, 0x04, 0x43, {0x65, 0x88}, true, (at + 100 * k) * 90);
-      packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
-      ASSERT_EQ(record(RawRecord(packet, kRawMediaPacketFlag, at + 100 * k + 7), k == 3 ? 2002 : 2003), 0);
-    }
+    for (uint32_t k = 0; k < 4; ++k) ASSERT_EQ(Camera(++seq, at + 100 * k, at + 100 * k + 7, k == 3 ? 2002 : 2003), 0);
   };
 
   std::atomic<bool> stop{false};
@@ -498,30 +523,17 @@ TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   stop = true;
   deliverer.join();
 
-  using D = LockedRenderingSink::Drawn;
-  const auto drawnAfterJump = [&](uint32_t at) {
-    jump(at);
-    {
-      std::lock_guard<std::mutex> lock(sink.pictures);
-      sink.drawn.clear();
-    }
-    FixedSample sample;
-    sample.data = {1, 2, 3, 4};
-    for (const uint32_t stamp : {50000u, 50100u, 50200u, 50300u, 50200u, 60000u, 50100u}) {
-      sample.format.time_stamp = stamp;
-      EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
-    }
-    std::lock_guard<std::mutex> lock(sink.pictures);
-    return sink.drawn;
-  };
+  const std::initializer_list<uint32_t> stamps = {50000u, 50100u, 50200u, 50300u, 50200u, 60000u, 50100u};
+  jump(50000);
   EXPECT_EQ(
-      drawnAfterJump(50000),
+      DrawnFor(stamps),
       (std::vector<D>{
           {50200, true, 50307}, {50300, true, 51308}, {50200, true, 50307}, {60000, false, 0}, {50100, true, 50207}}));
   // Heard 40 ms late.
   platform::audio::NoteVoiceHoldMs(40);
+  jump(50000);
   EXPECT_EQ(
-      drawnAfterJump(50000),
+      DrawnFor(stamps),
       (std::vector<D>{
           {50200, true, 50347}, {50300, true, 51348}, {50200, true, 50347}, {60000, false, 0}, {50100, true, 50247}}));
   platform::audio::NoteVoiceHoldMs(0);
@@ -532,61 +544,27 @@ TEST(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
 // frame's record time, or a lone frame's wait after its own when the next
 // comes later than that or not yet; a frame it no longer keeps is drawn
 // untimed.
-TEST(VideoCatchUpTest, StraightPlayDrawsEachPictureAtItsFramesTime) {
-  LockedRenderingSink sink;
-  RecordingHost host;
-  CVideoCtl ctl(&sink);
-  ctl.Initialize(&host);
-  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
-  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
-  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+TEST_F(VideoCatchUpTest, StraightPlayDrawsEachPictureAtItsFramesTime) {
   ctl.HandlePlayCmd(1, 0);
   // Frames at 1000, 1100 and, after a gap, 3000 (RTP ms); recorded 5 ms later.
   // Two packets for the first, one each for the others; then 40 more.
   uint16_t seq = 0;
-  const auto frame = [&](uint32_t at) {
-    Bytes packet = RtpPacket(++seq, 0x77, 0x04, 0x43, {0x65, 0x88}, true, at * 90);
-    packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
-    const Bytes raw = RawRecord(packet, kRawMediaPacketFlag, at + 5);
-    ASSERT_EQ(ctl.OnDataIndication(kVideoChannel, 2003, 1004, uint32_t(raw.size()), raw.data()), 0);
-  };
-  for (const uint32_t at : {1000u, 1000u, 1100u, 3000u}) ASSERT_NO_FATAL_FAILURE(frame(at));
-  FixedSample sample;
-  sample.data = {1, 2, 3, 4};
-  using D = LockedRenderingSink::Drawn;
-  const auto drawn = [&](uint32_t stamp) {
-    {
-      std::lock_guard<std::mutex> lock(sink.pictures);
-      sink.drawn.clear();
-    }
-    sample.format.time_stamp = stamp;
-    EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
-    std::lock_guard<std::mutex> lock(sink.pictures);
-    return sink.drawn.empty() ? D{} : sink.drawn.back();
-  };
-  EXPECT_EQ(drawn(1000), (D{1000, true, 1105}));
-  EXPECT_EQ(drawn(1100), (D{1100, true, 2106}));
-  EXPECT_EQ(drawn(3000), (D{3000, true, 4006}));
-  EXPECT_EQ(drawn(2000), (D{2000, false, 0}));
+  for (const uint32_t at : {1000u, 1000u, 1100u, 3000u}) ASSERT_EQ(Camera(++seq, at, at + 5), 0);
+  EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, true, 1105}}));
+  EXPECT_EQ(DrawnFor({1100}), (std::vector<D>{{1100, true, 2106}}));
+  EXPECT_EQ(DrawnFor({3000}), (std::vector<D>{{3000, true, 4006}}));
+  EXPECT_EQ(DrawnFor({2000}), (std::vector<D>{{2000, false, 0}}));
   platform::audio::NoteVoiceHoldMs(40);
-  EXPECT_EQ(drawn(1000), (D{1000, true, 1145}));
+  EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, true, 1145}}));
   platform::audio::NoteVoiceHoldMs(0);
-  for (uint32_t k = 1; k <= 40; ++k) ASSERT_NO_FATAL_FAILURE(frame(3000 + 100 * k));
-  EXPECT_EQ(drawn(1000), (D{1000, false, 0}));
-  EXPECT_EQ(drawn(6900), (D{6900, true, 7005}));
+  for (uint32_t k = 1; k <= 40; ++k) ASSERT_EQ(Camera(++seq, 3000 + 100 * k, 3005 + 100 * k), 0);
+  EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, false, 0}}));
+  EXPECT_EQ(DrawnFor({6900}), (std::vector<D>{{6900, true, 7005}}));
 }
 
 // A jump to a time at which straight play had drawn the last picture it
 // holds: that one is due, those before it are not drawn.
-TEST(VideoCatchUpTest, AJumpPastTheLastPicturesWaitShowsThatOne) {
-  LockedRenderingSink sink;
-  RecordingHost host;
-  CVideoCtl ctl(&sink);
-  ctl.Initialize(&host);
-  const Bytes index = IndexRecord(1000, {IndexItem(0x40, 0, 72)});
-  ctl.OnDataIndication(kVideoChannel, 2003, 1001, static_cast<uint32_t>(index.size()), index.data());
-  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
-  using D = LockedRenderingSink::Drawn;
+TEST_F(VideoCatchUpTest, AJumpPastTheLastPicturesWaitShowsThatOne) {
   // Pictures recorded at 20007, 20107 and 20207; the last drawn at 21208.
   for (const auto& [at, drawn] : {std::pair{21207u, std::vector<D>{{20100, true, 20207}, {20200, true, 21208}}},
                                   std::pair{21208u, std::vector<D>{{20200, true, 21208}}},
@@ -594,23 +572,9 @@ TEST(VideoCatchUpTest, AJumpPastTheLastPicturesWaitShowsThatOne) {
     SCOPED_TRACE("jump to " + std::to_string(at));
     ctl.HandlePlayCmd(5, at);
     for (uint32_t k = 0; k < 3; ++k) {
-      Bytes packet = RtpPacket(uint16_t(k + 1), 0x77, 0x04, 0x43, {0x65, 0x88}, true, (20000 + 100 * k) * 90);
-      packet[1] = static_cast<uint8_t>(0x80 | 98);  // the cameras' media type
-      const Bytes raw = RawRecord(packet, kRawMediaPacketFlag, 20000 + 100 * k + 7);
-      ASSERT_EQ(ctl.OnDataIndication(kVideoChannel, k == 2 ? 2002 : 2003, 1004, uint32_t(raw.size()), raw.data()), 0);
+      ASSERT_EQ(Camera(uint16_t(k + 1), 20000 + 100 * k, 20000 + 100 * k + 7, k == 2 ? 2002 : 2003), 0);
     }
-    {
-      std::lock_guard<std::mutex> lock(sink.pictures);
-      sink.drawn.clear();
-    }
-    FixedSample sample;
-    sample.data = {1, 2, 3, 4};
-    for (const uint32_t stamp : {20000u, 20100u, 20200u}) {
-      sample.format.time_stamp = stamp;
-      EXPECT_EQ(ctl.DeliverImage(&sample), 0) << stamp;
-    }
-    std::lock_guard<std::mutex> lock(sink.pictures);
-    EXPECT_EQ(sink.drawn, drawn);
+    EXPECT_EQ(DrawnFor({20000u, 20100u, 20200u}), drawn);
   }
 }
 

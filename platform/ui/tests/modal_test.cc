@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,13 +193,14 @@ TEST(GtkBackendTest, EscapeEndsTheAlertAndTheFontChooserWithoutAWordFromTheToolk
   };
   const auto isAlert = +[](gpointer w) -> bool { return GTK_IS_MESSAGE_DIALOG(w); };
   const auto isChooser = +[](gpointer w) -> bool { return GTK_IS_FONT_CHOOSER_DIALOG(w); };
-  ToolkitComplaints complaints;
-  for (const bool checked : {true, false}) {
+  // Runs run() while the first dialog of its kind shown gets the Escape
+  // binding's close; whether one did.
+  const auto escaping = [&](bool (*is)(gpointer), const std::function<void()>& run) {
     bool escaped = false;
     ScopedTimer escape(
         loop, 50ms, 50ms,
         [&] {
-          if (GtkWindow* d = shown(isAlert); d && !escaped) {
+          if (GtkWindow* d = shown(is); d && !escaped) {
             escaped = true;
             g_signal_emit_by_name(d, "close");
           }
@@ -205,29 +208,23 @@ TEST(GtkBackendTest, EscapeEndsTheAlertAndTheFontChooserWithoutAWordFromTheToolk
         RunLoopMode::kModalPanel);
     ScopedTimer limit(
         loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
-    const AlertAnswer a = RunAlert({"Title", "Replace it?", {"Yes", "No"}, "Do not ask again", checked});
-    EXPECT_TRUE(escaped);
+    run();
+    return escaped;
+  };
+  ToolkitComplaints complaints;
+  for (const bool checked : {true, false}) {
+    AlertAnswer a;
+    EXPECT_TRUE(escaping(isAlert, [&] {
+      a = RunAlert({"Title", "Replace it?", {"Yes", "No"}, "Do not ask again", checked});
+    }));
     EXPECT_EQ(a.button, kModalAborted);
     EXPECT_EQ(a.checked, checked);
     EXPECT_EQ(shown(isAlert), nullptr);
   }
-  bool escaped = false;
-  ScopedTimer escape(
-      loop, 50ms, 50ms,
-      [&] {
-        if (GtkWindow* d = shown(isChooser); d && !escaped) {
-          escaped = true;
-          g_signal_emit_by_name(d, "close");
-        }
-      },
-      RunLoopMode::kModalPanel);
-  ScopedTimer limit(
-      loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
-  EXPECT_EQ(FontChooser::Run(gfx::Font{}), std::nullopt);
-  EXPECT_TRUE(escaped);
+  std::optional<gfx::Font> chosen = gfx::Font{};
+  EXPECT_TRUE(escaping(isChooser, [&] { chosen = FontChooser::Run(gfx::Font{}); }));
+  EXPECT_EQ(chosen, std::nullopt);
   EXPECT_EQ(shown(isChooser), nullptr);
-  escape.Cancel();
-  limit.Cancel();
   // What GTK does once the dialogs are gone, on the loop's next turns.
   ScopedTimer settle(loop, 300ms, 0ms, [&] { loop.Stop(); });
   loop.Run();
