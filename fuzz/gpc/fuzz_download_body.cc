@@ -91,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)once;
+  // libcurl's DNS cache keeps each input's loopback port for its 60 s, so
+  // -trace_malloc sees a few blocks per input outlive it until they expire:
+  // bounded by time, not a leak.
   {
     FakeServer server(std::string(reinterpret_cast<const char*>(data), size));
     GPCDownloadTask task(("http://127.0.0.1:" + std::to_string(server.port) + "/client/x.7z").c_str(), false, nullptr);

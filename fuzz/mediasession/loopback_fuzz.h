@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "fuzz/closed_port.h"
+#include "outside/quorvan/cm_channel_manager.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_transport.h"
 #include "platform/base/run_loop.h"
@@ -51,15 +52,19 @@ class ScriptedConnector final : public ICmConnector {
   ICmTransport* transport_;
 };
 
-// Once per process: the refusing proxy and connectors from aFactory.
+// Every connect refused.
+inline ICmConnector* Refusing(std::uint32_t) { return new ScriptedConnector(31000001, nullptr); }
+
+// Once per process: the refusing proxy, connections made by aFactory, and
+// HTTP channels that are refused (a target that scripts its peers installs
+// its own channel factory afterwards), so that no name is ever looked up on
+// a thread that would outlive the input.
 inline void KeepNetworkLocal(CCmConnectionManager::ConnectorFactory aFactory) {
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
   platform::net::SetProxy("http://127.0.0.1:" + std::to_string(fuzzhosts::ClosedLoopbackPort()));
   CCmConnectionManager::SetConnectorFactoryForTesting(std::move(aFactory));
+  CCmChannelManager::SetConnectorFactoryForTesting(Refusing);
 }
-
-// Every connect refused.
-inline ICmConnector* Refusing(std::uint32_t) { return new ScriptedConnector(31000001, nullptr); }
 
 }  // namespace loopback_fuzz

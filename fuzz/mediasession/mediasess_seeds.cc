@@ -484,6 +484,10 @@ void MccAnswers(const std::string& dir) {
       {0x0a, 0, ""},
       {0x0b, 0x0c, ""},
       {4, 0, "missing"},
+      // Controllers and gateways by name: nothing may resolve them.
+      {1, 0, "http://mcc.example:8080/y?sequenceid=3"},
+      {0x21, 0, "https://mcc.example/y?sequenceid=3"},
+      {0x10, 0, "http://ms.example:1853/x?sequenceid=2&SSLGateway=gw.example:4443&SPA"},
   };
   int i = 0;
   for (const auto& a : answers) {

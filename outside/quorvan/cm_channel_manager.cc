@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,7 +348,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
 };
 
 std::mutex g_proxyMu;
-std::set<std::string> g_gatewayHosts;
+std::map<std::string, std::size_t> g_gatewayHosts;  // host, marks
 
 }  // namespace
 
@@ -464,11 +464,29 @@ int SetProxyList(const CCmString&, const CCmString& aProxies) {
 
 int SetSPAHostFlag(const CCmString& aHost, int aFlag) {
   std::lock_guard<std::mutex> lock(g_proxyMu);
-  if (aFlag)
-    g_gatewayHosts.insert(aHost);
-  else
-    g_gatewayHosts.erase(aHost);
+  if (aFlag) {
+    ++g_gatewayHosts[aHost];
+  } else if (auto it = g_gatewayHosts.find(aHost); it != g_gatewayHosts.end() && --it->second == 0) {
+    g_gatewayHosts.erase(it);
+  }
   return CM_OK;
+}
+
+std::size_t SPAHostCountForTesting() {
+  std::lock_guard<std::mutex> lock(g_proxyMu);
+  return g_gatewayHosts.size();
+}
+
+void CCmSPAHostFlags::Flag(const CCmString& aHost) {
+  for (const CCmString& h : m_hosts)
+    if (h == aHost) return;
+  m_hosts.push_back(aHost);
+  SetSPAHostFlag(aHost, 1);
+}
+
+void CCmSPAHostFlags::Clear() {
+  for (const CCmString& h : m_hosts) SetSPAHostFlag(h, 0);
+  m_hosts.clear();
 }
 
 bool IsAuthDialogPopup() { return false; }

@@ -424,7 +424,7 @@ void CMmClientSession::ConnectCmdTransport() {
       port = p;
       target = m_strProxySslGateway;
     }
-    SetSPAHostFlag(target, 1);
+    m_spaHosts.Flag(target);
   }
   const std::uint32_t connType = GetConnType(0);
   const CmResult res =

@@ -19,6 +19,7 @@
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "outside/quorvan/cm_proxy.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_timer_wrapper_id.h"
@@ -279,6 +280,7 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   CCmString m_strMcsHint;              // sent when no other session has a server
   std::vector<std::uint8_t> m_Location;  // location id
   CCmString m_strProxySslGateway;      // host:port for short conference ids
+  CCmSPAHostFlags m_spaHosts;          // gateway hosts marked, until the session leaves
   std::uint32_t m_dwClientVersion = 0x001F0001;
   std::uint32_t m_dwFeatures = 0;
   // From the join response.

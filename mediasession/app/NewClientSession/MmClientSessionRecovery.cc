@@ -101,6 +101,7 @@ int CMmClientSession::LeaveSession(CMmSID, unsigned int aReason) {
   m_Ticket.clear();
   m_SessionId = CMmSID(0);
   m_dwBOSequenceId = 0;
+  m_spaHosts.Clear();
   MutexReset();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "mediasession/app/SessionDll/CAudioStreamAcceptor.h"
 
+#include <cstring>
+
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSession.h"
 #include "mediasession/app/SessionDll/IStreamingSession.h"
@@ -10,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t kUdpConnection = 2;
 constexpr std::uint32_t kFailure = 10001;
+constexpr std::uint16_t kHttpPort = 80;
 
 }  // namespace
 
@@ -82,6 +85,87 @@ void CTcpUdpTransportSink::OnDisconnect(CmResult aReason, ICmTransport* aTrpt) {
   CCmComAutoPtr<CTcpUdpTransportSink> self(this);
   Close();
   m_pAcceptor->OnRemoteDisconnect(aReason);
+}
+
+CHttpChannelSink::CHttpChannelSink(CAudioStreamAcceptor* aAcceptor, const char* aAddress) : m_pAcceptor(aAcceptor) {
+  m_expectedPeer.Set(aAddress != nullptr ? aAddress : "", kHttpPort, true);
+  AddReference();
+  m_bHeld = true;
+}
+
+CHttpChannelSink::~CHttpChannelSink() {
+  if (m_pChannel) {
+    CCmComAutoPtr<ICmChannelHttpServer> channel(m_pChannel.Get());
+    m_pChannel = nullptr;
+    channel->Disconnect(0);
+  }
+}
+
+void CHttpChannelSink::Finish() {
+  if (!m_bHeld) return;
+  m_bHeld = false;
+  ReleaseReference();
+}
+
+bool CHttpChannelSink::IsExpectedPeer(const CCmInetAddr& aPeer) const {
+  // An address text that is no numeric address names no peer.
+  if (!m_expectedPeer.IsResolved() || aPeer.GetType() != m_expectedPeer.GetType()) return false;
+  if (aPeer.IsIpv4()) {
+    return aPeer.GetIpv4SockAddr().sin_addr.s_addr == m_expectedPeer.GetIpv4SockAddr().sin_addr.s_addr &&
+           aPeer.GetPort() == m_expectedPeer.GetPort();
+  }
+  return aPeer.GetPort() == kHttpPort && std::memcmp(&aPeer.GetIpv6SockAddr().sin6_addr,
+                                                     &m_expectedPeer.GetIpv6SockAddr().sin6_addr, 16) == 0;
+}
+
+void CHttpChannelSink::OnServerCreation(ICmChannelHttpServer* aServer) {
+  CCmInetAddr peer;
+  const bool known = aServer != nullptr && aServer->GetOption(CM_OPT_TRANSPORT_PEER_ADDR, &peer) == 0;
+  if (!known || !IsExpectedPeer(peer)) {
+    MS_WARNING_TRACE("CHttpChannelSink::OnServerCreation, Reject connecting( Addr =" << peer.GetIpDisplayName().c_str()
+                                                                                      << ", Port = " << peer.GetPort()
+                                                                                      << " )" << " this=" << this);
+    Finish();
+    return;
+  }
+  m_pChannel = aServer;
+  const CmResult rv = aServer->OpenWithSink(this);
+  if (rv != 0) {
+    // Nothing can arrive on it: the channel goes, and the acceptor hears nothing.
+    MS_ERROR_TRACE("CHttpChannelSink::OnServerCreation, OpenWithSink() Failed " << "cmResult = " << rv
+                                                                               << " this=" << this);
+    Finish();
+    return;
+  }
+  CCmComAutoPtr<CHttpChannelSink> self(this);
+  m_pAcceptor->OnRemoteConnect(0);
+}
+
+void CHttpChannelSink::OnReceive(CCmMessageBlock& aData, ICmTransport* aTrpt, void*) {
+  MS_INFO_TRACE("CHttpChannelSink::OnDataArrival()" << " this=" << this);
+  if (aTrpt == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+  if (!m_pChannel || aTrpt != m_pChannel.Get()) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport == m_pChannel.Get()");
+    return;
+  }
+  CCmComAutoPtr<CHttpChannelSink> self(this);
+  m_pAcceptor->OnRemoteDataReceive(aData, kHttpPort);
+}
+
+void CHttpChannelSink::OnSend(ICmTransport*, void*) { MS_INFO_TRACE("CHttpChannelSink::OnSend()" << " this=" << this); }
+
+void CHttpChannelSink::OnDisconnect(CmResult aReason, ICmTransport* aTrpt) {
+  MS_INFO_TRACE("CHttpChannelSink::OnStopChannel()" << " this=" << this);
+  if (!m_pChannel || aTrpt != m_pChannel.Get()) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport == m_pChannel.Get()");
+    return;
+  }
+  CCmComAutoPtr<CHttpChannelSink> self(this);
+  m_pAcceptor->OnRemoteDisconnect(aReason);
+  Finish();
 }
 
 CAudioStreamAcceptor::CAudioStreamAcceptor(CSession* aSession, CCmConnectionManager* aConnectionManager,
@@ -230,6 +314,7 @@ void CAudioStreamAcceptor::OnRemoteDisconnect(CmResult aReason) {
   m_pSession->OnDisconnect(this, aReason);
 }
 
-void CAudioStreamAcceptor::OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t) {
+void CAudioStreamAcceptor::OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t aPort) {
+  if (m_dataObserver) m_dataObserver(aData, aPort);
   m_pSession->OnReceiveAudioDataUDP(&aData);
 }

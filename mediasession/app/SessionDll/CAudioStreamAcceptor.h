@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "outside/quorvan/cm_channel_server.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_com_auto_ptr.h"
@@ -50,6 +52,37 @@ class QVX_EXPORT CTcpUdpTransportSink : public ICmAcceptorConnectorSink,
   std::uint32_t m_dwSessionId = 0;
 };
 
+// One HTTP server channel from the streaming server: taken only from the
+// streaming server's address at port 80, then passes what arrives to the
+// acceptor as data of port 80. It holds itself from construction until it
+// refuses a channel or its channel goes, and then deletes itself; a caller
+// that keeps a pointer beyond those calls takes a reference of its own.
+class QVX_EXPORT CHttpChannelSink : public ICmTransportSink,
+                                    public ICmChannelServerSink,
+                                    public CCmReferenceControlT<CCmMutexNullSingleThread> {
+ public:
+  // The text is read here only: the expected peer is it with port 80.
+  CHttpChannelSink(CAudioStreamAcceptor* aAcceptor, const char* aAddress);
+
+  void OnReceive(CCmMessageBlock& aData, ICmTransport* aTrpt, void* aPara) override;
+  void OnSend(ICmTransport* aTrpt, void* aPara) override;
+  void OnDisconnect(CmResult aReason, ICmTransport* aTrpt) override;
+  ~CHttpChannelSink() override;
+  void OnServerCreation(ICmChannelHttpServer* aServer) override;
+  void OnReferenceDestory() override { delete this; }
+
+ private:
+  // Same family; IPv4: address and port, IPv6: port and the 16 bytes.
+  bool IsExpectedPeer(const CCmInetAddr& aPeer) const;
+  // Gives up the reference the sink holds on itself (once).
+  void Finish();
+
+  CCmComAutoPtr<ICmChannelHttpServer> m_pChannel;
+  CAudioStreamAcceptor* m_pAcceptor;
+  CCmInetAddr m_expectedPeer;
+  bool m_bHeld = false;
+};
+
 class QVX_EXPORT CAudioStreamAcceptor : public ICmAcceptorConnectorSink,
                                         public CCmTimerWrapperIDSink,
                                         public CCmReferenceControlT<CCmMutexNullSingleThread> {
@@ -82,6 +115,11 @@ class QVX_EXPORT CAudioStreamAcceptor : public ICmAcceptorConnectorSink,
   void OnRemoteDisconnect(CmResult aReason);
   void OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t aPort);
 
+  // Tests: sees every block a sink passes on, with its port, before the
+  // session does.
+  using DataObserver = std::function<void(CCmMessageBlock& aData, std::uint16_t aPort)>;
+  void SetDataObserverForTesting(DataObserver aObserver) { m_dataObserver = std::move(aObserver); }
+
  private:
   CSession* m_pSession;
   CCmConnectionManager* m_pConnectionManager;
@@ -95,4 +133,5 @@ class QVX_EXPORT CAudioStreamAcceptor : public ICmAcceptorConnectorSink,
   const char* m_pszAddr = nullptr;
   std::uint16_t m_wPort = 0;
   std::uint32_t m_dwConfId = 0;
+  DataObserver m_dataObserver;
 };

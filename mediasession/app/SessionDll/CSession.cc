@@ -210,6 +210,7 @@ int CSession::LeaveSession() {
     m_pRTSPClient->Reject(buffer, pTransport);
   }
   Disconnect();
+  m_spaHosts.Clear();
   if (m_pSink) m_pSink->OnLeaveSession(SS_LEAVE_REASON);
   return SC_OK;
 }
@@ -726,11 +727,11 @@ void CSession::OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody) {
       m_strWssAddrPort = (std::string(m_pszWssAddr) + ":" + std::to_string(m_wWssPort)).c_str();
       m_pWssConnector->SwitchConnectionTypeSSL();
       if (m_qwConfId > 999999) {
-        SetSPAHostFlag(m_strSpaAddr, 1);
+        m_spaHosts.Flag(m_strSpaAddr);
         std::uint16_t port = m_wSpaPort;
         connected = m_pWssConnector->Connect(m_strSpaAddr.c_str(), port);
       } else {
-        SetSPAHostFlag(m_strSslGateway, 1);
+        m_spaHosts.Flag(m_strSslGateway);
         CCmInetAddr gateway;
         gateway.Set(m_strSslGateway.c_str());
         std::uint16_t port = gateway.GetPort();

@@ -11,6 +11,7 @@
 
 #include "mediasession/app/SessionDll/IStreamingSession.h"
 #include "outside/quorvan/cm_channel_manager.h"
+#include "outside/quorvan/cm_proxy.h"
 #include "outside/util/cm_com_auto_ptr.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_string.h"
@@ -201,6 +202,8 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   std::uint16_t m_wSpaPort = 443;
   CCmString m_strSpaId;
   CCmString m_strSslGateway;
+  // The gateway hosts the answers named, unmarked when the session leaves.
+  CCmSPAHostFlags m_spaHosts;
   unsigned char* m_pLocationId = nullptr;
   std::uint32_t m_dwLocationIdLen = 0;
   bool m_bSwitchToSsl = false;

@@ -507,7 +507,34 @@ TEST(QuorvanProxy, ListAndCredentialsReachTheNetworkLayer) {
   EXPECT_EQ(SetProxyList("mcc.example", "proxy.example:3128;other:8080"), 0);
   EXPECT_EQ(SetProxyUsernameAndPassword("user", "secret"), 0);
   EXPECT_EQ(SetSPAHostFlag("gw.example", 1), 0);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 0), 0);
   platform::net::ResetProxyForTesting();
+}
+
+// Gateway marks are counted per host: a host stays marked until every
+// mark is taken back, and one owner's marks go together.
+TEST(QuorvanProxy, GatewayHostMarksAreCountedAndTakenBack) {
+  const std::size_t before = SPAHostCountForTesting();
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 1), 0);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 1), 0);
+  EXPECT_EQ(SPAHostCountForTesting(), before + 1);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 0), 0);
+  EXPECT_EQ(SPAHostCountForTesting(), before + 1);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 0), 0);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 0), 0);  // none left: nothing to take
+  EXPECT_EQ(SPAHostCountForTesting(), before);
+  {
+    CCmSPAHostFlags owner;
+    owner.Flag("gw1.example");
+    owner.Flag("gw2.example");
+    owner.Flag("gw1.example");
+    EXPECT_EQ(SPAHostCountForTesting(), before + 2);
+    owner.Clear();
+    EXPECT_EQ(SPAHostCountForTesting(), before);
+    owner.Flag("gw1.example");
+    EXPECT_EQ(SPAHostCountForTesting(), before + 1);
+  }
+  EXPECT_EQ(SPAHostCountForTesting(), before);
 }
 
 }  // namespace

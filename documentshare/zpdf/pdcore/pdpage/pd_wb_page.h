@@ -81,6 +81,10 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
 
   CPDWbPage* Destroy();
 
+  // Expires when the page is deleted: a holder of something found on the
+  // page can tell whether it may still ask the page.
+  std::weak_ptr<CPDWbPage* const> GetLifeToken() const { return m_pLife; }
+
   // Document and header.
   void AttachWbDoc(CPDDocument* doc) { m_pDocument = doc; }
   CPDDocument* GetWbDoc() const { return m_pDocument; }
@@ -583,6 +587,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void FreeQsCache();
   QsCache* m_pQsCache = nullptr;  // owned
   unsigned char m_bReplaceText = 0;
+  const std::shared_ptr<CPDWbPage* const> m_pLife = std::make_shared<CPDWbPage* const>(this);
 };
 
 // Lets the drawing records find the resources they name (bitmaps, pens,

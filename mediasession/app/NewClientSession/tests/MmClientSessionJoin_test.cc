@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "mediasession/app/NewClientSession/tests/transport_test_support.h"
 #include "outside/quorvan/cm_channel_manager.h"
 #include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_proxy.h"
 #include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
@@ -315,6 +317,29 @@ TEST_F(Join, ConferenceIdLimitsPickTheGateway) {
     manager.m_TptManager.ClearTptPairs();
     platform::RunLoop::Current().RunUntilIdle();
   }
+}
+
+// Each gateway host an answer sends a session to stays marked until that
+// session leaves; two sessions' hosts are gone once both left.
+TEST_F(Join, TheGatewayHostsOfTheAnswersGoWhenTheirSessionsLeave) {
+  CCmConnectionManager::SetConnectorFactoryForTesting([](std::uint32_t) -> ICmConnector* { return nullptr; });
+  ASSERT_EQ(SPAHostCountForTesting(), 0u);
+  Sink sinkA, sinkB;
+  CMmClientSession* a = Add(8, &sinkA);
+  CMmClientSession* b = Add(8, &sinkB);
+  for (auto [s, gateway] : {std::pair{a, "192.0.2.7:443"}, std::pair{b, "gw.example:8443"}}) {
+    s->m_dwServerType = 0;
+    s->m_qwConfId = 1000000;
+    const std::string text = std::string("http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=") + gateway + "&SPA";
+    CCmMessageBlock block(text.data(), static_cast<std::uint32_t>(text.size()));
+    s->OnReceiveMCCResponse(&block, 200);
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  EXPECT_EQ(SPAHostCountForTesting(), 2u);
+  a->LeaveSession(CMmSID(0), 0);
+  EXPECT_EQ(SPAHostCountForTesting(), 1u);
+  b->LeaveSession(CMmSID(0), 0);
+  EXPECT_EQ(SPAHostCountForTesting(), 0u);
 }
 
 TEST_F(Join, AnUnreadableAnswerFailsWithoutAServer) {

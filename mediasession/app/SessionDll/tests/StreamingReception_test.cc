@@ -18,6 +18,7 @@
 #include "mediasession/app/SessionDll/CAudioStreamAcceptor.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
+#include "outside/quorvan/cm_proxy.h"
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/util_testing.h"
@@ -912,6 +913,37 @@ TEST_F(StreamingReception, TheAcceptorOpensNothingForTheRtspConnectionTypes) {
   std::uint32_t type = 0;
   acceptor->GetAcceptorType(type);
   EXPECT_EQ(type, CSession::CMRGT_NONE);
+}
+
+// Every gateway host an answer names is marked for as long as a session
+// that was sent there has not left: a host two sessions name stays until
+// both left, and a session destroyed without leaving takes its own back.
+TEST_F(StreamingReception, TheGatewayHostsOfTheAnswersGoWhenTheirSessionsLeave) {
+  ASSERT_EQ(SPAHostCountForTesting(), 0u);
+  auto join = [](Rig& aRig, const char* aGateway) {
+    ASSERT_EQ(aRig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 1000000, false, nullptr, 0, 0), 0);
+    aRig.Answer(200, std::string("rtsp://10.1.2.3:554/x&SSLGateway=") + aGateway + "&SPA=1");
+    ASSERT_TRUE(aRig.session->IsSpa());
+  };
+  {
+    Rig a, b, c;
+    join(a, "10.9.9.9");
+    join(b, "gw.example:8443");
+    EXPECT_EQ(SPAHostCountForTesting(), 2u);
+    join(c, "10.9.9.9");
+    a.Answer(200, "rtsp://10.1.2.3:554/x&SSLGateway=10.9.9.9&SPA=1");  // named again
+    EXPECT_EQ(SPAHostCountForTesting(), 2u);
+    EXPECT_EQ(a.session->LeaveSession(), 0);
+    EXPECT_EQ(SPAHostCountForTesting(), 2u);
+    EXPECT_EQ(c.session->LeaveSession(), 0);
+    EXPECT_EQ(SPAHostCountForTesting(), 1u);
+    EXPECT_EQ(b.session->LeaveSession(), 0);
+    EXPECT_EQ(SPAHostCountForTesting(), 0u);
+    join(a, "10.9.9.7");
+    EXPECT_EQ(SPAHostCountForTesting(), 1u);
+  }
+  PumpIdle();
+  EXPECT_EQ(SPAHostCountForTesting(), 0u);
 }
 
 TEST_F(StreamingReception, ConferenceIdsFromAMillionTakeTheAnswersGatewaySmallerOnesTheConfiguredOne) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
@@ -229,6 +230,80 @@ TEST_F(DeferredRefTest, ADroppedObjectIsNotHandedOut) {
     ASSERT_NE(next->GetObjectByID(again), nullptr);
     EXPECT_EQ(ref.get(nullptr), next->GetObjectByID(again));
     doc.SetCurrentPage(nullptr);
+  }
+}
+
+// An object deleted elsewhere leaves a reference with the object it found,
+// also when the page now passed (or the current page, for none) holds
+// another object of its type under the same id.
+TEST_F(DeferredRefTest, AnUnrelatedDeletionKeepsTheObjectOfTheFirstPage) {
+  for (const Resolver& r : AllResolvers()) {
+    SCOPED_TRACE(r.name);
+    CPDWbPage page(&doc);
+    auto* other = new CPDWbPage(&doc);
+    Ref ref = r.make(doc);
+    const uint32_t id = Add(page, r.type);
+    for (int k = 0; k < 4 && other->GetObjectByID(id) == nullptr; ++k) Add(*other, r.type);
+    CPDIDObject* twin = other->GetObjectByID(id);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_EQ(twin->GetObjectType(), r.type);
+    ref.set(id);
+    CPDIDObject* found = ref.get(&page);
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found, twin);
+    ASSERT_TRUE(page.DeleteObjectByID(Add(page, Other(r.type))));
+    EXPECT_EQ(ref.get(other), found);
+    doc.SetCurrentPage(other);
+    ASSERT_TRUE(other->DeleteObjectByID(Add(*other, Other(r.type))));
+    EXPECT_EQ(ref.get(nullptr), found);
+    EXPECT_EQ(ref.get(&page), found);
+    doc.SetCurrentPage(nullptr);
+  }
+}
+
+// The page takes the object out of its table and puts another under its
+// id, with no call in between: whatever page is passed, the object taken
+// out is never handed out again (it stays allocated, so only the check
+// tells them apart).
+TEST_F(DeferredRefTest, AnObjectReplacedUnderItsIdIsNotHandedOut) {
+  enum Pass { kItsPage, kAnotherPage, kNoPage };
+  for (const Resolver& r : AllResolvers()) {
+    for (Pass pass : {kItsPage, kAnotherPage, kNoPage}) {
+      SCOPED_TRACE(std::string(r.name) + ", pass " + std::to_string(pass));
+      auto* page = new CPDWbPage(&doc);
+      doc.SetCurrentPage(page);
+      CPDWbPage other(&doc);
+      Ref ref = r.make(doc);
+      const uint32_t id = Add(*page, r.type);
+      ref.set(id);
+      CPDIDObject* kept = ref.get(page);
+      ASSERT_NE(kept, nullptr);
+      CPDObjectTable* table = nullptr;
+      tagPDObjectTableItem* item = nullptr;
+      for (unsigned short t = 0; t < page->GetObjectTableCount() && item == nullptr; ++t) {
+        CPDObjectTable* candidate = page->GetObjectTableAt(t);
+        for (unsigned long i = 0; i < candidate->GetItemCount(); ++i) {
+          if (candidate->GetItemAt(i)->pObject != kept) continue;
+          table = candidate;
+          item = candidate->GetItemAt(i);
+          ASSERT_TRUE(candidate->RemoveAt(i));
+          break;
+        }
+      }
+      ASSERT_NE(item, nullptr);
+      std::unique_ptr<CPDIDObject> dropped(kept);
+      std::unique_ptr<tagPDObjectTableItem> droppedItem(item);
+      CPDIDObject* replacement = MakeObject(r.type);
+      replacement->SetObjectID(id);
+      ASSERT_TRUE(table->AddItem(new tagPDObjectTableItem{id, -1, replacement}));
+      ASSERT_EQ(page->GetObjectByID(id), replacement);
+      CPDIDObject* got = pass == kItsPage ? ref.get(page) : pass == kAnotherPage ? ref.get(&other) : ref.get(nullptr);
+      EXPECT_NE(got, kept);
+      EXPECT_EQ(got, pass == kAnotherPage ? nullptr : replacement);
+      EXPECT_NE(ref.get(page), kept);
+      EXPECT_EQ(ref.get(page), pass == kAnotherPage ? replacement : got);
+      doc.SetCurrentPage(nullptr);
+    }
   }
 }
 
