@@ -21,6 +21,7 @@
 #include "platform/base/process_info.h"
 #include "platform/base/run_loop.h"
 #include "platform/ipc/apple_event.h"
+#include "platform/ui/window_system.h"
 #include "player/qvx_play/qvx_page_parameters.h"
 #include "player/qvx_play/termination_signals.h"
 
@@ -56,6 +57,21 @@ bool HasDisplay() {
     if (value != nullptr && value[0] != '\0') return true;
   }
   return false;
+}
+
+// The display the environment names, as a user would look it up.
+std::string NamedDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] != '\0') return std::string(value) + " (" + name + ")";
+  }
+  return {};
+}
+
+// Whether the named display answers: a window can be shown on it.
+bool DisplayOpens() {
+  if (g_displayForTesting) return *g_displayForTesting;
+  return HasDisplay() && platform::ui::WindowSystem::UseGtk();
 }
 
 std::string ParentProcessName() {
@@ -297,6 +313,15 @@ int QvxPlayerMain(int argc, char** argv) {
                  "recording named: nothing to play\n",
                  stderr);
     }
+    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+    return 2;
+  }
+  // A display that is named but does not answer shows no window either.
+  if (command_line.paths.empty() && !DisplayOpens()) {
+    std::fprintf(stderr,
+                 "qvxplayer: cannot open the display %s to show a window on, and no recording named: nothing to "
+                 "play\n",
+                 NamedDisplay().c_str());
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
     return 2;
   }
