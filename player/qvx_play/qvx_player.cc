@@ -105,12 +105,12 @@ bool MakeDocumentPath(const std::string& path, std::string& out, std::string* wh
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (path.empty()) return fail("empty path");
-  if (path.find('\0') != std::string::npos) return fail("NUL in the path");
+  if (path.empty()) return fail(path + ": empty path");
+  if (path.find('\0') != std::string::npos) return fail(path + ": NUL in the path");
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return fail(std::strerror(errno));
+  if (realpath(path.c_str(), resolved) == nullptr) return fail("cannot open " + path + ": " + std::strerror(errno));
   if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) {
-    return fail("the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
+    return fail(path + ": the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
   }
   out = resolved;
   return true;
@@ -394,7 +394,8 @@ int QvxPlayerMain(int argc, char** argv) {
         continue;
       }
       // Nothing would ever end the run: the document the user named is the play.
-      std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());
+      // In the words the framework uses for what it cannot open.
+      std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
       ShutDown();
       return 1;
     }

@@ -32,7 +32,7 @@ cases=(
   "--help|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version|0|out|qvxplayer 1."
-  "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: $tmp/missing.qvxrec: No such file or directory"
+  "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: cannot open $tmp/missing.qvxrec: No such file or directory"
   "--fast|2|err|qvxplayer: unknown option --fast"
   "--headless|2|err|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version=2|2|err|qvxplayer: option --version takes no value"
