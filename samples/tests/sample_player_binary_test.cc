@@ -758,7 +758,7 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"header.qvxrec", sample.substr(0, 6), "truncated"},
+      {"header.qvxrec", sample.substr(0, 6), "the recording is cut short after 6 bytes: nothing in it can be played"},
       {"nobundle.qvxrec", missing_bundle, "qvxnone"},
   };
   for (const Case& c : cases) {
