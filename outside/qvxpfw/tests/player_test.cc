@@ -1288,14 +1288,26 @@ TEST(PlayerWindowLayout, AMainViewShownOnlyWhileSharingTakesAColumnOnlyThen) {
   w.ShowTime(40, 1000);
   EXPECT_TRUE(w.channel_panel(1)->IsHidden());
   EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 694, 368));
-  // Alone in the window, a hidden share leaves the area empty, and a note
-  // on it (a failure) gives it its place back.
+  // Alone in the window, before its share, the share keeps its place,
+  // empty under its heading (the window is never a blank one), and so with
+  // a note on it (a failure).
   PlayerWindow alone(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
   alone.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>())->SetHidden(true);
   alone.ShowTime(0, 1000);
-  EXPECT_TRUE(alone.channel_panel(0)->IsHidden());
+  EXPECT_FALSE(alone.channel_panel(0)->IsHidden());
+  EXPECT_EQ(alone.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
+  EXPECT_EQ(alone.channel_title(0), "share");
   alone.SetChannelNote(0, "failed");
   EXPECT_EQ(alone.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
+  // Beside a side panel its plug-in put nothing in yet, the share takes the
+  // area alone; the side panel comes with what its plug-in puts in it.
+  PlayerWindow waiting(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
+  waiting.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>())->SetHidden(true);
+  waiting.AddChannel(PluginPolicy{}, "side");
+  waiting.ShowTime(0, 1000);
+  EXPECT_FALSE(waiting.channel_panel(0)->IsHidden());
+  EXPECT_TRUE(waiting.channel_panel(1)->IsHidden());
+  EXPECT_EQ(waiting.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
 }
 
 // A click on the seek bar, delivered through the window as a backend does,
