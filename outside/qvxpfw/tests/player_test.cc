@@ -1562,6 +1562,45 @@ TEST_F(PlayerControlsTest, StandingAtTheEndTheNextSpacePlaysFromTheStart) {
   }
 }
 
+// Paused, End stands ended; a jump back from there (Left, Home, a click on
+// the bar) stays paused, as from any paused time; once the play ran to its
+// end, a jump back plays, and Space from either end plays from the start.
+TEST_F(PlayerControlsTest, AJumpBackFromAnEndReachedPausedStaysPaused) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  const struct {
+    const char* what;
+    std::function<void()> back;
+    uint32_t to;
+  } cases[] = {
+      {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
+      {"Home", [&] { Key(KeyEvent::Special(KeyEvent::Key::kHome)); }, 0},
+      {"a click on the bar", [&] { Click(OnTrack(150000)); }, 150000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_->Play();
+    Run(20000ms);
+    player_->Pause();
+    Key(KeyEvent::Special(KeyEvent::Key::kEnd));
+    Run(100ms);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    c.back();
+    Run(1000ms);
+    EXPECT_EQ(player_->state(), Player::State::kPaused);
+    EXPECT_EQ(player_->PlayTime(), c.to);
+    // Run to its end, the same jump plays.
+    player_->Resume();
+    Run(400s);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    c.back();
+    EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    Run(1000ms);
+    EXPECT_EQ(player_->PlayTime(), c.to + 1000);
+    player_->Pause();
+  }
+}
+
 // The File menu holds Open, Print, Save as PDF, Close and Quit with their
 // keys; Close and Quit (from the menu or by key) close the window.
 TEST_F(PlayerControlsTest, TheFileMenuItemsAndKeysCloseAndQuit) {
