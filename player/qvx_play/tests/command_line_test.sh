@@ -99,6 +99,9 @@ done
 # for a recording to be opened; Ctrl-C ends it with the status of an
 # interrupted command.
 if command -v xvfb-run >/dev/null; then
+  # A sanitized build unwinds fully through the toolkit's libraries (built
+  # without frame pointers), so their suppressions match what they keep.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
   xvfb-run -a -s "-screen 0 640x480x24" bash -c '"$1" </dev/null >out 2>err & echo $! >pid; wait $!; echo $? >status' \
     _ "$player" &
   wrapper=$!
