@@ -58,7 +58,9 @@ int CPDUIMgr::RunAlertOfKind(const void* message, int kind, int style, const std
   m_bModalRunning = true;
   m_nModalSessionType = kind;
   const std::string text = Localized(static_cast<const char*>(message));
-  const int answer = ShowWarningWindow2(style, text.c_str(), nullptr, title.c_str());
+  // Over the window the document is shown in.
+  platform::ui::Window* owner = m_pParentView != nullptr ? m_pParentView->window() : nullptr;
+  const int answer = ShowWarningWindowOver(owner, style, text.c_str(), nullptr, title.c_str());
   m_bModalRunning = false;
   return answer;
 }

@@ -283,6 +283,9 @@ class CPDBundle final : public IPDQvxHost {
   bool DecideVideoStream(const char* path, int& type);
   // The exporter's pid; 0 (alert shown) when it did not start.
   pid_t StartExporter(const std::string& folder, const char* pdfPath, const char* mode);
+  // Whether a PDF can be written at pdfPath; if not, an alert says failed
+  // and why.
+  bool CheckPdfDestination(const char* pdfPath, const char* failed);
   std::string FreshWorkFolder(const char* prefix, unsigned& counter);
   void ThumbnailCheck();
   void CheckCtrlWithEndModalSession(bool presenter);

@@ -28,6 +28,7 @@ constexpr char kMediaMessage[] =
 constexpr char kPermissionMessage[] =
     "Unable to share this document, because you don't have permission to read it.";
 constexpr char kNoPdfMessage[] = "The PDF file could not be made.";
+constexpr char kNotSavedMessage[] = "The PDF file could not be saved";
 constexpr char kExporterName[] = "pdfexporter";
 constexpr int kPageWidth = 800;
 constexpr int kPageHeight = 600;
@@ -231,7 +232,21 @@ pid_t CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, c
   return started ? m_lastExporter : 0;
 }
 
+bool CPDBundle::CheckPdfDestination(const char* pdfPath, const char* failed) {
+  if (pdfPath == nullptr) return false;
+  // The exporter writes the file on its own: a place that cannot be
+  // written is told now, while the user is there to read why.
+  std::string why;
+  if (platform::AtomicSave(pdfPath, &why).ok()) return true;
+  if (m_pPDUIMgr) {
+    const std::string message = std::string(failed) + ": " + why + ".";
+    m_pPDUIMgr->ShowAlert(message.c_str());
+  }
+  return false;
+}
+
 void CPDBundle::SaveASDocumentForPDF(int docID, const char* pdfPath) {
+  if (!CheckPdfDestination(pdfPath, kNotSavedMessage)) return;
   const std::string folder = FreshWorkFolder("save_", m_nSaveCounter);
   std::string name;
   if (pdfPath) {
@@ -244,6 +259,7 @@ void CPDBundle::SaveASDocumentForPDF(int docID, const char* pdfPath) {
 }
 
 void CPDBundle::SaveAllDocumentForPDF(const char* pdfPath) {
+  if (!CheckPdfDestination(pdfPath, kNotSavedMessage)) return;
   const std::string folder = FreshWorkFolder("saveall_", m_nSaveAllCounter);
   if (m_pPDMod && !folder.empty()) m_pPDMod->SaveAllFilesForPDF(folder.c_str(), pdfPath);
   StartExporter(folder, pdfPath, "saveall");

@@ -28,6 +28,7 @@ constexpr char kSaveTitle[] = "Save as PDF";
 constexpr char kProposedName[] = "Shared document.pdf";
 constexpr char kJobName[] = "Shared document";
 constexpr char kPrintFailedMessage[] = "The document could not be printed.";
+constexpr char kNotPrintedMessage[] = "The document could not be printed";
 constexpr char kNothingToPrintMessage[] =
     "Nothing was printed: no document has been shared yet at this point of the recording.";
 constexpr char kNothingToSaveMessage[] =
@@ -81,7 +82,7 @@ void CPDBundle::PrintShownDocument() {
     return;
   }
   const std::optional<std::string> path = AskForPdf(kPrintTitle);
-  if (!path) return;
+  if (!path || !CheckPdfDestination(path->c_str(), kNotPrintedMessage)) return;
   auto fail = [this] {
     if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kPrintFailedMessage);
   };
@@ -111,9 +112,11 @@ void CPDBundle::PrintShownDocument() {
     // No print server: the pages are the print.
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::ReadFile(pages, CAEPrintFile::kMaxJobBytes, bytes) ||
-        !platform::WriteFileAtomically(*path, bytes, 0644, &error)) {
+    if (!platform::ReadFile(pages, CAEPrintFile::kMaxJobBytes, bytes)) {
       fail();
+    } else if (!platform::WriteFileAtomically(*path, bytes, 0644, &error)) {
+      const std::string message = std::string(kNotPrintedMessage) + ": " + error + ".";
+      m_pPDUIMgr->ShowAlert(message.c_str());
     }
     job->AECloseDocument();
     return;

@@ -6,6 +6,11 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 
+namespace {
+// The application the document plays in.
+constexpr char kPlayerProductName[] = "QVX2 Player";
+}  // namespace
+
 CQvxPlayerMgr& CQvxPlayerMgr::Instance() {
   static CQvxPlayerMgr mgr;
   return mgr;
@@ -47,7 +52,10 @@ void SetPlayerFactory(CPDQvxApp::PlayerFactory factory) { PlayerFactory() = std:
 void* NewInstance(uintptr_t parentView, uintptr_t reserved) {
   try {
     RegisterEngine();
-    return CPDBundle::GetInstance()->QVXInitialize(parentView, reserved);
+    CPDBundle* bundle = CPDBundle::GetInstance()->QVXInitialize(parentView, reserved);
+    // The name its alerts are titled with.
+    if (bundle != nullptr) bundle->PDSetProductName(kPlayerProductName);
+    return bundle;
   } catch (...) {
     return nullptr;
   }

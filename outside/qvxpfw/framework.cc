@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -318,7 +319,13 @@ void Framework::OpenDocument(std::string path) {
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");
-      std::fprintf(stderr, "qvxpfw: no display, playing headless\n");
+      const char* named = std::getenv("DISPLAY");
+      if (named == nullptr || named[0] == '\0') named = std::getenv("WAYLAND_DISPLAY");
+      if (named != nullptr && named[0] != '\0') {
+        std::fprintf(stderr, "qvxpfw: cannot open the display %s, playing headless\n", named);
+      } else {
+        std::fprintf(stderr, "qvxpfw: no display, playing headless\n");
+      }
       config.headless = true;
     }
   }

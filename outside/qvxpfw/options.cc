@@ -92,7 +92,8 @@ constexpr Options::Spec kOptions[] = {
      "write the meeting's sound to this WAV file (on the play timeline) instead of playing it on a sound device",
      [](const std::string& v, Options& o) { return !v.empty() && (o.audio_file = v, true); }, "the path of a file"},
     {"--until", "SECONDS", "QVXPFW_UNTIL",
-     "headless: end the play at this play time in seconds (up to 3 decimals) instead of at the end of the recording",
+     "end the play at this play time in seconds (up to 3 decimals) instead of at the end of the recording; "
+     "in a window it pauses there",
      [](const std::string& v, Options& o) {
        uint32_t ms = 0;
        return ParseSeconds(v, ms) && (o.until_ms = ms, true);

@@ -169,8 +169,10 @@ void Player::PlayOrPause() {
   } else if (state() == State::kPaused) {
     Resume();
   } else if (state() == State::kEnded && !config_.headless) {
-    // As Home does: the jump plays again, and no play command follows it
-    // (one would start the channels over and wait for their data again).
+    // As Home does after the play ran out: the jump plays again, and no
+    // play command follows it (one would start the channels over and wait
+    // for their data again).
+    ended_paused_ = false;
     Seek(0);
   } else {
     const uint32_t now = PlayTime();
@@ -194,7 +196,8 @@ void Player::Scrub(uint32_t t) {
     // The sound stops while the picture follows the mouse; the play goes
     // on from where the bar is let go.
     scrubbing_ = true;
-    scrub_resumes_ = state() == State::kPlaying || state() == State::kWaiting || state() == State::kEnded;
+    scrub_resumes_ = state() == State::kPlaying || state() == State::kWaiting ||
+                     (state() == State::kEnded && !ended_paused_);
     if (state() == State::kEnded) {
       clock_.Stand(State::kPaused);  // a jump from the end would play
     } else {
@@ -377,9 +380,10 @@ void Player::Jump(uint32_t t) {
       player.window_->window().ReleaseDisplay();
     }
   } held(*this);
-  // In a window a jump from the end plays again from there.
+  // In a window a jump from the end the play ran to plays again from
+  // there; from an end a paused jump reached it stays paused.
   const bool was_running = clock_.running() || state() == State::kWaiting ||
-                           (state() == State::kEnded && !config_.headless && t < end_time_);
+                           (state() == State::kEnded && !config_.headless && t < end_time_ && !ended_paused_);
   requests_->DropPending();
   // Those that keep what they were handed rebuild the jump time from it;
   // the others start again from a clear.
@@ -442,6 +446,11 @@ void Player::Jump(uint32_t t) {
   // Standing at the end in a window is the end reached, however it got
   // there: the next play goes from the start, as after the end played.
   if (!config_.headless && stands == State::kPaused && t >= end_time_) stands = State::kEnded;
+  if (stands != State::kEnded) {
+    ended_paused_ = false;
+  } else if (state() != State::kEnded) {
+    ended_paused_ = true;
+  }
   clock_.Stand(t, stands);
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
   for (const HandOver& h : after_command) hand_over(h);
@@ -684,6 +693,7 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
 
 void Player::Finish() {
   tick_.Cancel();
+  ended_paused_ = false;
   clock_.Stand(State::kEnded);
   ShowState();
   if (config_.headless) {

@@ -236,6 +236,9 @@ class Player {
   bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
   bool scrubbing_ = false;
   bool scrub_resumes_ = false;
+  // Standing at the end after a jump made while paused: a jump back from
+  // there stays paused, as from any other paused time.
+  bool ended_paused_ = false;
   bool scrub_task_pending_ = false;
   uint32_t scrub_to_ = 0;
   double volume_ = 1;

@@ -138,6 +138,8 @@ class PlayerWindow::PanelView : public platform::ui::View {
     if (!policy_.panel) return false;
     return !body_->subviews().empty() || !note_.empty();
   }
+  // Whether it is a view of the main area, shown or not yet.
+  bool TakesAPlace() const { return policy_.main_area; }
   const std::string& title() const { return title_; }
   const std::string& note() const { return note_; }
   platform::ui::View* body() const { return body_; }
@@ -630,6 +632,21 @@ class PlayerWindow::RootView : public platform::ui::View {
       if (p->main() && OfferKey(p->body(), e)) return true;
     return false;
   }
+  // Which panels take their places: those placed; while none is (no channel
+  // has started, as a recording of a shared screen alone before its share),
+  // the main area's views, empty under their headings, rather than a blank
+  // window. A side panel shows once its plug-in puts something in it.
+  std::vector<bool> Placements() const {
+    std::vector<bool> out;
+    bool any = false;
+    for (const PanelView* p : panels) {
+      out.push_back(p->Placed());
+      any = any || out.back();
+    }
+    if (!any)
+      for (size_t i = 0; i < panels.size(); ++i) out[i] = panels[i]->TakesAPlace();
+    return out;
+  }
   void Layout() {
     const Rect b = bounds();
     const bool full = owner->full_screen_;
@@ -645,15 +662,14 @@ class PlayerWindow::RootView : public platform::ui::View {
     start->SetFrame(area);
 
     std::vector<Slot> slots;
-    placed.clear();
+    placed = Placements();
     empty.clear();
     whole.clear();
-    for (PanelView* p : panels) {
-      placed.push_back(p->Placed());
-      Slot slot = p->MakeSlot();
+    for (size_t i = 0; i < panels.size(); ++i) {
+      Slot slot = panels[i]->MakeSlot();
       empty.push_back(slot.holds_nothing);
       whole.push_back(slot.whole_height);
-      if (!p->Placed()) slot.share = 0;
+      if (!placed[i]) slot.share = 0;
       slots.push_back(slot);
     }
     const PlayerWindow::Layout l = LayOut(slots, area.size, side_width, full, solo);
@@ -683,8 +699,9 @@ class PlayerWindow::RootView : public platform::ui::View {
     side->ReflectScrolledClipView();
   }
   void RelayoutIfPlacesChanged() {
+    const std::vector<bool> now = Placements();
     for (size_t i = 0; i < panels.size(); ++i) {
-      if (i >= placed.size() || placed[i] != panels[i]->Placed() ||
+      if (i >= placed.size() || placed[i] != now[i] ||
           (!panels[i]->main() && (empty[i] != panels[i]->HoldsNothing() ||
                                   (!empty[i] && whole[i] != panels[i]->WholeHeight())))) {
         Layout();

@@ -410,12 +410,13 @@ bool Recording::IsPlainBundleName(const std::string& name) {
 }
 
 bool Recording::CheckHeader(std::span<const uint8_t> bytes, std::string* error) {
-  if (!Sniff(bytes)) return Fail(error, "not a recording (no QVXR magic)");
+  if (!Sniff(bytes)) return Fail(error, "not a meeting recording (no QVXR magic)");
   Cursor c(bytes.subspan(sizeof(kMagic)));
   uint16_t version = 0, flags = 0;
   uint32_t channel_count = 0, file_count = 0;
   if (!c.U16(version) || !c.U16(flags) || !c.U32(channel_count) || !c.U32(file_count)) {
-    return Fail(error, "truncated recording: the header is cut short");
+    return Fail(error, "the recording is cut short after " + std::to_string(bytes.size()) +
+                           " bytes: nothing in it can be played (its header is cut short)");
   }
   if (version != kVersion) {
     return Fail(error, "recording format version " + std::to_string(version) +
@@ -447,9 +448,13 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     return true;
   };
   const auto cut_short = [&](std::string what, size_t from) {
-    what = "truncated recording: " + what + " at byte " + std::to_string(from) + " is cut short";
-    if (cut == nullptr || (records_read == 0 && r.files_.empty())) return Fail(error, std::move(what));
-    *cut = std::move(what);
+    what += " at byte " + std::to_string(from) + " is cut short";
+    if (cut == nullptr) return Fail(error, "truncated recording: " + what);
+    if (records_read == 0 && r.files_.empty()) {
+      return Fail(error, "the recording is cut short after " + std::to_string(bytes.size()) +
+                             " bytes: nothing in it can be played (" + what + ")");
+    }
+    *cut = "truncated recording: " + what;
     return finish(r);
   };
   if (!taking && channel_count > c.left() / kChannelFixed) {

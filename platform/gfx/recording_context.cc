@@ -210,6 +210,7 @@ RecordingContext::Op& RecordingContext::Record(OpKind kind) {
   op.transform = state_.transform;
   op.line_width = state_.line_width;
   op.paint = state_.paint;
+  op.clip = state_.device_clip;
   return op;
 }
 

@@ -59,6 +59,7 @@ class RecordingContext : public Context {
     ImageDraw image_draw;       // DrawImage
     std::vector<GlyphRun::Glyph> glyphs;  // DrawGlyphs
     int page = -1;              // DrawPdfPage
+    Rect clip;                  // the device clip in force
     // Where a text baseline origin lands on the device.
     Point DeviceOrigin() const { return points.empty() ? Point{} : transform.Apply(points[0]); }
     std::string ToString() const;

@@ -294,7 +294,11 @@ void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
   ctx.Translate(text_rect.x(), text_rect.y() - scroll);
   const double y0 = dirty.y() - text_rect.y() + scroll;
   const double y1 = dirty.max_y() - text_rect.y() + scroll;
-  layout_.Draw(ctx, y0, y1, sel_start_, sel_end_, selection_color_);
+  // Only whole lines: one that the edge of the part shown (the text area,
+  // within what the views above it show) would cut shows after a scroll.
+  const Rect shown = text_rect.Intersection(VisibleRect());
+  layout_.Draw(ctx, y0, y1, sel_start_, sel_end_, selection_color_, shown.y() - text_rect.y() + scroll,
+               shown.max_y() - text_rect.y() + scroll);
   ctx.Restore();
   const Rect thumb = ScrollThumbRect();
   if (!thumb.IsEmpty()) {

@@ -1,5 +1,6 @@
 // A scrolling, wrapping view of styled text: the reader can select and
 // copy; the text can be made read-only (the default) or editable by typing.
+// It draws only the lines wholly inside its text area.
 // It owns its StyledText; appending is incremental (only new paragraphs are
 // laid out, and only when something asks for geometry or draws).
 //

@@ -246,7 +246,12 @@ void TableView::DrawCell(gfx::Context& context, size_t row, size_t column, const
   const gfx::FontMetrics m = gfx::TextMeasurer::Current().Metrics(font_);
   context.Save();
   context.ClipToRect(r);
-  context.DrawText(text, {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, font_,
+  // As a title: a text wider than the part of its cell shown ends in an
+  // ellipsis, clear of the scroll bar.
+  const double bar = ScrollThumbRect().IsEmpty() ? 0.0 : kScrollBarWidth;
+  const double shown = std::min(r.max_x(), bounds().width() - bar) - r.x() - 2 * kCellInset;
+  context.DrawText(gfx::FitTextToWidth(text, font_, shown),
+                   {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, font_,
                    item == selected_ ? gfx::Color::White() : gfx::Color::Black());
   context.Restore();
 }
@@ -287,8 +292,10 @@ void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
   context.ClipToRect(rows_clip);
   HighlightSelectionInClipRect(context, rows_clip);
   size_t first = row_height_ > 0 ? static_cast<size_t>(scroll_ / row_height_) : 0;
+  // Only whole rows: one the bottom edge would cut is left for a scroll.
   for (size_t row = first; row < rows_.size(); ++row) {
-    if (RowRect(row).y() >= height) break;
+    const gfx::Rect r = RowRect(row);
+    if (r.max_y() > height + 0.5 && r.y() > header_height_ + 0.5) break;
     DrawRow(context, row, rows_clip);
   }
   context.Restore();

@@ -27,6 +27,12 @@ void TextLayout::SetWidth(double width) {
   InvalidateAll();
 }
 
+void TextLayout::SetTruncatesLines(bool truncates) {
+  if (truncates == truncates_) return;
+  truncates_ = truncates;
+  InvalidateAll();
+}
+
 void TextLayout::SetTabWidth(double width) {
   if (!(width > 0)) width = 0;
   if (width == tab_width_) return;
@@ -285,8 +291,8 @@ void TextLayout::LayoutParagraph(size_t index, Paragraph& p) {
     size_t blanks_end = word_end;
     while (blanks_end < p.end && IsBlank(t[blanks_end])) ++blanks_end;
     const double word_w = MeasureRange(pos, word_end, hint);
-    if (x > 0 && x + word_w > width_) finish_line(pos);
-    if (x == 0 && word_w > width_ && word_end - pos > 1) {
+    if (!truncates_ && x > 0 && x + word_w > width_) finish_line(pos);
+    if (!truncates_ && x == 0 && word_w > width_ && word_end - pos > 1) {
       // Longest prefix that fits, at least one character.
       size_t lo = pos;
       size_t first = pos + 1, last = word_end - 1;
@@ -427,7 +433,7 @@ std::vector<gfx::Rect> TextLayout::RectsForRange(size_t start, size_t end) {
 }
 
 void TextLayout::Draw(gfx::Context& ctx, double y0, double y1, size_t sel_start, size_t sel_end,
-                      const gfx::Color& selection_color) {
+                      const gfx::Color& selection_color, double whole_from, double whole_to) {
   EnsureLayout();
   if (paragraphs_.empty()) return;
   std::vector<gfx::Rect> sel;
@@ -437,6 +443,8 @@ void TextLayout::Draw(gfx::Context& ctx, double y0, double y1, size_t sel_start,
     for (const Line& line : p.lines) {
       const double top = p.top + line.top;
       if (top + line.height <= y0 || top >= y1) continue;
+      constexpr double kSlack = 0.5;
+      if (top < whole_from - kSlack || top + line.height > whole_to + kSlack) continue;
       if (sel_start < sel_end) {
         sel.clear();
         LineRects(p, line, sel_start, sel_end, sel);
@@ -450,6 +458,15 @@ void TextLayout::Draw(gfx::Context& ctx, double y0, double y1, size_t sel_start,
         const bool blank = std::all_of(utf8.begin(), utf8.end(),
                                        [](char c) { return c == ' ' || c == '\t'; });
         if (blank && !f.attributes.underline) continue;
+        if (truncates_ && line.width > width_ && f.x + f.width > width_) {
+          // The fragment the width passes through ends the line, cut with
+          // an ellipsis (one alone when none of it fits).
+          std::string fitted = gfx::FitTextToWidth(utf8, f.attributes.font(), width_ - f.x);
+          if (fitted.empty()) fitted = "\u2026";
+          ctx.DrawText(fitted, {f.x, top + line.ascent}, f.attributes.font(), f.attributes.color,
+                       f.attributes.underline);
+          break;
+        }
         ctx.DrawText(utf8, {f.x, top + line.ascent}, f.attributes.font(), f.attributes.color,
                      f.attributes.underline);
       }

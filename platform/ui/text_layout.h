@@ -8,6 +8,7 @@
 // the top of the first line. Positions are UTF-16 offsets.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,11 @@ class TextLayout {
   // Tab stops every width points from the line's start; 0 measures a tab
   // as the font's own character.
   void SetTabWidth(double width);
+  // Each paragraph on one line: one wider than the width ends in an
+  // ellipsis where it passes it (a list of entries that must each show
+  // whole or say they are cut, never only their last wrapped line).
+  void SetTruncatesLines(bool truncates);
+  bool truncates_lines() const { return truncates_; }
   double tab_width() const { return tab_width_; }
   // Used for the height of empty lines in empty text runs.
   void SetDefaultAttributes(const TextAttributes& attributes);
@@ -68,9 +74,10 @@ class TextLayout {
   // terminator reaches a little past the line's end).
   std::vector<gfx::Rect> RectsForRange(size_t start, size_t end);
   // Draws the lines that meet [y0, y1), with [sel_start, sel_end) behind a
-  // highlight.
+  // highlight; of those, only the ones wholly inside [whole_from, whole_to)
+  // (a view's visible part: a line its edge would cut is left out).
   void Draw(gfx::Context& context, double y0, double y1, size_t sel_start, size_t sel_end,
-            const gfx::Color& selection_color);
+            const gfx::Color& selection_color, double whole_from = -HUGE_VAL, double whole_to = HUGE_VAL);
 
   // Paragraph layouts done so far (tests check appends stay incremental),
   // and how many of them took the lines of the same paragraph from before
@@ -93,6 +100,7 @@ class TextLayout {
   TextAttributes defaults_;
   double width_ = 0;
   double tab_width_ = 0;
+  bool truncates_ = false;
   std::vector<Paragraph> paragraphs_;
   size_t first_invalid_ = 0;  // paragraphs before it are laid out and placed
   size_t paragraph_layouts_ = 0;

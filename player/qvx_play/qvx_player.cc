@@ -21,6 +21,7 @@
 #include "platform/base/process_info.h"
 #include "platform/base/run_loop.h"
 #include "platform/ipc/apple_event.h"
+#include "platform/ui/window_system.h"
 #include "player/qvx_play/qvx_page_parameters.h"
 #include "player/qvx_play/termination_signals.h"
 
@@ -58,6 +59,21 @@ bool HasDisplay() {
   return false;
 }
 
+// The display the environment names, as a user would look it up.
+std::string NamedDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] != '\0') return std::string(value) + " (" + name + ")";
+  }
+  return {};
+}
+
+// Whether the named display answers: a window can be shown on it.
+bool DisplayOpens() {
+  if (g_displayForTesting) return *g_displayForTesting;
+  return HasDisplay() && platform::ui::WindowSystem::UseGtk();
+}
+
 std::string ParentProcessName() {
   return g_parentNameForTesting ? *g_parentNameForTesting : platform::process::ParentProcessName();
 }
@@ -89,12 +105,12 @@ bool MakeDocumentPath(const std::string& path, std::string& out, std::string* wh
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (path.empty()) return fail("empty path");
-  if (path.find('\0') != std::string::npos) return fail("NUL in the path");
+  if (path.empty()) return fail(path + ": empty path");
+  if (path.find('\0') != std::string::npos) return fail(path + ": NUL in the path");
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return fail(std::strerror(errno));
+  if (realpath(path.c_str(), resolved) == nullptr) return fail("cannot open " + path + ": " + std::strerror(errno));
   if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) {
-    return fail("the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
+    return fail(path + ": the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
   }
   out = resolved;
   return true;
@@ -300,6 +316,15 @@ int QvxPlayerMain(int argc, char** argv) {
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
     return 2;
   }
+  // A display that is named but does not answer shows no window either.
+  if (command_line.paths.empty() && !DisplayOpens()) {
+    std::fprintf(stderr,
+                 "qvxplayer: cannot open the display %s to show a window on, and no recording named: nothing to "
+                 "play\n",
+                 NamedDisplay().c_str());
+    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+    return 2;
+  }
   for (const std::string& path : command_line.paths) {
     if (!options.CheckOutputs(path, &option_error)) {
       std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
@@ -369,7 +394,8 @@ int QvxPlayerMain(int argc, char** argv) {
         continue;
       }
       // Nothing would ever end the run: the document the user named is the play.
-      std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());
+      // In the words the framework uses for what it cannot open.
+      std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
       ShutDown();
       return 1;
     }

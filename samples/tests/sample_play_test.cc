@@ -2,6 +2,7 @@
 // forth: at every stop each channel view shows exactly the items its script
 // has put there by then.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/child_process.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/table_view.h"
@@ -1083,6 +1085,78 @@ TEST_F(SamplePlayTest, TheDocumentPageIsFittedInTheFrameOfEveryResize) {
 // holding nothing yet (no question asked, no poll opened by 100 s; the
 // file offered at 100 s may not have come) is only its title; every other
 // one is at least the least panel's height.
+// The texts the window draws that the clip cuts without an ellipsis: cut
+// at a side, or a line only partly inside the clip's height. A text wholly
+// outside its clip (a row scrolled away) is not shown at all.
+// Those shown (drawn inside their clip) go to shown.
+std::vector<std::string> TextsCutBare(platform::ui::Window& window, std::vector<std::string>& shown) {
+  platform::gfx::RecordingContext recorder(platform::gfx::Rect(platform::gfx::Point{}, window.size()));
+  window.Draw(recorder, platform::gfx::Rect(platform::gfx::Point{}, window.size()));
+  std::vector<std::string> cut;
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  for (const auto& op : recorder.ops()) {
+    if (op.kind != platform::gfx::RecordingContext::OpKind::kDrawText || op.points.empty()) continue;
+    std::string text = op.text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    if (start == text.size()) continue;
+    const platform::gfx::FontMetrics m = measurer.Metrics(op.font);
+    const platform::gfx::Point at = op.points[0];
+    const double lead = measurer.Width(std::string_view(text).substr(0, start), op.font);
+    const platform::gfx::Point a = op.transform.Apply(platform::gfx::Point{at.x + lead, at.y - m.ascent});
+    const platform::gfx::Point b =
+        op.transform.Apply(platform::gfx::Point{at.x + measurer.Width(text, op.font), at.y + m.descent});
+    const platform::gfx::Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    const platform::gfx::Rect& clip = op.clip;
+    if (box.max_x() <= clip.x() || box.x() >= clip.max_x() || box.max_y() <= clip.y() || box.y() >= clip.max_y())
+      continue;  // not shown
+    shown.push_back(text.substr(start));
+    constexpr double kSlack = 1.5;
+    const bool ellipsis = text.size() >= 3 && text.compare(text.size() - 3, 3, "\u2026") == 0;
+    const bool cut_side = box.max_x() > clip.max_x() + kSlack || box.x() < clip.x() - kSlack;
+    const bool cut_height = box.y() < clip.y() - kSlack - 1 || box.max_y() > clip.max_y() + kSlack + 1;
+    if ((cut_side && !ellipsis) || cut_height) {
+      char where[160];
+      std::snprintf(where, sizeof where, " (%.0f,%.0f %.0fx%.0f in clip %.0f,%.0f %.0fx%.0f)", box.x(), box.y(),
+                    box.width(), box.height(), clip.x(), clip.y(), clip.width(), clip.height());
+      cut.push_back("\"" + op.text + "\"" + where);
+    }
+  }
+  return cut;
+}
+
+// At every window size from 640 x 480 up, while the media page's sound
+// clip plays and while the participant table holds its rows, no text is
+// cut without an ellipsis: each fits its place or ends in one, and a table
+// shows only whole rows.
+TEST_F(SamplePlayTest, NoTextIsCutBareAtSmallWindowSizes) {
+  for (const platform::gfx::Size size : {platform::gfx::Size{640, 480}, platform::gfx::Size{700, 500},
+                                         platform::gfx::Size{900, 650}}) {
+    qvxpfw::Player::Config config;
+    config.window_size = size;
+    ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+    for (uint32_t t : {200000u, 297500u}) {
+      SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)) + " at " +
+                   std::to_string(t) + " ms");
+      if (player_->PlayTime() < t)
+        platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+      player_->window().DisplayIfNeeded();
+      std::vector<std::string> shown;
+      const std::vector<std::string> cut = TextsCutBare(player_->window(), shown);
+      std::string all;
+      for (const std::string& c : cut) all += "\n  " + c;
+      EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut bare:" << all;
+      // The file offered shows by its name, not only by the end of its
+      // line ("KB)").
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+        return text.rfind("Shared the file report.pdf", 0) == 0;
+      }));
+    }
+    player_.reset();
+  }
+}
+
 TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
   qvxpfw::Player::Config config;
   config.window_size = {1280, 720};

@@ -758,7 +758,7 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"header.qvxrec", sample.substr(0, 6), "truncated"},
+      {"header.qvxrec", sample.substr(0, 6), "the recording is cut short after 6 bytes: nothing in it can be played"},
       {"nobundle.qvxrec", missing_bundle, "qvxnone"},
   };
   for (const Case& c : cases) {
@@ -1183,7 +1183,9 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
     // and the run with it.
     const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: "));
     EXPECT_EQ(run.status, !taken || channel_failed ? 1 : 0) << what << ": " << run.err;
-    EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : "truncated recording")) << what;
+    EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : cut < 4 ? "not a meeting recording"
+                                                                          : "nothing in it can be played"))
+        << what;
     EXPECT_TRUE(taken || kept == 0) << what;
   }
   for (int k = 0; k < kCorruptions; ++k) {

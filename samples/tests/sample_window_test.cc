@@ -27,6 +27,8 @@
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/modal.h"
@@ -39,6 +41,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "samples/tests/message_dialogs.h"
+#include "widgetkit/popups/cu_warning_window.h"
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxstream/stream_records.h"
@@ -812,6 +815,80 @@ TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
     const std::vector<std::string> complaints = Complaints(captured.Take());
     EXPECT_TRUE(complaints.empty()) << complaints.front();
   }
+}
+
+// The GTK window a backend's drawing sits in, or null.
+GtkWindow* GtkWindowOf(platform::ui::Window& window) {
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(window.backend());
+  if (gdk == nullptr) return nullptr;
+  gpointer widget = nullptr;
+  gdk_window_get_user_data(gdk, &widget);
+  if (widget == nullptr) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// Where the window manager shows the window, its frame included.
+GdkRectangle FrameOf(GtkWindow* window) {
+  GdkRectangle r{};
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_frame_extents(gdk, &r);
+  return r;
+}
+
+// Ctrl+S before the share: the alert that nothing was saved is titled for
+// the player, sits over its window (transient for it), shows its whole
+// text inside itself and ends on Escape.
+TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWindowAndEndsOnEscape) {
+  player_->Jump(1000);
+  player_->Pause();
+  FirstFrameAt({1280, 800});
+  const std::string message = "Nothing was saved: no document has been shared yet at this point of the recording.";
+  bool seen = false, pressed = false, aborted = false;
+  {
+    platform::ScopedTimer look(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+      CUWarningPanelBase* alert = CUWarningPanelBase::RunningModal();
+      if (alert == nullptr || pressed) return;
+      GtkWindow* shown = GtkWindowOf(alert->window());
+      if (shown == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(shown)) || !gtk_window_is_active(shown)) return;
+      seen = true;
+      EXPECT_EQ(alert->title(), "QVX2 Player");
+      EXPECT_STREQ(gtk_window_get_title(shown), "QVX2 Player");
+      GtkWindow* player = GtkWindowOf(player_->window());
+      EXPECT_EQ(gtk_window_get_transient_for(shown), player);
+      const GdkRectangle over = FrameOf(player), at = FrameOf(shown);
+      const int cx = at.x + at.width / 2, cy = at.y + at.height / 2;
+      EXPECT_TRUE(cx > over.x && cx < over.x + over.width && cy > over.y && cy < over.y + over.height)
+          << "alert at " << at.x << "," << at.y << " over the player at " << over.x << "," << over.y;
+      // The whole text, read back from the widget and from what it draws.
+      EXPECT_EQ(alert->warningText1().StringValue(), message);
+      platform::gfx::RecordingContext recorder;
+      const Size size = alert->window().size();
+      alert->window().Draw(recorder, Rect(platform::gfx::Point{}, size));
+      std::string drawn;
+      for (const auto& op : recorder.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) {
+        if (op.text == alert->yesButton().title()) continue;
+        const platform::gfx::Point o = op.DeviceOrigin();
+        const double width = platform::gfx::TextMeasurer::Current().Width(op.text, op.font);
+        EXPECT_GE(o.x, 0) << op.text;
+        EXPECT_LE(o.x + width, size.width) << op.text;
+        EXPECT_LE(o.y, size.height) << op.text;
+        for (char c : op.text) if (c != ' ') drawn += c;
+      }
+      std::string want;
+      for (char c : message) if (c != ' ') want += c;
+      EXPECT_EQ(drawn, want);
+      pressed = sampletest::RunAndWait({"xdotool", "key", "Escape"}, {}) == 0;
+    }, platform::RunLoopMode::kModalPanel);
+    platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
+      aborted = true;
+      platform::ui::ModalRun::Abort();
+    }, platform::RunLoopMode::kModalPanel);
+    player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("s", platform::ui::kControl));
+  }
+  EXPECT_TRUE(seen) << "no alert came up and took the focus";
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(aborted) << "Escape did not end the alert";
+  EXPECT_EQ(CUWarningPanelBase::RunningModal(), nullptr);
 }
 
 // At 260 s at 1280 x 800 every side panel of text that holds more than it

@@ -76,6 +76,34 @@ class WarningContentView : public CUColorView {
   CUWarningPanelBase* panel_;
 };
 
+// A text that wraps at the label's width, as Relayout measured it: the
+// plain label draws one line, cut at its edge.
+class WrappedLabel : public platform::ui::Label {
+ public:
+  using Label::Label;
+  void SetStyledText(const StyledText& text) {
+    text_ = text;
+    text_.on_change = nullptr;
+    SetNeedsDisplay();
+  }
+
+ protected:
+  void DrawInterior(platform::gfx::Context& c, const Rect& b) override {
+    if (text_.length() == 0) return;
+    platform::ui::TextLayout layout(text_);
+    layout.SetWidth(kTextWidth);
+    const double height = layout.Height();
+    c.Save();
+    c.ClipToRect(b);
+    c.Translate(b.x(), b.y() + std::max(0.0, std::trunc((b.height() - height) / 2)));
+    layout.Draw(c, 0, height, 0, 0, Color::Clear());
+    c.Restore();
+  }
+
+ private:
+  StyledText text_;
+};
+
 // The current window of the asynchronous shows.
 std::unique_ptr<CUWarningWindow>& Current() {
   static auto* current = new std::unique_ptr<CUWarningWindow>();
@@ -162,11 +190,11 @@ void CUWarningPanelBase::init() {
   content_->AddSubview(std::move(icon));
   SetIconNamed("warninglogo.png");
 
-  auto text1 = std::make_unique<platform::ui::Label>(Rect(114, 100, kTextWidth, 129));
+  auto text1 = std::make_unique<WrappedLabel>(Rect(114, 100, kTextWidth, 129));
   text1->SetFont(FieldAttributes(13).font());
   m_warningText1 = text1.get();
   content_->AddSubview(std::move(text1));
-  auto text2 = std::make_unique<platform::ui::Label>(Rect(114, 40, kTextWidth, 50));
+  auto text2 = std::make_unique<WrappedLabel>(Rect(114, 40, kTextWidth, 50));
   text2->SetFont(FieldAttributes(11).font());
   m_warningText2 = text2.get();
   content_->AddSubview(std::move(text2));
@@ -185,6 +213,8 @@ void CUWarningPanelBase::init() {
   m_cancelBtn->SetHidden(true);
   default_ = m_yesBtn;
   window_->MakeFirstResponder(content_);
+  // The window manager's close is Escape's answer.
+  window_->on_close_request = [this] { PressKey(KeyEvent::Key::kEscape); };
 }
 
 void CUWarningPanelBase::SetIconNamed(const std::string& name) {
@@ -202,18 +232,21 @@ void CUWarningPanelBase::SetWarningMessage(const std::string* text) {
   styled1_.Clear();
   if (text) styled1_.AppendUtf8(*text, FieldAttributes(13));
   m_warningText1->SetStringValue(text ? *text : std::string());
+  static_cast<WrappedLabel*>(m_warningText1)->SetStyledText(styled1_);
 }
 
 void CUWarningPanelBase::SetWarningMessage(const StyledText& text) {
   styled1_ = text;
   styled1_.on_change = nullptr;
   m_warningText1->SetStringValue(text.Utf8());
+  static_cast<WrappedLabel*>(m_warningText1)->SetStyledText(styled1_);
 }
 
 void CUWarningPanelBase::SetWarningMessage2(const std::string* text) {
   styled2_.Clear();
   if (text) styled2_.AppendUtf8(*text, FieldAttributes(11));
   m_warningText2->SetStringValue(text ? *text : std::string());
+  static_cast<WrappedLabel*>(m_warningText2)->SetStyledText(styled2_);
 }
 
 void CUWarningPanelBase::setTitle(const std::string& title) { window_->SetTitle(title); }
@@ -227,9 +260,10 @@ void CUWarningPanelBase::ResetButtons() {
 }
 
 void CUWarningPanelBase::ApplyEscapeRule() {
+  // With one button it is the only answer: Escape gives it too.
   if (!m_cancelBtn->IsHidden()) escape_ = m_cancelBtn;
   else if (!m_noBtn->IsHidden()) escape_ = m_noBtn;
-  else escape_ = nullptr;
+  else escape_ = m_yesBtn;
 }
 
 void CUWarningPanelBase::SetButtonStyle(const WarningButtons& buttons) {
@@ -346,8 +380,21 @@ void CUWarningPanelBase::PlaceWindow() {
   const Rect content(origin_, {kWidth, frame_height_ - kTitleBarHeight});
   window_->SetScreenFrame(platform::ui::Screen::RectFromYUp(content));
 }
+void CUWarningPanelBase::SetOwner(platform::ui::Window* owner) { owner_ = owner; }
+
 void CUWarningPanelBase::Show() {
   closed_ = false;
+  if (owner_ != nullptr && owner_ != window_.get()) {
+    // Over its owner, a little above its middle, and kept above it.
+    owner_->AddChildWindow(window_.get());
+    const Rect over = owner_->screen_frame();
+    const double content_height = frame_height_ - kTitleBarHeight;
+    const Rect content(std::trunc(over.x() + (over.width() - kWidth) / 2),
+                       std::trunc(over.y() + std::max(0.0, (over.height() - content_height) / 3)), kWidth,
+                       content_height);
+    origin_ = platform::ui::Screen::RectToYUp(content).origin;
+    PlaceWindow();
+  }
   window_->Show();
 }
 void CUWarningPanelBase::OrderOut() { window_->Hide(); }
@@ -547,9 +594,15 @@ void ResetWarningWindowsForTesting() {
 }
 
 int ShowWarningWindow2(int style, const char* message, const char* message2, const char* title) {
+  return ShowWarningWindowOver(nullptr, style, message, message2, title);
+}
+
+int ShowWarningWindowOver(platform::ui::Window* owner, int style, const char* message, const char* message2,
+                          const char* title) {
   if (!message) return 0;
   TNDWARN2(kModule, "ShowWarningWindow2");
   CUWarningWindow window;
+  window.SetOwner(owner);
   const std::string m = message;
   window.SetWarningMessage(&m);
   if (message2) {

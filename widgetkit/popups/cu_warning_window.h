@@ -1,7 +1,8 @@
 // The library's alert dialogs. CUWarningWindow is a 448-point panel with a
 // warning icon, a main and a smaller second text and up to three buttons
 // (codes 1, 2, 3 from right to left) titled by a numbered dialog style or a
-// dictionary of titles. ShowWarningWindow2 runs one in the application's
+// dictionary of titles; its texts wrap at their width. Escape and the
+// window manager's close press Cancel, else No, else the only button. ShowWarningWindow2 runs one in the application's
 // modal loop and answers the button; the asynchronous shows keep one
 // current window, run it on the main loop's next default-mode pass and post
 // the answer on the process-local centre under the sink's name, where
@@ -106,6 +107,9 @@ class QVX_EXPORT CUWarningPanelBase {
   void OnCancel();
   void PostNotification___(int choice, int action, unsigned long userData, const std::string* name);
 
+  // The window it is shown over and kept above (borrowed; null: none, the
+  // panel goes where its frame says). It must outlive the shown panel.
+  void SetOwner(platform::ui::Window* owner);
   // The panel on screen.
   platform::gfx::Rect frame() const;
   void SetFrameOrigin(platform::gfx::Point origin);
@@ -182,6 +186,7 @@ class QVX_EXPORT CUWarningPanelBase {
 
  private:
   std::unique_ptr<platform::ui::Window> window_;
+  platform::ui::Window* owner_ = nullptr;
   CUColorView* content_ = nullptr;
   platform::ui::StyledText styled1_, styled2_;
   std::string icon_name_;
@@ -237,6 +242,9 @@ QVX_EXPORT void CloseWarningWindow2();
 QVX_EXPORT void CloseWarningWindow3(CUWarningWindow* window);
 }
 
+// ShowWarningWindow2 over owner (null: none), kept above it.
+QVX_EXPORT int ShowWarningWindowOver(platform::ui::Window* owner, int style, const char* message,
+                                     const char* message2, const char* title);
 // The current window of the asynchronous shows, or null.
 QVX_EXPORT CUWarningWindow* CurrentWarningWindow();
 // Tests: forgets the current window and the non-modal ones.

@@ -290,9 +290,10 @@ BENCHMARK(BM_DocumentJumpInFourHours)
 // Paused in an offscreen window on the real clock, 7.5 minutes before the
 // end of a meeting of that many minutes with the document and a voice (not
 // a whole number of the presenter's five-minute rounds: the page differs).
-// Each jump to the end runs the loop until no channel waits and the
-// document panel, changed since the jump, was drawn; the view must then
-// stay as it is. Between jumps (not timed) it jumps back.
+// Each jump to the end runs the loop until no channel waits, the play
+// stands ended (as a user sees it after End while paused) and the document
+// panel, changed since the jump, was drawn; the view must then stay as it
+// is. Between jumps (not timed) it jumps back, where it stands paused.
 class EndJump {
  public:
   EndJump(qvxpfw::Player& player, platform::gfx::Rect area)
@@ -309,7 +310,7 @@ class EndJump {
   // Not timed; "" or what went wrong.
   const char* Back() {
     player_.Jump(end_ - 450000);
-    if (!Drawn()) return "the jump back was not drawn within 5 s";
+    if (!Drawn(qvxpfw::Player::State::kPaused)) return "the jump back was not drawn paused within 5 s";
     loop_.RunFor(300ms);
     window_.DisplayIfNeeded();
     handed_ = 0;
@@ -318,7 +319,8 @@ class EndJump {
   // The timed part.
   const char* ToTheEnd() {
     player_.Jump(end_);
-    return Drawn() ? "" : "the document view was not drawn within 5 s of the jump to the end";
+    return Drawn(qvxpfw::Player::State::kEnded) ? ""
+                                                : "the document view was not drawn ended within 5 s of the jump to the end";
   }
   // Not timed: the view stays as the jump left it.
   const char* Check() {
@@ -333,17 +335,17 @@ class EndJump {
   int64_t handed_at_end() const { return handed_at_end_; }
 
  private:
-  bool Settled() const {
+  bool Settled(qvxpfw::Player::State stands) const {
     for (const qvxpfw::ChannelStatus& c : player_.Channels()) {
       if (c.waiting) return false;
     }
-    return player_.state() == qvxpfw::Player::State::kPaused;
+    return player_.state() == stands;
   }
-  // Runs the loop until the jump is drawn; false after 5 s.
-  bool Drawn() {
+  // Runs the loop until the jump is drawn, standing so; false after 5 s.
+  bool Drawn(qvxpfw::Player::State stands) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < 5s) {
-      if (Settled() && window_.dirty_rect().Intersects(area_)) {
+      if (Settled(stands) && window_.dirty_rect().Intersects(area_)) {
         window_.DisplayIfNeeded();
         return true;
       }

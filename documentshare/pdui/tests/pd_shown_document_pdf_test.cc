@@ -4,12 +4,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/wait.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -247,6 +250,33 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
     platform::ui::ResetPrintPanelsForTesting();
     platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
   }
+}
+
+// Save as PDF and Print to a place that cannot be written: an alert says
+// so and why, and no exporter is started (the player's only child).
+TEST_F(ShownDocumentPrintTest, APlaceThatCannotBeWrittenIsSaidInAnAlert) {
+  const struct {
+    const char* what;
+    void (CPDBundle::*run)();
+    const char* alert;
+  } actions[] = {
+      {"save", &CPDBundle::SaveShownDocumentAsPDF, "The PDF file could not be saved: "},
+      {"print", &CPDBundle::PrintShownDocument, "The document could not be printed: "},
+  };
+  for (const std::string& pdf : {std::string("/proc/x.pdf"), dir_ + "/missing/x.pdf"}) {
+    for (const auto& a : actions) {
+      SCOPED_TRACE(std::string(a.what) + " to " + pdf);
+      platform::ui::ResetAlertsForTesting();
+      Answer(pdf);
+      (Bundle()->*a.run)();
+      const std::string alert = LastAlert();
+      EXPECT_EQ(alert.rfind(a.alert, 0), 0u) << alert;
+      EXPECT_NE(alert.find("cannot create a file beside " + pdf + ": "), std::string::npos) << alert;
+      EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
+      EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    }
+  }
+  EXPECT_TRUE(printer_->sent.empty());
 }
 
 // Before a document is shared (no shown document, or one without a page)

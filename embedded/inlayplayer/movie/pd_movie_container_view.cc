@@ -313,15 +313,17 @@ void CPDMovieContainerView::LayOut() {
   // the strip.
   const int UH = static_cast<int>(pMovUIControl->frame().height());
   const int TH = static_cast<int>(pPlayStateTxt->frame().height());
-  const int TW = static_cast<int>(pTimeTxt->frame().width());
+  const int TW = kTimeTextWidth;
   // A group wider than the container shows only its middle: the texts keep
-  // to that part, the time whole and the state cut to what is left.
+  // to that part, the time whole where it fits and the state cut to what is
+  // left.
   const int left = std::clamp(-groupX, 0, GW);
   const int right = std::clamp(W - groupX, left, GW);
   const int timeX = std::max(left, right - TW - 2);
   pPlayStateTxt->SetFrame(platform::gfx::Rect(left, 0, timeX - left, TH));
-  pTimeTxt->SetFrame(platform::gfx::Rect(timeX, 0, TW, TH));
+  pTimeTxt->SetFrame(platform::gfx::Rect(timeX, 0, std::min(TW, right - timeX), TH));
   ShowPlayState();
+  ShowTime(m_position, m_duration);
   pMovUIControl->SetFrame(platform::gfx::Rect(0, TH, GW, UH));
   struct Place {
     platform::ui::View* view;
@@ -341,7 +343,18 @@ void CPDMovieContainerView::LayOut() {
 }
 
 void CPDMovieContainerView::ShowTime(long position, long duration) {
-  pTimeTxt->SetStringValue(MovieTimeText(position, duration));
+  m_position = position;
+  m_duration = duration;
+  // Where the whole time does not fit, the position alone, and cut with an
+  // ellipsis where not even that fits. The label draws from 3 points in.
+  const double room = pTimeTxt->bounds().width() - 6;
+  const platform::gfx::Font& font = pTimeTxt->font();
+  std::string text = MovieTimeText(position, duration);
+  if (platform::gfx::TextMeasurer::Current().Width(text, font) > room) {
+    text = text.substr(0, text.find("  / "));
+    text = platform::gfx::FitTextToWidth(text, font, room);
+  }
+  pTimeTxt->SetStringValue(text);
 }
 
 void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {

@@ -182,6 +182,7 @@ class CPDMovieContainerView : public platform::ui::View {
   platform::ui::View* pControlGroup = nullptr;
   platform::ui::Label* pPlayStateTxt = nullptr;
   std::string m_playState;  // whole, as set
+  long m_position = 0, m_duration = 0;  // the time shown, in seconds
   platform::ui::Label* pTimeTxt = nullptr;
   platform::ui::View* pMovUIControl = nullptr;
   CPDStripButton* pVolBtn = nullptr;

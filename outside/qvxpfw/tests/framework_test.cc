@@ -262,7 +262,7 @@ TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
     std::string path;
     const char* message;
   } cases[] = {
-      {Write("cut.qvxrec", script, 3), "truncated recording"},
+      {Write("cut.qvxrec", script, 3), "cut.qvxrec: the recording is cut short after "},
       {Write("missing.qvxrec", "channel 4 qvxnothere\n"), "no plug-in bundle \"qvxnothere\""},
       {dir_ + "/absent.qvxrec", "cannot open"},
   };
@@ -502,7 +502,7 @@ TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
   EXPECT_EQ(f.player(), nullptr);
   ASSERT_NE(f.start_window(), nullptr);
   EXPECT_THAT(f.start_window()->status(), HasSubstr("shot.png"));
-  EXPECT_THAT(f.start_window()->status(), HasSubstr("not a recording"));
+  EXPECT_THAT(f.start_window()->status(), HasSubstr("not a meeting recording"));
   EXPECT_EQ(quits, 0);
   EXPECT_FALSE(f.failed());
   choose(first);
@@ -611,11 +611,11 @@ TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialo
   const struct {
     std::string path;
     const char* title;
-    const char* reason;
+    std::string reason;
   } cases[] = {
-      {dir_ + "/nothere.qvxrec", "Cannot play nothere.qvxrec", "No such file or directory"},
-      {text, "Cannot play notes.qvxrec", "not a recording"},
-      {whole, "Cannot play whole.qvxrec", "truncated recording"},
+      {dir_ + "/nothere.qvxrec", "Cannot play nothere.qvxrec", "cannot open " + dir_ + "/nothere.qvxrec: No such file or directory"},
+      {text, "Cannot play notes.qvxrec", "notes.qvxrec: not a meeting recording"},
+      {whole, "Cannot play whole.qvxrec", "the recording is cut short after 100 bytes: nothing in it can be played"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

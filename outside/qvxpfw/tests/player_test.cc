@@ -1288,14 +1288,26 @@ TEST(PlayerWindowLayout, AMainViewShownOnlyWhileSharingTakesAColumnOnlyThen) {
   w.ShowTime(40, 1000);
   EXPECT_TRUE(w.channel_panel(1)->IsHidden());
   EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 694, 368));
-  // Alone in the window, a hidden share leaves the area empty, and a note
-  // on it (a failure) gives it its place back.
+  // Alone in the window, before its share, the share keeps its place,
+  // empty under its heading (the window is never a blank one), and so with
+  // a note on it (a failure).
   PlayerWindow alone(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
   alone.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>())->SetHidden(true);
   alone.ShowTime(0, 1000);
-  EXPECT_TRUE(alone.channel_panel(0)->IsHidden());
+  EXPECT_FALSE(alone.channel_panel(0)->IsHidden());
+  EXPECT_EQ(alone.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
+  EXPECT_EQ(alone.channel_title(0), "share");
   alone.SetChannelNote(0, "failed");
   EXPECT_EQ(alone.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
+  // Beside a side panel its plug-in put nothing in yet, the share takes the
+  // area alone; the side panel comes with what its plug-in puts in it.
+  PlayerWindow waiting(platform::ui::WindowBackendKind::kOffscreen, {1000, 422}, {});
+  waiting.AddChannel(share, "share")->AddSubview(std::make_unique<platform::ui::View>())->SetHidden(true);
+  waiting.AddChannel(PluginPolicy{}, "side");
+  waiting.ShowTime(0, 1000);
+  EXPECT_FALSE(waiting.channel_panel(0)->IsHidden());
+  EXPECT_TRUE(waiting.channel_panel(1)->IsHidden());
+  EXPECT_EQ(waiting.channel_panel(0)->frame(), Rect(0, 0, 1000, 368));
 }
 
 // A click on the seek bar, delivered through the window as a backend does,
@@ -1546,6 +1558,45 @@ TEST_F(PlayerControlsTest, StandingAtTheEndTheNextSpacePlaysFromTheStart) {
     EXPECT_EQ(player_->state(), Player::State::kPlaying);
     Run(1000ms);
     EXPECT_EQ(player_->PlayTime(), 1000u);
+    player_->Pause();
+  }
+}
+
+// Paused, End stands ended; a jump back from there (Left, Home, a click on
+// the bar) stays paused, as from any paused time; once the play ran to its
+// end, a jump back plays, and Space from either end plays from the start.
+TEST_F(PlayerControlsTest, AJumpBackFromAnEndReachedPausedStaysPaused) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  const struct {
+    const char* what;
+    std::function<void()> back;
+    uint32_t to;
+  } cases[] = {
+      {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
+      {"Home", [&] { Key(KeyEvent::Special(KeyEvent::Key::kHome)); }, 0},
+      {"a click on the bar", [&] { Click(OnTrack(150000)); }, 150000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_->Play();
+    Run(20000ms);
+    player_->Pause();
+    Key(KeyEvent::Special(KeyEvent::Key::kEnd));
+    Run(100ms);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    c.back();
+    Run(1000ms);
+    EXPECT_EQ(player_->state(), Player::State::kPaused);
+    EXPECT_EQ(player_->PlayTime(), c.to);
+    // Run to its end, the same jump plays.
+    player_->Resume();
+    Run(400s);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    c.back();
+    EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    Run(1000ms);
+    EXPECT_EQ(player_->PlayTime(), c.to + 1000);
     player_->Pause();
   }
 }

@@ -133,6 +133,30 @@ TEST_F(PinnedTest, WrapsAfterBlanksAndCutsLongWords) {
   }
 }
 
+// Truncating, a paragraph stays one line and what passes the width is
+// drawn cut with an ellipsis; a line that fits is drawn whole. Only lines
+// wholly inside the range asked for are drawn.
+TEST_F(PinnedTest, TruncatedLinesEndInAnEllipsisAndOnlyWholeLinesAreDrawn) {
+  StyledText t;
+  TextLayout layout(t);
+  t.on_change = [&](const StyledText::Change& ch) { layout.TextChanged(ch); };
+  layout.SetWidth(50);
+  layout.SetTruncatesLines(true);
+  t.AppendUtf8("hello world foo\nshort\nabcdefghijklmno", Attrs(kRed));
+  EXPECT_EQ(LineRanges(layout), (std::vector<std::pair<size_t, size_t>>{{0, 15}, {16, 21}, {22, 37}}));
+  gfx::RecordingContext all;
+  layout.Draw(all, 0, 30, 0, 0, kRed);
+  // 5 points a character: nine and the ellipsis fill the 50.
+  EXPECT_EQ(all.Texts(), (std::vector<std::string>{"hello wor\u2026", "short", "abcdefghi\u2026"}));
+  // Lines 10 high: of [5, 30) only the second and third are whole.
+  gfx::RecordingContext part;
+  layout.Draw(part, 0, 30, 0, 0, kRed, 5, 30);
+  EXPECT_EQ(part.Texts(), (std::vector<std::string>{"short", "abcdefghi\u2026"}));
+  // Wrapping again, the same text takes four lines.
+  layout.SetTruncatesLines(false);
+  EXPECT_EQ(LineRanges(layout).size(), 5u);
+}
+
 // Tabs reach the next stop from the line's start (always moving on); with
 // no stops they are measured as characters.
 TEST_F(PinnedTest, TabsReachTheNextStop) {

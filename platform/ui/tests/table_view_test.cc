@@ -119,6 +119,27 @@ TEST_F(TableViewTest, DrawsHeaderAndCells) {
   EXPECT_FALSE(texts[5].font.bold);
 }
 
+// A cell wider than its column ends in an ellipsis inside it, and the rows
+// drawn are those that fit whole.
+TEST_F(TableViewTest, CellsFitTheirColumnAndOnlyWholeRowsAreDrawn) {
+  Add(1, "a name far too long for its column");
+  Add(2, "bo");
+  Add(3, "cy");
+  const gfx::Rect first = table_->RowRect(0);
+  table_->SetFrame(gfx::Rect(0, 0, 300, first.y() + 2.5 * first.height()));
+  gfx::RecordingContext rc;
+  table_->Draw(rc, table_->bounds());
+  const auto texts = rc.OpsOfKind(gfx::RecordingContext::OpKind::kDrawText);
+  std::vector<std::string> cells;
+  for (const auto& op : texts) cells.push_back(op.text);
+  ASSERT_EQ(cells.size(), 6u);  // two rows of two cells, the two titles
+  EXPECT_EQ(cells[0].substr(cells[0].size() - 3), "\u2026");
+  EXPECT_EQ(cells[0].rfind("a name", 0), 0u);
+  EXPECT_LE(4 + measurer_.Width(cells[0], texts[0].font), 100 - 4);
+  EXPECT_EQ(cells[2], "bo");
+  EXPECT_EQ(cells[4], "Name");
+}
+
 TEST_F(TableViewTest, ClicksSelectRowsAndSortByTheHeader) {
   Add(1, "b");
   Add(2, "a");

@@ -4,6 +4,12 @@ void CFTPlayerTextControl::Initialize(platform::ui::View* super, const PPx::CGRe
                                       bool enabled, unsigned long features) {
   TndMLTEView::Initialize(super, frame, visible, enabled, features);
   SetReadOnly(1);
+  // One line an entry: in a short panel each shows cut with an ellipsis,
+  // not only its last wrapped line.
+  if (platform::ui::StyledTextView* text = GetTextView()) {
+    text->layout().SetTruncatesLines(true);
+    text->RelayoutAll();
+  }
 }
 
 PPx::OSErr CFTPlayerTextControl::AppendString(PPx::CFStringRef text, long* size, PPx::RGBColor* colour,

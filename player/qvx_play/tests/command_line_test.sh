@@ -2,7 +2,8 @@
 # The launcher's command line through the real binary: exit status and
 # messages of --help, -h, --version, a missing file, a bad option, outputs
 # that must not be written, a planted temporary folder, no argument in a
-# terminal or none without a display or headless, and Ctrl-C during a run.
+# terminal or none without a display, with a display that does not answer
+# or headless, and Ctrl-C during a run.
 #   command_line_test.sh QVXPLAYER
 set -uo pipefail
 player=$1
@@ -31,7 +32,7 @@ cases=(
   "--help|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version|0|out|qvxplayer 1."
-  "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: $tmp/missing.qvxrec: No such file or directory"
+  "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: cannot open $tmp/missing.qvxrec: No such file or directory"
   "--fast|2|err|qvxplayer: unknown option --fast"
   "--headless|2|err|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version=2|2|err|qvxplayer: option --version takes no value"
@@ -83,18 +84,37 @@ got=$?
 [[ $got == 2 ]] || fail "QVXPFW_HEADLESS, nothing to play: status $got; stderr: $(cat err)"
 head -1 err | grep -q '^Usage: qvxplayer ' || fail "QVXPFW_HEADLESS, nothing to play: stderr is: $(cat err)"
 
-# With a display named (here one that does not answer) and no terminal it
-# waits for documents as events; Ctrl-C ends it with the status of an
-# interrupted command.
-DISPLAY=:qvx-none "$player" </dev/null >out 2>err &
-pid=$!
-for _ in $(seq 200); do
-  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
-  [[ -n "$caught" ]] && (( 0x$caught & 0x2 )) && break
-  sleep 0.05
+# A display that is named but does not answer shows no window either: the
+# same, at once, whatever options come with it.
+unanswered="qvxplayer: cannot open the display :qvx-none (DISPLAY) to show a window on, and no recording named"
+for args in "" "--snapshots=5"; do
+  # shellcheck disable=SC2086
+  timeout 20 setsid env -u WAYLAND_DISPLAY DISPLAY=:qvx-none "$player" $args </dev/null >out 2>err
+  got=$?
+  [[ $got == 2 ]] || fail "display that does not answer, '$args': status $got; stderr: $(cat err)"
+  grep -q "^$unanswered" err || fail "display that does not answer, '$args': stderr is: $(cat err)"
 done
-kill -INT "$pid"
-wait "$pid"
-got=$?
-[[ $got == 130 ]] || fail "Ctrl-C: status $got; stderr: $(cat err)"
+
+# With a display that answers and nothing to play it waits in its window
+# for a recording to be opened; Ctrl-C ends it with the status of an
+# interrupted command.
+if command -v xvfb-run >/dev/null; then
+  # A sanitized build unwinds fully through the toolkit's libraries (built
+  # without frame pointers), so their suppressions match what they keep.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+  xvfb-run -a -s "-screen 0 640x480x24" bash -c '"$1" </dev/null >out 2>err & echo $! >pid; wait $!; echo $? >status' \
+    _ "$player" &
+  wrapper=$!
+  for _ in $(seq 400); do [[ -s pid ]] && break; sleep 0.05; done
+  pid=$(cat pid)
+  for _ in $(seq 400); do
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [[ -n "$caught" ]] && (( 0x$caught & 0x2 )) && break
+    sleep 0.05
+  done
+  kill -INT "$pid"
+  wait "$wrapper"
+  got=$(cat status)
+  [[ $got == 130 ]] || fail "Ctrl-C: status $got; stderr: $(cat err)"
+fi
 echo "command line: all cases passed"

@@ -274,18 +274,19 @@ TEST_F(LauncherTest, ACommandLineDocumentThatCannotBeOpenedFailsTheRun) {
   const std::string too_long = app_.WriteScratchFile(deep.substr(app_.scratch().size() + 1) + "/x.rec", "1");
   struct Case {
     std::string path;
-    std::string reason;
+    std::string said;  // after "qvxplayer: cannot play: "
   } cases[] = {
-      {missing, "No such file or directory"},
-      {too_long, "the full path is longer than 511 bytes"},
-      {"", "empty path"},
+      // As the framework says it of a file it cannot open.
+      {missing, "cannot open " + missing + ": No such file or directory"},
+      {too_long, too_long + ": the full path is longer than 511 bytes"},
+      {"", ": empty path"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
     // The loop must never run: it would stop only by the posted task.
     EXPECT_EQ(RunMain({one, c.path, one}), 1) << c.path;
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(err, ::testing::HasSubstr("qvxplayer: cannot play: " + c.path + ": " + c.reason)) << c.path;
+    EXPECT_THAT(err, ::testing::HasSubstr("qvxplayer: cannot play: " + c.said)) << c.path;
     EXPECT_THAT(app_.TakeLog(),
                 ElementsAreArray(Concat(std::vector<std::string>{"QVXNewInstance(0, 0)",
                                                                  "QVX2_SetServerType(7, \"pellas\")"},

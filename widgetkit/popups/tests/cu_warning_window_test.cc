@@ -13,6 +13,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/fixed_text_measurer.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/screen.h"
@@ -82,7 +83,7 @@ class WarningWindowTest : public ::testing::Test {
 };
 
 TEST_F(WarningWindowTest, ModalAlertAnswersTheButtonPressed) {
-  enum class Press { kYes, kNo, kCancel, kReturn, kEscape, kClose2 };
+  enum class Press { kYes, kNo, kCancel, kReturn, kEscape, kClose2, kWindowClose };
   struct Case {
     int style;
     Press press;
@@ -92,6 +93,8 @@ TEST_F(WarningWindowTest, ModalAlertAnswersTheButtonPressed) {
       {0, Press::kYes, 1},     {5, Press::kYes, 1},    {5, Press::kNo, 2},
       {5, Press::kCancel, 3},  {5, Press::kEscape, 3}, {1, Press::kEscape, 2},
       {0, Press::kReturn, 1},  {5, Press::kReturn, 1}, {1, Press::kClose2, platform::ui::kModalAborted},
+      // One button: Escape and the window manager's close answer it.
+      {0, Press::kEscape, 1},  {0, Press::kWindowClose, 1}, {5, Press::kWindowClose, 3},
   };
   for (const Case& c : cases) {
     RunLoop::Current().PostTask([&] {
@@ -105,6 +108,7 @@ TEST_F(WarningWindowTest, ModalAlertAnswersTheButtonPressed) {
         case Press::kReturn: w.window().DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kReturn)); break;
         case Press::kEscape: w.window().DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kEscape)); break;
         case Press::kClose2: CloseWarningWindow2(); break;
+        case Press::kWindowClose: w.window().BackendCloseRequested(); break;
       }
     });
     EXPECT_EQ(ShowWarningWindow2(c.style, "Save the file?", nullptr, "Meeting"), c.answer)
@@ -142,14 +146,14 @@ TEST_F(WarningWindowTest, StyleTable) {
     const char* first;
     const char* second;  // null: hidden
     const char* third;
-    int escape;          // 0 none, 2 second, 3 third
+    int escape;          // 1 first (the only one), 2 second, 3 third
   };
   const std::vector<Case> cases = {
-      {0, "OK", nullptr, nullptr, 0},
+      {0, "OK", nullptr, nullptr, 1},
       {1, "OK", "Cancel", nullptr, 2},
       {2, "YES", "NO", nullptr, 2},
       {3, "Restart", "Exit", nullptr, 2},
-      {4, "Cancel", nullptr, nullptr, 0},
+      {4, "Cancel", nullptr, nullptr, 1},
       {5, "Yes", "No", "Cancel", 3},
       {6, "YES", "Cancel", nullptr, 2},
       {7, "Save", "Cancel", "Don't Save", 3},
@@ -159,9 +163,9 @@ TEST_F(WarningWindowTest, StyleTable) {
       {11, "Continue", "Cancel Sharing", nullptr, 2},
       {12, "Open", "Cancel", nullptr, 2},
       {13, "Connect Anyway", "Don't Connect", nullptr, 2},
-      {14, "Don't Connect", nullptr, nullptr, 0},
-      {-1, "Restart", nullptr, nullptr, 0},  // only the first, title kept
-      {15, "Restart", nullptr, nullptr, 0},
+      {14, "Don't Connect", nullptr, nullptr, 1},
+      {-1, "Restart", nullptr, nullptr, 1},  // only the first, title kept
+      {15, "Restart", nullptr, nullptr, 1},
   };
   for (const Case& c : cases) {
     CUWarningWindow w;
@@ -178,7 +182,7 @@ TEST_F(WarningWindowTest, StyleTable) {
     if (c.third) {
       EXPECT_EQ(w.cancelButton().title(), c.third) << c.style;
     }
-    platform::ui::Button* escape = c.escape == 3 ? &w.cancelButton() : c.escape == 2 ? &w.noButton() : nullptr;
+    platform::ui::Button* escape = c.escape == 3 ? &w.cancelButton() : c.escape == 2 ? &w.noButton() : &w.yesButton();
     EXPECT_EQ(w.escapeButton(), escape) << c.style;
   }
 }
@@ -266,6 +270,56 @@ TEST_F(WarningWindowTest, RelayoutFitsTheTexts) {
   const double content = w.frame().height() - CUWarningPanelBase::kTitleBarHeight;
   EXPECT_EQ(w.imageView().frame().max_y(), content - 16);
   EXPECT_EQ(w.iconName(), "warninglogo.png");
+}
+
+// A message longer than a line wraps inside the text's width: every word
+// is drawn, none past the panel's edge, as the widget shows it.
+TEST_F(WarningWindowTest, ALongMessageIsDrawnWholeInsideThePanel) {
+  const std::string message = "Nothing was saved: no document has been shared yet at this point of the recording.";
+  RunLoop::Current().PostTask([&] {
+    CUWarningPanelBase& w = Running();
+    const Rect text = w.warningText1().frame();
+    // 83 characters of 6.5 points: two lines of 13 in 314 points.
+    EXPECT_EQ(text, Rect(114, 50, 314, 43));
+    platform::gfx::RecordingContext recorder;
+    w.window().Draw(recorder, Rect(platform::gfx::Point{}, w.window().size()));
+    std::string drawn;
+    int lines = 0;
+    for (const auto& op : recorder.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) {
+      if (op.text.empty() || op.text == w.yesButton().title()) continue;
+      const platform::gfx::Point at = op.DeviceOrigin();
+      EXPECT_GE(at.x, text.x()) << op.text;
+      EXPECT_LE(at.x + 6.5 * op.text.size(), text.max_x() + 6.5) << op.text;  // a trailing blank may hang
+      EXPECT_LE(at.y, w.window().size().height) << op.text;
+      drawn += op.text;
+      ++lines;
+    }
+    EXPECT_GE(lines, 2);
+    std::string squeezed;
+    for (char ch : drawn) if (ch != ' ') squeezed += ch;
+    std::string want;
+    for (char ch : message) if (ch != ' ') want += ch;
+    EXPECT_EQ(squeezed, want);
+    w.window().DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kEscape));
+  });
+  EXPECT_EQ(ShowWarningWindow2(0, message.c_str(), nullptr, "QVX2 Player"), 1);
+}
+
+// Shown over a window: kept above it (its child) and across its middle.
+TEST_F(WarningWindowTest, AnAlertOverAWindowSitsOverIt) {
+  auto owner = platform::ui::Window::Create({800, 600}, "meeting.qvxrec");
+  owner->SetScreenFrame(Rect(200, 100, 800, 600));
+  owner->Show();
+  RunLoop::Current().PostTask([&] {
+    CUWarningPanelBase& w = Running();
+    EXPECT_EQ(w.window().parent_window(), owner.get());
+    const Rect at = w.window().screen_frame();
+    EXPECT_EQ(at.x(), 200 + (800 - 448) / 2);
+    EXPECT_GT(at.y(), 100);
+    EXPECT_LT(at.max_y(), 700);
+    w.window().BackendCloseRequested();
+  });
+  EXPECT_EQ(ShowWarningWindowOver(owner.get(), 0, "Short", nullptr, "QVX2 Player"), 1);
 }
 
 TEST_F(WarningWindowTest, TheFrameIsPlacedOnTheScreenYUp) {
