@@ -47,7 +47,7 @@ ServerView LookAt(const PrivateSoundServer& server) {
 // the sound server: into the voices, the media page's movie and sound clip,
 // the shared screen and the streamed movie, forwards and back. Then the player holds one
 // connection to the server, however many parts played sound; paused, no
-// stream of it plays; playing again, one does.
+// stream of it plays; playing again, one does; closed, none plays on.
 TEST(SampleSoundConnection, AfterJumpsThePlayerHoldsOneConnectionAndPausedNoStreamPlays) {
   PrivateSoundServer server;
   std::string why;
@@ -106,6 +106,10 @@ TEST(SampleSoundConnection, AfterJumpsThePlayerHoldsOneConnectionAndPausedNoStre
   // Playing, the voices play through a stream again.
   EXPECT_GE(LookAt(server).playing, 1);
   player_.reset();
+  loop.RunFor(300ms);
+  const ServerView closed = LookAt(server);
+  std::printf("closed: connections %d, streams %d, playing %d\n", closed.clients, closed.streams, closed.playing);
+  EXPECT_EQ(closed.playing, 0) << "a stream plays on after the player closed";
   platform::ui::WindowSystem::ResetForTesting();
   platform::RunLoop::ResetForTesting();
 }
