@@ -136,11 +136,121 @@ uint64_t MonotonicUs() {
   return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
 }
 
+// The process's one connection to the sound server, on one main loop of
+// our own: every backend opened while it lives shares it, so the server
+// sees the player as one client whichever of its parts play sound (the
+// voices' engine, a movie's sound, the sounds). It goes with the last
+// backend and unit that use it; one made after the server went away is a
+// new one.
+class PulseConnection {
+ public:
+  // The live connection, or a new one named for client_name; null when no
+  // server answers.
+  static std::shared_ptr<PulseConnection> Get(const std::string& client_name);
+  ~PulseConnection() {
+    if (c_) {
+      Locked lock(m_);
+      pa_context_set_subscribe_callback(c_, nullptr, nullptr);
+      pa_context_set_state_callback(c_, nullptr, nullptr);
+      pa_context_disconnect(c_);
+      pa_context_unref(c_);
+    }
+    loop_.reset();  // its thread ends
+  }
+
+  PulseLoop* loop() const { return m_; }
+  pa_context* context() const { return c_; }
+  // The server's events go to every backend that listens (on the loop's
+  // thread, under its lock).
+  using Listener = std::function<void(pa_subscription_event_type_t, uint32_t)>;
+  int Listen(Listener fn) {
+    std::lock_guard lock(listeners_mu_);
+    listeners_[next_listener_] = std::move(fn);
+    return next_listener_++;
+  }
+  void StopListening(int id) {
+    std::lock_guard lock(listeners_mu_);
+    listeners_.erase(id);
+  }
+
+ private:
+  bool Connect(const std::string& client_name);
+  bool Usable() {
+    Locked lock(m_);
+    return pa_context_get_state(c_) == PA_CONTEXT_READY;
+  }
+  // Under the listeners' lock, so a backend that stops listening is never
+  // called after; one may come or go from inside a call.
+  static void OnEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* p) {
+    auto* self = static_cast<PulseConnection*>(p);
+    std::lock_guard lock(self->listeners_mu_);
+    std::vector<int> ids;
+    for (const auto& [id, fn] : self->listeners_) ids.push_back(id);
+    for (int id : ids) {
+      auto it = self->listeners_.find(id);
+      if (it == self->listeners_.end()) continue;
+      const Listener fn = it->second;
+      fn(t, index);
+    }
+  }
+
+  std::unique_ptr<PulseLoop> loop_;
+  PulseLoop* m_ = nullptr;
+  pa_context* c_ = nullptr;
+  std::recursive_mutex listeners_mu_;
+  std::map<int, Listener> listeners_;
+  int next_listener_ = 1;
+};
+
+std::mutex g_connectionMu;
+std::weak_ptr<PulseConnection>& TheConnection() {
+  static auto* connection = new std::weak_ptr<PulseConnection>;
+  return *connection;
+}
+
+std::shared_ptr<PulseConnection> PulseConnection::Get(const std::string& client_name) {
+  std::lock_guard lock(g_connectionMu);
+  if (std::shared_ptr<PulseConnection> live = TheConnection().lock(); live && live->Usable()) return live;
+  auto made = std::make_shared<PulseConnection>();
+  if (!made->Connect(client_name)) return nullptr;
+  TheConnection() = made;
+  return made;
+}
+
+bool PulseConnection::Connect(const std::string& client_name) {
+  loop_ = std::make_unique<PulseLoop>();
+  m_ = loop_.get();
+  if (!m_->Start()) return false;
+  Locked lock(m_);
+  // Sound goes over the socket, not through shared memory: each block
+  // handed through shared memory comes back as a release message of its
+  // own, a second wake of the loop's thread per request.
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
+  // The server lists its clients by application: a process whose playback
+  // has a name of its own shows under it, whichever library connects.
+  const std::string named = CurrentPlaybackSettings().name;
+  const std::string application = named != PlaybackSettings().name ? named : client_name;
+  c_ = pa_context_new_with_proplist(m_->api(), application.c_str(), props);
+  pa_proplist_free(props);
+  if (!c_) return false;
+  pa_context_set_state_callback(c_, [](pa_context*, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_);
+  if (pa_context_connect(c_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  pa_context_state_t st;
+  while ((st = pa_context_get_state(c_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(st)) lock.Wait();
+  if (st != PA_CONTEXT_READY) return false;
+  pa_context_set_subscribe_callback(c_, &PulseConnection::OnEvent, this);
+  auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                  PA_SUBSCRIPTION_MASK_SERVER);
+  Await(lock, pa_context_subscribe(c_, mask, [](pa_context*, int, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_));
+  return true;
+}
+
 class PulseUnit : public AudioUnit {
  public:
-  PulseUnit(PulseLoop* m, pa_context* c, std::string device, bool input, const UnitOptions& o,
+  PulseUnit(std::shared_ptr<PulseConnection> connection, std::string device, bool input, const UnitOptions& o,
             RenderCallback render, InputCallback capture)
-      : m_(m), c_(c), device_(std::move(device)), input_(input), block_frames_(std::max<size_t>(o.block_frames, 1)),
+      : connection_(std::move(connection)), m_(connection_->loop()), c_(connection_->context()), device_(std::move(device)), input_(input), block_frames_(std::max<size_t>(o.block_frames, 1)),
         render_(std::move(render)), capture_(std::move(capture)) {
     format_ = o.format;
     if (format_.sample_rate == 0) format_.sample_rate = 48000;
@@ -335,6 +445,7 @@ class PulseUnit : public AudioUnit {
     }
   }
 
+  std::shared_ptr<PulseConnection> connection_;  // outlives the stream
   PulseLoop* m_;
   pa_context* c_;
   std::string device_;
@@ -360,42 +471,15 @@ class PulseUnit : public AudioUnit {
 class PulseBackend : public Backend {
  public:
   ~PulseBackend() override {
-    if (c_) {
-      Locked lock(m_);
-      pa_context_set_subscribe_callback(c_, nullptr, nullptr);
-      pa_context_set_state_callback(c_, nullptr, nullptr);
-      pa_context_disconnect(c_);
-      pa_context_unref(c_);
-    }
-    loop_.reset();  // its thread ends
+    if (connection_) connection_->StopListening(listener_);
   }
 
   bool Connect(const std::string& client_name) {
-    loop_ = std::make_unique<PulseLoop>();
-    m_ = loop_.get();
-    if (!m_->Start()) return false;
-    Locked lock(m_);
-    // Sound goes over the socket, not through shared memory: each block
-    // handed through shared memory comes back as a release message of its
-    // own, a second wake of the loop's thread per request.
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
-    // The server lists its clients by application: a process whose playback
-    // has a name of its own shows under it, whichever library connects.
-    const std::string named = CurrentPlaybackSettings().name;
-    const std::string application = named != PlaybackSettings().name ? named : client_name;
-    c_ = pa_context_new_with_proplist(m_->api(), application.c_str(), props);
-    pa_proplist_free(props);
-    if (!c_) return false;
-    pa_context_set_state_callback(c_, [](pa_context*, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_);
-    if (pa_context_connect(c_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    pa_context_state_t st;
-    while ((st = pa_context_get_state(c_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(st)) lock.Wait();
-    if (st != PA_CONTEXT_READY) return false;
-    pa_context_set_subscribe_callback(c_, &PulseBackend::OnEvent, this);
-    auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                    PA_SUBSCRIPTION_MASK_SERVER);
-    Await(lock, pa_context_subscribe(c_, mask, [](pa_context*, int, void* m) { static_cast<PulseLoop*>(m)->Signal(); }, m_));
+    connection_ = PulseConnection::Get(client_name);
+    if (!connection_) return false;
+    m_ = connection_->loop();
+    c_ = connection_->context();
+    listener_ = connection_->Listen([this](pa_subscription_event_type_t t, uint32_t index) { OnEvent(t, index); });
     return true;
   }
 
@@ -415,11 +499,10 @@ class PulseBackend : public Backend {
     devices_changed_ = std::move(fn);
   }
   std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
-    auto unit = std::make_unique<PulseUnit>(m_, c_, uid, false, o, std::move(render), nullptr);
-    return unit;
+    return std::make_unique<PulseUnit>(connection_, uid, false, o, std::move(render), nullptr);
   }
   std::unique_ptr<AudioUnit> OpenInput(const std::string& uid, const UnitOptions& o, InputCallback input) override {
-    return std::make_unique<PulseUnit>(m_, c_, uid, true, o, nullptr, std::move(input));
+    return std::make_unique<PulseUnit>(connection_, uid, true, o, nullptr, std::move(input));
   }
   VolumeControl* Volume(const std::string& uid, bool input) override {
     const DeviceInfo* found = nullptr;
@@ -469,8 +552,8 @@ class PulseBackend : public Backend {
                   &q));
     return q.second;
   }
-  static void OnEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* p) {
-    auto* self = static_cast<PulseBackend*>(p);
+  void OnEvent(pa_subscription_event_type_t t, uint32_t index) {
+    PulseBackend* self = this;
     unsigned type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     unsigned facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     std::function<void()> devices;
@@ -488,7 +571,8 @@ class PulseBackend : public Backend {
     for (PulseVolume* v : volumes) v->Changed();
   }
 
-  std::unique_ptr<PulseLoop> loop_;
+  std::shared_ptr<PulseConnection> connection_;
+  int listener_ = 0;
   PulseLoop* m_ = nullptr;
   pa_context* c_ = nullptr;
   std::mutex mu_;

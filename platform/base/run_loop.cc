@@ -432,7 +432,19 @@ RunLoop& RunLoop::Main() {
   return *main_loop;
 }
 
+namespace {
+thread_local RunLoop* t_current = nullptr;  // a ScopedCurrent's
+}  // namespace
+
+// Owner 0: no thread waits on it, so a post need not wake it.
+std::unique_ptr<RunLoop> RunLoop::CreateStepped() { return std::unique_ptr<RunLoop>(new RunLoop(0)); }
+
+RunLoop::ScopedCurrent::ScopedCurrent(RunLoop& loop) : outer_(std::exchange(t_current, &loop)) {}
+
+RunLoop::ScopedCurrent::~ScopedCurrent() { t_current = outer_; }
+
 RunLoop& RunLoop::Current() {
+  if (t_current) return *t_current;
   thread_local const bool is_main = ThisThread() == getpid();
   if (is_main) return Main();
   thread_local std::unique_ptr<RunLoop> loop;

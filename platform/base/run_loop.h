@@ -82,8 +82,24 @@ class RunLoop {
   using SourceId = uint64_t;
   enum FdEvents : int { kReadable = 1, kWritable = 2, kError = 4 };
 
-  // The calling thread's loop, created on first use.
+  // The calling thread's loop, created on first use (or the loop a
+  // ScopedCurrent on this thread names).
   static RunLoop& Current();
+  // A loop of no thread of its own, run (RunUntilIdle) by whichever thread
+  // steps it, a ScopedCurrent naming it meanwhile: a stepped tick thread's.
+  // It never waits, so posting to it never wakes anyone.
+  static std::unique_ptr<RunLoop> CreateStepped();
+  // While it lives, Current() on the thread that made it is loop.
+  class ScopedCurrent {
+   public:
+    explicit ScopedCurrent(RunLoop& loop);
+    ~ScopedCurrent();
+    ScopedCurrent(const ScopedCurrent&) = delete;
+    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+   private:
+    RunLoop* outer_;
+  };
   // The loop of the process's main thread (gettid() == getpid()), created
   // by whichever thread asks first; Current() on the main thread is it.
   static RunLoop& Main();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -16,24 +15,24 @@ namespace platform {
 
 struct TickThread::Control {
   std::mutex mu;
-  std::condition_variable cv;
   std::function<void()> tick;
   RunLoop* loop = nullptr;  // under mu
   bool stepped = false;
   std::atomic<bool> quit{false};
   bool ended = false;     // under mu
-  bool step = false;      // stepped: run what is due
-  bool tick_now = false;  // stepped: one tick at once
-  bool done = true;
   // Stepped: when the loop next has a timer due (its clock), set after each
   // step; the first tick is due at once.
   Duration next_due{0};
-  // Stepped: how far this step may move the clock on by itself, running the
-  // loop from timer to timer while no one else has work (now: not at all).
-  Duration until{0};
   RunLoop::TimerId timer = 0;       // the tick's, on loop
   std::atomic<bool> waking{false};  // a wake is posted and has not run
-  std::thread thread;
+  std::thread thread;               // free-running only
+  // Stepped, the thread is no thread of its own: the stepping thread runs
+  // its loop (which this owns) in its turn, as it would have waited for it
+  // anyway, so a step costs no hand-over between threads. run_mu is held
+  // while anyone runs the loop (before mu).
+  ManualClock* clock = nullptr;
+  std::unique_ptr<RunLoop> stepped_loop;
+  std::mutex run_mu;
 };
 
 namespace {
@@ -106,11 +105,42 @@ void NotifyStepper() {
   });
 }
 
-void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clock,
-                Duration interval, std::promise<void>* ready) {
+// Runs a stepped thread's step on the calling thread: the final tick when
+// asked, what is due, and then on by itself up to until while no one else
+// has work. Under run_mu.
+void RunStep(TickThread::Control& c, bool final_tick, Duration until) {
+  RunLoop& loop = *c.stepped_loop;
+  RunLoop::ScopedCurrent current(loop);
+  if (final_tick) RunTick(c);
+  if (!c.quit.load(std::memory_order_acquire)) loop.RunUntilIdle();
+  // A whole stretch at once: the clock moves on to this loop's next timer
+  // while that comes before anyone else's work.
+  while (!final_tick && !c.quit.load(std::memory_order_acquire)) {
+    const Duration due = loop.NextTimerDue();
+    if (due >= until || OthersGotWork()) break;
+    if (due > c.clock->Now()) c.clock->Set(due);
+    loop.RunUntilIdle();
+  }
+  const Duration next = loop.NextTimerDue();
+  std::lock_guard<std::mutex> lock(c.mu);
+  c.next_due = next;
+}
+
+// A stepped thread that was told to quit ends: its timer goes, and it is
+// no longer live. Under run_mu; its loop lives as long as its control.
+void EndStepped(TickThread::Control& c) {
+  std::lock_guard<std::mutex> lock(c.mu);
+  if (c.ended) return;
+  c.stepped_loop->CancelTimer(c.timer);
+  c.stepped_loop->SetClock(nullptr);
+  c.loop = nullptr;
+  c.ended = true;
+}
+
+void ThreadMain(std::shared_ptr<TickThread::Control> c, Duration interval, std::promise<void>* ready) {
   RunLoop& loop = RunLoop::Current();
   ProcessClockView view;
-  loop.SetClock(stepped_clock ? static_cast<Clock*>(stepped_clock) : &view);
+  loop.SetClock(&view);
   TickThread::Control* raw = c.get();
   const RunLoop::TimerId timer =
       loop.AddTimer(Duration(0), interval, [raw] { RunTick(*raw); });
@@ -120,44 +150,12 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
     c->timer = timer;
   }
   ready->set_value();
-  if (!stepped_clock) {
-    loop.Run();
-  } else {
-    std::unique_lock<std::mutex> lk(c->mu);
-    while (!c->quit.load(std::memory_order_acquire)) {
-      c->cv.wait(lk, [&] { return c->step || c->tick_now || c->quit.load(std::memory_order_acquire); });
-      const bool now = c->tick_now;
-      const Duration until = c->until;
-      c->tick_now = false;
-      c->step = false;
-      lk.unlock();
-      if (now) RunTick(*c);
-      if (!c->quit.load(std::memory_order_acquire)) loop.RunUntilIdle();
-      // A whole stretch at once: the clock moves on to this loop's next
-      // timer while that comes before anyone else's work.
-      while (!now && !c->quit.load(std::memory_order_acquire)) {
-        const Duration due = loop.NextTimerDue();
-        if (due >= until || OthersGotWork()) break;
-        if (due > stepped_clock->Now()) stepped_clock->Set(due);
-        loop.RunUntilIdle();
-      }
-      const Duration next = loop.NextTimerDue();
-      lk.lock();
-      c->next_due = next;
-      c->done = true;
-      // Told after the lock is let go, so the stepper does not wake only to
-      // wait for it (every wait here and there looks at its flag first).
-      lk.unlock();
-      c->cv.notify_all();
-      lk.lock();
-    }
-  }
+  loop.Run();
   loop.CancelTimer(timer);
   loop.SetClock(nullptr);
   std::lock_guard<std::mutex> lock(c->mu);
   c->loop = nullptr;
   c->ended = true;
-  c->cv.notify_all();
 }
 
 // Whether the thread has something due at now: a timer or a posted task.
@@ -168,17 +166,14 @@ bool IsDue(TickThread::Control& c, Duration now) {
 // Runs what is due on the thread, if anything, letting it go on by itself
 // up to until; whether it ran.
 bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
-  std::unique_lock<std::mutex> lk(c.mu);
-  if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return false;
-  if (!IsDue(c, now)) return false;
-  c.step = true;
-  c.until = until;
-  c.done = false;
-  // Told outside the lock, as the thread tells its end of the step.
-  lk.unlock();
-  c.cv.notify_all();
-  lk.lock();
-  c.cv.wait(lk, [&] { return c.done || c.ended; });
+  std::lock_guard<std::mutex> run(c.run_mu);
+  {
+    std::lock_guard<std::mutex> lk(c.mu);
+    if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return false;
+    if (!IsDue(c, now)) return false;
+  }
+  RunStep(c, false, until);
+  if (c.quit.load(std::memory_order_acquire)) EndStepped(c);
   return true;
 }
 
@@ -186,12 +181,17 @@ bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
 
 TickThread::~TickThread() {
   if (!control_) return;
+  if (control_->stepped) {
+    std::lock_guard<std::mutex> run(control_->run_mu);
+    control_->quit.store(true, std::memory_order_release);
+    EndStepped(*control_);
+    return;
+  }
   if (control_->thread.joinable()) {
     {
       std::lock_guard<std::mutex> lock(control_->mu);
       control_->quit.store(true, std::memory_order_release);
-      if (control_->loop && !control_->stepped) control_->loop->Stop();
-      control_->cv.notify_all();
+      if (control_->loop) control_->loop->Stop();
     }
     control_->thread.join();
   }
@@ -209,11 +209,25 @@ void TickThread::Start(Duration interval, std::function<void()> tick) {
     if (clock) r.threads.push_back(control_);
   }
   control_->stepped = clock != nullptr;
+  if (control_->stepped) {
+    Control& c = *control_;
+    c.clock = clock;
+    c.stepped_loop = RunLoop::CreateStepped();
+    c.stepped_loop->SetClock(clock);
+    Control* raw = &c;
+    const RunLoop::TimerId timer = c.stepped_loop->AddTimer(Duration(0), interval, [raw] { RunTick(*raw); });
+    {
+      std::lock_guard<std::mutex> lock(c.mu);
+      c.loop = c.stepped_loop.get();
+      c.timer = timer;
+    }
+    NotifyStepper();  // its first tick is due
+    return;
+  }
   std::promise<void> ready;
   std::future<void> started = ready.get_future();
-  control_->thread = std::thread(ThreadMain, control_, clock, interval, &ready);
+  control_->thread = std::thread(ThreadMain, control_, interval, &ready);
   started.wait();
-  if (control_->stepped) NotifyStepper();  // its first tick is due
 }
 
 void TickThread::SetNextTick(Duration delay) {
@@ -250,14 +264,22 @@ void TickThread::Quit() {
 }
 
 void TickThread::RunOnceAndJoin() {
-  if (!control_ || !control_->thread.joinable()) return;
+  if (!control_) return;
+  if (control_->stepped) {
+    std::lock_guard<std::mutex> run(control_->run_mu);
+    {
+      std::lock_guard<std::mutex> lock(control_->mu);
+      if (control_->ended) return;
+    }
+    RunStep(*control_, true, Duration(0));
+    control_->quit.store(true, std::memory_order_release);
+    EndStepped(*control_);
+    return;
+  }
+  if (!control_->thread.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(control_->mu);
-    if (control_->stepped) {
-      control_->tick_now = true;
-      control_->done = false;
-      control_->cv.notify_all();
-    } else if (control_->loop) {
+    if (control_->loop) {
       Control* raw = control_.get();
       control_->loop->PostTask([raw] { RunTick(*raw); });
     }

@@ -9,13 +9,16 @@
 //
 // Free-running, the loop keeps the process clock's time (ProcessClock) in
 // real time. While a TickThreadStepper exists, every tick thread started
-// runs only when the stepper moves its manual clock on: after each step it
-// lets every live thread that has something due (a timer or a posted task)
-// run it, one thread after the other, while the stepping thread waits; a
-// thread with nothing due is not disturbed. So the ticks, and whatever else
-// runs on those loops (a paced audio device), happen in one repeatable
-// order, as fast as the machine allows. Headless hosts and tests use it;
-// the stepping thread is the one that starts and joins the tick threads.
+// runs only when the stepper moves its manual clock on: after each step
+// every live thread that has something due (a timer or a posted task) runs
+// it, one thread after the other; a thread with nothing due is not
+// disturbed. Such a thread has no system thread of its own: the stepping
+// thread runs its loop in its turn (RunLoop::Current() is that loop
+// meanwhile), so no work is handed between threads and nobody is woken.
+// So the ticks, and whatever else runs on those loops (a paced audio
+// device), happen in one repeatable order, as fast as one core allows.
+// Headless hosts and tests use it; the stepping thread is the one that
+// starts and ends the tick threads.
 #pragma once
 
 #include <functional>

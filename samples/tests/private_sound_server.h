@@ -2,6 +2,7 @@
 // sound server (see PrivateSoundServer).
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,7 +23,9 @@ namespace sampletest {
 
 // Runs argv with extra environment entries and waits for it; its exit
 // status, or -1.
-inline int RunAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+// Its standard output goes to out when one is named.
+inline int RunAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& out = "") {
   std::vector<std::string> strings = env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -38,7 +41,12 @@ inline int RunAndWait(const std::vector<std::string>& argv, const std::vector<st
   for (auto& a : copy) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -68,6 +76,17 @@ class PrivateSoundServer {
     return true;
   }
   std::string Address() const { return "unix:" + dir_ + "/native"; }
+  // What pactl prints for args against this server (empty when it fails).
+  std::string Pactl(const std::vector<std::string>& args) const {
+    const std::string out = dir_ + "/pactl.out";
+    std::vector<std::string> argv = {"pactl", "--server=" + Address()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (RunAndWait(argv, env_, out) != 0) return "";
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   ~PrivateSoundServer() {
     if (pid_ > 0) {
       // Told to end, then waited for through a descriptor of the process.

@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxcams/camera_records.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/qvxrepeat/repeat_recording.h"
 #include "tools/qvxstream/stream_records.h"
 
 namespace {
@@ -168,14 +170,10 @@ BENCHMARK(BM_ShareInWindow)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchm
 // but the voices.
 enum class Part { kAll, kVoices, kRest };
 
-// Plays the part of the sample headless to its end; false with error set.
-bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
-  qvxpfw::Recording recording;
-  if (!recording.Load(QVX_SAMPLE_RECORDING, error)) return false;
-  std::erase_if(recording.channels(), [part](const qvxpfw::RecordedChannel& c) {
-    const bool voice = c.id == 5 || c.id == 20;
-    return (part == Part::kVoices && !voice) || (part == Part::kRest && voice);
-  });
+// Plays the recording headless to its end, its voices into a WAV in folder
+// (unless it is the rest) and its snapshots (unless it is the voices);
+// false with error set.
+bool PlayHeadless(qvxpfw::Recording recording, Part part, const std::string& folder, std::string* error) {
   platform::ManualClock clock;
   platform::RunLoop::ResetForTesting();
   platform::RunLoop& loop = platform::RunLoop::Current();
@@ -198,12 +196,23 @@ bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
       loop.Stop();
     };
     player->Play(0);
-    loop.RunFor(std::chrono::hours(1));
+    loop.RunFor(std::chrono::hours(100));
   }
   platform::audio::SetProcessWavOutput({});
   platform::RunLoop::ResetForTesting();
   if (!finished) *error = "the play did not end";
   return finished;
+}
+
+// Plays the part of the sample headless to its end; false with error set.
+bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
+  qvxpfw::Recording recording;
+  if (!recording.Load(QVX_SAMPLE_RECORDING, error)) return false;
+  std::erase_if(recording.channels(), [part](const qvxpfw::RecordedChannel& c) {
+    const bool voice = c.id == 5 || c.id == 20;
+    return (part == Part::kVoices && !voice) || (part == Part::kRest && voice);
+  });
+  return PlayHeadless(std::move(recording), part, folder, error);
 }
 
 // The process's CPU time so far, in seconds.
@@ -250,6 +259,74 @@ BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 
 void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
 BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The sample repeated (copies, tools/qvxrepeat) converted headless as
+// BM_SampleHeadless converts it, plays times one after the other, on the
+// calling thread alone (pinned: 1, to the processor it is on) or wherever
+// the system puts it. The eight times repeated sample played once against
+// the sample played eight times: the same length of recording, so a cost
+// that grows with what has been played shows as their ratio (goal: 1.15);
+// pinned against not (goal: 1.3, the conversion hands no work between
+// threads). Counters: cpu_percent_of_length, the process's CPU time over
+// the recording's length played, in % (goal at 8 times: 0.5), and
+// wakes_per_recording_second, the voluntary context switches of all the
+// process's threads per second of recording.
+void BM_SampleRepeatedHeadless(benchmark::State& state) {
+  const auto copies = static_cast<uint32_t>(state.range(0));
+  const auto plays = static_cast<int>(state.range(1));
+  const bool pinned = state.range(2) != 0;
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qvxpfw-repeated-bench";
+  qvxpfw::Recording repeated;
+  std::string error;
+  if (!repeated.Load(QVX_SAMPLE_RECORDING, &error) || !qvxrepeat::RepeatRecording(repeated, copies, &error)) {
+    state.SkipWithError(("the repeated sample: " + error).c_str());
+    return;
+  }
+  const double length_s = repeated.LastRecordTime() / 1000.0 * plays;
+  cpu_set_t was;
+  CPU_ZERO(&was);
+  sched_getaffinity(0, sizeof was, &was);
+  if (pinned) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  double cpu = 0;
+  long long wakes = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < plays && !state.error_occurred(); ++k) {
+      state.PauseTiming();
+      qvxpfw::Recording recording = repeated;
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      state.ResumeTiming();
+      const double cpu_before = ProcessCpuSeconds();
+      const long long wakes_before = VoluntarySwitches();
+      if (!PlayHeadless(std::move(recording), Part::kAll, folder.string(), &error)) state.SkipWithError(error.c_str());
+      wakes += VoluntarySwitches() - wakes_before;
+      cpu += ProcessCpuSeconds() - cpu_before;
+    }
+  }
+  if (pinned) sched_setaffinity(0, sizeof was, &was);
+  if (state.iterations() > 0 && length_s > 0) {
+    const double per = double(state.iterations()) * length_s;
+    state.counters["cpu_percent_of_length"] = 100.0 * cpu / per;
+    state.counters["wakes_per_recording_second"] = double(wakes) / per;
+  }
+  std::filesystem::remove_all(folder);
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_SampleRepeatedHeadless)
+    ->ArgNames({"copies", "plays", "pinned"})
+    ->Args({8, 1, 0})
+    ->Args({8, 1, 1})
+    ->Args({1, 8, 0})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // A jump into the shared application, played headless on a manual clock
 // while paused: from the jump to the window drawn with the share's screen,

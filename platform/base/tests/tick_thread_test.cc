@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "platform/base/process_clock.h"
@@ -167,6 +168,56 @@ TEST(TickThread, AFreeRunningTickAskedToSleepRunsOnWake) {
   end = true;
   t.RunOnceAndJoin();
   platform::ResetProcessClockForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+// Stepped, a tick thread is no system thread: its ticks, and what is
+// posted to its loop (from any thread), run on the stepping thread, with
+// its own loop the current one there; the stepping thread's loop is its
+// own again after. Destroying it from another thread waits for a step in
+// progress and ends it.
+TEST(TickThread, ASteppedThreadRunsOnTheSteppingThreadOnALoopOfItsOwn) {
+  platform::ManualClock clock;
+  clock.Set(3s);
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& mine = platform::RunLoop::Current();
+  auto stepper = std::make_unique<TickThreadStepper>(clock);
+  auto t = std::make_unique<TickThread>();
+  std::vector<std::thread::id> ran_on;
+  std::vector<const platform::RunLoop*> loops;
+  int posted = 0;
+  t->Start(2ms, [&] {
+    ran_on.push_back(std::this_thread::get_id());
+    loops.push_back(&platform::RunLoop::Current());
+    if (ran_on.size() == 1) platform::RunLoop::Current().PostTask([&] { ++posted; });
+  });
+  platform::RunLoop* its = t->loop();
+  ASSERT_NE(its, nullptr);
+  EXPECT_NE(its, &mine);
+  stepper->RunFor(5ms);
+  ASSERT_EQ(ran_on.size(), 3u);  // at 0, 2 and 4 ms
+  for (size_t i = 0; i < ran_on.size(); ++i) {
+    EXPECT_EQ(ran_on[i], std::this_thread::get_id()) << i;
+    EXPECT_EQ(loops[i], its) << i;
+  }
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(&platform::RunLoop::Current(), &mine);
+  // A task posted from another thread runs at the next step, here.
+  std::thread::id task_on;
+  std::thread([&] { its->PostTask([&] { task_on = std::this_thread::get_id(); }); }).join();
+  EXPECT_EQ(stepper->NextDue(), clock.Now());
+  stepper->RunDue();
+  EXPECT_EQ(task_on, std::this_thread::get_id());
+  // Ended from another thread, it runs no more and is no longer stepped.
+  std::thread([&] { t.reset(); }).join();
+  EXPECT_FALSE(stepper->HasThreads());
+  stepper->RunFor(10ms);
+  EXPECT_EQ(ran_on.size(), 3u);
+  stepper.reset();
+  platform::RunLoop::ResetForTesting();
 }
 
 }  // namespace

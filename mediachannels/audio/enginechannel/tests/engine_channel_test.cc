@@ -516,7 +516,7 @@ TEST_F(EngineChannelTest, TheOutputLevelIsReadEveryTenthOfASecondWhileVoicesCome
           next = channel.RideLevelClock(us(clock_.Now()));
           EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
         }
-        for (const auto& r : reads()) EXPECT_EQ(r.thread, std::this_thread::get_id());
+        for (const auto& r : reads()) EXPECT_EQ(r.loop, &platform::RunLoop::Current());
         channel.RemoveLevelRider();
         if (next != INT64_MAX) {
           EXPECT_LE(stepper_->NextDue(), clock_.Now() + 100ms);
@@ -536,7 +536,7 @@ TEST_F(EngineChannelTest, TheOutputLevelIsReadEveryTenthOfASecondWhileVoicesCome
       EXPECT_GE(got.back().at, last + 1s);
       EXPECT_LT(got.back().at, last + 1100ms);
       const bool workerEnded = !c.rider || c.riding < 1s;
-      EXPECT_EQ(got.back().thread != std::this_thread::get_id(), workerEnded);
+      EXPECT_EQ(got.back().loop != &platform::RunLoop::Current(), workerEnded);
       EXPECT_EQ(a.GetPlaybackVolume(), 5u);  // (54 + 10) / 11, taken once
       EXPECT_EQ(a.GetPlaybackVolume(), 0u);
     }

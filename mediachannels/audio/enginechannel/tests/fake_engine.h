@@ -10,6 +10,7 @@
 
 #include "audio/AudioEngine/qoe/tests/fake_qoe_engine.h"
 #include "platform/base/process_clock.h"
+#include "platform/base/run_loop.h"
 
 class FakeEngine : public FakeQoEEngine {
  public:
@@ -21,9 +22,11 @@ class FakeEngine : public FakeQoEEngine {
     platform::Duration at;  // process clock
   };
   // A reading of the output level: when (process clock) and on which thread.
+  // Where a reading was made: the run loop it ran on (a stepped worker
+  // has no system thread of its own, but a loop of its own).
   struct LevelRead {
     platform::Duration at;
-    std::thread::id thread;
+    const platform::RunLoop* loop;
   };
   int Init() override { return init_result; }
   int CreateRecordChannel(unsigned int) override { return 10; }
@@ -64,7 +67,7 @@ class FakeEngine : public FakeQoEEngine {
   int SetSpeakerAGCStatus(signed char) override { return 0; }
   int GetOutputSpeechLevel(unsigned int& level) override {
     std::lock_guard<std::mutex> lock(mu);
-    level_reads.push_back({platform::ProcessClock().Now(), std::this_thread::get_id()});
+    level_reads.push_back({platform::ProcessClock().Now(), &platform::RunLoop::Current()});
     level = output_level;
     return 0;
   }

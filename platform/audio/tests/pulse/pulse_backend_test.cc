@@ -411,32 +411,42 @@ std::vector<std::string> OwnClientNames() {
   return names;
 }
 
-// A connection opened once the process's playback has a name shows under
-// that name, whatever the library that opens it calls itself; before, under
-// the library's own.
-TEST_F(PulseBackendTest, AConnectionShowsUnderThePlaybacksName) {
-  const std::vector<std::string> before = OwnClientNames();
+// The process has one connection to the server, whichever libraries open
+// backends, and it goes with the last of them. Made once the process's
+// playback has a name, it shows under that name, whatever the library that
+// opens it calls itself; before, under the library's own.
+TEST_F(PulseBackendTest, TheProcessHasOneConnectionShownUnderThePlaybacksName) {
+  using Names = std::vector<std::string>;
+  const Names before = OwnClientNames();
   if (before.empty()) GTEST_SKIP() << "no pactl to ask the server";
-  EXPECT_EQ(std::count(before.begin(), before.end(), "qvx-tests"), 1) << "the fixture's own";
+  EXPECT_EQ(before, Names{"qvx-tests"}) << "the fixture's own";
   auto engine = CreatePulseBackend("tndae");
-  ASSERT_TRUE(engine);
-  std::vector<std::string> names = OwnClientNames();
-  EXPECT_EQ(std::count(names.begin(), names.end(), "tndae"), 1);
+  auto other = CreatePulseBackend("sound");
+  ASSERT_TRUE(engine && other);
+  EXPECT_EQ(OwnClientNames(), Names{"qvx-tests"});
+  // A stream of each goes through it.
+  auto a = engine->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  auto b = other->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(a && a->Start() && b && b->Start());
+  EXPECT_EQ(OwnClientNames(), Names{"qvx-tests"});
+  a.reset();
+  b.reset();
   engine.reset();
+  other.reset();
+  backend_.reset();
   // Until the server has seen it go.
+  Names names = OwnClientNames();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::count(names.begin(), names.end(), "tndae") > 0 && std::chrono::steady_clock::now() < until) {
+  while (!names.empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     names = OwnClientNames();
   }
+  EXPECT_TRUE(names.empty()) << "the connection outlived its last backend";
   SetPlaybackIdentity("QVX2 Player", "video");
   engine = CreatePulseBackend("tndae");
-  auto other = CreatePulseBackend("sound");
+  other = CreatePulseBackend("sound");
   ASSERT_TRUE(engine && other);
-  names = OwnClientNames();
-  EXPECT_EQ(std::count(names.begin(), names.end(), "QVX2 Player"), 2);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "tndae"), 0);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "sound"), 0);
+  EXPECT_EQ(OwnClientNames(), Names{"QVX2 Player"});
   engine.reset();
   other.reset();
   ResetPlaybackSettings();
