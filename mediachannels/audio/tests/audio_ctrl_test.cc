@@ -314,7 +314,7 @@ TEST_F(AudioCtrlTest, TheOutputLevelIsReadOnTheControllersTicksWhileVoicesPlay) 
   const platform::Duration last = packets.back().at;
   for (size_t i = 0; i < reads.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(reads[i].thread, packets[0].thread);
+    EXPECT_EQ(reads[i].loop, packets[0].loop);
     if (i > 0) {
       EXPECT_GE(reads[i].at - reads[i - 1].at, 100ms);
       EXPECT_LE(reads[i].at - reads[i - 1].at, 140ms);

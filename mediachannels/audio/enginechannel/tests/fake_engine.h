@@ -20,6 +20,7 @@ class FakeEngine : public FakeQoEEngine {
     std::vector<uint8_t> bytes;
     std::thread::id thread;
     platform::Duration at;  // process clock
+    const platform::RunLoop* loop;  // the run loop it was sent on
   };
   // A reading of the output level: when (process clock) and on which thread.
   // Where a reading was made: the run loop it ran on (a stepped worker
@@ -50,7 +51,7 @@ class FakeEngine : public FakeQoEEngine {
     std::lock_guard<std::mutex> lock(mu);
     const auto* b = static_cast<const uint8_t*>(data);
     packets.push_back({id, length, std::vector<uint8_t>(b, b + length), std::this_thread::get_id(),
-                       platform::ProcessClock().Now()});
+                       platform::ProcessClock().Now(), &platform::RunLoop::Current()});
     return 0;
   }
   int GetPlayoutHold(int id, unsigned long& delay) override {
