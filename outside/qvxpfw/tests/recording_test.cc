@@ -441,6 +441,10 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
        }(),
        "pqrs|tuvw|", nullptr, "records from byte 68 on dropped: the header of channel 1 at byte 88 cannot be one",
        "1 channel between byte 68 and byte 135 lost", {7, 11}},
+      // A whole channel under an id already read is lost alone: the
+      // channel before it keeps its last record.
+      {"channel 6 given channel 5's id", Put32(kTwoChannels, 88, 5), "pqrs|tuvw|xyz!|", nullptr, "",
+       "channel id 5 appears twice: the channel at byte 88 (c, 2 records) is lost", {7, 11}},
       // The last record's length runs into the data file table.
       {"1 byte cut out of channel 6's last record", CutOut(kTwoChannels, 133, 1), "pqrs|tuvw|xyz!|", "AB|", "", "",
        {7, 11},
@@ -464,6 +468,8 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
     } else {
       EXPECT_NE(r.channels()[0].damage.find(c.damage5), std::string::npos) << c.what << ": " << r.channels()[0].damage;
     }
+    // Each channel the reader could not keep counts, for the play's status.
+    EXPECT_EQ(r.lost_channels(), c.channel6 == nullptr ? 1u : 0u) << c.what;
     if (c.channel6 == nullptr) {
       EXPECT_EQ(r.channels().size(), 1u) << c.what;
     } else {
