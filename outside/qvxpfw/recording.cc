@@ -571,6 +571,8 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
                            std::to_string(channel_at) + " (" + ch.bundle + ", " + std::to_string(n) +
                            (n == 1 ? " record" : " records") + ") is lost");
         ++r.lost_channels_;
+        // Counted here: a later loss does not count it again.
+        for (uint32_t& after : headers_after) --after;
         c.Seek(end);
         continue;
       }
