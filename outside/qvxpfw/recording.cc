@@ -161,11 +161,6 @@ class TailSearch {
     return true;
   }
 
-  // From start on, the first position from which at most `channels`
-  // channels (ids not in used, nor twice) and then `files` data files read
-  // to the end. A find of nothing at all (no channel, no data file) only
-  // counts when the layout expects nothing more and the damage was a bad
-  // header, not a cut.
   // Whether a channel reads whole at p (every record header one, every
   // length within the file); p moves past it.
   bool WholeChannel(size_t& p) {
@@ -174,6 +169,11 @@ class TailSearch {
     return Channel(p, kNone, ids);
   }
 
+  // From start on, the first position from which at most `channels`
+  // channels (ids not in used, nor twice) and then `files` data files read
+  // to the end. A find of nothing at all (no channel, no data file) only
+  // counts when the layout expects nothing more and the damage was a bad
+  // header, not a cut.
   bool Find(size_t start, uint32_t channels, uint32_t files, const std::set<uint32_t>& used, bool is_cut,
             size_t& at, uint32_t& found) {
     static const std::set<uint32_t> kNone;
