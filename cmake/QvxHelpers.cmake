@@ -386,3 +386,11 @@ function(qvx_seed_tool name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# Window tests on a virtual display of their own: the wrapper starts one and
+# waits until it answers before the test binary opens its first window.
+find_program(XVFB_RUN xvfb-run)
+find_program(XDPYINFO xdpyinfo)
+if(XVFB_RUN AND XDPYINFO)
+  set(QVX_VIRTUAL_DISPLAY ${PROJECT_SOURCE_DIR}/scripts/virtual-display)
+endif()

@@ -63,6 +63,16 @@ bool WholeRtpPacket(const unsigned char* p, uint32_t length) {
   return true;
 }
 
+// The direct road reads a frame's size and marks from a header extension
+// of profile 0; one of another profile (the engine road's extension
+// elements) belongs to a camera recorded in a later form. Assumes a
+// whole packet.
+bool ExtensionOfAnotherProfile(const unsigned char* p) {
+  if ((p[0] & 0x10) == 0) return false;
+  const size_t at = CRTPPacket::kFixedHeaderSize + 4u * (p[0] & 0x0F);
+  return p[at] != 0 || p[at + 1] != 0;
+}
+
 }  // namespace
 
 void CMmQvxVersion::Decode(const uint8_t* bytes, uint32_t length) {
@@ -362,6 +372,10 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
     } else {
       VV_WARN("CVideoCtl::OnRawDataIndication Don't find listen channel, source id = " << source);
     }
+    return;
+  }
+  if (ExtensionOfAnotherProfile(packet.data())) {
+    ChannelFailed(QVX_MEDIA_FAIL_PACKET_FORM);
     return;
   }
   bool restart = false;

@@ -87,6 +87,8 @@ enum : uint32_t {
   QVX_MEDIA_FAIL_INDEX_ORDER = 1132,       // index entries out of time or data-file order
   QVX_MEDIA_FAIL_INDEX_USER = 1133,        // a user item of the index does not read or names a source twice
   QVX_MEDIA_FAIL_DATA_MISSING = 1134,      // the host refused a data request its index led to
+  QVX_MEDIA_FAIL_INDEX_VERSIONS = 1135,    // the items of one index record name different versions
+  QVX_MEDIA_FAIL_PACKET_FORM = 1136,       // a media packet is not in the form its index's version names
 };
 
 inline const char* QvxMediaFailureText(uint32_t answer) {
@@ -123,6 +125,10 @@ inline const char* QvxMediaFailureText(uint32_t answer) {
       return "a user item of its index record (1001) does not read or names a camera already named";
     case QVX_MEDIA_FAIL_DATA_MISSING:
       return "the recording does not hold the data its index record (1001) names";
+    case QVX_MEDIA_FAIL_INDEX_VERSIONS:
+      return "the items of its index record (1001) name different versions";
+    case QVX_MEDIA_FAIL_PACKET_FORM:
+      return "its media packets (record 1004) are not in the form its index record (1001) names";
     default: return nullptr;
   }
 }

@@ -177,7 +177,14 @@ void Framework::EndPlay(bool replaced) {
     TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), named.c_str());
     std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), named.c_str());
   }
+  if (had_play && lost_channels_ > 0) {
+    std::string lost = std::to_string(lost_channels_);
+    lost += lost_channels_ == 1 ? " channel lost" : " channels lost";
+    TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), lost.c_str());
+    std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), lost.c_str());
+  }
   failed_channels_.clear();
+  lost_channels_ = 0;
   if (audio_file_named_) {
     const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
     std::string why = report.failure;
@@ -291,6 +298,10 @@ void Framework::OpenDocument(std::string path) {
     TNDWARN2(kTraceModule, "%s: %s", path.c_str(), note.c_str());
     std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), note.c_str());
   }
+  // A channel the reader could not keep does not play: the run fails, as
+  // for one that fails while playing.
+  lost_channels_ = recording.lost_channels();
+  if (lost_channels_ > 0) plugin_failed_ = true;
   for (const RecordedChannel& ch : recording.channels()) {
     if (ch.damage.empty()) continue;
     TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());

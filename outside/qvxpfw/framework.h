@@ -138,6 +138,8 @@ class Framework {
   // The play's document, and the channels that failed in it (in order).
   std::string play_path_;
   std::vector<uint32_t> failed_channels_;
+  // Channels of the play's recording that the reader could not keep.
+  uint32_t lost_channels_ = 0;
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;

@@ -161,6 +161,14 @@ class TailSearch {
     return true;
   }
 
+  // Whether a channel reads whole at p (every record header one, every
+  // length within the file); p moves past it.
+  bool WholeChannel(size_t& p) {
+    static const std::set<uint32_t> kNone;
+    std::vector<uint32_t> ids;
+    return Channel(p, kNone, ids);
+  }
+
   // From start on, the first position from which at most `channels`
   // channels (ids not in used, nor twice) and then `files` data files read
   // to the end. A find of nothing at all (no channel, no data file) only
@@ -515,10 +523,12 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       r.notes_.push_back("the channels and data files after byte " + std::to_string(from) +
                          " are lost: their layout is not found again");
       files_lost = true;
+      r.lost_channels_ += remaining;
       channels_left = 0;
       return Lost::kEnded;
     }
     if (found < remaining) {
+      r.lost_channels_ += remaining - found;
       r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
                          " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
     }
@@ -556,6 +566,21 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     }
     if (!bad.empty()) {
       if (!taking) return Fail(error, bad + (bad.find("twice") == std::string::npos ? At(c) : ""));
+      // A header and records that read whole under an id another channel
+      // has: the framing holds, only that channel is lost (the host plays
+      // one channel an id). The channels around it stay whole.
+      size_t end = channel_at;
+      if (ids.count(ch.id) != 0 && TailSearch(bytes).WholeChannel(end)) {
+        const uint32_t n = ReadU32(bytes, channel_at + 6 + name_len);
+        r.notes_.push_back("channel id " + std::to_string(ch.id) + " appears twice: the channel at byte " +
+                           std::to_string(channel_at) + " (" + ch.bundle + ", " + std::to_string(n) +
+                           (n == 1 ? " record" : " records") + ") is lost");
+        ++r.lost_channels_;
+        // Counted here: a later loss does not count it again.
+        for (uint32_t& after : headers_after) --after;
+        c.Seek(end);
+        continue;
+      }
       lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",
            channel_at, channels_left + 1);
       continue;
@@ -862,6 +887,7 @@ void Recording::Clear() {
   channels_.clear();
   files_.clear();
   notes_.clear();
+  lost_channels_ = 0;
 }
 
 uint32_t Recording::LastRecordTime() const {

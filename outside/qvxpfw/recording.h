@@ -102,6 +102,9 @@ class Recording {
   // What Parse dropped that is no one channel's damage (channels lost, a
   // data file dropped), each once.
   const std::vector<std::string>& notes() const { return notes_; }
+  // How many channels the file names that Parse kept nothing of (lost in
+  // damaged framing, or given an id another channel has); notes() names them.
+  uint32_t lost_channels() const { return lost_channels_; }
   // The time of the last record of any channel; 0 without records.
   uint32_t LastRecordTime() const;
 
@@ -110,6 +113,7 @@ class Recording {
   std::vector<RecordedChannel> channels_;
   std::vector<DataFile> files_;
   std::vector<std::string> notes_;
+  uint32_t lost_channels_ = 0;
 };
 
 }  // namespace qvxpfw

@@ -23,6 +23,8 @@ cases=(
   "camera-user-event 21 1001 36 00000000 100 channel 21 failed: an item of its index record (1001) does not fit"
   "camera-user-version 21 1001 37 00 100 channel 21 failed: its index record (1001) names no version it plays"
   "camera-user-unnamed 21 1001 52 00000000 100 channel 21 failed: a user item of its index record (1001)"
+  "camera-last-version-rtp 21 1001 -5 10 100 channel 21 failed: the items of its index record (1001) name different versions"
+  "camera-last-version-svc 21 1001 -5 30 100 channel 21 failed: the items of its index record (1001) name different versions"
 )
 # Patches one case's copy and plays it to its time; the status is left in
 # $status and stderr in $out/$name.err.

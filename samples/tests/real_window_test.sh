@@ -8,9 +8,10 @@ tests=$1
 player=$2
 recording=$3
 command -v xvfb-run >/dev/null || { echo "no xvfb-run"; exit 77; }
+command -v xdpyinfo >/dev/null || { echo "no xdpyinfo"; exit 77; }
 command -v openbox >/dev/null || { echo "no window manager (openbox)"; exit 77; }
 command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
-exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   trap "kill $wm 2>/dev/null" EXIT

@@ -323,9 +323,11 @@ uint32_t VideoIndexDamage(const uint8_t* bytes, uint32_t length) {
     // item's one block, fills the rest of it: an item longer than its
     // block holds bytes no field owns.
     if (ReadDword(item + 14) > n - 14 || ReadDword(item + 19) != n - kIndexItemHeader) return QVX_MEDIA_FAIL_INDEX_ITEM;
-    // Every item names the version the camera was recorded in.
+    // Every item names the version the camera was recorded in, one for
+    // the whole record: the last item's picks how its packets are read.
     const uint8_t version = item[18] & 0xF0;
     if (version < 0x10 || version > 0x40) return QVX_MEDIA_FAIL_INDEX_VERSION;
+    if (p > 0 && version != (bytes[18] & 0xF0)) return QVX_MEDIA_FAIL_INDEX_VERSIONS;
     const uint8_t kind = item[18] & 0x0F;
     if (kind == (kEventUser & 0x0F)) {
       // Source, node, name length N, the name and a 4-byte trailer, which

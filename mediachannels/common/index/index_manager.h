@@ -140,9 +140,9 @@ uint32_t IndexPayloadDamage(const uint8_t* bytes, uint32_t length);
 #if defined(MC_INDEX_VIDEO)
 // IndexPayloadDamage and, of each item, what the camera index needs to
 // play it whole: its payload within it and its first block filling it; a
-// version it plays; a user item whose name and trailer fill its block, one
-// a camera source; the other entries in time order (as the table keeps
-// them) and in the data file's order.
+// version it plays, the same in every item; a user item whose name and
+// trailer fill its block, one a camera source; the other entries in time
+// order (as the table keeps them) and in the data file's order.
 uint32_t VideoIndexDamage(const uint8_t* bytes, uint32_t length);
 #endif
 

@@ -147,6 +147,10 @@ TEST(VideoDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
       {"bytes after the last item", 1001, trailing, QVX_MEDIA_FAIL_INDEX_ITEM},
       {"unknown version", 1001, IndexRecord(1000, {IndexItem(0x50, 0, 72)}), QVX_MEDIA_FAIL_INDEX_VERSION},
       {"every version bit", 1001, damaged(19 + 23 + 18, {0xf0}), QVX_MEDIA_FAIL_INDEX_VERSION},
+      // The last item's version would pick how the packets are read.
+      {"last item of the older RTP form", 1001, damaged(19 + 23 + 18, {0x10}), QVX_MEDIA_FAIL_INDEX_VERSIONS},
+      {"last item without sync", 1001, damaged(19 + 23 + 18, {0x30}), QVX_MEDIA_FAIL_INDEX_VERSIONS},
+      {"first item of another form", 1001, damaged(19 + 18, {0x20}), QVX_MEDIA_FAIL_INDEX_VERSIONS},
       {"entry time past play times", 1001, damaged(19 + 23 + 10, {0xff, 0xff, 0xff, 0xff}), QVX_MEDIA_FAIL_INDEX_TIME},
       {"raw record cut short", 1004, Hex("0100 00000000 00000000 10270000 4000 16000000 9060"),
        QVX_MEDIA_FAIL_RAW_UNREADABLE},
@@ -156,6 +160,10 @@ TEST(VideoDamageTest, ADamagedRecordFailsTheChannelWithWhatIsWrong) {
       {"extension past the end", 1004, RawRecord(Hex("90e00001 00000000 00000009 0000ffff 00000000")),
        QVX_MEDIA_FAIL_PACKET},
       {"padding past the end", 1004, RawRecord(Hex("a0e00001 00000000 00000009 1122ff")), QVX_MEDIA_FAIL_PACKET},
+      // Before any index the older RTP form is read: its frame size comes
+      // from an extension of profile 0, not from one-byte elements.
+      {"extension elements on the direct road", 1004, RawRecord(Hex("90e00001 00000000 00000009 bede0001 11000030 65")),
+       QVX_MEDIA_FAIL_PACKET_FORM},
   };
   const Bytes good = RawRecord(RtpPacket(1, 5, 4, 3, {0x41}));
   for (const Case& c : cases) {

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -337,6 +339,36 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(g.failed());
   EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": channel 1 failed\n"));
+}
+
+// A channel the reader could not keep (here one given another's id) does
+// not play: the others play, the run fails and its end names the loss.
+TEST_F(FrameworkPlayTest, AChannelLostInTheFileFailsTheRun) {
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  const std::string doc = Write("twice.qvxrec",
+                                "channel 1 pfwtestchannel\nchannel 2 pfwtestchannel\nat 100 1 raw text=a\n"
+                                "at 300 2 raw text=b\n");
+  std::ifstream in(doc, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string second("\x02\x00\x00\x00\x0e\x00pfwtestchannel", 20);
+  const auto at = std::search(bytes.begin(), bytes.end(), second.begin(), second.end());
+  ASSERT_NE(at, bytes.end());
+  *at = 1;
+  std::ofstream(doc, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(o);
+  ::testing::internal::CaptureStderr();
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  EXPECT_EQ(f.player()->EndTime(), 100u);
+  platform::RunLoop::Current().Run();
+  f.Close();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(f.failed());
+  EXPECT_THAT(err, HasSubstr("channel id 1 appears twice: the channel at byte "));
+  EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 1 channel lost\n"));
 }
 
 TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {

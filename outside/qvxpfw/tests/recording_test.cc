@@ -445,6 +445,10 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
        }(),
        "pqrs|tuvw|", nullptr, "records from byte 68 on dropped: the header of channel 1 at byte 88 cannot be one",
        "1 channel between byte 68 and byte 135 lost", {7, 11}},
+      // A whole channel under an id already read is lost alone: the
+      // channel before it keeps its last record.
+      {"channel 6 given channel 5's id", Put32(kTwoChannels, 88, 5), "pqrs|tuvw|xyz!|", nullptr, "",
+       "channel id 5 appears twice: the channel at byte 88 (c, 2 records) is lost", {7, 11}},
       // The last record's length runs into the data file table.
       {"1 byte cut out of channel 6's last record", CutOut(kTwoChannels, 133, 1), "pqrs|tuvw|xyz!|", "AB|", "", "",
        {7, 11},
@@ -468,6 +472,8 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
     } else {
       EXPECT_NE(r.channels()[0].damage.find(c.damage5), std::string::npos) << c.what << ": " << r.channels()[0].damage;
     }
+    // Each channel the reader could not keep counts, for the play's status.
+    EXPECT_EQ(r.lost_channels(), c.channel6 == nullptr ? 1u : 0u) << c.what;
     if (c.channel6 == nullptr) {
       EXPECT_EQ(r.channels().size(), 1u) << c.what;
     } else {
@@ -496,6 +502,36 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
     ASSERT_TRUE(again.Parse(out, &error)) << c.what << ": " << error;
     for (const RecordedChannel& ch : again.channels()) EXPECT_EQ(ch.damage, "") << c.what;
   }
+}
+
+// A channel lost for its id, then the framing lost at the next channel's
+// header: each lost channel is named and counted once.
+TEST(Recording, AChannelLostForItsIdCountsOnceWhenTheFramingIsLostAfterIt) {
+  Recording w;
+  w.AddChannel(1, "a").records = {RecordedRecord{100, 0, 1004, {'p'}}, RecordedRecord{200, 0, 1004, {'q'}}};
+  w.AddChannel(2, "b").records = {RecordedRecord{150, 0, 1004, {'r'}}};
+  w.AddChannel(3, "c").records = {RecordedRecord{250, 0, 1004, {'s'}}};
+  w.AddDataFile(7, {'f', 'g'});
+  std::vector<uint8_t> bytes;
+  std::string error, cut;
+  ASSERT_TRUE(w.Serialize(bytes, &error)) << error;
+  // Channel 1 at 16: 4 + 2 + 1 + 4 bytes, then two records of 17 bytes;
+  // channel 2 at 61 (its record ends at 89), channel 3 at 89.
+  ASSERT_EQ(bytes[61], 2);
+  ASSERT_EQ(bytes[89], 3);
+  bytes[61] = 1;
+  bytes[95] = '/';  // channel 3's bundle name "c"
+  Recording r;
+  ASSERT_TRUE(r.Parse(bytes, &error, &cut)) << error;
+  ASSERT_EQ(r.channels().size(), 1u);
+  EXPECT_EQ(RecordText(r.channels()[0]), "p|");
+  std::string notes;
+  for (const std::string& n : r.notes()) notes += n + "\n";
+  EXPECT_EQ(notes,
+            "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+            "1 channel between byte 44 and byte 117 lost\n");
+  EXPECT_EQ(r.lost_channels(), 2u);
+  ASSERT_EQ(r.data_files().size(), 1u);
 }
 
 // A cut inside a data file that is not the last: a payload of

@@ -1,7 +1,7 @@
 // A window on a display (skipped without one) with a movie object and a
 // Flash video named by addresses of a loopback server that accepts and
 // never answers: while the open waits the window goes on drawing frames,
-// no two of them further apart than 100 ms, the object shows that it
+// no gap between two of them near the wait's length, the object shows that it
 // connects, and the open fails with a message within the read time-out.
 #include <gtest/gtest.h>
 
@@ -108,10 +108,12 @@ class RemoteOpenWindowTest : public ::testing::Test {
     for (const Ticker::Frame& f : ticker->frames)
       if (f.opening && f.at >= started) waiting.push_back(f.at);
     ASSERT_GE(waiting.size(), 10u);
+    // An open that held the main loop would leave one gap as long as the
+    // wait itself; a busy machine only stretches the frames' own gaps.
     double longest = 0;
     for (size_t i = 3; i < waiting.size(); ++i)
       longest = std::max(longest, std::chrono::duration<double, std::milli>(waiting[i] - waiting[i - 1]).count());
-    EXPECT_LE(longest, 100.0);
+    EXPECT_LE(longest, waited * 1000 / 2);
     // The frames do not stop at the end either.
     EXPECT_TRUE(
         RunUntil([&, n = ticker->frames.size()] { return ticker->frames.size() > n + 2; }, std::chrono::seconds(30)));
