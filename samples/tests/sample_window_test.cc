@@ -626,24 +626,30 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
   for (const Turn& turn : turns) after.push_back(turn.last_picture_after + 3000);
   const std::vector<uint32_t> headless = HeadlessNameTileTimes(after);
   ASSERT_EQ(headless.size(), turns.size()) << "the headless play did not run";
+  // Straight play, from inside each turn through its end, before any
+  // pause of this test.
+  std::vector<uint32_t> straight;
   for (size_t n = 0; n < turns.size(); ++n) {
     const Turn& turn = turns[n];
     SCOPED_TRACE("the turn from " + std::to_string(turn.starts) + " ms");
     ASSERT_NE(headless[n], 0u) << "no name tile in the headless play";
-    // Straight play: from inside the turn through its end.
     player_->Play();
     player_->Jump(turn.starts + 500);
     ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= turn.starts + 1500; }, 60s));
     ASSERT_TRUE(picture_shown()) << "no picture inside the turn";
     uint32_t lag = 0;
-    const uint32_t straight = name_tile_at(turn.last_picture_after + 6000, &lag, turn.last_picture_after);
-    ASSERT_NE(straight, 0u) << "the name tile never came in straight play";
-    std::printf("straight play: the name tile at %u ms (the sound heard %u ms behind); headless at %u ms\n", straight,
-                lag, headless[n]);
+    straight.push_back(name_tile_at(turn.last_picture_after + 6000, &lag, turn.last_picture_after));
+    ASSERT_NE(straight[n], 0u) << "the name tile never came in straight play";
+    std::printf("straight play: the name tile at %u ms (the sound heard %u ms behind); headless at %u ms\n",
+                straight[n], lag, headless[n]);
     // The window shows the pictures with the sound heard, the headless
     // play (whose sound has no output to wait for) at their times. Read
     // every 20 ms there, every 20 ms here.
-    EXPECT_NEAR(double(straight) - double(lag), double(headless[n]), 200.0);
+    EXPECT_NEAR(double(straight[n]) - double(lag), double(headless[n]), 200.0);
+  }
+  for (size_t n = 0; n < turns.size(); ++n) {
+    const Turn& turn = turns[n];
+    SCOPED_TRACE("the turn from " + std::to_string(turn.starts) + " ms");
     struct Jump {
       uint32_t from;  // 0: from where the play stands
       uint32_t to;
@@ -654,7 +660,7 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
       for (const bool playing : {true, false}) jumps.push_back({0, to, playing});
     for (const uint32_t from : {30000u, 200000u})
       for (const uint32_t to : turn.ends)
-        for (const bool playing : {true, false}) jumps.push_back({from, to, playing});
+        for (const bool playing : {false, true}) jumps.push_back({from, to, playing});
     for (const Jump& j : jumps) {
       const std::string what = "jump to " + std::to_string(j.to) + " ms" +
                                (j.from != 0 ? " from " + std::to_string(j.from) + " ms" : "") +
@@ -671,7 +677,16 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
           EXPECT_FALSE(picture_shown()) << "a camera is live before the jump";
         }
       }
-      if (j.playing) {
+      if (j.from != 0) {
+        // A user pauses a while, Ann's voice standing, and plays on or
+        // jumps from there.
+        player_->Pause();
+        WaitFor([] { return false; }, 2s);
+        if (j.playing) {
+          player_->Resume();
+          WaitFor([] { return false; }, 300ms);
+        }
+      } else if (j.playing) {
         player_->Play();
       } else {
         player_->Pause();
@@ -690,7 +705,7 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
       // for packets after it, and the sound heard lags by the server's
       // latency, in either play: a loaded machine moves each by tens of
       // ms; the fault was a whole second.
-      EXPECT_NEAR(double(at), double(straight), 400.0);
+      EXPECT_NEAR(double(at), double(straight[n]), 400.0);
     }
   }
 }
