@@ -587,8 +587,9 @@ std::vector<uint32_t> HeadlessNameTileTimes(const std::vector<uint32_t>& from) {
 // with the sound heard, its server's latency behind their times, and the
 // turn's last one once the decoder has waited for more of it). Jumps
 // to several times after the turns that end at 1:18 and 5:28, playing and
-// paused: from just after the tile came, from 0:30 while another camera
-// (Ann's) is live, and from 3:20 while none is; read back from the
+// paused: from just after the tile came, from 0:30 while Ann's camera is
+// live (paused there a while with her voice standing, then jumping or
+// playing on first), and from 3:20 while none is; read back from the
 // display every 20 ms. Straight play in the window draws the tile when a
 // headless play does, its sound's lag apart.
 TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
