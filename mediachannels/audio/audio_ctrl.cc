@@ -677,6 +677,9 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_bJumped.store(true);
       m_VoipQueue.CleanAllBuf();
       m_TelQueue.CleanAllBuf();
+      // The sound it was held by goes now: until a voice of the new time is
+      // held, what is heard lags by the output alone.
+      platform::audio::NoteVoiceHoldMs(0);
       // What the engine holds of the old position goes too, and with it its
       // count of each stream's sequence numbers: after a jump back they
       // come again, and an engine still counting would take the first for

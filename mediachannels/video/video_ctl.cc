@@ -356,12 +356,13 @@ void CVideoCtl::OnRawDataIndication(const unsigned char* bytes, uint32_t length,
       if (m_bCatchingUp) {
         // The listen channel stamps a frame's picture with its packets' RTP
         // time in ms.
-        m_held.push_back({std::move(packet), Read32BE(bytes + 4) / 90, recorded, isMedia});
+        m_held.push_back(
+            {std::move(packet), Read32BE(bytes + 4) / 90, recorded, platform::audio::HeardLagMs(), isMedia});
         return;
       }
       if (isMedia) {
         std::lock_guard<std::mutex> lock(m_catchUpLock);
-        NoteFrame(m_frames, Read32BE(bytes + 4) / 90, recorded, false);
+        NoteFrame(m_frames, Read32BE(bytes + 4) / 90, recorded, platform::audio::HeardLagMs(), false);
         // The engine holds a few frames at most; a jump's are kept while
         // its pictures are told apart by them.
         if (!m_bSkipping && m_frames.size() > kFramesKept) {
@@ -490,19 +491,27 @@ int32_t CVideoCtl::QueryInterface(const _YWUUID& iid, void** out) {
   return VLX_E_NOINTERFACE;
 }
 
-void CVideoCtl::NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, bool caughtUp) {
+void CVideoCtl::NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, uint32_t lag,
+                          bool caughtUp) {
   if (!frames.empty() && frames.back().stamp == stamp) return;
-  frames.push_back({stamp, recorded, caughtUp});
+  frames.push_back({stamp, recorded, lag, caughtUp});
 }
 
 uint32_t CVideoCtl::DrawnAt(size_t k) const {
   // Straight play hands a record over as late after its time as the sound
-  // is heard, and the engine decodes a frame when the next one's packets
-  // come, or, when none follow, once it has waited kLoneFrameWaitMs for
-  // more of it.
-  uint64_t taken = uint64_t{m_frames[k].recorded} + IVlxVideoListenChannel::kLoneFrameWaitMs;
-  if (k + 1 < m_frames.size()) taken = std::min<uint64_t>(taken, m_frames[k + 1].recorded);
-  return static_cast<uint32_t>(std::min<uint64_t>(taken + platform::audio::HeardLagMs(), UINT32_MAX));
+  // is heard then, and the engine decodes a frame when the next one's
+  // packets come, or, when none follow, once it has waited
+  // kLoneFrameWaitMs for more of it. The lag is the one each frame came
+  // with: the sound's lag may have changed by the time the picture comes
+  // (a voice handed over late, after the frame), and the picture was taken
+  // all the same.
+  const FrameTime& f = m_frames[k];
+  uint64_t taken = uint64_t{f.recorded} + f.lag + IVlxVideoListenChannel::kLoneFrameWaitMs;
+  if (k + 1 < m_frames.size()) {
+    const FrameTime& next = m_frames[k + 1];
+    taken = std::min<uint64_t>(taken, uint64_t{next.recorded} + next.lag);
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(taken, UINT32_MAX));
 }
 
 void CVideoCtl::FlushCatchUp() {
@@ -512,7 +521,7 @@ void CVideoCtl::FlushCatchUp() {
   m_held.clear();
   std::vector<FrameTime> pictures;
   for (const HeldPacket& p : held) {
-    if (p.media) NoteFrame(pictures, p.stamp, p.recorded, true);
+    if (p.media) NoteFrame(pictures, p.stamp, p.recorded, p.lag, true);
   }
   bool lastDue = false;
   {

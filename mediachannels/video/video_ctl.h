@@ -168,22 +168,26 @@ class CVideoCtl : public IQVXCCPSESink,
     std::vector<unsigned char> bytes;
     uint32_t stamp = 0;     // RTP time stamp in ms (its 90 kHz / 90)
     uint32_t recorded = 0;  // the record's play time
+    uint32_t lag = 0;       // the heard sound's lag when it came
     bool media = false;     // of the media payload type (not FEC)
   };
   bool m_bCatchingUp = false;
   std::vector<HeldPacket> m_held;
   // Shared with the engine's deliver thread: the frames handed to the
   // engine lately, in the order they came, with the record time of each
-  // one's first packet, by which each picture is drawn at the play time
-  // straight play draws it at. While the pictures a jump caught up to
-  // decode, those before m_dwShowFrom are not drawn.
+  // one's first packet and the heard sound's lag it came with (straight
+  // play hands a record over that late after its time), by which each
+  // picture is drawn at the play time straight play draws it at. While the
+  // pictures a jump caught up to decode, those before m_dwShowFrom are not
+  // drawn.
   struct FrameTime {
     uint32_t stamp = 0;  // RTP time stamp in ms, as the pictures carry it
     uint32_t recorded = 0;
+    uint32_t lag = 0;
     bool caughtUp = false;  // handed over by a jump
   };
   static constexpr size_t kFramesKept = 32;
-  static void NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, bool caughtUp);
+  static void NoteFrame(std::vector<FrameTime>& frames, uint32_t stamp, uint32_t recorded, uint32_t lag, bool caughtUp);
   uint32_t DrawnAt(size_t k) const;  // of m_frames[k], under the lock
   std::mutex m_catchUpLock;
   bool m_bSkipping = false;

@@ -23,7 +23,10 @@
 #include "outside/qvxpfw/framework.h"
 #include "outside/qvxpfw/options.h"
 #include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/player_window.h"
+#include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/recording.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
@@ -530,6 +533,56 @@ TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
   }
 }
 
+// The play times at which a headless play of the sample first shows the
+// name tile in place of the speaker's camera picture, snapshots every 20 ms
+// for 2.5 s from each time asked (the picture on show at it); 0 where the
+// picture stays, or none showed.
+std::vector<uint32_t> HeadlessNameTileTimes(const std::vector<uint32_t>& from) {
+  constexpr uint32_t kStep = 20, kSpan = 2500;
+  std::string made = (std::filesystem::temp_directory_path() / "qvx-headless-XXXXXX").string();
+  if (mkdtemp(made.data()) == nullptr) return {};
+  std::string times;
+  for (const uint32_t t : from)
+    for (uint32_t at = t; at <= t + kSpan; at += kStep) {
+      char seconds[24];
+      std::snprintf(seconds, sizeof seconds, "%s%u.%03u", times.empty() ? "" : ",", at / 1000, at % 1000);
+      times += seconds;
+    }
+  const std::string until = std::to_string(from.back() / 1000 + kSpan / 1000 + 2);
+  const int status = sampletest::RunAndWait({std::string(getenv("QVX_APP_DIR")) + "/qvxplayer", "--headless",
+                                            "--snapshots=" + times, "--output=" + made, "--until=" + until,
+                                            QVX_SAMPLE_RECORDING},
+                                           {});
+  std::vector<uint32_t> tiles;
+  qvxpfw::Recording recording;
+  std::string error;
+  std::vector<qvxpfw::PluginPolicy> policies;
+  size_t video = 0;
+  if (status == 0 && recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+    for (size_t i = 0; i < recording.channels().size(); ++i) {
+      policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+      if (recording.channels()[i].bundle == "qvxvideo") video = i;
+    }
+    for (const uint32_t t : from) {
+      uint32_t tile = 0;
+      bool seen = false;
+      for (uint32_t at = t; at <= t + kSpan && tile == 0; at += kStep) {
+        const auto shot = platform::gfx::Image::FromPngFile(qvxpfw::Options::SnapshotPath(made, at));
+        if (!shot) break;
+        const Rect panel = qvxpfw::PlayerWindow::PanelsInWindow(
+            policies, {double(shot->width()), double(shot->height())})[video];
+        const Rect r = sampletest::CameraPicture(*shot, panel);
+        const bool picture = !r.IsEmpty() && r.size.height > 40;
+        if (picture) seen = true;
+        if (!picture && seen) tile = at;
+      }
+      tiles.push_back(tile);
+    }
+  }
+  std::filesystem::remove_all(made);
+  return tiles;
+}
+
 // After a camera's turn ends, its last picture gives way to the name tile
 // at the same play time whether the play ran through the end of the turn
 // or jumped to a time after it: the picture is shown as long after the
@@ -537,7 +590,11 @@ TEST_F(SampleWindowTest, AfterAJumpNoCameraTileShowsAPictureFromBeforeIt) {
 // with the sound heard, its server's latency behind their times, and the
 // turn's last one once the decoder has waited for more of it). Jumps
 // to several times after the turns that end at 1:18 and 5:28, playing and
-// paused; read back from the display every 20 ms.
+// paused: from just after the tile came, from 0:30 while Ann's camera is
+// live (paused there a while with her voice standing, then jumping or
+// playing on first), and from 3:20 while none is; read back from the
+// display every 20 ms. Straight play in the window draws the tile when a
+// headless play does, its sound's lag apart.
 TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
   const size_t video = Channel("Video");
   ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
@@ -548,11 +605,14 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
     return !r.IsEmpty() && r.size.height > 40;
   };
   // The play time the speaker's tile first shows no picture at, playing on
-  // from now; 0 when it still shows one at until.
-  auto name_tile_at = [&](uint32_t until) -> uint32_t {
+  // from now; 0 when it still shows one at until. In lag, the heard
+  // sound's lag as it stood last up to play time lag_until (when the
+  // turn's last frame came).
+  auto name_tile_at = [&](uint32_t until, uint32_t* lag = nullptr, uint32_t lag_until = 0) -> uint32_t {
     const auto limit = std::chrono::steady_clock::now() + 60s;
     while (player_->PlayTime() < until && std::chrono::steady_clock::now() < limit) {
       const uint32_t before = player_->PlayTime();
+      if (lag != nullptr && before <= lag_until) *lag = platform::audio::HeardLagMs();
       platform::RunLoop::Current().RunFor(20ms);
       if (!picture_shown()) return before;
     }
@@ -561,42 +621,95 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
   struct Turn {
     uint32_t starts;              // ms: the speaker's words start
     uint32_t last_picture_after;  // ms: a time after the turn's last picture
-    std::vector<uint32_t> jumps;
+    std::vector<uint32_t> jumps;  // from just after the tile came
+    std::vector<uint32_t> ends;   // from elsewhere in the play
   };
-  for (const Turn& turn :
-       {Turn{75000, 78600, {79000, 80000, 80800, 81500}}, Turn{326000, 328800, {329200, 330000, 330800, 331500}}}) {
-    // Straight play: from inside the turn through its end.
+  const std::vector<Turn> turns = {Turn{75000, 78600, {79000, 80000, 80800, 81500}, {78700, 79900}},
+                                   Turn{326000, 328800, {329200, 330000, 330800, 331500}, {329500, 331000}}};
+  std::vector<uint32_t> after;
+  for (const Turn& turn : turns) after.push_back(turn.last_picture_after + 3000);
+  const std::vector<uint32_t> headless = HeadlessNameTileTimes(after);
+  ASSERT_EQ(headless.size(), turns.size()) << "the headless play did not run";
+  // Straight play, from inside each turn through its end, before any
+  // pause of this test.
+  std::vector<uint32_t> straight;
+  for (size_t n = 0; n < turns.size(); ++n) {
+    const Turn& turn = turns[n];
+    SCOPED_TRACE("the turn from " + std::to_string(turn.starts) + " ms");
+    ASSERT_NE(headless[n], 0u) << "no name tile in the headless play";
     player_->Play();
     player_->Jump(turn.starts + 500);
     ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= turn.starts + 1500; }, 60s));
     ASSERT_TRUE(picture_shown()) << "no picture inside the turn";
-    const uint32_t straight = name_tile_at(turn.last_picture_after + 6000);
-    ASSERT_NE(straight, 0u) << "the name tile never came in straight play";
-    std::printf("straight play: the name tile at %u ms\n", straight);
-    for (const uint32_t to : turn.jumps) {
-      for (const bool playing : {true, false}) {
-        SCOPED_TRACE("jump to " + std::to_string(to) + (playing ? " ms, playing" : " ms, paused"));
-        if (playing) {
-          player_->Play();
+    uint32_t lag = 0;
+    straight.push_back(name_tile_at(turn.last_picture_after + 6000, &lag, turn.last_picture_after));
+    ASSERT_NE(straight[n], 0u) << "the name tile never came in straight play";
+    std::printf("straight play: the name tile at %u ms (the sound heard %u ms behind); headless at %u ms\n",
+                straight[n], lag, headless[n]);
+    // The window shows the pictures with the sound heard, the headless
+    // play (whose sound has no output to wait for) at their times. Read
+    // every 20 ms there, every 20 ms here.
+    EXPECT_NEAR(double(straight[n]) - double(lag), double(headless[n]), 200.0);
+  }
+  for (size_t n = 0; n < turns.size(); ++n) {
+    const Turn& turn = turns[n];
+    SCOPED_TRACE("the turn from " + std::to_string(turn.starts) + " ms");
+    struct Jump {
+      uint32_t from;  // 0: from where the play stands
+      uint32_t to;
+      bool playing;
+    };
+    std::vector<Jump> jumps;
+    for (const uint32_t to : turn.jumps)
+      for (const bool playing : {true, false}) jumps.push_back({0, to, playing});
+    for (const uint32_t from : {30000u, 200000u})
+      for (const uint32_t to : turn.ends)
+        for (const bool playing : {false, true}) jumps.push_back({from, to, playing});
+    for (const Jump& j : jumps) {
+      const std::string what = "jump to " + std::to_string(j.to) + " ms" +
+                               (j.from != 0 ? " from " + std::to_string(j.from) + " ms" : "") +
+                               (j.playing ? "" : " (paused, then on)");
+      SCOPED_TRACE(what);
+      if (j.from != 0) {
+        player_->Play();
+        player_->Jump(j.from);
+        ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= j.from + 1000; }, 60s));
+        // Ann speaks from 0:30; at 3:20 nobody with a camera has for a while.
+        if (j.from == 30000u) {
+          ASSERT_TRUE(WaitFor(picture_shown, 60s)) << "Ann's camera is not live before the jump";
         } else {
-          player_->Pause();
+          EXPECT_FALSE(picture_shown()) << "a camera is live before the jump";
         }
-        player_->Jump(to);
-        if (!playing) {
-          // Paused, the tile stands as the jump left it: the picture, since
-          // straight play still shows it then.
-          WaitFor([] { return false; }, 500ms);
-          EXPECT_TRUE(picture_shown());
-          player_->Resume();
-        }
-        const uint32_t after = name_tile_at(turn.last_picture_after + 6000);
-        std::printf("jump to %u ms%s: the name tile at %u ms\n", to, playing ? "" : " (paused, then on)", after);
-        // The turn's last picture waits a second of the decoder's clock
-        // for packets after it, and the sound heard lags by the server's
-        // latency, in either play: a loaded machine moves each by tens of
-        // ms; the fault was a whole second.
-        EXPECT_NEAR(double(after), double(straight), 400.0);
       }
+      if (j.from != 0) {
+        // A user pauses a while, Ann's voice standing, and plays on or
+        // jumps from there.
+        player_->Pause();
+        WaitFor([] { return false; }, 2s);
+        if (j.playing) {
+          player_->Resume();
+          WaitFor([] { return false; }, 300ms);
+        }
+      } else if (j.playing) {
+        player_->Play();
+      } else {
+        player_->Pause();
+      }
+      player_->Jump(j.to);
+      if (!j.playing) {
+        // Paused, the tile stands as the jump left it: the picture, since
+        // straight play still shows it then.
+        WaitFor([] { return false; }, 500ms);
+        EXPECT_TRUE(picture_shown());
+        player_->Resume();
+      }
+      const uint32_t at = name_tile_at(turn.last_picture_after + 6000);
+      std::printf("%s: the name tile at %u ms\n", what.c_str(), at);
+      // The turn's last picture waits a second of the decoder's clock
+      // for packets after it, and the sound heard lags by the server's
+      // latency, in either play: a loaded machine moves each by tens of
+      // ms; the fault was a whole second.
+      EXPECT_NEAR(double(at), double(straight[n]), 400.0);
     }
   }
 }

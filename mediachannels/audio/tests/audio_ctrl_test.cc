@@ -410,10 +410,19 @@ TEST_F(AudioCtrlTest, AVoicesHoldAndLatenessAreToldWhileAHeardStreamPlays) {
   stepper_->RunFor(1ms);
   ASSERT_EQ(Packets().size(), 2u);
   EXPECT_EQ(platform::audio::VoiceHoldMs(), 37u + (1042 - 1010));
-  platform::audio::NotePlaybackLatencyUs(0);  // a null output: nothing heard
+  // A jump drops what the engine held: until a voice of the new time is
+  // held, the sound lags by the output alone.
+  ctl_->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 1045);
+  EXPECT_EQ(platform::audio::VoiceHoldMs(), 0u);
+  ctl_->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 1045);
   Raw(20, 1045, 0x40, voipwriter::FormC(9, 16045, frame));
-  stepper_->RunFor(5ms);
+  stepper_->RunFor(1ms);
   ASSERT_EQ(Packets().size(), 3u);
+  EXPECT_EQ(platform::audio::VoiceHoldMs(), 37u + (1046 - 1045));
+  platform::audio::NotePlaybackLatencyUs(0);  // a null output: nothing heard
+  Raw(20, 1050, 0x40, voipwriter::FormC(9, 16050, frame));
+  stepper_->RunFor(5ms);
+  ASSERT_EQ(Packets().size(), 4u);
   EXPECT_EQ(platform::audio::VoiceHoldMs(), 0u);
 }
 

@@ -550,7 +550,8 @@ TEST_F(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
 // In straight play each picture is drawn at the play time its frame's
 // record time gives, however late the engine hands it over: the next
 // frame's record time, or a lone frame's wait after its own when the next
-// comes later than that or not yet; a frame it no longer keeps is drawn
+// comes later than that or not yet, each as late again as the sound was
+// heard when that frame came; a frame it no longer keeps is drawn
 // untimed.
 TEST_F(VideoCatchUpTest, StraightPlayDrawsEachPictureAtItsFramesTime) {
   ctl.HandlePlayCmd(1, 0);
@@ -562,12 +563,20 @@ TEST_F(VideoCatchUpTest, StraightPlayDrawsEachPictureAtItsFramesTime) {
   EXPECT_EQ(DrawnFor({1100}), (std::vector<D>{{1100, true, 2106}}));
   EXPECT_EQ(DrawnFor({3000}), (std::vector<D>{{3000, true, 4006}}));
   EXPECT_EQ(DrawnFor({2000}), (std::vector<D>{{2000, false, 0}}));
+  // A voice handed over late after the frames came (the sound heard a
+  // second late from then on) moves none of their pictures.
+  platform::audio::NoteVoiceHoldMs(900);
+  EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, true, 1105}}));
+  EXPECT_EQ(DrawnFor({3000}), (std::vector<D>{{3000, true, 4006}}));
+  // Frames that come while the sound is heard 40 ms late: drawn that much
+  // later, and so is the lone frame before them once they come.
   platform::audio::NoteVoiceHoldMs(40);
-  EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, true, 1145}}));
+  ASSERT_EQ(Camera(++seq, 3100, 3105), 0);
+  EXPECT_EQ(DrawnFor({3000}), (std::vector<D>{{3000, true, 3145}}));
+  for (uint32_t k = 2; k <= 40; ++k) ASSERT_EQ(Camera(++seq, 3000 + 100 * k, 3005 + 100 * k), 0);
   platform::audio::NoteVoiceHoldMs(0);
-  for (uint32_t k = 1; k <= 40; ++k) ASSERT_EQ(Camera(++seq, 3000 + 100 * k, 3005 + 100 * k), 0);
   EXPECT_EQ(DrawnFor({1000}), (std::vector<D>{{1000, false, 0}}));
-  EXPECT_EQ(DrawnFor({6900}), (std::vector<D>{{6900, true, 7005}}));
+  EXPECT_EQ(DrawnFor({6900}), (std::vector<D>{{6900, true, 7045}}));
 }
 
 // A jump to a time at which straight play had drawn the last picture it
