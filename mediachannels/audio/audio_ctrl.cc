@@ -659,7 +659,7 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_TalkspurtStarts.store((1u << kPlayChannels) - 1);
       // The voices stood still while the engine's clock ran on: taken up
       // again as they stand, the pause would count as lateness and hold
-      // every later talkspurt back by as long. Each voice starts afresh, as
+      // every later talkspurt back by up to seconds. Each voice starts afresh, as
       // after a jump; what the engine held has played out in the pause.
       platform::audio::NoteVoiceHoldMs(0);
       for (auto& c : m_pChannels) c->RestartChannel();
