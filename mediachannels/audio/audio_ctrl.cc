@@ -657,6 +657,12 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       break;
     case QVX_PFW_CC_CMD_RESUME:
       m_TalkspurtStarts.store((1u << kPlayChannels) - 1);
+      // The voices stood still while the engine's clock ran on: taken up
+      // again as they stand, the pause would count as lateness and hold
+      // every later talkspurt back by up to seconds. Each voice starts afresh, as
+      // after a jump; what the engine held has played out in the pause.
+      platform::audio::NoteVoiceHoldMs(0);
+      for (auto& c : m_pChannels) c->RestartChannel();
       m_bPlaying.store(true);
       m_bJumped.store(false);
       m_PlayStartTime.store(time);

@@ -53,6 +53,11 @@ class QVX_EXPORT CAudioJitterBuffer : public ITndAdaptiveJitterBuffer, public CC
   // that packet is not held (dropped, or handed out already). The part that
   // is that wait for the front's play time goes to playTimeWait.
   int GetNewestWaitMs(int* playTimeWait = nullptr);
+  // The stream is forgotten with the timing its policies measured: the
+  // next packet starts it afresh, as a new source does. For a playout that
+  // was stopped, whose packets then come after a gap their timestamps do
+  // not show (the stream was held, not late).
+  void ForgetStream() { m_bStreamKnown = false; }
 
  private:
   friend struct CAudioJitterBufferPeer;

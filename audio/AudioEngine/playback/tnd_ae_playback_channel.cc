@@ -383,6 +383,10 @@ int CTndAePlaybackChannel::ClearBufferedData() {
   if (m_pJitterBuffer) {
     m_pJitterBuffer->Empty();
     m_pJitterBuffer->Reset();
+    // A played stream stopped and started again comes on after a gap that
+    // is no lateness: measured as jitter, it would hold every later talk
+    // spurt back by as much as the delay's ceiling.
+    m_pJitterBuffer->ForgetStream();
   }
   m_BlockList.CleanList();
   return 0;

@@ -378,6 +378,38 @@ TEST_F(AudioCtrlTest, TheFirstPacketsAfterAJumpOrResumeStartATalkspurt) {
   EXPECT_EQ(markers(12), (Seen{{7, true}, {0, true}, {1, true}}));
 }
 
+// A pause holds the voices while the engine's clock runs on: at the resume
+// each voice's playout starts afresh (stopped, then started, before its
+// next packet), so the engine does not take the pause for a late stream.
+TEST_F(AudioCtrlTest, AResumeStartsEachVoicesPlayoutAfresh) {
+  Make();
+  Users(0, 100000);
+  const voipwriter::Speaker speakers[] = {{9, true}};
+  Raw(20, 0, 0, voipwriter::SpeakerList(speakers));
+  const voipwriter::Frame frame[] = {{103, 16000, 8, Bytes(30, 0x22)}};
+  ctl_->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 1000);
+  Raw(20, 1000, 0x40, voipwriter::FormC(9, 16000, frame));
+  stepper_->RunFor(1ms);
+  const auto got = Packets();
+  ASSERT_EQ(got.size(), 1u);
+  const int voice = got[0].channel;
+  auto count = [&](const std::vector<int>& ids) {
+    std::lock_guard<std::mutex> lock(engine_->mu);
+    return std::count(ids.begin(), ids.end(), voice);
+  };
+  const auto stops = count(engine_->stops), starts = count(engine_->starts);
+
+  ctl_->HandlePlayCmd(QVX_PFW_CC_CMD_PAUSE, 1010);
+  stepper_->RunFor(2000ms);
+  EXPECT_EQ(count(engine_->stops), stops);  // a pause alone lets what is held play out
+  ctl_->HandlePlayCmd(QVX_PFW_CC_CMD_RESUME, 1010);
+  Raw(20, 1010, 0x40, voipwriter::FormC(9, 16010, frame));
+  stepper_->RunFor(1ms);
+  ASSERT_EQ(Packets().size(), 2u);
+  EXPECT_EQ(count(engine_->stops), stops + 1);
+  EXPECT_EQ(count(engine_->starts), starts + 1);
+}
+
 // What the engine holds of a voice packet, and how late the packet came,
 // is how far the sound heard lags behind the play time beyond the output's
 // latency: told for the cameras while a heard stream reports its latency.

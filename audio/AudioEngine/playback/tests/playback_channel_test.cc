@@ -528,4 +528,53 @@ TEST_F(PlaybackChannelTest, SilencePullsTenMillisecondsAtATime) {
   }
 }
 
+// A voice stopped for a while (a pause of the play) and its playback
+// cleared comes on with timestamps that run on as if there had been no gap.
+// Once cleared, that gap is no lateness: the next talk spurt waits only the
+// base delay, as in a voice never stopped.
+TEST_F(PlaybackChannelTest, AStreamClearedAfterAGapHoldsItsNextTalkSpurtOnlyTheBaseDelay) {
+  for (const int gapMs : {300, 1000, 2000, 3000}) {
+    CTndAePlaybackChannel ch(1, kFormat);
+    constexpr unsigned kFrame = 640;  // 20 ms at 16 kHz
+    uint16_t seq = 0;
+    uint32_t ts = 0;
+    auto pull = [&] {
+      ch.PrepareRawData(kFrame);
+      unsigned char* data = nullptr;
+      CTndAeMediaBlock* block = nullptr;
+      ch.GetRawData(data, kFrame, block);
+      if (block) block->Release();
+    };
+    // PCMU, 20 ms (160 timestamp units) a packet, each on time.
+    auto talk = [&](int packets) {
+      for (int i = 0; i < packets; ++i) {
+        Bytes p = Packet(seq++, ts, 0, Bytes(160, 0xFF));
+        if (i == 0) p[1] |= 0x80;
+        ts += 160;
+        ch.InputRtpData(p.data(), static_cast<unsigned>(p.size()));
+        pull();
+        clock_.Advance(std::chrono::milliseconds(20));
+      }
+    };
+    auto quiet = [&](int ms) {
+      for (int t = 0; t < ms; t += 20) {
+        pull();
+        clock_.Advance(std::chrono::milliseconds(20));
+      }
+    };
+    talk(50);
+    quiet(gapMs);  // nothing comes, and the timestamps will not show it
+    ch.ClearBufferedData();
+    talk(50);
+    quiet(1000);
+    ts += 8000;  // a silence the timestamps do show
+    Bytes first = Packet(seq++, ts, 0, Bytes(160, 0xFF));
+    first[1] |= 0x80;
+    ch.InputRtpData(first.data(), static_cast<unsigned>(first.size()));
+    int lead = -1;
+    ASSERT_GE(ch.GetNewestPacketHoldMs(&lead), 0) << gapMs;
+    EXPECT_LE(lead, 60) << gapMs;
+  }
+}
+
 }  // namespace
