@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
+#include "platform/ui/web_view.h"
 
 namespace {
 
@@ -180,19 +182,116 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
 
 CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame) {}
 
-CPDFlashView::~CPDFlashView() { *alive_ = false; }
+CPDFlashView::~CPDFlashView() {
+  *alive_ = false;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  if (runtime_page_) runtime_page_->SetCallbacks({});
+}
 
-void CPDFlashView::loadHTMLString(const std::string& html) {
+void CPDFlashView::loadHTMLString(const std::string& html, const std::string& movieURL) {
   if (isClosed()) return;
   page_ = html;
   element_.reset();
   loading_ = true;
   const unsigned generation = ++generation_;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  movie_timer_ = 0;
+  runtime_mode_ = false;
+  if (!Factory() && !movieURL.empty()) {
+    if (platform::ui::WebPage* page = RuntimePage()) {
+      runtime_mode_ = true;
+      LoadRuntimePage(*page, html, movieURL);
+      SetNeedsDisplay();
+      return;
+    }
+  }
   std::weak_ptr<bool> alive = alive_;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); a && *a) FinishLoad(generation);
   });
   SetNeedsDisplay();
+}
+
+platform::ui::WebPage* CPDFlashView::RuntimePage() {
+  if (runtime_page_) return runtime_page_;
+  platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr;
+  if (web == nullptr) return nullptr;
+  const FlashRuntimeScripts* scripts = LoadFlashRuntimeScripts();
+  if (scripts == nullptr) return nullptr;
+  platform::ui::WebPage& page = web->page();
+  page.AddUserScript(scripts->runtime);
+  page.AddUserScript(scripts->bridge);
+  page.AddScriptMessageHandler(kFlashBridgeHandler);
+  platform::ui::WebPage::Callbacks c;
+  // The page itself only: the movie cannot take the view anywhere. A new
+  // window is the UI delegate's to answer.
+  c.decide_navigation = [this](const std::string& url, bool, bool new_window) {
+    if (new_window) {
+      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " + AddressForMessages(url));
+      if (CPDWebUIDelegate* ui = UIDelegate()) ui->webView_createWebViewWithRequest(this, url);
+      return false;
+    }
+    if (loading_ && url == page_url_) return true;
+    InlayTrace(4, "CPDFlashView: the movie's page may not go to " + AddressForMessages(url));
+    return false;
+  };
+  c.decide_download = [](const std::string&) { return false; };
+  c.main_frame_finished = [this] {
+    if (!loading_ || !runtime_mode_) return;
+    page_finished_ = true;
+    if (!movie_status_.empty()) {
+      FinishRuntimeLoad(generation_);
+      return;
+    }
+    // The movie's own load is bounded: the page counts as loaded then.
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned generation = generation_;
+    movie_timer_ = platform::RunLoop::Current().AddTimer(kMovieLoadLimit, std::chrono::milliseconds(0),
+                                                         [this, alive, generation] {
+                                                           if (auto a = alive.lock(); !a || !*a) return;
+                                                           movie_timer_ = 0;
+                                                           InlayTrace(4, "CPDFlashView: the movie did not load in time");
+                                                           FinishRuntimeLoad(generation);
+                                                         });
+  };
+  c.main_frame_failed = [](const std::string& error) {
+    InlayTrace(4, "CPDFlashView: the movie's page did not load: " + error);
+  };
+  c.message = [this](const std::string&, const std::string& text, const std::string&) { MovieStatus(text); };
+  c.picture_changed = [web] { web->SetNeedsDisplay(); };
+  page.SetCallbacks(std::move(c));
+  runtime_page_ = &page;
+  return runtime_page_;
+}
+
+void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL) {
+  page_url_ = movieURL;
+  page_finished_ = false;
+  movie_status_.clear();
+  page.RestrictRequests({movieURL});
+  // The page reads as the movie's own address, so that it may read the
+  // movie's file and nothing beside it.
+  page.LoadHTML(html, movieURL);
+}
+
+void CPDFlashView::MovieStatus(const std::string& text) {
+  if (!loading_ || !runtime_mode_ || !movie_status_.empty()) return;
+  movie_status_ = text.empty() ? std::string("failed") : text;
+  if (movie_status_.rfind("failed", 0) == 0) {
+    std::fprintf(stderr, "Flash movie %s: %s\n", AddressForMessages(page_url_).c_str(), movie_status_.c_str());
+  }
+  InlayTrace(4, "CPDFlashView: movie " + AddressForMessages(page_url_) + ": " + movie_status_);
+  if (page_finished_) FinishRuntimeLoad(generation_);
+}
+
+void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
+  if (generation != generation_ || !loading_ || isClosed() || runtime_page_ == nullptr) return;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  movie_timer_ = 0;
+  loading_ = false;
+  element_ = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
+  SetNeedsDisplay();
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
 
 void CPDFlashView::FinishLoad(unsigned generation) {
