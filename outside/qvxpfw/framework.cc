@@ -323,6 +323,8 @@ void Framework::OpenDocument(std::string path) {
     }
   }
   if (config.headless) {
+    // Web pages and Flash movies draw without a display too.
+    platform::ui::WindowSystem::SetPrivateDisplayAllowed(true);
     headless_clock_ = std::make_unique<platform::ManualClock>();
     platform::RunLoop::Current().SetClock(headless_clock_.get());
     config.step_clock = headless_clock_.get();

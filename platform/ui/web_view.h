@@ -93,6 +93,11 @@ class WebPage {
   // The page's last picture, for engines drawn offscreen; null for
   // engines that draw themselves over the window.
   virtual const gfx::Image* Picture() const { return nullptr; }
+  // Offscreen engines take a new picture of the page now: done(true) once
+  // Picture() holds it, false when none could be taken.
+  virtual void UpdatePicture(std::function<void(bool)> done) {
+    if (done) done(false);
+  }
   // The bytes of the page the main frame shows, as they were loaded: from
   // when its load is told finished until another page takes its place (a
   // load that fails before it shows anything leaves it); empty before.

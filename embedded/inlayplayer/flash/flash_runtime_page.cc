@@ -113,8 +113,9 @@ std::string FlashScriptCall(const std::string& name, const std::vector<FlashScri
   return call + ")";
 }
 
-FlashScriptValue CPDFlashRuntimeElement::Run(const std::string& script) {
+FlashScriptValue CPDFlashRuntimeElement::Run(const std::string& call) {
   if (stuck_) return {};
+  const std::string script = clock_ ? "window.qvxFlashClock = " + NumberText(clock_()) + "; " + call : call;
   // Shared with the answer, which may come after the wait has given up.
   struct Answer {
     bool answered = false;

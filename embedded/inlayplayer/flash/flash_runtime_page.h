@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   static constexpr std::chrono::milliseconds kCallLimit{2000};
 
   explicit CPDFlashRuntimeElement(platform::ui::WebPage& page) : page_(page) {}
+  // Driven pages are told this clock's time (ms) before every call.
+  void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
   FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) override;
   std::string Evaluate(const std::string& expression) override;
   bool stuck() const { return stuck_; }
@@ -49,6 +52,7 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   FlashScriptValue Run(const std::string& script);
 
   platform::ui::WebPage& page_;
+  std::function<double()> clock_;
   bool stuck_ = false;
 };
 

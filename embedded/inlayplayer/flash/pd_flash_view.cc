@@ -11,6 +11,7 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/window_system.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame)
 CPDFlashView::~CPDFlashView() {
   *alive_ = false;
   if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
   if (runtime_page_) runtime_page_->SetCallbacks({});
 }
 
@@ -196,10 +198,13 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   const unsigned generation = ++generation_;
   if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
   movie_timer_ = 0;
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  drive_timer_ = 0;
   runtime_mode_ = false;
   if (!Factory() && !movieURL.empty()) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
+      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;
@@ -239,6 +244,7 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   c.main_frame_finished = [this] {
     if (!loading_ || !runtime_mode_) return;
     page_finished_ = true;
+    if (waiting_) return;
     if (!movie_status_.empty()) {
       FinishRuntimeLoad(generation_);
       return;
@@ -272,6 +278,23 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   // The page reads as the movie's own address, so that it may read the
   // movie's file and nothing beside it.
   page.LoadHTML(html, movieURL);
+  if (!driven_) return;
+  // Driven, the page and its movie load in no time of the run loop's
+  // clock: the engine runs until both are there (or the bound passes), and
+  // the finish is told on a later pass, as any.
+  waiting_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  const unsigned generation = generation_;
+  page.RunUntil([this, alive, generation] {
+    if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
+    return page_finished_ && !movie_status_.empty();
+  }, kMovieLoadLimit);
+  if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
+  waiting_ = false;
+  if (!page_finished_) InlayTrace(4, "CPDFlashView: the movie's page did not load in time");
+  platform::RunLoop::Current().PostTask([this, alive, generation] {
+    if (auto a = alive.lock(); a && *a) FinishRuntimeLoad(generation);
+  });
 }
 
 void CPDFlashView::MovieStatus(const std::string& text) {
@@ -281,7 +304,7 @@ void CPDFlashView::MovieStatus(const std::string& text) {
     std::fprintf(stderr, "Flash movie %s: %s\n", AddressForMessages(page_url_).c_str(), movie_status_.c_str());
   }
   InlayTrace(4, "CPDFlashView: movie " + AddressForMessages(page_url_) + ": " + movie_status_);
-  if (page_finished_) FinishRuntimeLoad(generation_);
+  if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
 }
 
 void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
@@ -289,9 +312,44 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
   movie_timer_ = 0;
   loading_ = false;
-  element_ = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
+  auto element = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
+  if (driven_) {
+    element->SetClock([] {
+      return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
+    });
+  }
+  element_ = std::move(element);
+  if (driven_) element_->Evaluate("qvxFlashDrive()");
   SetNeedsDisplay();
+  std::weak_ptr<bool> alive = alive_;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+  if (auto a = alive.lock(); a && *a && driven_ && generation == generation_) DriveTick();
+}
+
+void CPDFlashView::DriveTick() {
+  if (!driven_ || !element_ || runtime_page_ == nullptr) return;
+  auto& loop = platform::RunLoop::Current();
+  if (drive_timer_ != 0) loop.CancelTimer(drive_timer_);
+  drive_timer_ = 0;
+  // "FRAME DRAWN PLAYING NEXT"
+  int frame = -1, drawn = 0, playing = 0, next = -1;
+  const std::string state = element_->Evaluate("qvxFlashTick()");
+  if (std::sscanf(state.c_str(), "%d %d %d %d", &frame, &drawn, &playing, &next) != 4) return;
+  if (drawn != 0) {
+    bool done = false;
+    runtime_page_->UpdatePicture([&done](bool) { done = true; });
+    if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
+      InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(frame) + " in time");
+    }
+  }
+  if (playing != 0 && next > 0) {
+    std::weak_ptr<bool> alive = alive_;
+    drive_timer_ = loop.AddTimer(std::chrono::milliseconds(next), std::chrono::milliseconds(0), [this, alive] {
+      if (auto a = alive.lock(); !a || !*a) return;
+      drive_timer_ = 0;
+      DriveTick();
+    });
+  }
 }
 
 void CPDFlashView::FinishLoad(unsigned generation) {
@@ -307,7 +365,10 @@ void CPDFlashView::FinishLoad(unsigned generation) {
 
 FlashScriptValue CPDFlashView::callWebScriptMethod(const std::string& name, const std::vector<FlashScriptValue>& args) {
   if (!element_) return {};
-  return element_->CallFunction(name, args);
+  FlashScriptValue result = element_->CallFunction(name, args);
+  // A call may start, stop or move the driven movie.
+  if (driven_) DriveTick();
+  return result;
 }
 
 std::string CPDFlashView::stringByEvaluatingJavaScriptFromString(const std::string& expression) {

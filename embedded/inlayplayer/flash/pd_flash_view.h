@@ -165,6 +165,10 @@ class CPDFlashView : public CPDWebView {
   void LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL);
   void FinishRuntimeLoad(unsigned generation);
   void MovieStatus(const std::string& text);
+  // Offscreen the page's picture is taken, not drawn by the engine: the
+  // movie is driven, its frame set from the run loop's clock and its
+  // picture taken anew whenever another frame is due.
+  void DriveTick();
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
@@ -180,4 +184,7 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
+  bool driven_ = false;
+  bool waiting_ = false;  // a driven load waits for the engine
+  uint64_t drive_timer_ = 0;
 };

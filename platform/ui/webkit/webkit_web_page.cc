@@ -12,6 +12,7 @@
 
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/webkit/private_display.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
@@ -167,6 +168,19 @@ class WebKitWebPage : public WebPage {
     if (loaded_) TakePicture();
   }
   const gfx::Image* Picture() const override { return picture_.empty() ? nullptr : &picture_; }
+  void UpdatePicture(std::function<void(bool)> done) override {
+    if (!offscreen_) {
+      if (done) done(false);
+      return;
+    }
+    Snapshot([this, done = std::move(done)](std::optional<gfx::Image> image) {
+      if (image) {
+        picture_ = std::move(*image);
+        if (callbacks_.picture_changed) callbacks_.picture_changed();
+      }
+      if (done) done(image.has_value());
+    });
+  }
   std::string MainResourceData() const override { return main_data_; }
   void Snapshot(std::function<void(std::optional<gfx::Image>)> done) override {
     auto* shot = new Shot{this, std::move(done)};
@@ -530,7 +544,8 @@ void UseWebKitEngine() { WebView::SetGtkEngineFactory(&CreateWebKitWebPage); }
 bool CanShowOffscreenWebPages() {
   static const bool can = [] {
     if (WindowSystem::Current() == WindowBackendKind::kGtk) return true;
-    if (!WindowSystem::HasDisplay()) return false;
+    // Without a display of its own the program starts one.
+    if (!WindowSystem::HasDisplay() && !(WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay())) return false;
     gdk_set_allowed_backends("x11,wayland");
     return gtk_init_check(nullptr, nullptr) != FALSE;
   }();

@@ -4,6 +4,11 @@
 // from the embed's src (a local file). Until the movie has been built the
 // calls are kept as what to apply then: the frame asked for and whether to
 // play. The movie holds its first frame until it is told to play.
+//
+// Driven (qvxFlashDrive), the runtime's own timer stops: the frame shown is
+// the one due on the clock the player sets (qvxFlashClock, milliseconds)
+// from where the movie started playing, at its frame rate, and is drawn
+// when qvxFlashTick asks.
 (function () {
   'use strict';
   if (window.top !== window || !window.awayflplayer) return;
@@ -12,30 +17,110 @@
   var clip = null;
   var embed = null;
   var want = { frame: 0, playing: false };
+  // Driven: whether it plays, and from which clock time and frame.
+  var drive = null;
 
   function frameCount() { return clip ? clip.numFrames : 0; }
+
+  function clock() {
+    var ms = Number(window.qvxFlashClock);
+    return ms >= 0 ? ms : 0;
+  }
+
+  function rate() {
+    var r = player ? Number(player.frameRate) : 0;
+    return r > 0 ? r : 12;
+  }
+
+  // The runtime draws the frame now, its own timer still stopped.
+  function render() {
+    player.isPaused = false;
+    player.showNextFrame(0);
+    player.isPaused = true;
+  }
+
+  // The driven movie moves to the frame due now.
+  function catchUp() {
+    if (!drive || !clip || !drive.playing) return;
+    var n = drive.startFrame + Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9);
+    n = frameCount() > 0 ? n % frameCount() : 0;
+    if (n !== clip.currentFrameIndex) clip.currentFrameIndex = n;
+  }
+
+  function restart() {
+    if (drive) {
+      drive.startMs = clock();
+      drive.startFrame = clip ? clip.currentFrameIndex : want.frame;
+    }
+  }
 
   function goTo(n) {
     n = Math.floor(Number(n));
     if (!(n >= 0)) return;
     if (!clip) { want.frame = n; return; }
     clip.currentFrameIndex = Math.min(n, frameCount() - 1);
+    restart();
   }
 
   var calls = {
     Play: function () {
+      catchUp();
       want.playing = true;
-      if (clip) clip.play();
+      if (drive) {
+        if (!drive.playing) restart();
+        drive.playing = true;
+      } else if (clip) {
+        clip.play();
+      }
     },
     StopPlay: function () {
+      catchUp();
       want.playing = false;
-      if (clip) clip.stop();
+      if (drive) drive.playing = false;
+      else if (clip) clip.stop();
     },
     GotoFrame: function (n) { goTo(n); },
     Rewind: function () { goTo(0); },
-    IsPlaying: function () { return clip ? !!clip.isPlaying : want.playing; },
+    IsPlaying: function () {
+      if (drive) return drive.playing;
+      return clip ? !!clip.isPlaying : want.playing;
+    },
     TotalFrames: function () { return frameCount(); },
-    CurrentFrame: function () { return clip ? clip.currentFrameIndex : undefined; }
+    CurrentFrame: function () {
+      catchUp();
+      return clip ? clip.currentFrameIndex : undefined;
+    }
+  };
+
+  window.qvxFlashDrive = function () {
+    if (!clip) return false;
+    if (!drive) {
+      drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
+      clip.stop();
+      restart();
+    }
+    return true;
+  };
+
+  // The frame due now, drawn when it is not the one drawn last:
+  // "FRAME DRAWN PLAYING NEXT", DRAWN 1 when it was drawn now, NEXT the
+  // milliseconds to the next frame's time while it plays (else -1).
+  var drawn = -1;
+  window.qvxFlashTick = function () {
+    if (!drive || !clip) return '';
+    catchUp();
+    var n = clip.currentFrameIndex;
+    var now = n !== drawn;
+    if (now) {
+      render();
+      drawn = n;
+    }
+    var next = -1;
+    if (drive.playing) {
+      var k = Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9) + 1;
+      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock()));
+    }
+    return n + ' ' + (now ? 1 : 0) + ' ' + (drive.playing ? 1 : 0) + ' ' + next;
   };
 
   function boxSize() {
@@ -75,7 +160,7 @@
         goTo(want.frame);
         if (want.playing) clip.play();
         sizeStage();
-        report('loaded ' + frameCount());
+        report('loaded ' + frameCount() + ' ' + rate());
       });
       player.load();
     } catch (e) {

@@ -112,7 +112,7 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   CPDFlashView* web = control->WebView();
   ASSERT_TRUE(web->showsRuntimePage());
-  EXPECT_EQ(web->movieStatus(), "loaded 48");
+  EXPECT_EQ(web->movieStatus(), "loaded 48 12");
 
   // Loaded and rewound: the first frame, held.
   EXPECT_EQ(control->GetLength(), kFrames);
@@ -165,7 +165,7 @@ TEST_F(FlashMovieWindowTest, ThePageReachesNothingButTheMovie) {
   ASSERT_GT(server.port(), 0);
   control->SetFlashMovieURL(("file://" + movie).c_str());
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
-  ASSERT_EQ(control->WebView()->movieStatus(), "loaded 48");
+  ASSERT_EQ(control->WebView()->movieStatus(), "loaded 48 12");
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   const std::string script = "(function () { var x = new XMLHttpRequest(); x.open('GET', '" + base +
                              "/xhr'); x.send(); fetch('" + base + "/fetch').catch(function () {}); "
