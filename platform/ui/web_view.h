@@ -85,6 +85,9 @@ class WebPage {
   // file: address may then read the local files among them. A load asked
   // for before the rule is in force waits for it.
   virtual void RestrictRequests(const std::vector<std::string>& allowed) { (void)allowed; }
+  // Ends whatever the page runs (a script that does not end): the
+  // engine's process for it goes; the next load starts another.
+  virtual void StopScripts() {}
   // The view showing the page is in window at rect (window points), or
   // in none (null); engines that draw natively follow it.
   virtual void Attach(Window* window, const gfx::Rect& rect) { (void)window, (void)rect; }

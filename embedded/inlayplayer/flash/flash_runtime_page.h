@@ -44,6 +44,8 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   explicit CPDFlashRuntimeElement(platform::ui::WebPage& page) : page_(page) {}
   // Driven pages are told this clock's time (ms) before every call.
   void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+  // Told once, when a call is given up.
+  void SetStuckHandler(std::function<void()> stuck) { on_stuck_ = std::move(stuck); }
   FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) override;
   std::string Evaluate(const std::string& expression) override;
   bool stuck() const { return stuck_; }
@@ -53,6 +55,7 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
 
   platform::ui::WebPage& page_;
   std::function<double()> clock_;
+  std::function<void()> on_stuck_;
   bool stuck_ = false;
 };
 

@@ -201,7 +201,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
   drive_timer_ = 0;
   runtime_mode_ = false;
-  if (!Factory() && !movieURL.empty()) {
+  if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
@@ -237,6 +237,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       return false;
     }
     if (loading_ && url == page_url_) return true;
+    if (blanking_ && url == "about:blank") {
+      blanking_ = false;
+      return true;
+    }
     InlayTrace(4, "CPDFlashView: the movie's page may not go to " + AddressForMessages(url));
     return false;
   };
@@ -245,20 +249,7 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     if (!loading_ || !runtime_mode_) return;
     page_finished_ = true;
     if (waiting_) return;
-    if (!movie_status_.empty()) {
-      FinishRuntimeLoad(generation_);
-      return;
-    }
-    // The movie's own load is bounded: the page counts as loaded then.
-    std::weak_ptr<bool> alive = alive_;
-    const unsigned generation = generation_;
-    movie_timer_ = platform::RunLoop::Current().AddTimer(kMovieLoadLimit, std::chrono::milliseconds(0),
-                                                         [this, alive, generation] {
-                                                           if (auto a = alive.lock(); !a || !*a) return;
-                                                           movie_timer_ = 0;
-                                                           InlayTrace(4, "CPDFlashView: the movie did not load in time");
-                                                           FinishRuntimeLoad(generation);
-                                                         });
+    if (!movie_status_.empty()) FinishRuntimeLoad(generation_);
   };
   c.main_frame_failed = [](const std::string& error) {
     InlayTrace(4, "CPDFlashView: the movie's page did not load: " + error);
@@ -278,23 +269,51 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   // The page reads as the movie's own address, so that it may read the
   // movie's file and nothing beside it.
   page.LoadHTML(html, movieURL);
-  if (!driven_) return;
+  std::weak_ptr<bool> alive = alive_;
+  const unsigned generation = generation_;
+  if (!driven_) {
+    // The page's and the movie's loads are bounded together.
+    movie_timer_ = platform::RunLoop::Current().AddTimer(kMovieLoadLimit, std::chrono::milliseconds(0),
+                                                         [this, alive, generation] {
+                                                           if (auto a = alive.lock(); !a || !*a) return;
+                                                           movie_timer_ = 0;
+                                                           LoadTimedOut(generation);
+                                                         });
+    return;
+  }
   // Driven, the page and its movie load in no time of the run loop's
   // clock: the engine runs until both are there (or the bound passes), and
   // the finish is told on a later pass, as any.
   waiting_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  const unsigned generation = generation_;
   page.RunUntil([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
     return page_finished_ && !movie_status_.empty();
   }, kMovieLoadLimit);
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
-  if (!page_finished_) InlayTrace(4, "CPDFlashView: the movie's page did not load in time");
   platform::RunLoop::Current().PostTask([this, alive, generation] {
-    if (auto a = alive.lock(); a && *a) FinishRuntimeLoad(generation);
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
+    else LoadTimedOut(generation);
   });
+}
+
+void CPDFlashView::LoadTimedOut(unsigned generation) {
+  if (generation != generation_ || !loading_ || !runtime_mode_) return;
+  if (page_finished_) {
+    // The page is there; the movie did not say it was built (the calls
+    // tell whether the page still answers).
+    InlayTrace(4, "CPDFlashView: the movie did not load in time");
+    FinishRuntimeLoad(generation);
+    return;
+  }
+  // A page that does not finish loading runs a script that does not end.
+  std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
+               AddressForMessages(page_url_).c_str());
+  InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
+  PageStuck();
+  loading_ = false;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
 
 void CPDFlashView::MovieStatus(const std::string& text) {
@@ -313,6 +332,15 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   movie_timer_ = 0;
   loading_ = false;
   auto element = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
+  {
+    std::weak_ptr<bool> alive = alive_;
+    element->SetStuckHandler([this, alive] {
+      // Not inside the call that gave up: the element is still in use.
+      platform::RunLoop::Current().PostTask([this, alive] {
+        if (auto a = alive.lock(); a && *a) PageStuck();
+      });
+    });
+  }
   if (driven_) {
     element->SetClock([] {
       return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
@@ -324,6 +352,22 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   std::weak_ptr<bool> alive = alive_;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
   if (auto a = alive.lock(); a && *a && driven_ && generation == generation_) DriveTick();
+}
+
+void CPDFlashView::PageStuck() {
+  if (!runtime_mode_ || runtime_page_ == nullptr) return;
+  hung_.insert(page_url_);
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  drive_timer_ = 0;
+  runtime_page_->StopScripts();
+  blanking_ = true;
+  runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
+  // The page answers nothing from here on, as the placeholder would.
+  element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  element_->changed = [this] { SetNeedsDisplay(); };
+  runtime_mode_ = false;
+  driven_ = false;
+  SetNeedsDisplay();
 }
 
 void CPDFlashView::DriveTick() {

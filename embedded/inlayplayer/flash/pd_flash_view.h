@@ -164,11 +164,16 @@ class CPDFlashView : public CPDWebView {
   platform::ui::WebPage* RuntimePage();
   void LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL);
   void FinishRuntimeLoad(unsigned generation);
+  // The bound on a runtime page's load passed.
+  void LoadTimedOut(unsigned generation);
   void MovieStatus(const std::string& text);
   // Offscreen the page's picture is taken, not drawn by the engine: the
   // movie is driven, its frame set from the run loop's clock and its
   // picture taken anew whenever another frame is due.
   void DriveTick();
+  // A call to the page was given up: its scripts end, the view shows
+  // black, and the movie is not run again by this view.
+  void PageStuck();
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
@@ -184,6 +189,8 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
+  std::set<std::string> hung_;  // movies whose scripts did not end
+  bool blanking_ = false;       // the black page that follows is on its way
   bool driven_ = false;
   bool waiting_ = false;  // a driven load waits for the engine
   uint64_t drive_timer_ = 0;

@@ -132,6 +132,7 @@ class WebKitWebPage : public WebPage {
     if (!timed_out) g_source_remove(timer);
     return done();
   }
+  void StopScripts() override { webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_)); }
   void RestrictRequests(const std::vector<std::string>& allowed) override {
     if (restricted_ && allowed == allowed_) return;
     restricted_ = true;

@@ -183,4 +183,125 @@ TEST_F(FlashMovieWindowTest, ThePageReachesNothingButTheMovie) {
   EXPECT_EQ(control->GetLength(), kFrames);
 }
 
+// Action records of frame scripts, by hand: ActionJump back onto itself,
+// ActionGetURL (URL, target), ActionPush of strings and ActionGetURL2.
+std::vector<uint8_t> Jump(int16_t offset) {
+  return {0x99, 0x02, 0x00, uint8_t(offset & 0xff), uint8_t((offset >> 8) & 0xff)};
+}
+std::vector<uint8_t> Strings(std::initializer_list<std::string> texts) {
+  std::vector<uint8_t> out;
+  for (const std::string& t : texts) {
+    out.insert(out.end(), t.begin(), t.end());
+    out.push_back(0);
+  }
+  return out;
+}
+std::vector<uint8_t> Action(uint8_t code, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out{code, uint8_t(body.size() & 0xff), uint8_t(body.size() >> 8)};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+std::vector<uint8_t> GetURL(const std::string& url, const std::string& target) {
+  return Action(0x83, Strings({url, target}));
+}
+std::vector<uint8_t> LoadVariables(const std::string& url) {
+  std::vector<uint8_t> push{0x00};  // a string: the URL, then the target
+  const std::vector<uint8_t> u = Strings({url});
+  push.insert(push.end(), u.begin(), u.end());
+  push.push_back(0x00);
+  const std::vector<uint8_t> t = Strings({"_root"});
+  push.insert(push.end(), t.begin(), t.end());
+  std::vector<uint8_t> out = Action(0x96, push);
+  const std::vector<uint8_t> get = Action(0x9a, {0x03});  // into a clip, as variables
+  out.insert(out.end(), get.begin(), get.end());
+  return out;
+}
+
+// A two-frame movie whose first frame runs the actions given.
+std::vector<uint8_t> ScriptedMovie(const std::vector<uint8_t>& actions) {
+  mkswf::SwfWriter w(6, 320, 240, 12);
+  w.SetBackgroundColor({0, 0, 128});
+  w.DoAction(actions);
+  w.ShowFrame();
+  w.ShowFrame();
+  return w.Finish();
+}
+
+// A movie of the newer script machine: FileAttributes saying so, and a
+// DoABC tag whose code is a header and nothing after it.
+std::vector<uint8_t> AS3Movie() {
+  mkswf::SwfWriter w(9, 320, 240, 12);
+  const uint8_t attributes[] = {0x08, 0, 0, 0};
+  w.Tag(69, attributes);
+  const uint8_t abc[] = {1, 0, 0, 0, 'm', 0, 16, 0, 46, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  w.Tag(82, abc);
+  w.ShowFrame();
+  return w.Finish();
+}
+
+// Movies that are damaged, of the other script machine, endless, or ask
+// for addresses of a loopback server: none crashes or stops the window,
+// the control answers after each, and the server hears nothing.
+TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
+  qvx_testing::SilentServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::vector<uint8_t> good = mkswf::CountingMovie(kFrames, 12);
+  std::vector<uint8_t> damaged = {'F', 'W', 'S', 6, 0xff, 0xff, 0xff, 0x7f};
+  damaged.insert(damaged.end(), 40, 0xa5);
+  std::vector<uint8_t> compressed = {'C', 'W', 'S', 6, 0x00, 0x10, 0x00, 0x00};
+  compressed.insert(compressed.end(), 40, 0x5a);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool endless;
+  } cases[] = {
+      {"empty", {}, false},
+      {"damaged header", damaged, false},
+      {"compressed, but not", compressed, false},
+      {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), false},
+      {"the other script machine", AS3Movie(), false},
+      {"getURL into the page", ScriptedMovie(GetURL(base + "/self", "_self")), false},
+      {"getURL into a new window", ScriptedMovie(GetURL(base + "/blank", "_blank")), false},
+      {"loadMovie", ScriptedMovie(GetURL(base + "/movie.swf", "_level1")), false},
+      {"loadVariables", ScriptedMovie(LoadVariables(base + "/vars")), false},
+      {"a script that never ends", ScriptedMovie(Jump(-5)), true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / ("bad" + std::to_string(n++) + ".swf")).string();
+    ASSERT_TRUE(platform::WriteFileAtomically(path, c.bytes, 0600));
+    testing::internal::CaptureStderr();
+    control->ResetLoadFinishedState();
+    control->SetFlashMovieURL(("file://" + path).c_str());
+    EXPECT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+    // Whatever the movie does, the control answers, and keeps answering.
+    for (int round = 0; round < 2; ++round) {
+      control->Play();
+      control->GetLength();
+      control->GetCurrentPosition();
+      control->IsPlaying();
+      control->Pause();
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(200));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.endless) {
+      // Found while the page loads, or at the first call after.
+      EXPECT_NE(err.find("a script that does not end"), std::string::npos) << err;
+      EXPECT_FALSE(control->WebView()->showsRuntimePage());
+    }
+    EXPECT_EQ(server.accepted(), 0);
+    // The window draws on.
+    window->content_view().SetNeedsDisplay();
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(50));
+  }
+  // A good movie plays after them all.
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(control->GetLength(), kFrames);
+  EXPECT_EQ(server.accepted(), 0);
+}
+
 }  // namespace
