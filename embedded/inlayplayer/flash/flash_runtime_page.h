@@ -39,7 +39,7 @@ inline constexpr char kFlashBridgeHandler[] = "qvxflash";
 // player more than once.
 class CPDFlashRuntimeElement : public CPDFlashScriptElement {
  public:
-  static constexpr std::chrono::milliseconds kCallLimit{2000};
+  static constexpr std::chrono::milliseconds kCallLimit{3000};
 
   explicit CPDFlashRuntimeElement(platform::ui::WebPage& page) : page_(page) {}
   // Driven pages are told this clock's time (ms) before every call.

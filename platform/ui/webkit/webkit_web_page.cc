@@ -4,6 +4,10 @@
 
 #include <glib/gstdio.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <span>
@@ -548,6 +552,12 @@ bool CanShowOffscreenWebPages() {
     // Without a display of its own the program starts one.
     if (!WindowSystem::HasDisplay() && !(WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay())) return false;
     gdk_set_allowed_backends("x11,wayland");
+#if defined(__SANITIZE_ADDRESS__)
+    // GTK's start-up keeps blocks for the process's life; where a headless
+    // play starts it, the leak check's quick stacks would not reach the
+    // suppressions that name the toolkit.
+    __lsan::ScopedDisabler keep;
+#endif
     return gtk_init_check(nullptr, nullptr) != FALSE;
   }();
   return can;
