@@ -1018,7 +1018,9 @@ TEST_F(SamplePlayerBinary, TimesFarPastTheirChannelAndTheOthersAreDroppedAndName
   const qvxpfw::RecordedChannel* document = whole.FindChannel(6);
   ASSERT_NE(roster, nullptr);
   ASSERT_NE(document, nullptr);
-  ASSERT_EQ(document->records.size(), 155u);
+  // The document's records, the media page's Flash movie's among them.
+  ASSERT_EQ(document->records.size(), 172u);
+  const size_t last_document = document->records.size() - 1;
   const size_t last_roster = roster->records.size() - 1;
   ASSERT_EQ(roster->records[last_roster].kind, 1003u);
   const auto set_byte = [&](size_t k, size_t byte, uint8_t v) {
@@ -1038,15 +1040,15 @@ TEST_F(SamplePlayerBinary, TimesFarPastTheirChannelAndTheOthersAreDroppedAndName
     return b;
   };
   const struct {
-    const char* what;
+    std::string what;
     std::string bytes;
     uint32_t channel;
     size_t kept;
   } cases[] = {
       {"the roster's last time, its third byte 0x39", set_byte(last_roster, 2, 0x39), 2, last_roster},
       {"the roster's last time, its third byte 0x10", set_byte(last_roster, 2, 0x10), 2, last_roster},
-      {"the document's records 100-154 an hour on", move_on(6, 100, 154, 3600000), 6, 100},
-      {"the document's records 140-154 1000 hours on", move_on(6, 140, 154, 3600000000u), 6, 140},
+      {"the document's records from 100 on an hour on", move_on(6, 100, last_document, 3600000), 6, 100},
+      {"the document's records from 140 on 1000 hours on", move_on(6, 140, last_document, 3600000000u), 6, 140},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
