@@ -1,6 +1,7 @@
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -143,10 +144,54 @@ FlashScriptValue CPDFlashRuntimeElement::Run(const std::string& call) {
 
 FlashScriptValue CPDFlashRuntimeElement::CallFunction(const std::string& name,
                                                       const std::vector<FlashScriptValue>& args) {
+  if (stuck_) return {};
   // Only the page's own functions, as a window script object calls them.
-  return Run("typeof " + name + " === 'function' ? " + FlashScriptCall(name, args) + " : undefined");
+  // A movie page's functions return nothing: the call is sent and not
+  // waited for (the page runs scripts in the order sent, so what is asked
+  // next sees it), and the run loop does not run in the middle of the
+  // caller's work.
+  std::string call = "typeof " + name + " === 'function' ? " + FlashScriptCall(name, args) + " : undefined";
+  if (told_state_) {
+    call = "window.qvxFlashAsked = " + std::to_string(++asked_) + "; " + call;
+    if (name == "StartMovie") playing_ = frames_ > 0;
+    if (name == "PauseMovie") playing_ = false;
+    if (name == "GotoFrame" && !args.empty() && args[0].IsNumber() && args[0].number >= 0 && frames_ > 0)
+      frame_ = static_cast<int>(std::min<double>(args[0].number, frames_ - 1));
+  }
+  page_.EvaluateScriptValue(clock_ ? "window.qvxFlashClock = " + NumberText(clock_()) + "; " + call : call, nullptr);
+  return {};
+}
+
+void CPDFlashRuntimeElement::AnswerFromToldState(int frames) {
+  told_state_ = true;
+  frames_ = std::max(0, frames);
+  frame_ = 0;
+  playing_ = false;
+  last_told_ = std::chrono::steady_clock::now();
+}
+
+void CPDFlashRuntimeElement::Told(const std::string& message) {
+  last_told_ = std::chrono::steady_clock::now();
+  int frame = 0, playing = 0;
+  unsigned asked = 0;
+  if (std::sscanf(message.c_str(), "state %d %d %u", &frame, &playing, &asked) != 3) return;
+  // A state from before the last call does not know of it.
+  if (asked < asked_) return;
+  frame_ = frame;
+  playing_ = playing != 0;
 }
 
 std::string CPDFlashRuntimeElement::Evaluate(const std::string& expression) {
+  if (told_state_ && !stuck_) {
+    static const std::string kMovie = "document.getElementById('movie').";
+    if (expression == kMovie + "IsPlaying()") return playing_ ? "true" : "false";
+    if (expression == kMovie + "TotalFrames()") return std::to_string(frames_);
+    if (expression == kMovie + "CurrentFrame()") return frames_ > 0 ? std::to_string(frame_) : std::string();
+    if (expression == kMovie + "Rewind()") {
+      page_.EvaluateScriptValue("window.qvxFlashAsked = " + std::to_string(++asked_) + "; " + expression, nullptr);
+      if (frames_ > 0) frame_ = 0;
+      return {};
+    }
+  }
   return FlashScriptText(Run(expression));
 }

@@ -33,10 +33,11 @@ void SetFlashRuntimeFolderForTesting(const std::string& folder);
 // "failed: why".
 inline constexpr char kFlashBridgeHandler[] = "qvxflash";
 
-// The element of a runtime page. A call the page does not answer within
-// the bound is given up, and so is every later call to that page (it
-// answers nothing): a page whose script never ends cannot hold up the
-// player more than once.
+// The element of a runtime page. Functions of the page are called without
+// waiting (a movie page's return nothing); expressions are waited for. An
+// expression the page does not answer within the bound is given up, and so
+// is every later call to that page (it answers nothing): a page whose
+// script never ends cannot hold up the player more than once.
 class CPDFlashRuntimeElement : public CPDFlashScriptElement {
  public:
   static constexpr std::chrono::milliseconds kCallLimit{3000};
@@ -50,6 +51,16 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   std::string Evaluate(const std::string& expression) override;
   bool stuck() const { return stuck_; }
 
+  // A window's page: the element's own queries (IsPlaying, TotalFrames,
+  // CurrentFrame) are answered from what the page last told of its state
+  // and what was asked of it since, so that no call runs the run loop
+  // while its caller works. frames: the movie's, as its load told.
+  void AnswerFromToldState(int frames);
+  // A state message of the page: "state FRAME PLAYING ASKED".
+  void Told(const std::string& message);
+  // When the page last told its state (steady clock), for its liveness.
+  std::chrono::steady_clock::time_point lastTold() const { return last_told_; }
+
  private:
   FlashScriptValue Run(const std::string& script);
 
@@ -57,6 +68,12 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   std::function<double()> clock_;
   std::function<void()> on_stuck_;
   bool stuck_ = false;
+  // The told state, when queries are answered from it.
+  bool told_state_ = false;
+  int frames_ = 0, frame_ = 0;
+  bool playing_ = false;
+  unsigned asked_ = 0;  // calls made
+  std::chrono::steady_clock::time_point last_told_;
 };
 
 // A script value as text, as the page's engine gives it: numbers in their

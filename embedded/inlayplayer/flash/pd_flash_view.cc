@@ -187,6 +187,7 @@ CPDFlashView::~CPDFlashView() {
   *alive_ = false;
   if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
   if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
   if (runtime_page_) runtime_page_->SetCallbacks({});
 }
 
@@ -200,6 +201,8 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   movie_timer_ = 0;
   if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
   drive_timer_ = 0;
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  live_timer_ = 0;
   runtime_mode_ = false;
   if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
@@ -254,7 +257,13 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   c.main_frame_failed = [](const std::string& error) {
     InlayTrace(4, "CPDFlashView: the movie's page did not load: " + error);
   };
-  c.message = [this](const std::string&, const std::string& text, const std::string&) { MovieStatus(text); };
+  c.message = [this](const std::string&, const std::string& text, const std::string&) {
+    if (text.rfind("state ", 0) == 0) {
+      if (auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get()); e && runtime_mode_) e->Told(text);
+      return;
+    }
+    MovieStatus(text);
+  };
   c.picture_changed = [web] { web->SetNeedsDisplay(); };
   page.SetCallbacks(std::move(c));
   runtime_page_ = &page;
@@ -301,10 +310,12 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
 void CPDFlashView::LoadTimedOut(unsigned generation) {
   if (generation != generation_ || !loading_ || !runtime_mode_) return;
   if (page_finished_) {
-    // The page is there; the movie did not say it was built (the calls
-    // tell whether the page still answers).
+    // The page is there; the movie did not say it was built. Whether the
+    // page still answers at all: a page that does not runs a script that
+    // does not end.
     InlayTrace(4, "CPDFlashView: the movie did not load in time");
     FinishRuntimeLoad(generation);
+    if (element_ && runtime_mode_) element_->Evaluate("typeof window.qvxFlashTick");
     return;
   }
   // A page that does not finish loading runs a script that does not end.
@@ -341,6 +352,25 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
       });
     });
   }
+  if (!driven_) {
+    // "loaded FRAMES RATE"
+    int frames = 0;
+    if (std::sscanf(movie_status_.c_str(), "loaded %d", &frames) != 1) frames = 0;
+    element->AnswerFromToldState(frames);
+    // The page tells its state twice a second: one silent for longer runs
+    // a script that does not end.
+    std::weak_ptr<bool> alive = alive_;
+    live_timer_ = platform::RunLoop::Current().AddTimer(std::chrono::seconds(1), std::chrono::seconds(1), [this, alive] {
+      if (auto a = alive.lock(); !a || !*a) return;
+      auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get());
+      if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
+      if (std::chrono::steady_clock::now() - e->lastTold() <= CPDFlashRuntimeElement::kCallLimit) return;
+      std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
+                   AddressForMessages(page_url_).c_str());
+      InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
+      PageStuck();
+    });
+  }
   if (driven_) {
     element->SetClock([] {
       return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
@@ -359,6 +389,8 @@ void CPDFlashView::PageStuck() {
   hung_.insert(page_url_);
   if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
   drive_timer_ = 0;
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  live_timer_ = 0;
   runtime_page_->StopScripts();
   blanking_ = true;
   runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");

@@ -192,6 +192,7 @@ class CPDFlashView : public CPDWebView {
   std::set<std::string> hung_;  // movies whose scripts did not end
   bool blanking_ = false;       // the black page that follows is on its way
   bool driven_ = false;
+  uint64_t live_timer_ = 0;  // a window's page's liveness check
   bool waiting_ = false;  // a driven load waits for the engine
   uint64_t drive_timer_ = 0;
 };

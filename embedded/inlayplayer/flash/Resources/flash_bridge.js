@@ -136,7 +136,7 @@
   }
 
   function report(text) {
-    window.qvxFlashStatus = text;
+    if (text.lastIndexOf('state ', 0) !== 0) window.qvxFlashStatus = text;
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qvxflash)
       window.webkit.messageHandlers.qvxflash.postMessage(text);
   }
@@ -161,6 +161,22 @@
         if (want.playing) clip.play();
         sizeStage();
         report('loaded ' + frameCount() + ' ' + rate());
+        // Its state, whenever it changes and twice a second anyway (the
+        // player hears from it that the page still runs): "state FRAME
+        // PLAYING ASKED", ASKED the number of the last call the player
+        // made (qvxFlashAsked), so that it can tell a state from before it.
+        var told = '';
+        var quiet = 0;
+        setInterval(function () {
+          if (drive) return;
+          var now = 'state ' + clip.currentFrameIndex + ' ' + (clip.isPlaying ? 1 : 0) + ' ' +
+                    (Number(window.qvxFlashAsked) || 0);
+          if (now !== told || ++quiet >= 10) {
+            told = now;
+            quiet = 0;
+            report(now);
+          }
+        }, 50);
       });
       player.load();
     } catch (e) {

@@ -130,6 +130,8 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
 
   control->Pause();
   EXPECT_FALSE(control->IsPlaying());
+  // The page tells where it stopped.
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(300));
   const int held = control->GetCurrentPosition();
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
   EXPECT_EQ(control->GetCurrentPosition(), held);
@@ -284,6 +286,10 @@ TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
       control->IsPlaying();
       control->Pause();
       platform::RunLoop::Current().RunFor(std::chrono::milliseconds(200));
+    }
+    // A script that never ends is found out and ended (a limit only a hang reaches).
+    if (c.endless) {
+      EXPECT_TRUE(RunUntil([&] { return !control->WebView()->showsRuntimePage(); }, std::chrono::seconds(30)));
     }
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.endless) {
