@@ -341,6 +341,12 @@ void Framework::OpenDocument(std::string path) {
     }
   }
   if (config.headless) {
+    // Web pages and Flash movies draw without a display too (not in a
+    // ThreadSanitizer build: the toolkit's and the web engine's threads are
+    // not instrumented, so such a play keeps to what needs no display).
+#if !defined(__SANITIZE_THREAD__)
+    platform::ui::WindowSystem::SetPrivateDisplayAllowed(true);
+#endif
     headless_clock_ = std::make_unique<platform::ManualClock>();
     platform::RunLoop::Current().SetClock(headless_clock_.get());
     config.step_clock = headless_clock_.get();

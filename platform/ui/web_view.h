@@ -7,6 +7,7 @@
 // play the page. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,15 @@
 namespace platform::ui {
 
 class Window;
+
+// A script's value as the page's engine answered it.
+struct ScriptValue {
+  enum class Kind { kNone, kNumber, kString, kBool };
+  Kind kind = Kind::kNone;  // also undefined, null, objects and failures
+  double number = 0;
+  std::string text;
+  bool boolean = false;
+};
 
 class WebPage {
  public:
@@ -55,6 +65,29 @@ class WebPage {
   virtual void AddUserScript(const std::string& source) = 0;
   virtual void AddUserStyleSheet(const std::string& css) = 0;
   virtual void AddScriptMessageHandler(const std::string& name) = 0;
+  // Replaces the page with html, as if it had come from base_url (empty:
+  // a blank page's address); its load is told as any other.
+  virtual void LoadHTML(const std::string& html, const std::string& base_url) { (void)html, (void)base_url; }
+  // The script's value, typed; answered on a later turn.
+  virtual void EvaluateScriptValue(const std::string& script, std::function<void(ScriptValue)> done) {
+    (void)script;
+    if (done) done({});
+  }
+  // Lets the engine's own events run until done() answers true or limit
+  // has passed: whether done() did. Engines without events of their own
+  // only ask done().
+  virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    (void)limit;
+    return done();
+  }
+  // From the next load on, the page's requests reach only the addresses
+  // allowed (exactly as written) and data: and blob: ones; a page of a
+  // file: address may then read the local files among them. A load asked
+  // for before the rule is in force waits for it.
+  virtual void RestrictRequests(const std::vector<std::string>& allowed) { (void)allowed; }
+  // Ends whatever the page runs (a script that does not end): the
+  // engine's process for it goes; the next load starts another.
+  virtual void StopScripts() {}
   // The view showing the page is in window at rect (window points), or
   // in none (null); engines that draw natively follow it.
   virtual void Attach(Window* window, const gfx::Rect& rect) { (void)window, (void)rect; }
@@ -63,6 +96,11 @@ class WebPage {
   // The page's last picture, for engines drawn offscreen; null for
   // engines that draw themselves over the window.
   virtual const gfx::Image* Picture() const { return nullptr; }
+  // Offscreen engines take a new picture of the page now: done(true) once
+  // Picture() holds it, false when none could be taken.
+  virtual void UpdatePicture(std::function<void(bool)> done) {
+    if (done) done(false);
+  }
   // The bytes of the page the main frame shows, as they were loaded: from
   // when its load is told finished until another page takes its place (a
   // load that fails before it shows anything leaves it); empty before.
@@ -86,6 +124,10 @@ class FakeWebPage : public WebPage {
   void AddUserScript(const std::string& source) override { user_scripts_.push_back(source); }
   void AddUserStyleSheet(const std::string& css) override { style_sheets_.push_back(css); }
   void AddScriptMessageHandler(const std::string& name) override { handlers_.push_back(name); }
+  void LoadHTML(const std::string& html, const std::string& base_url) override {
+    html_ = html;
+    Load(base_url);
+  }
 
   // Playing the page.
   void SetContentSize(gfx::Size size) { content_ = size; }
@@ -100,6 +142,8 @@ class FakeWebPage : public WebPage {
                                         const std::string& text);
 
   const std::string& url() const { return url_; }
+  // The text of the last page given as text.
+  const std::string& html() const { return html_; }
   bool loading() const { return loading_; }
   const std::vector<std::string>& evaluated() const { return evaluated_; }
   const std::vector<std::string>& user_scripts() const { return user_scripts_; }
@@ -109,6 +153,7 @@ class FakeWebPage : public WebPage {
  private:
   Callbacks callbacks_;
   std::string url_;
+  std::string html_;
   bool loading_ = false;
   gfx::Size content_;
   std::vector<std::string> evaluated_, user_scripts_, style_sheets_, handlers_;

@@ -12,6 +12,13 @@ WindowBackendKind g_kind = WindowBackendKind::kOffscreen;
 
 WindowBackendKind WindowSystem::Current() { return g_kind; }
 
+namespace {
+bool g_private_display = false;
+}  // namespace
+
+void WindowSystem::SetPrivateDisplayAllowed(bool allowed) { g_private_display = allowed; }
+bool WindowSystem::PrivateDisplayAllowed() { return g_private_display; }
+
 bool WindowSystem::HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* v = std::getenv(name);

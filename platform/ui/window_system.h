@@ -18,6 +18,12 @@ class WindowSystem {
   // Back to offscreen for new windows; the run loop's waiter and the
   // clipboard are restored. GTK itself stays initialised.
   static void ResetForTesting();
+  // Whether what draws offscreen and needs a display (web pages) may start
+  // a virtual display of the program's own when there is none: a headless
+  // play of the player sets it; tests and tools that do not draw such
+  // pages leave it off.
+  static void SetPrivateDisplayAllowed(bool allowed);
+  static bool PrivateDisplayAllowed();
 };
 
 }  // namespace platform::ui

@@ -1018,7 +1018,9 @@ TEST_F(SamplePlayerBinary, TimesFarPastTheirChannelAndTheOthersAreDroppedAndName
   const qvxpfw::RecordedChannel* document = whole.FindChannel(6);
   ASSERT_NE(roster, nullptr);
   ASSERT_NE(document, nullptr);
-  ASSERT_EQ(document->records.size(), 155u);
+  // The document's records, the media page's Flash movie's among them.
+  ASSERT_EQ(document->records.size(), 172u);
+  const size_t last_document = document->records.size() - 1;
   const size_t last_roster = roster->records.size() - 1;
   ASSERT_EQ(roster->records[last_roster].kind, 1003u);
   const auto set_byte = [&](size_t k, size_t byte, uint8_t v) {
@@ -1038,15 +1040,15 @@ TEST_F(SamplePlayerBinary, TimesFarPastTheirChannelAndTheOthersAreDroppedAndName
     return b;
   };
   const struct {
-    const char* what;
+    std::string what;
     std::string bytes;
     uint32_t channel;
     size_t kept;
   } cases[] = {
       {"the roster's last time, its third byte 0x39", set_byte(last_roster, 2, 0x39), 2, last_roster},
       {"the roster's last time, its third byte 0x10", set_byte(last_roster, 2, 0x10), 2, last_roster},
-      {"the document's records 100-154 an hour on", move_on(6, 100, 154, 3600000), 6, 100},
-      {"the document's records 140-154 1000 hours on", move_on(6, 140, 154, 3600000000u), 6, 140},
+      {"the document's records from 100 on an hour on", move_on(6, 100, last_document, 3600000), 6, 100},
+      {"the document's records from 140 on 1000 hours on", move_on(6, 140, last_document, 3600000000u), 6, 140},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1256,6 +1258,73 @@ TEST_F(VideoSweep, CutAndCorruptedCameraRecordsEndCleanly) {
     ASSERT_TRUE(r.Serialize(out, &error)) << error;
     const PlayRun run = Play(WriteFile("video.qvxrec", std::string(out.begin(), out.end())), "", {"QVXPFW_UNTIL=12"});
     ExpectCleanEnd(run, v.name);
+  }
+}
+
+// Headless, with no display at all, the media page's Flash movie shows in
+// every snapshot the frame due on the play clock: the presenter plays it
+// from its first frame at 286 s and pauses it at 289.5 s, at 12 frames a
+// second (the attendee's copy starts a little after the presenter's). Two
+// plays give the same pictures. Each frame shows its marker at the stage's
+// foot, 6 of its 320 px a frame; the stage is told by its dark blue.
+TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  const std::vector<uint32_t> times = {286250, 286600, 287000, 287400, 288000,
+                                       288500, 289000, 289400, 290000, 293000};
+  std::string list;
+  for (uint32_t ms : times) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%s%u.%03u", list.empty() ? "" : ",", ms / 1000, ms % 1000);
+    list += t;
+  }
+  auto due = [](uint32_t ms) { return int((std::min(ms, 289500u) - 286000) * 12 / 1000); };
+  // The frame a snapshot shows, -1 when it shows no stage.
+  auto shown = [](const platform::gfx::Image& img) {
+    int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const auto p = img.PixelAt(x, y);
+        if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+      }
+    if (x1 - x0 < 100 || y1 - y0 < 60) return -1;
+    const int row = y0 + (y1 - y0 + 1) * 230 / 240;
+    int sum = 0, n = 0;
+    for (int x = x0; x <= x1; ++x) {
+      const auto p = img.PixelAt(x, row);
+      if (p.r > 200 && p.g > 200 && p.b > 200) sum += x, ++n;
+    }
+    if (n == 0) return -1;
+    const double stage_x = (double(sum) / n - x0 + 0.5) * 320.0 / (x1 - x0 + 1);
+    return int(std::lround((stage_x - 3) / 6));
+  };
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("play " + std::to_string(run + 1));
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun r = Play(QVX_SAMPLE_RECORDING, list, {"QVXPFW_UNTIL=293.5"});
+    ASSERT_TRUE(r.exited) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    int last = -1;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const std::string path = dir_ + "/out/snapshot-" + std::to_string(times[i]) + "ms.png";
+      const std::string bytes = ReadAll(path);
+      ASSERT_FALSE(bytes.empty()) << path;
+      if (run == 0) first.push_back(bytes);
+      else EXPECT_EQ(bytes, first[i]) << "the snapshot at " << times[i] << " ms differs between plays";
+      auto img = platform::gfx::Image::FromPngFile(path);
+      ASSERT_TRUE(img) << path;
+      const int frame = shown(*img);
+      EXPECT_GE(frame, due(times[i]) - 2) << "at " << times[i] << " ms";
+      EXPECT_LE(frame, due(times[i])) << "at " << times[i] << " ms";
+      EXPECT_GE(frame, last) << "at " << times[i] << " ms";
+      last = frame;
+    }
   }
 }
 

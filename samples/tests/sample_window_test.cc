@@ -696,6 +696,12 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
         player_->Pause();
       }
       player_->Jump(j.to);
+      if (j.playing) {
+        // The jump's first picture comes before the tile is read: a page
+        // whose objects take a while to come up (the media page's web
+        // view) must not pass for the name tile.
+        EXPECT_TRUE(WaitFor(picture_shown, 10s)) << "no picture after the jump";
+      }
       if (!j.playing) {
         // Paused, the tile stands as the jump left it: the picture, since
         // straight play still shows it then.

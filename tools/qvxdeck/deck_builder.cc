@@ -702,7 +702,7 @@ constexpr unsigned long kMediaPathProperty = HMF_PROP_URL;
 constexpr uint32_t kMaxStreamIndex = 63;
 
 // Each media line: on the page the object in its frame, named by the
-// file's name. A movie or sound clip of the embedded-media player also
+// file's name. A movie, sound clip or Flash movie of the embedded-media player also
 // carries its file whole in a large object of the document and holds its
 // id; a streamed movie is streamed by the presenter's copy from its own
 // disk, so only its name is kept, with its object index in the document
@@ -743,6 +743,7 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
     auto* node = new CPDNodeHMF(pageNode);
     const wchar_t* component = m.kind == MediaLine::kMovie   ? L"TandorVdo"
                                : m.kind == MediaLine::kSound ? L"TandorAud"
+                               : m.kind == MediaLine::kFlash ? L"TandorFlh"
                                                              : L"TandorStm";
     if (node->InitOnFile(component, Wide(m.file).c_str(), static_cast<unsigned long>(st.st_size)) == 0) {
       delete node;

@@ -276,9 +276,13 @@ std::string ParseLine(const std::string& line, Script& script) {
   if (cmd == "media") {
     MediaLine m;
     if (page.kind == Page::kPdf) return "a PDF page holds no media objects";
-    if (hasWords || w.size() != 7 || (w[1] != "movie" && w[1] != "sound" && w[1] != "stream") || !FileName(w[2]) || !ParseBox(w, 3, &m.at))
-      return "media wants movie|sound|stream FILE X Y W H";
-    m.kind = w[1] == "movie" ? MediaLine::kMovie : w[1] == "sound" ? MediaLine::kSound : MediaLine::kStream;
+    if (hasWords || w.size() != 7 || (w[1] != "movie" && w[1] != "sound" && w[1] != "stream" && w[1] != "flash") ||
+        !FileName(w[2]) || !ParseBox(w, 3, &m.at))
+      return "media wants movie|sound|stream|flash FILE X Y W H";
+    m.kind = w[1] == "movie"   ? MediaLine::kMovie
+             : w[1] == "sound" ? MediaLine::kSound
+             : w[1] == "flash" ? MediaLine::kFlash
+                               : MediaLine::kStream;
     m.file = w[2];
     page.media.push_back(std::move(m));
     return "";

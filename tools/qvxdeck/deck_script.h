@@ -13,9 +13,10 @@
 //            | picture:FILE
 //       line=RRGGBB:WIDTH[:DASH]
 //   picture FILE X Y W H
-//   media movie|sound FILE X Y W H       a movie or sound clip object of the
-//                                        embedded-media player, the file
-//                                        carried whole in the document
+//   media movie|sound|flash FILE X Y W H a movie, sound clip or Flash movie
+//                                        object of the embedded-media
+//                                        player, the file carried whole in
+//                                        the document
 //   media stream FILE X Y W H            a streamed-movie object: the
 //                                        presenter's copy streams FILE from
 //                                        its own disk, so the document
@@ -112,7 +113,7 @@ struct PictureLine {
 };
 
 struct MediaLine {
-  enum Kind { kMovie, kSound, kStream } kind = kMovie;
+  enum Kind { kMovie, kSound, kStream, kFlash } kind = kMovie;
   std::string file;
   Box at;
 };

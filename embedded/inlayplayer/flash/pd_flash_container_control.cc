@@ -94,9 +94,9 @@ void CPDFlashContainerControl::close() {
   if (CPDFlashView* web = WebView()) web->close();
 }
 
-void CPDFlashContainerControl::LoadPage(const std::string& page) {
+void CPDFlashContainerControl::LoadPage(const std::string& page, const std::string& movieURL) {
   CPDFlashView* web = WebView();
-  web->loadHTMLString(page);
+  web->loadHTMLString(page, movieURL);
   web->SetHidden(false);
 }
 
@@ -121,7 +121,7 @@ void CPDFlashContainerControl::SetFlashMovieURL(const char* url) {
     page = MakeFlashPage(g_htmlTemplate, *mFlashURL, settings);
   }
   mPDFlashContainerView->SetFlashType(mbisFLV != 0);
-  LoadPage(page);
+  LoadPage(page, mbisFLV ? std::string() : *mFlashURL);
 }
 
 std::string CPDFlashContainerControl::GetFlashMovieURL() const {
@@ -203,7 +203,7 @@ void CPDFlashContainerControl::Stop() {
   if (!mbisFLV) {
     // A Flash movie goes back to its first frame with a fresh page.
     mbLoadFinished = 0;
-    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()));
+    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
     SetFrameToWebView();
     if (CheckReleaseSelf()) return;
   } else if (mbFLVPlaying) {

@@ -78,7 +78,8 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
  private:
   FlashScriptValue Call(const std::string& name, const std::vector<FlashScriptValue>& args = {});
   std::string Evaluate(const std::string& expression);
-  void LoadPage(const std::string& page);
+  // movieURL: the Flash movie the page plays; empty for a Flash video.
+  void LoadPage(const std::string& page, const std::string& movieURL);
   void SetFrameToWebView();
   // Ends a guarded call.
   void Leave() { mbJSCritical = 0; }

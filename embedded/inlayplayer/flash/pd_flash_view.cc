@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window_system.h"
 
 namespace {
 
@@ -180,19 +183,249 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
 
 CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame) {}
 
-CPDFlashView::~CPDFlashView() { *alive_ = false; }
+CPDFlashView::~CPDFlashView() {
+  *alive_ = false;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  if (runtime_page_) runtime_page_->SetCallbacks({});
+}
 
-void CPDFlashView::loadHTMLString(const std::string& html) {
+void CPDFlashView::loadHTMLString(const std::string& html, const std::string& movieURL) {
   if (isClosed()) return;
   page_ = html;
   element_.reset();
   loading_ = true;
   const unsigned generation = ++generation_;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  movie_timer_ = 0;
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  drive_timer_ = 0;
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  live_timer_ = 0;
+  runtime_mode_ = false;
+  if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
+    if (platform::ui::WebPage* page = RuntimePage()) {
+      runtime_mode_ = true;
+      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
+      LoadRuntimePage(*page, html, movieURL);
+      SetNeedsDisplay();
+      return;
+    }
+  }
   std::weak_ptr<bool> alive = alive_;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); a && *a) FinishLoad(generation);
   });
   SetNeedsDisplay();
+}
+
+platform::ui::WebPage* CPDFlashView::RuntimePage() {
+  if (runtime_page_) return runtime_page_;
+  platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr;
+  if (web == nullptr) return nullptr;
+  const FlashRuntimeScripts* scripts = LoadFlashRuntimeScripts();
+  if (scripts == nullptr) return nullptr;
+  platform::ui::WebPage& page = web->page();
+  page.AddUserScript(scripts->runtime);
+  page.AddUserScript(scripts->bridge);
+  page.AddScriptMessageHandler(kFlashBridgeHandler);
+  platform::ui::WebPage::Callbacks c;
+  // The page itself only: the movie cannot take the view anywhere. A new
+  // window is the UI delegate's to answer.
+  c.decide_navigation = [this](const std::string& url, bool, bool new_window) {
+    if (new_window) {
+      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " + AddressForMessages(url));
+      if (CPDWebUIDelegate* ui = UIDelegate()) ui->webView_createWebViewWithRequest(this, url);
+      return false;
+    }
+    if (loading_ && url == page_url_) return true;
+    if (blanking_ && url == "about:blank") {
+      blanking_ = false;
+      return true;
+    }
+    InlayTrace(4, "CPDFlashView: the movie's page may not go to " + AddressForMessages(url));
+    return false;
+  };
+  c.decide_download = [](const std::string&) { return false; };
+  c.main_frame_finished = [this] {
+    if (!loading_ || !runtime_mode_) return;
+    page_finished_ = true;
+    if (waiting_) return;
+    if (!movie_status_.empty()) FinishRuntimeLoad(generation_);
+  };
+  c.main_frame_failed = [](const std::string& error) {
+    InlayTrace(4, "CPDFlashView: the movie's page did not load: " + error);
+  };
+  c.message = [this](const std::string&, const std::string& text, const std::string&) {
+    if (text.rfind("state ", 0) == 0) {
+      if (auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get()); e && runtime_mode_) e->Told(text);
+      return;
+    }
+    MovieStatus(text);
+  };
+  c.picture_changed = [web] { web->SetNeedsDisplay(); };
+  page.SetCallbacks(std::move(c));
+  runtime_page_ = &page;
+  return runtime_page_;
+}
+
+void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL) {
+  page_url_ = movieURL;
+  page_finished_ = false;
+  movie_status_.clear();
+  page.RestrictRequests({movieURL});
+  // The page reads as the movie's own address, so that it may read the
+  // movie's file and nothing beside it.
+  page.LoadHTML(html, movieURL);
+  std::weak_ptr<bool> alive = alive_;
+  const unsigned generation = generation_;
+  if (!driven_) {
+    // The page's and the movie's loads are bounded together.
+    movie_timer_ = platform::RunLoop::Current().AddTimer(kMovieLoadLimit, std::chrono::milliseconds(0),
+                                                         [this, alive, generation] {
+                                                           if (auto a = alive.lock(); !a || !*a) return;
+                                                           movie_timer_ = 0;
+                                                           LoadTimedOut(generation);
+                                                         });
+    return;
+  }
+  // Driven, the page and its movie load in no time of the run loop's
+  // clock: the engine runs until both are there (or the bound passes), and
+  // the finish is told on a later pass, as any.
+  waiting_ = true;
+  page.RunUntil([this, alive, generation] {
+    if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
+    return page_finished_ && !movie_status_.empty();
+  }, kMovieLoadLimit);
+  if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
+  waiting_ = false;
+  platform::RunLoop::Current().PostTask([this, alive, generation] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
+    else LoadTimedOut(generation);
+  });
+}
+
+void CPDFlashView::LoadTimedOut(unsigned generation) {
+  if (generation != generation_ || !loading_ || !runtime_mode_) return;
+  if (page_finished_) {
+    // The page is there; the movie did not say it was built. Whether the
+    // page still answers at all: a page that does not runs a script that
+    // does not end.
+    InlayTrace(4, "CPDFlashView: the movie did not load in time");
+    FinishRuntimeLoad(generation);
+    if (element_ && runtime_mode_) element_->Evaluate("typeof window.qvxFlashTick");
+    return;
+  }
+  // A page that does not finish loading runs a script that does not end.
+  std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
+               AddressForMessages(page_url_).c_str());
+  InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
+  PageStuck();
+  loading_ = false;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+}
+
+void CPDFlashView::MovieStatus(const std::string& text) {
+  if (!loading_ || !runtime_mode_ || !movie_status_.empty()) return;
+  movie_status_ = text.empty() ? std::string("failed") : text;
+  if (movie_status_.rfind("failed", 0) == 0) {
+    std::fprintf(stderr, "Flash movie %s: %s\n", AddressForMessages(page_url_).c_str(), movie_status_.c_str());
+  }
+  InlayTrace(4, "CPDFlashView: movie " + AddressForMessages(page_url_) + ": " + movie_status_);
+  if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
+}
+
+void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
+  if (generation != generation_ || !loading_ || isClosed() || runtime_page_ == nullptr) return;
+  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
+  movie_timer_ = 0;
+  loading_ = false;
+  auto element = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
+  {
+    std::weak_ptr<bool> alive = alive_;
+    element->SetStuckHandler([this, alive] {
+      // Not inside the call that gave up: the element is still in use.
+      platform::RunLoop::Current().PostTask([this, alive] {
+        if (auto a = alive.lock(); a && *a) PageStuck();
+      });
+    });
+  }
+  if (!driven_) {
+    // "loaded FRAMES RATE"
+    int frames = 0;
+    if (std::sscanf(movie_status_.c_str(), "loaded %d", &frames) != 1) frames = 0;
+    element->AnswerFromToldState(frames);
+    // The page tells its state twice a second: one silent for longer runs
+    // a script that does not end.
+    std::weak_ptr<bool> alive = alive_;
+    live_timer_ = platform::RunLoop::Current().AddTimer(std::chrono::seconds(1), std::chrono::seconds(1), [this, alive] {
+      if (auto a = alive.lock(); !a || !*a) return;
+      auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get());
+      if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
+      if (std::chrono::steady_clock::now() - e->lastTold() <= CPDFlashRuntimeElement::kCallLimit) return;
+      std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
+                   AddressForMessages(page_url_).c_str());
+      InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
+      PageStuck();
+    });
+  }
+  if (driven_) {
+    element->SetClock([] {
+      return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
+    });
+  }
+  element_ = std::move(element);
+  if (driven_) element_->Evaluate("qvxFlashDrive()");
+  SetNeedsDisplay();
+  std::weak_ptr<bool> alive = alive_;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+  if (auto a = alive.lock(); a && *a && driven_ && generation == generation_) DriveTick();
+}
+
+void CPDFlashView::PageStuck() {
+  if (!runtime_mode_ || runtime_page_ == nullptr) return;
+  hung_.insert(page_url_);
+  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
+  drive_timer_ = 0;
+  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  live_timer_ = 0;
+  runtime_page_->StopScripts();
+  blanking_ = true;
+  runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
+  // The page answers nothing from here on, as the placeholder would.
+  element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  element_->changed = [this] { SetNeedsDisplay(); };
+  runtime_mode_ = false;
+  driven_ = false;
+  SetNeedsDisplay();
+}
+
+void CPDFlashView::DriveTick() {
+  if (!driven_ || !element_ || runtime_page_ == nullptr) return;
+  auto& loop = platform::RunLoop::Current();
+  if (drive_timer_ != 0) loop.CancelTimer(drive_timer_);
+  drive_timer_ = 0;
+  // "FRAME DRAWN PLAYING NEXT"
+  int frame = -1, drawn = 0, playing = 0, next = -1;
+  const std::string state = element_->Evaluate("qvxFlashTick()");
+  if (std::sscanf(state.c_str(), "%d %d %d %d", &frame, &drawn, &playing, &next) != 4) return;
+  if (drawn != 0) {
+    bool done = false;
+    runtime_page_->UpdatePicture([&done](bool) { done = true; });
+    if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
+      InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(frame) + " in time");
+    }
+  }
+  if (playing != 0 && next > 0) {
+    std::weak_ptr<bool> alive = alive_;
+    drive_timer_ = loop.AddTimer(std::chrono::milliseconds(next), std::chrono::milliseconds(0), [this, alive] {
+      if (auto a = alive.lock(); !a || !*a) return;
+      drive_timer_ = 0;
+      DriveTick();
+    });
+  }
 }
 
 void CPDFlashView::FinishLoad(unsigned generation) {
@@ -208,7 +441,10 @@ void CPDFlashView::FinishLoad(unsigned generation) {
 
 FlashScriptValue CPDFlashView::callWebScriptMethod(const std::string& name, const std::vector<FlashScriptValue>& args) {
   if (!element_) return {};
-  return element_->CallFunction(name, args);
+  FlashScriptValue result = element_->CallFunction(name, args);
+  // A call may start, stop or move the driven movie.
+  if (driven_) DriveTick();
+  return result;
 }
 
 std::string CPDFlashView::stringByEvaluatingJavaScriptFromString(const std::string& expression) {

@@ -1,12 +1,18 @@
 // The web view a Flash object's page loads into, and the one small bridge
-// through which the page's script surface is answered. There is no Flash
-// runtime on this system: the embedded element is our placeholder, which
-// draws a notice over the embed's box and answers like a clip that never
-// advances. The page text loads as given; its load finishes on a later
-// pass of the run loop (the element exists from then on, so a call made
-// while the page loads reaches nothing). Main thread only.
+// through which the page's script surface is answered. A Flash movie's page
+// is shown by the toolkit's web view with the Flash runtime, which plays
+// the movie; its requests reach the movie's file and nothing else, and its
+// load finishes once the movie has been read and built (or has failed to
+// be, or a bound has passed). Without the runtime or a web view that can
+// show the page, and for a Flash video's page, the embedded element is our
+// placeholder, which draws a notice over the embed's box and answers like a
+// clip that never advances; that page's load finishes on a later pass of
+// the run loop. Either way the element exists from the finish on, so a
+// call made while the page loads reaches nothing. Main thread only.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,6 +25,9 @@
 
 namespace platform::gfx {
 class Context;
+}
+namespace platform::ui {
+class WebPage;
 }
 
 // A value crossing the script bridge.
@@ -122,9 +131,14 @@ class CPDFlashView : public CPDWebView {
   explicit CPDFlashView(const platform::gfx::Rect& frame);
   ~CPDFlashView() override;
 
+  // How long a runtime page may take from its own load to the movie's.
+  static constexpr std::chrono::milliseconds kMovieLoadLimit{10000};
+
   // Replaces the page; the frame-load delegate hears of the finished load
-  // on a later pass of the run loop.
-  void loadHTMLString(const std::string& html);
+  // on a later pass of the run loop. movieURL: the Flash movie the page
+  // plays (a file URL, the only address its page may read); empty for a
+  // page that reads no file of its own.
+  void loadHTMLString(const std::string& html, const std::string& movieURL = {});
   const std::string& pageText() const { return page_; }
   bool isLoading() const { return loading_; }
 
@@ -133,6 +147,11 @@ class CPDFlashView : public CPDWebView {
   FlashScriptValue callWebScriptMethod(const std::string& name, const std::vector<FlashScriptValue>& args);
   std::string stringByEvaluatingJavaScriptFromString(const std::string& expression);
   CPDFlashScriptElement* element() const { return element_.get(); }
+  // The page is shown by the web engine with the Flash runtime.
+  bool showsRuntimePage() const { return runtime_mode_; }
+  // What the runtime page's bridge last said of the movie ("loaded 48",
+  // "failed: ..."), empty before.
+  const std::string& movieStatus() const { return movie_status_; }
 
   bool AcceptsFirstResponder() const override { return true; }
   // Clicks and mouse moves reach the page only while the mouse is enabled.
@@ -141,10 +160,39 @@ class CPDFlashView : public CPDWebView {
 
  private:
   void FinishLoad(unsigned generation);
+  // The runtime page, when the web engine and the runtime are there.
+  platform::ui::WebPage* RuntimePage();
+  void LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL);
+  void FinishRuntimeLoad(unsigned generation);
+  // The bound on a runtime page's load passed.
+  void LoadTimedOut(unsigned generation);
+  void MovieStatus(const std::string& text);
+  // Offscreen the page's picture is taken, not drawn by the engine: the
+  // movie is driven, its frame set from the run loop's clock and its
+  // picture taken anew whenever another frame is due.
+  void DriveTick();
+  // A call to the page was given up: its scripts end, the view shows
+  // black, and the movie is not run again by this view.
+  void PageStuck();
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   unsigned generation_ = 0;
   bool loading_ = false;
+  // The runtime page: set up once (its scripts and callbacks), the address
+  // it loads as, whether its own load finished, and the bound on the
+  // movie's load.
+  platform::ui::WebPage* runtime_page_ = nullptr;
+  bool runtime_mode_ = false;
+  std::string page_url_;
+  bool page_finished_ = false;
+  std::string movie_status_;
+  uint64_t movie_timer_ = 0;
+  std::set<std::string> hung_;  // movies whose scripts did not end
+  bool blanking_ = false;       // the black page that follows is on its way
+  bool driven_ = false;
+  uint64_t live_timer_ = 0;  // a window's page's liveness check
+  bool waiting_ = false;  // a driven load waits for the engine
+  uint64_t drive_timer_ = 0;
 };

@@ -2,13 +2,21 @@
 
 #include <webkit2/webkit2.h>
 
+#include <glib/gstdio.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <chrono>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/webkit/private_display.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
@@ -56,6 +64,7 @@ class WebKitWebPage : public WebPage {
     for (auto* pending : pending_) pending->page = nullptr;
     for (auto* shot : shots_) shot->page = nullptr;
     for (auto* fetch : fetches_) fetch->page = nullptr;
+    if (filter_save_) filter_save_->page = nullptr;
     // Loads still going end with the page.
     for (auto* load : loads_) {
       g_signal_handlers_disconnect_by_data(load->resource, load);
@@ -73,14 +82,70 @@ class WebKitWebPage : public WebPage {
   }
 
   void SetCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
-  void Load(const std::string& url) override { webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str()); }
+  void Load(const std::string& url) override {
+    if (filter_pending_) {
+      queued_load_ = [this, url] { Load(url); };
+      return;
+    }
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
+  }
+  void LoadHTML(const std::string& html, const std::string& base_url) override {
+    if (filter_pending_) {
+      queued_load_ = [this, html, base_url] { LoadHTML(html, base_url); };
+      return;
+    }
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), html.c_str(), base_url.empty() ? nullptr : base_url.c_str());
+  }
   void StopLoading() override { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_)); }
 
   void EvaluateScript(const std::string& script, std::function<void(std::optional<double>)> done) override {
-    auto* pending = new Pending{this, std::move(done)};
-    pending_.push_back(pending);
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        OnEvaluated, pending);
+    Evaluate(script, [done = std::move(done)](JSCValue* value) {
+      std::optional<double> number;
+      if (value && jsc_value_is_number(value)) number = jsc_value_to_double(value);
+      if (done) done(number);
+    });
+  }
+  void EvaluateScriptValue(const std::string& script, std::function<void(ScriptValue)> done) override {
+    Evaluate(script, [done = std::move(done)](JSCValue* value) {
+      ScriptValue v;
+      if (value && jsc_value_is_number(value)) {
+        v.kind = ScriptValue::Kind::kNumber;
+        v.number = jsc_value_to_double(value);
+      } else if (value && jsc_value_is_string(value)) {
+        v.kind = ScriptValue::Kind::kString;
+        gchar* text = jsc_value_to_string(value);
+        v.text = text ? text : "";
+        g_free(text);
+      } else if (value && jsc_value_is_boolean(value)) {
+        v.kind = ScriptValue::Kind::kBool;
+        v.boolean = jsc_value_to_boolean(value);
+      }
+      if (done) done(std::move(v));
+    });
+  }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override {
+    bool timed_out = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &timed_out);
+    while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+    if (!timed_out) g_source_remove(timer);
+    return done();
+  }
+  void StopScripts() override { webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_)); }
+  void RestrictRequests(const std::vector<std::string>& allowed) override {
+    if (restricted_ && allowed == allowed_) return;
+    restricted_ = true;
+    allowed_ = allowed;
+    bool files = false;
+    for (const std::string& url : allowed) files = files || url.rfind("file:", 0) == 0;
+    g_object_set(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_)), "allow-file-access-from-file-urls",
+                 files ? TRUE : FALSE, nullptr);
+    CompileFilter(RequestRules(allowed));
   }
   void AddUserScript(const std::string& source) override {
     WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -108,6 +173,19 @@ class WebKitWebPage : public WebPage {
     if (loaded_) TakePicture();
   }
   const gfx::Image* Picture() const override { return picture_.empty() ? nullptr : &picture_; }
+  void UpdatePicture(std::function<void(bool)> done) override {
+    if (!offscreen_) {
+      if (done) done(false);
+      return;
+    }
+    Snapshot([this, done = std::move(done)](std::optional<gfx::Image> image) {
+      if (image) {
+        picture_ = std::move(*image);
+        if (callbacks_.picture_changed) callbacks_.picture_changed();
+      }
+      if (done) done(image.has_value());
+    });
+  }
   std::string MainResourceData() const override { return main_data_; }
   void Snapshot(std::function<void(std::optional<gfx::Image>)> done) override {
     auto* shot = new Shot{this, std::move(done)};
@@ -125,8 +203,100 @@ class WebKitWebPage : public WebPage {
  private:
   struct Pending {
     WebKitWebPage* page;
-    std::function<void(std::optional<double>)> done;
+    std::function<void(JSCValue*)> done;
   };
+  // A rule list being compiled, in a private folder of its own; page is
+  // cleared when a newer list replaces it or the page goes.
+  struct FilterSave {
+    WebKitWebPage* page;
+    std::string folder;
+  };
+
+  void Evaluate(const std::string& script, std::function<void(JSCValue*)> done) {
+    auto* pending = new Pending{this, std::move(done)};
+    pending_.push_back(pending);
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        OnEvaluated, pending);
+  }
+
+  // Content-blocker rules: everything is blocked but data:, blob: and the
+  // addresses allowed, matched whole and literally.
+  static std::string RequestRules(const std::vector<std::string>& allowed) {
+    std::string rules = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
+                        R"({"trigger":{"url-filter":"^data:"},"action":{"type":"ignore-previous-rules"}},)"
+                        R"({"trigger":{"url-filter":"^blob:"},"action":{"type":"ignore-previous-rules"}})";
+    for (const std::string& url : allowed) {
+      std::string pattern = "^";
+      bool nameable = true;
+      for (const char c : url) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        nameable = nameable && u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
+        // A regular expression's special character, escaped inside JSON.
+        if (std::string_view(".*+?()[]{}|^$").find(c) != std::string_view::npos) pattern += "\\\\";
+        pattern += c;
+      }
+      pattern += "$";
+      // An address no rule can name stays blocked.
+      if (!nameable) continue;
+      rules += R"(,{"trigger":{"url-filter":")" + pattern +
+               R"(","url-filter-is-case-sensitive":true},"action":{"type":"ignore-previous-rules"}})";
+    }
+    return rules + "]";
+  }
+
+  void CompileFilter(const std::string& rules) {
+    if (filter_save_) filter_save_->page = nullptr;
+    filter_pending_ = true;
+    std::string folder = std::string(g_get_tmp_dir()) + "/qvx-webrules-XXXXXX";
+    if (g_mkdtemp_full(folder.data(), 0700) == nullptr) {
+      FilterFailed("no private folder for the request rules");
+      return;
+    }
+    filter_save_ = new FilterSave{this, folder};
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+    GBytes* bytes = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(store, "requests", bytes, nullptr, OnFilterSaved, filter_save_);
+    g_bytes_unref(bytes);
+    g_object_unref(store);
+  }
+
+  static void RemoveFolder(const std::string& folder) {
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+      while (const char* name = g_dir_read_name(dir)) g_remove((folder + "/" + name).c_str());
+      g_dir_close(dir);
+    }
+    g_rmdir(folder.c_str());
+  }
+
+  static void OnFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* save = static_cast<FilterSave*>(data);
+    GError* error = nullptr;
+    WebKitUserContentFilter* filter =
+        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    // The compiled rules are held in memory from here on.
+    RemoveFolder(save->folder);
+    if (WebKitWebPage* page = save->page) {
+      page->filter_save_ = nullptr;
+      if (filter) {
+        webkit_user_content_manager_remove_all_filters(page->content_);
+        webkit_user_content_manager_add_filter(page->content_, filter);
+        page->filter_pending_ = false;
+        if (auto load = std::move(page->queued_load_)) load();
+      } else {
+        page->FilterFailed(error ? error->message : "the request rules do not compile");
+      }
+    }
+    if (filter) webkit_user_content_filter_unref(filter);
+    if (error) g_error_free(error);
+    delete save;
+  }
+
+  // Without its rules the page does not load at all.
+  void FilterFailed(const std::string& why) {
+    std::fprintf(stderr, "web page: requests cannot be restricted (%s); the page is not loaded\n", why.c_str());
+    queued_load_ = nullptr;
+    if (callbacks_.main_frame_failed) callbacks_.main_frame_failed(why);
+  }
   struct Shot {
     WebKitWebPage* page;
     std::function<void(std::optional<gfx::Image>)> done;
@@ -230,14 +400,12 @@ class WebKitWebPage : public WebPage {
     auto* pending = static_cast<Pending*>(data);
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-    std::optional<double> number;
-    if (value && jsc_value_is_number(value)) number = jsc_value_to_double(value);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
     if (WebKitWebPage* page = pending->page) {
       std::erase(page->pending_, pending);
-      if (pending->done) pending->done(number);
+      if (pending->done) pending->done(value);
     }
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
     delete pending;
   }
 
@@ -363,6 +531,13 @@ class WebKitWebPage : public WebPage {
   ScopedTimer pump_;
   bool failed_ = false;
   bool loaded_ = false;
+  // Request rules: the addresses allowed, the list being compiled, and
+  // the load that waits for it.
+  bool restricted_ = false;
+  std::vector<std::string> allowed_;
+  FilterSave* filter_save_ = nullptr;
+  bool filter_pending_ = false;
+  std::function<void()> queued_load_;
 };
 
 }  // namespace
@@ -374,8 +549,15 @@ void UseWebKitEngine() { WebView::SetGtkEngineFactory(&CreateWebKitWebPage); }
 bool CanShowOffscreenWebPages() {
   static const bool can = [] {
     if (WindowSystem::Current() == WindowBackendKind::kGtk) return true;
-    if (!WindowSystem::HasDisplay()) return false;
+    // Without a display of its own the program starts one.
+    if (!WindowSystem::HasDisplay() && !(WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay())) return false;
     gdk_set_allowed_backends("x11,wayland");
+#if defined(__SANITIZE_ADDRESS__)
+    // GTK's start-up keeps blocks for the process's life; where a headless
+    // play starts it, the leak check's quick stacks would not reach the
+    // suppressions that name the toolkit.
+    __lsan::ScopedDisabler keep;
+#endif
     return gtk_init_check(nullptr, nullptr) != FALSE;
   }();
   return can;

@@ -20,7 +20,8 @@ void UseWebKitEngine();
 // (Picture) after each load and resize; while one lives, a timer on the
 // current run loop lets the toolkit's main context run. They need a
 // display for the web engine's processes: CanShowOffscreenWebPages starts
-// the toolkit on one (once) and says whether it could.
+// the toolkit on one (once; on a private virtual display when the program
+// has none) and says whether it could.
 bool CanShowOffscreenWebPages();
 std::unique_ptr<WebPage> CreateOffscreenWebKitWebPage();
 

@@ -24,6 +24,7 @@
 #include "platform/base/file_io.h"
 #include "platform/media/movie_file.h"
 #include "tools/mkclip/clip_writer.h"
+#include "tools/mkswf/swf_writer.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_script.h"
 
@@ -62,9 +63,10 @@ class DeckMedia : public ::testing::Test {
     sound.video = false;
     sound.seconds = 0.5;
     ASSERT_TRUE(mkclip::WriteClip(folder + "/sound.wav", sound, &error)) << error;
+    ASSERT_TRUE(platform::WriteFileAtomically(folder + "/count.swf", mkswf::CountingMovie(4), 0600));
   }
   void TearDown() override {
-    for (const char* f : {"clip.mov", "sound.wav", "out.hmf"}) ::unlink((folder + "/" + f).c_str());
+    for (const char* f : {"clip.mov", "sound.wav", "count.swf", "out.hmf"}) ::unlink((folder + "/" + f).c_str());
     ::rmdir(folder.c_str());
   }
   std::vector<uint8_t> Bytes(const std::string& path) {
@@ -80,6 +82,7 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
   const auto script = qvxdeck::ParseScript(
       "page title\ntext 100 100 300 DejaVu_Sans 400 000000 | Media\n"
       "media movie clip.mov 1000 2000 6400 3600\nmedia sound sound.wav 9000 2500 1200 900\n"
+      "media flash count.swf 9000 4000 3200 2400\n"
       // Streamed from the presenter's own disk: named, not carried, so no
       // such input is needed.
       "media stream away.mov 1000 6000 3200 1800\n",
@@ -87,9 +90,11 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
   ASSERT_TRUE(script) << error;
   ASSERT_TRUE(qvxdeck::BuildPresentation(*script, folder, folder + "/out.hmf", &error)) << error;
   // The inputs go: the document carries the clips itself.
-  const std::vector<uint8_t> clip = Bytes(folder + "/clip.mov"), sound = Bytes(folder + "/sound.wav");
+  const std::vector<uint8_t> clip = Bytes(folder + "/clip.mov"), sound = Bytes(folder + "/sound.wav"),
+                             flash = Bytes(folder + "/count.swf");
   ::unlink((folder + "/clip.mov").c_str());
   ::unlink((folder + "/sound.wav").c_str());
+  ::unlink((folder + "/count.swf").c_str());
 
   CPDDocument doc;
   ASSERT_TRUE(doc.OpenFile(Wide(folder + "/out.hmf").c_str()));
@@ -100,7 +105,7 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
   doc.SetCurrentPage(page);
   EXPECT_TRUE(page->HasHMFEmbeddedObject());
   const std::vector<CPDNodeHMF*> objects = MediaObjects(page);
-  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_EQ(objects.size(), 4u);
   struct Want {
     const char* name;
     const wchar_t* source;
@@ -108,6 +113,7 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
     const std::vector<uint8_t>* bytes;
   } want[] = {{"TandorVdo", L"clip.mov", {1000, -2000, 7400, -5600}, &clip},
               {"TandorAud", L"sound.wav", {9000, -2500, 10200, -3400}, &sound},
+              {"TandorFlh", L"count.swf", {9000, -4000, 12200, -6400}, &flash},
               {"TandorStm", L"away.mov", {1000, -6000, 4200, -7800}, nullptr}};
   for (const Want& w : want) {
     SCOPED_TRACE(w.name);
@@ -175,7 +181,7 @@ TEST_F(DeckMedia, MediaThatCannotBeMadeFailsTheBuildAndWritesNothing) {
     EXPECT_NE(::stat((folder + "/out.hmf").c_str(), &st), 0);
   }
   for (const char* line : {"page pdf handout.pdf 1\nmedia movie clip.mov 0 0 10 10\n",
-                           "page title\nmedia flash clip.mov 0 0 10 10\n", "page title\nmedia stream ../clip.mov 0 0 10 10\n", "page title\nmedia movie ../clip.mov 0 0 10 10\n",
+                           "page title\nmedia applet clip.mov 0 0 10 10\n", "page title\nmedia stream ../clip.mov 0 0 10 10\n", "page title\nmedia movie ../clip.mov 0 0 10 10\n",
                            "page title\nmedia movie clip.mov 0 0 0 10\n", "page title\nmedia movie clip.mov 0 0 10\n"}) {
     std::string error;
     EXPECT_FALSE(qvxdeck::ParseScript(line, &error)) << line;
@@ -183,9 +189,10 @@ TEST_F(DeckMedia, MediaThatCannotBeMadeFailsTheBuildAndWritesNothing) {
 }
 
 #ifdef QVXDECK_SAMPLE_PRESENTATION
-// The sample's tenth page: the movie and the sound clip in their frames,
-// the movie's clip carried whole; the eleventh: the streamed movie.
-TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
+// The sample's tenth page: the movie, the sound clip and the Flash movie
+// in their frames, the movie's clip and the Flash movie carried whole; the
+// eleventh: the streamed movie.
+TEST(SampleMediaPage, HoldsTheMovieTheSoundClipAndTheFlashMovie) {
   qvxdeck::RegisterEngine();
   RegisterNodeHMFObjects();
   CPDDocument doc;
@@ -197,6 +204,19 @@ TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
   std::vector<std::string> names;
   for (CPDNodeHMF* n : MediaObjects(page)) {
     names.push_back(n->GetName());
+    if (names.back() == "TandorFlh") {
+      EXPECT_EQ(n->GetSource(), L"count.swf");
+      auto* large = dynamic_cast<CPDLargeObject*>(doc.GetLargeObjectByID(n->GetLargeObjectID(), nullptr));
+      ASSERT_NE(large, nullptr);
+      std::vector<uint8_t> swf;
+      ASSERT_TRUE(platform::ReadFile(large->GetFilename().toUTF8(), 1 << 20, swf));
+      // An uncompressed movie of 48 frames at 12 a second.
+      ASSERT_GT(swf.size(), 20u);
+      EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
+      EXPECT_EQ(swf[17], 12);
+      EXPECT_EQ(swf[18] | swf[19] << 8, 48);
+      continue;
+    }
     if (names.back() != "TandorVdo") continue;
     EXPECT_EQ(n->GetSource(), L"count.mov");
     EXPECT_EQ(n->GetRect().right - n->GetRect().left, 8000);
@@ -208,7 +228,7 @@ TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
     EXPECT_NEAR(movie->Duration().Seconds(), 21.0, 0.05);
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"TandorAud", "TandorVdo"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"TandorAud", "TandorFlh", "TandorVdo"}));
   CPDWbPage* streamed = doc.LoadPage(10, 0);
   ASSERT_NE(streamed, nullptr);
   doc.SetCurrentPage(streamed);

@@ -185,8 +185,8 @@ TEST_F(DocPresenterTest, NothingIsDrawnBeforeADocumentIsShared) {
   EXPECT_EQ(error, "no document is shared yet");
 }
 
-// The sample presentation's media page: a movie and a sound clip, both
-// carried in the document. Turned to, each object opens its file through
+// The sample presentation's media page: a movie, a sound clip and a Flash
+// movie, all carried in the document. Turned to, each object opens its file through
 // the embedded-media bundle and publishes it as the presenter's client
 // does: its file information and block ids as node records of the page,
 // and the file's bytes, block by block, in the data file.
@@ -241,7 +241,7 @@ TEST_F(DocPresenterMediaTest, ObjectsTurnedToPublishTheFilesTheirDocumentCarries
   presenter.PlayUntil(21000);
 
   const std::map<unsigned long, CPDNodeHMF*> objects = MediaObjects(presenter.document()->GetCurrentPage());
-  ASSERT_EQ(objects.size(), 2u);
+  ASSERT_EQ(objects.size(), 3u);
   std::map<unsigned long, int> infos;
   std::map<unsigned long, std::pair<uint32_t, uint32_t>> ids;
   for (const auto& r : presenter.engine().IndexRecords()) {

@@ -1,0 +1,211 @@
+// Makes a Flash object's embed element (id "movie") answer the page's
+// scripting calls from the root clip of its movie, played by the Flash
+// runtime that was loaded before this script. The movie's bytes are read
+// from the embed's src (a local file). Until the movie has been built the
+// calls are kept as what to apply then: the frame asked for and whether to
+// play. The movie holds its first frame until it is told to play.
+//
+// Driven (qvxFlashDrive), the runtime's own timer stops: the frame shown is
+// the one due on the clock the player sets (qvxFlashClock, milliseconds)
+// from where the movie started playing, at its frame rate, and is drawn
+// when qvxFlashTick asks.
+(function () {
+  'use strict';
+  if (window.top !== window || !window.awayflplayer) return;
+
+  var player = null;
+  var clip = null;
+  var embed = null;
+  var want = { frame: 0, playing: false };
+  // Driven: whether it plays, and from which clock time and frame.
+  var drive = null;
+
+  function frameCount() { return clip ? clip.numFrames : 0; }
+
+  function clock() {
+    var ms = Number(window.qvxFlashClock);
+    return ms >= 0 ? ms : 0;
+  }
+
+  function rate() {
+    var r = player ? Number(player.frameRate) : 0;
+    return r > 0 ? r : 12;
+  }
+
+  // The runtime draws the frame now, its own timer still stopped.
+  function render() {
+    player.isPaused = false;
+    player.showNextFrame(0);
+    player.isPaused = true;
+  }
+
+  // The driven movie moves to the frame due now.
+  function catchUp() {
+    if (!drive || !clip || !drive.playing) return;
+    var n = drive.startFrame + Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9);
+    n = frameCount() > 0 ? n % frameCount() : 0;
+    if (n !== clip.currentFrameIndex) clip.currentFrameIndex = n;
+  }
+
+  function restart() {
+    if (drive) {
+      drive.startMs = clock();
+      drive.startFrame = clip ? clip.currentFrameIndex : want.frame;
+    }
+  }
+
+  function goTo(n) {
+    n = Math.floor(Number(n));
+    if (!(n >= 0)) return;
+    if (!clip) { want.frame = n; return; }
+    clip.currentFrameIndex = Math.min(n, frameCount() - 1);
+    restart();
+  }
+
+  var calls = {
+    Play: function () {
+      catchUp();
+      want.playing = true;
+      if (drive) {
+        if (!drive.playing) restart();
+        drive.playing = true;
+      } else if (clip) {
+        clip.play();
+      }
+    },
+    StopPlay: function () {
+      catchUp();
+      want.playing = false;
+      if (drive) drive.playing = false;
+      else if (clip) clip.stop();
+    },
+    GotoFrame: function (n) { goTo(n); },
+    Rewind: function () { goTo(0); },
+    IsPlaying: function () {
+      if (drive) return drive.playing;
+      return clip ? !!clip.isPlaying : want.playing;
+    },
+    TotalFrames: function () { return frameCount(); },
+    CurrentFrame: function () {
+      catchUp();
+      return clip ? clip.currentFrameIndex : undefined;
+    }
+  };
+
+  window.qvxFlashDrive = function () {
+    if (!clip) return false;
+    if (!drive) {
+      drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
+      clip.stop();
+      restart();
+    }
+    return true;
+  };
+
+  // The frame due now, drawn when it is not the one drawn last:
+  // "FRAME DRAWN PLAYING NEXT", DRAWN 1 when it was drawn now, NEXT the
+  // milliseconds to the next frame's time while it plays (else -1).
+  var drawn = -1;
+  window.qvxFlashTick = function () {
+    if (!drive || !clip) return '';
+    catchUp();
+    var n = clip.currentFrameIndex;
+    var now = n !== drawn;
+    if (now) {
+      render();
+      drawn = n;
+    }
+    var next = -1;
+    if (drive.playing) {
+      var k = Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9) + 1;
+      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock()));
+    }
+    return n + ' ' + (now ? 1 : 0) + ' ' + (drive.playing ? 1 : 0) + ' ' + next;
+  };
+
+  function boxSize() {
+    var w = parseInt(embed.getAttribute('width'), 10);
+    var h = parseInt(embed.getAttribute('height'), 10);
+    return { w: w > 0 ? w : 1, h: h > 0 ? h : 1 };
+  }
+
+  function sizeStage() {
+    if (!player) return;
+    var b = boxSize();
+    player.setStageDimensions(0, 0, b.w, b.h);
+  }
+
+  function report(text) {
+    if (text.lastIndexOf('state ', 0) !== 0) window.qvxFlashStatus = text;
+    if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qvxflash)
+      window.webkit.messageHandlers.qvxflash.postMessage(text);
+  }
+
+  function start(bytes, url) {
+    try {
+      player = new window.awayflplayer.AVMPlayer({
+        files: [{ data: bytes, type: 'swf', resourceType: 'GAME', name: 'movie', path: url, meta: {} }],
+        x: 0, y: 0, w: boxSize().w, h: boxSize().h
+      });
+      player.addEventListener('loaderComplete', function () {
+        var root = player.root;
+        clip = root && root.numChildren > 0 ? root.getChildAt(0) : null;
+        if (!clip || typeof clip.numFrames !== 'number') {
+          clip = null;
+          report('failed: the movie has no timeline');
+          return;
+        }
+        player.play();
+        clip.stop();
+        goTo(want.frame);
+        if (want.playing) clip.play();
+        sizeStage();
+        report('loaded ' + frameCount() + ' ' + rate());
+        // Its state, whenever it changes and twice a second anyway (the
+        // player hears from it that the page still runs): "state FRAME
+        // PLAYING ASKED", ASKED the number of the last call the player
+        // made (qvxFlashAsked), so that it can tell a state from before it.
+        var told = '';
+        var quiet = 0;
+        setInterval(function () {
+          if (drive) return;
+          var now = 'state ' + clip.currentFrameIndex + ' ' + (clip.isPlaying ? 1 : 0) + ' ' +
+                    (Number(window.qvxFlashAsked) || 0);
+          if (now !== told || ++quiet >= 10) {
+            told = now;
+            quiet = 0;
+            report(now);
+          }
+        }, 50);
+      });
+      player.load();
+    } catch (e) {
+      player = null;
+      report('failed: ' + e);
+    }
+  }
+
+  function attach() {
+    embed = document.getElementById('movie');
+    if (!embed) return;
+    Object.keys(calls).forEach(function (name) { embed[name] = calls[name]; });
+    // The page sizes the element through its attributes; the stage follows.
+    new MutationObserver(sizeStage).observe(embed, { attributes: true, attributeFilter: ['width', 'height'] });
+    embed.style.visibility = 'hidden';
+    var url = (embed.getAttribute('src') || '').trim();
+    var request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = 'arraybuffer';
+    request.onload = function () {
+      var bytes = request.response;
+      if (!bytes || bytes.byteLength === 0) { report('failed: the movie file is empty'); return; }
+      start(bytes, url);
+    };
+    request.onerror = function () { report('failed: the movie file cannot be read'); };
+    request.send();
+  }
+
+  window.addEventListener('unhandledrejection', function (e) { if (!clip) report('failed: ' + e.reason); });
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attach);
+  else attach();
+})();

@@ -1,0 +1,172 @@
+#include "platform/ui/webkit/private_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+namespace {
+
+constexpr int kReportMs = 10000;
+
+struct Display {
+  pid_t pid = -1;
+  std::string folder;
+  std::string authority;
+};
+
+Display& Private() {
+  static Display d;
+  return d;
+}
+
+void End() {
+  Display& d = Private();
+  if (d.pid > 0) {
+    ::kill(d.pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    d.pid = -1;
+  }
+  if (!d.authority.empty()) ::unlink(d.authority.c_str());
+  if (!d.folder.empty()) ::rmdir(d.folder.c_str());
+}
+
+void Put16(std::string& out, size_t v) {
+  out += static_cast<char>((v >> 8) & 0xff);
+  out += static_cast<char>(v & 0xff);
+}
+
+// One authority entry for any display of any host (FamilyWild), with a
+// fresh MIT-MAGIC-COOKIE-1; the server and its clients read the same file.
+bool WriteAuthority(const std::string& path) {
+  unsigned char cookie[16];
+  if (::getrandom(cookie, sizeof cookie, 0) != static_cast<ssize_t>(sizeof cookie)) return false;
+  std::string entry;
+  Put16(entry, 0xffff);
+  Put16(entry, 0);  // address
+  Put16(entry, 0);  // display number
+  const std::string name = "MIT-MAGIC-COOKIE-1";
+  Put16(entry, name.size());
+  entry += name;
+  Put16(entry, sizeof cookie);
+  entry.append(reinterpret_cast<const char*>(cookie), sizeof cookie);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+  ::close(fd);
+  return ok;
+}
+
+std::string FindXvfb() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/Xvfb";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+bool Start() {
+  const std::string xvfb = FindXvfb();
+  if (xvfb.empty()) {
+    std::fprintf(stderr, "no display and no Xvfb: web pages and Flash movies are not drawn (scripts/setup installs xvfb)\n");
+    return false;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx-display-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return false;
+  Display& d = Private();
+  d.folder = folder;
+  d.authority = folder + "/authority";
+  if (!WriteAuthority(d.authority)) {
+    End();
+    return false;
+  }
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    End();
+    return false;
+  }
+  const std::string fd_text = std::to_string(report[1]);
+  std::vector<std::string> args = {xvfb,     "-displayfd", fd_text, "-auth", d.authority, "-nolisten",
+                                   "tcp",    "-screen",    "0",     "1280x1024x24"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until the exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    // The report's end stays open across the exec.
+    ::fcntl(report[1], F_SETFD, 0);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    End();
+    return false;
+  }
+  d.pid = pid;
+  std::atexit(End);
+  // Xvfb writes the display number and a newline once it accepts clients.
+  std::string number;
+  pollfd p{report[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos) {
+    const int r = ::poll(&p, 1, kReportMs);
+    if (r < 0 && errno == EINTR) continue;
+    char buf[16];
+    const ssize_t n = r > 0 ? ::read(report[0], buf, sizeof buf) : -1;
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+  }
+  ::close(report[0]);
+  const size_t nl = number.find('\n');
+  if (nl == std::string::npos || nl == 0 || number.find_first_not_of("0123456789") < nl) {
+    std::fprintf(stderr, "no display, and Xvfb did not start one: web pages and Flash movies are not drawn\n");
+    End();
+    return false;
+  }
+  number.resize(nl);
+  const std::string display = ":" + number;
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("XAUTHORITY", d.authority.c_str(), 1);
+  return true;
+}
+
+}  // namespace
+
+bool StartPrivateDisplay() {
+  static const bool started = Start();
+  return started;
+}
+
+}  // namespace platform::ui

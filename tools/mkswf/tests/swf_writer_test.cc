@@ -1,0 +1,79 @@
+#include "tools/mkswf/swf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace mkswf {
+namespace {
+
+// A one-frame movie written out by hand from the file format: header
+// ("FWS", version, file length, frame RECT, 8.8 rate, frame count), then
+// SetBackgroundColor, DefineShape (one 20-twip box, one solid fill), a
+// PlaceObject2 at depth 1, ShowFrame and End.
+TEST(SwfWriterTest, WritesTheFileFormatsBytes) {
+  SwfWriter w(6, 100, 80, 12);
+  w.SetBackgroundColor({0x11, 0x22, 0x33});
+  const Box box{0, 0, 20, 20};
+  w.DefineShape(1, std::span(&box, 1), {0xff, 0x80, 0x00});
+  w.PlaceObject2(1, 1);
+  w.ShowFrame();
+  const std::vector<uint8_t> expected = {
+      'F', 'W', 'S', 0x06, 0x3c, 0x00, 0x00, 0x00,
+      // RECT: 12-bit fields 0, 2000, 0, 1600 twips
+      0x60, 0x00, 0x3e, 0x80, 0x00, 0x32, 0x00,
+      0x00, 0x0c,  // 12.0 frames a second
+      0x01, 0x00,  // one frame
+      // SetBackgroundColor (9), 3 bytes
+      0x43, 0x02, 0x11, 0x22, 0x33,
+      // DefineShape (2), 23 bytes: id 1, bounds RECT 6-bit 0, 20, 0, 20
+      0x97, 0x00, 0x01, 0x00, 0x30, 0x0a, 0x00, 0xa0,
+      // one solid fill ff8000, no line styles, 1 fill bit and 0 line bits
+      0x01, 0x00, 0xff, 0x80, 0x00, 0x00,
+      // move to 0,0 with fill 0 set; edges +20 x, +20 y, -20 x, -20 y; end
+      0x10, 0x0c, 0x27, 0x41, 0x4d, 0x15, 0x34, 0x2c, 0xd1, 0xb0, 0x00,
+      // PlaceObject2 (26), 5 bytes: has a character, depth 1, id 1
+      0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00,
+      // ShowFrame (1), End (0)
+      0x40, 0x00, 0x00, 0x00};
+  EXPECT_EQ(w.Finish(), expected);
+}
+
+// A body of 63 bytes or more takes the long tag header: 0x3f in the short
+// length and a 32-bit length after it.
+TEST(SwfWriterTest, LongTagsCarryTheirLengthApart) {
+  const struct {
+    size_t size;
+    std::vector<uint8_t> header;
+  } cases[] = {
+      {62, {0x3e, 0x03}},
+      {63, {0x3f, 0x03, 0x3f, 0x00, 0x00, 0x00}},
+      {300, {0x3f, 0x03, 0x2c, 0x01, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SwfWriter w(6, 1, 1, 1);
+    const std::vector<uint8_t> body(c.size, 0x07);
+    w.Tag(12, body);
+    const std::vector<uint8_t> file = w.Finish();
+    // Header: 8 bytes, a RECT of 6-bit fields (4 bytes), rate and count.
+    const size_t tags = 8 + 4 + 4;
+    ASSERT_GE(file.size(), tags + c.header.size() + c.size + 2) << c.size;
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + tags, file.begin() + tags + c.header.size()), c.header) << c.size;
+    EXPECT_EQ(file.size(), tags + c.header.size() + c.size + 2) << c.size;
+  }
+}
+
+TEST(SwfWriterTest, CountingMovieHasItsFramesAndRate) {
+  const std::vector<uint8_t> movie = CountingMovie(48, 12, 320, 240);
+  ASSERT_GT(movie.size(), 21u);
+  // File length as written.
+  EXPECT_EQ(movie[4] | movie[5] << 8 | movie[6] << 16 | uint32_t(movie[7]) << 24, movie.size());
+  // RECT 0..6400, 0..4800 twips: 14-bit fields, 61 bits, 8 bytes.
+  EXPECT_EQ(movie[8] >> 3, 14);
+  EXPECT_EQ(movie[16], 0x00);
+  EXPECT_EQ(movie[17], 0x0c);
+  EXPECT_EQ(movie[18] | movie[19] << 8, 48);
+}
+
+}  // namespace
+}  // namespace mkswf
