@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,7 @@ class Locked {
   explicit Locked(PulseLoop* m) : m_(m), lock_(m->mutex()) {}
   // Until the loop's thread signals.
   void Wait() { m_->Wait(lock_); }
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline) { return m_->WaitUntil(lock_, deadline); }
 
  private:
   PulseLoop* m_;
@@ -44,10 +46,19 @@ void TapWrite(const void* stream, const float* interleaved, size_t frames, uint3
   if (Tap()) Tap()(stream, interleaved, frames, channels, latency_us);
 }
 
-// Runs an operation to its end.
+// Runs an operation to its end. A server that does not answer within a few
+// seconds has the operation cancelled (its callback is then never called),
+// so that nobody waits on it for ever.
 void Await(Locked& lock, pa_operation* op) {
   if (!op) return;
-  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) lock.Wait();
+  constexpr auto kGiveUp = std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+    if (!lock.WaitUntil(deadline) && pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+      pa_operation_cancel(op);
+      break;
+    }
+  }
   pa_operation_unref(op);
 }
 

@@ -10,6 +10,7 @@
 #include <pulse/mainloop-api.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ class PulseLoop {
   std::mutex& mutex() { return mu_; }
   // With the lock held, on another thread: until Signal() (or spuriously).
   void Wait(std::unique_lock<std::mutex>& lock) { cv_.wait(lock); }
+  // The same, but no later than the deadline: false once it has passed.
+  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
+    return cv_.wait_until(lock, deadline) == std::cv_status::no_timeout;
+  }
   void Signal() { cv_.notify_all(); }
   bool OnLoopThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 

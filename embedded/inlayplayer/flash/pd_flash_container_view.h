@@ -77,7 +77,7 @@ class CPDFlashContainerView : public platform::ui::View {
   // Localizes the text; "Playing", "Paused" and "Stopped" also set the
   // play button's pictures.
   void SetPlayState(const std::string& state);
-  const std::string& PlayState() const { return pPlayStateTxt->StringValue(); }
+  const std::string& PlayState() const { return m_playState; }
   void SetFlashType(bool flv);
   void SetSlideValue(int length);
   void SetControllerActivate(bool active);
@@ -171,4 +171,8 @@ class CPDFlashContainerView : public platform::ui::View {
   bool m_bMenBarVisible = true;
   bool m_bFlvType = false;
   bool m_bLayingOut = false;
+  // The state as set (localized); its label may show it cut.
+  std::string m_playState;
+  // The state and the time, each fitted to what its label shows.
+  void ShowTexts();
 };

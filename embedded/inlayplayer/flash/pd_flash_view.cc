@@ -163,16 +163,18 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
       return;
     }
   }
-  const std::string text = opening_ ? InlayLocalized("Connecting server...") : std::string(kNotice);
+  const platform::gfx::Font font{"DejaVu Sans", 12};
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  // A box narrower than the text shows its start, cut with an ellipsis.
+  const std::string text = platform::gfx::FitTextToWidth(
+      opening_ ? InlayLocalized("Connecting server...") : std::string(kNotice), font, box_.width());
   context.Save();
   context.ClipToRect(box_);
   context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
   context.FillRect(box_);
-  const platform::gfx::Font font{"DejaVu Sans", 12};
-  auto& measurer = platform::gfx::TextMeasurer::Current();
   const double w = measurer.Width(text, font);
   const auto metrics = measurer.Metrics(font);
-  // Centred; a box narrower than the text shows its start.
+  // Centred.
   const double x = box_.x() + std::max(0.0, (box_.width() - w) / 2);
   const double y = box_.y() + (box_.height() + metrics.ascent - metrics.descent) / 2;
   context.DrawText(text, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
