@@ -14,7 +14,6 @@
 #include "platform/audio/playback_stream.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/context.h"
-#include "platform/gfx/text_measurer.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -149,21 +148,13 @@ void CPDFlashContainerView::LayOut() {
   const int sh = static_cast<int>(pPlayStateTxt->frame().height());
   const int uh = static_cast<int>(pMovUIControl->frame().height());
   const int lh = static_cast<int>(pProSlider->frame().height());
-  const int tw = kTimeTextWidth;
   // One block centred in the view; the views are flipped, so the web view
   // sits on top and the group under it, the texts above the strip.
   const int top = (Hv - (wh + gh)) / 2;
   pWebView->SetFrameOrigin(platform::gfx::Point{double((Wv - ww) / 2), double(top)});
   const int groupX = (Wv - W) / 2;
   pControlGroup->SetFrame(platform::gfx::Rect(groupX, top + wh, W, gh));
-  // A group wider than the view shows only its middle: the texts keep to
-  // that part, the time whole where it fits and the state cut to what is
-  // left.
-  const int left = std::clamp(-groupX, 0, W);
-  const int right = std::clamp(Wv - groupX, left, W);
-  const int timeX = std::max(left, right - tw - 2);
-  pPlayStateTxt->SetFrame(platform::gfx::Rect(left, 0, timeX - left, sh));
-  pTimeTxt->SetFrame(platform::gfx::Rect(timeX, 0, std::min(tw, right - timeX), sh));
+  PlaceStripTexts(*pPlayStateTxt, *pTimeTxt, groupX, W, Wv, kTimeTextWidth);
   ShowTexts();
   pMovUIControl->SetFrame(platform::gfx::Rect(0, sh, W, uh));
   struct Place {
@@ -206,18 +197,8 @@ void CPDFlashContainerView::SetPlayState(const std::string& state) {
 }
 
 void CPDFlashContainerView::ShowTexts() {
-  // The labels draw from 3 points in and end at their edge. Where the whole
-  // time does not fit, the position alone, cut with an ellipsis where not
-  // even that fits.
-  pPlayStateTxt->SetStringValue(
-      platform::gfx::FitTextToWidth(m_playState, pPlayStateTxt->font(), pPlayStateTxt->bounds().width() - 6));
-  const double room = pTimeTxt->bounds().width() - 6;
-  const platform::gfx::Font& font = pTimeTxt->font();
-  std::string time = MovieTimeText(0, 0);
-  if (platform::gfx::TextMeasurer::Current().Width(time, font) > room) {
-    time = platform::gfx::FitTextToWidth(time.substr(0, time.find("  / ")), font, room);
-  }
-  pTimeTxt->SetStringValue(time);
+  ShowStripState(*pPlayStateTxt, m_playState);
+  ShowStripTime(*pTimeTxt, MovieTimeText(0, 0));
 }
 
 void CPDFlashContainerView::SetFlashType(bool flv) {

@@ -29,6 +29,31 @@ std::unique_ptr<platform::ui::Label> MakeStripText(const platform::gfx::Rect& fr
   return label;
 }
 
+void PlaceStripTexts(platform::ui::View& state, platform::ui::View& time, int groupX, int groupWidth, int viewWidth,
+                     int timeWidth) {
+  const int height = static_cast<int>(state.frame().height());
+  const int left = std::clamp(-groupX, 0, groupWidth);
+  const int right = std::clamp(viewWidth - groupX, left, groupWidth);
+  const int timeX = std::max(left, right - timeWidth - 2);
+  state.SetFrame(platform::gfx::Rect(left, 0, timeX - left, height));
+  time.SetFrame(platform::gfx::Rect(timeX, 0, std::min(timeWidth, right - timeX), height));
+}
+
+// The labels draw from 3 points in and end at their edge.
+void ShowStripTime(platform::ui::Label& label, const std::string& text) {
+  const double room = label.bounds().width() - 6;
+  const platform::gfx::Font& font = label.font();
+  if (platform::gfx::TextMeasurer::Current().Width(text, font) <= room) {
+    label.SetStringValue(text);
+    return;
+  }
+  label.SetStringValue(platform::gfx::FitTextToWidth(text.substr(0, text.find("  / ")), font, room));
+}
+
+void ShowStripState(platform::ui::Label& label, const std::string& text) {
+  label.SetStringValue(platform::gfx::FitTextToWidth(text, label.font(), label.bounds().width() - 6));
+}
+
 std::string MovieTimeText(long p, long d) {
   char text[64];
   std::snprintf(text, sizeof text, " %02ld:%02ld:%02ld  / %02ld:%02ld:%02ld", p / 3600, (p % 3600) / 60,
@@ -192,9 +217,7 @@ void CPDMovieContainerView::setMuted(const platform::Notification& n) {
 }
 
 void CPDMovieContainerView::ShowPlayState() {
-  // The label draws from 3 points in and ends at its edge.
-  const double room = pPlayStateTxt->bounds().width() - 6;
-  pPlayStateTxt->SetStringValue(platform::gfx::FitTextToWidth(m_playState, pPlayStateTxt->font(), room));
+  ShowStripState(*pPlayStateTxt, m_playState);
 }
 
 void CPDMovieContainerView::SetPlayState(const std::string& text) {
@@ -313,15 +336,7 @@ void CPDMovieContainerView::LayOut() {
   // the strip.
   const int UH = static_cast<int>(pMovUIControl->frame().height());
   const int TH = static_cast<int>(pPlayStateTxt->frame().height());
-  const int TW = kTimeTextWidth;
-  // A group wider than the container shows only its middle: the texts keep
-  // to that part, the time whole where it fits and the state cut to what is
-  // left.
-  const int left = std::clamp(-groupX, 0, GW);
-  const int right = std::clamp(W - groupX, left, GW);
-  const int timeX = std::max(left, right - TW - 2);
-  pPlayStateTxt->SetFrame(platform::gfx::Rect(left, 0, timeX - left, TH));
-  pTimeTxt->SetFrame(platform::gfx::Rect(timeX, 0, std::min(TW, right - timeX), TH));
+  PlaceStripTexts(*pPlayStateTxt, *pTimeTxt, groupX, GW, W, kTimeTextWidth);
   ShowPlayState();
   ShowTime(m_position, m_duration);
   pMovUIControl->SetFrame(platform::gfx::Rect(0, TH, GW, UH));
@@ -345,16 +360,7 @@ void CPDMovieContainerView::LayOut() {
 void CPDMovieContainerView::ShowTime(long position, long duration) {
   m_position = position;
   m_duration = duration;
-  // Where the whole time does not fit, the position alone, and cut with an
-  // ellipsis where not even that fits. The label draws from 3 points in.
-  const double room = pTimeTxt->bounds().width() - 6;
-  const platform::gfx::Font& font = pTimeTxt->font();
-  std::string text = MovieTimeText(position, duration);
-  if (platform::gfx::TextMeasurer::Current().Width(text, font) > room) {
-    text = text.substr(0, text.find("  / "));
-    text = platform::gfx::FitTextToWidth(text, font, room);
-  }
-  pTimeTxt->SetStringValue(text);
+  ShowStripTime(*pTimeTxt, MovieTimeText(position, duration));
 }
 
 void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {

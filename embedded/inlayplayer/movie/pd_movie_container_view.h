@@ -214,3 +214,14 @@ class CPDMovieContainerView : public platform::ui::View {
 std::string MovieTimeText(long position, long duration);
 // A text of the control group: small white type on the black strip.
 std::unique_ptr<platform::ui::Label> MakeStripText(const platform::gfx::Rect& frame);
+// Places the state and time texts over a group that starts at groupX in a
+// container viewWidth wide: a group wider than the container shows only its
+// middle, so the texts keep to that part, the time timeWidth wide where it
+// fits and the state on what is left.
+void PlaceStripTexts(platform::ui::View& state, platform::ui::View& time, int groupX, int groupWidth, int viewWidth,
+                     int timeWidth);
+// The time label's text: the whole time where it fits, else the position
+// alone, cut with an ellipsis where not even that fits.
+void ShowStripTime(platform::ui::Label& label, const std::string& text);
+// The state label's text, cut with an ellipsis to the label.
+void ShowStripState(platform::ui::Label& label, const std::string& text);
