@@ -1,10 +1,11 @@
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "embedded/inlayplayer/flash/flash_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
@@ -172,12 +173,25 @@ void CPDFlashRuntimeElement::AnswerFromToldState(int frames) {
 
 void CPDFlashRuntimeElement::Told(const std::string& message) {
   last_told_ = std::chrono::steady_clock::now();
+  // "state FRAME PLAYING ASKED"; anything else, or a number out of range,
+  // tells nothing.
+  static constexpr std::string_view kState = "state ";
+  if (message.compare(0, kState.size(), kState) != 0) return;
+  const char* p = message.data() + kState.size();
+  const char* const end = message.data() + message.size();
   int frame = 0, playing = 0;
   unsigned asked = 0;
-  if (std::sscanf(message.c_str(), "state %d %d %u", &frame, &playing, &asked) != 3) return;
+  for (auto* field : {&frame, &playing}) {
+    const auto r = std::from_chars(p, end, *field);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return;
+    p = r.ptr + 1;
+  }
+  const auto r = std::from_chars(p, end, asked);
+  if (r.ec != std::errc() || r.ptr != end) return;
   // A state from before the last call does not know of it.
   if (asked < asked_) return;
-  frame_ = frame;
+  told_asked_ = asked;
+  frame_ = frames_ > 0 ? std::clamp(frame, 0, frames_ - 1) : 0;
   playing_ = playing != 0;
 }
 

@@ -58,6 +58,8 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   void AnswerFromToldState(int frames);
   // A state message of the page: "state FRAME PLAYING ASKED".
   void Told(const std::string& message);
+  // Whether the state last told answers the last call made.
+  bool caughtUp() const { return told_asked_ == asked_; }
   // When the page last told its state (steady clock), for its liveness.
   std::chrono::steady_clock::time_point lastTold() const { return last_told_; }
 
@@ -72,7 +74,8 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   bool told_state_ = false;
   int frames_ = 0, frame_ = 0;
   bool playing_ = false;
-  unsigned asked_ = 0;  // calls made
+  unsigned asked_ = 0;       // calls made
+  unsigned told_asked_ = 0;  // the calls the state last told knew of
   std::chrono::steady_clock::time_point last_told_;
 };
 

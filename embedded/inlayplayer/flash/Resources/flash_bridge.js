@@ -165,18 +165,23 @@
         // player hears from it that the page still runs): "state FRAME
         // PLAYING ASKED", ASKED the number of the last call the player
         // made (qvxFlashAsked), so that it can tell a state from before it.
+        // Looked at every 50 ms while the movie plays, twice a second
+        // while it stands.
         var told = '';
         var quiet = 0;
-        setInterval(function () {
-          if (drive) return;
-          var now = 'state ' + clip.currentFrameIndex + ' ' + (clip.isPlaying ? 1 : 0) + ' ' +
-                    (Number(window.qvxFlashAsked) || 0);
-          if (now !== told || ++quiet >= 10) {
-            told = now;
-            quiet = 0;
-            report(now);
+        (function look() {
+          var playing = clip.isPlaying;
+          if (!drive) {
+            var now = 'state ' + clip.currentFrameIndex + ' ' + (playing ? 1 : 0) + ' ' +
+                      (Number(window.qvxFlashAsked) || 0);
+            if (now !== told || ++quiet >= (playing ? 10 : 1)) {
+              told = now;
+              quiet = 0;
+              report(now);
+            }
           }
-        }, 50);
+          setTimeout(look, playing ? 50 : 500);
+        })();
       });
       player.load();
     } catch (e) {

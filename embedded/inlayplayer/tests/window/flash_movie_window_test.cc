@@ -131,7 +131,9 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   control->Pause();
   EXPECT_FALSE(control->IsPlaying());
   // The page tells where it stopped.
-  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(300));
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
   const int held = control->GetCurrentPosition();
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
   EXPECT_EQ(control->GetCurrentPosition(), held);
