@@ -116,7 +116,7 @@ void CPDBundle::PrintShownDocument() {
       fail();
     } else if (!platform::WriteFileAtomically(*path, bytes, 0644, &error)) {
       const std::string message = std::string(kNotPrintedMessage) + ": " + error + ".";
-      m_pPDUIMgr->ShowAlert(message.c_str());
+      if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(message.c_str());
     }
     job->AECloseDocument();
     return;
