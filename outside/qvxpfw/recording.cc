@@ -340,10 +340,14 @@ bool TimedPastTheEnd(const RecordedRecord& rec, uint32_t others_last) {
   return carried && *carried != rec.time;
 }
 
+}  // namespace
+
 bool CarriesItsTime(const RecordedRecord& rec) {
   const std::optional<uint32_t> carried = CarriedTime(rec);
   return carried && *carried == rec.time;
 }
+
+namespace {
 
 // What the rules refuse of the furthest channel's records: those from keep
 // on (keep == the record count when nothing), and why.

@@ -22,6 +22,11 @@ struct RecordedRecord {
   std::vector<uint8_t> bytes;
 };
 
+// Whether a raw (1004) or cache (1009) record carries in its own bytes (a
+// u32 at byte 10, where its data length meets its end) the play time its
+// header gives.
+bool CarriesItsTime(const RecordedRecord& rec);
+
 struct RecordedChannel {
   uint32_t id = 0;
   std::string bundle;  // plain bundle name, loaded from the application folder

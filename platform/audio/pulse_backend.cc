@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -56,6 +57,11 @@ void Await(Locked& lock, pa_operation* op) {
   while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
     if (!lock.WaitUntil(deadline) && pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
       pa_operation_cancel(op);
+      // Said once: a server that stopped answering would say it at every ask.
+      static std::atomic<bool> said{false};
+      if (!said.exchange(true))
+        std::fprintf(stderr, "sound server: no answer within %lld s; what was asked of it is given up\n",
+                     static_cast<long long>(kGiveUp.count()));
       break;
     }
   }

@@ -43,6 +43,17 @@ ServerView LookAt(const PrivateSoundServer& server) {
   return v;
 }
 
+// The server's view once no stream of it plays, or after 30 s: the server
+// may see a cork or a close a while after the player made it.
+ServerView LookUntilNothingPlays(const PrivateSoundServer& server) {
+  ServerView view = LookAt(server);
+  for (int i = 0; i < 300 && view.playing != 0; ++i) {
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+    view = LookAt(server);
+  }
+  return view;
+}
+
 // A user's jumps in a window, on the real clock, with the voices played to
 // the sound server: into the voices, the media page's movie and sound clip,
 // the shared screen and the streamed movie, forwards and back. Then the player holds one
@@ -94,8 +105,7 @@ TEST(SampleSoundConnection, AfterJumpsThePlayerHoldsOneConnectionAndPausedNoStre
     EXPECT_EQ(playing.clients, 1);
     if (!j.pause) continue;
     player_->Pause();
-    loop.RunFor(300ms);
-    const ServerView paused = LookAt(server);
+    const ServerView paused = LookUntilNothingPlays(server);
     std::printf("  paused: connections %d, streams %d, playing %d\n", paused.clients, paused.streams, paused.playing);
     EXPECT_EQ(paused.clients, 1);
     EXPECT_EQ(paused.playing, 0);
@@ -106,8 +116,7 @@ TEST(SampleSoundConnection, AfterJumpsThePlayerHoldsOneConnectionAndPausedNoStre
   // Playing, the voices play through a stream again.
   EXPECT_GE(LookAt(server).playing, 1);
   player_.reset();
-  loop.RunFor(300ms);
-  const ServerView closed = LookAt(server);
+  const ServerView closed = LookUntilNothingPlays(server);
   std::printf("closed: connections %d, streams %d, playing %d\n", closed.clients, closed.streams, closed.playing);
   EXPECT_EQ(closed.playing, 0) << "a stream plays on after the player closed";
   platform::ui::WindowSystem::ResetForTesting();

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine/qoe/tests/fake_qoe_engine.h"
@@ -18,7 +17,6 @@ class FakeEngine : public FakeQoEEngine {
     int channel;
     unsigned length;
     std::vector<uint8_t> bytes;
-    std::thread::id thread;
     platform::Duration at;  // process clock
     const platform::RunLoop* loop;  // the run loop it was sent on
   };
@@ -50,8 +48,8 @@ class FakeEngine : public FakeQoEEngine {
   int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     std::lock_guard<std::mutex> lock(mu);
     const auto* b = static_cast<const uint8_t*>(data);
-    packets.push_back({id, length, std::vector<uint8_t>(b, b + length), std::this_thread::get_id(),
-                       platform::ProcessClock().Now(), &platform::RunLoop::Current()});
+    packets.push_back({id, length, std::vector<uint8_t>(b, b + length), platform::ProcessClock().Now(),
+                       &platform::RunLoop::Current()});
     return 0;
   }
   int GetPlayoutHold(int id, unsigned long& delay) override {
