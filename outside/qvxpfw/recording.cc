@@ -162,11 +162,12 @@ class TailSearch {
   }
 
   // Whether a channel reads whole at p (every record header one, every
-  // length within the file); p moves past it.
-  bool WholeChannel(size_t& p) {
+  // length within the file); p moves past it, last_record to where its last
+  // record starts (SIZE_MAX without records).
+  bool WholeChannel(size_t& p, size_t& last_record) {
     static const std::set<uint32_t> kNone;
     std::vector<uint32_t> ids;
-    return Channel(p, kNone, ids);
+    return Channel(p, kNone, ids, &last_record);
   }
 
   // From start on, the first position from which at most `channels`
@@ -197,7 +198,8 @@ class TailSearch {
   bool Spend() { return budget_ > 0 && --budget_ >= 0; }
 
   // Whether a channel reads whole at p; p moves past it, its id into ids.
-  bool Channel(size_t& p, const std::set<uint32_t>& used, std::vector<uint32_t>& ids) {
+  bool Channel(size_t& p, const std::set<uint32_t>& used, std::vector<uint32_t>& ids,
+               size_t* last_record = nullptr) {
     if (!Spend() || b_.size() - p < kChannelFixed) return false;
     const uint32_t id = ReadU32(b_, p);
     const size_t name_len = static_cast<size_t>(b_[p + 4] | b_[p + 5] << 8);
@@ -209,16 +211,19 @@ class TailSearch {
     const uint32_t count = ReadU32(b_, at);
     at += 4;
     if (count > (b_.size() - at) / kRecordFixed) return false;
+    size_t last = SIZE_MAX;
     for (uint32_t k = 0; k < count; ++k) {
       if (!Spend() || b_.size() - at < kRecordFixed) return false;
       const uint32_t time = ReadU32(b_, at), sub = ReadU32(b_, at + 4), kind = ReadU32(b_, at + 8);
       const uint32_t len = ReadU32(b_, at + 12);
       if (time == Recording::kNoTime || !Recording::IsRecordKind(kind) || !Recording::IsSubCode(sub)) return false;
       if (len > b_.size() - at - kRecordFixed) return false;
+      last = at;
       at += kRecordFixed + len;
     }
     ids.push_back(id);
     p = at;
+    if (last_record != nullptr) *last_record = last;
     return true;
   }
 
@@ -479,10 +484,17 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   std::vector<uint32_t> counts, headers_after;
   // The last record read whole (its channel's index in r.channels_, its
   // index there and where it starts): its length is the first suspect when
-  // the header after it cannot be one.
+  // the header after it cannot be one. The last record of a channel lost
+  // for its id is the suspect as well, but it has nothing kept to drop:
+  // channel is then how many channels were kept before it, headers how
+  // many channel headers came after it.
   struct Last {
     size_t at = SIZE_MAX;
     size_t channel = 0, record = 0;
+    bool lost = false;
+    uint32_t headers = 0;
+    bool Kept() const { return at != SIZE_MAX && !lost; }
+    size_t ChannelsBefore() const { return lost ? channel : channel + 1; }
   } last;
   uint32_t channels_left = channel_count;
   bool files_lost = false;
@@ -495,8 +507,9 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   enum class Lost { kResumed, kCut, kEnded };
   const auto lose = [&](bool is_cut, const std::string& why, size_t at, uint32_t remaining) -> Lost {
     const size_t from = last.at != SIZE_MAX ? last.at : at;
-    const size_t kept_channels = last.at != SIZE_MAX ? last.channel + 1 : r.channels_.size();
-    if (last.at != SIZE_MAX) remaining = headers_after[last.channel];
+    const size_t kept_channels = last.at != SIZE_MAX ? last.ChannelsBefore() : r.channels_.size();
+    if (last.Kept()) remaining = headers_after[last.channel];
+    if (last.lost) remaining = last.headers;
     std::set<uint32_t> kept_ids;
     for (size_t i = 0; i < kept_channels; ++i) kept_ids.insert(r.channels_[i].id);
     TailSearch search(bytes);
@@ -511,7 +524,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     counts.resize(kept_channels);
     headers_after.resize(kept_channels);
     ids = std::move(kept_ids);
-    if (last.at != SIZE_MAX) {
+    if (last.Kept()) {
       RecordedChannel& ch = r.channels_[last.channel];
       ch.records.resize(last.record);
       AddDamage(ch, "records from byte " + std::to_string(from) + " on dropped: " + why + "; " +
@@ -573,8 +586,8 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       // A header and records that read whole under an id another channel
       // has: the framing holds, only that channel is lost (the host plays
       // one channel an id). The channels around it stay whole.
-      size_t end = channel_at;
-      if (ids.count(ch.id) != 0 && TailSearch(bytes).WholeChannel(end)) {
+      size_t end = channel_at, last_record = SIZE_MAX;
+      if (ids.count(ch.id) != 0 && TailSearch(bytes).WholeChannel(end, last_record)) {
         const uint32_t n = ReadU32(bytes, channel_at + 6 + name_len);
         r.notes_.push_back("channel id " + std::to_string(ch.id) + " appears twice: the channel at byte " +
                            std::to_string(channel_at) + " (" + ch.bundle + ", " + std::to_string(n) +
@@ -582,6 +595,9 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         ++r.lost_channels_;
         // Counted here: a later loss does not count it again.
         for (uint32_t& after : headers_after) --after;
+        // Its last length is now the first suspect, not a kept record's.
+        last = Last{};
+        if (last_record != SIZE_MAX) last = Last{last_record, r.channels_.size(), 0, true, channels_left};
         c.Seek(end);
         continue;
       }
@@ -661,7 +677,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   // every block's end).
   const auto files_again = [&](bool past_end) {
     const size_t limit = past_end ? file_at.back() + kFileFixed : bytes.size();
-    if (file_count > 0 && last.at != SIZE_MAX && last.channel + 1 == r.channels_.size()) {
+    if (file_count > 0 && last.at != SIZE_MAX && last.ChannelsBefore() == r.channels_.size()) {
       static const std::set<uint32_t> kNone;
       TailSearch search(bytes);
       // A table found again that meets a header the reading passed says
@@ -676,12 +692,17 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       for (size_t q = from; q <= file_at[0] + kResyncWindow && q < limit && q + kFileFixed * file_count <= bytes.size();
            ++q) {
         if (!search.FilesToEnd(q, file_count, kNone) || meets_read(q)) continue;
-        RecordedChannel& ch = r.channels_[last.channel];
-        ch.records.resize(last.record);
-        AddDamage(ch, "records from byte " + std::to_string(last.at) + " on dropped: the data file table" +
-                          Where(file_at[0]) + " does not read (found again at byte " + std::to_string(q) + "); " +
-                          std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
-                          " records kept");
+        const std::string table =
+            "the data file table" + Where(file_at[0]) + " does not read (found again at byte " + std::to_string(q) + ")";
+        if (last.lost) {
+          r.notes_.push_back(table);
+        } else {
+          RecordedChannel& ch = r.channels_[last.channel];
+          ch.records.resize(last.record);
+          AddDamage(ch, "records from byte " + std::to_string(last.at) + " on dropped: " + table + "; " +
+                            std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
+                            " records kept");
+        }
         r.files_.clear();
         ReadFilesFrom(bytes, q, r.files_);
         return true;

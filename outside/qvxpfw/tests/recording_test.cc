@@ -504,34 +504,72 @@ TEST(Recording, LostFramingDropsTheChannelsRestAndFindsTheLayoutAgain) {
   }
 }
 
-// A channel lost for its id, then the framing lost at the next channel's
-// header: each lost channel is named and counted once.
-TEST(Recording, AChannelLostForItsIdCountsOnceWhenTheFramingIsLostAfterIt) {
-  Recording w;
-  w.AddChannel(1, "a").records = {RecordedRecord{100, 0, 1004, {'p'}}, RecordedRecord{200, 0, 1004, {'q'}}};
-  w.AddChannel(2, "b").records = {RecordedRecord{150, 0, 1004, {'r'}}};
-  w.AddChannel(3, "c").records = {RecordedRecord{250, 0, 1004, {'s'}}};
-  w.AddDataFile(7, {'f', 'g'});
-  std::vector<uint8_t> bytes;
-  std::string error, cut;
-  ASSERT_TRUE(w.Serialize(bytes, &error)) << error;
-  // Channel 1 at 16: 4 + 2 + 1 + 4 bytes, then two records of 17 bytes;
-  // channel 2 at 61 (its record ends at 89), channel 3 at 89.
-  ASSERT_EQ(bytes[61], 2);
-  ASSERT_EQ(bytes[89], 3);
-  bytes[61] = 1;
-  bytes[95] = '/';  // channel 3's bundle name "c"
-  Recording r;
-  ASSERT_TRUE(r.Parse(bytes, &error, &cut)) << error;
-  ASSERT_EQ(r.channels().size(), 1u);
-  EXPECT_EQ(RecordText(r.channels()[0]), "p|");
-  std::string notes;
-  for (const std::string& n : r.notes()) notes += n + "\n";
-  EXPECT_EQ(notes,
-            "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
-            "1 channel between byte 44 and byte 117 lost\n");
-  EXPECT_EQ(r.lost_channels(), 2u);
-  ASSERT_EQ(r.data_files().size(), 1u);
+// Channels 1 "a" (two records), 2 "b" and 3 "c" (one each), data file 7,
+// written from the layout; the comments give each part's first byte.
+const std::vector<uint8_t> kThreeChannels = {
+    'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // 3 channels, 1 file
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 'a', 0x02, 0x00, 0x00, 0x00,         // 16: channel 1 "a", 2 records
+    0x64, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 27: 100 ms, sub 0, kind 1004
+    0x01, 0x00, 0x00, 0x00, 'p',                                             //     1 byte
+    0xc8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 44: 200 ms
+    0x01, 0x00, 0x00, 0x00, 'q',                                             //
+    0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 'b', 0x01, 0x00, 0x00, 0x00,         // 61: channel 2 "b", 1 record
+    0x96, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 72: 150 ms
+    0x01, 0x00, 0x00, 0x00, 'r',                                             //
+    0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 'c', 0x01, 0x00, 0x00, 0x00,         // 89: channel 3 "c" (95), 1 record
+    0xfa, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 100: 250 ms
+    0x01, 0x00, 0x00, 0x00, 's',                                             // 112: length
+    0x07, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'f', 'g',                // 117: file 7, 2 bytes (ends at 127)
+};
+
+// A channel lost for its id, then the framing lost after it: that
+// channel's last length is the suspect, the channels kept around it stay
+// whole, and each lost channel is named and counted once.
+TEST(Recording, AChannelLostForItsIdLeavesTheOthersWholeWhenTheFramingIsLostAfterIt) {
+  ASSERT_EQ(kThreeChannels.size(), 127u);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* kept;  // each kept channel's id and records
+    const char* notes;
+    uint32_t lost;
+  } cases[] = {
+      {"channel 2 given id 1, channel 3's header cannot be one",
+       [] {
+         std::vector<uint8_t> b = Put32(kThreeChannels, 61, 1);
+         b[95] = '/';
+         return b;
+       }(),
+       "1:p|q|",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of channel 2 at byte 89 cannot be one (channel 3 names a bundle that is not a plain name)\n"
+       "1 channel between byte 72 and byte 117 lost\n",
+       2},
+      {"channel 3 given id 1, its record's length one byte into the data file table",
+       Put32(Put32(kThreeChannels, 89, 1), 112, 2), "1:p|q| 2:r|",
+       "channel id 1 appears twice: the channel at byte 89 (c, 1 record) is lost\n"
+       "the data file table at byte 118 does not read (found again at byte 117)\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    std::string kept;
+    for (const RecordedChannel& ch : r.channels()) {
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+      EXPECT_EQ(ch.damage, "") << c.what << ": channel " << ch.id;
+    }
+    EXPECT_EQ(kept, c.kept) << c.what;
+    std::string notes;
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(notes, c.notes) << c.what;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].id, 7u) << c.what;
+    EXPECT_EQ(r.data_files()[0].bytes, (std::vector<uint8_t>{'f', 'g'})) << c.what;
+  }
 }
 
 // A cut inside a data file that is not the last: a payload of
