@@ -167,10 +167,18 @@ bool IsDue(TickThread::Control& c, Duration now) {
 // up to until; whether it ran.
 bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
   std::lock_guard<std::mutex> run(c.run_mu);
+  bool quit = false;
   {
     std::lock_guard<std::mutex> lk(c.mu);
-    if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return false;
-    if (!IsDue(c, now)) return false;
+    if (c.ended || !c.loop) return false;
+    quit = c.quit.load(std::memory_order_acquire);
+    if (!quit && !IsDue(c, now)) return false;
+  }
+  // Told to quit between its steps (by another thread's tick, say): it
+  // ends here without a tick.
+  if (quit) {
+    EndStepped(c);
+    return false;
   }
   RunStep(c, false, until);
   if (c.quit.load(std::memory_order_acquire)) EndStepped(c);

@@ -86,6 +86,30 @@ TEST(TickThread, DestroyingARunningThreadEndsItWithoutATick) {
   EXPECT_EQ(ticks.load(), 0);
 }
 
+// One stepped thread told to quit by another's tick, between its own
+// steps: it ends at the next step, without another tick.
+TEST(TickThread, ASteppedThreadToldToQuitBetweenItsStepsEndsAtTheNext) {
+  platform::ManualClock clock;
+  clock.Set(3s);
+  TickThreadStepper stepper(clock);
+  int a_ticks = 0, b_ticks = 0;
+  TickThread a, b;
+  b.Start(1ms, [&] { ++b_ticks; });
+  a.Start(1ms, [&] {
+    if (++a_ticks == 3) b.Quit();
+  });
+  stepper.RunFor(3ms);  // the first ticks come at the first step
+  ASSERT_EQ(a_ticks, 3);
+  EXPECT_EQ(b_ticks, 3);  // b steps before a in each round
+  stepper.RunDue();
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.loop(), nullptr);
+  EXPECT_TRUE(a.running());
+  stepper.RunFor(5ms);
+  EXPECT_EQ(b_ticks, 3);
+  EXPECT_EQ(a_ticks, 8);
+}
+
 // A tick that asks for its next run: 5 ms on, then only when woken.
 struct SleepyTick {
   explicit SleepyTick(platform::ManualClock& c) : clock(c) {}
