@@ -19,6 +19,7 @@
 
 namespace {
 
+using streaming_testing::BytesSink;
 using streaming_testing::PumpIdle;
 using streaming_testing::TraceLines;
 
@@ -55,15 +56,6 @@ class FakeServerChannel : public ICmChannelHttpServer {
   bool peerReadable = true;
   ICmTransportSink* sink = nullptr;
   int refs = 0, opens = 0, disconnects = 0;
-};
-
-class Packets : public streaming_testing::RecordingSink {
- public:
-  int OnDataIndication(unsigned char* aData, unsigned int aLen) override {
-    packets.emplace_back(reinterpret_cast<char*>(aData), aLen);
-    return RecordingSink::OnDataIndication(aData, aLen);
-  }
-  std::vector<std::string> packets;
 };
 
 class HttpChannelSinkTest : public ::testing::Test {
@@ -103,7 +95,7 @@ class HttpChannelSinkTest : public ::testing::Test {
   };
   platform::ManualClock clock;
   TraceLines traces;
-  Packets sink;
+  BytesSink sink;
   CSession* session = nullptr;
   CCmComAutoPtr<CABSessionThreadProxy> proxy;
   CAudioStreamAcceptor* acceptor = nullptr;

@@ -27,6 +27,7 @@
 
 namespace {
 
+using streaming_testing::BytesSink;
 using streaming_testing::PumpIdle;
 using streaming_testing::SessionRig;
 using streaming_testing::TraceLines;
@@ -55,16 +56,6 @@ std::string Rtp(std::size_t aLen, unsigned char aSeed) {
     if (c == '$') c = '#';
   return p;
 }
-
-// Keeps the bytes of every packet the session hands over.
-class BytesSink : public streaming_testing::RecordingSink {
- public:
-  int OnDataIndication(unsigned char* aData, unsigned int aLen) override {
-    packets.emplace_back(reinterpret_cast<char*>(aData), aLen);
-    return RecordingSink::OnDataIndication(aData, aLen);
-  }
-  std::vector<std::string> packets;
-};
 
 struct Rig {
   // Scripted: the session's own road answers at once, over TCP; else its

@@ -72,6 +72,16 @@ class RecordingSink : public IStreamingSessionSink {
   }
 };
 
+// Keeps the bytes of every packet the session hands over, as well.
+class BytesSink : public RecordingSink {
+ public:
+  int OnDataIndication(unsigned char* aData, unsigned int aLen) override {
+    packets.emplace_back(reinterpret_cast<char*>(aData), aLen);
+    return RecordingSink::OnDataIndication(aData, aLen);
+  }
+  std::vector<std::string> packets;
+};
+
 class TraceLines {
  public:
   TraceLines() { Install(); }
