@@ -330,10 +330,8 @@ void Framework::OpenDocument(std::string path) {
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");
-      const char* named = std::getenv("DISPLAY");
-      if (named == nullptr || named[0] == '\0') named = std::getenv("WAYLAND_DISPLAY");
-      if (named != nullptr && named[0] != '\0') {
-        std::fprintf(stderr, "qvxpfw: cannot open the display %s, playing headless\n", named);
+      if (const auto named = platform::ui::WindowSystem::EnvironmentDisplay()) {
+        std::fprintf(stderr, "qvxpfw: cannot open the display %s, playing headless\n", named->value.c_str());
       } else {
         std::fprintf(stderr, "qvxpfw: no display, playing headless\n");
       }

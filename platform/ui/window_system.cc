@@ -19,13 +19,15 @@ bool g_private_display = false;
 void WindowSystem::SetPrivateDisplayAllowed(bool allowed) { g_private_display = allowed; }
 bool WindowSystem::PrivateDisplayAllowed() { return g_private_display; }
 
-bool WindowSystem::HasDisplay() {
+std::optional<WindowSystem::NamedDisplay> WindowSystem::EnvironmentDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* v = std::getenv(name);
-    if (v && *v) return true;
+    if (v && *v) return NamedDisplay{name, v};
   }
-  return false;
+  return std::nullopt;
 }
+
+bool WindowSystem::HasDisplay() { return EnvironmentDisplay().has_value(); }
 
 bool WindowSystem::UseGtk() {
   if (g_kind == WindowBackendKind::kGtk) return true;

@@ -4,6 +4,9 @@
 // timers and sources all run), and the clipboard follows the desktop's.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace platform::ui {
 
 enum class WindowBackendKind { kOffscreen, kGtk };
@@ -11,6 +14,13 @@ enum class WindowBackendKind { kOffscreen, kGtk };
 class WindowSystem {
  public:
   static WindowBackendKind Current();
+  // The display the environment names: the first of $DISPLAY and
+  // $WAYLAND_DISPLAY that is set and not empty.
+  struct NamedDisplay {
+    const char* variable;  // "DISPLAY" or "WAYLAND_DISPLAY"
+    std::string value;
+  };
+  static std::optional<NamedDisplay> EnvironmentDisplay();
   // True when $DISPLAY or $WAYLAND_DISPLAY names a display.
   static bool HasDisplay();
   // Main thread. True when GTK runs (now or already).

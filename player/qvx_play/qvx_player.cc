@@ -52,20 +52,13 @@ std::optional<bool> g_displayForTesting;
 
 bool HasDisplay() {
   if (g_displayForTesting) return *g_displayForTesting;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = getenv(name);
-    if (value != nullptr && value[0] != '\0') return true;
-  }
-  return false;
+  return platform::ui::WindowSystem::HasDisplay();
 }
 
 // The display the environment names, as a user would look it up.
 std::string NamedDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = getenv(name);
-    if (value != nullptr && value[0] != '\0') return std::string(value) + " (" + name + ")";
-  }
-  return {};
+  const auto named = platform::ui::WindowSystem::EnvironmentDisplay();
+  return named ? named->value + " (" + named->variable + ")" : std::string();
 }
 
 // Whether the named display answers: a window can be shown on it.
