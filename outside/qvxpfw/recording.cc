@@ -837,8 +837,7 @@ bool Recording::Check(std::string* error) const {
 
 bool Recording::Serialize(std::vector<uint8_t>& out, std::string* error) const {
   if (!Check(error)) return false;
-  out.clear();
-  PutBytes(out, kMagic);
+  out.assign(std::begin(kMagic), std::end(kMagic));
   PutU16(out, kVersion);
   PutU16(out, 0);
   PutU32(out, static_cast<uint32_t>(channels_.size()));

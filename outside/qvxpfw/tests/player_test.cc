@@ -707,6 +707,10 @@ TEST(PlayerWindowLayout, AnEmptyTextPanelIsOnlyItsTitle) {
        100,
        {kTitle, kTitle + 18, kTitle + 18, kTitle + 18}},
   };
+  // What the cases at the minimum stand on: five panels do not fit at it,
+  // two with three titles do; three with a title do not.
+  static_assert(5 * kMin > 250 && 2 * kMin + 3 * kTitle <= 250);
+  static_assert(3 * kMin + kTitle > 200);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Slot> slots{Slot{true, 1}};
@@ -1512,7 +1516,9 @@ TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
     // that would make them start over.
     const std::vector<std::string> commands = Log();
     if (c.from == 0 && home_commands.empty()) home_commands = commands;
-    if (c.from == 0) EXPECT_EQ(commands, home_commands);
+    if (c.from == 0) {
+      EXPECT_EQ(commands, home_commands);
+    }
     Run(1000ms);
     EXPECT_EQ(player_->PlayTime(), c.from + 1000);
   }
