@@ -77,15 +77,18 @@ class WarningContentView : public CUColorView {
 };
 
 // A text that wraps at the label's width, as Relayout measured it: the
-// plain label draws one line, cut at its edge.
+// plain label draws one line, cut at its edge. The panel's one copy of
+// the text, styled, and as its plain string value.
 class WrappedLabel : public platform::ui::Label {
  public:
   using Label::Label;
-  void SetStyledText(const StyledText& text) {
+  void SetStyledText(const StyledText& text, std::string plain) {
     text_ = text;
     text_.on_change = nullptr;
+    SetStringValue(std::move(plain));
     SetNeedsDisplay();
   }
+  const StyledText& styled() const { return text_; }
 
  protected:
   void DrawInterior(platform::gfx::Context& c, const Rect& b) override {
@@ -103,6 +106,14 @@ class WrappedLabel : public platform::ui::Label {
  private:
   StyledText text_;
 };
+
+const StyledText& StyledOf(const platform::ui::Label* label) {
+  return static_cast<const WrappedLabel*>(label)->styled();
+}
+
+void SetStyledOf(platform::ui::Label* label, const StyledText& text, std::string plain) {
+  static_cast<WrappedLabel*>(label)->SetStyledText(text, std::move(plain));
+}
 
 // The current window of the asynchronous shows.
 std::unique_ptr<CUWarningWindow>& Current() {
@@ -229,25 +240,20 @@ void CUWarningPanelBase::SetIcon(const std::optional<platform::gfx::Image>& imag
 }
 
 void CUWarningPanelBase::SetWarningMessage(const std::string* text) {
-  styled1_.Clear();
-  if (text) styled1_.AppendUtf8(*text, FieldAttributes(13));
-  m_warningText1->SetStringValue(text ? *text : std::string());
-  static_cast<WrappedLabel*>(m_warningText1)->SetStyledText(styled1_);
+  StyledText styled;
+  if (text) styled.AppendUtf8(*text, FieldAttributes(13));
+  SetStyledOf(m_warningText1, styled, text ? *text : std::string());
 }
 
-void CUWarningPanelBase::SetWarningMessage(const StyledText& text) {
-  styled1_ = text;
-  styled1_.on_change = nullptr;
-  m_warningText1->SetStringValue(text.Utf8());
-  static_cast<WrappedLabel*>(m_warningText1)->SetStyledText(styled1_);
-}
+void CUWarningPanelBase::SetWarningMessage(const StyledText& text) { SetStyledOf(m_warningText1, text, text.Utf8()); }
 
 void CUWarningPanelBase::SetWarningMessage2(const std::string* text) {
-  styled2_.Clear();
-  if (text) styled2_.AppendUtf8(*text, FieldAttributes(11));
-  m_warningText2->SetStringValue(text ? *text : std::string());
-  static_cast<WrappedLabel*>(m_warningText2)->SetStyledText(styled2_);
+  StyledText styled;
+  if (text) styled.AppendUtf8(*text, FieldAttributes(11));
+  SetStyledOf(m_warningText2, styled, text ? *text : std::string());
 }
+
+const StyledText& CUWarningPanelBase::styledText1() const { return StyledOf(m_warningText1); }
 
 void CUWarningPanelBase::setTitle(const std::string& title) { window_->SetTitle(title); }
 const std::string& CUWarningPanelBase::title() const { return window_->title(); }
@@ -305,16 +311,18 @@ void CUWarningPanelBase::SetButtonWidth(float width) {
 }
 
 void CUWarningPanelBase::Relayout() {
+  const StyledText& styled1 = StyledOf(m_warningText1);
+  const StyledText& styled2 = StyledOf(m_warningText2);
   double h2 = 0;
-  if (styled2_.length() > 0) {
-    h2 = std::trunc(MeasuredHeight(styled2_, kTextWidth) + 17);
+  if (styled2.length() > 0) {
+    h2 = std::trunc(MeasuredHeight(styled2, kTextWidth) + 17);
     m_warningText2->SetHidden(false);
     m_warningText2->SetFrame(Rect(114, 50, kTextWidth, h2));
   } else {
     m_warningText2->SetHidden(true);
   }
   double h1 = 0;
-  const double measured = MeasuredHeight(styled1_, kTextWidth);
+  const double measured = MeasuredHeight(styled1, kTextWidth);
   h1 = std::trunc(measured + 17);
   if (measured > 0) m_warningText1->SetFrame(Rect(114, h2 + 50, kTextWidth, h1));
   RelayoutButtons();
@@ -426,8 +434,11 @@ int CUWarningPanelBase::RunModal() {
   ModalPanels().push_back(this);
   platform::ui::AlertSpec spec;
   spec.title = title();
-  spec.message = styled1_.Utf8();
-  if (styled2_.length() > 0) spec.message += "\n" + styled2_.Utf8();
+  spec.message = StyledOf(m_warningText1).Utf8();
+  if (const StyledText& styled2 = StyledOf(m_warningText2); styled2.length() > 0) {
+    spec.message += '\n';
+    spec.message += styled2.Utf8();
+  }
   for (platform::ui::Button* b : {m_yesBtn, m_noBtn, m_cancelBtn})
     if (!b->IsHidden()) spec.buttons.push_back(b->title());
   const int code = platform::ui::RunAlertWindow(spec, [this](int button) {

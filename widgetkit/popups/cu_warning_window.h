@@ -125,7 +125,7 @@ class QVX_EXPORT CUWarningPanelBase {
   const std::string& iconName() const { return icon_name_; }
   platform::ui::Label& warningText1() { return *m_warningText1; }
   platform::ui::Label& warningText2() { return *m_warningText2; }
-  const platform::ui::StyledText& styledText1() const { return styled1_; }
+  const platform::ui::StyledText& styledText1() const;
   platform::ui::Button& yesButton() { return *m_yesBtn; }
   platform::ui::Button& noButton() { return *m_noBtn; }
   platform::ui::Button& cancelButton() { return *m_cancelBtn; }
@@ -188,7 +188,6 @@ class QVX_EXPORT CUWarningPanelBase {
   std::unique_ptr<platform::ui::Window> window_;
   platform::ui::Window* owner_ = nullptr;
   CUColorView* content_ = nullptr;
-  platform::ui::StyledText styled1_, styled2_;
   std::string icon_name_;
   platform::ui::Button* escape_ = nullptr;
   platform::ui::Button* default_ = nullptr;
