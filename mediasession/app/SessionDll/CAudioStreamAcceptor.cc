@@ -314,7 +314,7 @@ void CAudioStreamAcceptor::OnRemoteDisconnect(CmResult aReason) {
   m_pSession->OnDisconnect(this, aReason);
 }
 
-void CAudioStreamAcceptor::OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t aPort) {
-  if (m_dataObserver) m_dataObserver(aData, aPort);
+// Every sink's blocks are the session's audio, whatever port they came on.
+void CAudioStreamAcceptor::OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t /*aPort*/) {
   m_pSession->OnReceiveAudioDataUDP(&aData);
 }

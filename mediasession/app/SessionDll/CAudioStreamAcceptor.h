@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "outside/quorvan/cm_channel_server.h"
 #include "outside/quorvan/cm_connection_manager.h"
@@ -115,11 +114,6 @@ class QVX_EXPORT CAudioStreamAcceptor : public ICmAcceptorConnectorSink,
   void OnRemoteDisconnect(CmResult aReason);
   void OnRemoteDataReceive(CCmMessageBlock& aData, std::uint16_t aPort);
 
-  // Tests: sees every block a sink passes on, with its port, before the
-  // session does.
-  using DataObserver = std::function<void(CCmMessageBlock& aData, std::uint16_t aPort)>;
-  void SetDataObserverForTesting(DataObserver aObserver) { m_dataObserver = std::move(aObserver); }
-
  private:
   CSession* m_pSession;
   CCmConnectionManager* m_pConnectionManager;
@@ -133,5 +127,4 @@ class QVX_EXPORT CAudioStreamAcceptor : public ICmAcceptorConnectorSink,
   const char* m_pszAddr = nullptr;
   std::uint16_t m_wPort = 0;
   std::uint32_t m_dwConfId = 0;
-  DataObserver m_dataObserver;
 };

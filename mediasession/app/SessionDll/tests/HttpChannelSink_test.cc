@@ -31,8 +31,9 @@ class FakeServerChannel : public ICmChannelHttpServer {
   std::uint32_t AddReference() override { return static_cast<std::uint32_t>(++refs); }
   std::uint32_t ReleaseReference() override { return static_cast<std::uint32_t>(--refs); }
   CmResult OpenWithSink(ICmTransportSink* aSink) override {
-    sink = aSink;
     ++opens;
+    if (openResult != 0) return openResult;
+    sink = aSink;
     return 0;
   }
   CmResult SendData(CCmMessageBlock&, void*) override { return 0; }
@@ -54,6 +55,7 @@ class FakeServerChannel : public ICmChannelHttpServer {
 
   CCmInetAddr peer;
   bool peerReadable = true;
+  CmResult openResult = 0;  // what OpenWithSink answers
   ICmTransportSink* sink = nullptr;
   int refs = 0, opens = 0, disconnects = 0;
 };
@@ -70,8 +72,6 @@ class HttpChannelSinkTest : public ::testing::Test {
                                       &sink);
     session->SetSink(proxy.Get());
     acceptor = session->GetAcceptor();
-    acceptor->SetDataObserverForTesting(
-        [this](CCmMessageBlock& aData, std::uint16_t aPort) { seen.push_back({aData.GetChainedLength(), aPort}); });
   }
   void TearDown() override {
     proxy->Destroy();
@@ -89,17 +89,12 @@ class HttpChannelSinkTest : public ::testing::Test {
     return s;
   }
 
-  struct Seen {
-    std::uint32_t length;
-    std::uint16_t port;
-  };
   platform::ManualClock clock;
   TraceLines traces;
   BytesSink sink;
   CSession* session = nullptr;
   CCmComAutoPtr<CABSessionThreadProxy> proxy;
   CAudioStreamAcceptor* acceptor = nullptr;
-  std::vector<Seen> seen;
 };
 
 // Only the streaming server's own address at port 80 is taken; anything
@@ -161,20 +156,14 @@ TEST_F(HttpChannelSinkTest, OnlyTheServersAddressAtPort80IsTaken) {
   }
 }
 
-// What arrives on its channel reaches the session as data of port 80,
-// each block as it came; another transport's or none gives an assertion
-// and passes nothing.
-TEST_F(HttpChannelSinkTest, DataOfItsChannelIsPassedOnAsPort80) {
+// What arrives on its channel reaches the session, each block as it
+// came; another transport's or none gives an assertion and passes nothing.
+TEST_F(HttpChannelSinkTest, DataOfItsChannelIsPassedOnAsItCame) {
   FakeServerChannel channel("10.1.2.3", 80), other("10.1.2.3", 80);
   Accepted(channel, "10.1.2.3");
   const std::string a("\x80\x60\x00\x01\x00\x00\x03\xe8\x12\x34\x56\x78\xaa", 13), b(700, '\x42');
   channel.Deliver(a);
   channel.Deliver(b);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].port, 80);
-  EXPECT_EQ(seen[0].length, a.size());
-  EXPECT_EQ(seen[1].port, 80);
-  EXPECT_EQ(seen[1].length, b.size());
   EXPECT_EQ(sink.packets, (std::vector<std::string>{a, b}));
   EXPECT_EQ(traces.Count("CHttpChannelSink::OnDataArrival()"), 2);
 
@@ -184,7 +173,6 @@ TEST_F(HttpChannelSinkTest, DataOfItsChannelIsPassedOnAsPort80) {
   CCmMessageBlock none(a.data(), static_cast<std::uint32_t>(a.size()));
   channel.sink->OnReceive(none, nullptr, nullptr);
   EXPECT_EQ(traces.Count("Assert failed: pTransport"), 2);
-  EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(sink.packets.size(), 2u);
 
   channel.sink->OnSend(&channel, nullptr);
@@ -220,6 +208,25 @@ TEST_F(HttpChannelSinkTest, ItsChannelsEndIsToldAnothersIsNot) {
   EXPECT_EQ(channel.sink, nullptr);
 }
 
+// The expected peer's channel that cannot be opened with the sink: the
+// failure is logged with its result, the acceptor and the session hear
+// nothing, and the sink goes, letting the channel go (the leak check
+// would see the sink stay).
+TEST_F(HttpChannelSinkTest, AChannelThatCannotBeOpenedIsLetGoAndLogged) {
+  FakeServerChannel channel("10.1.2.3", 80);
+  channel.openResult = 30000002;
+  auto* s = new CHttpChannelSink(acceptor, "10.1.2.3");
+  s->OnServerCreation(&channel);
+  EXPECT_EQ(channel.opens, 1);
+  EXPECT_EQ(traces.Count("CHttpChannelSink::OnServerCreation, OpenWithSink() Failed cmResult = 30000002"), 1);
+  EXPECT_FALSE(traces.Has("Reject connecting"));
+  EXPECT_EQ(traces.Count("CSession::OnStartListen()"), 0);
+  EXPECT_EQ(channel.sink, nullptr);
+  EXPECT_EQ(channel.disconnects, 1);
+  EXPECT_EQ(channel.refs, 0);
+  EXPECT_TRUE(sink.Calls().empty()) << sink.Summary();
+}
+
 // A sink that was never given a channel refuses every end and block as
 // another transport's.
 TEST_F(HttpChannelSinkTest, BeforeAChannelNothingIsItsOwn) {
@@ -229,7 +236,7 @@ TEST_F(HttpChannelSinkTest, BeforeAChannelNothingIsItsOwn) {
   s->OnReceive(b, &channel, nullptr);
   s->OnDisconnect(3, &channel);
   EXPECT_EQ(traces.Count("Assert failed: pTransport == m_pChannel.Get()"), 2);
-  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(sink.packets.empty());
   EXPECT_FALSE(traces.Has("CAudioStreamAcceptor::OnRemoteDisconnect()"));
   s->OnServerCreation(&channel);
   ASSERT_EQ(channel.opens, 1);
