@@ -4,37 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "platform/base/testing/scoped_env.h"
 
 namespace {
 
 using platform::ui::WindowSystem;
-
-// Sets a variable for the scope (nullptr: unset), then puts it back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(WindowSystem, TheEnvironmentNamesTheFirstDisplaySetAndNotEmpty) {
   struct Case {
@@ -52,7 +28,7 @@ TEST(WindowSystem, TheEnvironmentNamesTheFirstDisplaySetAndNotEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.display ? c.display : "(unset)") + " / " + (c.wayland ? c.wayland : "(unset)"));
-    ScopedVariable display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland);
+    ScopedEnv display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland);
     const auto named = WindowSystem::EnvironmentDisplay();
     EXPECT_EQ(WindowSystem::HasDisplay(), c.variable != nullptr);
     if (c.variable == nullptr) {
