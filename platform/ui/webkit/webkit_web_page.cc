@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -578,6 +579,11 @@ bool CanShowOffscreenWebPages() {
     if (WindowSystem::Current() == WindowBackendKind::kGtk) return true;
     // Without a display of its own the program starts one.
     if (!WindowSystem::HasDisplay() && !(WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay())) return false;
+    // The engine's processes draw these small pages with Mesa's software
+    // rasterizer where there is no GPU (a virtual display): on the thread
+    // that draws, not on a pool of a thread per core whose hand-overs cost
+    // more than such a page's drawing. A setting of the user's stays.
+    setenv("LP_NUM_THREADS", "0", 0);
     gdk_set_allowed_backends("x11,wayland");
 #if defined(__SANITIZE_ADDRESS__)
     // GTK's start-up keeps blocks for the process's life; where a headless
