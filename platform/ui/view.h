@@ -117,6 +117,10 @@ class View {
   // Drawing. Draw gets a context in the view's own coordinates, clipped to
   // its visible part, and the part that needs drawing.
   virtual void Draw(gfx::Context& context, const gfx::Rect& dirty) { (void)context, (void)dirty; }
+  // Told of each shown view of a window about to draw (any part of it),
+  // before any view draws: a view whose content is fetched only when it
+  // is drawn brings it up to date here.
+  virtual void WillDisplay() {}
   void SetNeedsDisplay();
   void SetNeedsDisplayInRect(const gfx::Rect& r);
   // Draws this view and its visible subviews into a context set to window

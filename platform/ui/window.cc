@@ -52,6 +52,12 @@ void CollectTree(View* v, std::vector<View*>& out) {
   for (View* sub : v->subviews()) CollectTree(sub, out);
 }
 
+void CollectShown(View* v, std::vector<View*>& out) {
+  if (v->IsHidden()) return;
+  out.push_back(v);
+  for (View* sub : v->subviews()) CollectShown(sub, out);
+}
+
 void CollectKeyViews(View* v, std::vector<View*>& out) {
   if (v->IsHidden()) return;
   if (v->AcceptsFirstResponder()) out.push_back(v);
@@ -374,6 +380,15 @@ void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
 }
 
 void Window::DisplayInto(gfx::Context& context, std::span<const Rect> window_rects) {
+  {
+    // A view bringing its content up to date may see others go.
+    std::vector<View*> shown;
+    CollectShown(content_.get(), shown);
+    const uint64_t forgets = forget_count_;
+    for (View* v : shown) {
+      if (forget_count_ == forgets || IsInTree(v)) v->WillDisplay();
+    }
+  }
   const Rect whole(Point{}, size_);
   std::vector<Rect> areas;
   Rect bounds;

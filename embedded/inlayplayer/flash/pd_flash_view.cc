@@ -414,11 +414,9 @@ void CPDFlashView::DriveTick() {
   const std::string state = element_->Evaluate("qvxFlashTick()");
   if (std::sscanf(state.c_str(), "%d %d %d %d", &frame, &drawn, &playing, &next) != 4) return;
   if (drawn != 0) {
-    bool done = false;
-    runtime_page_->UpdatePicture([&done](bool) { done = true; });
-    if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
-      InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(frame) + " in time");
-    }
+    picture_stale_ = true;
+    picture_frame_ = frame;
+    SetNeedsDisplay();
   }
   if (playing != 0 && next > 0) {
     std::weak_ptr<bool> alive = alive_;
@@ -427,6 +425,17 @@ void CPDFlashView::DriveTick() {
       drive_timer_ = 0;
       DriveTick();
     });
+  }
+}
+
+void CPDFlashView::WillDisplay() {
+  if (!picture_stale_) return;
+  picture_stale_ = false;
+  if (!driven_ || runtime_page_ == nullptr) return;
+  bool done = false;
+  runtime_page_->UpdatePicture([&done](bool) { done = true; });
+  if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
+    InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(picture_frame_) + " in time");
   }
 }
 

@@ -157,6 +157,7 @@ class CPDFlashView : public CPDWebView {
   // Clicks and mouse moves reach the page only while the mouse is enabled.
   platform::ui::View* HitTest(platform::gfx::Point point) override;
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+  void WillDisplay() override;
 
  private:
   void FinishLoad(unsigned generation);
@@ -168,8 +169,10 @@ class CPDFlashView : public CPDWebView {
   void LoadTimedOut(unsigned generation);
   void MovieStatus(const std::string& text);
   // Offscreen the page's picture is taken, not drawn by the engine: the
-  // movie is driven, its frame set from the run loop's clock and its
-  // picture taken anew whenever another frame is due.
+  // movie is driven, its frame set from the run loop's clock, and its
+  // picture taken anew when the view is drawn after another frame was
+  // (headless, only a snapshot draws: frames no snapshot shows are never
+  // read back).
   void DriveTick();
   // A call to the page was given up: its scripts end, the view shows
   // black, and the movie is not run again by this view.
@@ -195,4 +198,6 @@ class CPDFlashView : public CPDWebView {
   uint64_t live_timer_ = 0;  // a window's page's liveness check
   bool waiting_ = false;  // a driven load waits for the engine
   uint64_t drive_timer_ = 0;
+  bool picture_stale_ = false;  // a driven frame drawn since the picture
+  int picture_frame_ = -1;      // that frame
 };

@@ -28,7 +28,12 @@ class Probe : public View {
   bool accepts_focus = false;
   bool handles_mouse = true;
   bool handles_keys = false;
+  bool logs_will_display = false;
   std::optional<Cursor> cursor;
+
+  void WillDisplay() override {
+    if (logs_will_display) log_->push_back("will " + name_);
+  }
 
   void Draw(gfx::Context& ctx, const Rect&) override {
     log_->push_back("draw " + name_);
@@ -178,6 +183,26 @@ TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
   window_->DisplayIfNeeded();
   inner_->SetNeedsDisplay();
   EXPECT_FALSE(window_->NeedsDisplay());
+}
+
+// Before a window draws any part, each of its shown views is told, before
+// any view draws; hidden ones are not.
+TEST_F(ViewTreeTest, ShownViewsAreToldBeforeTheWindowDraws) {
+  for (Probe* p : {outer_, inner_, right_}) p->logs_will_display = true;
+  inner_->SetNeedsDisplay();
+  window_->DisplayIfNeeded();
+  EXPECT_EQ(log_, (std::vector<std::string>{"will outer", "will inner", "will right", "draw outer", "draw inner"}));
+
+  log_.clear();
+  outer_->SetHidden(true);
+  right_->SetNeedsDisplay();
+  window_->DisplayIfNeeded();
+  EXPECT_EQ(log_, (std::vector<std::string>{"will right", "draw right"}));
+
+  // Nothing to draw, nothing told.
+  log_.clear();
+  window_->DisplayIfNeeded();
+  EXPECT_EQ(log_, std::vector<std::string>{});
 }
 
 // Held, the asks to draw wait: the last release draws what they covered,

@@ -6,24 +6,38 @@
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform::ui {
 namespace {
 
 constexpr int kReportMs = 10000;
+// How long a server asked to end may take before it is killed.
+constexpr int kEndMs = 3000;
 
 struct Display {
+  // The process that started the server: a child forked from it runs the
+  // same exit handler, and must leave its parent's display alone.
+  pid_t starter = -1;
   pid_t pid = -1;
   std::string folder;
   std::string authority;
+  // DISPLAY and XAUTHORITY as they were before it was started.
+  bool had_display = false;
+  std::string display_before;
+  bool had_authority = false;
+  std::string authority_before;
 };
 
 Display& Private() {
@@ -31,17 +45,57 @@ Display& Private() {
   return d;
 }
 
+enum class State { kNotTried, kStarted, kFailed };
+State g_state = State::kNotTried;
+bool g_end_registered = false;
+
+int64_t NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// Whether the child ends within the bound (it is not reaped here).
+bool EndsWithin(pid_t pid, int ms) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  const int64_t deadline = NowMs() + ms;
+  bool ended = false;
+  for (;;) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r > 0) {
+      ended = true;
+      break;
+    }
+    if (r == 0 || errno != EINTR) break;
+  }
+  ::close(fd);
+  return ended;
+}
+
+// Asks the server to end, kills it when it does not (stopped or hung), and
+// reaps it, so the program's exit never waits on it for ever.
+void StopServer(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  if (!EndsWithin(pid, kEndMs)) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 void End() {
   Display& d = Private();
-  if (d.pid > 0) {
-    ::kill(d.pid, SIGTERM);
-    int status = 0;
-    while (::waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    d.pid = -1;
-  }
+  if (d.starter != ::getpid()) return;
+  if (d.pid > 0) StopServer(d.pid);
+  d.pid = -1;
   if (!d.authority.empty()) ::unlink(d.authority.c_str());
   if (!d.folder.empty()) ::rmdir(d.folder.c_str());
+  d.authority.clear();
+  d.folder.clear();
+  d.starter = -1;
 }
 
 void Put16(std::string& out, size_t v) {
@@ -95,6 +149,7 @@ bool Start() {
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx-display-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) return false;
   Display& d = Private();
+  d.starter = ::getpid();
   d.folder = folder;
   d.authority = folder + "/authority";
   if (!WriteAuthority(d.authority)) {
@@ -136,7 +191,10 @@ bool Start() {
     return false;
   }
   d.pid = pid;
-  std::atexit(End);
+  if (!g_end_registered) {
+    g_end_registered = true;
+    std::atexit(End);
+  }
   // Xvfb writes the display number and a newline once it accepts clients.
   std::string number;
   pollfd p{report[0], POLLIN, 0};
@@ -157,6 +215,12 @@ bool Start() {
   }
   number.resize(nl);
   const std::string display = ":" + number;
+  for (auto [name, had, value] : {std::tuple{"DISPLAY", &d.had_display, &d.display_before},
+                                  std::tuple{"XAUTHORITY", &d.had_authority, &d.authority_before}}) {
+    const char* v = std::getenv(name);
+    *had = v != nullptr;
+    *value = v ? v : "";
+  }
   ::setenv("DISPLAY", display.c_str(), 1);
   ::setenv("XAUTHORITY", d.authority.c_str(), 1);
   return true;
@@ -165,8 +229,27 @@ bool Start() {
 }  // namespace
 
 bool StartPrivateDisplay() {
-  static const bool started = Start();
-  return started;
+  if (g_state == State::kNotTried) g_state = Start() ? State::kStarted : State::kFailed;
+  return g_state == State::kStarted;
 }
+
+void ResetPrivateDisplayForTesting() {
+  Display& d = Private();
+  const bool mine = d.starter == ::getpid();
+  End();
+  if (mine && g_state == State::kStarted) {
+    for (auto [name, had, value] : {std::tuple{"DISPLAY", d.had_display, &d.display_before},
+                                    std::tuple{"XAUTHORITY", d.had_authority, &d.authority_before}}) {
+      if (had) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  g_state = State::kNotTried;
+}
+
+pid_t PrivateDisplayServerForTesting() { return Private().pid; }
 
 }  // namespace platform::ui

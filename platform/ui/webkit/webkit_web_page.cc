@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,19 +27,28 @@ namespace {
 // How often an offscreen page lets the toolkit's main context run.
 constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
 
+class WebKitWebPage;
+
+// The pages alive now, for the downloads of the shared context.
+std::vector<WebKitWebPage*>& LivePages() {
+  static std::vector<WebKitWebPage*> pages;
+  return pages;
+}
+
+WebKitWebContext* SharedContext();
+
 class WebKitWebPage : public WebPage {
  public:
   explicit WebKitWebPage(bool offscreen = false) {
-    context_ = webkit_web_context_new_ephemeral();
     content_ = webkit_user_content_manager_new();
-    view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
-                                    nullptr));
+    view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
+                                    content_, nullptr));
     g_object_ref_sink(view_);
+    LivePages().push_back(this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnPolicy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
-    g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
     g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
     if (offscreen) {
@@ -59,7 +69,7 @@ class WebKitWebPage : public WebPage {
     Attach(nullptr, {});
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(content_, this);
-    g_signal_handlers_disconnect_by_data(context_, this);
+    std::erase(LivePages(), this);
     webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
     for (auto* pending : pending_) pending->page = nullptr;
     for (auto* shot : shots_) shot->page = nullptr;
@@ -78,7 +88,6 @@ class WebKitWebPage : public WebPage {
     }
     g_object_unref(view_);
     g_object_unref(content_);
-    g_object_unref(context_);
   }
 
   void SetCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
@@ -494,13 +503,20 @@ class WebKitWebPage : public WebPage {
     return TRUE;  // the page shows no context menu
   }
 
-  static void OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer self) {
-    auto* page = static_cast<WebKitWebPage*>(self);
+  // Only the page it comes from is asked; one of no page's is refused.
+  static void OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    WebKitWebView* from = webkit_download_get_web_view(download);
+    WebKitWebPage* page = nullptr;
+    for (WebKitWebPage* p : LivePages()) {
+      if (from != nullptr && WEBKIT_WEB_VIEW(p->view_) == from) page = p;
+    }
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!(page->callbacks_.decide_download && uri && page->callbacks_.decide_download(uri)))
+    if (!(page && page->callbacks_.decide_download && uri && page->callbacks_.decide_download(uri)))
       webkit_download_cancel(download);
   }
+
+  friend WebKitWebContext* SharedContext();
 
   static void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
     auto* page = static_cast<WebKitWebPage*>(self);
@@ -514,7 +530,6 @@ class WebKitWebPage : public WebPage {
     g_free(text);
   }
 
-  WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWidget* view_ = nullptr;
   Window* window_ = nullptr;
@@ -540,6 +555,19 @@ class WebKitWebPage : public WebPage {
   std::function<void()> queued_load_;
 };
 
+// One ephemeral context for the process's pages, kept for its life: its
+// network process and session start once, not at every page shown. Each
+// page keeps its own web process, user content (scripts, request rules)
+// and settings.
+WebKitWebContext* SharedContext() {
+  static WebKitWebContext* const context = [] {
+    WebKitWebContext* c = webkit_web_context_new_ephemeral();
+    g_signal_connect(c, "download-started", G_CALLBACK(WebKitWebPage::OnDownload), nullptr);
+    return c;
+  }();
+  return context;
+}
+
 }  // namespace
 
 std::unique_ptr<WebPage> CreateWebKitWebPage() { return std::make_unique<WebKitWebPage>(); }
@@ -551,6 +579,11 @@ bool CanShowOffscreenWebPages() {
     if (WindowSystem::Current() == WindowBackendKind::kGtk) return true;
     // Without a display of its own the program starts one.
     if (!WindowSystem::HasDisplay() && !(WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay())) return false;
+    // The engine's processes draw these small pages with Mesa's software
+    // rasterizer where there is no GPU (a virtual display): on the thread
+    // that draws, not on a pool of a thread per core whose hand-overs cost
+    // more than such a page's drawing. A setting of the user's stays.
+    setenv("LP_NUM_THREADS", "0", 0);
     gdk_set_allowed_backends("x11,wayland");
 #if defined(__SANITIZE_ADDRESS__)
     // GTK's start-up keeps blocks for the process's life; where a headless

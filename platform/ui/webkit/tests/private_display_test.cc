@@ -1,0 +1,145 @@
+// The program's own virtual display, started as a conversion without
+// DISPLAY starts it: a real Xvfb, reached through the cookie of ours.
+#include "platform/ui/webkit/private_display.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+// Last: its macros (None, Bool) would break GoogleTest's headers.
+#include <X11/Xlib.h>
+
+namespace platform::ui {
+namespace {
+
+std::optional<std::string> Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void SetEnv(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+// Whether an X client gets in with the DISPLAY and XAUTHORITY of now.
+bool Answers() {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) return false;
+  XCloseDisplay(x);
+  return true;
+}
+
+bool Gone(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Reaped: neither running nor left a zombie for anyone to wait on.
+bool Reaped(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+class PrivateDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = Env("DISPLAY");
+    authority_ = Env("XAUTHORITY");
+    unsetenv("DISPLAY");
+    unsetenv("XAUTHORITY");
+    ASSERT_TRUE(StartPrivateDisplay()) << "Xvfb (scripts/setup installs it) did not start a display";
+    server_ = PrivateDisplayServerForTesting();
+    ASSERT_GT(server_, 0);
+  }
+  void TearDown() override {
+    ResetPrivateDisplayForTesting();
+    SetEnv("DISPLAY", display_);
+    SetEnv("XAUTHORITY", authority_);
+  }
+
+  std::optional<std::string> display_, authority_;
+  pid_t server_ = -1;
+};
+
+TEST_F(PrivateDisplayTest, IsReachedOnlyWithItsPrivateCookieAndLeavesNothingBehind) {
+  const std::string display = Env("DISPLAY").value_or("");
+  const std::string authority = Env("XAUTHORITY").value_or("");
+  ASSERT_GT(display.size(), 1u);
+  ASSERT_EQ(display[0], ':');
+  ASSERT_EQ(display.find_first_not_of("0123456789", 1), std::string::npos) << display;
+  // The number is the one the server took: its socket is there.
+  EXPECT_FALSE(Gone("/tmp/.X11-unix/X" + display.substr(1))) << display;
+
+  struct stat file {}, folder {};
+  ASSERT_EQ(lstat(authority.c_str(), &file), 0) << authority;
+  const std::string folder_path = authority.substr(0, authority.rfind('/'));
+  ASSERT_EQ(lstat(folder_path.c_str(), &folder), 0);
+  EXPECT_TRUE(S_ISREG(file.st_mode));
+  EXPECT_EQ(file.st_mode & 07777, 0600u);
+  EXPECT_EQ(file.st_uid, getuid());
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  EXPECT_EQ(folder.st_uid, getuid());
+
+  EXPECT_TRUE(Answers());
+  setenv("XAUTHORITY", "/dev/null", 1);
+  EXPECT_FALSE(Answers()) << "a client without the cookie got in";
+  setenv("XAUTHORITY", authority.c_str(), 1);
+
+  ResetPrivateDisplayForTesting();
+  EXPECT_TRUE(Reaped(server_));
+  EXPECT_TRUE(Gone(authority));
+  EXPECT_TRUE(Gone(folder_path));
+  EXPECT_EQ(Env("DISPLAY"), std::nullopt);
+  EXPECT_EQ(Env("XAUTHORITY"), std::nullopt);
+}
+
+TEST_F(PrivateDisplayTest, AForkedChildThatExitsLeavesItRunning) {
+  const std::string authority = Env("XAUTHORITY").value_or("");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::exit(0);  // the exit handlers run, as in any child that returns
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(kill(server_, 0), 0);
+  EXPECT_FALSE(Gone(authority));
+  EXPECT_TRUE(Answers());
+  EXPECT_EQ(PrivateDisplayServerForTesting(), server_);
+}
+
+TEST_F(PrivateDisplayTest, AServerThatDoesNotEndWhenAskedIsKilledAndReaped) {
+  const std::string authority = Env("XAUTHORITY").value_or("");
+  // A stopped server takes no SIGTERM.
+  ASSERT_EQ(kill(server_, SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(server_, &status, WUNTRACED), server_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  const auto start = std::chrono::steady_clock::now();
+  ResetPrivateDisplayForTesting();
+  // Its bound is a few seconds; only a wait without one gets near this.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_TRUE(Reaped(server_));
+  EXPECT_TRUE(Gone(authority));
+}
+
+TEST_F(PrivateDisplayTest, StartsAgainOnceEnded) {
+  ResetPrivateDisplayForTesting();
+  ASSERT_TRUE(StartPrivateDisplay());
+  EXPECT_NE(PrivateDisplayServerForTesting(), server_);
+  EXPECT_TRUE(Answers());
+}
+
+}  // namespace
+}  // namespace platform::ui

@@ -1,0 +1,190 @@
+// Pages of the web engine side by side, drawn offscreen as in a headless
+// run (skipped without a display): each keeps its own request rules, its
+// own scripts' process and its own downloads, though the engine's session
+// is the process's one.
+#include "platform/ui/webkit/webkit_web_page.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/run_loop.h"
+#include "platform/ui/window_system.h"
+
+namespace platform::ui {
+namespace {
+
+// Answers on 127.0.0.1: /one.html and /two.html each with a picture of
+// its own, /file.bin as bytes no page shows; every path it was asked for
+// is kept.
+class Server {
+ public:
+  Server() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Server() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  bool Asked(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string request;
+      char buffer[4096];
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos && (n = read(c, buffer, sizeof buffer)) > 0)
+        request.append(buffer, size_t(n));
+      const size_t start = request.find(' ') + 1, end = request.find(' ', start);
+      const std::string path = start > 0 && end != std::string::npos ? request.substr(start, end - start) : "";
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths_.push_back(path);
+      }
+      std::string type = "text/html", body;
+      if (path == "/one.html" || path == "/two.html") {
+        body = "<!doctype html><html><body><img src='" + path.substr(0, 4) + ".png'></body></html>";
+      } else if (path == "/file.bin") {
+        type = "application/octet-stream";
+        body = std::string(64, 'x');
+      } else {
+        type = "image/gif";
+        // A 1 x 1 GIF.
+        body = std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x00;", 26);
+      }
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                                 "\r\nContent-Length: " + std::to_string(body.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + body;
+      (void)!write(c, answer.data(), answer.size());
+      close(c);
+    }
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+  std::thread thread_;
+};
+
+bool RunUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    RunLoop::Main().RunFor(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A page and what it told.
+struct Page {
+  std::unique_ptr<WebPage> page;
+  bool finished = false;
+  std::vector<std::string> downloads_asked;
+
+  Page() : page(CreateOffscreenWebKitWebPage()) {
+    if (!page) return;
+    WebPage::Callbacks c;
+    c.decide_navigation = [](const std::string&, bool, bool) { return true; };
+    c.main_frame_finished = [this] { finished = true; };
+    // Refused: nothing is written.
+    c.decide_download = [this](const std::string& url) {
+      downloads_asked.push_back(url);
+      return false;
+    };
+    page->SetCallbacks(std::move(c));
+    page->Resize({200, 100});
+  }
+  ~Page() {
+    if (page) page->SetCallbacks({});
+  }
+  std::optional<double> Evaluate(const std::string& script) {
+    bool answered = false;
+    std::optional<double> value;
+    page->EvaluateScript(script, [&](std::optional<double> v) {
+      value = v;
+      answered = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return answered; })) << script;
+    return value;
+  }
+};
+
+class WebKitWebPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(CanShowOffscreenWebPages());
+    ASSERT_NE(CreateOffscreenWebKitWebPage(), nullptr);
+  }
+};
+
+TEST_F(WebKitWebPageTest, EachPageKeepsItsOwnRequestRules) {
+  Server server;
+  Page one, two;
+  // One may load only itself; two has no rules.
+  one.page->RestrictRequests({server.Url("/one.html")});
+  one.page->Load(server.Url("/one.html"));
+  two.page->Load(server.Url("/two.html"));
+  ASSERT_TRUE(RunUntil([&] { return one.finished && two.finished; }));
+  EXPECT_TRUE(server.Asked("/one.html"));
+  EXPECT_FALSE(server.Asked("/one.png")) << "the first page's rules did not hold";
+  EXPECT_TRUE(server.Asked("/two.html"));
+  EXPECT_TRUE(server.Asked("/two.png")) << "the first page's rules held for the second";
+}
+
+TEST_F(WebKitWebPageTest, StoppingOnePagesScriptsLeavesTheOthersRunning) {
+  Page one, two;
+  one.page->LoadHTML("<html><body>one</body></html>", "");
+  two.page->LoadHTML("<html><body>two</body></html>", "");
+  ASSERT_TRUE(RunUntil([&] { return one.finished && two.finished; }));
+  ASSERT_EQ(one.Evaluate("6 * 7"), 42.0);
+  ASSERT_EQ(two.Evaluate("6 * 7"), 42.0);
+  one.page->StopScripts();
+  EXPECT_EQ(one.Evaluate("6 * 7"), std::nullopt);
+  EXPECT_EQ(two.Evaluate("6 * 7"), 42.0);
+}
+
+TEST_F(WebKitWebPageTest, ADownloadIsAskedOnlyOfItsOwnPage) {
+  Server server;
+  Page one, two;
+  one.page->LoadHTML("<html><body>one</body></html>", "");
+  two.page->LoadHTML("<html><body><a href='/file.bin' download>file</a></body></html>", server.Url("/"));
+  ASSERT_TRUE(RunUntil([&] { return one.finished && two.finished; }));
+  two.Evaluate("document.querySelector('a').click(); 1");
+  ASSERT_TRUE(RunUntil([&] { return !two.downloads_asked.empty(); }));
+  EXPECT_EQ(two.downloads_asked.back(), server.Url("/file.bin"));
+  EXPECT_TRUE(one.downloads_asked.empty());
+}
+
+}  // namespace
+}  // namespace platform::ui
