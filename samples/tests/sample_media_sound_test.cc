@@ -126,6 +126,7 @@ const Played* WithoutMovieSound() {
 std::vector<float> Mono(const platform::audio::WavData& wav) {
   const size_t ch = std::max<size_t>(wav.format.channels, 1);
   std::vector<float> out;
+  out.reserve(wav.samples.size() / ch + 1);
   for (size_t i = 0; i < wav.samples.size(); i += ch) out.push_back(wav.samples[i]);
   return out;
 }
