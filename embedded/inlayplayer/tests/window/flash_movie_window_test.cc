@@ -20,10 +20,20 @@
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/silent_server.h"
+#include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit/webkit_web_page.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "tools/mkswf/swf_writer.h"
+
+// Last: the display's headers name plain words as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdk.h>
+#undef None
+#undef Bool
+#undef Status
 
 namespace {
 
@@ -101,50 +111,127 @@ class FlashMovieWindowTest : public ::testing::Test {
     return marked(n) && (n == 0 || !marked(n - 1)) && !marked(n + 1);
   }
 
+  // A press and release of the first button at a point of the window
+  // (window points), through the display, as a user's.
+  bool Click(platform::gfx::Point at) {
+    GdkWindow* drawn = platform::ui::GtkBackendGdkWindow(window->backend());
+    Display* display = XOpenDisplay(nullptr);
+    if (drawn == nullptr || display == nullptr) {
+      if (display) XCloseDisplay(display);
+      return false;
+    }
+    int x = 0, y = 0;
+    gdk_window_get_origin(drawn, &x, &y);
+    XTestFakeMotionEvent(display, -1, x + int(at.x), y + int(at.y), 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+  }
+
+  // A point of the movie's box (its own points) in window points.
+  platform::gfx::Point InBox(double x, double y) {
+    platform::ui::WebView* shown = control->WebView()->engine()->WebView();
+    const platform::gfx::Rect box = shown->ConvertRectToWindow(shown->bounds());
+    return {box.x() + x, box.y() + y};
+  }
+
   std::filesystem::path folder;
   std::string movie;
   std::unique_ptr<platform::ui::Window> window;
   std::unique_ptr<CPDFlashContainerControl> control;
 };
 
-TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
+// A view of the window's own that counts the presses reaching it.
+class PressCounter : public platform::ui::View {
+ public:
+  using View::View;
+  bool MouseDown(const platform::ui::MouseEvent&) override {
+    ++presses;
+    return true;
+  }
+  int presses = 0;
+};
+
+// While the controls are inactive (the mouse disabled, as they start) a
+// click in the box does not reach the movie's page; once they are active
+// it does.
+TEST_F(FlashMovieWindowTest, AClickReachesTheMovieOnlyWhileItsControlsAreActive) {
+  auto* counter = static_cast<PressCounter*>(
+      window->content_view().AddSubview(std::make_unique<PressCounter>(platform::gfx::Rect(420, 320, 60, 60))));
+  const platform::gfx::Rect mark = counter->ConvertRectToWindow(counter->bounds());
+  const platform::gfx::Point beside{mark.x() + mark.width() / 2, mark.y() + mark.height() / 2};
   control->SetFlashMovieURL(("file://" + movie).c_str());
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   CPDFlashView* web = control->WebView();
   ASSERT_TRUE(web->showsRuntimePage());
-  EXPECT_EQ(web->movieStatus(), "loaded 48 12");
+  ASSERT_FALSE(web->mouseEnable());
+  // The page notes each press that reaches it, before anything of the
+  // page sees it: in the left half of the box (L) or the right (R).
+  ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString(
+                "(function () { window.qvxPresses = ''; window.addEventListener('mousedown', function (e) { "
+                "window.qvxPresses += e.clientX < 160 ? 'L' : 'R'; }, true); return 'noting'; })()"),
+            "noting");
+  auto presses = [&] { return web->stringByEvaluatingJavaScriptFromString("window.qvxPresses"); };
+  const int frame = control->GetCurrentPosition();
 
-  // Loaded and rewound: the first frame, held.
-  EXPECT_EQ(control->GetLength(), kFrames);
-  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  // Inactive: a click in the box, then one beside it; once the window has
+  // the second, the toolkit has dealt with the first.
+  ASSERT_TRUE(Click(InBox(60, 60)));
+  ASSERT_TRUE(Click(beside));
+  ASSERT_TRUE(RunUntil([&] { return counter->presses == 1; }, std::chrono::seconds(20)));
+
+  // Active: a click in the other half reaches the page, and the first had
+  // not (it would have come before it, on the same way).
+  web->SetMouseEnable(true);
+  ASSERT_TRUE(Click(InBox(260, 180)));
+  EXPECT_TRUE(RunUntil([&] { return presses().find('R') != std::string::npos; }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "R");
+  // The movie itself stood still throughout.
+  EXPECT_EQ(control->GetCurrentPosition(), frame);
   EXPECT_FALSE(control->IsPlaying());
-  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
 
-  web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
-  EXPECT_EQ(control->GetCurrentPosition(), 5);
-  EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
+  // Inactive again: a click is kept from it once more.
+  web->SetMouseEnable(false);
+  ASSERT_TRUE(Click(InBox(60, 120)));
+  ASSERT_TRUE(Click(beside));
+  ASSERT_TRUE(RunUntil([&] { return counter->presses == 2; }, std::chrono::seconds(20)));
+  web->SetMouseEnable(true);
+  ASSERT_TRUE(Click(InBox(260, 120)));
+  EXPECT_TRUE(RunUntil([&] { return presses().size() >= 2; }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "RR");
+}
 
-  control->Play();
-  EXPECT_TRUE(control->IsPlaying());
-  EXPECT_TRUE(RunUntil([&] { return control->GetCurrentPosition() > 6; }, std::chrono::seconds(30)));
+// Request rules that cannot be set up fail the page at once: the
+// placeholder and its notice, one line on stderr saying why, and the next
+// load sets the rules up again.
+TEST_F(FlashMovieWindowTest, RulesThatDoNotCompileFailThePageAtOnce) {
+  platform::ui::FailRequestRulesForTesting(true);
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  const bool finished = RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60));
+  platform::ui::FailRequestRulesForTesting(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(finished);
+  CPDFlashView* web = control->WebView();
+  EXPECT_FALSE(web->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(web->element()), nullptr);
+  EXPECT_EQ(control->GetLength(), 0);
+  // Told why, once; not as a page that did not load in time.
+  const std::string why = "requests cannot be restricted";
+  const size_t said = err.find(why);
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find(why, said + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
 
-  control->Pause();
-  EXPECT_FALSE(control->IsPlaying());
-  // The page tells where it stopped.
-  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
-  ASSERT_NE(element, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
-  const int held = control->GetCurrentPosition();
-  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
-  EXPECT_EQ(control->GetCurrentPosition(), held);
-  EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
-
-  // Stop rebuilds the page: the first frame again, not playing.
-  control->Stop();
-  EXPECT_FALSE(control->isLoadFinished());
+  // The rules are tried again: the movie plays.
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
-  EXPECT_EQ(control->GetCurrentPosition(), 0);
-  EXPECT_FALSE(control->IsPlaying());
+  EXPECT_TRUE(web->showsRuntimePage());
+  EXPECT_EQ(web->movieStatus(), "loaded 48 12");
+  EXPECT_EQ(control->GetLength(), kFrames);
 }
 
 // Without the runtime installed the placeholder answers and draws its
