@@ -188,7 +188,11 @@ class WebView : public View {
   void FrameChanged(const gfx::Rect& old_frame) override;
 
  private:
+  // Tells the engine where the view is in its window now.
+  void Place();
+
   std::unique_ptr<WebPage> page_;
+  gfx::Rect placed_;  // where the engine was last told the view is
 };
 
 }  // namespace platform::ui

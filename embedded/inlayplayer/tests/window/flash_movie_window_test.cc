@@ -5,6 +5,7 @@
 // pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,14 +14,17 @@
 #include <optional>
 #include <string>
 
+#include "embedded/inlayplayer/flash/flash_ctrl_view.h"
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_control.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
+#include "embedded/inlayplayer/movie/pd_movie_panels.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/silent_server.h"
 #include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/key_event.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/webkit/webkit_web_page.h"
 #include "platform/ui/window.h"
@@ -82,8 +86,8 @@ class FlashMovieWindowTest : public ::testing::Test {
   }
 
   // The web view's picture of the page, taken now.
-  std::optional<platform::gfx::Image> Picture() {
-    platform::ui::WebView* web = control->WebView()->engine()->WebView();
+  std::optional<platform::gfx::Image> Picture(CPDFlashView* view = nullptr) {
+    platform::ui::WebView* web = (view != nullptr ? view : control->WebView())->engine()->WebView();
     bool done = false;
     std::optional<platform::gfx::Image> picture;
     web->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
@@ -142,6 +146,46 @@ class FlashMovieWindowTest : public ::testing::Test {
   std::unique_ptr<platform::ui::Window> window;
   std::unique_ptr<CPDFlashContainerControl> control;
 };
+
+TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  CPDFlashView* web = control->WebView();
+  ASSERT_TRUE(web->showsRuntimePage());
+  EXPECT_EQ(web->movieStatus(), "loaded 48 12");
+
+  // Loaded and rewound: the first frame, held.
+  EXPECT_EQ(control->GetLength(), kFrames);
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_FALSE(control->IsPlaying());
+  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+
+  web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
+  EXPECT_EQ(control->GetCurrentPosition(), 5);
+  EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
+
+  control->Play();
+  EXPECT_TRUE(control->IsPlaying());
+  EXPECT_TRUE(RunUntil([&] { return control->GetCurrentPosition() > 6; }, std::chrono::seconds(30)));
+
+  control->Pause();
+  EXPECT_FALSE(control->IsPlaying());
+  // The page tells where it stopped.
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+  const int held = control->GetCurrentPosition();
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(control->GetCurrentPosition(), held);
+  EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
+
+  // Stop rebuilds the page: the first frame again, not playing.
+  control->Stop();
+  EXPECT_FALSE(control->isLoadFinished());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_FALSE(control->IsPlaying());
+}
 
 // A view of the window's own that counts the presses reaching it.
 class PressCounter : public platform::ui::View {
@@ -232,6 +276,125 @@ TEST_F(FlashMovieWindowTest, RulesThatDoNotCompileFailThePageAtOnce) {
   EXPECT_TRUE(web->showsRuntimePage());
   EXPECT_EQ(web->movieStatus(), "loaded 48 12");
   EXPECT_EQ(control->GetLength(), kFrames);
+}
+
+// The object's side of a player: only what play needs.
+class QuietSink : public IPlayerNotifySink {
+ public:
+  void OnStateChange(CPlayerBase*, VIDEO_STATUS, VIDEO_STATUS) override {}
+  void OnPositionEndChange(CPlayerBase*, CVideoPos&) override {}
+  void OnPositionChange(CPlayerBase*, CVideoPos&, CVideoPos&) override {}
+  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
+  void OnMute(bool) override {}
+  void OnValume(CPlayerBase*, int) override {}
+  void OnError(unsigned long, bool, wchar_t*) override {}
+  void OnOpenOK(VIDEO_STATUS) override {}
+  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
+  void OnInitAutoPlay() override {}
+  void OnInitFullScn() override {}
+  void OnShowStatus(const wchar_t*) override {}
+  long GetLocationInSink() override { return 0; }
+  void OnIdle() override {}
+};
+
+int WhitePixels(const platform::gfx::Image& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const auto p = image.PixelAt(x, y);
+      n += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  return n;
+}
+
+// What the display shows of a view's box now.
+std::optional<platform::gfx::Image> OnDisplay(platform::ui::View& view) {
+  if (view.window() == nullptr) return std::nullopt;
+  const platform::gfx::Image shot = platform::ui::GtkScreenshot(view.window()->backend());
+  const platform::gfx::Rect box = view.ConvertRectToWindow(view.bounds());
+  const int w = int(box.width()), h = int(box.height());
+  if (shot.empty() || w <= 0 || h <= 0 || box.x() < 0 || box.y() < 0 || box.x() + w > shot.width() ||
+      box.y() + h > shot.height())
+    return std::nullopt;
+  platform::gfx::Image out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.SetPixel(x, y, shot.PixelAt(int(box.x()) + x, int(box.y()) + y));
+  return out;
+}
+
+bool Same(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  return a.width() == b.width() && a.height() == b.height() && std::ranges::equal(a.pixels(), b.pixels());
+}
+
+// The player's own full screen and back, with the real page: the page is
+// built again in each place, the movie plays on there, draws its frames
+// in the box and answers its position.
+TEST_F(FlashMovieWindowTest, FullScreenAndBackTheMoviePlaysAndDrawsOn) {
+  control.reset();
+  QuietSink sink;
+  auto player = std::make_unique<CFlashCtrlView>();
+  player->SetIPlayerNotifySink(&sink);
+  Rect frame;
+  frame.left = 0, frame.top = 0, frame.right = 400, frame.bottom = 300;
+  player->initWithFrame(&window->content_view(), frame);
+  CPDFlashContainerControl& page = *player->GetPDFlashContainerControl();
+  CPDFlashContainerView& view = *player->ContainerView();
+  ASSERT_TRUE(player->AttachMovieFromFileURL(("file://" + movie).c_str()));
+  ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(page.WebView()->showsRuntimePage());
+  player->Play(CVideoPos(0));
+  ASSERT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+  ASSERT_TRUE(RunUntil([&] { return player->GetCurrentPosition() >= 3; }, std::chrono::seconds(30)));
+
+  // The movie plays on in the place it is in, draws a frame there, and
+  // another once asked for one.
+  auto playsAndDraws = [&](const char* where) {
+    SCOPED_TRACE(where);
+    CPDFlashView* web = page.WebView();
+    ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(web->showsRuntimePage());
+    EXPECT_EQ(page.GetLength(), kFrames);
+    EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+    // Played again by the player's tick; its position moves on.
+    ASSERT_TRUE(RunUntil([&] { return page.IsPlaying(); }, std::chrono::seconds(30)));
+    const long from = player->GetCurrentPosition();
+    EXPECT_GE(from, 0);
+    EXPECT_TRUE(RunUntil([&] { return player->GetCurrentPosition() > from; }, std::chrono::seconds(30)));
+    // Held, a frame shows in the box; another frame shows otherwise.
+    page.Pause();
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+    // What the display shows in the box, not only the page's own picture:
+    // the engine's view has to be where the box is.
+    std::optional<platform::gfx::Image> held;
+    ASSERT_TRUE(RunUntil([&] { return (held = OnDisplay(*web)) && WhitePixels(*held) > 0; },
+                         std::chrono::seconds(20)));
+    const int at = page.GetCurrentPosition();
+    web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number((at + kFrames / 2) % kFrames)});
+    EXPECT_EQ(page.GetCurrentPosition(), (at + kFrames / 2) % kFrames);
+    EXPECT_TRUE(RunUntil([&] {
+      const std::optional<platform::gfx::Image> now = OnDisplay(*web);
+      return now && WhitePixels(*now) > 0 && !Same(*now, *held);
+    }, std::chrono::seconds(20)));
+    page.Play();
+  };
+
+  view.OnFullScreen();
+  ASSERT_NE(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), view.FullScreenWindow()->content());
+  playsAndDraws("full screen");
+
+  platform::ui::KeyEvent esc;
+  esc.type = platform::ui::KeyEvent::Type::kDown;
+  esc.key = platform::ui::KeyEvent::Key::kEscape;
+  view.FullScreenWindow()->window().DispatchKeyEvent(esc);
+  EXPECT_EQ(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), &window->content_view());
+  playsAndDraws("back in the window");
+
+  player->Cleanup();
+  player.reset();
 }
 
 // Without the runtime installed the placeholder answers and draws its
