@@ -211,11 +211,11 @@ TEST_F(FlashMovieWindowTest, AClickReachesTheMovieOnlyWhileItsControlsAreActive)
   CPDFlashView* web = control->WebView();
   ASSERT_TRUE(web->showsRuntimePage());
   ASSERT_FALSE(web->mouseEnable());
-  // The page notes each press that reaches it, before anything of the
-  // page sees it: in the left half of the box (L) or the right (R).
+  // The page notes where each press that reaches it was, before anything
+  // of the page sees it.
   ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString(
                 "(function () { window.qvxPresses = ''; window.addEventListener('mousedown', function (e) { "
-                "window.qvxPresses += e.clientX < 160 ? 'L' : 'R'; }, true); return 'noting'; })()"),
+                "window.qvxPresses += e.clientX + ',' + e.clientY + ' '; }, true); return 'noting'; })()"),
             "noting");
   auto presses = [&] { return web->stringByEvaluatingJavaScriptFromString("window.qvxPresses"); };
   const int frame = control->GetCurrentPosition();
@@ -226,12 +226,13 @@ TEST_F(FlashMovieWindowTest, AClickReachesTheMovieOnlyWhileItsControlsAreActive)
   ASSERT_TRUE(Click(beside));
   ASSERT_TRUE(RunUntil([&] { return counter->presses == 1; }, std::chrono::seconds(20)));
 
-  // Active: a click in the other half reaches the page, and the first had
-  // not (it would have come before it, on the same way).
+  // Active: a click elsewhere in the box reaches the page, at the point
+  // clicked, and the first had not (it would have come before it, on the
+  // same way).
   web->SetMouseEnable(true);
   ASSERT_TRUE(Click(InBox(260, 180)));
-  EXPECT_TRUE(RunUntil([&] { return presses().find('R') != std::string::npos; }, std::chrono::seconds(20)));
-  EXPECT_EQ(presses(), "R");
+  EXPECT_TRUE(RunUntil([&] { return !presses().empty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "260,180 ");
   // The movie itself stood still throughout.
   EXPECT_EQ(control->GetCurrentPosition(), frame);
   EXPECT_FALSE(control->IsPlaying());
@@ -243,8 +244,8 @@ TEST_F(FlashMovieWindowTest, AClickReachesTheMovieOnlyWhileItsControlsAreActive)
   ASSERT_TRUE(RunUntil([&] { return counter->presses == 2; }, std::chrono::seconds(20)));
   web->SetMouseEnable(true);
   ASSERT_TRUE(Click(InBox(260, 120)));
-  EXPECT_TRUE(RunUntil([&] { return presses().size() >= 2; }, std::chrono::seconds(20)));
-  EXPECT_EQ(presses(), "RR");
+  EXPECT_TRUE(RunUntil([&] { return presses() != "260,180 "; }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "260,180 260,120 ");
 }
 
 // Request rules that cannot be set up fail the page at once: the
