@@ -248,7 +248,8 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   // window is the UI delegate's to answer.
   c.decide_navigation = [this](const std::string& url, bool, bool new_window) {
     if (new_window) {
-      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " + AddressForMessages(url));
+      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " +
+                        platform::text::TextForMessages(AddressForMessages(url)));
       if (CPDWebUIDelegate* ui = UIDelegate()) ui->webView_createWebViewWithRequest(this, url);
       return false;
     }
@@ -257,7 +258,8 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       blanking_ = false;
       return true;
     }
-    InlayTrace(4, "CPDFlashView: the movie's page may not go to " + AddressForMessages(url));
+    InlayTrace(4, "CPDFlashView: the movie's page may not go to " +
+                      platform::text::TextForMessages(AddressForMessages(url)));
     return false;
   };
   c.decide_download = [](const std::string&) { return false; };

@@ -150,8 +150,11 @@ class WebKitWebPage : public WebPage {
                  files ? TRUE : FALSE, nullptr);
     CompileFilter(g_fail_rules ? std::string("not a rule list") : RequestRules(allowed));
   }
-  // An insensitive widget passes no pointer or key event on to the page.
-  void SetAcceptsInput(bool accepts) override { gtk_widget_set_sensitive(view_, accepts ? TRUE : FALSE); }
+  // An insensitive widget passes no pointer or key event on to the page;
+  // an offscreen one is given none.
+  void SetAcceptsInput(bool accepts) override {
+    if (!offscreen_) gtk_widget_set_sensitive(view_, accepts ? TRUE : FALSE);
+  }
   void AddUserScript(const std::string& source) override {
     WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
