@@ -314,10 +314,12 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   waiting_ = true;
   page.RunUntil([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
-    return page_finished_ && !movie_status_.empty();
+    // Rules that failed meanwhile have put the placeholder in its place.
+    return !runtime_mode_ || (page_finished_ && !movie_status_.empty());
   }, kMovieLoadLimit);
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
+  if (!runtime_mode_) return;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a) return;
     if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);

@@ -158,11 +158,18 @@ class PlayedPage : public platform::ui::FakeWebPage {
     allowed_ = allowed;
     if (!rules_error.empty() && callbacks_.rules_failed) callbacks_.rules_failed(rules_error);
   }
+  // A real engine waits until done() says so or the bound passes: whether
+  // done() said so is kept.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds) override {
     if (auto play = std::move(on_wait)) play();
-    return done();
+    waited_out = done();
+    return waited_out;
+  }
+  void FailRules(const std::string& why) {
+    if (callbacks_.rules_failed) callbacks_.rules_failed(why);
   }
   std::function<void()> on_wait;
+  bool waited_out = false;
   std::string rules_error;
   int restricts = 0;
 
@@ -279,6 +286,22 @@ TEST_F(FlashPlayedPageTest, RulesThatCannotBeSetUpShowThePlaceholderAtOnce) {
   EXPECT_EQ(g_page->restricts, 2);
   EXPECT_TRUE(view->showsRuntimePage());
   EXPECT_EQ(view->movieStatus(), "loaded 10 12");
+}
+
+// Rules whose compile fails while the headless view waits for the page
+// end the wait at once, not at its bound.
+TEST_F(FlashPlayedPageTest, RulesThatFailWhileThePageIsAwaitedEndTheWait) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] { g_page->FailRules("the rules do not compile"); };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  EXPECT_TRUE(g_page->waited_out);
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(view->isLoading());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(view->element()), nullptr);
+  EXPECT_NE(err.find("requests cannot be restricted (the rules do not compile)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
 }
 
 }  // namespace
