@@ -63,9 +63,12 @@ std::string ScriptString(const std::string& text) {
       continue;
     }
     // Line and paragraph separators end a line inside older script literals.
-    if (seq == "\xe2\x80\xa8") out += "\\u2028";
-    else if (seq == "\xe2\x80\xa9") out += "\\u2029";
-    else out += seq;
+    if (seq == "\xe2\x80\xa8")
+      out += "\\u2028";
+    else if (seq == "\xe2\x80\xa9")
+      out += "\\u2029";
+    else
+      out += seq;
     i += n;
   }
   return out + "\"";

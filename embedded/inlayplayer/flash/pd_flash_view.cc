@@ -258,8 +258,8 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       blanking_ = false;
       return true;
     }
-    InlayTrace(4, "CPDFlashView: the movie's page may not go to " +
-                      platform::text::TextForMessages(AddressForMessages(url)));
+    InlayTrace(
+        4, "CPDFlashView: the movie's page may not go to " + platform::text::TextForMessages(AddressForMessages(url)));
     return false;
   };
   c.decide_download = [](const std::string&) { return false; };

@@ -369,15 +369,16 @@ TEST_F(FlashMovieWindowTest, FullScreenAndBackTheMoviePlaysAndDrawsOn) {
     // What the display shows in the box, not only the page's own picture:
     // the engine's view has to be where the box is.
     std::optional<platform::gfx::Image> held;
-    ASSERT_TRUE(RunUntil([&] { return (held = OnDisplay(*web)) && WhitePixels(*held) > 0; },
-                         std::chrono::seconds(20)));
+    ASSERT_TRUE(RunUntil([&] { return (held = OnDisplay(*web)) && WhitePixels(*held) > 0; }, std::chrono::seconds(20)));
     const int at = page.GetCurrentPosition();
     web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number((at + kFrames / 2) % kFrames)});
     EXPECT_EQ(page.GetCurrentPosition(), (at + kFrames / 2) % kFrames);
-    EXPECT_TRUE(RunUntil([&] {
-      const std::optional<platform::gfx::Image> now = OnDisplay(*web);
-      return now && WhitePixels(*now) > 0 && !Same(*now, *held);
-    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          const std::optional<platform::gfx::Image> now = OnDisplay(*web);
+          return now && WhitePixels(*now) > 0 && !Same(*now, *held);
+        },
+        std::chrono::seconds(20)));
     page.Play();
   };
 
