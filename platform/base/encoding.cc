@@ -1,5 +1,6 @@
 #include "platform/base/encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform::text {
@@ -250,6 +251,28 @@ bool Utf8ToMacRoman(std::string_view in, std::string& out) {
 std::string CStringToUtf8(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return MacRomanToUtf8(bytes);
+}
+
+std::string TextForMessages(std::string_view text, size_t max_bytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), max_bytes) + 3);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    char32_t c;
+    std::string piece;
+    if (!DecodeUtf8(text, i, c)) {
+      i = start + 1;
+      piece = "?";
+    } else if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+      piece = " ";
+    } else {
+      piece = text.substr(start, i - start);
+    }
+    if (out.size() + piece.size() > max_bytes) return out + "...";
+    out += piece;
+  }
+  return out;
 }
 
 }  // namespace platform::text

@@ -27,4 +27,11 @@ bool Utf8ToMacRoman(std::string_view in, std::string& out);
 // otherwise read as Mac Roman. The result is UTF-8.
 std::string CStringToUtf8(std::string_view bytes);
 
+// Outside text (a web page's, a peer's, a file's) as one line that a
+// terminal or a trace shows as it stands: control characters (ESC, CR, LF,
+// the rest below U+0020, DEL, U+0080 to U+009F) become spaces, each byte
+// that is not UTF-8 a '?', and text beyond max_bytes is cut at a
+// character, "..." after it.
+std::string TextForMessages(std::string_view text, size_t max_bytes = 400);
+
 }  // namespace platform::text

@@ -77,14 +77,22 @@ WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page) : View(f
 
 WebView::~WebView() { page_->Attach(nullptr, {}); }
 
-void WebView::WindowChanged() { page_->Attach(window(), window() ? ConvertRectToWindow(bounds()) : gfx::Rect()); }
+void WebView::Place() {
+  placed_ = window() ? ConvertRectToWindow(bounds()) : gfx::Rect();
+  page_->Attach(window(), placed_);
+}
+
+void WebView::WindowChanged() { Place(); }
 
 void WebView::FrameChanged(const gfx::Rect&) {
   page_->Resize(bounds().size);
-  if (window()) page_->Attach(window(), ConvertRectToWindow(bounds()));
+  if (window()) Place();
 }
 
 void WebView::Draw(gfx::Context& context, const gfx::Rect&) {
+  // A superview that moved takes this view along without telling it; an
+  // engine drawing over the window follows once the move is drawn.
+  if (window() && !(ConvertRectToWindow(bounds()) == placed_)) Place();
   if (const gfx::Image* picture = page_->Picture(); picture && !picture->empty())
     context.DrawImage(gfx::Rect(0, 0, picture->width(), picture->height()), *picture);
 }

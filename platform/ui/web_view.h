@@ -51,6 +51,10 @@ class WebPage {
     std::function<void(int id)> resource_finished;
     std::function<void(int id, const std::string& error)> resource_failed;
     std::function<void(const std::string& error)> main_frame_failed;
+    // The request rules asked for could not be put in force: the load
+    // that waited for them is dropped, and no load goes until rules are
+    // asked for again. Without this one, told as a failed main frame.
+    std::function<void(const std::string& why)> rules_failed;
     // A page posted text to the handler named name; page_url is the
     // address of the page that posted it.
     std::function<void(const std::string& name, const std::string& text, const std::string& page_url)> message;
@@ -88,6 +92,10 @@ class WebPage {
   // Ends whatever the page runs (a script that does not end): the
   // engine's process for it goes; the next load starts another.
   virtual void StopScripts() {}
+  // Whether the window's mouse, scroll and key events reach the page
+  // (they do until told otherwise), for engines whose view takes them
+  // from the toolkit itself.
+  virtual void SetAcceptsInput(bool accepts) { (void)accepts; }
   // The view showing the page is in window at rect (window points), or
   // in none (null); engines that draw natively follow it.
   virtual void Attach(Window* window, const gfx::Rect& rect) { (void)window, (void)rect; }
@@ -128,6 +136,7 @@ class FakeWebPage : public WebPage {
     html_ = html;
     Load(base_url);
   }
+  void SetAcceptsInput(bool accepts) override { accepts_input_ = accepts; }
 
   // Playing the page.
   void SetContentSize(gfx::Size size) { content_ = size; }
@@ -145,6 +154,7 @@ class FakeWebPage : public WebPage {
   // The text of the last page given as text.
   const std::string& html() const { return html_; }
   bool loading() const { return loading_; }
+  bool accepts_input() const { return accepts_input_; }
   const std::vector<std::string>& evaluated() const { return evaluated_; }
   const std::vector<std::string>& user_scripts() const { return user_scripts_; }
   const std::vector<std::string>& style_sheets() const { return style_sheets_; }
@@ -155,6 +165,7 @@ class FakeWebPage : public WebPage {
   std::string url_;
   std::string html_;
   bool loading_ = false;
+  bool accepts_input_ = true;
   gfx::Size content_;
   std::vector<std::string> evaluated_, user_scripts_, style_sheets_, handlers_;
 };
@@ -177,7 +188,11 @@ class WebView : public View {
   void FrameChanged(const gfx::Rect& old_frame) override;
 
  private:
+  // Tells the engine where the view is in its window now.
+  void Place();
+
   std::unique_ptr<WebPage> page_;
+  gfx::Rect placed_;  // where the engine was last told the view is
 };
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 
 #include "embedded/inlayplayer/flash/flash_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
+#include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 #include "platform/ui/web_view.h"
 
@@ -33,26 +34,43 @@ Loaded& Cache() {
   return loaded;
 }
 
+// A script string literal of text. The engine takes the script as UTF-8
+// and drops a script that is not: a byte that is not UTF-8 becomes U+FFFD.
 std::string ScriptString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || c == '\x7f') {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += c;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u < 0x80) {
+      if (u == '"' || u == '\\') {
+        out += '\\';
+        out += static_cast<char>(u);
+      } else if (u < 0x20 || u == 0x7f) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", u);
+        out += esc;
+      } else {
+        out += static_cast<char>(u);
+      }
+      ++i;
+      continue;
     }
+    const size_t n = u >= 0xf0 ? 4 : u >= 0xe0 ? 3 : u >= 0xc0 ? 2 : 1;
+    const std::string_view seq(text.data() + i, std::min(n, text.size() - i));
+    if (n == 1 || seq.size() != n || !platform::text::IsValidUtf8(seq)) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    // Line and paragraph separators end a line inside older script literals.
+    if (seq == "\xe2\x80\xa8")
+      out += "\\u2028";
+    else if (seq == "\xe2\x80\xa9")
+      out += "\\u2029";
+    else
+      out += seq;
+    i += n;
   }
-  // Line and paragraph separators end a line inside older script literals.
-  for (size_t at = out.find("\xe2\x80\xa8"); at != std::string::npos; at = out.find("\xe2\x80\xa8", at))
-    out.replace(at, 3, "\\u2028");
-  for (size_t at = out.find("\xe2\x80\xa9"); at != std::string::npos; at = out.find("\xe2\x80\xa9", at))
-    out.replace(at, 3, "\\u2029");
   return out + "\"";
 }
 
@@ -136,7 +154,8 @@ FlashScriptValue CPDFlashRuntimeElement::Run(const std::string& call) {
   if (!page_.RunUntil([answer] { return answer->answered; }, kCallLimit)) {
     stuck_ = true;
     std::fprintf(stderr, "Flash movie: the page does not answer (a script that does not end?); it is ended\n");
-    InlayTrace(4, "CPDFlashView: the page did not answer " + call + " in time; its scripts are ended");
+    InlayTrace(4, "CPDFlashView: the page did not answer " + platform::text::TextForMessages(call) +
+                      " in time; its scripts are ended");
     if (auto stuck = std::move(on_stuck_)) stuck();
     return {};
   }

@@ -7,6 +7,7 @@
 
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
+#include "platform/base/encoding.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
@@ -20,6 +21,11 @@ constexpr char kElement[] = "document.getElementById('movie').";
 CPDFlashElementFactory& Factory() {
   static CPDFlashElementFactory factory;
   return factory;
+}
+
+void Cancel(uint64_t& timer) {
+  if (timer != 0) platform::RunLoop::Current().CancelTimer(timer);
+  timer = 0;
 }
 
 }  // namespace
@@ -115,7 +121,7 @@ void CPDFlashPlaceholder::Opened(const std::string& url, std::unique_ptr<platfor
   const double seek = seek_seconds_;
   seek_seconds_ = -1;
   if (!movie) {
-    const std::string text = "Flash video: cannot open " + AddressForMessages(url);
+    const std::string text = "Flash video: cannot open " + platform::text::TextForMessages(AddressForMessages(url));
     std::fprintf(stderr, "%s\n", text.c_str());
     InlayTrace(4, text);
     Changed();
@@ -183,14 +189,24 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
 
 // ---- the web view -------------------------------------------------------------------------
 
-CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame) {}
+CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame) { SetMouseEnable(mouseEnable()); }
 
 CPDFlashView::~CPDFlashView() {
   *alive_ = false;
-  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
-  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
-  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
+  CancelTimers();
   if (runtime_page_) runtime_page_->SetCallbacks({});
+}
+
+void CPDFlashView::CancelTimers() {
+  Cancel(movie_timer_);
+  Cancel(drive_timer_);
+  Cancel(live_timer_);
+}
+
+void CPDFlashView::SetMouseEnable(bool enable) {
+  CPDWebView::SetMouseEnable(enable);
+  if (platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr)
+    web->page().SetAcceptsInput(enable);
 }
 
 void CPDFlashView::loadHTMLString(const std::string& html, const std::string& movieURL) {
@@ -199,12 +215,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   element_.reset();
   loading_ = true;
   const unsigned generation = ++generation_;
-  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
-  movie_timer_ = 0;
-  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
-  drive_timer_ = 0;
-  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
-  live_timer_ = 0;
+  CancelTimers();
   runtime_mode_ = false;
   if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
@@ -237,7 +248,8 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   // window is the UI delegate's to answer.
   c.decide_navigation = [this](const std::string& url, bool, bool new_window) {
     if (new_window) {
-      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " + AddressForMessages(url));
+      InlayTrace(4, "CPDFlashView: the movie asked for a new window of " +
+                        platform::text::TextForMessages(AddressForMessages(url)));
       if (CPDWebUIDelegate* ui = UIDelegate()) ui->webView_createWebViewWithRequest(this, url);
       return false;
     }
@@ -246,7 +258,8 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       blanking_ = false;
       return true;
     }
-    InlayTrace(4, "CPDFlashView: the movie's page may not go to " + AddressForMessages(url));
+    InlayTrace(
+        4, "CPDFlashView: the movie's page may not go to " + platform::text::TextForMessages(AddressForMessages(url)));
     return false;
   };
   c.decide_download = [](const std::string&) { return false; };
@@ -257,8 +270,9 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     if (!movie_status_.empty()) FinishRuntimeLoad(generation_);
   };
   c.main_frame_failed = [](const std::string& error) {
-    InlayTrace(4, "CPDFlashView: the movie's page did not load: " + error);
+    InlayTrace(4, "CPDFlashView: the movie's page did not load: " + platform::text::TextForMessages(error));
   };
+  c.rules_failed = [this](const std::string& why) { RulesFailed(why); };
   c.message = [this](const std::string&, const std::string& text, const std::string&) {
     if (text.rfind("state ", 0) == 0) {
       if (auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get()); e && runtime_mode_) e->Told(text);
@@ -277,6 +291,8 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   page_finished_ = false;
   movie_status_.clear();
   page.RestrictRequests({movieURL});
+  // Rules that cannot be set up fail the page at once.
+  if (!runtime_mode_) return;
   // The page reads as the movie's own address, so that it may read the
   // movie's file and nothing beside it.
   page.LoadHTML(html, movieURL);
@@ -298,10 +314,12 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   waiting_ = true;
   page.RunUntil([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
-    return page_finished_ && !movie_status_.empty();
+    // Rules that failed meanwhile have put the placeholder in its place.
+    return !runtime_mode_ || (page_finished_ && !movie_status_.empty());
   }, kMovieLoadLimit);
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
+  if (!runtime_mode_) return;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a) return;
     if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
@@ -322,7 +340,7 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
   }
   // A page that does not finish loading runs a script that does not end.
   std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
-               AddressForMessages(page_url_).c_str());
+               platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
   InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
   PageStuck();
   loading_ = false;
@@ -332,17 +350,35 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
 void CPDFlashView::MovieStatus(const std::string& text) {
   if (!loading_ || !runtime_mode_ || !movie_status_.empty()) return;
   movie_status_ = text.empty() ? std::string("failed") : text;
-  if (movie_status_.rfind("failed", 0) == 0) {
-    std::fprintf(stderr, "Flash movie %s: %s\n", AddressForMessages(page_url_).c_str(), movie_status_.c_str());
-  }
-  InlayTrace(4, "CPDFlashView: movie " + AddressForMessages(page_url_) + ": " + movie_status_);
+  // The runtime's own words may carry the movie's.
+  const std::string said = platform::text::TextForMessages(movie_status_);
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  if (movie_status_.rfind("failed", 0) == 0) std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), said.c_str());
+  InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said);
   if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
+}
+
+void CPDFlashView::RulesFailed(const std::string& why) {
+  if (!loading_ || !runtime_mode_) return;
+  const std::string text = "its page's requests cannot be restricted (" + platform::text::TextForMessages(why) +
+                           "); a notice is shown instead";
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), text.c_str());
+  InlayTrace(4, "CPDFlashView: movie " + movie + ": " + text);
+  CancelTimers();
+  runtime_mode_ = false;
+  driven_ = false;
+  waiting_ = false;
+  // Finished as any placeholder page is: on a later pass.
+  std::weak_ptr<bool> alive = alive_;
+  platform::RunLoop::Current().PostTask([this, alive, generation = generation_] {
+    if (auto a = alive.lock(); a && *a) FinishLoad(generation);
+  });
 }
 
 void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   if (generation != generation_ || !loading_ || isClosed() || runtime_page_ == nullptr) return;
-  if (movie_timer_ != 0) platform::RunLoop::Current().CancelTimer(movie_timer_);
-  movie_timer_ = 0;
+  Cancel(movie_timer_);
   loading_ = false;
   auto element = std::make_unique<CPDFlashRuntimeElement>(*runtime_page_);
   {
@@ -368,7 +404,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
       if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
       if (std::chrono::steady_clock::now() - e->lastTold() <= CPDFlashRuntimeElement::kCallLimit) return;
       std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
-                   AddressForMessages(page_url_).c_str());
+                   platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
       PageStuck();
     });
@@ -389,10 +425,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
 void CPDFlashView::PageStuck() {
   if (!runtime_mode_ || runtime_page_ == nullptr) return;
   hung_.insert(page_url_);
-  if (drive_timer_ != 0) platform::RunLoop::Current().CancelTimer(drive_timer_);
-  drive_timer_ = 0;
-  if (live_timer_ != 0) platform::RunLoop::Current().CancelTimer(live_timer_);
-  live_timer_ = 0;
+  Cancel(drive_timer_);
+  Cancel(live_timer_);
   runtime_page_->StopScripts();
   blanking_ = true;
   runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
@@ -407,8 +441,7 @@ void CPDFlashView::PageStuck() {
 void CPDFlashView::DriveTick() {
   if (!driven_ || !element_ || runtime_page_ == nullptr) return;
   auto& loop = platform::RunLoop::Current();
-  if (drive_timer_ != 0) loop.CancelTimer(drive_timer_);
-  drive_timer_ = 0;
+  Cancel(drive_timer_);
   // "FRAME DRAWN PLAYING NEXT"
   int frame = -1, drawn = 0, playing = 0, next = -1;
   const std::string state = element_->Evaluate("qvxFlashTick()");

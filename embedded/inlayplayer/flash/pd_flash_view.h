@@ -154,7 +154,10 @@ class CPDFlashView : public CPDWebView {
   const std::string& movieStatus() const { return movie_status_; }
 
   bool AcceptsFirstResponder() const override { return true; }
-  // Clicks and mouse moves reach the page only while the mouse is enabled.
+  // Clicks and mouse moves reach the page only while the mouse is enabled:
+  // our views' hit test passes over the view, and the toolkit's own web
+  // view, which takes the window's events itself, is told to take none.
+  void SetMouseEnable(bool enable) override;
   platform::ui::View* HitTest(platform::gfx::Point point) override;
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
   void WillDisplay() override;
@@ -168,6 +171,10 @@ class CPDFlashView : public CPDWebView {
   // The bound on a runtime page's load passed.
   void LoadTimedOut(unsigned generation);
   void MovieStatus(const std::string& text);
+  // The page's request rules could not be put in force: it loads nothing,
+  // and the placeholder takes its place at once.
+  void RulesFailed(const std::string& why);
+  void CancelTimers();
   // Offscreen the page's picture is taken, not drawn by the engine: the
   // movie is driven, its frame set from the run loop's clock, and its
   // picture taken anew when the view is drawn after another frame was

@@ -111,7 +111,7 @@ class CPDWebView : public platform::ui::View {
 
   void setAllowsScrolling(bool allows) { allows_scrolling_ = allows; }
   bool allowsScrolling() const { return allows_scrolling_; }
-  void SetMouseEnable(bool enable) { mbMouseEnable = enable; }
+  virtual void SetMouseEnable(bool enable) { mbMouseEnable = enable; }
   bool mouseEnable() const { return mbMouseEnable; }
   void removeMenu() { has_menu_ = false; }
   bool hasMenu() const { return has_menu_; }

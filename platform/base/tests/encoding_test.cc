@@ -222,3 +222,32 @@ TEST(EncodingTest, CStringsAreUtf8FirstThenMacRoman) {
 
 }  // namespace
 }  // namespace platform::text
+
+namespace platform::text {
+namespace {
+
+TEST(EncodingTest, TextForMessagesIsOnePrintableLine) {
+  const struct {
+    const char* what;
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"plain", "movie failed: no timeline", "movie failed: no timeline"},
+      {"escape sequences", "\x1b[2J\x1b]0;title\x07red", " [2J ]0;title red"},
+      {"line ends and tab", "one\rtwo\nthree\tfour", "one two three four"},
+      {"other controls and delete", "a\x01\x08\x1f\x7f!", "a    !"},
+      {"C1 controls", "a\xc2\x9b[1m\xc2\x85!", "a [1m !"},
+      {"other characters", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xc2\xa0!", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xc2\xa0!"},
+      {"not UTF-8", "a\xff-\x9b-\xe2\x28\xa1", "a?-?-?(?"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextForMessages(c.in), c.want) << c.what;
+  // Long text is cut at a character, within the bound.
+  EXPECT_EQ(TextForMessages(std::string(500, 'x')), std::string(400, 'x') + "...");
+  EXPECT_EQ(TextForMessages("ab\xe2\x82\xac!!", 4), "ab...");
+  EXPECT_EQ(TextForMessages("ab\xe2\x82\xac!!", 5), "ab\xe2\x82\xac...");
+  EXPECT_EQ(TextForMessages("abcd", 4), "abcd");
+}
+
+}  // namespace
+}  // namespace platform::text

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/encoding.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/webkit/private_display.h"
@@ -26,6 +27,8 @@ namespace {
 
 // How often an offscreen page lets the toolkit's main context run.
 constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
+
+bool g_fail_rules = false;
 
 class WebKitWebPage;
 
@@ -154,7 +157,12 @@ class WebKitWebPage : public WebPage {
     for (const std::string& url : allowed) files = files || url.rfind("file:", 0) == 0;
     g_object_set(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_)), "allow-file-access-from-file-urls",
                  files ? TRUE : FALSE, nullptr);
-    CompileFilter(RequestRules(allowed));
+    CompileFilter(g_fail_rules ? std::string("not a rule list") : RequestRules(allowed));
+  }
+  // An insensitive widget passes no pointer or key event on to the page;
+  // an offscreen one is given none.
+  void SetAcceptsInput(bool accepts) override {
+    if (!offscreen_) gtk_widget_set_sensitive(view_, accepts ? TRUE : FALSE);
   }
   void AddUserScript(const std::string& source) override {
     WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -300,10 +308,19 @@ class WebKitWebPage : public WebPage {
     delete save;
   }
 
-  // Without its rules the page does not load at all.
+  // Without its rules the page does not load at all: loads keep waiting
+  // (filter_pending_ stays set), and the next RestrictRequests tries again
+  // even with the same addresses.
   void FilterFailed(const std::string& why) {
-    std::fprintf(stderr, "web page: requests cannot be restricted (%s); the page is not loaded\n", why.c_str());
     queued_load_ = nullptr;
+    restricted_ = false;
+    allowed_.clear();
+    if (callbacks_.rules_failed) {
+      callbacks_.rules_failed(why);
+      return;
+    }
+    std::fprintf(stderr, "web page: requests cannot be restricted (%s); the page is not loaded\n",
+                 text::TextForMessages(why).c_str());
     if (callbacks_.main_frame_failed) callbacks_.main_frame_failed(why);
   }
   struct Shot {
@@ -573,6 +590,8 @@ WebKitWebContext* SharedContext() {
 std::unique_ptr<WebPage> CreateWebKitWebPage() { return std::make_unique<WebKitWebPage>(); }
 
 void UseWebKitEngine() { WebView::SetGtkEngineFactory(&CreateWebKitWebPage); }
+
+void FailRequestRulesForTesting(bool fail) { g_fail_rules = fail; }
 
 bool CanShowOffscreenWebPages() {
   static const bool can = [] {

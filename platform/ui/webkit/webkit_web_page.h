@@ -14,6 +14,9 @@ namespace platform::ui {
 
 std::unique_ptr<WebPage> CreateWebKitWebPage();
 void UseWebKitEngine();
+// From the next RestrictRequests on, the engine is given rules that do not
+// compile (fail true), as a damaged list would be; false restores them.
+void FailRequestRulesForTesting(bool fail);
 
 // Pages for a program whose windows are offscreen: the web view lays the
 // page out in an offscreen toolkit window and hands a picture of it

@@ -5,6 +5,7 @@
 // pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,17 +14,30 @@
 #include <optional>
 #include <string>
 
+#include "embedded/inlayplayer/flash/flash_ctrl_view.h"
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_control.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
+#include "embedded/inlayplayer/movie/pd_movie_panels.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/silent_server.h"
+#include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/key_event.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit/webkit_web_page.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "tools/mkswf/swf_writer.h"
+
+// Last: the display's headers name plain words as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdk.h>
+#undef None
+#undef Bool
+#undef Status
 
 namespace {
 
@@ -72,8 +86,8 @@ class FlashMovieWindowTest : public ::testing::Test {
   }
 
   // The web view's picture of the page, taken now.
-  std::optional<platform::gfx::Image> Picture() {
-    platform::ui::WebView* web = control->WebView()->engine()->WebView();
+  std::optional<platform::gfx::Image> Picture(CPDFlashView* view = nullptr) {
+    platform::ui::WebView* web = (view != nullptr ? view : control->WebView())->engine()->WebView();
     bool done = false;
     std::optional<platform::gfx::Image> picture;
     web->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
@@ -99,6 +113,32 @@ class FlashMovieWindowTest : public ::testing::Test {
       return White(*image, m.x + m.width / 2, m.y + m.height / 2);
     };
     return marked(n) && (n == 0 || !marked(n - 1)) && !marked(n + 1);
+  }
+
+  // A press and release of the first button at a point of the window
+  // (window points), through the display, as a user's.
+  bool Click(platform::gfx::Point at) {
+    GdkWindow* drawn = platform::ui::GtkBackendGdkWindow(window->backend());
+    Display* display = XOpenDisplay(nullptr);
+    if (drawn == nullptr || display == nullptr) {
+      if (display) XCloseDisplay(display);
+      return false;
+    }
+    int x = 0, y = 0;
+    gdk_window_get_origin(drawn, &x, &y);
+    XTestFakeMotionEvent(display, -1, x + int(at.x), y + int(at.y), 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+  }
+
+  // A point of the movie's box (its own points) in window points.
+  platform::gfx::Point InBox(double x, double y) {
+    platform::ui::WebView* shown = control->WebView()->engine()->WebView();
+    const platform::gfx::Rect box = shown->ConvertRectToWindow(shown->bounds());
+    return {box.x() + x, box.y() + y};
   }
 
   std::filesystem::path folder;
@@ -145,6 +185,218 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   EXPECT_EQ(control->GetCurrentPosition(), 0);
   EXPECT_FALSE(control->IsPlaying());
+}
+
+// A view of the window's own that counts the presses reaching it.
+class PressCounter : public platform::ui::View {
+ public:
+  using View::View;
+  bool MouseDown(const platform::ui::MouseEvent&) override {
+    ++presses;
+    return true;
+  }
+  int presses = 0;
+};
+
+// While the controls are inactive (the mouse disabled, as they start) a
+// click in the box does not reach the movie's page; once they are active
+// it does.
+TEST_F(FlashMovieWindowTest, AClickReachesTheMovieOnlyWhileItsControlsAreActive) {
+  auto* counter = static_cast<PressCounter*>(
+      window->content_view().AddSubview(std::make_unique<PressCounter>(platform::gfx::Rect(420, 320, 60, 60))));
+  const platform::gfx::Rect mark = counter->ConvertRectToWindow(counter->bounds());
+  const platform::gfx::Point beside{mark.x() + mark.width() / 2, mark.y() + mark.height() / 2};
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  CPDFlashView* web = control->WebView();
+  ASSERT_TRUE(web->showsRuntimePage());
+  ASSERT_FALSE(web->mouseEnable());
+  // The page notes where each press that reaches it was, before anything
+  // of the page sees it.
+  ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString(
+                "(function () { window.qvxPresses = ''; window.addEventListener('mousedown', function (e) { "
+                "window.qvxPresses += e.clientX + ',' + e.clientY + ' '; }, true); return 'noting'; })()"),
+            "noting");
+  auto presses = [&] { return web->stringByEvaluatingJavaScriptFromString("window.qvxPresses"); };
+  const int frame = control->GetCurrentPosition();
+
+  // Inactive: a click in the box, then one beside it; once the window has
+  // the second, the toolkit has dealt with the first.
+  ASSERT_TRUE(Click(InBox(60, 60)));
+  ASSERT_TRUE(Click(beside));
+  ASSERT_TRUE(RunUntil([&] { return counter->presses == 1; }, std::chrono::seconds(20)));
+
+  // Active: a click elsewhere in the box reaches the page, at the point
+  // clicked, and the first had not (it would have come before it, on the
+  // same way).
+  web->SetMouseEnable(true);
+  ASSERT_TRUE(Click(InBox(260, 180)));
+  EXPECT_TRUE(RunUntil([&] { return !presses().empty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "260,180 ");
+  // The movie itself stood still throughout.
+  EXPECT_EQ(control->GetCurrentPosition(), frame);
+  EXPECT_FALSE(control->IsPlaying());
+
+  // Inactive again: a click is kept from it once more.
+  web->SetMouseEnable(false);
+  ASSERT_TRUE(Click(InBox(60, 120)));
+  ASSERT_TRUE(Click(beside));
+  ASSERT_TRUE(RunUntil([&] { return counter->presses == 2; }, std::chrono::seconds(20)));
+  web->SetMouseEnable(true);
+  ASSERT_TRUE(Click(InBox(260, 120)));
+  EXPECT_TRUE(RunUntil([&] { return presses() != "260,180 "; }, std::chrono::seconds(20)));
+  EXPECT_EQ(presses(), "260,180 260,120 ");
+}
+
+// Request rules that cannot be set up fail the page at once: the
+// placeholder and its notice, one line on stderr saying why, and the next
+// load sets the rules up again.
+TEST_F(FlashMovieWindowTest, RulesThatDoNotCompileFailThePageAtOnce) {
+  platform::ui::FailRequestRulesForTesting(true);
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  const bool finished = RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60));
+  platform::ui::FailRequestRulesForTesting(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(finished);
+  CPDFlashView* web = control->WebView();
+  EXPECT_FALSE(web->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(web->element()), nullptr);
+  EXPECT_EQ(control->GetLength(), 0);
+  // Told why, once; not as a page that did not load in time.
+  const std::string why = "requests cannot be restricted";
+  const size_t said = err.find(why);
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find(why, said + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
+
+  // The rules are tried again: the movie plays.
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(web->showsRuntimePage());
+  EXPECT_EQ(web->movieStatus(), "loaded 48 12");
+  EXPECT_EQ(control->GetLength(), kFrames);
+}
+
+// The object's side of a player: only what play needs.
+class QuietSink : public IPlayerNotifySink {
+ public:
+  void OnStateChange(CPlayerBase*, VIDEO_STATUS, VIDEO_STATUS) override {}
+  void OnPositionEndChange(CPlayerBase*, CVideoPos&) override {}
+  void OnPositionChange(CPlayerBase*, CVideoPos&, CVideoPos&) override {}
+  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
+  void OnMute(bool) override {}
+  void OnValume(CPlayerBase*, int) override {}
+  void OnError(unsigned long, bool, wchar_t*) override {}
+  void OnOpenOK(VIDEO_STATUS) override {}
+  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
+  void OnInitAutoPlay() override {}
+  void OnInitFullScn() override {}
+  void OnShowStatus(const wchar_t*) override {}
+  long GetLocationInSink() override { return 0; }
+  void OnIdle() override {}
+};
+
+int WhitePixels(const platform::gfx::Image& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const auto p = image.PixelAt(x, y);
+      n += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  return n;
+}
+
+// What the display shows of a view's box now.
+std::optional<platform::gfx::Image> OnDisplay(platform::ui::View& view) {
+  if (view.window() == nullptr) return std::nullopt;
+  const platform::gfx::Image shot = platform::ui::GtkScreenshot(view.window()->backend());
+  const platform::gfx::Rect box = view.ConvertRectToWindow(view.bounds());
+  const int w = int(box.width()), h = int(box.height());
+  if (shot.empty() || w <= 0 || h <= 0 || box.x() < 0 || box.y() < 0 || box.x() + w > shot.width() ||
+      box.y() + h > shot.height())
+    return std::nullopt;
+  platform::gfx::Image out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.SetPixel(x, y, shot.PixelAt(int(box.x()) + x, int(box.y()) + y));
+  return out;
+}
+
+bool Same(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  return a.width() == b.width() && a.height() == b.height() && std::ranges::equal(a.pixels(), b.pixels());
+}
+
+// The player's own full screen and back, with the real page: the page is
+// built again in each place, the movie plays on there, draws its frames
+// in the box and answers its position.
+TEST_F(FlashMovieWindowTest, FullScreenAndBackTheMoviePlaysAndDrawsOn) {
+  control.reset();
+  QuietSink sink;
+  auto player = std::make_unique<CFlashCtrlView>();
+  player->SetIPlayerNotifySink(&sink);
+  Rect frame;
+  frame.left = 0, frame.top = 0, frame.right = 400, frame.bottom = 300;
+  player->initWithFrame(&window->content_view(), frame);
+  CPDFlashContainerControl& page = *player->GetPDFlashContainerControl();
+  CPDFlashContainerView& view = *player->ContainerView();
+  ASSERT_TRUE(player->AttachMovieFromFileURL(("file://" + movie).c_str()));
+  ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(page.WebView()->showsRuntimePage());
+  player->Play(CVideoPos(0));
+  ASSERT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+  ASSERT_TRUE(RunUntil([&] { return player->GetCurrentPosition() >= 3; }, std::chrono::seconds(30)));
+
+  // The movie plays on in the place it is in, draws a frame there, and
+  // another once asked for one.
+  auto playsAndDraws = [&](const char* where) {
+    SCOPED_TRACE(where);
+    CPDFlashView* web = page.WebView();
+    ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(web->showsRuntimePage());
+    EXPECT_EQ(page.GetLength(), kFrames);
+    EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+    // Played again by the player's tick; its position moves on.
+    ASSERT_TRUE(RunUntil([&] { return page.IsPlaying(); }, std::chrono::seconds(30)));
+    const long from = player->GetCurrentPosition();
+    EXPECT_GE(from, 0);
+    EXPECT_TRUE(RunUntil([&] { return player->GetCurrentPosition() > from; }, std::chrono::seconds(30)));
+    // Held, a frame shows in the box; another frame shows otherwise.
+    page.Pause();
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+    // What the display shows in the box, not only the page's own picture:
+    // the engine's view has to be where the box is.
+    std::optional<platform::gfx::Image> held;
+    ASSERT_TRUE(RunUntil([&] { return (held = OnDisplay(*web)) && WhitePixels(*held) > 0; }, std::chrono::seconds(20)));
+    const int at = page.GetCurrentPosition();
+    web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number((at + kFrames / 2) % kFrames)});
+    EXPECT_EQ(page.GetCurrentPosition(), (at + kFrames / 2) % kFrames);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          const std::optional<platform::gfx::Image> now = OnDisplay(*web);
+          return now && WhitePixels(*now) > 0 && !Same(*now, *held);
+        },
+        std::chrono::seconds(20)));
+    page.Play();
+  };
+
+  view.OnFullScreen();
+  ASSERT_NE(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), view.FullScreenWindow()->content());
+  playsAndDraws("full screen");
+
+  platform::ui::KeyEvent esc;
+  esc.type = platform::ui::KeyEvent::Type::kDown;
+  esc.key = platform::ui::KeyEvent::Key::kEscape;
+  view.FullScreenWindow()->window().DispatchKeyEvent(esc);
+  EXPECT_EQ(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), &window->content_view());
+  playsAndDraws("back in the window");
+
+  player->Cleanup();
+  player.reset();
 }
 
 // Without the runtime installed the placeholder answers and draws its
