@@ -4,15 +4,14 @@
 // is the process's one.
 #include "platform/ui/webkit/webkit_web_page.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/loopback_listener.h"
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
@@ -33,15 +33,8 @@ namespace {
 class Server {
  public:
   Server() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
+    fd_ = qvx_testing::ListenOnLoopback(&port_);
+    if (fd_ < 0) return;
     thread_ = std::thread([this] { Serve(); });
   }
   ~Server() {
@@ -90,7 +83,7 @@ class Server {
     }
   }
   int fd_ = -1;
-  int port_ = 0;
+  std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::vector<std::string> paths_;
   std::thread thread_;
