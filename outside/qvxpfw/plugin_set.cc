@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "outside/playercontract/trace_front.h"
 #include "platform/base/bundle.h"
+#include "platform/base/encoding.h"
 #include "platform/ui/view.h"
 
 namespace qvxpfw {
@@ -292,10 +294,8 @@ void PluginSet::OnNotice(size_t index, uint32_t kind, const void* record) {
   } else if (notice.command == QVX_NOTICE_RECORD_LOST) {
     if (notice.data == nullptr || notice.dataLength == 0) return;
     // The plug-in's own words, bounded and kept to one printable line.
-    std::string text(static_cast<const char*>(notice.data), std::min<uint32_t>(notice.dataLength, kMaxLostText));
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
+    const std::string text = platform::text::TextForMessages(
+        std::string_view(static_cast<const char*>(notice.data), notice.dataLength), kMaxLostText);
     // A jump hands the channel its records again: each loss is told once.
     if (std::find(p.status.lost.begin(), p.status.lost.end(), text) != p.status.lost.end()) return;
     p.status.lost.push_back(text);
