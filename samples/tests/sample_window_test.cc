@@ -786,11 +786,16 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
       std::printf("%s: the name tile at %s\n", what.c_str(), text(at).c_str());
       ASSERT_TRUE(at.seen) << "the name tile never came";
       // The turn's last picture waits a second of the decoder's clock
-      // for packets after it, and the sound heard lags by the server's
-      // latency, in either play: a loaded machine moves each by tens of
+      // for packets after it, and is drawn as late as the sound heard
+      // lagged when its frame came, in either play: straight play holds it
+      // by the voice's hold as well, which a jump drops (on a loaded
+      // machine that hold grows to hundreds of ms), so each play's tile
+      // is taken less the lag read. A loaded machine moves each by tens of
       // ms; the fault was a whole second.
-      EXPECT_TRUE(double(at.after) - 400 <= straight[n].by && double(straight[n].after) - 400 <= at.by)
-          << "the name tile at " << text(at) << ", in straight play at " << text(straight[n]);
+      const Came& s = straight[n];
+      const double lo = double(at.after) - at.lag_most, hi = double(at.by) - at.lag_least;
+      EXPECT_TRUE(lo - 400 <= double(s.by) - s.lag_least && double(s.after) - s.lag_most - 400 <= hi)
+          << "the name tile at " << text(at) << ", in straight play at " << text(s);
     }
   }
 }
