@@ -26,19 +26,42 @@ cases=(
   "camera-last-version-rtp 21 1001 -5 10 100 channel 21 failed: the items of its index record (1001) name different versions"
   "camera-last-version-svc 21 1001 -5 30 100 channel 21 failed: the items of its index record (1001) name different versions"
 )
-# Patches one case's copy and plays it to its time; the status is left in
-# $status and stderr in $out/$name.err.
+# Damaged notes, which play on: named on stderr, nothing failed, status 0.
+# name channel kind offset hex until expected-message
+playing_on=(
+  "note-deflate 4 1009 50 ff 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+  "note-plain-length 4 1009 33 10 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
+)
+# Patches one case's copy and plays it to its time: its status goes to
+# $out/$name.status and its stderr to $out/$name.err.
 play_case() {
   read -r name channel kind offset hex until message <<<"$1"
   rec=$out/$name.qvxrec
-  "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || fail "$name: qvxpatch"
+  "$patch" "$sample" "$rec" "$channel" "$kind" "$offset" "$hex" || { echo patch >"$out/$name.status"; return; }
   status=0
   "$player" --headless --until="$until" --output="$out/$name" --audio="$out/$name.wav" "$rec" \
     </dev/null 2>"$out/$name.err" || status=$?
+  echo "$status" >"$out/$name.status"
+}
+# The plays run three at a time (sixteen one after another take many
+# minutes on a loaded machine); each is checked once all have ended.
+at_once=3
+for c in "${cases[@]}" "${playing_on[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n; done
+  play_case "$c" &
+done
+wait
+# Sets $name and $status to the case's; fails unless its message is on
+# its stderr.
+check_case() {
+  read -r name channel kind offset hex until message <<<"$1"
+  status=$(cat "$out/$name.status" 2>/dev/null)
+  [ "$status" != patch ] || fail "$name: qvxpatch"
+  [ -n "$status" ] || fail "$name: did not play"
   grep -qF "$message" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: no message \"$message\""; }
 }
 for c in "${cases[@]}"; do
-  play_case "$c"
+  check_case "$c"
   [ "$status" -eq 1 ] || fail "$name: status $status"
   # The other channels played: the sound is there.
   [ -s "$out/$name.wav" ] || fail "$name: no sound written"
@@ -47,13 +70,8 @@ for c in "${cases[@]}"; do
   [ "$others" -eq 1 ] || { cat "$out/$name.err" >&2; fail "$name: $others channels failed"; }
 done
 # A damaged note plays on: named on stderr, nothing failed, status 0.
-# name channel kind offset hex until expected-message
-playing_on=(
-  "note-deflate 4 1009 50 ff 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
-  "note-plain-length 4 1009 33 10 60 channel 4: a note record (1009) stamped 25000 ms does not inflate: not shown"
-)
 for c in "${playing_on[@]}"; do
-  play_case "$c"
+  check_case "$c"
   [ "$status" -eq 0 ] || { cat "$out/$name.err" >&2; fail "$name: status $status"; }
   [ "$(grep -cF "$message" "$out/$name.err")" -eq 1 ] || fail "$name: told more than once"
   ! grep -q "failed:" "$out/$name.err" || { cat "$out/$name.err" >&2; fail "$name: a channel failed"; }

@@ -26,6 +26,9 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
   "$0" $shuffle --gtest_filter=SampleWindowSound.* || exit 1
   # Started with nothing to play (as from the application menu), a window
   # to open a recording from comes up.
+  # Every wait below is on a condition, bounded by a minute: only a hang
+  # takes that long, a loaded machine does not.
+  until_after() { [ $(( ($(date +%s%N) - $1) / 1000000000 )) -ge 60 ]; }
   err=$(mktemp) || exit 1  # a name of its own: other runs share TMPDIR
   out=$(mktemp) || exit 1
   trap "kill $wm 2>/dev/null; rm -f \"$err\" \"$out\"" EXIT
@@ -33,7 +36,8 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
   NO_AT_BRIDGE=1 "$1" </dev/null >/dev/null 2>"$err" &
   pid=$!
   found=""
-  for _ in $(seq 200); do
+  waited=$(date +%s%N)
+  until until_after "$waited"; do
     found=$(xdotool search --name "^QVX2 Player\$" 2>/dev/null | head -1)
     [ -n "$found" ] && break
     kill -0 "$pid" 2>/dev/null || break
@@ -54,7 +58,8 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
   NO_AT_BRIDGE=1 "$1" "$missing" </dev/null >/dev/null 2>"$err" &
   pid=$!
   found=""
-  for _ in $(seq 400); do
+  waited=$(date +%s%N)
+  until until_after "$waited"; do
     found=$(xdotool search --name "^Cannot play nothere-$$.qvxrec\$" 2>/dev/null | head -1)
     [ -n "$found" ] && break
     kill -0 "$pid" 2>/dev/null || break
@@ -68,7 +73,8 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
   fi
   xdotool windowactivate --sync "$found" 2>/dev/null
   xdotool key Return
-  for _ in $(seq 400); do
+  waited=$(date +%s%N)
+  until until_after "$waited"; do
     kill -0 "$pid" 2>/dev/null || break
     xdotool sleep 0.05
   done
@@ -91,7 +97,8 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" NO_AT_BRIDGE=1 "$1" "$2" </dev/null >"$out" 2>"$err" &
     pid=$!
     found=""
-    for _ in $(seq 400); do
+    waited=$(date +%s%N)
+    until until_after "$waited"; do
       found=$(xdotool search --name "meeting" 2>/dev/null | head -1)
       [ -n "$found" ] && break
       kill -0 "$pid" 2>/dev/null || break

@@ -58,14 +58,19 @@ using namespace std::chrono_literals;
 using platform::gfx::Rect;
 using platform::gfx::Size;
 
-// Sees every frame the window draws (it draws nothing and takes no event).
+// Sees every frame the window draws (it draws nothing and takes no event),
+// and the play time each was drawn at: a picture of the display shows the
+// last frame drawn before it was taken.
 class FrameWatcher : public platform::ui::View {
  public:
   Size drawn_at;
   int frames = 0;
+  std::function<uint32_t()> play_time;
+  std::vector<uint32_t> play_times;  // of each frame, while play_time is set
   void Draw(platform::gfx::Context&, const Rect&) override {
     ++frames;
     if (window() != nullptr) drawn_at = window()->size();
+    if (play_time) play_times.push_back(play_time());
   }
   platform::ui::View* HitTest(platform::gfx::Point) override { return nullptr; }
 };
@@ -147,6 +152,7 @@ class SampleWindowTest : public ::testing::Test {
         << "the page never showed";
   }
   void TearDown() override {
+    if (watcher_ != nullptr) watcher_->play_time = nullptr;
     player_.reset();
     platform::ui::WindowSystem::ResetForTesting();
     platform::RunLoop::ResetForTesting();
@@ -160,6 +166,29 @@ class SampleWindowTest : public ::testing::Test {
     return i;
   }
   platform::gfx::Image Shot() { return platform::ui::GtkScreenshot(player_->window().backend()); }
+  // The same, read back within r alone (the rest of the picture left
+  // transparent black): far cheaper where a test reads one panel many
+  // times a second.
+  platform::gfx::Image ShotOf(const Rect& r) {
+    GdkWindow* w = platform::ui::GtkBackendGdkWindow(player_->window().backend());
+    if (w == nullptr) return {};
+    const int width = gdk_window_get_width(w), height = gdk_window_get_height(w);
+    const int x0 = std::clamp(int(r.origin.x), 0, width), y0 = std::clamp(int(r.origin.y), 0, height);
+    const int x1 = std::clamp(int(r.max_x()), x0, width), y1 = std::clamp(int(r.max_y()), y0, height);
+    platform::gfx::Image out(width, height);
+    if (x1 == x0 || y1 == y0) return out;
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(w, x0, y0, x1 - x0, y1 - y0);
+    if (pb == nullptr) return {};
+    const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+    const guchar* bytes = gdk_pixbuf_get_pixels(pb);
+    for (int y = 0; y < gdk_pixbuf_get_height(pb); ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(pb); ++x) {
+        const guchar* p = bytes + y * stride + x * channels;
+        out.SetPixel(x0 + x, y0 + y, {p[0], p[1], p[2], channels == 4 ? p[3] : guchar(255)});
+      }
+    g_object_unref(pb);
+    return out;
+  }
   // Runs the loop until ready() or the bound.
   static bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
     const auto until = std::chrono::steady_clock::now() + bound;
@@ -594,29 +623,71 @@ std::vector<uint32_t> HeadlessNameTileTimes(const std::vector<uint32_t>& from) {
 // live (paused there a while with her voice standing, then jumping or
 // playing on first), and from 3:20 while none is; read back from the
 // display every 20 ms. Straight play in the window draws the tile when a
-// headless play does, its sound's lag apart.
+// headless play does, its sound's lag apart. Each time is known as closely
+// as the display was read: between the play times of the frame the last
+// picture still showing the camera read and of the one the first showing
+// the name read (on a busy machine a reading can take a good part of a
+// second, and its frames stand that far apart).
 TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
   const size_t video = Channel("Video");
   ASSERT_NE(Window().channel_panel(video), nullptr) << "the sample has cameras";
   FirstFrameAt({1280, 800});
+  watcher_->play_time = [this] { return player_->PlayTime(); };
+  // The frames (counted from 1) the last reading that showed the picture
+  // read, and the last reading read.
+  size_t picture_frame = 0, read_frame = 0;
   auto picture_shown = [&] {
-    const platform::gfx::Image shot = Shot();
-    const Rect r = sampletest::CameraPicture(shot, InWindow(Window().channel_panel(video)));
-    return !r.IsEmpty() && r.size.height > 40;
+    const Rect panel = InWindow(Window().channel_panel(video));
+    read_frame = watcher_->play_times.size();
+    const platform::gfx::Image shot = ShotOf(panel);
+    const Rect r = sampletest::CameraPicture(shot, panel);
+    const bool shown = !r.IsEmpty() && r.size.height > 40;
+    if (shown) picture_frame = read_frame;
+    return shown;
   };
-  // The play time the speaker's tile first shows no picture at, playing on
-  // from now; 0 when it still shows one at until. In lag, the heard
-  // sound's lag as it stood last up to play time lag_until (when the
-  // turn's last frame came).
-  auto name_tile_at = [&](uint32_t until, uint32_t* lag = nullptr, uint32_t lag_until = 0) -> uint32_t {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (player_->PlayTime() < until && std::chrono::steady_clock::now() < limit) {
-      const uint32_t before = player_->PlayTime();
-      if (lag != nullptr && before <= lag_until) *lag = platform::audio::HeardLagMs();
+  // When the tile came: in a frame drawn at a play time from after to by;
+  // and the heard sound's lag, as read around the turn's last frame, from
+  // lag_least to lag_most.
+  struct Came {
+    uint32_t after = 0, by = 0;
+    bool seen = false;
+    uint32_t lag_least = UINT32_MAX, lag_most = 0;
+  };
+  // The tile's coming, playing on from now (after a reading that showed
+  // the picture): in one of the frames after the last that showed the
+  // picture, up to the one that first showed the tile. Not seen when the
+  // picture still shows at until (and the most lag read). The lag is read
+  // from a second before the turn's last frame (last_picture, after it)
+  // to a second after.
+  auto name_tile = [&](uint32_t until, uint32_t last_picture) -> Came {
+    Came c;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    while (player_->PlayTime() < until + (c.lag_most > 0 ? c.lag_most : 0) &&
+           std::chrono::steady_clock::now() < limit) {
+      const uint32_t now = player_->PlayTime();
+      if (now + 1000 >= last_picture && now <= last_picture + 1000) {
+        const uint32_t lag = platform::audio::HeardLagMs();
+        c.lag_least = std::min(c.lag_least, lag), c.lag_most = std::max(c.lag_most, lag);
+      }
       platform::RunLoop::Current().RunFor(20ms);
-      if (!picture_shown()) return before;
+      if (!picture_shown()) {
+        const std::vector<uint32_t>& t = watcher_->play_times;
+        if (read_frame == 0 || picture_frame >= read_frame) {
+          std::printf("the name tile in frame %zu, the picture in frame %zu\n", read_frame, picture_frame);
+          return {};
+        }
+        c.after = t[picture_frame], c.by = t[read_frame - 1], c.seen = true;
+        if (c.lag_least > c.lag_most) c.lag_least = c.lag_most = platform::audio::HeardLagMs();
+        return c;
+      }
     }
-    return 0;
+    std::printf("the picture still shows at %u ms (the sound heard up to %u ms behind)\n", player_->PlayTime(),
+                c.lag_most);
+    return {};
+  };
+  auto text = [](const Came& c) {
+    return std::to_string(c.after) + " to " + std::to_string(c.by) + " ms (the sound heard " +
+           std::to_string(c.lag_least) + " to " + std::to_string(c.lag_most) + " ms behind)";
   };
   struct Turn {
     uint32_t starts;              // ms: the speaker's words start
@@ -632,7 +703,7 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
   ASSERT_EQ(headless.size(), turns.size()) << "the headless play did not run";
   // Straight play, from inside each turn through its end, before any
   // pause of this test.
-  std::vector<uint32_t> straight;
+  std::vector<Came> straight;
   for (size_t n = 0; n < turns.size(); ++n) {
     const Turn& turn = turns[n];
     SCOPED_TRACE("the turn from " + std::to_string(turn.starts) + " ms");
@@ -640,16 +711,18 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
     player_->Play();
     player_->Jump(turn.starts + 500);
     ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= turn.starts + 1500; }, 60s));
-    ASSERT_TRUE(picture_shown()) << "no picture inside the turn";
-    uint32_t lag = 0;
-    straight.push_back(name_tile_at(turn.last_picture_after + 6000, &lag, turn.last_picture_after));
-    ASSERT_NE(straight[n], 0u) << "the name tile never came in straight play";
-    std::printf("straight play: the name tile at %u ms (the sound heard %u ms behind); headless at %u ms\n",
-                straight[n], lag, headless[n]);
+    ASSERT_TRUE(WaitFor(picture_shown, 60s)) << "no picture inside the turn";
+    straight.push_back(name_tile(turn.last_picture_after + 6000, turn.last_picture_after));
+    ASSERT_TRUE(straight[n].seen) << "the name tile never came in straight play";
+    const Came& s = straight[n];
+    std::printf("straight play: the name tile at %s; headless at %u ms\n", text(s).c_str(), headless[n]);
     // The window shows the pictures with the sound heard, the headless
-    // play (whose sound has no output to wait for) at their times. Read
-    // every 20 ms there, every 20 ms here.
-    EXPECT_NEAR(double(straight[n]) - double(lag), double(headless[n]), 200.0);
+    // play (whose sound has no output to wait for, its snapshots 20 ms
+    // apart) at their times: the tile less the lag its last frame came
+    // with, which lies in the range read.
+    const double lo = double(s.after) - s.lag_most, hi = double(s.by) - s.lag_least;
+    EXPECT_TRUE(lo - 200 <= headless[n] && double(headless[n]) - 20 - 200 <= hi)
+        << "straight play " << text(s) << ", headless " << headless[n];
   }
   for (size_t n = 0; n < turns.size(); ++n) {
     const Turn& turn = turns[n];
@@ -700,22 +773,29 @@ TEST_F(SampleWindowTest, AfterAJumpTheNameTileComesWhenItDoesInStraightPlay) {
         // The jump's first picture comes before the tile is read: a page
         // whose objects take a while to come up (the media page's web
         // view) must not pass for the name tile.
-        EXPECT_TRUE(WaitFor(picture_shown, 10s)) << "no picture after the jump";
-      }
-      if (!j.playing) {
+        EXPECT_TRUE(WaitFor(picture_shown, 60s)) << "no picture after the jump";
+      } else {
         // Paused, the tile stands as the jump left it: the picture, since
         // straight play still shows it then.
+        EXPECT_TRUE(WaitFor(picture_shown, 60s)) << "no picture after the jump";
         WaitFor([] { return false; }, 500ms);
-        EXPECT_TRUE(picture_shown());
+        EXPECT_TRUE(picture_shown()) << "the paused play did not stand";
         player_->Resume();
       }
-      const uint32_t at = name_tile_at(turn.last_picture_after + 6000);
-      std::printf("%s: the name tile at %u ms\n", what.c_str(), at);
+      const Came at = name_tile(turn.last_picture_after + 6000, turn.last_picture_after);
+      std::printf("%s: the name tile at %s\n", what.c_str(), text(at).c_str());
+      ASSERT_TRUE(at.seen) << "the name tile never came";
       // The turn's last picture waits a second of the decoder's clock
-      // for packets after it, and the sound heard lags by the server's
-      // latency, in either play: a loaded machine moves each by tens of
+      // for packets after it, and is drawn as late as the sound heard
+      // lagged when its frame came, in either play: straight play holds it
+      // by the voice's hold as well, which a jump drops (on a loaded
+      // machine that hold grows to hundreds of ms), so each play's tile
+      // is taken less the lag read. A loaded machine moves each by tens of
       // ms; the fault was a whole second.
-      EXPECT_NEAR(double(at), double(straight[n]), 400.0);
+      const Came& s = straight[n];
+      const double lo = double(at.after) - at.lag_most, hi = double(at.by) - at.lag_least;
+      EXPECT_TRUE(lo - 400 <= double(s.by) - s.lag_least && double(s.after) - s.lag_most - 400 <= hi)
+          << "the name tile at " << text(at) << ", in straight play at " << text(s);
     }
   }
 }
@@ -866,6 +946,26 @@ GtkFileChooser* ShownChooser() {
   return found;
 }
 
+// Whether the open or save dialog has its folder's files in its list: the
+// dialog lists a folder's files once it has read them (or has read for a
+// while), on the loop's later turns; one closed before that sets up the
+// list of a dialog already gone, and GTK complains.
+bool ChooserListed(GtkFileChooser* chooser) {
+  int lists = 0, listed = 0;
+  std::function<void(GtkWidget*)> visit = [&](GtkWidget* w) {
+    if (GTK_IS_TREE_VIEW(w) && gtk_widget_get_mapped(w)) {
+      ++lists;
+      if (gtk_tree_view_get_model(GTK_TREE_VIEW(w)) != nullptr) ++listed;
+    }
+    if (GTK_IS_CONTAINER(w))
+      gtk_container_forall(
+          GTK_CONTAINER(w), [](GtkWidget* child, gpointer f) { (*static_cast<std::function<void(GtkWidget*)>*>(f))(child); },
+          &visit);
+  };
+  visit(GTK_WIDGET(chooser));
+  return lists > 0 && listed == lists;
+}
+
 GtkWidget* ShownMessage(const std::string& title) {
   return sampletest::MessageDialogTitled(title, sampletest::DialogState::kVisible);
 }
@@ -905,7 +1005,8 @@ TEST_F(SampleWindowTest, AfterEndAndRightSpacePlays) {
 // Escape on the open dialog and on the save dialog closes it, and neither
 // GTK nor GLib says a word on stderr on the way: the key goes to the
 // dialog from the display (as xdotool types it), once the window manager
-// has given the dialog the focus.
+// has given the dialog the focus and the dialog lists its folder's files,
+// as a user sees them before closing it.
 TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
   FirstFrameAt({1280, 800});
   for (const char* key : {"o", "s"}) {
@@ -917,7 +1018,7 @@ TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
         GtkFileChooser* c = ShownChooser();
         if (c == nullptr || pressed) return;
         GtkWidget* dialog = GTK_WIDGET(c);
-        if (!gtk_widget_get_mapped(dialog) || !gtk_window_is_active(GTK_WINDOW(dialog))) return;
+        if (!gtk_widget_get_mapped(dialog) || !gtk_window_is_active(GTK_WINDOW(dialog)) || !ChooserListed(c)) return;
         pressed = sampletest::RunAndWait({"xdotool", "key", "Escape"}, {}) == 0;
       }, platform::RunLoopMode::kModalPanel);
       platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {

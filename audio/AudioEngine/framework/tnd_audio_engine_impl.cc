@@ -530,28 +530,31 @@ int CTndAudioEngineImpl::StartPlayback(int id) {
     TNDAE_INFO_TRACE("CTndAudioEngineImpl::StartPlayback(),   SetPlaybackMuteStatus to FALSE !");
     m_pAQE->SetPlaybackMuteStatus(0);
   }
-  Guard g(m_ChannelLock);
-  CTndAePlaybackChannel* channel = m_pPlaybackChannels[id];
-  if (channel && channel->GetState() != 1) {
+  {
+    Guard g(m_ChannelLock);
+    CTndAePlaybackChannel* channel = m_pPlaybackChannels[id];
+    if (!channel || channel->GetState() == 1) return 0;
     channel->Start();
-    if (!m_bPlaybackStarted && m_pPlaybackEng) {
-      if (!m_pSpeakerVolumeCtrl && m_pDeviceEnum) {
-        TndAEdeviceID device;
-        std::memset(&device, 0, sizeof device);
-        m_pDeviceEnum->GetSysDefaultSpeaker(device, 1);
-        SetPlaybackDevice(&device);
-      }
-      // Setting the device starts the render: starting it again would put
-      // a new output in place of the one already pulling sound, waiting for
-      // that one's thread under the lock its pull may be waiting on.
-      if (!m_bPlaybackStarted) {
-        if (m_pPlaybackEng->StartRender() != 0) {
-          m_bPlaybackStarted = false;
-          return 10027;
-        }
-        m_bPlaybackStarted = true;
-      }
+  }
+  // The output starts outside the channels' lock: its pull takes that lock
+  // (the mixer reads the channels) on the sound server's thread, and a
+  // start waits for that thread's answers (the stream, the volume
+  // control), which it cannot give while its pull waits for the lock.
+  if (m_bPlaybackStarted || !m_pPlaybackEng) return 0;
+  if (!m_pSpeakerVolumeCtrl && m_pDeviceEnum) {
+    TndAEdeviceID device;
+    std::memset(&device, 0, sizeof device);
+    m_pDeviceEnum->GetSysDefaultSpeaker(device, 1);
+    SetPlaybackDevice(&device);
+  }
+  // Setting the device starts the render: starting it again would put a
+  // new output in place of the one already pulling sound.
+  if (!m_bPlaybackStarted) {
+    if (m_pPlaybackEng->StartRender() != 0) {
+      m_bPlaybackStarted = false;
+      return 10027;
     }
+    m_bPlaybackStarted = true;
   }
   return 0;
 }

@@ -1920,7 +1920,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, HeadlessPlayEndTest,
                          ::testing::Values(PlayEnd{{1000}, {}, 14400000, 3}, PlayEnd{{1000, 7200000}, {}, 14400000, 3},
                                            PlayEnd{{}, {}, 14400000, 3},
                                            // past the last record: the play runs on to the shot
-                                           PlayEnd{{20000000}, {}, 20000000, 3},
+                                           PlayEnd{{14460000}, {}, 14460000, 3},
                                            // the end asked for, exactly, before or after the records' end
                                            PlayEnd{{1000}, 3600000, 3600000, 2}, PlayEnd{{}, 3599999, 3599999, 1},
                                            PlayEnd{{}, 15000000, 15000000, 3}));

@@ -57,6 +57,7 @@ class FakeUnit : public platform::audio::AudioUnit {
   bool Start() override {
     running = true;
     ++starts;
+    if (on_start) on_start();
     return start_ok;
   }
   void Stop() override { running = false; }
@@ -74,6 +75,9 @@ class FakeUnit : public platform::audio::AudioUnit {
   bool closed = false;
   bool start_ok = true;
   int starts = 0;
+  // Runs inside each Start, before it returns (a sound server's first
+  // request, answered before the start is).
+  std::function<void()> on_start;
 };
 
 class FakeBackend : public platform::audio::Backend {
@@ -89,6 +93,7 @@ class FakeBackend : public platform::audio::Backend {
     opened_outputs.push_back(uid.empty() ? default_output : uid);
     if (!Has(uid.empty() ? default_output : uid, false)) return nullptr;
     auto unit = std::make_unique<FakeUnit>(options.format, uid);
+    unit->on_start = output_start;
     output = unit.get();
     render = std::move(r);
     output_options = options;
@@ -137,6 +142,8 @@ class FakeBackend : public platform::audio::Backend {
   std::vector<std::string> opened_inputs;
   FakeUnit* output = nullptr;
   FakeUnit* input = nullptr;
+  // Given to each output unit opened from now on.
+  std::function<void()> output_start;
   platform::audio::RenderCallback render;
   platform::audio::InputCallback capture;
   platform::audio::UnitOptions output_options;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine/aqe/tnd_ae_aqe.h"
@@ -356,6 +358,38 @@ TEST_F(AudioEngineTest, PlaybackStartsRenderingOnceAndMutesAfterTheLastStop) {
   EXPECT_EQ(engine_->StopPlayback(-3), 10010);
   ASSERT_EQ(engine_->StartPlayback(1), 0);
   EXPECT_FALSE(aqe->GetPlaybackMuteStatus());
+}
+
+// A sound server asks for sound as soon as a stream starts, on its own
+// thread, and answers the start after that: the output's first pull runs
+// while the engine waits in the unit's Start. The engine starts its
+// output without holding what the pull takes (the channels the mixer
+// reads), or each waits for the other.
+TEST_F(AudioEngineTest, TheFirstPullOfTheOutputIsAnsweredWhileItStarts) {
+  ASSERT_EQ(engine_->Init(), 0);
+  ASSERT_EQ(engine_->CreatePlaybackChannel(), 0);
+  std::vector<std::thread> server;
+  std::atomic<int> pulls{0};
+  int starts = 0, answered = 0;
+  backend_->output_start = [&] {
+    ++starts;
+    const int before = pulls.load();
+    server.emplace_back([&] {
+      std::vector<float> out(2 * 512);
+      backend_->render(out.data(), 512);
+      pulls.fetch_add(1);
+    });
+    // A bound only a hang reaches.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (pulls.load() == before && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    if (pulls.load() > before) ++answered;
+  };
+  EXPECT_EQ(engine_->StartPlayback(0), 0);
+  for (std::thread& t : server) t.join();
+  EXPECT_GE(starts, 1);
+  EXPECT_EQ(answered, starts) << "a pull waited for the start it came in";
+  EXPECT_TRUE(engine_->IsPlaybackStarted());
+  backend_->output_start = nullptr;
 }
 
 TEST_F(AudioEngineTest, FrameIntervalFromTheFirstStartedChannel) {
