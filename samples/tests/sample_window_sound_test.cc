@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -114,7 +115,8 @@ class SentSound {
 };
 
 // A picture as the view was handed it: nearly all white (a clap's frame),
-// and the frame number its bar code holds.
+// and the frame number its bar code holds (none for a picture of no camera
+// of the sample's).
 struct Picture {
   bool white = false;
   std::optional<uint32_t> frame;
@@ -130,15 +132,13 @@ Picture Look(const uint8_t* bgr, size_t length, uint32_t width, uint32_t height)
       white += px[0] >= 243 && px[1] >= 243 && px[2] >= 243 ? 1 : 0;
     }
   p.white = white >= 0.85 * double(seen);
-  if (p.white) {
-    platform::gfx::Image image{int(width), int(height)};
-    for (uint32_t y = 0; y < height; ++y)
-      for (uint32_t x = 0; x < width; ++x) {
-        const uint8_t* px = bgr + (size_t(y) * width + x) * 3;
-        image.SetPixel(int(x), int(y), {px[2], px[1], px[0], 255});
-      }
-    p.frame = qvxcams::ReadFrameCode(image);
-  }
+  platform::gfx::Image image{int(width), int(height)};
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* px = bgr + (size_t(y) * width + x) * 3;
+      image.SetPixel(int(x), int(y), {px[2], px[1], px[0], 255});
+    }
+  p.frame = qvxcams::ReadFrameCode(image);
   return p;
 }
 
@@ -167,7 +167,10 @@ bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
 // delays either moment by tens of ms. The bounds here hold at any load:
 // no flash before its click was written (cameras not held back show each
 // 108 to 222 ms before its click is heard, before it is even written), and
-// none long after its click is heard.
+// none long after its click is heard. A view behind its frames is handed
+// only the latest of those due at once, so on a loaded machine the white
+// frame itself may be passed over: the first frame after it that the view
+// is handed then stands for it, taken back by the frames between them.
 TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoonAfterItIsHeard) {
   if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -189,7 +192,9 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
   struct Clap {
     uint32_t ms = 0;
     std::string who;
-    double flash_ms = -1;  // when the view was handed its white frame
+    double flash_ms = -1;  // when the view was handed its white frame, or the first after it
+    uint32_t shown = 0;    // the frame number handed then
+    bool white = false;    // ...and whether that picture was white
   };
   std::vector<Clap> claps;
   {
@@ -244,6 +249,7 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
         sent.Add(buf, frames, channels, latency_us);
       });
   int pictures = 0;
+  std::atomic<size_t> flashes{0};  // claps whose flash (or a frame after it) the view was handed
   // The play time as each picture was handed over, to tell where the
   // click was heard on the play's timeline.
   std::vector<std::pair<double, uint32_t>> play_at;
@@ -254,9 +260,15 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
         ++pictures;
         if (playing != nullptr) play_at.push_back({now, playing->PlayTime()});
         const Picture p = Look(bgr, length, width, height);
-        if (!p.white || !p.frame) return;
-        for (Clap& c : claps)
-          if (*p.frame == qvxcams::FrameAt(c.ms) && c.flash_ms < 0) c.flash_ms = now;
+        if (!p.frame) return;
+        for (Clap& c : claps) {
+          if (c.flash_ms >= 0 || *p.frame < qvxcams::FrameAt(c.ms) || *p.frame > qvxcams::FrameAt(c.ms + 700))
+            continue;
+          c.flash_ms = now;
+          c.shown = *p.frame;
+          c.white = p.white;
+          ++flashes;
+        }
       });
 
   {
@@ -271,9 +283,13 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
     ASSERT_TRUE(player) << why;
     playing = player.get();
     // From the start of each clapper's first words (the speaker's camera
-    // shows), through the clap, to 700 ms after it.
+    // shows), through the clap, to 700 ms after it and on until its flash
+    // is handed over: the cameras wait for the voices' hold, which a loaded
+    // machine lengthens past those 700 ms.
     bool first = true;
+    size_t index = 0;
     for (const Clap& c : claps) {
+      ++index;
       const uint32_t from = c.ms > 4000 ? c.ms - 4000 : 0;
       if (first) {
         player->Play(from);
@@ -283,6 +299,8 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
       }
       EXPECT_TRUE(WaitFor([&] { return player->PlayTime() >= c.ms + 700; }, 180s))
           << "the play never reached " << c.ms + 700 << " ms (at " << player->PlayTime() << ")";
+      // No hold comes near 3 s.
+      WaitFor([&] { return flashes.load() >= index || player->PlayTime() >= c.ms + 3000; }, 180s);
     }
     playing = nullptr;
     player.reset();
@@ -300,17 +318,25 @@ TEST(SampleWindowSound, EachClapsFlashIsHandedToTheViewOnceItsClickIsSentAndSoon
   };
   for (const Clap& c : claps) {
     SCOPED_TRACE(c.who + "'s clap at " + std::to_string(c.ms) + " ms");
-    ASSERT_GE(c.flash_ms, 0) << "its white frame never reached the view (" << pictures << " pictures)";
-    const std::optional<SentSound::Click> click = sent.Find(c.flash_ms);
+    ASSERT_GE(c.flash_ms, 0) << "neither its white frame nor one after it reached the view (" << pictures
+                             << " pictures)";
+    const uint32_t flash = qvxcams::FrameAt(c.ms);
+    // The flash frame is white, and so is no frame after it.
+    EXPECT_EQ(c.white, c.shown == flash) << "frame " << c.shown << " handed first, the flash being " << flash;
+    // When the flash would have been handed: the frames passed over taken back.
+    const double passed_over_ms = double(qvxcams::FrameTime(c.shown)) - double(qvxcams::FrameTime(flash));
+    const double flash_ms = c.flash_ms - passed_over_ms;
+    if (c.shown != flash) std::printf("%s's clap: its flash was passed over for frame %u\n", c.who.c_str(), c.shown);
+    const std::optional<SentSound::Click> click = sent.Find(flash_ms);
     ASSERT_TRUE(click) << "nothing was heard around the flash";
     ASSERT_GT(click->peak, 4000.0f / 32768) << "no click heard around the flash";
     EXPECT_GT(click->latency_us, 0u) << "the stream reported no latency";
     std::printf("%s's clap: flash handed over %+.1f ms after its click was heard (at play times %.0f and %.0f ms; "
                 "stream latency %.1f ms)\n",
-                c.who.c_str(), c.flash_ms - click->heard_ms, play_time_at(c.flash_ms), play_time_at(click->heard_ms),
+                c.who.c_str(), flash_ms - click->heard_ms, play_time_at(flash_ms), play_time_at(click->heard_ms),
                 click->latency_us / 1000.0);
-    EXPECT_GE(c.flash_ms, click->heard_ms - click->latency_us / 1000.0) << "the flash came before its click was sent";
-    EXPECT_LE(c.flash_ms, click->heard_ms + kLateMs) << "the flash came long after its click was heard";
+    EXPECT_GE(flash_ms, click->heard_ms - click->latency_us / 1000.0) << "the flash came before its click was sent";
+    EXPECT_LE(flash_ms, click->heard_ms + kLateMs) << "the flash came long after its click was heard";
   }
 
 }
