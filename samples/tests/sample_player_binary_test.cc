@@ -1134,11 +1134,13 @@ class SampleSweep : public SamplePlayerBinary, public ::testing::WithParamInterf
   void ExpectCleanEnd(const PlayRun& run, const std::string& what) {
     ASSERT_TRUE(run.exited) << what << ": killed; stderr: " << run.err;
     EXPECT_THAT(run.status, ::testing::AnyOf(0, 1)) << what << ": " << run.err;
-    // A failure is told: the play could not go on, or a channel failed on
-    // its damaged data while the others played.
+    // A failure is told: the play could not go on, a channel failed on
+    // its damaged data while the others played, or channels whose framing
+    // the damage broke were lost.
     if (run.status == 1) {
       EXPECT_THAT(run.err, ::testing::AnyOf(HasSubstr("qvxplayer: cannot play:"),
-                                            ::testing::ContainsRegex("qvxpfw: channel [0-9]+ failed: ")))
+                                            ::testing::ContainsRegex("qvxpfw: channel [0-9]+ failed: "),
+                                            ::testing::ContainsRegex("qvxplayer: .*: [0-9]+ channels? lost")))
           << what;
     }
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("runtime error"))) << what;
