@@ -123,7 +123,16 @@ std::optional<FilePanelAnswer> RunGtk(bool save, const std::string& title, const
     for (const FilePanelChoice& c : accessory)
       if (const char* v = gtk_file_chooser_get_choice(chooser, c.id.c_str())) answer->choices[c.id] = v;
   }
-  gtk_widget_destroy(dialog);
+  // Hidden now, destroyed a moment later: each change to the chooser's name
+  // field restarts a 200 ms timer that GTK takes down only when the chooser
+  // is finalized, and a chooser destroyed while its folder is still being
+  // read outlives its destruction, so the timer would act on its destroyed
+  // file list (and GTK complain on stderr).
+  gtk_widget_hide(dialog);
+  g_timeout_add(1000, [](gpointer d) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(d));
+    return G_SOURCE_REMOVE;
+  }, dialog);
   return answer;
 }
 

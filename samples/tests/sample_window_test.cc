@@ -946,6 +946,15 @@ GtkFileChooser* ShownChooser() {
   return found;
 }
 
+// Whether an open or save dialog, shown or hidden, is still there.
+bool AnyChooser() {
+  GList* all = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* l = all; l; l = l->next) found = found || GTK_IS_FILE_CHOOSER(l->data);
+  g_list_free(all);
+  return found;
+}
+
 // Whether the open or save dialog has its folder's files in its list: the
 // dialog lists a folder's files once it has read them (or has read for a
 // while), on the loop's later turns; one closed before that sets up the
@@ -1030,8 +1039,10 @@ TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
     EXPECT_TRUE(pressed) << "no dialog came up and took the focus";
     EXPECT_FALSE(aborted) << "Escape did not close the dialog";
     EXPECT_EQ(ShownChooser(), nullptr);
-    // What GTK does after the dialog is gone, on the loop's next turns.
-    WaitFor([] { return false; }, 300ms);
+    // What GTK does once the dialog is destroyed, on the loop's next turns,
+    // its own timers (200 ms) included.
+    EXPECT_TRUE(WaitFor([] { return !AnyChooser(); }, 20s)) << "the closed dialog is never destroyed";
+    WaitFor([] { return false; }, 500ms);
     const std::vector<std::string> complaints = Complaints(captured.Take());
     EXPECT_TRUE(complaints.empty()) << complaints.front();
   }
