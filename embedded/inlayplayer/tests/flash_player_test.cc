@@ -28,6 +28,7 @@
 #include "embedded/inlayplayer/sync_records.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
 #include "embedded/inlayplayer/tests/fake_movie.h"
+#include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "embedded/inlayplayer/tests/scripted_flash_element.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/playback_stream.h"
@@ -49,7 +50,7 @@ const char kIsPlaying[] = "document.getElementById('movie').IsPlaying()";
 const char kTotalFrames[] = "document.getElementById('movie').TotalFrames()";
 const char kCurrentFrame[] = "document.getElementById('movie').CurrentFrame()";
 
-class Sink : public IPlayerNotifySink {
+class Sink : public inlay_testing::QuietNotifySink {
  public:
   void OnStateChange(CPlayerBase*, VIDEO_STATUS o, VIDEO_STATUS n) override {
     log.push_back("state " + std::to_string(o) + ">" + std::to_string(n));
@@ -58,17 +59,9 @@ class Sink : public IPlayerNotifySink {
   void OnPositionChange(CPlayerBase*, CVideoPos& p, CVideoPos& c) override {
     log.push_back("pos " + std::to_string(p.m_nValue) + ">" + std::to_string(c.m_nValue));
   }
-  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
   void OnMute(bool playing) override { log.push_back(playing ? "mute" : "unmute"); }
-  void OnValume(CPlayerBase*, int) override {}
-  void OnError(unsigned long, bool, wchar_t*) override {}
   void OnOpenOK(VIDEO_STATUS s) override { log.push_back("openok " + std::to_string(s)); }
-  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
   void OnInitAutoPlay() override { log.push_back("autoplay"); }
-  void OnInitFullScn() override {}
-  void OnShowStatus(const wchar_t*) override {}
-  long GetLocationInSink() override { return 0; }
-  void OnIdle() override {}
   std::vector<std::string> log;
 };
 

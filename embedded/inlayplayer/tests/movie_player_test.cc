@@ -15,6 +15,7 @@
 #include "embedded/inlayplayer/movie/pd_movie_control.h"
 #include "embedded/inlayplayer/tests/fake_container.h"
 #include "embedded/inlayplayer/tests/fake_movie.h"
+#include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/controls.h"
@@ -25,7 +26,7 @@ using inlay_testing::FakeMovie;
 namespace {
 
 // Writes down what the player reports.
-class Sink : public IPlayerNotifySink {
+class Sink : public inlay_testing::QuietNotifySink {
  public:
   void OnStateChange(CPlayerBase*, VIDEO_STATUS o, VIDEO_STATUS n) override {
     log.push_back("state " + std::to_string(o) + ">" + std::to_string(n));
@@ -34,16 +35,8 @@ class Sink : public IPlayerNotifySink {
   void OnPositionChange(CPlayerBase*, CVideoPos& p, CVideoPos& c) override {
     log.push_back("pos " + std::to_string(p.m_nValue) + ">" + std::to_string(c.m_nValue));
   }
-  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
   void OnMute(bool playing) override { log.push_back(playing ? "mute" : "unmute"); }
-  void OnValume(CPlayerBase*, int) override {}
-  void OnError(unsigned long, bool, wchar_t*) override {}
   void OnOpenOK(VIDEO_STATUS s) override { log.push_back("openok " + std::to_string(s)); }
-  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
-  void OnInitAutoPlay() override {}
-  void OnInitFullScn() override {}
-  void OnShowStatus(const wchar_t*) override {}
-  long GetLocationInSink() override { return 0; }
   void OnIdle() override { ++idles; }
   bool Has(const std::string& s) const { return std::find(log.begin(), log.end(), s) != log.end(); }
   std::vector<std::string> log;

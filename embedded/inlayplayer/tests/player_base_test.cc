@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "embedded/inlayplayer/tests/quiet_notify_sink.h"
+
 namespace {
 
 // Records what the scene dispatch called.
@@ -50,24 +52,11 @@ TEST(PlayerBaseTest, SceneDispatchByState) {
   }
 }
 
-class Sink : public IPlayerNotifySink {
+class Sink : public inlay_testing::QuietNotifySink {
  public:
   void OnStateChange(CPlayerBase*, VIDEO_STATUS o, VIDEO_STATUS n) override {
     changes.emplace_back(o, n);
   }
-  void OnPositionEndChange(CPlayerBase*, CVideoPos&) override {}
-  void OnPositionChange(CPlayerBase*, CVideoPos&, CVideoPos&) override {}
-  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
-  void OnMute(bool) override {}
-  void OnValume(CPlayerBase*, int) override {}
-  void OnError(unsigned long, bool, wchar_t*) override {}
-  void OnOpenOK(VIDEO_STATUS) override {}
-  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
-  void OnInitAutoPlay() override {}
-  void OnInitFullScn() override {}
-  void OnShowStatus(const wchar_t*) override {}
-  long GetLocationInSink() override { return 0; }
-  void OnIdle() override {}
   std::vector<std::pair<VIDEO_STATUS, VIDEO_STATUS>> changes;
 };
 

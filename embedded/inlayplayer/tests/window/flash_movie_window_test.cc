@@ -20,6 +20,7 @@
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "embedded/inlayplayer/movie/pd_movie_panels.h"
+#include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/silent_server.h"
@@ -279,25 +280,6 @@ TEST_F(FlashMovieWindowTest, RulesThatDoNotCompileFailThePageAtOnce) {
   EXPECT_EQ(control->GetLength(), kFrames);
 }
 
-// The object's side of a player: only what play needs.
-class QuietSink : public IPlayerNotifySink {
- public:
-  void OnStateChange(CPlayerBase*, VIDEO_STATUS, VIDEO_STATUS) override {}
-  void OnPositionEndChange(CPlayerBase*, CVideoPos&) override {}
-  void OnPositionChange(CPlayerBase*, CVideoPos&, CVideoPos&) override {}
-  void OnMessage(CPlayerBase*, unsigned long, unsigned long, unsigned long) override {}
-  void OnMute(bool) override {}
-  void OnValume(CPlayerBase*, int) override {}
-  void OnError(unsigned long, bool, wchar_t*) override {}
-  void OnOpenOK(VIDEO_STATUS) override {}
-  void OnPubDataBlock(unsigned long, unsigned char*, unsigned long, tagHMFVdData*) override {}
-  void OnInitAutoPlay() override {}
-  void OnInitFullScn() override {}
-  void OnShowStatus(const wchar_t*) override {}
-  long GetLocationInSink() override { return 0; }
-  void OnIdle() override {}
-};
-
 int WhitePixels(const platform::gfx::Image& image) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
@@ -332,7 +314,7 @@ bool Same(const platform::gfx::Image& a, const platform::gfx::Image& b) {
 // in the box and answers its position.
 TEST_F(FlashMovieWindowTest, FullScreenAndBackTheMoviePlaysAndDrawsOn) {
   control.reset();
-  QuietSink sink;
+  inlay_testing::QuietNotifySink sink;
   auto player = std::make_unique<CFlashCtrlView>();
   player->SetIPlayerNotifySink(&sink);
   Rect frame;
