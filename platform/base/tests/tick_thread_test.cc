@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,61 @@ TEST(TickThread, ASteppedThreadToldToQuitBetweenItsStepsEndsAtTheNext) {
   stepper.RunFor(5ms);
   EXPECT_EQ(b_ticks, 3);
   EXPECT_EQ(a_ticks, 8);
+}
+
+// A stepped thread told to quit by one of its own timers inside a step
+// runs none of the timers that step still had due, nor any later one.
+TEST(TickThread, ASteppedThreadQuitByATimerInsideAStepRunsNoneOfItsLaterTimers) {
+  platform::ManualClock clock;
+  clock.Set(2s);
+  TickThreadStepper stepper(clock);
+  int ticks = 0;
+  std::vector<std::string> ran;
+  TickThread t;
+  t.Start(1ms, [&] {
+    if (++ticks != 1) return;
+    // Three timers due together 3 ms on, in the order added, and one after.
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    loop.AddTimer(3ms, 0ms, [&] { ran.push_back("before"); });
+    loop.AddTimer(3ms, 0ms, [&] {
+      ran.push_back("quit");
+      t.Quit();
+    });
+    loop.AddTimer(3ms, 0ms, [&] { ran.push_back("after"); });
+    loop.AddTimer(4ms, 0ms, [&] { ran.push_back("later"); });
+  });
+  stepper.RunFor(10ms);
+  EXPECT_EQ(ran, (std::vector<std::string>{"before", "quit"}));
+  EXPECT_FALSE(t.running());
+  // The tick of the quit's own time, the oldest timer there, came before it.
+  EXPECT_EQ(ticks, 4);
+}
+
+// Destroyed from another thread while the stepping thread steps it: the
+// destruction waits for a step in progress, and the thread runs no more.
+TEST(TickThread, DestroyedFromAnotherThreadWhileBeingStepped) {
+  platform::ManualClock clock;
+  clock.Set(4s);
+  TickThreadStepper stepper(clock);
+  auto t = std::make_unique<TickThread>();
+  std::atomic<int> ticks{0};
+  t->Start(1ms, [&] { ++ticks; });
+  std::atomic<bool> gone{false}, stepping_ended{false};
+  std::thread destroyer([&] {
+    while (ticks.load() < 3 && !stepping_ended.load()) std::this_thread::yield();
+    t.reset();
+    gone = true;
+  });
+  // A bound only a hang reaches.
+  for (long step = 0; !gone.load() && step < 100'000'000; ++step) stepper.RunFor(1ms);
+  stepping_ended = true;
+  destroyer.join();
+  ASSERT_TRUE(gone.load());
+  EXPECT_GE(ticks.load(), 3);
+  const int at_end = ticks.load();
+  stepper.RunFor(10ms);
+  EXPECT_EQ(ticks.load(), at_end);
+  EXPECT_FALSE(stepper.HasThreads());
 }
 
 // A tick that asks for its next run: 5 ms on, then only when woken.
