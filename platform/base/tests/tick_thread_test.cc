@@ -140,30 +140,39 @@ TEST(TickThread, ASteppedThreadQuitByATimerInsideAStepRunsNoneOfItsLaterTimers) 
   EXPECT_EQ(ticks, 4);
 }
 
-// Destroyed from another thread while the stepping thread steps it: the
-// destruction waits for a step in progress, and the thread runs no more.
+// Destroyed from another thread while the stepping thread is inside one
+// of its steps: the destruction waits for that step to end, and the
+// thread runs no more.
 TEST(TickThread, DestroyedFromAnotherThreadWhileBeingStepped) {
   platform::ManualClock clock;
   clock.Set(4s);
   TickThreadStepper stepper(clock);
   auto t = std::make_unique<TickThread>();
   std::atomic<int> ticks{0};
-  t->Start(1ms, [&] { ++ticks; });
-  std::atomic<bool> gone{false}, stepping_ended{false};
-  std::thread destroyer([&] {
-    while (ticks.load() < 3 && !stepping_ended.load()) std::this_thread::yield();
+  std::promise<void> in_step, destroying;
+  std::shared_future<void> destroy_begun = destroying.get_future().share();
+  t->Start(1ms, [&] {
+    if (++ticks != 3) return;
+    // The rest of this step runs while the other thread destroys it.
+    in_step.set_value();
+    destroy_begun.wait_for(60s);
+  });
+  std::atomic<bool> gone{false};
+  std::thread destroyer([&, stepping = in_step.get_future()]() mutable {
+    stepping.wait_for(60s);
+    destroying.set_value();
     t.reset();
     gone = true;
   });
   // A bound only a hang reaches.
   for (long step = 0; !gone.load() && step < 100'000'000; ++step) stepper.RunFor(1ms);
-  stepping_ended = true;
   destroyer.join();
   ASSERT_TRUE(gone.load());
-  EXPECT_GE(ticks.load(), 3);
-  const int at_end = ticks.load();
+  // Steps that took the thread before the destruction did may have ticked.
+  const int ticked = ticks.load();
+  EXPECT_GE(ticked, 3);
   stepper.RunFor(10ms);
-  EXPECT_EQ(ticks.load(), at_end);
+  EXPECT_EQ(ticks.load(), ticked);
   EXPECT_FALSE(stepper.HasThreads());
 }
 
