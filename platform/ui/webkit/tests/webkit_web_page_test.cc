@@ -179,5 +179,26 @@ TEST_F(WebKitWebPageTest, ADownloadIsAskedOnlyOfItsOwnPage) {
   EXPECT_TRUE(one.downloads_asked.empty());
 }
 
+// The address a page may reach is matched whole: the same address with
+// more after it (".x", "?x") is refused as another server's is; the
+// refused requests are made first, the allowed one once they have ended.
+TEST_F(WebKitWebPageTest, AnAllowedAddressIsMatchedWhole) {
+  Server server, other;
+  Page page;
+  const std::string movie = server.Url("/movie.swf");
+  page.page->RestrictRequests({movie});
+  page.page->LoadHTML("<html><body>rules</body></html>", movie);
+  ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+  const std::string script = "(function () { var o = {mode: 'no-cors', cache: 'no-store'}; "
+                             "Promise.allSettled([fetch('" + movie + ".x', o), fetch('" + movie + "?x', o), "
+                             "fetch('" + other.Url("/movie.swf") + "', o)]).then(function () { "
+                             "fetch('" + movie + "', o); }); return 1; })()";
+  ASSERT_EQ(page.Evaluate(script), 1.0);
+  ASSERT_TRUE(RunUntil([&] { return server.Asked("/movie.swf"); }));
+  EXPECT_FALSE(server.Asked("/movie.swf.x"));
+  EXPECT_FALSE(server.Asked("/movie.swf?x"));
+  EXPECT_FALSE(other.Asked("/movie.swf"));
+}
+
 }  // namespace
 }  // namespace platform::ui
