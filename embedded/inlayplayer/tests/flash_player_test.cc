@@ -242,27 +242,26 @@ TEST_F(FlashTest, EachGuardedCallInsideAnotherDoesNothingAndWorksOnceItHasReturn
       ASSERT_EQ(control->FlashContainerView()->PlayState(), "Playing");
       script.calls.clear();
       const std::string hook = calls[outer].script;
-      bool entered = false, critical = false, playing = false;
+      bool entered = false, critical = false, flag_moved = false, state_moved = false;
       size_t sent = 0;
-      std::string state;
       script.during[hook.substr(0, hook.find('('))] = [&] {
         entered = true;
         critical = control->JSCriticalFlag();
-        const size_t before = script.calls.size();
-        playing = control->isFLVPlaying();
-        state = control->FlashContainerView()->PlayState();
+        const size_t calls_before = script.calls.size();
+        const bool playing_before = control->isFLVPlaying();
+        const std::string state_before = control->FlashContainerView()->PlayState();
         make(inner);
-        sent = script.calls.size() - before;
-        playing = playing != control->isFLVPlaying();
-        state = state != control->FlashContainerView()->PlayState() ? control->FlashContainerView()->PlayState() : "";
+        sent = script.calls.size() - calls_before;
+        flag_moved = playing_before != control->isFLVPlaying();
+        state_moved = state_before != control->FlashContainerView()->PlayState();
       };
       make(outer);
       ASSERT_TRUE(entered);
       EXPECT_TRUE(critical);
       // Inside: no script call, no play state, no playing flag.
       EXPECT_EQ(sent, 0u) << testing::PrintToString(script.calls);
-      EXPECT_EQ(state, "");
-      EXPECT_FALSE(playing);
+      EXPECT_FALSE(state_moved);
+      EXPECT_FALSE(flag_moved);
       // The outer call ran to its end.
       EXPECT_FALSE(control->JSCriticalFlag());
       EXPECT_EQ(control->FlashContainerView()->PlayState(), calls[outer].state ? calls[outer].state : "Playing");
