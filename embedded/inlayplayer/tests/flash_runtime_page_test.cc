@@ -305,4 +305,30 @@ TEST_F(FlashPlayedPageTest, RulesThatFailWhileThePageIsAwaitedEndTheWait) {
   EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
 }
 
+// While the page loads it may go to the movie's own address, which it is
+// loaded as, and nowhere else; once it has loaded, not even there.
+TEST_F(FlashPlayedPageTest, OnceLoadedThePageMayNotGoEvenToTheMoviesAddress) {
+  ASSERT_NE(g_page, nullptr);
+  const std::string movie = "file:///m/a.swf";
+  bool own = false, other = true;
+  g_page->on_wait = [&] {
+    own = g_page->Navigate(movie);
+    other = g_page->Navigate("file:///m/b.swf");
+    g_page->CallScript("bridge", "say", "loaded 10 12");
+    g_page->FinishLoad();
+  };
+  view->loadHTMLString("<html></html>", movie);
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_FALSE(view->isLoading());
+  ASSERT_TRUE(view->showsRuntimePage());
+  EXPECT_TRUE(own);
+  EXPECT_FALSE(other);
+  for (const std::string& url : {movie, movie + "?x", movie + "#x", std::string("about:blank")}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(g_page->Navigate(url));
+    EXPECT_FALSE(g_page->Navigate(url, false));
+  }
+  EXPECT_TRUE(view->showsRuntimePage());
+}
+
 }  // namespace
