@@ -467,6 +467,53 @@ TEST_F(FlashPlayedPageTest, TheMoviesOwnWordsReachStderrWithoutControlCharacters
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// What the page posts is a status only when it reads whole and in range:
+// the forged and the malformed are passed over, and the load waits on for
+// the movie's own.
+TEST_F(FlashPlayedPageTest, OnlyAStatusReadWholeAndInRangeFinishesTheLoad) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    for (const char* bad : {"loaded 4294967344 12", "loaded 48", "loaded 48 12 forged", "hello", "state 40 1 999"})
+      g_page->CallScript("bridge", "say", bad);
+    g_page->CallScript("bridge", "say", "loaded 48 12" + std::string(kFlashMessageLimit, ' '));
+    g_page->FinishLoad();
+  };
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  EXPECT_FALSE(g_page->waited_out);  // none of them was the status
+  EXPECT_EQ(view->movieStatus(), "");
+  g_page->CallScript("bridge", "say", "loaded 48 12");
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(view->movieStatus(), "loaded 48 12");
+}
+
+// A compressed movie whose header claims more than its body can hold is
+// not handed to the page: the placeholder shows at once, and stderr names
+// the movie once, however often it is loaded.
+TEST_F(FlashPlayedPageTest, ACompressedMovieClaimingMoreThanItHoldsIsRefusedOnce) {
+  ASSERT_NE(g_page, nullptr);
+  std::vector<uint8_t> claims = {'C', 'W', 'S', 10, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c};
+  claims.insert(claims.end(), 30, 0);
+  const std::string path = folder + "/claims 4 GB.swf";
+  ASSERT_TRUE(platform::WriteFileAtomically(path, claims, 0600));
+  bool waited = false;
+  g_page->on_wait = [&] { waited = true; };
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    view->loadHTMLString("<html></html>", "file://" + std::string(folder) + "/claims%204%20GB.swf");
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->showsRuntimePage());
+    EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(view->element()), nullptr);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(g_page->restricts, 0);
+  EXPECT_NE(err.find("Flash movie file://" + folder + "/claims%204%20GB.swf: its header claims 4294967295 bytes"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST_F(FlashPlayedPageTest, RulesThatCannotBeSetUpShowThePlaceholderAtOnce) {
   ASSERT_NE(g_page, nullptr);
   g_page->rules_error = "the rules\x1b[8m do not compile";
