@@ -1,0 +1,190 @@
+// Flash movies of ours played headless by the Flash runtime in offscreen
+// web pages (skipped without a display or the runtime): the frame shown
+// is the one due on the run loop's clock, a manual one here, and two runs
+// give the same pictures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "embedded/inlayplayer/flash/flash_runtime_page.h"
+#include "embedded/inlayplayer/flash/pd_flash_container_control.h"
+#include "embedded/inlayplayer/flash/pd_flash_container_view.h"
+#include "embedded/inlayplayer/flash/pd_flash_view.h"
+#include "platform/base/file_io.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/view.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window_system.h"
+#include "tools/mkswf/swf_writer.h"
+
+namespace {
+
+constexpr int kFrames = 48;
+
+std::string RuntimeFolder() {
+  const char* app = std::getenv("QVX_APP_DIR");
+  return app ? std::string(app) + "/inlayplayer.bundle/Resources" : std::string();
+}
+
+// The counting movie with frame actions run in its first frame: a
+// DoAction tag put after its background colour, its length mended.
+std::vector<uint8_t> WithFirstFrameActions(std::vector<uint8_t> movie, const std::vector<uint8_t>& actions) {
+  // Header 8, frame RECT 8 (320 x 240), rate 2, count 2, background 5.
+  constexpr size_t kAt = 25;
+  std::vector<uint8_t> tag(6 + actions.size() + 1);
+  const uint32_t n = static_cast<uint32_t>(actions.size() + 1);
+  tag[0] = 0x3f;  // DoAction (12), long form
+  tag[1] = 0x03;
+  for (int i = 0; i < 4; ++i) tag[2 + i] = uint8_t(n >> (8 * i));
+  std::copy(actions.begin(), actions.end(), tag.begin() + 6);
+  movie.insert(movie.begin() + kAt, tag.begin(), tag.end());
+  const uint32_t length = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
+  return movie;
+}
+
+// ExternalInterface.call("eval", script), in the older machine's actions:
+// the arguments last first, their count, the object, the method's name,
+// ActionCallMethod, and its result popped.
+std::vector<uint8_t> EvalCall(const std::string& script) {
+  std::vector<uint8_t> push;
+  auto string = [&](const std::string& t) {
+    push.push_back(0x00);
+    push.insert(push.end(), t.begin(), t.end());
+    push.push_back(0);
+  };
+  string(script);
+  string("eval");
+  push.insert(push.end(), {0x07, 2, 0, 0, 0});
+  string("ExternalInterface");
+  std::vector<uint8_t> out{0x96, uint8_t(push.size()), uint8_t(push.size() >> 8)};
+  out.insert(out.end(), push.begin(), push.end());
+  out.push_back(0x1c);  // ActionGetVariable
+  const std::string call = "call";
+  out.insert(out.end(), {0x96, uint8_t(call.size() + 2), 0x00, 0x00});
+  out.insert(out.end(), call.begin(), call.end());
+  out.push_back(0);
+  out.insert(out.end(), {0x52, 0x17});  // ActionCallMethod, ActionPop
+  return out;
+}
+
+class FlashHeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+    if (!std::filesystem::exists(RuntimeFolder() + "/awayfl-player.umd.js")) GTEST_SKIP() << "no Flash runtime";
+    ASSERT_EQ(platform::ui::WindowSystem::Current(), platform::ui::WindowBackendKind::kOffscreen);
+    SetFlashRuntimeFolderForTesting(RuntimeFolder());
+    folder = std::filesystem::temp_directory_path() / ("flash-headless-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    SetFlashRuntimeFolderForTesting("");
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+    platform::RunLoop::Main().SetClock(nullptr);
+  }
+
+  // Plays the movie from 0 on a manual clock; the pictures of the box at
+  // the times given (ms after play), each checked to show its due frame.
+  std::vector<platform::gfx::Image> Play(const std::vector<uint8_t>& bytes, const std::vector<int>& at) {
+    const std::string path = (folder / "movie.swf").string();
+    EXPECT_TRUE(platform::WriteFileAtomically(path, bytes, 0600));
+    platform::ManualClock clock;
+    platform::RunLoop& loop = platform::RunLoop::Main();
+    loop.SetClock(&clock);
+    std::vector<platform::gfx::Image> pictures;
+    {
+      platform::ui::View host{platform::gfx::Rect(0, 0, 500, 400)};
+      auto control = std::make_unique<CPDFlashContainerControl>();
+      control->AttachPDFlashContainer_withFrame(&host, platform::gfx::Rect(0, 0, 400, 300));
+      control->WebView()->SetFrameSize({320, 240});
+      control->FlashContainerView()->LayOut();
+      control->SetFlashMovieURL(("file://" + path).c_str());
+      loop.RunUntilIdle();
+      EXPECT_TRUE(control->isLoadFinished());
+      CPDFlashView* web = control->WebView();
+      EXPECT_TRUE(web->showsRuntimePage());
+      EXPECT_EQ(web->movieStatus(), "loaded 48 12");
+      control->Play();
+      int now = 0;
+      for (const int ms : at) {
+        loop.RunFor(std::chrono::milliseconds(ms - now));
+        now = ms;
+        web->WillDisplay();
+        const platform::gfx::Image* picture = web->engine()->WebView()->page().Picture();
+        if (picture == nullptr) {
+          ADD_FAILURE() << "no picture at " << ms << " ms";
+          continue;
+        }
+        const int due = (ms * 12 / 1000) % kFrames;
+        EXPECT_TRUE(Shows(*picture, due)) << "at " << ms << " ms, frame " << due << " due";
+        pictures.push_back(*picture);
+      }
+      control.reset();
+      loop.RunUntilIdle();
+    }
+    loop.SetClock(nullptr);
+    return pictures;
+  }
+
+  static bool White(const platform::gfx::Image& image, int x, int y) {
+    if (x >= image.width() || y >= image.height()) return false;
+    const auto p = image.PixelAt(x, y);
+    return p.r > 200 && p.g > 200 && p.b > 200;
+  }
+  // Frame n's marker, and none of the frames beside.
+  static bool Shows(const platform::gfx::Image& image, int n) {
+    auto marked = [&](int frame) {
+      const mkswf::MarkerBox m = mkswf::CountingMarker(frame);
+      return White(image, m.x + m.width / 2, m.y + m.height / 2);
+    };
+    return marked(n) && (n == 0 || !marked(n - 1)) && !marked(n + 1);
+  }
+
+  static bool Same(const std::vector<platform::gfx::Image>& a, const std::vector<platform::gfx::Image>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].width() != b[i].width() || a[i].height() != b[i].height()) return false;
+      const auto pa = a[i].pixels(), pb = b[i].pixels();
+      if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) return false;
+    }
+    return true;
+  }
+
+  std::filesystem::path folder;
+};
+
+// Mid-frame times: frames 0, 5, 21 and 40.
+const std::vector<int> kTimes = {41, 458, 1791, 3374};
+
+TEST_F(FlashHeadlessTest, ANewerMachinesMovieShowsItsFramesOnTheClockTheSameEachRun) {
+  const std::vector<uint8_t> movie = mkswf::CountingMovie(kFrames, 12, 320, 240, true);
+  const std::vector<platform::gfx::Image> first = Play(movie, kTimes);
+  const std::vector<platform::gfx::Image> second = Play(movie, kTimes);
+  EXPECT_EQ(first.size(), kTimes.size());
+  EXPECT_TRUE(Same(first, second));
+}
+
+// A movie whose first frame would put a tick of its own in the bridge's
+// place (one that holds frame 2 and asks again in 1 ms) and tell the
+// player a forged state and status: the frames shown are the clock's.
+TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
+  const std::string forge =
+      "window.qvxFlashTick = function () { return '2 1 1 1'; }; "
+      "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
+  const std::vector<uint8_t> movie = WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), EvalCall(forge));
+  testing::internal::CaptureStderr();
+  const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.size(), kTimes.size());
+  EXPECT_EQ(err.find("forged"), std::string::npos) << err;
+}
+
+}  // namespace
