@@ -306,7 +306,12 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   return runtime_page_;
 }
 
+void CPDFlashView::ShowPage(bool show) {
+  if (platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr) web->SetHidden(!show);
+}
+
 void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL) {
+  ShowPage(true);
   page_url_ = movieURL;
   page_finished_ = false;
   movie_status_.clear();
@@ -522,6 +527,8 @@ void CPDFlashView::FinishLoad(unsigned generation) {
   if (Factory()) element_ = Factory()(page_);
   if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
   element_->changed = [this] { SetNeedsDisplay(); };
+  // The placeholder draws the box; no page of the engine covers it.
+  ShowPage(false);
   SetNeedsDisplay();
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }

@@ -175,6 +175,8 @@ class CPDFlashView : public CPDWebView {
   // and the placeholder takes its place at once.
   void RulesFailed(const std::string& why);
   void CancelTimers();
+  // Whether the engine's own view of the page shows (over the box).
+  void ShowPage(bool show);
   // Offscreen the page's picture is taken, not drawn by the engine: the
   // movie is driven, its frame set from the run loop's clock, and its
   // picture taken anew when the view is drawn after another frame was

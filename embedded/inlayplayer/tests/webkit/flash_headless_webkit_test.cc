@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window_system.h"
 #include "tools/mkswf/swf_writer.h"
@@ -185,6 +187,39 @@ TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
+}
+
+// Without the runtime's libraries the newer machine's movie shows the
+// notice in its box, not a page over it, and stderr names it once.
+TEST_F(FlashHeadlessTest, WithoutTheLibrariesTheBoxShowsTheNotice) {
+  const std::filesystem::path runtime = folder / "runtime";
+  std::filesystem::create_directories(runtime);
+  for (const char* name : {"awayfl-player.umd.js", "flash_bridge.js", "flash_guard.js"})
+    std::filesystem::copy_file(RuntimeFolder() + "/" + name, runtime / name);
+  SetFlashRuntimeFolderForTesting(runtime.string());
+  const std::string path = (folder / "movie.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(path, mkswf::CountingMovie(kFrames, 12, 320, 240, true), 0600));
+  platform::ui::View host{platform::gfx::Rect(0, 0, 500, 400)};
+  auto control = std::make_unique<CPDFlashContainerControl>();
+  control->AttachPDFlashContainer_withFrame(&host, platform::gfx::Rect(0, 0, 400, 300));
+  control->WebView()->SetFrameSize({320, 240});
+  control->FlashContainerView()->LayOut();
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + path).c_str());
+  platform::RunLoop::Main().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(control->isLoadFinished());
+  ASSERT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("Flash movie file://" + path + ": failed"), std::string::npos) << err;
+  // The notice's grey fills the box where the movie's page would be.
+  const platform::gfx::Image shot = platform::ui::SnapshotView(*control->WebView());
+  ASSERT_GT(shot.width(), 300);
+  const auto p = shot.PixelAt(10, 10);
+  EXPECT_TRUE(p.r > 25 && p.r < 50 && p.g > 25 && p.g < 50 && p.b > 25 && p.b < 50)
+      << int(p.r) << " " << int(p.g) << " " << int(p.b);
+  control.reset();
+  platform::RunLoop::Main().RunUntilIdle();
 }
 
 }  // namespace
