@@ -77,6 +77,58 @@ std::vector<uint8_t> EvalCall(const std::string& script) {
   return out;
 }
 
+// ABC's variable-length unsigned integer.
+void U30(std::vector<uint8_t>& out, uint32_t v) {
+  do {
+    const uint8_t b = v & 0x7f;
+    v >>= 7;
+    out.push_back(v != 0 ? (b | 0x80) : b);
+  } while (v != 0);
+}
+
+// The newer machine's counting movie whose one script calls
+// flash.external.ExternalInterface.call("eval", script). ScriptCode by
+// hand: strings "flash.external", "ExternalInterface", "call", "eval",
+// the script and ""; two package namespaces (flash.external and the
+// public one); the QNames flash.external::ExternalInterface and call;
+// one method, the script's, whose body is getlocal_0, pushscope, getlex
+// ExternalInterface, pushstring "eval", pushstring the script,
+// callpropvoid call with 2 arguments, returnvoid.
+std::vector<uint8_t> NewerMachineEvalMovie(const std::string& script) {
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x2e, 0x00, 0x00, 0x00, 0x00};  // run at once
+  U30(abc, 7);  // strings, 1-based
+  for (const std::string& t : {std::string("flash.external"), std::string("ExternalInterface"), std::string("call"),
+                               std::string("eval"), script, std::string()}) {
+    U30(abc, static_cast<uint32_t>(t.size()));
+    abc.insert(abc.end(), t.begin(), t.end());
+  }
+  abc.insert(abc.end(), {0x03, 0x16, 0x01, 0x16, 0x06});        // namespaces: package 1, package 6
+  abc.insert(abc.end(), {0x00});                                // no namespace sets
+  abc.insert(abc.end(), {0x03, 0x07, 0x01, 0x02, 0x07, 0x02, 0x03});  // QName(1, 2), QName(2, 3)
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});                    // one method
+  abc.insert(abc.end(), {0x00, 0x00});                          // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});                    // one script
+  const std::vector<uint8_t> code = {0xd0, 0x30, 0x60, 0x01, 0x2c, 0x04, 0x2c, 0x05, 0x4f, 0x02, 0x02, 0x47};
+  abc.insert(abc.end(), {0x01, 0x00, 0x03, 0x01, 0x00, 0x01});  // body: method 0, stack 3, 1 local, scopes 0..1
+  U30(abc, static_cast<uint32_t>(code.size()));
+  abc.insert(abc.end(), code.begin(), code.end());
+  abc.insert(abc.end(), {0x00, 0x00});
+  // In place of the idle script's DoABC tag, after the header (20 bytes)
+  // and FileAttributes (6): a long tag of this code.
+  std::vector<uint8_t> movie = mkswf::CountingMovie(kFrames, 12, 320, 240, true);
+  const std::vector<uint8_t> idle = mkswf::IdleScriptCode();
+  constexpr size_t kAt = 26;
+  EXPECT_EQ((movie[kAt] | movie[kAt + 1] << 8) >> 6, 82);  // DoABC
+  std::vector<uint8_t> tag = {0xbf, 0x14};
+  for (int i = 0; i < 4; ++i) tag.push_back(uint8_t(abc.size() >> (8 * i)));
+  tag.insert(tag.end(), abc.begin(), abc.end());
+  movie.erase(movie.begin() + kAt, movie.begin() + kAt + 2 + long(idle.size()));
+  movie.insert(movie.begin() + kAt, tag.begin(), tag.end());
+  const uint32_t length = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
+  return movie;
+}
+
 class FlashHeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,6 +181,8 @@ class FlashHeadlessTest : public ::testing::Test {
         EXPECT_TRUE(Shows(*picture, due)) << "at " << ms << " ms, frame " << due << " due";
         pictures.push_back(*picture);
       }
+      // Whether any script of the movie's marked the page.
+      marked = web->stringByEvaluatingJavaScriptFromString("String(typeof window.qvxForged)");
       control.reset();
       loop.RunUntilIdle();
     }
@@ -161,6 +215,7 @@ class FlashHeadlessTest : public ::testing::Test {
   }
 
   std::filesystem::path folder;
+  std::string marked;
 };
 
 // Mid-frame times: frames 0, 5, 21 and 40.
@@ -179,7 +234,7 @@ TEST_F(FlashHeadlessTest, ANewerMachinesMovieShowsItsFramesOnTheClockTheSameEach
 // player a forged state and status: the frames shown are the clock's.
 TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
   const std::string forge =
-      "window.qvxFlashTick = function () { return '2 1 1 1'; }; "
+      "window.qvxForged = 1; window.qvxFlashTick = function () { return '2 1 1 1'; }; "
       "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
   const std::vector<uint8_t> movie = WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), EvalCall(forge));
   testing::internal::CaptureStderr();
@@ -187,6 +242,21 @@ TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
+  EXPECT_EQ(marked, "undefined");
+}
+
+// The same, from the newer machine's script, whose external call is an
+// evaluation of a text the movie's name is part of.
+TEST_F(FlashHeadlessTest, ANewerMachinesMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
+  const std::string forge =
+      "window.qvxForged = 1; window.qvxFlashTick = function () { return '2 1 1 1'; }; "
+      "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
+  testing::internal::CaptureStderr();
+  const std::vector<platform::gfx::Image> shown = Play(NewerMachineEvalMovie(forge), kTimes);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.size(), kTimes.size());
+  EXPECT_EQ(err.find("forged"), std::string::npos) << err;
+  EXPECT_EQ(marked, "undefined");
 }
 
 // Without the runtime's libraries the newer machine's movie shows the
