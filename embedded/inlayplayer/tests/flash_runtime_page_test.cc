@@ -376,6 +376,19 @@ class PlayedPage : public platform::ui::FakeWebPage {
   void FailRules(const std::string& why) {
     if (callbacks_.rules_failed) callbacks_.rules_failed(why);
   }
+  // The tick is answered with tick_answer (and counted); other scripts
+  // with nothing.
+  void EvaluateScriptValue(const std::string& script, std::function<void(platform::ui::ScriptValue)> done) override {
+    platform::ui::ScriptValue v;
+    if (script.find("qvxFlashTick()") != std::string::npos) {
+      ++ticks;
+      v.kind = platform::ui::ScriptValue::Kind::kString;
+      v.text = tick_answer;
+    }
+    if (done) done(std::move(v));
+  }
+  std::string tick_answer;
+  int ticks = 0;
   std::function<void()> on_wait;
   bool waited_out = false;
   std::string rules_error;
@@ -512,6 +525,35 @@ TEST_F(FlashPlayedPageTest, ACompressedMovieClaimingMoreThanItHoldsIsRefusedOnce
             std::string::npos)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// A tick that asks again in 1 ms on every tick is not followed sooner
+// than half a frame after one the clock fired: at 12 frames a second, a
+// second of play ticks at most 25 times, not a thousand.
+TEST_F(FlashPlayedPageTest, ATickThatAsksTooSoonIsHeldToHalfAFrame) {
+  ASSERT_NE(g_page, nullptr);
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  g_page->tick_answer = "3 1 1 1";
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_TRUE(view->showsRuntimePage());
+  const int before = g_page->ticks;
+  EXPECT_GE(before, 1);
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_GE(g_page->ticks - before, 20);
+  EXPECT_LE(g_page->ticks - before, 25);
+  // A tick that says what no tick says is not followed at all.
+  g_page->tick_answer = "3 1 1 0";
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+  const int stopped = g_page->ticks;
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(g_page->ticks, stopped);
+  platform::RunLoop::Current().SetClock(nullptr);
 }
 
 TEST_F(FlashPlayedPageTest, RulesThatCannotBeSetUpShowThePlaceholderAtOnce) {
