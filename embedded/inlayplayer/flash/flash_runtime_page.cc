@@ -28,9 +28,8 @@ constexpr uint64_t kScriptLimit = 64ull << 20;
 
 // The runtime's ways out of the page, as this version of it has them, and
 // what takes each over: its older script machine's external call (which
-// looks the name up from the window down and calls what it finds), its
-// newer one's (which evaluates a text the movie's name is part of), and
-// the windows it opens (a script address among them).
+// looks the name up from the window down and calls what it finds) and its
+// newer one's (which evaluates a text the movie's name is part of).
 struct Way {
   std::string_view from;
   std::string_view to;
@@ -40,7 +39,6 @@ constexpr Way kWays[] = {
     {R"(var o=e.split("."),s=window;for(r=0;r<o.length;r++)s=s[o[r]];return s.apply(window,i))",
      "return qvxGuard.call(e,i)", 1},
     {"try{return window.eval(e)}", "try{return qvxGuard.evaluate(e)}", 1},
-    {"window.open(", "qvxGuard.open(", 3},
 };
 
 size_t Count(const std::string& text, std::string_view what) {

@@ -47,10 +47,10 @@ inline constexpr const char* kFlashRuntimeLibraries[] = {"builtin.abc", "playerg
 
 // The runtime's script with its ways out of the page taken over by the
 // guard's (guard: a script function expression given the libraries, by
-// name, as an object of file addresses): its external calls, its script
-// evaluation and the windows it opens go to the guard, and so do its
-// fetches. Null when the runtime does not hold each of those ways exactly
-// where this version has them: such a runtime is not run.
+// name, as an object of file addresses): its external calls and its
+// script evaluation go to the guard, and so do its fetches. Null when the
+// runtime does not hold each of those ways exactly where this version has
+// them: such a runtime is not run.
 std::optional<std::string> GuardFlashRuntime(const std::string& runtime, const std::string& guard,
                                              const std::map<std::string, std::string>& libraries);
 

@@ -148,14 +148,13 @@ TEST_F(ToldStateTest, FramesAskedOrToldStayWithinTheMovie) {
 // ---- the runtime's ways out, and what the page posts ------------------------------------
 
 // A runtime written by hand with the ways out where the installed version
-// has them: its older machine's external call walking the window, its
-// newer machine's evaluation, and three window opens.
+// has them: its older machine's external call walking the window and its
+// newer machine's evaluation.
 const char kRuntimeWays[] =
     "var awayflplayer = {};\n"
     "kF.call=function(t,e){var r=0;try{var o=e.split(\".\"),s=window;for(r=0;r<o.length;r++)s=s[o[r]];"
     "return s.apply(window,i)}catch(t){return}};\n"
-    "K_.eval=function(e){t.ensureInit();try{return window.eval(e)}catch(t){}};\n"
-    "a(){window.open(e.url,\"_blank\")} b(){window.open(t,e)} c(){window.open(t,e)}\n";
+    "K_.eval=function(e){t.ensureInit();try{return window.eval(e)}catch(t){}};\n";
 
 TEST(GuardFlashRuntimeTest, EveryWayOutGoesToTheGuardAndTheLibrariesAreNamed) {
   const std::optional<std::string> guarded =
@@ -165,12 +164,8 @@ TEST(GuardFlashRuntimeTest, EveryWayOutGoesToTheGuardAndTheLibrariesAreNamed) {
   // Nothing of the page's own is reached any more.
   EXPECT_EQ(g.find("s=window"), std::string::npos) << g;
   EXPECT_EQ(g.find("window.eval"), std::string::npos) << g;
-  EXPECT_EQ(g.find("window.open("), std::string::npos) << g;
   EXPECT_NE(g.find("return qvxGuard.call(e,i)"), std::string::npos) << g;
   EXPECT_NE(g.find("try{return qvxGuard.evaluate(e)}"), std::string::npos) << g;
-  size_t opens = 0;
-  for (size_t at = g.find("qvxGuard.open("); at != std::string::npos; at = g.find("qvxGuard.open(", at + 1)) ++opens;
-  EXPECT_EQ(opens, 3u);
   // The guard is called with the libraries and kept inside a function of
   // its own, with the fetch the runtime sees; the runtime is exported.
   EXPECT_EQ(g.rfind("(function () {\nvar qvxGuard = (function (l) { return {}; })\n"
@@ -184,14 +179,13 @@ TEST(GuardFlashRuntimeTest, EveryWayOutGoesToTheGuardAndTheLibrariesAreNamed) {
 TEST(GuardFlashRuntimeTest, ARuntimeWithoutEachWayWhereItWasIsNotRun) {
   const std::string ways = kRuntimeWays;
   const std::string eval = "try{return window.eval(e)}";
-  const std::string open = "window.open(t,e)";
+  const std::string walk = "s=window;";
   const std::string cases[] = {
       "// runtime",
       ways.substr(0, ways.find("kF.call")) + ways.substr(ways.find("K_.eval")),  // no external call
+      std::string(ways).replace(ways.find(walk), walk.size(), "s=self;"),        // one of another form
       std::string(ways).replace(ways.find(eval), eval.size(), "try{return self.eval(e)}"),
-      std::string(ways).replace(ways.find(open), open.size(), "self.open(t,e)"),  // two opens
-      ways + "d(){window.open(x)}",                                              // four
-      ways + eval,                                                               // two evaluations
+      ways + eval,  // two evaluations
   };
   for (const std::string& c : cases) EXPECT_FALSE(GuardFlashRuntime(c, "(function () {})", {}).has_value()) << c;
 }

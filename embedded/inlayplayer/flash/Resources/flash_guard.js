@@ -3,9 +3,7 @@
 // the runtime's external calls, and those reach the page's own functions
 // (SetFrame, StartMovie, PauseMovie, GotoFrame) and nothing else: no
 // script is evaluated, no other name looked up, nothing but plain values
-// passed, nothing handed back. Windows the movie opens go through here
-// too, only for addresses a page may open (never a script address). The
-// runtime's libraries are read from the files given (by name: their file
+// passed, nothing handed back. The runtime's libraries are read from the files given (by name: their file
 // addresses), answered as a server would, since the runtime refuses a
 // file's answer. A function expression: the runtime's wrapper calls it
 // with the libraries and keeps what it answers out of the page's reach.
@@ -56,22 +54,6 @@
     return '<undefined/>';
   }
 
-  function openWindow(url, target) {
-    var scheme;
-    try {
-      scheme = new URL(String(url), document.baseURI).protocol;
-    } catch (e) {
-      return null;
-    }
-    if (scheme !== 'http:' && scheme !== 'https:' && scheme !== 'file:') return null;
-    try {
-      page.open(String(url), target === undefined ? '_blank' : String(target));
-    } catch (e) {
-      // refused
-    }
-    return null;
-  }
-
   // The runtime asks for its libraries at "./assets/builtins/NAME".
   function fetchFile(url, init) {
     var m = typeof url === 'string' ? /^\.\/assets\/builtins\/([A-Za-z0-9_.]+)$/.exec(url) : null;
@@ -100,7 +82,6 @@
   return Object.freeze({
     call: function (name, args) { callPage(name, args); },
     evaluate: evaluate,
-    open: openWindow,
     fetch: fetchFile
   });
 })

@@ -28,6 +28,20 @@
 
 namespace {
 
+// The lines of stderr that are the player's (the web engine's processes
+// write their own warnings there too).
+int OurLines(const std::string& err) {
+  int n = 0;
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = err.find('\n', at);
+    if (err.compare(at, 5, "Flash") == 0) ++n;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return n;
+}
+
+
 constexpr int kFrames = 48;
 
 std::string RuntimeFolder() {
@@ -280,7 +294,7 @@ TEST_F(FlashHeadlessTest, WithoutTheLibrariesTheBoxShowsTheNotice) {
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(control->isLoadFinished());
   ASSERT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(OurLines(err), 1) << err;
   EXPECT_NE(err.find("Flash movie file://" + path + ": failed"), std::string::npos) << err;
   // The notice's grey fills the box where the movie's page would be.
   const platform::gfx::Image shot = platform::ui::SnapshotView(*control->WebView());

@@ -42,6 +42,20 @@
 
 namespace {
 
+// The lines of stderr that are the player's (the web engine's processes
+// write their own warnings there too).
+int OurLines(const std::string& err) {
+  int n = 0;
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = err.find('\n', at);
+    if (err.compare(at, 5, "Flash") == 0) ++n;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return n;
+}
+
+
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 48;
 
@@ -230,7 +244,7 @@ TEST_F(FlashMovieWindowTest, WithoutTheLibrariesANewerMachinesMovieShowsTheNotic
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(control->WebView()->showsRuntimePage());
   EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(OurLines(err), 1) << err;
   EXPECT_NE(err.find("Flash movie file://" + as3 + ": failed"), std::string::npos) << err;
   EXPECT_NE(err.find("library builtin.abc is not installed"), std::string::npos) << err;
 
