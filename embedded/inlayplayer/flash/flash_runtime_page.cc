@@ -240,7 +240,8 @@ std::string FlashMovieRefusal(const std::string& path) {
   // The length of the whole movie once inflated, its 8 bytes of header
   // included; the body is what follows them (for LZMA, its own compressed
   // length and properties first).
-  const uint64_t claimed = uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24;
+  const uint64_t claimed =
+      uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   const uint64_t body = size - 8;
   const std::string said = "its header claims " + std::to_string(claimed) + " bytes";
@@ -250,7 +251,8 @@ std::string FlashMovieRefusal(const std::string& path) {
   if (zlib && claimed > 8 && (claimed - 8) / 1032 > body + 64)
     return said + ", more than its " + std::to_string(body) + " compressed bytes can hold";
   if (lzma && got == ssize_t(sizeof head)) {
-    const uint64_t packed = uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 | uint64_t(head[11]) << 24;
+    const uint64_t packed =
+        uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 | uint64_t(head[11]) << 24;
     if (size < 17 || packed > size - 17)
       return "its compressed body claims " + std::to_string(packed) + " bytes, more than the file's " +
              std::to_string(size < 17 ? 0 : size - 17) + " after its header";

@@ -457,7 +457,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
       PageStuck();
     });
   }
-  if (const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_)) tick_floor_ms_ = FlashTickFloorMs(loaded->rate);
+  if (const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_))
+    tick_floor_ms_ = FlashTickFloorMs(loaded->rate);
   if (driven_) {
     element->SetClock([] {
       return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();

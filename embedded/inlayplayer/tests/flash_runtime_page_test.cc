@@ -267,10 +267,10 @@ TEST(FlashMessagesTest, ATickIsReadWholeAndInRange) {
 }
 
 TEST(FlashMessagesTest, TheTickFloorIsHalfAFrame) {
-  EXPECT_EQ(FlashTickFloorMs(12), 41);    // 83.3 ms frames
+  EXPECT_EQ(FlashTickFloorMs(12), 41);  // 83.3 ms frames
   EXPECT_EQ(FlashTickFloorMs(1), 500);
   EXPECT_EQ(FlashTickFloorMs(250), 2);
-  EXPECT_EQ(FlashTickFloorMs(256), 1);    // 3.9 ms frames
+  EXPECT_EQ(FlashTickFloorMs(256), 1);  // 3.9 ms frames
   EXPECT_EQ(FlashTickFloorMs(0), 1);
 }
 
@@ -298,8 +298,8 @@ class FlashMovieRefusalTest : public ::testing::Test {
 TEST_F(FlashMovieRefusalTest, ALengthTheBodyCannotHoldIsRefused) {
   auto movie = [](char s, uint32_t length, size_t body, std::vector<uint8_t> more = {}) {
     std::vector<uint8_t> m(8 + more.size() + body, 0x78);
-    const uint8_t head[8] = {uint8_t(s), 'W', 'S', 10, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-                             uint8_t(length >> 24)};
+    const uint8_t head[8] = {
+        uint8_t(s), 'W', 'S', 10, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
     std::copy(std::begin(head), std::end(head), m.begin());
     std::copy(more.begin(), more.end(), m.begin() + 8);
     return m;

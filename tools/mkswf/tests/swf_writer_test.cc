@@ -89,13 +89,18 @@ TEST(SwfWriterTest, TheNewerMachinesCountingMovieOpensWithItsAttributesAndCode) 
   ASSERT_GT(movie.size(), 80u);
   EXPECT_EQ(movie[3], 9);
   EXPECT_EQ(movie[4] | movie[5] << 8 | movie[6] << 16 | uint32_t(movie[7]) << 24, movie.size());
-  EXPECT_EQ(movie[18] | movie[19] << 8, 3);  // frames (the RECT is 8 bytes, then the rate)
+  // Frames, after the 8-byte RECT and the rate.
+  EXPECT_EQ(movie[18] | movie[19] << 8, 3);
   const std::vector<uint8_t> head = {
-      0x44, 0x11, 0x08, 0x00, 0x00, 0x00,  // FileAttributes, 4 bytes: ActionScript 3
-      0xa6, 0x14,                          // DoABC, 38 bytes
-      0x01, 0x00, 0x00, 0x00, 0x00,        // lazy, ""
+      // FileAttributes, 4 bytes: ActionScript 3
+      0x44, 0x11, 0x08, 0x00, 0x00, 0x00,
+      // DoABC, 38 bytes: lazy, ""
+      0xa6, 0x14, 0x01, 0x00, 0x00, 0x00, 0x00,
+      // version, seven empty pools
       0x10, 0x00, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      // one method; no metadata, no classes; one script
       0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+      // its body
       0x01, 0x00, 0x01, 0x01, 0x00, 0x01, 0x03, 0xd0, 0x30, 0x47, 0x00, 0x00};
   ASSERT_GE(movie.size(), 20 + head.size());
   EXPECT_EQ(std::vector<uint8_t>(movie.begin() + 20, movie.begin() + 20 + long(head.size())), head);

@@ -3,10 +3,11 @@
 // the runtime's external calls, and those reach the page's own functions
 // (SetFrame, StartMovie, PauseMovie, GotoFrame) and nothing else: no
 // script is evaluated, no other name looked up, nothing but plain values
-// passed, nothing handed back. The runtime's libraries are read from the files given (by name: their file
-// addresses), answered as a server would, since the runtime refuses a
-// file's answer. A function expression: the runtime's wrapper calls it
-// with the libraries and keeps what it answers out of the page's reach.
+// passed, nothing handed back. The runtime's libraries are read from the
+// files given (by name: their file addresses), answered as a server
+// would, since the runtime refuses a file's answer. A function expression:
+// the runtime's wrapper calls it with the libraries and keeps what it
+// answers out of the page's reach.
 (function (libraries) {
   'use strict';
   var page = window;

@@ -41,7 +41,6 @@ int OurLines(const std::string& err) {
   return n;
 }
 
-
 constexpr int kFrames = 48;
 
 std::string RuntimeFolder() {
@@ -116,12 +115,12 @@ std::vector<uint8_t> NewerMachineEvalMovie(const std::string& script) {
     U30(abc, static_cast<uint32_t>(t.size()));
     abc.insert(abc.end(), t.begin(), t.end());
   }
-  abc.insert(abc.end(), {0x03, 0x16, 0x01, 0x16, 0x06});        // namespaces: package 1, package 6
-  abc.insert(abc.end(), {0x00});                                // no namespace sets
+  abc.insert(abc.end(), {0x03, 0x16, 0x01, 0x16, 0x06});              // namespaces: package 1, package 6
+  abc.insert(abc.end(), {0x00});                                      // no namespace sets
   abc.insert(abc.end(), {0x03, 0x07, 0x01, 0x02, 0x07, 0x02, 0x03});  // QName(1, 2), QName(2, 3)
-  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});                    // one method
-  abc.insert(abc.end(), {0x00, 0x00});                          // no metadata, no classes
-  abc.insert(abc.end(), {0x01, 0x00, 0x00});                    // one script
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});                          // one method
+  abc.insert(abc.end(), {0x00, 0x00});                                // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});                          // one script
   const std::vector<uint8_t> code = {0xd0, 0x30, 0x60, 0x01, 0x2c, 0x04, 0x2c, 0x05, 0x4f, 0x02, 0x02, 0x47};
   abc.insert(abc.end(), {0x01, 0x00, 0x03, 0x01, 0x00, 0x01});  // body: method 0, stack 3, 1 local, scopes 0..1
   U30(abc, static_cast<uint32_t>(code.size()));

@@ -55,7 +55,6 @@ int OurLines(const std::string& err) {
   return n;
 }
 
-
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 48;
 
@@ -651,9 +650,9 @@ TEST_F(FlashMovieWindowTest, AMoviesScriptReachesThePagesFunctionsAndNothingElse
       "window.webkit.messageHandlers.qvxflash.postMessage('state 40 1 999'); "
       "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
   std::vector<uint8_t> actions = ExternalCall("eval", forge);
-  for (const auto& part : {ExternalCall("setTimeout", forge), ExternalCall("document.write", "<script>" + forge +
-                                                                                                "</script>"),
-                           GetURL("javascript:" + forge, "_self"), ExternalCall("GotoFrame", "1")})
+  for (const auto& part :
+       {ExternalCall("setTimeout", forge), ExternalCall("document.write", "<script>" + forge + "</script>"),
+        GetURL("javascript:" + forge, "_self"), ExternalCall("GotoFrame", "1")})
     actions.insert(actions.end(), part.begin(), part.end());
   mkswf::SwfWriter w(8, 320, 240, 12);
   w.SetBackgroundColor({0, 0, 128});
