@@ -221,7 +221,23 @@ TEST_F(FlashMovieWindowTest, ANewerMachinesMovieAnswersAsTheOlderOnesDoes) {
   EXPECT_EQ(control->GetCurrentPosition(), 5);
   EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
   control->Play();
+  EXPECT_TRUE(control->IsPlaying());
   EXPECT_TRUE(RunUntil([&] { return control->GetCurrentPosition() > 6; }, std::chrono::seconds(30)));
+  // Paused, it holds where the page tells it stopped, and shows that frame.
+  control->Pause();
+  EXPECT_FALSE(control->IsPlaying());
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+  const int held = control->GetCurrentPosition();
+  EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
+  EXPECT_EQ(control->GetCurrentPosition(), held);
+  // Stop rebuilds the page, rewound: the first frame, not playing.
+  control->Stop();
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_FALSE(control->IsPlaying());
+  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
   EXPECT_EQ(err.find("Flash movie"), std::string::npos) << err;
 }
 
