@@ -383,6 +383,7 @@ class PlayedPage : public platform::ui::FakeWebPage {
   }
   std::string tick_answer;
   int ticks = 0;
+  const std::vector<std::string>& allowed() const { return allowed_; }
   std::function<void()> on_wait;
   bool waited_out = false;
   std::string rules_error;
@@ -519,6 +520,29 @@ TEST_F(FlashPlayedPageTest, ACompressedMovieClaimingMoreThanItHoldsIsRefusedOnce
             std::string::npos)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The page may read the movie and, when all four are installed, the
+// runtime's libraries: nothing else.
+TEST_F(FlashPlayedPageTest, ThePageMayReadTheMovieAndTheRuntimesLibraries) {
+  ASSERT_NE(g_page, nullptr);
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  EXPECT_EQ(g_page->allowed(), std::vector<std::string>{"file:///m/a.swf"});
+
+  std::filesystem::create_directories(folder + "/builtins");
+  for (const char* name : {"builtin.abc", "playerglobal.abcs", "playerglobal.json", "avmplus.abc"})
+    ASSERT_TRUE(Put(folder + "/builtins/" + name, "x"));
+  SetFlashRuntimeFolderForTesting(folder);
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  const std::string b = "file://" + folder + "/builtins/";
+  EXPECT_EQ(g_page->allowed(), (std::vector<std::string>{"file:///m/a.swf", b + "avmplus.abc", b + "builtin.abc",
+                                                         b + "playerglobal.abcs", b + "playerglobal.json"}));
+
+  // One of them missing: none of them.
+  std::filesystem::remove(folder + "/builtins/avmplus.abc");
+  SetFlashRuntimeFolderForTesting(folder);
+  view->loadHTMLString("<html></html>", "file:///m/b.swf");
+  EXPECT_EQ(g_page->allowed(), std::vector<std::string>{"file:///m/b.swf"});
 }
 
 // A tick that asks again in 1 ms on every tick is not followed sooner
