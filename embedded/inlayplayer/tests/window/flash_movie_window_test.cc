@@ -656,6 +656,32 @@ TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
   EXPECT_EQ(server.accepted(), 0);
 }
 
+// A compressed movie whose header claims 4 GB is refused before the
+// runtime would make room for it: the notice, its name on stderr once,
+// and a good movie plays after it.
+TEST_F(FlashMovieWindowTest, ACompressedMovieClaimingFourGigabytesIsRefusedByName) {
+  std::vector<uint8_t> claims = {'C', 'W', 'S', 10, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c};
+  claims.resize(claims.size() + 200, 0x00);
+  const std::string path = (folder / "claims.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(path, claims, 0600));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + path).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  control->Stop();  // the page is built again: said once all the same
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(control->WebView()->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
+  EXPECT_EQ(OurLines(err), 1) << err;
+  EXPECT_NE(err.find("Flash movie file://" + path + ": its header claims 4294967295 bytes"), std::string::npos)
+      << err;
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(control->WebView()->showsRuntimePage());
+  EXPECT_EQ(control->GetLength(), kFrames);
+}
+
 // A movie's script reaches the page only through its own functions: an
 // evaluation that would redefine the tick, tell a forged state and status
 // and mark the page does nothing, while a call of the page's GotoFrame
