@@ -186,6 +186,7 @@ class WebView : public View {
  protected:
   void WindowChanged() override;
   void FrameChanged(const gfx::Rect& old_frame) override;
+  void HiddenChanged() override;
 
  private:
   // Tells the engine where the view is in its window now.
