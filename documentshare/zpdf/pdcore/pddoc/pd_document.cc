@@ -121,6 +121,7 @@ void CPDDocument::Destroy() {
   ClearAllSharingObjectTables();
   ClearAllSharingObjectTableDataBlockItems();
   ClearAllPageOffsetItems();
+  ClearAllTempFontFiles();
   ClearRedoStack();
   m_oRedo.RemoveAll();
   ClearUndoStack();
