@@ -191,6 +191,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // Shape-group lists (not owning).
   void InitializeShapeGroup();
   void InitNotesShapeGroup();
+  // The information document's shapes: each resolves its text box on the
+  // current page and is bound to its group.
+  void InitializeShapeForTextBox();
   // By animation order when flag is non-zero, else by z-order; stable.
   void AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long flag);
   long GetIndexOfShapeGroup(CPDShapeGroup* group) const;
