@@ -327,6 +327,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned long CompareImportingObject(CPDIDObject* object, unsigned long unused = 0);
   // Whether the page's time line is playing; false without one.
   bool IsInAnimating() const;
+  // Hands the image to the page's time line as its snapshot's base; 1.
+  int SetBaseBmpOfAnimSnapshot(unsigned long image);
 
   unsigned long GetCurrentSnapShot() const { return m_hCurrentSnapShot; }
   void SetCurrentSnapShot(unsigned long image, unsigned char unused = 0);
