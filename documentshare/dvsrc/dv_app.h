@@ -132,6 +132,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // caller's. A title kept for the document before it came takes effect
   // now. 0 for null or a document already listed.
   int AddDocument(CPDDocument* doc);
+  // In a practice session, the face of a document coming at position: one
+  // below the practice count is enabled except for panelists, any other is
+  // shown to panelists only; the view is updated when that changed it.
+  void InitializeDocFace(CPDDoc* doc, long position);
   // Applies and drops the first kept title for the document.
   void RenameTabtitlefromStack(CPDDocument& doc);
   // Out of the list (not deleted); no longer active.
