@@ -693,6 +693,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // Whether the active document's pages may be turned now.
   bool GetDocRotationStatus();
   bool IsDocModified();
+  // Whether automatic page advance has started (false without its dialog).
+  bool IsAdvancePage();
   // The thumbnail canvas: 6012 sets its frame, 6019 scrolls it to a point
   // (v, h), 6013 redraws it.
   virtual void SetWbSortCanvasFrame(const tagMacPDRect& frame);
