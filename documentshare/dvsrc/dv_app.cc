@@ -105,7 +105,7 @@ CDvApp::~CDvApp() {
   m_pPlaySink = nullptr;
   m_fnCallback = nullptr;
   m_pQsDoc.reset();
-  m_retiredQsDocs.clear();
+  CleanUpQSDoc();
   m_pInfoDoc.reset();
   m_pASDoc.reset();
   ClearAllDocuments();
@@ -540,7 +540,7 @@ int CDvApp::ClearCurrentDocument(unsigned long docId, int notifySession) {
     CallUi(1010, static_cast<long>(kQsDocID), 0, nullptr, nullptr, nullptr, nullptr);
     CallUi(1505, static_cast<long>(kQsDocID), 0, nullptr, nullptr, nullptr, nullptr);
     if (shown) SetCurrentDocument(m_pInfoDoc.get());
-    m_retiredQsDocs.clear();
+    CleanUpQSDoc();
     return 1;
   }
   if (doc->GetAppType() == 3) CallUi(1521, static_cast<long>(doc->GetDocID()), 0, nullptr, nullptr, nullptr, nullptr);
@@ -800,6 +800,8 @@ int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
 }
 
 void CDvApp::SetAdvanceDocByID(unsigned long docId) { m_pAdvanceDoc = GetDocByDocID(docId); }
+
+void CDvApp::CleanUpQSDoc() { m_retiredQsDocs.clear(); }
 
 void CDvApp::InitializeDocFace(CPDDoc* doc, long position) {
   if (!m_bPractice || position < 0) return;

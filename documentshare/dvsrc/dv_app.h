@@ -215,6 +215,9 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   void SetPanelist(int on);
   // A document being opened (status not 0) and the one being imported.
   int GetOpeningDocStatus() const { return m_nOpening; }
+  int GetDocLoadingStatus() const { return GetOpeningDocStatus(); }
+  // Deletes every retired quick-start document.
+  void CleanUpQSDoc();
   void SetOpeningDocStatus(int status) { m_nOpening = status; }
   CPDDocument* GetImportingDoc() const { return m_pImporting; }
   void SetImportingDoc(CPDDocument* doc) { m_pImporting = doc; }

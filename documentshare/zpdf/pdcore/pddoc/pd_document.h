@@ -195,6 +195,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   CPDDocumentHeader* GetPDDocumentHeader() const { return m_pHeader; }
   // Takes the header over, deleting the previous one.
   void SetPDDocumentHeader(CPDDocumentHeader* header);
+  // A fresh default header in place of the present one.
+  void NewDocumentHeader();
   unsigned long GetPageCount() const;
 
   bool IsFromSwitchDoc() const { return m_bFromSwitch != 0; }
@@ -330,6 +332,12 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SetPageOffset(long page, long offset);
   long GetPageOffset(long page) const;
   bool ClearAllPageOffsetItems();
+  // Whether a page offset item exists for the page number.
+  bool IsPageOffsetItemExist(long page) const { return GetPageOffsetItem(page) != nullptr; }
+  // Each empties its list.
+  bool ClearAllPageTitles();
+  bool ClearAllInfoTextItems();
+  bool ClearAnimatingStatus();
   // Embedded fonts are merged into the runtime font set, never written to
   // temporary files, so there are none to remove.
   bool ClearAllTempFontFiles() { return true; }
@@ -430,6 +438,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IsCurrentPageIsHMFObjectPage() const;
   // A rectangle of page twips to view pixels in place (16-bit values).
   void CalculateObjectRect(Rect& rect);
+  // Whether the current page's annotation layer holds marks of the kind for
+  // the presenter flag and the local user; false without a layer.
+  bool IsExistAnnotationOnCurrentPage(unsigned char kind);
   // Writes the open sharing-object table out to the temporary file, then
   // every sharing-object table not yet written (flag 0) to ar, whole, and
   // flags each written one 1; the number written.

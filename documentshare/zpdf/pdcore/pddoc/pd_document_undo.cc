@@ -426,6 +426,11 @@ void CPDDocument::CalculateObjectRect(Rect& rect) {
   rect.bottom = toPixels(-static_cast<long>(rect.bottom), extY);
 }
 
+bool CPDDocument::IsExistAnnotationOnCurrentPage(unsigned char kind) {
+  const CPDAnnotationPage* marks = FindAnnotationPage(GetCurrentPageNo());
+  return marks != nullptr && marks->IsExistAnnotation(IsPresenter(), kind, GetUserId());
+}
+
 unsigned short CPDDocument::DumpShareTableOfPage(CPDArchive& ar) {
   DumpObjectTableAvailable();
   unsigned short written = 0;
