@@ -143,6 +143,10 @@ void QVXUserListDataBrowser::ItemNotification(TableView::ItemId item, uint32_t m
     case 5:
       OnItemSelected(item);
       break;
+    case 8:
+      // A container opened: rows may take heights of their own.
+      variable_heights_ = true;
+      break;
     default:
       break;
   }

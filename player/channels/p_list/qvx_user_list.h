@@ -84,8 +84,8 @@ class QVXUserListDataBrowser : public PPx::View {
     return CompareItemData(a, b, property);
   }
   // Item notifications by message: 3 edit started, 4 edit stopped, 5 item
-  // selected; the others (8, a container opened, included) change nothing
-  // here, since the table has fixed geometry.
+  // selected, 8 a container opened (rows may then keep heights of their
+  // own); the others change nothing.
   void ItemNotification(platform::ui::TableView::ItemId item, uint32_t message);
 
   // The control's callbacks. The table calls data, compare and
