@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/playback_stream.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/window_system.h"
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/played_channels.h"
 #include "outside/util/cm_time_value.h"
 
 namespace qvxpfw {
@@ -306,6 +309,22 @@ void Framework::OpenDocument(std::string path) {
     if (ch.damage.empty()) continue;
     TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());
     std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", path.c_str(), ch.id, ch.damage.c_str());
+  }
+  // A channel no plug-in takes would play nothing: it is named, left out
+  // and counted lost.
+  std::vector<RecordedChannel>& channels = recording.channels();
+  for (size_t i = 0; i < channels.size();) {
+    const std::string why = WhyNotPlayed(std::span(channels.data(), i), channels[i].id, channels[i].bundle);
+    if (why.empty()) {
+      ++i;
+      continue;
+    }
+    const std::string line = NotPlayedText(channels[i].id, channels[i].bundle, why);
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+    channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(i));
+    ++lost_channels_;
+    plugin_failed_ = true;
   }
 
   Player::Config config;

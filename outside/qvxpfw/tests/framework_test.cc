@@ -371,6 +371,37 @@ TEST_F(FrameworkPlayTest, AChannelLostInTheFileFailsTheRun) {
   EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 1 channel lost\n"));
 }
 
+// A channel under an id its plug-in does not take would play nothing: it
+// is named and left out, the others play, and the run fails counting it
+// lost. The writer refuses such a file, so it is made here by hand.
+TEST_F(FrameworkPlayTest, AChannelNoPlugInTakesIsNamedAndCountsLost) {
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  Recording r;
+  r.AddChannel(1, "qvxpd").records.push_back({100, 0, 1004, {1, 2, 3}});
+  r.AddChannel(2, "pfwtestchannel").records.push_back({200, 0, 1004, {'a'}});
+  r.AddChannel(22, "qvxvideo").records.push_back({300, 0, 1004, {1, 2, 3}});
+  const std::string doc = dir_ + "/ids.qvxrec";
+  std::string error;
+  ASSERT_TRUE(r.Save(doc, &error)) << error;
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(o);
+  ::testing::internal::CaptureStderr();
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  ASSERT_EQ(f.player()->Channels().size(), 1u);
+  EXPECT_EQ(f.player()->Channels()[0].id, 2u);
+  EXPECT_EQ(f.player()->EndTime(), 200u);
+  platform::RunLoop::Current().Run();
+  f.Close();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(f.failed());
+  EXPECT_THAT(err, HasSubstr("qvxpfw: " + doc + ": channel 1 (qvxpd) is not played: its plug-in takes channel 6 only\n"));
+  EXPECT_THAT(err,
+              HasSubstr("qvxpfw: " + doc + ": channel 22 (qvxvideo) is not played: its plug-in takes channel 21 only\n"));
+  EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 2 channels lost\n"));
+}
+
 TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {
   EXPECT_EQ(FailedChannelsText({}), "");
   EXPECT_EQ(FailedChannelsText({6}), "channel 6 failed");
