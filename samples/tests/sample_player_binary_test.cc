@@ -811,6 +811,63 @@ SampleBytes Locate(const std::string& b, uint32_t channel, size_t k) {
   return out;
 }
 
+// The sample with the first channel header under id `from` given id `to`
+// (its id field, the header's first four bytes, walking the layout).
+std::string WithChannelId(std::string b, uint32_t from, uint32_t to) {
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    if (u32(p) == from) {
+      std::memcpy(b.data() + p, &to, 4);
+      return b;
+    }
+    p += 6 + static_cast<size_t>(static_cast<uint8_t>(b[p + 4]) | static_cast<uint8_t>(b[p + 5]) << 8);
+    const uint32_t records = u32(p);
+    p += 4;
+    for (uint32_t i = 0; i < records; ++i) p += 16 + u32(p + 12);
+  }
+  ADD_FAILURE() << "no channel " << from;
+  return b;
+}
+
+// A channel under an id its plug-in does not take would play nothing: it
+// is named, the others play, and the run ends with status 1 counting it
+// lost. An id another channel has loses that one too, named as well.
+TEST_F(SamplePlayerBinary, AChannelUnderAnIdItsPlugInDoesNotTakeIsNamed) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const struct {
+    uint32_t from, to;
+    std::vector<std::string> named;
+    const char* lost;
+  } cases[] = {
+      {6, 0, {"channel 0 (qvxpd) is not played: its plug-in takes channel 6 only"}, "1 channel lost"},
+      {6, 1,
+       {"channel id 1 appears twice: the channel at byte ", "channel 1 (qvxpd) is not played: its plug-in takes channel 6 only"},
+       "2 channels lost"},
+      {20, 0xFFFFFFFF, {"channel 4294967295 (qvxaudio) is not played: its plug-in takes channels 5 and 20 only"},
+       "1 channel lost"},
+      {20, 21,
+       {"channel id 21 appears twice: the channel at byte ",
+        "channel 21 (qvxaudio) is not played: its plug-in takes channels 5 and 20 only"},
+       "2 channels lost"},
+      {21, 22, {"channel 22 (qvxvideo) is not played: its plug-in takes channel 21 only"}, "1 channel lost"},
+      {21, 0, {"channel 0 (qvxvideo) is not played: its plug-in takes channel 21 only"}, "1 channel lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " as " + std::to_string(c.to));
+    const std::string path = WriteFile("ids.qvxrec", WithChannelId(sample, c.from, c.to));
+    const PlayRun run = Play(path, "", {"QVXPFW_UNTIL=2"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const std::string& named : c.named) EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": " + named));
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + c.lost + "\n"));
+  }
+}
+
 // Damage inside one camera record (bytes cut out of it, its length grown,
 // a burst over its end and the next header) loses the camera's framing
 // there: its records from that one on are dropped and named, the channels
