@@ -326,6 +326,24 @@ void Framework::OpenDocument(std::string path) {
     ++lost_channels_;
     plugin_failed_ = true;
   }
+  // Snapshot times past the last record (seconds typed as milliseconds,
+  // say) are said at once: the play runs on to them, showing how it ended.
+  std::vector<uint32_t> past_end;
+  for (const uint32_t shot : options.snapshot_times_ms) {
+    if (shot > recording.LastRecordTime()) past_end.push_back(shot);
+  }
+  if (!past_end.empty()) {
+    std::string times;
+    for (size_t i = 0; i < past_end.size(); ++i) {
+      times += (i == 0 ? "" : i + 1 == past_end.size() ? " and " : ", ") + SecondsText(past_end[i]) + " s";
+    }
+    const std::string line = std::string(past_end.size() == 1 ? "the snapshot at " : "the snapshots at ") + times +
+                             (past_end.size() == 1 ? " is" : " are") + " past the recording's end (" +
+                             SecondsText(recording.LastRecordTime()) + " s): the play runs on to " +
+                             (past_end.size() == 1 ? "it" : "them") + ", showing how it ended";
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+  }
 
   Player::Config config;
   config.bundle_folder = platform::paths::ApplicationFolder();
@@ -404,6 +422,11 @@ void Framework::OpenDocument(std::string path) {
       uint32_t end = recording.LastRecordTime();
       for (const uint32_t shot : options.snapshot_times_ms) end = std::max(end, shot);
       wav.output_length_ms = options.until_ms.value_or(end);
+      // Refused before the play rather than cut at the format's limit.
+      if (const std::string why = WavTooLong(*wav.output_length_ms); !why.empty()) {
+        Fail("cannot write " + options.audio_file + ": " + why);
+        return;
+      }
     }
     platform::audio::SetProcessWavOutput(wav);
     audio_file_named_ = true;
