@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -148,9 +149,18 @@ bool AtomicSave::Commit(mode_t mode, std::string* error) {
   return true;
 }
 
+namespace {
+std::atomic<int> g_fail_next_write{0};
+}  // namespace
+
+void FailNextAtomicWriteForTesting(int error_number) { g_fail_next_write = error_number; }
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
   AtomicSave save(path, error);
   if (!save.ok()) return false;
+  if (const int failure = g_fail_next_write.exchange(0); failure != 0) {
+    return SetError(error, "cannot write " + path + ": " + std::strerror(failure));
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(save.fd(), bytes.data() + done, bytes.size() - done);

@@ -69,5 +69,8 @@ class AtomicSave {
 // ...").
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,
                          std::string* error = nullptr);
+// Tests: the next WriteFileAtomically of this process fails its write with
+// this error number, as a full disk would (0: none).
+void FailNextAtomicWriteForTesting(int error_number);
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <cerrno>
 
 #include <sys/wait.h>
 #include <mutex>
@@ -253,7 +256,8 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
 }
 
 // Save as PDF and Print to a place that cannot be written: an alert says
-// so and why, and no exporter is started (the player's only child).
+// so and why in a user's words, and no exporter is started (the player's
+// only child).
 TEST_F(ShownDocumentPrintTest, APlaceThatCannotBeWrittenIsSaidInAnAlert) {
   const struct {
     const char* what;
@@ -263,20 +267,61 @@ TEST_F(ShownDocumentPrintTest, APlaceThatCannotBeWrittenIsSaidInAnAlert) {
       {"save", &CPDBundle::SaveShownDocumentAsPDF, "The PDF file could not be saved: "},
       {"print", &CPDBundle::PrintShownDocument, "The document could not be printed: "},
   };
-  for (const std::string& pdf : {std::string("/proc/x.pdf"), dir_ + "/missing/x.pdf"}) {
+  std::vector<std::pair<std::string, std::string>> places = {
+      // procfs takes no new file, though the folder is there.
+      {"/proc/x.pdf", "the system does not let files be made in /proc"},
+      {dir_ + "/missing/x.pdf", "the folder " + dir_ + "/missing does not exist"},
+      {dir_ + "/" + std::string(300, 'n') + ".pdf", "the name is too long"},
+  };
+  // Root writes in any folder.
+  if (geteuid() != 0) {
+    std::filesystem::create_directory(dir_ + "/locked");
+    ASSERT_EQ(chmod((dir_ + "/locked").c_str(), 0500), 0);
+    places.emplace_back(dir_ + "/locked/x.pdf", "you are not allowed to write in " + dir_ + "/locked");
+  }
+  for (const auto& [pdf, words] : places) {
     for (const auto& a : actions) {
       SCOPED_TRACE(std::string(a.what) + " to " + pdf);
       platform::ui::ResetAlertsForTesting();
       Answer(pdf);
       (Bundle()->*a.run)();
-      const std::string alert = LastAlert();
-      EXPECT_EQ(alert.rfind(a.alert, 0), 0u) << alert;
-      EXPECT_NE(alert.find("cannot create a file beside " + pdf + ": "), std::string::npos) << alert;
+      EXPECT_EQ(LastAlert(), a.alert + words + ".");
       EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
       EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     }
   }
   EXPECT_TRUE(printer_->sent.empty());
+}
+
+// A disk that fills while the PDF is written: the alert says so, and
+// nothing is left at the place chosen or beside it. The print writes the
+// file itself; the save's exporter, a program of its own, tells why it
+// failed on its way out.
+TEST_F(ShownDocumentPrintTest, AFullDiskIsSaidInAnAlertAndLeavesNoFile) {
+  const std::string pdf = dir_ + "/Full.pdf";
+  Answer(pdf);
+  platform::FailNextAtomicWriteForTesting(ENOSPC);
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(WaitForPrintEnd());
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  platform::ui::ResetAlertsForTesting();
+  const std::string app = dir_ + "/app";
+  ASSERT_TRUE(std::filesystem::create_directory(app));
+  std::ofstream(app + "/pdfexporter") << "#!/bin/sh\necho \"pdfexporter: cannot write $2: " << std::strerror(ENOSPC)
+                                      << "\" >&2\nexit 1\n";
+  ASSERT_EQ(chmod((app + "/pdfexporter").c_str(), 0700), 0);
+  platform::paths::SetApplicationFolderForTesting(app);
+  Answer(pdf);
+  Bundle()->SaveShownDocumentAsPDF();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (platform::ui::ShownAlertsForTesting().empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::Current().RunFor(10ms);
+  }
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
 }
 
 // Before a document is shared (no shown document, or one without a page)
