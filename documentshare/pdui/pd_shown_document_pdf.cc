@@ -169,9 +169,18 @@ void CPDBundle::PrintShownDocumentInDialog() {
     context.DrawPdfPage(*doc, page, platform::gfx::Rect(0, 0, spec.page_size.width, spec.page_size.height));
   };
   m_bPrintDialogUp = true;
-  const platform::ui::PrintOutcome outcome = platform::ui::RunPrintPanel(spec);
+  std::string failure;
+  const platform::ui::PrintOutcome outcome = platform::ui::RunPrintPanel(spec, &failure);
   m_bPrintDialogUp = false;
-  if (outcome == platform::ui::PrintOutcome::kFailed) fail();
+  if (outcome != platform::ui::PrintOutcome::kFailed) return;
+  if (failure.empty()) {
+    fail();
+  } else if (m_pPDUIMgr) {
+    // Printed to a file that could not be written: why, in a user's words.
+    const std::string message =
+        std::string(kNotPrintedMessage) + ": " + PDWriteFailureInWords(failure, PDFailedFile(failure)) + ".";
+    m_pPDUIMgr->ShowAlert(message.c_str());
+  }
 }
 
 void CPDBundle::EndShownPrint(bool arrived) {

@@ -50,3 +50,13 @@ std::string PDWriteFailureInWords(const std::string& error, const std::string& p
   }
   return reason;
 }
+
+std::string PDFailedFile(const std::string& error) {
+  const size_t colon = error.rfind(": ");
+  if (colon == std::string::npos) return "";
+  for (const char* prefix : {"cannot create a file beside ", "cannot write ", "cannot replace "}) {
+    const std::string p = prefix;
+    if (error.compare(0, p.size(), p) == 0 && colon > p.size()) return error.substr(p.size(), colon - p.size());
+  }
+  return "";
+}

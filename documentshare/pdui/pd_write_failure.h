@@ -9,3 +9,6 @@
 // error: a file error ending in the system's reason; path: the file that
 // was to be written.
 std::string PDWriteFailureInWords(const std::string& error, const std::string& path);
+// The file a file error names ("cannot write PATH: ...", "cannot create a
+// file beside PATH: ...", "cannot replace PATH: ..."); "" for another text.
+std::string PDFailedFile(const std::string& error);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -154,6 +156,24 @@ std::atomic<int> g_fail_next_write{0};
 }  // namespace
 
 void FailNextAtomicWriteForTesting(int error_number) { g_fail_next_write = error_number; }
+
+std::string WhyNotWritable(const std::string& path, size_t bytes) {
+  std::string why;
+  AtomicSave probe(path, &why);
+  if (!probe.ok()) return why;
+  if (const int failure = g_fail_next_write.exchange(0); failure != 0) {
+    return "cannot write " + path + ": " + std::strerror(failure);
+  }
+  const std::vector<uint8_t> block(64 << 10);
+  for (size_t left = bytes; left > 0;) {
+    const ssize_t n = write(probe.fd(), block.data(), std::min(left, block.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "cannot write " + path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+    left -= static_cast<size_t>(n);
+  }
+  if (fsync(probe.fd()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+  return "";
+}
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
   AtomicSave save(path, error);

@@ -239,6 +239,13 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
       {"the engine cannot save", false, true, "The document could not be printed."},
       {"no exporter", true, false, "The PDF file could not be made."},
   };
+  // To a file in a folder that is not there: why, in a user's words.
+  const std::string missing = dir_ + "/missing/Dialog.pdf";
+  platform::ui::ExportNextPrintForTesting(missing);
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the folder " + dir_ + "/missing does not exist.");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  platform::ui::ResetPrintPanelsForTesting();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ui::ResetAlertsForTesting();

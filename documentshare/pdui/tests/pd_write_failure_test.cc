@@ -39,4 +39,11 @@ TEST(PDWriteFailureInWords, TheSystemsReasonBecomesWhatAUserReads) {
   }
 }
 
+TEST(PDFailedFile, IsTheFileTheErrorNames) {
+  EXPECT_EQ(PDFailedFile("cannot write /a/b c.pdf: No space left on device"), "/a/b c.pdf");
+  EXPECT_EQ(PDFailedFile("cannot create a file beside /a/x: y.pdf: Permission denied"), "/a/x: y.pdf");
+  EXPECT_EQ(PDFailedFile("cannot replace /a/b.pdf: Is a directory"), "/a/b.pdf");
+  EXPECT_EQ(PDFailedFile("something else: entirely"), "");
+}
+
 }  // namespace
