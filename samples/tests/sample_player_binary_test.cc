@@ -33,6 +33,7 @@
 #include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxshare/share_scene.h"
+#include "tools/qvxrec/rec_script.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -866,6 +867,33 @@ TEST_F(SamplePlayerBinary, AChannelUnderAnIdItsPlugInDoesNotTakeIsNamed) {
     for (const std::string& named : c.named) EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": " + named));
     EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + c.lost + "\n"));
   }
+}
+
+// Two chat channels: the chat's plug-in keeps one instance, so it plays
+// the first; the second is named and counted lost (status 1), and no
+// instance is left behind (a sanitized player checks for leaks on exit).
+TEST_F(SamplePlayerBinary, ASecondChatChannelIsNamedAndCountsLost) {
+  qvxpfw::Recording r;
+  std::string error;
+  // The writer refuses two chat channels: the second is written as notes
+  // and renamed.
+  ASSERT_TRUE(qvxrec::ParseRecScript("channel 1 qvxchat\nchannel 11 qvxnote\n"
+                                     "at 0 1 version text=4.2\nat 0 11 version text=4.2\n"
+                                     "at 1000 1 chat_names sender=ann receiver=\nat 1000 1 chat_message text=one\n"
+                                     "at 2000 11 chat_names sender=bob receiver=\nat 2000 11 chat_message text=eleven\n",
+                                     qvxrec::RecordBuilderTable::Default(), r, &error))
+      << error;
+  r.channels()[1].bundle = "qvxchat";
+  const std::string path = dir_ + "/chats.qvxrec";
+  ASSERT_TRUE(r.Save(path, &error)) << error;
+  const PlayRun run = Play(path, "2.5");
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path +
+                                 ": channel 11 (qvxchat) is not played: its plug-in plays one channel of a recording, "
+                                 "and channel 1 has it\n"));
+  EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": 1 channel lost\n"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2500ms.png"));
 }
 
 // Damage inside one camera record (bytes cut out of it, its length grown,
