@@ -229,37 +229,40 @@ class TailSearch {
 struct LostDuplicate {
   size_t at = 0;
   std::string why;
+  std::string what;  // the part at fault, for a cut
   bool is_cut = false;
   size_t last_record = SIZE_MAX;
 };
 LostDuplicate ReadLostDuplicate(std::span<const uint8_t> b, size_t channel_at, size_t head) {
   LostDuplicate out;
   size_t at = channel_at + head;
-  const auto past_end = [&](const std::string& what) {
+  const std::string channel = " of the channel at byte " + std::to_string(channel_at);
+  const auto past_end = [&](const std::string& what, const std::string& part) {
     out.at = at;
     out.is_cut = true;
-    out.why = what + Where(at) + " of the channel at byte " + std::to_string(channel_at) + " runs past the end";
+    out.why = what + Where(at) + channel + " runs past the end";
+    out.what = part + channel;
     return out;
   };
-  if (b.size() - at < 4) return past_end("the record count");
+  if (b.size() - at < 4) return past_end("the record count", "the record count");
   const uint32_t count = ReadU32(b, at);
   at += 4;
   for (uint32_t k = 0; k < count; ++k) {
     const std::string header = "the header of record " + std::to_string(k);
-    if (b.size() - at < kRecordFixed) return past_end(header);
+    const std::string part = "record " + std::to_string(k);
+    if (b.size() - at < kRecordFixed) return past_end(header, part);
     const uint32_t time = ReadU32(b, at), sub = ReadU32(b, at + 4), kind = ReadU32(b, at + 8);
     std::string fault = RecordHeaderFault(sub, kind);
     if (fault.empty() && time == Recording::kNoTime) fault = "time " + std::to_string(time) + " is not a play time";
     if (!fault.empty()) {
       out.at = at;
-      out.why = header + Where(at) + " of the channel at byte " + std::to_string(channel_at) + " cannot be one (" +
-                fault + ")";
+      out.why = header + Where(at) + channel + " cannot be one (" + fault + ")";
       return out;
     }
     if (ReadU32(b, at + 12) > b.size() - at - kRecordFixed) {
       // Its header reads: its length is the suspect.
       out.last_record = at;
-      return past_end(header);
+      return past_end(header, part);
     }
     out.last_record = at;
     at += kRecordFixed + ReadU32(b, at + 12);
@@ -648,22 +651,25 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         c.Seek(end);
         continue;
       }
-      if (ids.count(ch.id) != 0) {
+      if (ids.count(ch.id) != 0 && IsPlainBundleName(ch.bundle)) {
         // Its header reads, its records do not: it is lost for its id all
         // the same, and the framing is lost inside it. The last of its
         // records that read whole is the suspect (nothing kept is dropped
         // for it), else the header at fault itself.
         const LostDuplicate dup = ReadLostDuplicate(bytes, channel_at, 6 + name_len);
-        const uint32_t n = ReadU32(bytes, channel_at + 6 + name_len);
+        std::string records;
+        if (const size_t count_at = channel_at + 6 + name_len; bytes.size() - count_at >= 4) {
+          const uint32_t n = ReadU32(bytes, count_at);
+          records = ", " + std::to_string(n) + (n == 1 ? " record" : " records");
+        }
         r.notes_.push_back("channel id " + std::to_string(ch.id) + " appears twice: the channel at byte " +
-                           std::to_string(channel_at) + " (" + ch.bundle + ", " + std::to_string(n) +
-                           (n == 1 ? " record" : " records") + ") is lost");
+                           std::to_string(channel_at) + " (" + ch.bundle + records + ") is lost");
         ++r.lost_channels_;
         for (uint32_t& after : headers_after) --after;
         last = Last{};
         if (dup.last_record != SIZE_MAX) last = Last{dup.last_record, r.channels_.size(), 0, true, channels_left};
         const Lost l = lose(dup.is_cut, dup.why, dup.at, channels_left);
-        if (l == Lost::kCut) return cut_short("the channel at byte " + std::to_string(channel_at), dup.at);
+        if (l == Lost::kCut) return cut_short(dup.what, dup.at);
         continue;
       }
       lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",

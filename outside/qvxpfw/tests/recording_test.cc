@@ -652,6 +652,24 @@ TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads
   }
 }
 
+// A second channel under one id cut short inside its records: the cut is
+// said where it is, the channel is named lost for its id, and the one
+// before it keeps every record.
+TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
+  std::vector<uint8_t> b = Put32(kThreeChannels, 61, 1);
+  b.resize(80);  // inside the header of its record 0, at byte 72
+  Recording r;
+  std::string error, cut;
+  ASSERT_TRUE(r.Parse(b, &error, &cut)) << error;
+  EXPECT_EQ(cut, "truncated recording: record 0 of the channel at byte 61 at byte 72 is cut short");
+  ASSERT_EQ(r.channels().size(), 1u);
+  EXPECT_EQ(RecordText(r.channels()[0]), "p|q|");
+  EXPECT_EQ(r.channels()[0].damage, "");
+  ASSERT_FALSE(r.notes().empty());
+  EXPECT_EQ(r.notes()[0], "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost");
+  EXPECT_EQ(r.lost_channels(), 1u);
+}
+
 // A cut inside a data file that is not the last: a payload of
 // length-prefixed blocks reads as data file headers whose lengths meet the
 // cut at every block's end. That is chance, not the table found again (nor
