@@ -896,6 +896,32 @@ TEST_F(SamplePlayerBinary, ASecondChatChannelIsNamedAndCountsLost) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2500ms.png"));
 }
 
+// A WAV holds 2^32 - 37 bytes of sound, 22369.621 s at 48 kHz stereo: a
+// play asked for past that is refused before it starts (status 2, no file),
+// whether the end is asked or a snapshot lies there (milliseconds typed as
+// seconds).
+TEST_F(SamplePlayerBinary, AWavPastWhatTheFormatHoldsIsRefusedAtOnce) {
+  const std::string wav = dir_ + "/long.wav";
+  const struct {
+    std::string snapshots;
+    std::vector<std::string> env;
+    const char* said;
+  } cases[] = {
+      {"", {"QVXPFW_UNTIL=22369.622"}, "the play to 22369.622 s would pass the 4 GiB a WAV file holds"},
+      {"286500,291000", {}, "the play to 291000 s would pass the 4 GiB a WAV file holds"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> env = c.env;
+    env.push_back("QVXPFW_AUDIO=" + wav);
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, c.snapshots, env);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot write " + wav + ": " + c.said + " (its sound up to 22369.621 s)\n"));
+    EXPECT_FALSE(std::filesystem::exists(wav));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out"));
+  }
+}
+
 // Damage inside one camera record (bytes cut out of it, its length grown,
 // a burst over its end and the next header) loses the camera's framing
 // there: its records from that one on are dropped and named, the channels
