@@ -4,6 +4,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,6 +332,84 @@ TEST_F(ShownDocumentPrintTest, AFullDiskIsSaidInAnAlertAndLeavesNoFile) {
   EXPECT_EQ(LastAlert(), "The PDF file could not be saved: the disk is full.");
   EXPECT_FALSE(std::filesystem::exists(pdf));
   platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
+}
+
+// On a disk really full (a small tmpfs, filled, mounted in a mount
+// namespace of a run of this test of its own): the print dialog's file,
+// the print through the queue and the save through the exporter each say
+// "the disk is full" and leave no file. Skipped where no mount namespace
+// can be had.
+TEST_F(ShownDocumentPrintTest, OnAFullTmpfsEachWriteSaysTheDiskIsFull) {
+  if (std::getenv("QVX_PDUI_FULL_DISK") == nullptr) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    ASSERT_GT(n, 0);
+    self.resize(static_cast<size_t>(n));
+    // Whether this process may make a mount namespace at all.
+    std::vector<std::string> probe = {"/usr/bin/unshare", "-m", "/bin/true"};
+    std::vector<std::string> args = {"/usr/bin/unshare", "-m", "--propagation", "private", self,
+                                     "--gtest_filter=ShownDocumentPrintTest.OnAFullTmpfsEachWriteSaysTheDiskIsFull"};
+    const auto run = [](std::vector<std::string> argv, bool inner) {
+      std::vector<char*> a;
+      for (std::string& s : argv) a.push_back(s.data());
+      a.push_back(nullptr);
+      std::vector<std::string> env;
+      for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+      if (inner) env.emplace_back("QVX_PDUI_FULL_DISK=1");
+      std::vector<char*> e;
+      for (std::string& v : env) e.push_back(v.data());
+      e.push_back(nullptr);
+      pid_t pid = 0;
+      if (posix_spawn(&pid, a[0], nullptr, nullptr, a.data(), e.data()) != 0) return -1;
+      int status = 0;
+      if (waitpid(pid, &status, 0) != pid) return -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    if (run(probe, false) != 0) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(run(args, true), 0);
+    return;
+  }
+  const std::string full = dir_ + "/full";
+  ASSERT_TRUE(std::filesystem::create_directory(full));
+  ASSERT_EQ(mount("none", full.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+  {
+    // Filled to the last block: a new file can be made, not written.
+    std::ofstream fill(full + "/fill", std::ios::binary);
+    const std::vector<char> block(4096);
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  struct statvfs st {};
+  ASSERT_EQ(statvfs(full.c_str(), &st), 0);
+  ASSERT_EQ(st.f_bavail, 0u);
+
+  platform::ui::ExportNextPrintForTesting(full + "/dialog.pdf");
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/dialog.pdf"));
+
+  platform::ui::ResetAlertsForTesting();
+  Answer(full + "/queue.pdf");
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(WaitForPrintEnd());
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/queue.pdf"));
+
+  platform::ui::ResetAlertsForTesting();
+  Answer(full + "/saved.pdf");
+  Bundle()->SaveShownDocumentAsPDF();
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (platform::ui::ShownAlertsForTesting().empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::Current().RunFor(10ms);
+  }
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/saved.pdf"));
+  // Nothing beside them either: only the filling.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(full)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"fill"});
+  umount(full.c_str());
 }
 
 // Before a document is shared (no shown document, or one without a page)
