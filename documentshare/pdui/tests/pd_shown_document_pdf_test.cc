@@ -337,9 +337,9 @@ TEST_F(ShownDocumentPrintTest, AFullDiskIsSaidInAnAlertAndLeavesNoFile) {
 // On a disk really full (a small tmpfs, filled, mounted in a mount
 // namespace of a run of this test of its own): the print dialog's file,
 // the print through the queue and the save through the exporter each say
-// "the disk is full" and leave no file. Skipped where no mount namespace
-// can be had.
-TEST_F(ShownDocumentPrintTest, OnAFullTmpfsEachWriteSaysTheDiskIsFull) {
+// "the disk is full" and leave no file; on a read-only one each says so.
+// Skipped where no mount namespace can be had.
+TEST_F(ShownDocumentPrintTest, OnAFullOrReadOnlyTmpfsEachWriteSaysWhy) {
   if (std::getenv("QVX_PDUI_FULL_DISK") == nullptr) {
     if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
     std::string self(4096, '\0');
@@ -349,7 +349,7 @@ TEST_F(ShownDocumentPrintTest, OnAFullTmpfsEachWriteSaysTheDiskIsFull) {
     // Whether this process may make a mount namespace at all.
     std::vector<std::string> probe = {"/usr/bin/unshare", "-m", "/bin/true"};
     std::vector<std::string> args = {"/usr/bin/unshare", "-m", "--propagation", "private", self,
-                                     "--gtest_filter=ShownDocumentPrintTest.OnAFullTmpfsEachWriteSaysTheDiskIsFull"};
+                                     "--gtest_filter=ShownDocumentPrintTest.OnAFullOrReadOnlyTmpfsEachWriteSaysWhy"};
     const auto run = [](std::vector<std::string> argv, bool inner) {
       std::vector<char*> a;
       for (std::string& s : argv) a.push_back(s.data());
@@ -410,6 +410,24 @@ TEST_F(ShownDocumentPrintTest, OnAFullTmpfsEachWriteSaysTheDiskIsFull) {
   for (const auto& e : std::filesystem::directory_iterator(full)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"fill"});
   umount(full.c_str());
+
+  // A read-only disk, which even root cannot write.
+  const std::string locked = dir_ + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  ASSERT_EQ(mount("none", locked.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+  const std::string words = "the disk of " + locked + " can only be read.";
+  platform::ui::ResetAlertsForTesting();
+  platform::ui::ExportNextPrintForTesting(locked + "/dialog.pdf");
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: " + words);
+  Answer(locked + "/saved.pdf");
+  Bundle()->SaveShownDocumentAsPDF();
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: " + words);
+  Answer(locked + "/queue.pdf");
+  Bundle()->PrintShownDocument();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: " + words);
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+  umount(locked.c_str());
 }
 
 // Before a document is shared (no shown document, or one without a page)
