@@ -192,6 +192,9 @@ class CInlayPlayerApp : public IHMFObjectBase,
   void ResetFlashPropUI() {}
   void SetFullScreen(bool) {}
   bool TryAutoPlay() { return false; }
+  // The property and statistics dialogs (messages 1629 and 1630): none.
+  void OnShowPropDlg() {}
+  void OnShowStatisticDlg() {}
 
   int PlayerKind() const { return m_nPlayerKind; }
   bool IsURLMedia() const { return m_bIsURL; }

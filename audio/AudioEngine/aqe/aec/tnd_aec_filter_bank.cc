@@ -95,3 +95,8 @@ void CSynthesis::Synth_process(const float* spectrum, float* frame) {
   }
   for (int i = 0; i < m_R; ++i) frame[i] = m_acc[static_cast<size_t>((m_pos + i) % m_K)];
 }
+
+void CSynthesis::reset() {
+  std::fill(m_acc.begin(), m_acc.end(), 0.0f);
+  m_pos = 0;
+}

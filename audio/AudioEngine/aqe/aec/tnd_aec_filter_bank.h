@@ -58,6 +58,8 @@ class CSynthesis : public CAecBankSizes {
 
   // Consumes N floats of packed spectrum, writes R samples.
   void Synth_process(const float* spectrum, float* frame);
+  // Nothing calls it: the overlap-add starts again from silence.
+  void reset();
 
  private:
   std::vector<float> m_g;
