@@ -356,7 +356,13 @@ CSpeechEst::CSpeechEst(float, int K) : m_K(std::max(0, K)) {
 
 void CSpeechEst::Porcess(const float* pow, const float* noise, const float* residual) {
   if (pow == nullptr || noise == nullptr || residual == nullptr || m_K <= m_first) return;
-  // A-priori and a-posteriori SNR (decision directed).
+  UpdateSNR(pow, noise, residual);
+  UpdateProb();
+  UpdateGain();
+}
+
+// A-priori and a-posteriori SNR (decision directed).
+void CSpeechEst::UpdateSNR(const float* pow, const float* noise, const float* residual) {
   float xiSum = 0.0f;
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
@@ -367,7 +373,10 @@ void CSpeechEst::Porcess(const float* pow, const float* noise, const float* resi
     xiSum += m_xi[i];
   }
   m_xiMean = xiSum / static_cast<float>(m_K - m_first);
-  // Speech presence.
+}
+
+// Speech presence.
+void CSpeechEst::UpdateProb() {
   const float global = std::clamp(m_xiMean - 1.0f, 0.0f, 1.0f);
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
@@ -376,7 +385,9 @@ void CSpeechEst::Porcess(const float* pow, const float* noise, const float* resi
     m_v[i] = m_xi[i] * m_gamma[i] / (m_xi[i] + 1.0f);
     m_p[i] = (1.0f - m_q[i]) / (((m_xi[i] + 1.0f) * std::exp(-m_v[i]) - 1.0f) * m_q[i] + 1.0f);
   }
-  // Gains.
+}
+
+void CSpeechEst::UpdateGain() {
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
     const float wiener = m_xi[i] / (m_xi[i] + 1.0f);
@@ -421,10 +432,8 @@ void CNoiseRedu::Process(const float* errPow, const float* echoPow, aecdata d) {
   m_errSmooth.processing(errPow, m_noiseEst.GetNoise());
   m_echoSmooth.processing(echoPow, nullptr);
   m_noiseEst.Process(m_errSmooth.GetTimeSmoothed(), m_errSmooth.GetAlpha());
-  std::vector<float>& residual = m_noiseEst.Residual();
-  const float* echo = m_echoSmooth.GetFreqSmoothed();
-  for (int b = 0; b < m_K; ++b) residual[static_cast<size_t>(b)] = d.dtdWeight * echo[b];
-  m_speech.Porcess(m_errSmooth.GetFreqSmoothed(), m_noiseEst.GetNoise(), residual.data());
+  transientnois();
+  m_speech.Porcess(m_errSmooth.GetFreqSmoothed(), m_noiseEst.GetNoise(), m_noiseEst.Residual().data());
   m_errSmooth.CQSpread(m_speech.GetGain(), m_gain.data());
 }
 

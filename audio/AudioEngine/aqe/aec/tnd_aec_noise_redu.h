@@ -136,6 +136,10 @@ class CSpeechEst {
   void SetProbForTesting(int band, float p) { m_p[static_cast<size_t>(band)] = p; }
 
  private:
+  void UpdateSNR(const float* pow, const float* noise, const float* residual);
+  void UpdateProb();
+  void UpdateGain();
+
   int m_K;
   int m_first = 2;
   float m_Gmin = 0.0316f;
@@ -162,10 +166,10 @@ class CNoiseRedu {
   CNoiseEst& Noise() { return m_noiseEst; }
   CPSDsmooth& ErrorSmoother() { return m_errSmooth; }
 
-  // Nothing calls these: the post filter's weight of bin i at step (pi *
-  // i * step, the de-emphasis response); the residual store filled from the
-  // last frame's echo bands and coherence weight.
+  // The post filter's weight of bin i at step (pi * i * step, the
+  // de-emphasis response); nothing calls it.
   static float Window(int i, float step);
+  // The residual store: the frame's echo bands times its coherence weight.
   void transientnois();
 
  private:
