@@ -381,10 +381,8 @@ PPx::CGRect CQVXVideoPlayView::NameTagRect(const PPx::CGRect& box, const std::st
   return PPx::CGRect(box.x(), y, middle + 2 * kTagCap, kTagHeight);
 }
 
-void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name) {
-  std::string label;
-  double middle = 0;
-  const PPx::CGRect strip = NameTagRect(box, name, label, middle);
+void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& strip, const std::string& label,
+                                    double middle) {
   if (strip.IsEmpty()) return;
   if (!m_tagImagesLoaded) {
     for (int i = 0; i < 3; ++i) m_tagImages[i] = CreatePNGImage(kTagImageNames[i]);
@@ -445,12 +443,17 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
       continue;
     }
     const PPx::CGRect rect = FitPicture(tile, m_width, m_height);
+    // Laid out only when the widest strip it could be is redrawn.
     const PPx::CGRect tagBox = InView(local, strip.labels[i]);
+    const PPx::CGRect tagBound(tagBox.x(), IsFlipped() ? tagBox.y() : tagBox.max_y() - kTagHeight, tagBox.width(),
+                               kTagHeight);
     std::string tagLabel;
     double tagMiddle = 0;
-    const bool tagShown = NameTagRect(tagBox, names[i], tagLabel, tagMiddle).Intersects(clip);
+    PPx::CGRect tagStrip;
+    if (tagBound.Intersects(clip)) tagStrip = NameTagRect(tagBox, names[i], tagLabel, tagMiddle);
+    const bool tagShown = tagStrip.Intersects(clip);
     if (rect.width() <= 0 || rect.height() <= 0) {
-      if (tagShown) DrawNameTag(context, tagBox, names[i]);
+      if (tagShown) DrawNameTag(context, tagStrip, tagLabel, tagMiddle);
       continue;
     }
     m_drawnPicture = rect;
@@ -469,7 +472,7 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
       context.SetFillColor(kTileColour);
       context.FillRect(hole);
     }
-    if (tagShown) DrawNameTag(context, tagBox, names[i]);
+    if (tagShown) DrawNameTag(context, tagStrip, tagLabel, tagMiddle);
   }
 }
 

@@ -101,9 +101,10 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // the name, at most the box's width - 8, the right cap 4 x 20 after it),
   // over the line and the 4 points under it, and the name on it, 4 points
   // in and 6 above the strip's foot.
-  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name);
-  // Where DrawNameTag puts its strip for that name.
+  // NameTagRect lays the tag out (the strip, the label as cut, the
+  // middle's width); DrawNameTag draws it.
   PPx::CGRect NameTagRect(const PPx::CGRect& box, const std::string& name, std::string& label, double& middle) const;
+  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& strip, const std::string& label, double middle);
   // Draws the picture scaled beforehand to the device pixels of rect, for
   // a transform that only moves and scales onto whole device pixels (not
   // scaled, into a bitmap, converted straight into its pixels); false
