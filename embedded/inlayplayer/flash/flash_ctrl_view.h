@@ -10,6 +10,7 @@
 #include <string>
 
 #include "embedded/inlayplayer/player_base.h"
+#include "platform/base/run_loop.h"
 
 class CInlayPlayerApp;
 class CPDFlashContainerControl;
@@ -73,9 +74,22 @@ class CFlashCtrlView : public CBaseCtrlView {
 
  private:
   CInlayPlayerApp* Object() const;
+  // Seek; due: a Flash movie is due at pos from now on.
+  void SeekTo(const CVideoPos& pos, bool due);
+  // Where a Flash movie is due: the time a seek gave it (its milliseconds
+  // from its first frame, as the meeting's positions run on after a jump),
+  // running on the run loop's clock while it plays; -1 before any seek.
+  double DueMs() const;
+  // Stands the due time where it is now (before the play state changes).
+  void HoldDue();
+  // Sends a loaded movie to the frame due; unless asked to, only when it
+  // is more than a frame away from it.
+  void FollowDue(bool always);
 
   std::unique_ptr<CPDFlashContainerControl> m_pContainerControl;
   uint8_t m_bTimeChangeSeen = 0;
+  double m_dueMs = -1;
+  platform::Duration m_dueAt{};
   // False once destroyed: a script call may end this player (its object
   // went) while one of its operations waits for the call to return.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -224,6 +224,19 @@ void CPDFlashContainerControl::Seek(long pos) {
   Leave();
 }
 
+void CPDFlashContainerControl::GotoFrame(long frame) {
+  if (mbJSCritical || frame < 0 || mbisFLV) return;
+  mbJSCritical = 1;
+  Call("GotoFrame", {FlashScriptValue::Number(static_cast<double>(frame))});
+  if (CheckReleaseSelf()) return;
+  Leave();
+}
+
+double CPDFlashContainerControl::GetFrameRate() const {
+  const CPDFlashView* web = WebView();
+  return web != nullptr && !mbisFLV && mbLoadFinished ? web->movieFrameRate() : 0;
+}
+
 void CPDFlashContainerControl::PlayWithPos(int pos) {
   if (!mFlashURL) return;
   Play();
