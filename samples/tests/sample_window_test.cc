@@ -1481,4 +1481,43 @@ TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
   EXPECT_LE(frame, due + 1);
 }
 
+// With the media page's Flash movie showing, the keys typed at the window
+// (from the display, as xdotool types them) are the player's: Space holds
+// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close.
+TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  player_->Play(287000);
+  ASSERT_TRUE(WaitFor([&] { return sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc))) >= 0; }, 30s))
+      << "the movie never showed";
+  // The window has the display's keyboard.
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(player_->window().backend());
+  ASSERT_NE(gdk, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    GdkWindow* top = gdk_window_get_toplevel(gdk);
+    return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
+  }, 20s)) << "the window never has the keyboard";
+  auto key = [&](const char* name) { return sampletest::RunAndWait({"xdotool", "key", name}, {}) == 0; };
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPaused; }, 20s))
+      << "Space did not pause: at " << player_->PlayTime();
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPlaying; }, 20s))
+      << "Space did not play on";
+  const uint32_t before = player_->PlayTime();
+  ASSERT_TRUE(key("Right"));
+  EXPECT_TRUE(WaitFor([&] { return player_->PlayTime() >= before + 4000; }, 20s))
+      << "Right did not jump on: at " << player_->PlayTime();
+  player_->Pause();
+  // Ctrl+W and Ctrl+Q close the window (the player's own handler here).
+  int closes = 0;
+  player_->on_window_closed = [&] { ++closes; };
+  ASSERT_TRUE(key("ctrl+w"));
+  EXPECT_TRUE(WaitFor([&] { return closes == 1; }, 20s)) << "Ctrl+W did not close";
+  ASSERT_TRUE(key("ctrl+q"));
+  EXPECT_TRUE(WaitFor([&] { return closes == 2; }, 20s)) << "Ctrl+Q did not quit";
+  player_->on_window_closed = nullptr;
+}
+
 }  // namespace
