@@ -164,6 +164,14 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
   EXPECT_EQ(control->GetCurrentPosition(), 5);
   EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
+  // The control's own GotoFrame; the strip's time from the frames and the
+  // rate: 48 frames at 12 a second last 4 s, frame 30 is 2.5 s in.
+  control->GotoFrame(30);
+  EXPECT_EQ(control->GetCurrentPosition(), 30);
+  EXPECT_TRUE(RunUntil([&] { return Shows(30); }, std::chrono::seconds(20)));
+  EXPECT_EQ(control->GetFrameRate(), 12);
+  EXPECT_EQ(CPDFlashContainerView::TimeText(*control, 30), " 00:00:02  / 00:00:04");
+  web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
 
   control->Play();
   EXPECT_TRUE(control->IsPlaying());
