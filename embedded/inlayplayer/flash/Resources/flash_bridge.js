@@ -39,6 +39,14 @@
     player.isPaused = true;
   }
 
+  // Undriven, the runtime's timer runs only while the movie plays: a movie
+  // that stands costs nothing, and a frame asked of it is drawn once.
+  function rest() {
+    if (drive || !player || !clip) return;
+    if (clip.isPlaying) player.isPaused = false;
+    else render();
+  }
+
   // The driven movie moves to the frame due now.
   function catchUp() {
     if (!drive || !clip || !drive.playing) return;
@@ -60,6 +68,7 @@
     if (!clip) { want.frame = n; return; }
     clip.currentFrameIndex = Math.min(n, frameCount() - 1);
     restart();
+    rest();
   }
 
   var calls = {
@@ -71,13 +80,17 @@
         drive.playing = true;
       } else if (clip) {
         clip.play();
+        rest();
       }
     },
     StopPlay: function () {
       catchUp();
       want.playing = false;
       if (drive) drive.playing = false;
-      else if (clip) clip.stop();
+      else if (clip) {
+        clip.stop();
+        rest();
+      }
     },
     GotoFrame: function (n) { goTo(n); },
     Rewind: function () { goTo(0); },
@@ -133,6 +146,7 @@
     if (!player) return;
     var b = boxSize();
     player.setStageDimensions(0, 0, b.w, b.h);
+    rest();
   }
 
   function report(text) {
