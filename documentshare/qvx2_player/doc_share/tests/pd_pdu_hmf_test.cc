@@ -203,6 +203,27 @@ TEST(HmfNode, ABlockedNodeIsReleasedByTheObjectsReadyCommand) {
   EXPECT_EQ(node->GetLastTime(), 800u);
 }
 
+// A jump made while the object's page is not up (another page shown) is
+// carried out once the object says it is ready: at the jump's time, not at
+// the last time the node had played.
+TEST(HmfNode, AJumpBeforeThePageIsUpIsDoneWhenTheObjectIsReady) {
+  NodeTree tree;
+  WaitingMovie(tree);
+  auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+  tree.Deliver(RequestPdu(kDoc, 0, kObj, PD_PUBROOM_FILEINFO));
+  ASSERT_TRUE(node->IsBlocked());
+  tree.view.TakeCommands();
+  tree.view.current[kDoc] = 3;
+  EXPECT_FALSE(node->Jump(800, tree.view));
+  EXPECT_TRUE(tree.view.TakeCommands().empty());
+  tree.view.current[kDoc] = 0;
+  tree.Deliver(CommandPdu(kDoc, 0, kObj, kReady));
+  const std::vector<Bytes> sent = tree.view.TakeCommands();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], StatusCmd(4, 0));
+  EXPECT_EQ(sent[1], StatusCmd(4, 300));
+}
+
 TEST(HmfNode, ThePageIsReleasedWhenItsLastNodeIsReady) {
   NodeTree tree;
   WaitingMovie(tree, 7);
