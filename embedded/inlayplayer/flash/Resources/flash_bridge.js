@@ -146,6 +146,8 @@
     if (!player) return;
     var b = boxSize();
     player.setStageDimensions(0, 0, b.w, b.h);
+    // Driven, the next tick draws the frame at the new size.
+    if (drive) drawn = -1;
     rest();
   }
 
