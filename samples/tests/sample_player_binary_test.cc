@@ -1334,4 +1334,27 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
   }
 }
 
+// Once the shared screen takes the main area the document's, and with it
+// the held Flash movie's box, is smaller: the movie is drawn again at that
+// size (its stage's dark blue shows), not left an empty box.
+TEST_F(SamplePlayerBinary, AHeldFlashMovieIsDrawnAgainInItsSmallerBox) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  const PlayRun r = Play(QVX_SAMPLE_RECORDING, "325", {"QVXPFW_UNTIL=325.5"});
+  ASSERT_TRUE(r.exited) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-325000ms.png");
+  ASSERT_TRUE(img);
+  int stage = 0;
+  for (int y = 0; y < img->height(); ++y)
+    for (int x = 0; x < img->width(); ++x) {
+      const auto p = img->PixelAt(x, y);
+      if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145) ++stage;
+    }
+  EXPECT_GT(stage, 400) << "the movie's box shows no stage";
+}
+
 }  // namespace
