@@ -185,9 +185,12 @@ void CFlashCtrlView::Idle() {
   const std::shared_ptr<bool> alive = m_alive;
   CheckPlayState();
   if (!*alive) return;
-  FollowDue(false);
-  if (!*alive) return;
-  if (m_nStatus == VIDEO_STATUS_PLAYING) GetCurrentPosition();
+  // Only a playing movie can fall out of step (on its own timer).
+  if (m_nStatus == VIDEO_STATUS_PLAYING) {
+    FollowDue(false);
+    if (!*alive) return;
+    GetCurrentPosition();
+  }
   if (m_pNotifySink != nullptr) m_pNotifySink->OnIdle();
   if (m_bTimeChangeSeen) {
     OnMovieTimeChanged();

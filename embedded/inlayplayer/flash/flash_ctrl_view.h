@@ -3,7 +3,11 @@
 // scenes through it, keeps the movie playing while the object plays, and
 // supplies the status text and the property panel's texts. Positions are
 // what the page control reports: frames for a Flash movie, milliseconds
-// for a Flash video. Main thread only.
+// for a Flash video. A position the meeting hands a Flash movie (a seek, a
+// jump's play or pause) is its time in milliseconds, as the document
+// channel runs positions on: the movie goes to the frame due there (at its
+// rate) and, while it plays, follows that time on the run loop's clock.
+// Main thread only.
 #pragma once
 
 #include <memory>
