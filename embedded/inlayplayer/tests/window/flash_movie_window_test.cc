@@ -155,11 +155,25 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(web->showsRuntimePage());
   EXPECT_EQ(web->movieStatus(), "loaded 48 12");
 
-  // Loaded and rewound: the first frame, held.
+  // Loaded and rewound: the first frame, held. The pictures tell, not the
+  // page's reports: still the first frame once the page has told its state
+  // twice more (as long as a dozen frames of play).
   EXPECT_EQ(control->GetLength(), kFrames);
   EXPECT_EQ(control->GetCurrentPosition(), 0);
   EXPECT_FALSE(control->IsPlaying());
   EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  // Runs until the page has told its state n more times.
+  auto reports = [&](int n) {
+    auto last = element->lastTold();
+    return RunUntil([&] {
+      if (element->lastTold() != last) last = element->lastTold(), --n;
+      return n <= 0;
+    }, std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(reports(2));
+  EXPECT_TRUE(Shows(0)) << "the movie did not hold its first frame";
 
   web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
   EXPECT_EQ(control->GetCurrentPosition(), 5);
@@ -179,12 +193,10 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
 
   control->Pause();
   EXPECT_FALSE(control->IsPlaying());
-  // The page tells where it stopped.
-  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
-  ASSERT_NE(element, nullptr);
+  // The page tells where it stopped, and stays there.
   ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
   const int held = control->GetCurrentPosition();
-  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+  ASSERT_TRUE(reports(2));
   EXPECT_EQ(control->GetCurrentPosition(), held);
   EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
 
