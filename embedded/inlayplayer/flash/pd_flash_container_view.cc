@@ -275,8 +275,9 @@ void CPDFlashContainerView::OnTimer() {
     ShowStripTime(*pTimeTxt, m_timeText);
   }
   if (control->isFLV() && control->isFLVPlaying() && p == -1000) control->SetFLVPlaying(false);
-  // A Flash video that reached its end.
-  if (SameText(control->GetPlayStatus(), "stop") && control->isFLV() && control->isFLVPlaying()) OnStop();
+  // A Flash video that reached its end (a movie's page is not asked: the
+  // call would reach the page twice a second for nothing).
+  if (control->isFLV() && control->isFLVPlaying() && SameText(control->GetPlayStatus(), "stop")) OnStop();
 }
 
 void CPDFlashContainerView::OnStart() {
