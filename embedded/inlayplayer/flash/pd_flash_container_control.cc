@@ -201,11 +201,15 @@ void CPDFlashContainerControl::Stop() {
   if (mbJSCritical || !mFlashURL) return;
   mbJSCritical = 1;
   if (!mbisFLV) {
-    // A Flash movie goes back to its first frame with a fresh page.
-    mbLoadFinished = 0;
-    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
-    SetFrameToWebView();
-    if (CheckReleaseSelf()) return;
+    // A Flash movie goes back to its first frame with a fresh page; one
+    // still loading is fresh already (a second load of it would only cost
+    // the time of one, a jump's among them).
+    if (!WebView()->isLoading()) {
+      mbLoadFinished = 0;
+      LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
+      SetFrameToWebView();
+      if (CheckReleaseSelf()) return;
+    }
   } else if (mbFLVPlaying) {
     mbFLVPlaying = 0;
     Call("StopMovie");
