@@ -539,7 +539,9 @@ TEST_F(PDDocumentFileTest, TheHeaderTellsOfEmbeddedObjectsOnlyWhenItCanBeRelied)
     CPDDocument doc;
     EXPECT_EQ(doc.HasHMFEmbeddedObject(path.c_str()), c.answer);
     EXPECT_EQ(std::wstring(doc.GetPathName()), path);
-    if (c.reliable) EXPECT_EQ(doc.GetPageOffsetItemCount(), 0);
+    if (c.reliable) {
+      EXPECT_EQ(doc.GetPageOffsetItemCount(), 0);
+    }
   }
   CPDDocument doc;
   EXPECT_FALSE(doc.HasHMFEmbeddedObject(nullptr));
