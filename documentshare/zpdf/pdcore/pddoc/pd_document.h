@@ -495,7 +495,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   CPDAnimContext* GetAnimContext(unsigned long page) const;
   bool IsThisPageExistForAnim(unsigned long page) const { return GetAnimContext(page) != nullptr; }
   void ClearAllAnimatingItems(unsigned long page);
-  void ClearAllAnimContexts();
+  void ClearAnimContexts();
   void ClearAnimationContext();
   const std::vector<uint32_t>& GetPendingAnimPages() const { return m_pendingAnimPages; }
   void* OnAnimEventSend(unsigned long page, unsigned char eventType, const CPDAnimContext* context,
@@ -833,6 +833,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SaveAllPagesData(CPDArchive& ar, bool& wrote);
   bool SaveAllShareObjectsData(CPDArchive& ar, bool& wrote);
   bool SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote);
+  // Every large-object table and then the open one, the last marked so;
+  // saving keeps only the embedded kind (above) and does not use it.
+  bool SaveAllLargeObjectsData(CPDArchive& ar);
   bool SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets, unsigned char mode,
                            bool& wrote);
   bool SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote);

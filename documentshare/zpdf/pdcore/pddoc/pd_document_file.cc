@@ -295,6 +295,17 @@ bool CPDDocument::SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote)
   return true;
 }
 
+bool CPDDocument::SaveAllLargeObjectsData(CPDArchive& ar) {
+  const long section = ar.Tell();
+  std::vector<CPDObjectTable*> tables(m_largeTables);
+  if (m_pOpenLargeTable != nullptr) tables.push_back(m_pOpenLargeTable);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (!tables[i]->SerializeLargeObjectToArchive(ar, PDSER_CURRENT, section, i + 1 == tables.size() ? 1 : 0))
+      return false;
+  }
+  return true;
+}
+
 bool CPDDocument::SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,
                                       unsigned char mode, bool& wrote) {
   wrote = false;
