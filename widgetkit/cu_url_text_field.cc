@@ -15,10 +15,23 @@ CUURLTextField::CUURLTextField(const Rect& frame) : TextField(frame) {
 void CUURLTextField::setHyperlinkWithTextField(const std::string& url) {
   linked_ = true;
   SetSelectable(true);
-  url_ = url;
-  SetTextColor(platform::gfx::Color{0, 0, 1, 1});
+  link_ = hyperlinkFromString_withURL(link_, url);
+  SetTextColor(link_.color);
   if (!proxy_)
     proxy_ = std::make_unique<TimerProxy>(0.1, this, [](void* t) { static_cast<CUURLTextField*>(t)->_onCheckMouseLocation(); });
+}
+
+platform::ui::TextAttributes CUURLTextField::hyperlinkFromString_withURL(const platform::ui::TextAttributes& attributes,
+                                                                        const std::string& url) {
+  platform::ui::TextAttributes copy = attributes;
+  copy.color = platform::gfx::Color{0, 0, 1, 1};
+  url_ = url;
+  return copy;
+}
+
+void CUURLTextField::changeAttribute_value(bool platform::ui::TextAttributes::*attribute, bool value) {
+  link_.*attribute = value;
+  SetNeedsDisplay();
 }
 
 bool CUURLTextField::PointerOverMe() const {
@@ -30,10 +43,7 @@ bool CUURLTextField::PointerOverMe() const {
 void CUURLTextField::_onCheckMouseLocation() {
   platform::ui::Window* w = window();
   const bool wish = IsEnabled() && w && w->IsActive() && PointerOverMe();
-  if (wish != underline_) {
-    underline_ = wish;
-    SetNeedsDisplay();
-  }
+  if (wish != link_.underline) changeAttribute_value(&platform::ui::TextAttributes::underline, wish);
 }
 
 void CUURLTextField::WindowChanged() {
@@ -46,20 +56,15 @@ void CUURLTextField::WindowChanged() {
 
 void CUURLTextField::MouseEntered(const platform::ui::MouseEvent& e) {
   pointer_ = e.location;
-  if (window() && window()->IsActive() && !underline_) {
-    underline_ = true;
-    SetNeedsDisplay();
-  }
+  if (window() && window()->IsActive() && !link_.underline)
+    changeAttribute_value(&platform::ui::TextAttributes::underline, true);
 }
 
 void CUURLTextField::MouseMoved(const platform::ui::MouseEvent& e) { pointer_ = e.location; }
 
 void CUURLTextField::MouseExited(const platform::ui::MouseEvent&) {
   pointer_.reset();
-  if (underline_) {
-    underline_ = false;
-    SetNeedsDisplay();
-  }
+  if (link_.underline) changeAttribute_value(&platform::ui::TextAttributes::underline, false);
 }
 
 std::optional<platform::ui::Cursor> CUURLTextField::CursorAt(platform::gfx::Point p) {
@@ -85,7 +90,7 @@ void CUURLTextField::DrawInterior(platform::gfx::Context& ctx, const Rect& frame
   if (!linked_) return TextField::DrawInterior(ctx, frame);
   const platform::gfx::FontMetrics m = platform::gfx::TextMeasurer::Current().Metrics(font());
   ctx.DrawText(StringValue(), {frame.x(), frame.y() + m.ascent}, font(),
-               IsEnabled() ? platform::gfx::Color{0, 0, 1, 1} : platform::gfx::Color{0.5, 0.5, 0.5, 1}, underline_);
+               IsEnabled() ? link_.color : platform::gfx::Color{0.5, 0.5, 0.5, 1}, link_.underline);
 }
 
 CVelloranTextField::CVelloranTextField(const Rect& frame) : View(frame) {

@@ -5,20 +5,28 @@
 // Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/base/export.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/text_attributes.h"
 #include "widgetkit/timer_proxy.h"
 
 class QVX_EXPORT CUURLTextField : public platform::ui::TextField {
  public:
   explicit CUURLTextField(const platform::gfx::Rect& frame);
   void setHyperlinkWithTextField(const std::string& url);
+  // The text's attributes made a link's (blue over the whole text); the URL
+  // becomes the field's.
+  platform::ui::TextAttributes hyperlinkFromString_withURL(const platform::ui::TextAttributes& attributes,
+                                                          const std::string& url);
+  // One attribute set over the whole text (the underline is the one used).
+  void changeAttribute_value(bool platform::ui::TextAttributes::*attribute, bool value);
   const std::optional<std::string>& url() const { return url_; }
-  bool underlined() const { return underline_; }
+  bool underlined() const { return link_.underline; }
   // Underlines the text while it should be, and only then.
   void _onCheckMouseLocation();
 
@@ -38,8 +46,8 @@ class QVX_EXPORT CUURLTextField : public platform::ui::TextField {
   std::unique_ptr<TimerProxy> proxy_;
   std::optional<std::string> url_;
   bool mouse_down_ = false;
-  bool underline_ = false;
   bool linked_ = false;
+  platform::ui::TextAttributes link_;  // the link's look, over the whole text
   std::optional<platform::gfx::Point> pointer_;  // window coordinates, while seen
   int area_ = 0;
 };
@@ -50,6 +58,11 @@ class QVX_EXPORT CVelloranTextField : public platform::ui::View {
   platform::ui::Label* textInfo() const { return inner_; }
   int lineNumber() const { return line_number_; }
   void setLineNumber(int n) { line_number_ = n; }
+  // Kept for the owner; the field itself reads neither.
+  const std::map<std::string, std::string>& textDic() const { return text_dic_; }
+  void setTextDic(const std::map<std::string, std::string>& d) { text_dic_ = d; }
+  const std::map<std::string, double>& numberDic() const { return number_dic_; }
+  void setNumberDic(const std::map<std::string, double>& d) { number_dic_ = d; }
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
 
  protected:
@@ -58,4 +71,6 @@ class QVX_EXPORT CVelloranTextField : public platform::ui::View {
  private:
   platform::ui::Label* inner_ = nullptr;  // owned through the subview list
   int line_number_ = 0;
+  std::map<std::string, std::string> text_dic_;
+  std::map<std::string, double> number_dic_;
 };

@@ -8,7 +8,7 @@ using platform::gfx::Rect;
 void RovantaWrapTextView::extractLastLineString() {
   platform::ui::TextLayout& layout = this->layout();
   if (storage().length() == 0) {
-    lines_ = 0;
+    setNumberOfLines(0);
     return;
   }
   int n = 0;
@@ -20,18 +20,19 @@ void RovantaWrapTextView::extractLastLineString() {
       last = &line;
       last_top = p.top + line.top;
     }
-  lines_ = n;
+  setNumberOfLines(n);
   if (!last) return;
   platform::ui::StyledText s;
   s.Append(std::u16string_view(storage().text()).substr(last->start, last->end - last->start), storage().AttributesAt(0));
-  last_line_ = s;
+  setLastLineString(s);
   const Rect text = TextRect();
-  last_rect_ = Rect(text.x(), text.y() + last_top - ScrollValue(), text.width(), last->height);
+  setLastRect(Rect(text.x(), text.y() + last_top - ScrollValue(), text.width(), last->height));
 }
 
 VelloranWrapTextView::VelloranWrapTextView(const Rect& frame) : RovantaWrapTextView(frame) {
   SetReadOnly(true);
   SetBackgroundColor(platform::gfx::Color::Clear());
+  evaluateTextAttributes();
 }
 
 platform::gfx::Color VelloranWrapTextView::ColorOf(Look look) {
@@ -39,14 +40,27 @@ platform::gfx::Color VelloranWrapTextView::ColorOf(Look look) {
   return TndMeetingAdditions::colorWithRGB_alpha(rgb, 1.0f);
 }
 
+void VelloranWrapTextView::evaluateTextAttributes() {
+  auto set = [](Look look) {
+    platform::ui::TextAttributes a;
+    a.size = 12;
+    a.color = ColorOf(look);
+    return a;
+  };
+  normal_ = set(Look::kNormal);
+  hover_ = set(Look::kHover);
+  pressed_ = set(Look::kPressed);
+}
+
+void VelloranWrapTextView::modifyTextAttribute(const platform::ui::TextAttributes* attributes) {
+  if (attributes == nullptr) return;
+  storage().ModifyAttributes(0, storage().length(), [&](platform::ui::TextAttributes& a) { a = *attributes; });
+  SetNeedsDisplay();
+}
+
 void VelloranWrapTextView::Apply(Look look) {
   look_ = look;
-  const platform::gfx::Color c = ColorOf(look);
-  storage().ModifyAttributes(0, storage().length(), [&](platform::ui::TextAttributes& a) {
-    a.color = c;
-    a.size = 12;
-  });
-  SetNeedsDisplay();
+  modifyTextAttribute(look == Look::kNormal ? &normal_ : look == Look::kHover ? &hover_ : &pressed_);
 }
 
 bool VelloranWrapTextView::isMouseInsideView(platform::gfx::Point p) {

@@ -10,6 +10,7 @@
 
 #include "platform/base/export.h"
 #include "platform/ui/styled_text_view.h"
+#include "platform/ui/text_attributes.h"
 
 class QVX_EXPORT RovantaWrapTextView : public platform::ui::StyledTextView {
  public:
@@ -18,6 +19,9 @@ class QVX_EXPORT RovantaWrapTextView : public platform::ui::StyledTextView {
   const platform::ui::StyledText& lastLineString() const { return last_line_; }
   const platform::gfx::Rect& lastRect() const { return last_rect_; }
   int numberOfLines() const { return lines_; }
+  void setLastLineString(const platform::ui::StyledText& s) { last_line_ = s; }
+  void setLastRect(const platform::gfx::Rect& r) { last_rect_ = r; }
+  void setNumberOfLines(int n) { lines_ = n; }
 
  private:
   platform::ui::StyledText last_line_;
@@ -41,6 +45,12 @@ class QVX_EXPORT VelloranWrapTextView : public RovantaWrapTextView {
   bool isMouseInsideView(platform::gfx::Point p);
   Look look() const { return look_; }
   static platform::gfx::Color ColorOf(Look look);
+  // The normal, hover and pressed attribute sets, built at creation.
+  void evaluateTextAttributes();
+  // A set's attributes over the whole text; null changes nothing.
+  void modifyTextAttribute(const platform::ui::TextAttributes* attributes);
+  const platform::ui::TextAttributes& normalTextAttribute() const { return normal_; }
+  void setNormalTextAttribute(const platform::ui::TextAttributes& a) { normal_ = a; }
 
   bool MouseDown(const platform::ui::MouseEvent& e) override;
   bool MouseUp(const platform::ui::MouseEvent& e) override;
@@ -56,4 +66,5 @@ class QVX_EXPORT VelloranWrapTextView : public RovantaWrapTextView {
   Delegate* delegate_ = nullptr;
   Look look_ = Look::kNormal;
   int area_ = 0;
+  platform::ui::TextAttributes normal_, hover_, pressed_;
 };

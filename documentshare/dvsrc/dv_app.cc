@@ -778,6 +778,11 @@ CPDDocument* CDvApp::GetDocumentFromDocID(unsigned long docId) const {
   return nullptr;
 }
 
+unsigned long CDvApp::GetItemData(unsigned short index) const {
+  CPDDocument* doc = GetDocumentAt(index);
+  return doc != nullptr ? doc->GetDocID() : 0;
+}
+
 std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
   CPDDocument* doc = GetDocByDocID(docId);
   if (doc == nullptr) return std::wstring();

@@ -152,6 +152,12 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
 
   // The text of a document's entry in the document list (its tab title).
   std::wstring GetItemTextByData(unsigned long docId) const;
+  // The document list is the tab item list: its count and the document id
+  // of an entry (0 out of range). Clearing keeps nothing of its own to free:
+  // the entries' texts are the documents' tab titles.
+  unsigned short GetItemCount() const { return GetDocumentCount(); }
+  unsigned long GetItemData(unsigned short index) const;
+  void ClearAllTabItemList() {}
   // A report of the zoom and synchronisation state to the user interface.
   virtual void NotifyUIZoomState();
   // Whether the local user is the presenter.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
@@ -101,6 +102,10 @@ class PageServices final : public PDViewer {
   }
   void AdjustAdvanceRemaining(CPDDocument* document, unsigned long value) override {
     m_app.AdjustAdvanceRemaining(document, value);
+  }
+
+  void DrawPng(gfx::Context* context, const char* name, const PDFloatRect& rect) override {
+    ::DrawPng(context, name, gfx::Rect(rect.x, rect.y, rect.width, rect.height));
   }
 
  private:

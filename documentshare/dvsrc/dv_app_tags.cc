@@ -31,7 +31,7 @@ uint32_t GroupKey(signed char group) { return static_cast<uint32_t>(static_cast<
 }  // namespace
 
 void CDvApp::ReplaceDocTagText(CPDDocument& doc, const wchar_t* name, const wchar_t* value) {
-  if (CPDWbPage* page = doc.GetCurrentPage()) page->ReplaceTagText(name, value, &doc);
+  doc.ReplaceTagText(name, value);
 }
 
 int CDvApp::SetTagValue(unsigned long docId, const wchar_t* name, const wchar_t* value) {

@@ -5,13 +5,18 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "platform/base/bundle.h"
 #include "platform/base/encoding.h"
+#include "platform/base/paths.h"
+#include "platform/gfx/image.h"
 
 namespace {
 
@@ -151,6 +156,36 @@ int mac_wcsicmp(const wchar_t* a, const wchar_t* b) {
     if (std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b))) return -1;
   }
   return *a == *b ? 0 : -1;
+}
+
+platform::gfx::RetainedImage GetImageRefFromPngFile(const char* name) {
+  if (name == nullptr || *name == 0) return {};
+  // Main thread only; a miss is not kept, so a bundle found later is used.
+  static std::unique_ptr<platform::Bundle> bundle;
+  if (bundle == nullptr) {
+    if (platform::Bundle* loaded = platform::Bundle::FindLoaded("com.qvx.qvxpd"))
+      bundle = platform::Bundle::Open(loaded->Path());
+    else
+      bundle = platform::Bundle::OpenNamed(platform::paths::ApplicationFolder(), "qvxpd");
+    if (bundle == nullptr) return {};
+  }
+  const std::string path = bundle->ResourcePath(name);
+  if (path.empty()) return {};
+  std::optional<platform::gfx::Image> image = platform::gfx::Image::FromPngFile(path);
+  if (!image || image->empty()) return {};
+  return platform::gfx::RetainedImage(std::move(*image));
+}
+
+void DrawPng(platform::gfx::Context* context, const char* name, const platform::gfx::Rect& rect) {
+  const platform::gfx::RetainedImage image = GetImageRefFromPngFile(name);
+  if (image.empty() || context == nullptr) return;
+  context->Save();
+  // Flipped over the rectangle's height; the picture itself stays upright.
+  context->Translate(0, rect.height());
+  context->Scale(1, -1);
+  const double x = rect.width() / 2 - 200, y = rect.height() / 2 - 90;
+  context->DrawImage(platform::gfx::Rect(x, rect.height() - y - 180, 400, 180), image);
+  context->Restore();
 }
 
 unsigned int DvUiMessageId(int code) {

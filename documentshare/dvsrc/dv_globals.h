@@ -13,6 +13,9 @@
 #include "documentshare/include/hmf/kq/pd_doc_refs.h"  // mac_wtoi
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/pdcommon/pd_graphic_context.h"
+#include "platform/gfx/context.h"
+#include "platform/gfx/rect.h"
+#include "platform/gfx/retained.h"
 
 class CDvApp;
 
@@ -58,6 +61,15 @@ int ConvertUTF8NameToHFSUniStr255(const char* name, HFSUniStr255* out);
 
 // 0 when both strings are equal ignoring case, else -1 (also for null).
 int mac_wcsicmp(const wchar_t* a, const wchar_t* b);
+// A PNG picture of the plug-in's own bundle resources, by name: empty for
+// an empty or null name, a missing resource or one that is not a PNG. The
+// bundle is found once by its identifier (the one in the application
+// folder when the plug-in is not loaded as a bundle) and kept.
+platform::gfx::RetainedImage GetImageRefFromPngFile(const char* name);
+// Draws that picture 400 by 180 points centred on rect (its origin aside:
+// at half its width less 200, half its height less 90), the context's state
+// kept. Nothing without a context or a picture.
+void DrawPng(platform::gfx::Context* context, const char* name, const platform::gfx::Rect& rect);
 
 // Sends an engine message to the user interface through the bridge's own
 // callback: internal codes become UI message ids (3 -> 1510, 302 -> 1818,

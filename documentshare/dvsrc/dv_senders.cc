@@ -329,9 +329,7 @@ void CDvRemoteView::OnReorderDocument() {
   if (m_pArmEngine == nullptr) return;
   CPDReorderDocPDU pdu;
   if (CDvApp* app = GetApp()) {
-    for (unsigned short i = 0; i < app->GetDocumentCount(); ++i) {
-      if (CPDDocument* doc = app->GetDocumentAt(i)) pdu.AddDocID(doc->GetDocID());
-    }
+    for (unsigned short i = 0; i < app->GetItemCount(); ++i) pdu.AddDocID(app->GetItemData(i));
   }
   CPDMemArchive ar;
   if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, kNone, kNone);

@@ -114,6 +114,15 @@ class CDvWbView : public CPDView, public PDBoardView {
   virtual void OnCurrentPageChanged(unsigned long param);
   virtual void OnPreFocusPageChanged();
   virtual void OnPreCurrentPageChanged() {}
+  // Commands the view takes and does nothing with: the fore colour (an
+  // RGB word), the font and slide-sort dialogs, session control, the tool
+  // image and the command states.
+  void SetCurrentForeColor(unsigned long /*colour*/) {}
+  void ChooseFont() {}
+  void SlideSort() {}
+  void SessionControl() {}
+  void UpdateCurrentToolImage() {}
+  void UpdateCmdUI() {}
   virtual void OnFocusPageZoomChanged(CPDWbPage* page);
   virtual void OnObjectCreate(void* record);
   virtual void OnObjectDelete(void* record);

@@ -65,7 +65,25 @@ int CDvWbView::HandleCommand(int command, unsigned long param) {
   CDvApp* app = GetApp();
   switch (command) {
     case 10104: case 10143: case 10146: case 10147: case 11213: case 20000:
-    case 10116: case 10120: case 10126: case 10314: case 10504:
+      return 1;
+    case 10116:
+      ChooseFont();
+      return 1;
+    case 10120:
+      SlideSort();
+      return 1;
+    case 10126:
+      // The colour comes as 0x00BBGGRR: red and blue change places.
+      SetCurrentForeColor((param & 0xFF00FF00ul) | (param & 0xFF) << 16 | (param >> 16 & 0xFF));
+      return 1;
+    case 10314:
+      SessionControl();
+      return 1;
+    case 10500:
+      UpdateCmdUI();
+      return 0;
+    case 10504:
+      UpdateCurrentToolImage();
       return 1;
     case 10105: case 10106: case 10107: case 10108: case 10151:
       if (app != nullptr) app->SetSynchronizeFlag(1);

@@ -6,10 +6,18 @@
 #include "platform/base/export.h"
 #include "platform/media/movie.h"
 
+namespace {
+
+// The movie layer, started for the bundle's movies and stopped with it.
+void EnterMovies() { platform::media::StartMovieLayer("inlayplayer"); }
+void ExitMovies() { platform::media::StopMovieLayer(); }
+
+}  // namespace
+
 extern "C" {
 
 QVX_EXPORT int HMFInitialize() {
-  platform::media::StartMovieLayer("inlayplayer");
+  EnterMovies();
   return 0;
 }
 
@@ -17,7 +25,7 @@ QVX_EXPORT int HMFDeleteInstance() { return 0; }
 
 QVX_EXPORT int HMFCleanup() {
   HMFDeleteInstance();
-  platform::media::StopMovieLayer();
+  ExitMovies();
   return 0;
 }
 

@@ -38,7 +38,7 @@ class CQVXVideoPlayView : public PPx::BaseView {
 
   void Initialize(platform::ui::View* parent, const PPx::CGRect& frame, bool visible, bool enabled,
                   uint32_t features);
-  void FinishInit();
+  void FinishInit() override;
 
   // The pixels stay the caller's, unchanged until the next call; length is
   // what they hold.

@@ -41,6 +41,13 @@ class QVX_EXPORT BaseView : public View {
   void Initialize(platform::ui::View* super, const CGRect& frame, bool visible, bool enabled,
                   uint32_t features);
 
+  // The persistent-object slots: no view reads or writes a stored state,
+  // FinishInit is the step after creation that subclasses fill in, and the
+  // class name is the base's unless a subclass names itself.
+  virtual void InitState() {}
+  virtual void WriteState() const {}
+  virtual void FinishInit() {}
+  virtual const char* ClassName() const { return "PPx::BaseView"; }
   virtual uint32_t GetFeatureFlags() const { return features_; }
   virtual EventTarget& SysEventTarget() { return control_target_; }
   EventTarget& WindowEventTarget() { return window_target_; }

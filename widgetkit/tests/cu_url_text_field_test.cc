@@ -94,4 +94,19 @@ TEST_F(URLFieldTest, TheFramedFieldInsetsItsText) {
   EXPECT_FALSE(v->textInfo()->IsEditable());
 }
 
+TEST_F(URLFieldTest, TheLinkIsBlueAndTheUnderlineOneAttribute) {
+  auto* f = Add<CUURLTextField>(Rect(0, 0, 100, 20));
+  platform::ui::TextAttributes plain;
+  plain.bold = true;
+  const platform::ui::TextAttributes link = f->hyperlinkFromString_withURL(plain, "https://example.org/x");
+  EXPECT_EQ(link.color, (platform::gfx::Color{0, 0, 1, 1}));
+  EXPECT_TRUE(link.bold);  // the rest is kept
+  ASSERT_TRUE(f->url());
+  EXPECT_EQ(*f->url(), "https://example.org/x");
+  f->changeAttribute_value(&platform::ui::TextAttributes::underline, true);
+  EXPECT_TRUE(f->underlined());
+  f->changeAttribute_value(&platform::ui::TextAttributes::underline, false);
+  EXPECT_FALSE(f->underlined());
+}
+
 }  // namespace

@@ -51,4 +51,28 @@ TEST_F(WrapTextTest, TheLinkIsOnlyOverItsText) {
             (platform::gfx::Color{0x03 / 255.0, 0x93 / 255.0, 0xC9 / 255.0, 1}));
 }
 
+TEST_F(WrapTextTest, AnAttributeSetReplacesTheWholeTextsAttributes) {
+  auto* v = Add<VelloranWrapTextView>(Rect(0, 0, 60, 24));
+  platform::ui::TextAttributes bold;
+  bold.bold = true;
+  bold.size = 20;
+  v->SetText("join the call", bold);
+  v->modifyTextAttribute(nullptr);  // nothing changes
+  EXPECT_TRUE(v->storage().AttributesAt(0).bold);
+  EXPECT_EQ(v->storage().AttributesAt(0).size, 20);
+  // The normal set: 12 points in the link's normal blue, over every character.
+  const platform::ui::TextAttributes normal = v->normalTextAttribute();
+  EXPECT_EQ(normal.size, 12);
+  EXPECT_EQ(normal.color, VelloranWrapTextView::ColorOf(VelloranWrapTextView::Look::kNormal));
+  v->modifyTextAttribute(&normal);
+  for (size_t at : {size_t{0}, size_t{12}}) EXPECT_EQ(v->storage().AttributesAt(at), normal) << at;
+  // A set given in its place is what leaving the link shows.
+  platform::ui::TextAttributes red;
+  red.color = platform::gfx::Color{1, 0, 0, 1};
+  v->setNormalTextAttribute(red);
+  platform::ui::MouseEvent e{};
+  v->MouseExited(e);
+  EXPECT_EQ(v->storage().AttributesAt(5), red);
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ class CPrePosAna {
   void preprocess(float* in, float* out, int mode);
   // In-place de-emphasis of one frame (channel 0) when emphasis is on.
   void postpoecess(float* frame);
+  // Nothing calls it and it does nothing: the post filter is the engine's.
+  void ecpostfilt(float* /*frame*/) {}
 
   int m_frameLen;
   int m_preEmphasis = 1;  // 1 on

@@ -5,7 +5,9 @@
 // ones installed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
@@ -19,7 +21,9 @@
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/paths.h"
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/image.h"
 
 namespace {
 
@@ -28,9 +32,10 @@ namespace gfx = platform::gfx;
 class ViewApp : public CDvApp {
  public:
   CDvWbView* view = nullptr;
+  Rect viewRect{0, 0, 90, 120};
   CDvWbView* GetWbView() const override { return view; }
   bool GetWbViewRect(Rect& r) const override {
-    r = Rect{0, 0, 90, 120};
+    r = viewRect;
     return true;
   }
 };
@@ -81,6 +86,9 @@ class PageServicesTest : public ::testing::Test {
   }
   void Paint() {
     gfx::BitmapContext screen(120, 90);
+    Paint(screen);
+  }
+  void Paint(gfx::BitmapContext& screen) {
     view.SetScreenPtr(&screen);
     view.OnPaint(1);
     view.SetScreenPtr(nullptr);
@@ -134,6 +142,47 @@ TEST_F(PageServicesTest, TheServicesLeaveWithTheirApplicationOnlyWhileInstalled)
   // A viewer installed since stays.
   EXPECT_EQ(PDGetViewer(), &other);
   PDSetViewer(nullptr);
+}
+
+TEST_F(PageServicesTest, APageWithAnObjectItCannotShowGetsTheNotSupportedPicture) {
+  const char* appDir = std::getenv("QVX_APP_DIR");
+  if (appDir == nullptr) GTEST_SKIP() << "no application folder";
+  platform::paths::SetApplicationFolderForTesting(appDir);
+  const auto picture =
+      gfx::Image::FromPngFile(std::string(appDir) + "/qvxpd.bundle/Resources/PD_NotSuportMedia.png");
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width(), 400);
+  ASSERT_EQ(picture->height(), 180);
+  // Only a PNG among the bundle's own resources is loaded.
+  EXPECT_EQ(GetImageRefFromPngFile("PD_NotSuportMedia.png").width(), 400);
+  for (const char* name : {static_cast<const char*>(nullptr), "", "PD_Missing.png", "../Info.plist"})
+    EXPECT_TRUE(GetImageRefFromPngFile(name).empty()) << (name != nullptr ? name : "null");
+  app->InstallPageServices();
+  // A 500 x 300 view: the picture's box is (50, 60) to (450, 240).
+  app->viewRect = Rect{0, 0, 300, 500};
+  gfx::BitmapContext before(500, 300);
+  page->InvalidSnapShot(0);
+  Paint(before);
+  // The embedded-object runtime marks the page when an object cannot play.
+  page->SetNotSupportHMF(1);
+  gfx::BitmapContext after(500, 300);
+  page->InvalidSnapShot(0);
+  Paint(after);
+  page->GetPageTimeLine()->FinishAnimation();
+  const gfx::Image shown = after.ToImage(), plain = before.ToImage();
+  auto same = [](gfx::Image::Pixel a, gfx::Image::Pixel b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  struct At {
+    int x, y;
+  };
+  // Inside the box the screen holds the picture, corners and middle.
+  for (At p : {At{50, 60}, At{449, 60}, At{50, 239}, At{449, 239}, At{250, 150}, At{180, 120}, At{300, 100}})
+    EXPECT_TRUE(same(shown.PixelAt(p.x, p.y), picture->PixelAt(p.x - 50, p.y - 60))) << p.x << "," << p.y;
+  // Outside it the view is painted as without the mark.
+  for (At p : {At{49, 150}, At{450, 150}, At{250, 59}, At{250, 240}, At{5, 5}})
+    EXPECT_TRUE(same(shown.PixelAt(p.x, p.y), plain.PixelAt(p.x, p.y))) << p.x << "," << p.y;
+  platform::paths::SetApplicationFolderForTesting("");
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ class CAnalysis : public CAecBankSizes {
   // Nothing calls these. SetFramShift sets the hop (1 to the prototype
   // length; other values are ignored). UpdateFirStart has nothing to do: the
   // coefficient run's start follows the write position on every frame.
+  // setoutbuf does nothing either: the spectrum goes where the caller says.
   void SetFramShift(int shift);
   void UpdateFirStart() {}
+  void setoutbuf(float* /*buffer*/) {}
 
  private:
   std::vector<float> m_h;  // the window, twice in a row
@@ -58,8 +60,10 @@ class CSynthesis : public CAecBankSizes {
 
   // Consumes N floats of packed spectrum, writes R samples.
   void Synth_process(const float* spectrum, float* frame);
-  // Nothing calls it: the overlap-add starts again from silence.
+  // Nothing calls these: reset starts the overlap-add again from silence;
+  // setoutbuf does nothing (the frame goes where the caller says).
   void reset();
+  void setoutbuf(float* /*buffer*/) {}
 
  private:
   std::vector<float> m_g;

@@ -129,7 +129,7 @@ void CPDDocument::Destroy() {
   ClearAllSlideStatus();
   ClearAllAnimatingItem();
   ClearAnimatingStatus();
-  ClearAllAnimContexts();
+  ClearAnimContexts();
   m_pendingAnimPages.clear();
 }
 

@@ -431,6 +431,10 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   unsigned short GetInfoTextItemCount() const { return static_cast<unsigned short>(m_infoItems.size()); }
   tagPDInfoTextItem* GetInfoTextItemAt(unsigned short i) const;
   tagPDInfoTextItem* GetInfoTextItemByIndex(unsigned char index) const;
+  // An information item's or a tag's text replaced on the current page
+  // (nothing without one); only the page in view holds page objects.
+  void ReplaceInfoItem(unsigned char index, unsigned short* text, unsigned long length);
+  void ReplaceTagText(const wchar_t* tag, const wchar_t* text);
   // The quarter of a page's embedded-object data that has arrived, from
   // the page's node (its node id is the page number).
   void UpdateHMFDataDownloadRate(CPDNodeBase* node);
@@ -491,7 +495,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   CPDAnimContext* GetAnimContext(unsigned long page) const;
   bool IsThisPageExistForAnim(unsigned long page) const { return GetAnimContext(page) != nullptr; }
   void ClearAllAnimatingItems(unsigned long page);
-  void ClearAllAnimContexts();
+  void ClearAnimContexts();
   void ClearAnimationContext();
   const std::vector<uint32_t>& GetPendingAnimPages() const { return m_pendingAnimPages; }
   void* OnAnimEventSend(unsigned long page, unsigned char eventType, const CPDAnimContext* context,
@@ -723,6 +727,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // viewer's progress (false when the viewer deletes the document or leaves
   // the meeting meanwhile); a picture or PDF file is imported by the viewer.
   bool OpenFile(const wchar_t* path);
+  // Whether the stored file holds embedded objects, as its header says when
+  // it can be relied on (version 12 or more, or checked); an older unchecked
+  // file has its pages loaded into the page file and answers false, as does
+  // a file that cannot be read. The document's path name becomes path.
+  bool HasHMFEmbeddedObject(const wchar_t* path);
   // Command 10101: the document starts anew. Page positions 0, the focus
   // page last reported ready forgotten, the views told with 10013 (while
   // recording the page view last, set aside or not), an agenda document
@@ -824,12 +833,19 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SaveAllPagesData(CPDArchive& ar, bool& wrote);
   bool SaveAllShareObjectsData(CPDArchive& ar, bool& wrote);
   bool SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote);
+  // Every large-object table and then the open one, the last marked so;
+  // saving keeps only the embedded kind (above) and does not use it.
+  bool SaveAllLargeObjectsData(CPDArchive& ar);
   bool SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets, unsigned char mode,
                            bool& wrote);
   bool SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote);
   bool SaveAllShareObjectsByEarly(CPDArchive& ar, bool& wrote);
   bool WriteStoredFile(const wchar_t* path, bool early);
   bool LoadSections(CPDArchive& ar, long fileSize);
+  // The whole file ("Open File Error!" to the debug lines when it cannot be
+  // opened); a sound header of it, or null.
+  static bool ReadStoredFile(const wchar_t* path, std::vector<unsigned char>& bytes);
+  std::unique_ptr<CPDDocumentHeader> ReadStoredHeader(CPDArchive& ar, long fileSize);
   bool LoadAllPagesData(CPDArchive& ar, long fileSize);
   bool LoadAllShareObjectsData(CPDArchive& ar, long fileSize);
   bool LoadAllLargeObjectsData(CPDArchive& ar, long fileSize);

@@ -325,7 +325,7 @@ void CPDDocument::ClearAllAnimatingItems(unsigned long page) {
                        m_animContexts.end());
 }
 
-void CPDDocument::ClearAllAnimContexts() { m_animContexts.clear(); }
+void CPDDocument::ClearAnimContexts() { m_animContexts.clear(); }
 
 void CPDDocument::ClearAnimationContext() {
   CPDWbPage* focus = GetFocusPage();

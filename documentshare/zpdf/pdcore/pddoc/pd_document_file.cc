@@ -295,6 +295,17 @@ bool CPDDocument::SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote)
   return true;
 }
 
+bool CPDDocument::SaveAllLargeObjectsData(CPDArchive& ar) {
+  const long section = ar.Tell();
+  std::vector<CPDObjectTable*> tables(m_largeTables);
+  if (m_pOpenLargeTable != nullptr) tables.push_back(m_pOpenLargeTable);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (!tables[i]->SerializeLargeObjectToArchive(ar, PDSER_CURRENT, section, i + 1 == tables.size() ? 1 : 0))
+      return false;
+  }
+  return true;
+}
+
 bool CPDDocument::SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,
                                       unsigned char mode, bool& wrote) {
   wrote = false;
@@ -420,23 +431,8 @@ bool CPDDocument::Load(const wchar_t* path) {
   ClearRedoStack();
   ClearUndoStack();
   ResetLoadedContent();
-  // The file is read whole and split from memory: the archive reads a
-  // field at a time.
   std::vector<unsigned char> bytes;
-  {
-    CPDFileArchive file;
-    if (!file.OpenFile(path, 3, 1)) {
-      PDDebugInfo(L"Open File Error!");
-      return false;
-    }
-    const long length = file.GetArchiveSize();
-    if (length < 0 || length > INT32_MAX) return false;
-    bytes.resize(static_cast<size_t>(length));
-    if (length > 0 && (file.Seek(CPDArchive::PDSeekBegin, 0) != 0 ||
-                       file.Read(bytes.data(), static_cast<unsigned long>(length)) != length)) {
-      return false;
-    }
-  }
+  if (!ReadStoredFile(path, bytes)) return false;
   CPDMemArchive file(bytes.data(), bytes.size(), 0);
   const long size = static_cast<long>(bytes.size());
   if (!LoadSections(file, size)) {
@@ -447,24 +443,63 @@ bool CPDDocument::Load(const wchar_t* path) {
   return true;
 }
 
-bool CPDDocument::LoadSections(CPDArchive& ar, long size) {
-  if (size < 5 || size > INT32_MAX) return false;
+bool CPDDocument::ReadStoredFile(const wchar_t* path, std::vector<unsigned char>& bytes) {
+  // The file is read whole and split from memory: the archive reads a
+  // field at a time.
+  CPDFileArchive file;
+  if (!file.OpenFile(path, 3, 1)) {
+    PDDebugInfo(L"Open File Error!");
+    return false;
+  }
+  const long length = file.GetArchiveSize();
+  if (length < 0 || length > INT32_MAX) return false;
+  bytes.resize(static_cast<size_t>(length));
+  return length == 0 || (file.Seek(CPDArchive::PDSeekBegin, 0) == 0 &&
+                         file.Read(bytes.data(), static_cast<unsigned long>(length)) == length);
+}
+
+std::unique_ptr<CPDDocumentHeader> CPDDocument::ReadStoredHeader(CPDArchive& ar, long size) {
+  if (size < 5 || size > INT32_MAX) return nullptr;
   uint32_t signature = 0;
   uint8_t version = 0;
   ar >> signature >> version;
   if (ar.HasReadError() || signature != kSignature || version > kCurrentVersion ||
       static_cast<unsigned long>(size) < CPDDocumentHeader::FixedSize(version)) {
-    return false;
+    return nullptr;
   }
   auto header = std::make_unique<CPDDocumentHeader>();
   ar.Seek(CPDArchive::PDSeekBegin, 0);
-  if (!header->SerializeFromArchive(ar, *this) || ar.HasReadError()) return false;
+  if (!header->SerializeFromArchive(ar, *this) || ar.HasReadError()) return nullptr;
   const tagPDDocumentHeader& h = header->GetDocHeader();
-  if (h.documentSize != static_cast<uint32_t>(size) || h.headerSize > size) return false;
+  if (h.documentSize != static_cast<uint32_t>(size) || h.headerSize > size) return nullptr;
   auto inside = [&](int32_t offset) { return offset == -1 || (offset >= h.headerSize && offset <= size); };
-  if (!inside(h.pageTableOffset) || !inside(h.sharingObjectOffset) || !inside(h.annotationOffset)) return false;
+  if (!inside(h.pageTableOffset) || !inside(h.sharingObjectOffset) || !inside(h.annotationOffset)) return nullptr;
   // More pages than bytes cannot be.
-  if (h.pageCount > static_cast<uint32_t>(size)) return false;
+  if (h.pageCount > static_cast<uint32_t>(size)) return nullptr;
+  return header;
+}
+
+bool CPDDocument::HasHMFEmbeddedObject(const wchar_t* path) {
+  if (path == nullptr) return false;
+  SetPathName(path);
+  std::vector<unsigned char> bytes;
+  if (!ReadStoredFile(path, bytes)) return false;
+  CPDMemArchive file(bytes.data(), bytes.size(), 0);
+  const long size = static_cast<long>(bytes.size());
+  std::unique_ptr<CPDDocumentHeader> header = ReadStoredHeader(file, size);
+  if (header == nullptr) return false;
+  // From version 12 on the flag is always kept; before, only once checked.
+  if (header->GetVersion() >= 12 || header->GetHMFObjectCheckFlag()) return header->GetHMFObjectFlag();
+  // An older file says nothing: its pages go to the page file.
+  SetPDDocumentHeader(header.release());
+  LoadAllPagesData(file, size);
+  return false;
+}
+
+bool CPDDocument::LoadSections(CPDArchive& ar, long size) {
+  std::unique_ptr<CPDDocumentHeader> header = ReadStoredHeader(ar, size);
+  if (header == nullptr) return false;
+  const tagPDDocumentHeader h = header->GetDocHeader();
   SetPDDocumentHeader(header.release());
 
   const bool presentation = IsPresentationType(m_pHeader->GetOriginalDocType().c_str());

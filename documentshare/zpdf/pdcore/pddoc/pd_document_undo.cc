@@ -379,6 +379,14 @@ tagPDInfoTextItem* CPDDocument::GetInfoTextItemByIndex(unsigned char index) cons
   return nullptr;
 }
 
+void CPDDocument::ReplaceInfoItem(unsigned char index, unsigned short* text, unsigned long length) {
+  if (CPDWbPage* page = GetCurrentPage()) page->ReplaceInfoItem(index, text, length, this);
+}
+
+void CPDDocument::ReplaceTagText(const wchar_t* tag, const wchar_t* text) {
+  if (CPDWbPage* page = GetCurrentPage()) page->ReplaceTagText(tag, text, this);
+}
+
 void CPDDocument::UpdateHMFDataDownloadRate(CPDNodeBase* node) {
   if (node == nullptr) return;
   double downloaded = 0, total = 0;

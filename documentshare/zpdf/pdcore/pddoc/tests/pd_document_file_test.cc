@@ -516,3 +516,41 @@ TEST_F(PDDocumentFileTest, OnlyLargeObjectsOfTheStoredKindAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDDocumentFileTest, TheHeaderTellsOfEmbeddedObjectsOnlyWhenItCanBeRelied) {
+  // Version at byte 4, flags (bit 0 embedded objects, bit 1 checked) at 29.
+  struct Case {
+    uint8_t version;
+    uint32_t flags;
+    bool answer;
+    bool reliable;  // the header is taken at its word, no page is loaded
+  } cases[] = {
+      {14, 0, false, true}, {14, 1, true, true}, {12, 1, true, true},   {12, 0, false, true},
+      {11, 3, true, true},  {11, 2, false, true}, {11, 1, false, false}, {8, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " flags " << c.flags);
+    Bytes file = StoredFile();
+    file[4] = c.version;
+    Put32(file, 29, c.flags);
+    const std::wstring path = WriteFile("objects.hmf", file);
+    CPDDocument doc;
+    EXPECT_EQ(doc.HasHMFEmbeddedObject(path.c_str()), c.answer);
+    EXPECT_EQ(std::wstring(doc.GetPathName()), path);
+    if (c.reliable) {
+      EXPECT_EQ(doc.GetPageOffsetItemCount(), 0);
+    }
+  }
+  CPDDocument doc;
+  EXPECT_FALSE(doc.HasHMFEmbeddedObject(nullptr));
+  EXPECT_FALSE(doc.HasHMFEmbeddedObject(Path("missing.hmf").c_str()));
+  // A file that is not a stored document says nothing either.
+  Bytes bad = StoredFile();
+  Put32(bad, 29, 3);
+  bad[0] = 'X';
+  EXPECT_FALSE(doc.HasHMFEmbeddedObject(WriteFile("bad.hmf", bad).c_str()));
+}
+
+}  // namespace

@@ -263,4 +263,32 @@ TEST_F(QsCompositionTest, TagTextReachesEveryGroupsParagraphs) {
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
+TEST_F(QsCompositionTest, TheDocumentReplacesTagsOnItsCurrentPage) {
+  platform::gfx::FixedTextMeasurer fixed(0.5);
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  CPDText* tagged = AddText(L"[n]", 0, 900);
+  CPDShape* shape = AddShape(new CPDShape, AddFill(1, {1, 1, 1}), AddLine(1), AddTextBox(1, nullptr, {tagged}));
+  AddGroup({shape});
+  CPDParagraph* p = shape->GetCPDTextBox(nullptr)->GetParagraphs().at(0);
+  const unsigned char raw[] = {'[', 0, 'n', 0, ']', 0};
+  auto* buffer = static_cast<unsigned char*>(PDAllocMem(sizeof raw));
+  std::copy(raw, raw + sizeof raw, buffer);
+  tagPDParagraph rec = p->GetPDParagraphStru();
+  rec.textLength = 3;
+  p->SetPDParagraphStru(rec);
+  p->SetExtraData(nullptr, 0, buffer, sizeof raw);
+  Ready();
+  ASSERT_EQ(doc.GetCurrentPage(), page);
+  doc.ReplaceTagText(L"[n]", L"Room 4");
+  ASSERT_EQ(p->GetStringText().size(), 1u);
+  EXPECT_STREQ(p->GetStringText()[0]->GetString(), L"Room 4");
+  // A later value replaces the earlier one.
+  doc.ReplaceTagText(L"[n]", L"Room 5");
+  EXPECT_STREQ(p->GetStringText()[0]->GetString(), L"Room 5");
+  // Another tag leaves the text alone.
+  doc.ReplaceTagText(L"[m]", L"X");
+  EXPECT_STREQ(p->GetStringText()[0]->GetString(), L"Room 5");
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
 }  // namespace
