@@ -4,6 +4,7 @@
 // of the divider. Every wait is bounded; nothing is timed.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -1011,6 +1012,17 @@ TEST_F(SampleWindowTest, AfterEndAndRightSpacePlays) {
   }
 }
 
+// The GTK window a backend's drawing sits in, or null.
+GtkWindow* GtkWindowOf(platform::ui::Window& window) {
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(window.backend());
+  if (gdk == nullptr) return nullptr;
+  gpointer widget = nullptr;
+  gdk_window_get_user_data(gdk, &widget);
+  if (widget == nullptr) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
 // Escape on the open dialog and on the save dialog closes it, and neither
 // GTK nor GLib says a word on stderr on the way: the key goes to the
 // dialog from the display (as xdotool types it), once the window manager
@@ -1048,22 +1060,92 @@ TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
   }
 }
 
-// The GTK window a backend's drawing sits in, or null.
-GtkWindow* GtkWindowOf(platform::ui::Window& window) {
-  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(window.backend());
-  if (gdk == nullptr) return nullptr;
-  gpointer widget = nullptr;
-  gdk_window_get_user_data(gdk, &widget);
-  if (widget == nullptr) return nullptr;
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
-  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
 
 // Where the window manager shows the window, its frame included.
 GdkRectangle FrameOf(GtkWindow* window) {
   GdkRectangle r{};
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_frame_extents(gdk, &r);
   return r;
+}
+
+// The X window of a GTK window on the display, or 0.
+unsigned long XWindowOf(GtkWindow* window) {
+  GdkWindow* gdk = window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  return gdk != nullptr ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+// The window the display's WM_TRANSIENT_FOR of the X window names, as
+// xprop reads it from the X server ("WM_TRANSIENT_FOR(WINDOW): window id #
+// 0x..."); 0 when it has none.
+unsigned long TransientForOnTheDisplay(unsigned long window) {
+  std::string dir = (std::filesystem::temp_directory_path() / "qvx-xprop-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) return 0;
+  const std::string out = dir + "/xprop.out";
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  unsigned long found = 0;
+  if (sampletest::RunAndWait({"xprop", "-id", id, "WM_TRANSIENT_FOR"}, {}, out) == 0) {
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    const size_t at = line.find("window id # ");
+    if (at != std::string::npos) found = std::strtoul(line.c_str() + at + 12, nullptr, 16);
+  }
+  std::filesystem::remove_all(dir);
+  return found;
+}
+
+// The print dialog up now, or none.
+GtkWindow* ShownPrintDialog() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (std::string(G_OBJECT_TYPE_NAME(l->data)) == "GtkPrintUnixDialog" && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_WINDOW(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// The open, Save as PDF and print dialogs, GTK's own, are each modal and,
+// on the display, transient for the player's window (its WM_TRANSIENT_FOR
+// names it): any window manager keeps them over it.
+TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindow) {
+  FirstFrameAt({1280, 800});
+  const unsigned long player = XWindowOf(GtkWindowOf(player_->window()));
+  ASSERT_NE(player, 0u);
+  for (const char* key : {"o", "s", "p"}) {
+    SCOPED_TRACE(std::string("Ctrl+") + key);
+    const bool print = std::string(key) == "p";
+    bool read = false, aborted = false, modal = false;
+    unsigned long dialog = 0, transient_for = 0;
+    {
+      platform::ScopedTimer look(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+        if (read) return;
+        GtkWindow* shown = print ? ShownPrintDialog() : GTK_WINDOW(ShownChooser());
+        if (shown == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(shown))) return;
+        // A file dialog is closed once it lists its folder (as GTK wants).
+        if (!print && !ChooserListed(GTK_FILE_CHOOSER(shown))) return;
+        read = true;
+        modal = gtk_window_get_modal(shown);
+        dialog = XWindowOf(shown);
+        transient_for = TransientForOnTheDisplay(dialog);
+        gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+      }, platform::RunLoopMode::kModalPanel);
+      platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
+        aborted = true;
+        platform::ui::ModalRun::Abort();
+      }, platform::RunLoopMode::kModalPanel);
+      player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(key, platform::ui::kControl));
+    }
+    ASSERT_TRUE(read) << "no dialog came up";
+    EXPECT_FALSE(aborted) << "the dialog did not close";
+    EXPECT_TRUE(modal);
+    EXPECT_NE(dialog, 0u);
+    EXPECT_EQ(transient_for, player) << std::hex << "WM_TRANSIENT_FOR 0x" << transient_for << ", the player 0x"
+                                     << player;
+    EXPECT_TRUE(WaitFor([] { return !AnyChooser() && ShownPrintDialog() == nullptr; }, 20s))
+        << "the closed dialog is never destroyed";
+  }
 }
 
 // Ctrl+S before the share: the alert that nothing was saved is titled for
