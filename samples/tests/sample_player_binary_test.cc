@@ -780,6 +780,47 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
 }
 
+// A recording of a shared application alone, its share from 5 s: before
+// the share starts the window shows the share's heading over an empty area
+// in the grey of an empty main view, nowhere the white of a bare window.
+TEST_F(SamplePlayerBinary, BeforeItsShareStartsAShareOnlyRecordingShowsNoWhite) {
+  const PlayRun run = Play(QVX_SHARE_ONLY_RECORDING, "0.5,1,6", {"QVXPFW_UNTIL=7"});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  constexpr platform::gfx::Color kEmpty = qvxpfw::PlayerWindow::kEmptyMainView;
+  for (const int ms : {500, 1000}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const auto shot = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png");
+    ASSERT_TRUE(shot);
+    int white = 0;
+    for (int y = 0; y < shot->height(); ++y)
+      for (int x = 0; x < shot->width(); ++x) {
+        const auto p = shot->PixelAt(x, y);
+        white += p.r == 255 && p.g == 255 && p.b == 255;
+      }
+    EXPECT_EQ(white, 0);
+    // The main area under its heading, from the menu strip and the
+    // heading to the control bar: every pixel the empty grey.
+    const int top = int(qvxpfw::PlayerWindow::kMenuBarHeight + qvxpfw::PlayerWindow::kTitleHeight);
+    const int bottom = shot->height() - int(qvxpfw::PlayerWindow::kControlBarHeight);
+    int other = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x + 1 < shot->width(); ++x) {
+        const auto p = shot->PixelAt(x, y);
+        other += std::abs(p.r - int(kEmpty.r * 255 + 0.5)) > 1 || std::abs(p.g - int(kEmpty.g * 255 + 0.5)) > 1 ||
+                 std::abs(p.b - int(kEmpty.b * 255 + 0.5)) > 1;
+      }
+    EXPECT_EQ(other, 0);
+    // The heading's text in its strip.
+    EXPECT_GT(DarkPixels(*shot, 0, int(qvxpfw::PlayerWindow::kMenuBarHeight), 120, top), 20);
+  }
+  // Once it starts, the shared screen covers it.
+  const auto shared = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-6000ms.png");
+  ASSERT_TRUE(shared);
+  const auto middle = shared->PixelAt(shared->width() / 2, shared->height() / 2);
+  EXPECT_FALSE(std::abs(middle.r - 170) <= 1 && std::abs(middle.g - 170) <= 1 && std::abs(middle.b - 170) <= 1);
+}
+
 // Files a user may give the player that hold nothing it can play: the
 // first line on stderr says why in words the user knows, naming the file,
 // with nothing of the format's own terms in it; those follow on a line of

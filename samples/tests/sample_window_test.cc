@@ -1389,6 +1389,94 @@ TEST_F(SampleWindowTest, TheParticipantTableHasNoEmptyTitleCell) {
   check();
 }
 
+// A recording of a shared application alone, its share from 5 s, in a
+// window: at 0.5 and 1 s, and after Home from inside the share, the window
+// shows the share's heading over an empty area in the grey of an empty main
+// view, nowhere the white of a bare window.
+TEST(SampleWindowShareOnly, BeforeTheShareStartsAndAfterHomeTheWindowShowsNoWhite) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  setenv("NO_AT_BRIDGE", "1", 1);
+  platform::RunLoop::ResetForTesting();
+  ASSERT_TRUE(platform::ui::WindowSystem::UseGtk());
+  auto wait_for = [](const std::function<bool()>& ready, platform::Duration bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::RunLoop::Current().RunFor(10ms);
+    }
+    return true;
+  };
+  if (!wait_for([] { return !platform::ui::GtkWindowManagerName().empty(); }, 20s)) {
+    GTEST_SKIP() << "no window manager runs";
+  }
+  const char* app = getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  platform::paths::SetApplicationFolderForTesting(app);
+  {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Load(QVX_SHARE_ONLY_RECORDING, &error)) << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    config.headless = false;
+    config.window_size = {1280, 800};
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player) << error;
+    qvxpfw::PlayerWindow& window = player->player_window();
+    ASSERT_EQ(window.channel_title(0), "Shared screen");
+    const auto shot = [&] { return platform::ui::GtkScreenshot(player->window().backend()); };
+    // Pixels of the shot that are white, and those of the share's body
+    // that are not the empty grey.
+    constexpr platform::gfx::Color kEmpty = qvxpfw::PlayerWindow::kEmptyMainView;
+    struct Count {
+      int white = -1, not_empty = -1;
+    };
+    const auto count = [&](const platform::gfx::Image& img) {
+      Count c;
+      if (img.width() == 0) return c;
+      c.white = c.not_empty = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const auto p = img.PixelAt(x, y);
+          c.white += p.r == 255 && p.g == 255 && p.b == 255;
+        }
+      const Rect panel = InWindow(window.channel_panel(0));
+      const Rect body(panel.origin.x, panel.origin.y + qvxpfw::PlayerWindow::kTitleHeight, panel.size.width - 1,
+                      panel.size.height - qvxpfw::PlayerWindow::kTitleHeight);
+      for (int y = int(body.origin.y); y < int(body.max_y()); ++y)
+        for (int x = int(body.origin.x); x < int(body.max_x()); ++x) {
+          const auto p = img.PixelAt(x, y);
+          c.not_empty += std::abs(p.r - int(kEmpty.r * 255 + 0.5)) > 1 ||
+                         std::abs(p.g - int(kEmpty.g * 255 + 0.5)) > 1 ||
+                         std::abs(p.b - int(kEmpty.b * 255 + 0.5)) > 1;
+        }
+      return c;
+    };
+    // Standing at each time: what the display shows once it shows it.
+    for (const uint32_t at : {500u, 1000u}) {
+      SCOPED_TRACE(std::to_string(at) + " ms");
+      player->Play(at);
+      player->Pause();
+      Count c;
+      EXPECT_TRUE(wait_for([&] { c = count(shot()); return c.white == 0 && c.not_empty == 0; }, 60s))
+          << c.white << " white pixels, " << c.not_empty << " of the body not the empty grey";
+    }
+    // Into the share, then Home.
+    player->Play(6000);
+    EXPECT_TRUE(wait_for([&] { return count(shot()).not_empty > 1000; }, 60s)) << "the share never showed";
+    player->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kHome));
+    player->Pause();
+    ASSERT_LT(player->PlayTime(), 5000u);
+    Count c;
+    EXPECT_TRUE(wait_for([&] { c = count(shot()); return c.white == 0 && c.not_empty == 0; }, 60s))
+        << "after Home: " << c.white << " white pixels, " << c.not_empty << " of the body not the empty grey";
+  }
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+
 // File -> Open of a file that is no recording while the sample plays, as a
 // user does it in GTK's open dialog: the sample plays on in its window, a
 // dialog says why the file does not play, and neither GTK nor GLib
