@@ -1233,6 +1233,48 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
   EXPECT_GE(scrolled, 3) << "the chat, the notes and the questions hold more than they show";
 }
 
+// At 800 x 600, at 100, 200, 260 and 300 s, every side panel of text kept
+// at its end starts with a whole paragraph: the character at the top left
+// of its text area starts the text or follows a line's end (never "PM):",
+// the tail of a chat heading wrapped over a line above).
+TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagraph) {
+  FirstFrameAt({800, 600});
+  int scrolled = 0;
+  for (const uint32_t at : {100000u, 200000u, 260000u, 300000u}) {
+    player_->Play(at);
+    const size_t chat = Channel("Chat");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          platform::ui::StyledTextView* text = FindText(Window().channel_view(chat));
+          return player_->PlayTime() >= at + 1000 && text != nullptr && text->MaxScrollValue() > 0;
+        },
+        30s));
+    for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+      platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+      if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->storage().length() == 0 ||
+          text->MaxScrollValue() <= 0)
+        continue;
+      SCOPED_TRACE(Window().channel_title(i) + " at " + std::to_string(at) + " ms");
+      ++scrolled;
+      EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+      const Rect area = text->TextRect();
+      const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
+      const std::u16string& all = text->storage().text();
+      ASSERT_LE(top, all.size());
+      EXPECT_TRUE(top == 0 || all[top - 1] == u'\n' || all[top - 1] == u'\r')
+          << "the top line starts inside a paragraph: \"" << text->storage().Utf8(top, std::min(all.size(), top + 20))
+          << "\"";
+      const Rect first = text->RectForRange(top, top + 1);
+      EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
+      // The last line shows whole.
+      const Rect last = text->RectForRange(all.size() - 1, all.size());
+      EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+    }
+    player_->Pause();
+  }
+  EXPECT_GE(scrolled, 4);
+}
+
 // At 200 s, when the participant table is longest (all four have joined,
 // none has left), at 1280 x 800 it holds more rows than it shows: a scroll
 // bar shows, and wherever the wheel takes it, to its end too, every row
