@@ -553,18 +553,15 @@ class PulseBackend : public Backend {
     if (eol) return q->self->m_->Signal();
     q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, false, true});
   }
-  // The sink and source the desktop sends this client to: those PULSE_SINK
-  // and PULSE_SOURCE name, as for every client of the server, where they
-  // are there; else the server's defaults.
+  // The sink the desktop sends this client's sound to: the one PULSE_SINK
+  // names, as for every client of the server, where the server has it;
+  // else the server's default. The source is the server's default.
   std::pair<std::string, std::string> Defaults() {
     std::pair<std::string, std::string> named = ServerDefaults();
     const char* sink = std::getenv("PULSE_SINK");
-    const char* source = std::getenv("PULSE_SOURCE");
-    if ((sink != nullptr && *sink != 0) || (source != nullptr && *source != 0)) {
-      for (const DeviceInfo& d : Devices()) {
-        if (sink != nullptr && d.has_output && d.uid == sink) named.first = d.uid;
-        if (source != nullptr && d.has_input && d.uid == source) named.second = d.uid;
-      }
+    if (sink != nullptr && *sink != 0) {
+      for (const DeviceInfo& d : Devices())
+        if (d.has_output && d.uid == sink) named.first = d.uid;
     }
     return named;
   }
