@@ -28,6 +28,10 @@
 namespace {
 
 constexpr unsigned int kMsgReplayedPdu = 1540;
+// Nothing shown any more (every document cleared, or the last one closed,
+// by a jump back before them): the view draws nothing until the next
+// replayed record.
+constexpr unsigned int kMsgNothingShown = 1541;
 constexpr unsigned int kMsgPageChange = 1017;
 constexpr unsigned int kMsgRotationStatus = 1006;
 constexpr unsigned int kMsgLocalizedTitle = 6043;
@@ -346,11 +350,13 @@ bool CDvApp::QVX_ClearAllDocuments() {
   SetActiveDoc(m_pInfoDoc.get());
   SetCurrentDocument(m_pInfoDoc.get());
   CPDComm::ResetSpareGlobalID();
+  CallUi(kMsgNothingShown, 0, 0, nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 
 bool CDvApp::QVX_CloseDocument(unsigned long docId) {
   ClearCurrentDocument(docId, 0);
+  if (IsInfoDoc()) CallUi(kMsgNothingShown, 0, 0, nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 

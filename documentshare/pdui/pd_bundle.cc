@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "documentshare/pdui/pd_canvas_view.h"
 #include "documentshare/pdui/pd_comm_app_link.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/pd_component_callback.h"
@@ -143,6 +144,13 @@ void CPDBundle::ResetForTesting() {
   m_pShownPrint.reset();
   m_shownPrintOptions.reset();
   m_nPrintCounter = 0;
+}
+
+CPDBundle* CPDBundle::SkipDrawUntilReplayed() {
+  m_bSkipDraw = true;
+  if (m_pPDUIMgr)
+    if (CPdCanvasView* canvas = m_pPDUIMgr->GetWbCanvas()) canvas->SetNeedsDisplay();
+  return this;
 }
 
 CPDBundle* CPDBundle::disalbeSkipDraw() {

@@ -56,6 +56,10 @@ class CPDBundle final : public IPDQvxHost {
   bool isQVXMode() const { return m_bQVXMode; }
   bool isSkipDraw() const { return m_bSkipDraw && m_bQVXMode; }
   CPDBundle* disalbeSkipDraw();
+  // Played back, a jump back before the first document left nothing shown:
+  // the canvas draws nothing again until the next replayed record, as
+  // before the play's first.
+  CPDBundle* SkipDrawUntilReplayed();
 
   CPDMod* GetPDMod() const { return m_pPDMod.get(); }
   CPDUIMgr* GetPDUIMgr() const { return m_pPDUIMgr.get(); }

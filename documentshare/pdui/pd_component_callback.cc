@@ -189,6 +189,7 @@ void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, 
       case 1506: if (ui) ui->showTip(reinterpret_cast<const char*>(value1)); break;
       case 1507: if (ui) ui->hideTip(); break;
       case 1540: b->disalbeSkipDraw(); break;
+      case 1541: b->SkipDrawUntilReplayed(); break;
       case 1816: if (auto* s = b->GetPDMgrSink()) s->OnMediaStreaming1816(value1, value2); break;
       case 1817: if (auto* s = b->GetPDMgrSink()) s->OnMediaStreaming1817(value1, value2); break;
       case 1820: if (auto* s = b->GetPDMgrSink()) s->OnMediaStreaming1820(value1, value2); break;

@@ -25,6 +25,7 @@
 #include "platform/ui/window_system.h"
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/failure_text.h"
 #include "outside/qvxpfw/played_channels.h"
 #include "outside/util/cm_time_value.h"
 
@@ -263,11 +264,11 @@ void Framework::OpenDocument(std::string path) {
       Fail(why);
       return;
     }
-    TNDERROR2(kTraceModule, "cannot play: %s", why.c_str());
-    std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
+    TNDERROR2(kTraceModule, "cannot play: %s", FailureOneLine(why).c_str());
+    PrintCannotPlay(why);
     platform::ui::AlertSpec alert;
     alert.title = "Cannot play " + path.substr(path.find_last_of('/') + 1);
-    alert.message = why;
+    alert.message = UserSentence(why);
     alert.buttons = {"OK"};
     platform::ui::ShowModelessAlert(alert);
   };
@@ -505,11 +506,11 @@ void Framework::OpenDocument(std::string path) {
 }
 
 void Framework::Fail(const std::string& why) {
-  TNDERROR2(kTraceModule, "cannot play: %s", why.c_str());
+  TNDERROR2(kTraceModule, "cannot play: %s", FailureOneLine(why).c_str());
   if (opened_in_window_ && !player_) {
     // Chosen in the window: the user may choose another.
-    std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
-    ShowStartWindow("cannot play: " + why);
+    PrintCannotPlay(why);
+    ShowStartWindow("cannot play: " + UserSentence(why));
     if (start_window_) return;
   }
   failed_ = true;
@@ -522,7 +523,7 @@ void Framework::Fail(const std::string& why) {
     const std::string& path = documents_.empty() ? std::string() : documents_.back();
     platform::ui::AlertSpec alert;
     alert.title = path.empty() ? "Cannot play" : "Cannot play " + path.substr(path.find_last_of('/') + 1);
-    alert.message = why;
+    alert.message = UserSentence(why);
     alert.buttons = {"OK"};
     // Not modal: the launcher's loop runs on, so a signal still ends it.
     platform::ui::ShowModelessAlert(alert, [this, alive = std::weak_ptr<bool>(alive_)](int) {

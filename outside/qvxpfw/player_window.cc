@@ -150,6 +150,16 @@ class PlayerWindow::PanelView : public platform::ui::View {
   }
   void Draw(platform::gfx::Context& context, const Rect& dirty) override {
     const Rect b = bounds();
+    // A main view's channel draws over its whole body once it shows
+    // something; till then (and where it leaves the body uncovered) the
+    // body is empty, not the window's white.
+    if (policy_.main_area) {
+      const Rect body = Rect(0, kTitleHeight, b.size.width, std::max(0.0, b.size.height - kTitleHeight));
+      if (body.Intersects(dirty)) {
+        context.SetFillColor(kEmptyMainView);
+        context.FillRect(body.Intersection(dirty));
+      }
+    }
     context.SetFillColor(kStrip);
     context.FillRect(Rect(0, 0, b.size.width, kTitleHeight));
     context.SetFillColor(kLine);

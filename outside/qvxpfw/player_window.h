@@ -35,6 +35,7 @@
 
 #include "outside/qvxpfw/plugin_policy.h"
 #include "platform/base/notification_center.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/rect.h"
 #include "platform/gfx/size.h"
 #include "platform/ui/window_system.h"
@@ -72,6 +73,10 @@ class PlayerWindow {
   static constexpr double kMinBesideFitted = 160;
   // At most this part of the column goes to a panel of a height of its own.
   static constexpr double kMaxFixedPanelShare = 0.4;
+  // What a view of the main area shows where its channel shows nothing
+  // (not started yet, or after a jump back before its start): the grey of
+  // an empty document area.
+  static constexpr platform::gfx::Color kEmptyMainView{2.0 / 3, 2.0 / 3, 2.0 / 3, 1};
 
   // One channel's place in the layout.
   struct Slot {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/failure_text.h"
 #include "outside/qvxpfw/framework.h"
 #include "outside/qvxpfw/instance_table.h"
 #include "outside/qvxpfw/qvxpfw_api.h"
@@ -25,9 +26,7 @@ void QuitApplication() {
   loop.PostTask([&loop] { loop.Stop(); });
 }
 
-void ReportFailure(const std::string& why) {
-  std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
-}
+void ReportFailure(const std::string& why) { qvxpfw::PrintCannotPlay(why); }
 
 qvxpfw::Framework* Find(uint32_t handle, const char* function) {
   qvxpfw::Framework* framework = qvxpfw::InstanceTable::Get().Find(handle);

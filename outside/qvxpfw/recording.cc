@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "outside/playercontract/qvx_cc_interface.h"
 #include "platform/base/encoding.h"
@@ -64,6 +66,14 @@ void DropRecordsOutOfOrder(RecordedChannel& ch) {
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
   return false;
+}
+
+// A reader's message about the file with the file named: "PATH is ..."
+// where it says "the file is ...", else "PATH: ...".
+std::string Named(const std::string& path, const std::string& why) {
+  constexpr std::string_view kSubject = "the file ";
+  if (why.rfind(kSubject, 0) == 0) return path + " " + why.substr(kSubject.size());
+  return path + ": " + why;
 }
 
 // Little-endian reads that never pass the end.
@@ -468,13 +478,18 @@ bool Recording::IsPlainBundleName(const std::string& name) {
 }
 
 bool Recording::CheckHeader(std::span<const uint8_t> bytes, std::string* error) {
-  if (!Sniff(bytes)) return Fail(error, "not a meeting recording (no QVXR magic)");
+  // The first line in a user's words, the detail on the next (Load names
+  // the file where it says "the file").
+  if (!Sniff(bytes)) {
+    return Fail(error, std::string("the file is not a meeting recording\n") +
+                           (bytes.empty() ? "it is empty" : "it does not start with the QVXR magic"));
+  }
   Cursor c(bytes.subspan(sizeof(kMagic)));
   uint16_t version = 0, flags = 0;
   uint32_t channel_count = 0, file_count = 0;
   if (!c.U16(version) || !c.U16(flags) || !c.U32(channel_count) || !c.U32(file_count)) {
-    return Fail(error, "the recording is cut short after " + std::to_string(bytes.size()) +
-                           " bytes: nothing in it can be played (its header is cut short)");
+    return Fail(error, "the file is cut short after " + std::to_string(bytes.size()) +
+                           " bytes: nothing in it can be played\nits header is cut short");
   }
   if (version != kVersion) {
     return Fail(error, "recording format version " + std::to_string(version) +
@@ -509,8 +524,8 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     what += " at byte " + std::to_string(from) + " is cut short";
     if (cut == nullptr) return Fail(error, "truncated recording: " + what);
     if (records_read == 0 && r.files_.empty()) {
-      return Fail(error, "the recording is cut short after " + std::to_string(bytes.size()) +
-                             " bytes: nothing in it can be played (" + what + ")");
+      return Fail(error, "the file is cut short after " + std::to_string(bytes.size()) +
+                             " bytes: nothing in it can be played\n" + what);
     }
     *cut = "truncated recording: " + what;
     return finish(r);
@@ -839,9 +854,11 @@ bool Recording::Load(const std::string& path, std::string* error, uint64_t max_b
       case Kind::kOpen:
         return Fail(error, "cannot open " + path + ": " + std::strerror(read_error.error_number));
       case Kind::kNotRegular:
+        if (std::error_code ec; std::filesystem::is_directory(path, ec))
+          return Fail(error, path + " is a folder, not a meeting recording");
         return Fail(error, path + " is not a regular file");
       case Kind::kHead:
-        return Fail(error, path + ": " + read_error.why);
+        return Fail(error, Named(path, read_error.why));
       case Kind::kTooLarge:
         return Fail(error, path + ": " + std::to_string(read_error.size) + " bytes is larger than the " +
                                std::to_string(max_bytes) + " bytes a recording may hold");
@@ -853,7 +870,7 @@ bool Recording::Load(const std::string& path, std::string* error, uint64_t max_b
     }
   }
   std::string why;
-  if (!Parse(bytes, &why, cut)) return Fail(error, path + ": " + why);
+  if (!Parse(bytes, &why, cut)) return Fail(error, Named(path, why));
   return true;
 }
 

@@ -82,7 +82,11 @@ class Recording {
   // is whole, it is refused like any damage.
   bool Parse(std::span<const uint8_t> bytes, std::string* error, std::string* cut = nullptr);
   // Reads a regular file: its header is checked first, then its size
-  // against max_bytes, then the whole file is parsed.
+  // against max_bytes, then the whole file is parsed. Where a file is no
+  // recording or holds nothing playable, error's first line says so in a
+  // user's words ("PATH is not a meeting recording", "PATH is cut short
+  // after N bytes: nothing in it can be played") and the next one what was
+  // found, in the format's terms (failure_text.h).
   bool Load(const std::string& path, std::string* error, uint64_t max_bytes = kMaxFileSize,
             std::string* cut = nullptr);
   // False (error set) when the recording breaks a rule Parse checks, so a

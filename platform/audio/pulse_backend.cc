@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -552,7 +553,19 @@ class PulseBackend : public Backend {
     if (eol) return q->self->m_->Signal();
     q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, false, true});
   }
+  // The sink the desktop sends this client's sound to: the one PULSE_SINK
+  // names, as for every client of the server, where the server has it;
+  // else the server's default. The source is the server's default.
   std::pair<std::string, std::string> Defaults() {
+    std::pair<std::string, std::string> named = ServerDefaults();
+    const char* sink = std::getenv("PULSE_SINK");
+    if (sink != nullptr && *sink != 0) {
+      for (const DeviceInfo& d : Devices())
+        if (d.has_output && d.uid == sink) named.first = d.uid;
+    }
+    return named;
+  }
+  std::pair<std::string, std::string> ServerDefaults() {
     using Q = std::pair<PulseBackend*, std::pair<std::string, std::string>>;
     Q q{this, {}};
     Locked lock(m_);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/ui/gtk_dialog_parent.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -63,8 +64,10 @@ std::optional<FilePanelAnswer> RunGtk(bool save, const std::string& title, const
                                       const std::vector<std::string>& types, bool multiple,
                                       const std::string& name, const std::vector<FilePanelChoice>& accessory,
                                       const std::string& types_name = "") {
+  // Modal and transient for the window it was opened from: it stays over
+  // that window, which takes no input while it is up.
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+      title.c_str(), GtkDialogParent(), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/ui/gtk_dialog_parent.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -45,7 +46,7 @@ void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
 }
 
 std::optional<gfx::Font> RunGtk(const gfx::Font& initial, const std::string& title) {
-  GtkWidget* dialog = gtk_font_chooser_dialog_new(title.c_str(), nullptr);
+  GtkWidget* dialog = gtk_font_chooser_dialog_new(title.c_str(), GtkDialogParent());
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, initial.family.c_str());

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/ui/gtk_dialog_parent.h"
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
@@ -42,24 +43,6 @@ void EndInnermost(int code) {
   RunLoop::Current().Stop();
 }
 
-// The window the user is working in: an alert sits over it (transient for
-// it), not wherever the window manager puts a window of its own.
-GtkWindow* ActiveWindow() {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l != nullptr; l = l->next) {
-    GtkWindow* w = GTK_WINDOW(l->data);
-    if (!gtk_widget_get_visible(GTK_WIDGET(w)) || gtk_window_get_window_type(w) != GTK_WINDOW_TOPLEVEL) continue;
-    if (gtk_window_is_active(w)) {
-      found = w;
-      break;
-    }
-    if (found == nullptr) found = w;
-  }
-  g_list_free(all);
-  return found;
-}
-
 struct GtkAlert {
   GtkWidget* check = nullptr;
   bool checked = false;
@@ -73,7 +56,7 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
 }
 
 AlertAnswer RunGtk(const AlertSpec& spec) {
-  GtkWidget* dialog = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+  GtkWidget* dialog = gtk_message_dialog_new(GtkDialogParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
                                              GTK_BUTTONS_NONE, "%s", spec.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
   for (size_t i = 0; i < spec.buttons.size(); ++i)
@@ -123,6 +106,24 @@ AlertAnswer RunScripted(const AlertSpec& spec) {
 }
 
 }  // namespace
+
+GtkWindow* GtkDialogParent() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l != nullptr; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (!gtk_widget_get_visible(GTK_WIDGET(w)) || gtk_window_get_window_type(w) != GTK_WINDOW_TOPLEVEL ||
+        GTK_IS_OFFSCREEN_WINDOW(w))
+      continue;
+    if (gtk_window_is_active(w)) {
+      found = w;
+      break;
+    }
+    if (found == nullptr) found = w;
+  }
+  g_list_free(all);
+  return found;
+}
 
 int ModalRun::Run() {
   RunState state;
@@ -192,7 +193,7 @@ void ShowModelessAlert(const AlertSpec& given, std::function<void(int button)> c
     });
     return;
   }
-  GtkWidget* dialog = gtk_message_dialog_new(ActiveWindow(), GtkDialogFlags(0), GTK_MESSAGE_INFO,
+  GtkWidget* dialog = gtk_message_dialog_new(GtkDialogParent(), GtkDialogFlags(0), GTK_MESSAGE_INFO,
                                              GTK_BUTTONS_NONE, "%s", spec.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);

@@ -15,6 +15,7 @@
 #include "platform/base/file_io.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/pdf.h"
+#include "platform/ui/gtk_dialog_parent.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -179,7 +180,8 @@ PrintOutcome RunPrintPanel(const PrintJobSpec& spec, std::string* failure) {
     result = gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, &error);
   } else {
     gtk_print_operation_set_allow_async(op, TRUE);
-    result = gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, &error);
+    // GTK makes its dialog modal and transient for the window given.
+    result = gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, GtkDialogParent(), &error);
     if (result == GTK_PRINT_OPERATION_RESULT_IN_PROGRESS && !Ended(op, *job)) {
       job->in_modal = true;
       const int code = ModalRun::Run();

@@ -126,7 +126,18 @@ double StyledTextView::ContentHeight() {
 }
 
 double StyledTextView::MaxScrollValue() {
-  return std::max(0.0, ContentHeight() - bounds().height());
+  const double end = std::max(0.0, ContentHeight() - bounds().height());
+  if (end <= 0) return 0;
+  // At its end the view starts with a whole paragraph: the first that
+  // starts at or below where the last line would just show is at the text
+  // area's top (the room under the last line left empty), so the top line
+  // is never the tail of a paragraph wrapped over lines above it. Where the
+  // last paragraph alone is taller than the view, its last line is at the
+  // bottom as before.
+  const std::vector<TextLayout::Paragraph>& paragraphs = layout_.Paragraphs();
+  const auto first = std::lower_bound(paragraphs.begin(), paragraphs.end(), end - 0.5,
+                                      [](const TextLayout::Paragraph& p, double y) { return p.top < y; });
+  return first == paragraphs.end() ? end : std::max(end, first->top);
 }
 
 double StyledTextView::ScrollValue() {

@@ -5,10 +5,12 @@
 // laid out, and only when something asks for geometry or draws).
 //
 // Scrolling is vertical, in pixels: ScrollValue() from 0 to
-// MaxScrollValue(). Appending never moves the scroll value, so a reader
-// scrolled up keeps their place; a caller that wants a reader at the end to
-// stay there remembers whether ScrollValue() == MaxScrollValue() before it
-// appends and calls ScrollToEnd() after (or sets SetKeepsEndVisible).
+// MaxScrollValue(), at which the view starts with a whole paragraph (the
+// room under the last line left empty). Appending never moves the scroll
+// value, so a reader scrolled up keeps their place; a caller that wants a
+// reader at the end to stay there remembers whether ScrollValue() ==
+// MaxScrollValue() before it appends and calls ScrollToEnd() after (or sets
+// SetKeepsEndVisible).
 //
 // Geometry queries and hit tests take and give view coordinates (top-left
 // origin of the visible view); positions are UTF-16 offsets.

@@ -549,6 +549,63 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
   }
 }
 
+// Home, and jumps back to before the document and the share start, from
+// inside the share (where the share holds the main area) and from the
+// slides, leave nothing of the later state: half a second and a second
+// after, the main area shows what a straight play shows then (nothing
+// white: no page, no screen has come yet).
+TEST_F(SamplePlayTest, HomeAndJumpsBackLeaveNoRemnantOfALaterState) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1280, 800};
+  // The main area of the window.
+  auto main_area = [&](const platform::gfx::Image& window) {
+    const platform::gfx::Rect r = sampletest::InWindow(player_->player_window().main_area());
+    platform::gfx::Image out(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        out.SetPixel(x, y, window.PixelAt(x + static_cast<int>(r.origin.x), y + static_cast<int>(r.origin.y)));
+    return out;
+  };
+  auto shot = [&](uint32_t from, uint32_t to) {
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlayRecording(config);
+    if (player_ == nullptr) return platform::gfx::Image();
+    if (from > 0) {
+      player_->Jump(from);
+      platform::RunLoop::Current().RunFor(2000ms);
+      // Home as the key gives it.
+      player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kHome));
+    }
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(to));
+    EXPECT_EQ(player_->PlayTime(), to);
+    platform::gfx::Image out = main_area(player_->window().Snapshot());
+    player_.reset();
+    return out;
+  };
+  for (const uint32_t to : {500u, 1000u}) {
+    const platform::gfx::Image straight = shot(0, to);
+    ASSERT_GT(straight.width(), 0);
+    for (const uint32_t from : {uint32_t(QVX_SAMPLE_SHARE_START_MS + 26000), 100000u}) {
+      SCOPED_TRACE("at " + std::to_string(to) + " ms after Home from " + std::to_string(from) + " ms");
+      const platform::gfx::Image home = shot(from, to);
+      ASSERT_EQ(home.width(), straight.width());
+      ASSERT_EQ(home.height(), straight.height());
+      int differ = 0, white = 0, x0 = home.width(), y0 = home.height(), x1 = -1, y1 = -1;
+      for (int y = 0; y < home.height(); ++y)
+        for (int x = 0; x < home.width(); ++x) {
+          const auto a = straight.PixelAt(x, y), b = home.PixelAt(x, y);
+          white += b.r == 255 && b.g == 255 && b.b == 255;
+          if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+          ++differ;
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+      EXPECT_EQ(differ, 0) << "within " << x0 << "," << y0 << " to " << x1 << "," << y1;
+      EXPECT_EQ(white, 0);
+    }
+  }
+}
+
 // Headless, where only what is marked for drawing is drawn before a
 // snapshot, the movie shows the frame of the presenter's movie time while
 // it plays, after its pause and after the seek.

@@ -73,7 +73,8 @@ class SamplePlayerBinary : public ::testing::Test {
   // while_running is called with the player's pid before it is waited for.
   PlayRun Play(const std::string& document, const std::string& snapshots = "", std::vector<std::string> more_env = {},
                const std::function<void(pid_t)>& while_running = {}) {
-    std::vector<std::string> args = {app_ + "/qvxplayer", document};
+    std::vector<std::string> args = wrapper_;
+    args.insert(args.end(), {app_ + "/qvxplayer", document});
     std::vector<std::string> env = {"QVXPFW_HEADLESS=1", "QVXPFW_OUTPUT=" + dir_ + "/out",
                                     "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
                                     "XDG_DATA_HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
@@ -125,6 +126,7 @@ class SamplePlayerBinary : public ::testing::Test {
 
   std::string app_;
   std::string dir_;
+  std::vector<std::string> wrapper_;  // what the player runs under, if anything
 };
 
 // Dark (text) pixels in [x0, x1) x [y0, y1) of the image.
@@ -759,7 +761,7 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"header.qvxrec", sample.substr(0, 6), "the recording is cut short after 6 bytes: nothing in it can be played"},
+      {"header.qvxrec", sample.substr(0, 6), "header.qvxrec is cut short after 6 bytes: nothing in it can be played"},
       {"nobundle.qvxrec", missing_bundle, "qvxnone"},
   };
   for (const Case& c : cases) {
@@ -777,6 +779,98 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
+}
+
+// A recording of a shared application alone, its share from 5 s: before
+// the share starts the window shows the share's heading over an empty area
+// in the grey of an empty main view, nowhere the white of a bare window.
+TEST_F(SamplePlayerBinary, BeforeItsShareStartsAShareOnlyRecordingShowsNoWhite) {
+  const PlayRun run = Play(QVX_SHARE_ONLY_RECORDING, "0.5,1,6", {"QVXPFW_UNTIL=7"});
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  constexpr platform::gfx::Color kEmpty = qvxpfw::PlayerWindow::kEmptyMainView;
+  for (const int ms : {500, 1000}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const auto shot = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png");
+    ASSERT_TRUE(shot);
+    int white = 0;
+    for (int y = 0; y < shot->height(); ++y)
+      for (int x = 0; x < shot->width(); ++x) {
+        const auto p = shot->PixelAt(x, y);
+        white += p.r == 255 && p.g == 255 && p.b == 255;
+      }
+    EXPECT_EQ(white, 0);
+    // The main area under its heading, from the menu strip and the
+    // heading to the control bar: every pixel the empty grey.
+    const int top = int(qvxpfw::PlayerWindow::kMenuBarHeight + qvxpfw::PlayerWindow::kTitleHeight);
+    const int bottom = shot->height() - int(qvxpfw::PlayerWindow::kControlBarHeight);
+    int other = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x + 1 < shot->width(); ++x) {
+        const auto p = shot->PixelAt(x, y);
+        other += std::abs(p.r - int(kEmpty.r * 255 + 0.5)) > 1 || std::abs(p.g - int(kEmpty.g * 255 + 0.5)) > 1 ||
+                 std::abs(p.b - int(kEmpty.b * 255 + 0.5)) > 1;
+      }
+    EXPECT_EQ(other, 0);
+    // The heading's text in its strip.
+    EXPECT_GT(DarkPixels(*shot, 0, int(qvxpfw::PlayerWindow::kMenuBarHeight), 120, top), 20);
+  }
+  // Once it starts, the shared screen covers it.
+  const auto shared = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-6000ms.png");
+  ASSERT_TRUE(shared);
+  const auto middle = shared->PixelAt(shared->width() / 2, shared->height() / 2);
+  EXPECT_FALSE(std::abs(middle.r - 170) <= 1 && std::abs(middle.g - 170) <= 1 && std::abs(middle.b - 170) <= 1);
+}
+
+// Files a user may give the player that hold nothing it can play: the
+// first line on stderr says why in words the user knows, naming the file,
+// with nothing of the format's own terms in it; those follow on a line of
+// their own.
+TEST_F(SamplePlayerBinary, FilesThatCannotPlaySayWhyInAUsersWords) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  ASSERT_GT(sample.size(), 1000u);
+  const std::string folder = dir_ + "/folder.qvxrec";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string locked = WriteFile("locked.qvxrec", sample);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  const struct Case {
+    std::string path;
+    std::string first_line;  // after "qvxplayer: cannot play: "
+    std::string detail;      // in the line after it; "" for none
+  } cases[] = {
+      {WriteFile("empty.qvxrec", ""), dir_ + "/empty.qvxrec is not a meeting recording", "it is empty"},
+      {WriteFile("slides.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"),
+       dir_ + "/slides.pdf is not a meeting recording", "QVXR magic"},
+      // 31 bytes: the header, the document channel's name and record count.
+      {WriteFile("cut31.qvxrec", sample.substr(0, 31)),
+       dir_ + "/cut31.qvxrec is cut short after 31 bytes: nothing in it can be played", "at byte 31"},
+      {WriteFile("cut1000.qvxrec", sample.substr(0, 1000)),
+       dir_ + "/cut1000.qvxrec is cut short after 1000 bytes: nothing in it can be played", "record 0"},
+      {folder, folder + " is a folder, not a meeting recording", ""},
+      {locked, "cannot open " + locked + ": Permission denied", ""},
+  };
+  // A superuser reads any file: the player runs without that right.
+  if (geteuid() == 0) wrapper_ = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search",
+                                  "--inh-caps=-dac_override,-dac_read_search"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const PlayRun run = Play(c.path);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1);
+    std::istringstream lines(run.err);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first, "qvxplayer: cannot play: " + c.first_line);
+    for (const char* word : {"magic", "record", "byte"})
+      EXPECT_FALSE(std::regex_search(first, std::regex(std::string("\\b") + word + "\\b"))) << word;
+    if (c.detail.empty()) {
+      EXPECT_EQ(second, "");
+    } else {
+      EXPECT_EQ(second.rfind("qvxplayer: in detail: ", 0), 0u) << second;
+      EXPECT_THAT(second, HasSubstr(c.detail));
+    }
+  }
 }
 
 // Where record k of a channel starts and the first byte of each data file,

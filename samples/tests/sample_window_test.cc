@@ -4,6 +4,7 @@
 // of the divider. Every wait is bounded; nothing is timed.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -1011,6 +1012,17 @@ TEST_F(SampleWindowTest, AfterEndAndRightSpacePlays) {
   }
 }
 
+// The GTK window a backend's drawing sits in, or null.
+GtkWindow* GtkWindowOf(platform::ui::Window& window) {
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(window.backend());
+  if (gdk == nullptr) return nullptr;
+  gpointer widget = nullptr;
+  gdk_window_get_user_data(gdk, &widget);
+  if (widget == nullptr) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
 // Escape on the open dialog and on the save dialog closes it, and neither
 // GTK nor GLib says a word on stderr on the way: the key goes to the
 // dialog from the display (as xdotool types it), once the window manager
@@ -1048,22 +1060,92 @@ TEST_F(SampleWindowTest, EscapeClosesTheOpenAndSaveDialogsWithNothingOnStderr) {
   }
 }
 
-// The GTK window a backend's drawing sits in, or null.
-GtkWindow* GtkWindowOf(platform::ui::Window& window) {
-  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(window.backend());
-  if (gdk == nullptr) return nullptr;
-  gpointer widget = nullptr;
-  gdk_window_get_user_data(gdk, &widget);
-  if (widget == nullptr) return nullptr;
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
-  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
 
 // Where the window manager shows the window, its frame included.
 GdkRectangle FrameOf(GtkWindow* window) {
   GdkRectangle r{};
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_frame_extents(gdk, &r);
   return r;
+}
+
+// The X window of a GTK window on the display, or 0.
+unsigned long XWindowOf(GtkWindow* window) {
+  GdkWindow* gdk = window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  return gdk != nullptr ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+// The window the display's WM_TRANSIENT_FOR of the X window names, as
+// xprop reads it from the X server ("WM_TRANSIENT_FOR(WINDOW): window id #
+// 0x..."); 0 when it has none.
+unsigned long TransientForOnTheDisplay(unsigned long window) {
+  std::string dir = (std::filesystem::temp_directory_path() / "qvx-xprop-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) return 0;
+  const std::string out = dir + "/xprop.out";
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  unsigned long found = 0;
+  if (sampletest::RunAndWait({"xprop", "-id", id, "WM_TRANSIENT_FOR"}, {}, out) == 0) {
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    const size_t at = line.find("window id # ");
+    if (at != std::string::npos) found = std::strtoul(line.c_str() + at + 12, nullptr, 16);
+  }
+  std::filesystem::remove_all(dir);
+  return found;
+}
+
+// The print dialog up now, or none.
+GtkWindow* ShownPrintDialog() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (std::string(G_OBJECT_TYPE_NAME(l->data)) == "GtkPrintUnixDialog" && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_WINDOW(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// The open, Save as PDF and print dialogs, GTK's own, are each modal and,
+// on the display, transient for the player's window (its WM_TRANSIENT_FOR
+// names it): any window manager keeps them over it.
+TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindow) {
+  FirstFrameAt({1280, 800});
+  const unsigned long player = XWindowOf(GtkWindowOf(player_->window()));
+  ASSERT_NE(player, 0u);
+  for (const char* key : {"o", "s", "p"}) {
+    SCOPED_TRACE(std::string("Ctrl+") + key);
+    const bool print = std::string(key) == "p";
+    bool read = false, aborted = false, modal = false;
+    unsigned long dialog = 0, transient_for = 0;
+    {
+      platform::ScopedTimer look(platform::RunLoop::Current(), 50ms, 50ms, [&] {
+        if (read) return;
+        GtkWindow* shown = print ? ShownPrintDialog() : GTK_WINDOW(ShownChooser());
+        if (shown == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(shown))) return;
+        // A file dialog is closed once it lists its folder (as GTK wants).
+        if (!print && !ChooserListed(GTK_FILE_CHOOSER(shown))) return;
+        read = true;
+        modal = gtk_window_get_modal(shown);
+        dialog = XWindowOf(shown);
+        transient_for = TransientForOnTheDisplay(dialog);
+        gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+      }, platform::RunLoopMode::kModalPanel);
+      platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
+        aborted = true;
+        platform::ui::ModalRun::Abort();
+      }, platform::RunLoopMode::kModalPanel);
+      player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(key, platform::ui::kControl));
+    }
+    ASSERT_TRUE(read) << "no dialog came up";
+    EXPECT_FALSE(aborted) << "the dialog did not close";
+    EXPECT_TRUE(modal);
+    EXPECT_NE(dialog, 0u);
+    EXPECT_EQ(transient_for, player) << std::hex << "WM_TRANSIENT_FOR 0x" << transient_for << ", the player 0x"
+                                     << player;
+    EXPECT_TRUE(WaitFor([] { return !AnyChooser() && ShownPrintDialog() == nullptr; }, 20s))
+        << "the closed dialog is never destroyed";
+  }
 }
 
 // Ctrl+S before the share: the alert that nothing was saved is titled for
@@ -1149,6 +1231,48 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
     EXPECT_GE(text->TextRect().size.height, first.size.height);
   }
   EXPECT_GE(scrolled, 3) << "the chat, the notes and the questions hold more than they show";
+}
+
+// At 800 x 600, at 100, 200, 260 and 300 s, every side panel of text kept
+// at its end starts with a whole paragraph: the character at the top left
+// of its text area starts the text or follows a line's end (never "PM):",
+// the tail of a chat heading wrapped over a line above).
+TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagraph) {
+  FirstFrameAt({800, 600});
+  int scrolled = 0;
+  for (const uint32_t at : {100000u, 200000u, 260000u, 300000u}) {
+    player_->Play(at);
+    const size_t chat = Channel("Chat");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          platform::ui::StyledTextView* text = FindText(Window().channel_view(chat));
+          return player_->PlayTime() >= at + 1000 && text != nullptr && text->MaxScrollValue() > 0;
+        },
+        30s));
+    for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+      platform::ui::StyledTextView* text = FindText(Window().channel_view(i));
+      if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->storage().length() == 0 ||
+          text->MaxScrollValue() <= 0)
+        continue;
+      SCOPED_TRACE(Window().channel_title(i) + " at " + std::to_string(at) + " ms");
+      ++scrolled;
+      EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+      const Rect area = text->TextRect();
+      const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
+      const std::u16string& all = text->storage().text();
+      ASSERT_LE(top, all.size());
+      EXPECT_TRUE(top == 0 || all[top - 1] == u'\n' || all[top - 1] == u'\r')
+          << "the top line starts inside a paragraph: \"" << text->storage().Utf8(top, std::min(all.size(), top + 20))
+          << "\"";
+      const Rect first = text->RectForRange(top, top + 1);
+      EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
+      // The last line shows whole.
+      const Rect last = text->RectForRange(all.size() - 1, all.size());
+      EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+    }
+    player_->Pause();
+  }
+  EXPECT_GE(scrolled, 4);
 }
 
 // At 200 s, when the participant table is longest (all four have joined,
@@ -1305,6 +1429,94 @@ TEST_F(SampleWindowTest, TheParticipantTableHasNoEmptyTitleCell) {
   for (const auto& c : table->columns()) columns += c.width;
   ASSERT_GT(table->bounds().size.width, columns + 50) << "the drag did not widen the table past its columns";
   check();
+}
+
+// A recording of a shared application alone, its share from 5 s, in a
+// window: at 0.5 and 1 s, and after Home from inside the share, the window
+// shows the share's heading over an empty area in the grey of an empty main
+// view, nowhere the white of a bare window.
+TEST(SampleWindowShareOnly, BeforeTheShareStartsAndAfterHomeTheWindowShowsNoWhite) {
+  if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  setenv("NO_AT_BRIDGE", "1", 1);
+  platform::RunLoop::ResetForTesting();
+  ASSERT_TRUE(platform::ui::WindowSystem::UseGtk());
+  auto wait_for = [](const std::function<bool()>& ready, platform::Duration bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::RunLoop::Current().RunFor(10ms);
+    }
+    return true;
+  };
+  if (!wait_for([] { return !platform::ui::GtkWindowManagerName().empty(); }, 20s)) {
+    GTEST_SKIP() << "no window manager runs";
+  }
+  const char* app = getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  platform::paths::SetApplicationFolderForTesting(app);
+  {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Load(QVX_SHARE_ONLY_RECORDING, &error)) << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    config.headless = false;
+    config.window_size = {1280, 800};
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player) << error;
+    qvxpfw::PlayerWindow& window = player->player_window();
+    ASSERT_EQ(window.channel_title(0), "Shared screen");
+    const auto shot = [&] { return platform::ui::GtkScreenshot(player->window().backend()); };
+    // Pixels of the shot that are white, and those of the share's body
+    // that are not the empty grey.
+    constexpr platform::gfx::Color kEmpty = qvxpfw::PlayerWindow::kEmptyMainView;
+    struct Count {
+      int white = -1, not_empty = -1;
+    };
+    const auto count = [&](const platform::gfx::Image& img) {
+      Count c;
+      if (img.width() == 0) return c;
+      c.white = c.not_empty = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const auto p = img.PixelAt(x, y);
+          c.white += p.r == 255 && p.g == 255 && p.b == 255;
+        }
+      const Rect panel = InWindow(window.channel_panel(0));
+      const Rect body(panel.origin.x, panel.origin.y + qvxpfw::PlayerWindow::kTitleHeight, panel.size.width - 1,
+                      panel.size.height - qvxpfw::PlayerWindow::kTitleHeight);
+      for (int y = int(body.origin.y); y < int(body.max_y()); ++y)
+        for (int x = int(body.origin.x); x < int(body.max_x()); ++x) {
+          const auto p = img.PixelAt(x, y);
+          c.not_empty += std::abs(p.r - int(kEmpty.r * 255 + 0.5)) > 1 ||
+                         std::abs(p.g - int(kEmpty.g * 255 + 0.5)) > 1 ||
+                         std::abs(p.b - int(kEmpty.b * 255 + 0.5)) > 1;
+        }
+      return c;
+    };
+    // Standing at each time: what the display shows once it shows it.
+    for (const uint32_t at : {500u, 1000u}) {
+      SCOPED_TRACE(std::to_string(at) + " ms");
+      player->Play(at);
+      player->Pause();
+      Count c;
+      EXPECT_TRUE(wait_for([&] { c = count(shot()); return c.white == 0 && c.not_empty == 0; }, 60s))
+          << c.white << " white pixels, " << c.not_empty << " of the body not the empty grey";
+    }
+    // Into the share, then Home.
+    player->Play(6000);
+    EXPECT_TRUE(wait_for([&] { return count(shot()).not_empty > 1000; }, 60s)) << "the share never showed";
+    player->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kHome));
+    player->Pause();
+    ASSERT_LT(player->PlayTime(), 5000u);
+    Count c;
+    EXPECT_TRUE(wait_for([&] { c = count(shot()); return c.white == 0 && c.not_empty == 0; }, 60s))
+        << "after Home: " << c.white << " white pixels, " << c.not_empty << " of the body not the empty grey";
+  }
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
 }
 
 // File -> Open of a file that is no recording while the sample plays, as a

@@ -264,7 +264,7 @@ TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
     std::string path;
     const char* message;
   } cases[] = {
-      {Write("cut.qvxrec", script, 3), "cut.qvxrec: the recording is cut short after "},
+      {Write("cut.qvxrec", script, 3), "cut.qvxrec is cut short after "},
       {Write("missing.qvxrec", "channel 4 qvxnothere\n"), "no plug-in bundle \"qvxnothere\""},
       {dir_ + "/absent.qvxrec", "cannot open"},
   };
@@ -721,8 +721,8 @@ TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialo
     std::string reason;
   } cases[] = {
       {dir_ + "/nothere.qvxrec", "Cannot play nothere.qvxrec", "cannot open " + dir_ + "/nothere.qvxrec: No such file or directory"},
-      {text, "Cannot play notes.qvxrec", "notes.qvxrec: not a meeting recording"},
-      {whole, "Cannot play whole.qvxrec", "the recording is cut short after 100 bytes: nothing in it can be played"},
+      {text, "Cannot play notes.qvxrec", text + " is not a meeting recording"},
+      {whole, "Cannot play whole.qvxrec", whole + " is cut short after 100 bytes: nothing in it can be played"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -737,7 +737,8 @@ TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialo
     f.SetControlParams(Framework::kOpenDocumentMode, Control(c.path.c_str()));
     EXPECT_TRUE(f.failed());
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_THAT(failures[0], HasSubstr(c.reason));
+    // The reason on the first line; what the file holds, if said, after it.
+    EXPECT_EQ(failures[0].substr(0, failures[0].find('\n')), c.reason);
     EXPECT_EQ(quits, 0) << "not before the dialog is closed";
     platform::RunLoop::Current().RunFor(std::chrono::seconds(6));
     EXPECT_EQ(quits_while_up, 0);
@@ -745,7 +746,7 @@ TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialo
     const auto& alerts = platform::ui::ShownAlertsForTesting();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, c.title);
-    EXPECT_EQ(alerts[0].message, failures[0]) << "the line on stderr";
+    EXPECT_EQ(alerts[0].message, c.reason) << "the first line on stderr alone";
     EXPECT_EQ(f.start_window(), nullptr) << "the dialog alone";
     EXPECT_EQ(f.player(), nullptr);
   }

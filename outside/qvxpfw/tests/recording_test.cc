@@ -247,9 +247,9 @@ TEST(Recording, ACutShortFileKeepsWhatIsWhole) {
     const bool taken = r.Parse(std::span(kTwoRecords).first(c.size), &error, &cut);
     if (c.cut == nullptr) {
       EXPECT_FALSE(taken) << c.size;
-      // In the user's words, the format's details after them.
-      const std::string said = "the recording is cut short after " + std::to_string(c.size) +
-                               " bytes: nothing in it can be played (";
+      // In the user's words, the format's details on the line after them.
+      const std::string said = "the file is cut short after " + std::to_string(c.size) +
+                               " bytes: nothing in it can be played\n";
       EXPECT_EQ(error.rfind(said, 0), 0u) << c.size << ": " << error;
       EXPECT_TRUE(r.channels().empty());
       continue;
@@ -981,7 +981,7 @@ TEST(Recording, LoadChecksTheHeaderThenTheSize) {
       {"big.qvxrec", header, limit + 1, "larger than the 1048576 bytes"},
       {"huge.qvxrec", header, uint64_t{3} << 30, "larger than the 1048576 bytes"},
       {"v2.qvxrec", version2, uint64_t{3} << 30, "version 2 is not supported"},
-      {"zeros.qvxrec", {0, 0, 0, 0}, uint64_t{3} << 30, "not a meeting recording (no QVXR magic)"},
+      {"zeros.qvxrec", {0, 0, 0, 0}, uint64_t{3} << 30, "zeros.qvxrec is not a meeting recording\nit does not start with the QVXR magic"},
       {"fits.qvxrec", header, limit, "stray bytes"},
   };
   for (const Case& c : cases) {

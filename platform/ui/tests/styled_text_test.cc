@@ -354,6 +354,34 @@ TEST_F(PinnedTest, ScrollValueAndMaximumAsTextArrives) {
   EXPECT_EQ(view.ScrollValue(), 0);
 }
 
+// At its end a view starts with a whole paragraph, never with the tail of
+// one wrapped over lines above it: with 10 characters to a line, "aaaa bbbb
+// cccc dddd" takes two lines (10 to 30), and a view of 25 would show its
+// second line at the top (at 15); it shows "end" (at 30) with the room under
+// it empty. A view whose end falls on a paragraph's start is as before.
+TEST_F(PinnedTest, AtItsEndTheViewStartsWithAWholeParagraph) {
+  StyledTextView view(Rect(0, 0, 50, 25));
+  view.AppendText("top\naaaa bbbb cccc dddd\nend", Attrs(kRed));
+  ASSERT_EQ(view.ContentHeight(), 40);
+  EXPECT_EQ(view.MaxScrollValue(), 30);
+  view.ScrollToEnd();
+  EXPECT_EQ(view.ScrollValue(), 30);
+  EXPECT_EQ(view.CharacterIndexAt({1, 1}), 24u);  // the "e" of "end"
+  EXPECT_EQ(view.RectForRange(26, 27), Rect(10, 0, 5, 10));
+  // 20 high: its end (20) falls inside the wrapped paragraph again: "end"
+  // at the top.
+  view.SetFrameSize({50, 20});
+  EXPECT_EQ(view.MaxScrollValue(), 30);
+  // 30 high: the end (10) is the wrapped paragraph's start.
+  view.SetFrameSize({50, 30});
+  EXPECT_EQ(view.MaxScrollValue(), 10);
+  // One paragraph taller than the view: its last line at the bottom.
+  StyledTextView one(Rect(0, 0, 50, 25));
+  one.AppendText("aaaa bbbb cccc dddd eeee", Attrs(kRed));
+  ASSERT_EQ(one.ContentHeight(), 30);
+  EXPECT_EQ(one.MaxScrollValue(), 5);
+}
+
 // With a scroll bar: while the text is taller than the view the bar shows
 // on the right, its thumb where the view is (at the end, at the bottom, as
 // tall as the view is of the text); the text keeps clear of it, and the
