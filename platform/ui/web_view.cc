@@ -79,7 +79,7 @@ WebView::~WebView() { page_->Attach(nullptr, {}); }
 
 void WebView::Place() {
   placed_ = window() ? ConvertRectToWindow(bounds()) : gfx::Rect();
-  page_->Attach(window(), placed_);
+  page_->Attach(IsHidden() ? nullptr : window(), placed_);
 }
 
 void WebView::WindowChanged() { Place(); }

@@ -190,6 +190,8 @@ class WebView : public View {
  protected:
   void WindowChanged() override;
   void FrameChanged(const gfx::Rect& old_frame) override;
+  // A hidden view's engine draws nowhere.
+  void HiddenChanged() override { Place(); }
 
  private:
   // Tells the engine where the view is in its window now.

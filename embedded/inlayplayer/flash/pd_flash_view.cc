@@ -12,6 +12,7 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit/webkit_web_page.h"
 #include "platform/ui/window_system.h"
 
 namespace {
@@ -220,6 +221,8 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
+      process_ended_ = false;
+      if (platform::ui::WebView* web = engine()->WebView()) web->SetHidden(false);
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
@@ -281,6 +284,7 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     MovieStatus(text);
   };
   c.picture_changed = [web] { web->SetNeedsDisplay(); };
+  c.process_ended = [this](bool over_memory) { ProcessEnded(over_memory); };
   page.SetCallbacks(std::move(c));
   runtime_page_ = &page;
   return runtime_page_;
@@ -315,14 +319,15 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   page.RunUntil([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
     // Rules that failed meanwhile have put the placeholder in its place.
-    return !runtime_mode_ || (page_finished_ && !movie_status_.empty());
+    return !runtime_mode_ || process_ended_ || (page_finished_ && !movie_status_.empty());
   }, kMovieLoadLimit);
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
   if (!runtime_mode_) return;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a) return;
-    if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
+    if (process_ended_) EndedWhileLoading(generation);
+    else if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
     else LoadTimedOut(generation);
   });
 }
@@ -342,6 +347,34 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
   std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
                platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
   InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
+  PageStuck();
+  loading_ = false;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+}
+
+void CPDFlashView::ProcessEnded(bool over_memory) {
+  if (!runtime_mode_ || process_ended_) return;
+  process_ended_ = true;
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  if (over_memory) {
+    std::fprintf(stderr, "Flash movie %s: its page took more than the %llu MB a page may have; it is ended\n",
+                 movie.c_str(), static_cast<unsigned long long>(platform::ui::WebProcessMemoryBound() >> 20));
+  } else {
+    std::fprintf(stderr, "Flash movie %s: its page's process ended unexpectedly; it is ended\n", movie.c_str());
+  }
+  InlayTrace(4, "CPDFlashView: the movie's page process ended" + std::string(over_memory ? " over its memory bound" : ""));
+  // A driven load's wait ends and takes it from there.
+  if (waiting_) return;
+  if (loading_) {
+    EndedWhileLoading(generation_);
+  } else {
+    PageStuck();
+  }
+}
+
+void CPDFlashView::EndedWhileLoading(unsigned generation) {
+  if (generation != generation_ || !loading_ || !runtime_mode_) return;
+  Cancel(movie_timer_);
   PageStuck();
   loading_ = false;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
@@ -430,9 +463,13 @@ void CPDFlashView::PageStuck() {
   runtime_page_->StopScripts();
   blanking_ = true;
   runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
-  // The page answers nothing from here on, as the placeholder would.
+  // The page answers nothing from here on, as the placeholder would, and
+  // the box shows its notice instead of the page's last picture.
   element_ = std::make_unique<CPDFlashPlaceholder>(page_);
   element_->changed = [this] { SetNeedsDisplay(); };
+  element_->CallFunction("SetFrame", {FlashScriptValue::Number(bounds().width()),
+                                      FlashScriptValue::Number(bounds().height())});
+  if (platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr) web->SetHidden(true);
   runtime_mode_ = false;
   driven_ = false;
   SetNeedsDisplay();

@@ -184,6 +184,10 @@ class CPDFlashView : public CPDWebView {
   // A call to the page was given up: its scripts end, the view shows
   // black, and the movie is not run again by this view.
   void PageStuck();
+  // The page's process ended unasked (over its memory bound, or crashed):
+  // said with the movie's name, and the page is taken for stuck.
+  void ProcessEnded(bool over_memory);
+  void EndedWhileLoading(unsigned generation);
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
@@ -201,6 +205,7 @@ class CPDFlashView : public CPDWebView {
   uint64_t movie_timer_ = 0;
   std::set<std::string> hung_;  // movies whose scripts did not end
   bool blanking_ = false;       // the black page that follows is on its way
+  bool process_ended_ = false;  // the page's process ended unasked
   bool driven_ = false;
   uint64_t live_timer_ = 0;  // a window's page's liveness check
   bool waiting_ = false;  // a driven load waits for the engine
