@@ -228,6 +228,14 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
       SetNeedsDisplay();
       return;
     }
+    // The runtime is there, but no web view can show its page (no
+    // display): said once a movie.
+    static std::set<std::string> told;
+    if ((engine() == nullptr || engine()->WebView() == nullptr) && LoadFlashRuntimeScripts() != nullptr &&
+        told.insert(movieURL).second) {
+      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n",
+                   platform::text::TextForMessages(AddressForMessages(movieURL)).c_str());
+    }
   }
   std::weak_ptr<bool> alive = alive_;
   platform::RunLoop::Current().PostTask([this, alive, generation] {
