@@ -24,6 +24,13 @@ CPDFlashElementFactory& Factory() {
   return factory;
 }
 
+// Movies whose scripts did not end (or took more memory than a page may):
+// no view runs them again.
+std::set<std::string>& HungMovies() {
+  static std::set<std::string> movies;
+  return movies;
+}
+
 void Cancel(uint64_t& timer) {
   if (timer != 0) platform::RunLoop::Current().CancelTimer(timer);
   timer = 0;
@@ -218,7 +225,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   const unsigned generation = ++generation_;
   CancelTimers();
   runtime_mode_ = false;
-  if (!Factory() && !movieURL.empty() && hung_.count(movieURL) == 0) {
+  if (!Factory() && !movieURL.empty() && HungMovies().count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
       process_ended_ = false;
@@ -332,11 +339,23 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
   if (!runtime_mode_) return;
+  // A page that did not finish loading runs a script that does not end:
+  // ended at once, so that the movie asked for again meanwhile shows the
+  // notice instead of being waited for as long again.
+  if (!process_ended_ && !page_finished_) NotLoaded();
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a) return;
-    if (process_ended_) EndedWhileLoading(generation);
-    else if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
-    else LoadTimedOut(generation);
+    if (!runtime_mode_) {
+      if (generation != generation_ || !loading_) return;
+      loading_ = false;
+      if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+    } else if (process_ended_) {
+      EndedWhileLoading(generation);
+    } else if (page_finished_ && !movie_status_.empty()) {
+      FinishRuntimeLoad(generation);
+    } else {
+      LoadTimedOut(generation);
+    }
   });
 }
 
@@ -352,12 +371,16 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
     return;
   }
   // A page that does not finish loading runs a script that does not end.
+  NotLoaded();
+  loading_ = false;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+}
+
+void CPDFlashView::NotLoaded() {
   std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
                platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
   InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
   PageStuck();
-  loading_ = false;
-  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
 
 void CPDFlashView::ProcessEnded(bool over_memory) {
@@ -425,6 +448,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   {
     std::weak_ptr<bool> alive = alive_;
     element->SetStuckHandler([this, alive] {
+      std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
+                   platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       // Not inside the call that gave up: the element is still in use.
       platform::RunLoop::Current().PostTask([this, alive] {
         if (auto a = alive.lock(); a && *a) PageStuck();
@@ -465,7 +490,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
 
 void CPDFlashView::PageStuck() {
   if (!runtime_mode_ || runtime_page_ == nullptr) return;
-  hung_.insert(page_url_);
+  HungMovies().insert(page_url_);
   Cancel(drive_timer_);
   Cancel(live_timer_);
   runtime_page_->StopScripts();

@@ -188,6 +188,8 @@ class CPDFlashView : public CPDWebView {
   // said with the movie's name, and the page is taken for stuck.
   void ProcessEnded(bool over_memory);
   void EndedWhileLoading(unsigned generation);
+  // The page did not finish loading in time: said, and taken for stuck.
+  void NotLoaded();
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
@@ -203,7 +205,6 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
-  std::set<std::string> hung_;  // movies whose scripts did not end
   bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked
   bool driven_ = false;
