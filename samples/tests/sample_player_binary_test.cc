@@ -32,6 +32,7 @@
 #include "samples/tests/video_shots.h"
 #include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/mkswf/swf_writer.h"
 #include "tools/qvxshare/share_scene.h"
 #include "platform/gfx/image.h"
 
@@ -1398,6 +1399,66 @@ TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(left("qvx-display-").empty()) << before.front();
   EXPECT_TRUE(std::filesystem::is_empty(files));
+}
+
+// The sample with its Flash movie replaced by one of the same length
+// (the rest a tag no player reads) whose given frame runs a script that
+// never ends (ActionJump onto itself).
+std::string WithEndlessFrame(const std::string& sample, int frame) {
+  const size_t at = sample.find("FWS\x06");
+  if (at == std::string::npos) return {};
+  uint32_t length = 0;
+  std::memcpy(&length, sample.data() + at + 4, 4);
+  const auto movie = [&](size_t pad) {
+    mkswf::SwfWriter w(6, 320, 240, 12);
+    for (int f = 1; f <= 48; ++f) {
+      if (f == frame) w.DoAction(std::vector<uint8_t>{0x99, 0x02, 0x00, 0xfb, 0xff});
+      w.ShowFrame();
+    }
+    w.Tag(253, std::vector<uint8_t>(pad, 0));
+    return w.Finish();
+  };
+  const size_t bare = movie(64).size() - 64;
+  if (bare + 64 > length) return {};
+  const std::vector<uint8_t> bytes = movie(length - bare);
+  if (bytes.size() != length) return {};
+  std::string out = sample;
+  std::memcpy(out.data() + at, bytes.data(), length);
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A movie whose script never ends, in its first frame (its page never
+// loads) or in a later one (its page stops answering): said once, with the
+// movie's name, whichever view asks for it again; the play goes on.
+TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const struct {
+    int frame;
+    const char* said;
+  } cases[] = {{1, ": its page does not load (a script that does not end?); it is ended"},
+               {30, ": the page does not answer (a script that does not end?); it is ended"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::string bytes = WithEndlessFrame(sample, c.frame);
+    ASSERT_FALSE(bytes.empty());
+    const PlayRun run = Play(WriteFile("endless.qvxrec", bytes), "287,293", {"QVXPFW_UNTIL=294"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(Count(run.err, c.said), 1u) << run.err;
+    EXPECT_EQ(Count(run.err, "a script that does not end"), 1u) << run.err;
+    // The line names the movie's file.
+    const size_t said = run.err.find(c.said);
+    ASSERT_NE(said, std::string::npos);
+    const size_t line = run.err.rfind('\n', said) == std::string::npos ? 0 : run.err.rfind('\n', said) + 1;
+    EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
+    EXPECT_EQ(run.err.compare(said - 4, 4, ".swf"), 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-293000ms.png"));
+  }
 }
 
 }  // namespace
