@@ -19,6 +19,7 @@
 #include "platform/base/bundle.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_failures.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -185,6 +186,14 @@ void Framework::EndPlay(bool replaced) {
   }
   failed_channels_.clear();
   lost_channels_ = 0;
+  // What a headless play could not do in its bounds: its output may
+  // differ on another run.
+  for (const std::string& why : platform::TakeRunFailures()) {
+    if (!had_play || !headless_clock_) continue;
+    plugin_failed_ = true;
+    TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), why.c_str());
+    std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), why.c_str());
+  }
   if (audio_file_named_) {
     const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
     std::string why = report.failure;
@@ -441,6 +450,7 @@ void Framework::OpenDocument(std::string path) {
   // whatever found the fault (a cut, damage, a data file the recording
   // lacks): a batch job must tell such a play from a whole one.
   play_path_ = path;
+  platform::TakeRunFailures();  // a play before this one's
   player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
     plugin_failed_ = true;
     failed_channels_.push_back(channel);

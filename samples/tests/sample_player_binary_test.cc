@@ -1435,7 +1435,8 @@ size_t Count(const std::string& text, const std::string& part) {
 
 // A movie whose script never ends, in its first frame (its page never
 // loads) or in a later one (its page stops answering): said once, with the
-// movie's name, whichever view asks for it again; the play goes on.
+// movie's name, whichever view asks for it again; the play goes on, and
+// ends with status 1.
 TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   const struct {
@@ -1449,6 +1450,11 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     ASSERT_FALSE(bytes.empty());
     const PlayRun run = Play(WriteFile("endless.qvxrec", bytes), "287,293", {"QVXPFW_UNTIL=294"});
     ASSERT_TRUE(run.exited) << run.err;
+    // Its output would be another on a machine that reaches the bound
+    // later: status 1, the movie named.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(".swf: " + std::string(c.frame == 1 ? "its page did not load" : "its page did not answer") +
+                                   " within its bound; the output may differ on another run"));
     EXPECT_EQ(Count(run.err, c.said), 1u) << run.err;
     EXPECT_EQ(Count(run.err, "a script that does not end"), 1u) << run.err;
     // The line names the movie's file.

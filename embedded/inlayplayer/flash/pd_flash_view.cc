@@ -8,6 +8,7 @@
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "platform/base/encoding.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
@@ -366,6 +367,7 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
     // page still answers at all: a page that does not runs a script that
     // does not end.
     InlayTrace(4, "CPDFlashView: the movie did not load in time");
+    BoundPassed("the movie did not say it was loaded");
     FinishRuntimeLoad(generation);
     if (element_ && runtime_mode_) element_->Evaluate("typeof window.qvxFlashTick");
     return;
@@ -376,7 +378,16 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
 
+void CPDFlashView::BoundPassed(const std::string& what) {
+  // Headless, the output is the recording's and the asks' alone: a bound
+  // that a slower machine passes sooner makes the run end with status 1.
+  if (!driven_) return;
+  platform::NoteRunFailure("Flash movie " + platform::text::TextForMessages(AddressForMessages(page_url_)) + ": " +
+                           what + " within its bound; the output may differ on another run");
+}
+
 void CPDFlashView::NotLoaded() {
+  BoundPassed("its page did not load");
   std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
                platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
   InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
@@ -448,6 +459,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   {
     std::weak_ptr<bool> alive = alive_;
     element->SetStuckHandler([this, alive] {
+      BoundPassed("its page did not answer");
       std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
                    platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       // Not inside the call that gave up: the element is still in use.
@@ -539,6 +551,7 @@ void CPDFlashView::WillDisplay() {
   runtime_page_->UpdatePicture([&done](bool) { done = true; });
   if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
     InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(picture_frame_) + " in time");
+    BoundPassed("no picture of frame " + std::to_string(picture_frame_) + " came");
   }
 }
 

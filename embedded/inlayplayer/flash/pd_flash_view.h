@@ -190,6 +190,9 @@ class CPDFlashView : public CPDWebView {
   void EndedWhileLoading(unsigned generation);
   // The page did not finish loading in time: said, and taken for stuck.
   void NotLoaded();
+  // A bound on the engine passed (what did not come): noted for the run
+  // when headless.
+  void BoundPassed(const std::string& what);
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;

@@ -24,6 +24,7 @@
 #include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/key_event.h"
@@ -369,6 +370,31 @@ TEST_F(FrameworkPlayTest, AChannelLostInTheFileFailsTheRun) {
   EXPECT_TRUE(f.failed());
   EXPECT_THAT(err, HasSubstr("channel id 1 appears twice: the channel at byte "));
   EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 1 channel lost\n"));
+}
+
+// A bound that passed in a headless play (noted by whatever found it)
+// is said with the recording once the play ends, and fails the run; one
+// noted before the play is not its own.
+TEST_F(FrameworkPlayTest, ABoundThatPassedInAHeadlessPlayFailsTheRun) {
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  const std::string doc = Write("bound.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=a\n");
+  for (const bool during : {false, true}) {
+    SCOPED_TRACE(during);
+    Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+    f.SetOptionsForTesting(o);
+    ::testing::internal::CaptureStderr();
+    platform::NoteRunFailure("before the play");
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    ASSERT_NE(f.player(), nullptr);
+    if (during) platform::NoteRunFailure("a page did not answer within its bound");
+    platform::RunLoop::Current().Run();
+    f.Close();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.failed(), during);
+    EXPECT_EQ(err.find("before the play"), std::string::npos) << err;
+    if (during) EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": a page did not answer within its bound\n"));
+  }
 }
 
 TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {
