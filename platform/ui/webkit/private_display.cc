@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/run_failures.h"
 
 namespace platform::ui {
 namespace {
@@ -253,9 +254,11 @@ bool Start() {
   // Xvfb writes the display number and a newline once it accepts clients.
   std::string number;
   pollfd p{report[0], POLLIN, 0};
+  bool timed_out = false;
   while (number.find('\n') == std::string::npos) {
     const int r = ::poll(&p, 1, kReportMs);
     if (r < 0 && errno == EINTR) continue;
+    timed_out = r == 0;
     char buf[16];
     const ssize_t n = r > 0 ? ::read(report[0], buf, sizeof buf) : -1;
     if (n <= 0) break;
@@ -265,6 +268,12 @@ bool Start() {
   const size_t nl = number.find('\n');
   if (nl == std::string::npos || nl == 0 || number.find_first_not_of("0123456789") < nl) {
     std::fprintf(stderr, "no display, and Xvfb did not start one: web pages and Flash movies are not drawn\n");
+    // A slower machine passes the bound sooner: the run's output is not
+    // the recording's alone.
+    if (timed_out) {
+      NoteRunFailure("Xvfb did not start a display for web pages and Flash movies within its bound; the output may "
+                     "differ on another run");
+    }
     End();
     return false;
   }

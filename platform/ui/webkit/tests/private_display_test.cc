@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/run_failures.h"
+
 // Last: its macros (None, Bool) would break GoogleTest's headers.
 #include <X11/Xlib.h>
 
@@ -222,6 +224,34 @@ TEST_F(PrivateDisplayFolderTest, TheFoldersOfAKilledPlayerGoAtTheNextStart) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(Gone(own));
   close(held);
+}
+
+// An Xvfb that ends without a display, or that never reports one: said,
+// and the second (which a slower machine meets sooner) noted for the run.
+TEST_F(PrivateDisplayFolderTest, AnXvfbThatGivesNoDisplayIsSaid) {
+  const std::optional<std::string> path = Env("PATH");
+  const struct {
+    const char* what;
+    const char* script;
+    bool noted;
+  } cases[] = {{"ends", "#!/bin/sh\nexit 1\n", false}, {"never reports", "#!/bin/sh\nexec sleep 600\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bin = root_ + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/Xvfb") << c.script;
+    ASSERT_EQ(chmod((bin + "/Xvfb").c_str(), 0700), 0);
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    TakeRunFailures();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StartPrivateDisplay());
+    const std::string said = testing::internal::GetCapturedStderr();
+    SetEnv("PATH", path);
+    ResetPrivateDisplayForTesting();
+    EXPECT_NE(said.find("no display, and Xvfb did not start one"), std::string::npos) << said;
+    EXPECT_EQ(TakeRunFailures().size(), c.noted ? 1u : 0u);
+    EXPECT_EQ(Env("DISPLAY"), std::nullopt);
+  }
 }
 
 }  // namespace
