@@ -273,10 +273,6 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       return false;
     }
     if (loading_ && url == page_url_) return true;
-    if (blanking_ && url == "about:blank") {
-      blanking_ = false;
-      return true;
-    }
     InlayTrace(
         4, "CPDFlashView: the movie's page may not go to " + platform::text::TextForMessages(AddressForMessages(url)));
     return false;
@@ -505,9 +501,9 @@ void CPDFlashView::PageStuck() {
   HungMovies().insert(page_url_);
   Cancel(drive_timer_);
   Cancel(live_timer_);
+  // No page takes its place: another would start a process of its own
+  // for nothing (and one starting as the program ends finds no display).
   runtime_page_->StopScripts();
-  blanking_ = true;
-  runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
   // The page answers nothing from here on, as the placeholder would, and
   // the box shows its notice instead of the page's last picture.
   element_ = std::make_unique<CPDFlashPlaceholder>(page_);

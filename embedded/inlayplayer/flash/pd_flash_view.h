@@ -181,8 +181,8 @@ class CPDFlashView : public CPDWebView {
   // (headless, only a snapshot draws: frames no snapshot shows are never
   // read back).
   void DriveTick();
-  // A call to the page was given up: its scripts end, the view shows
-  // black, and the movie is not run again by this view.
+  // A call to the page was given up: its scripts end, the view shows the
+  // notice, and the movie is not run again by any view.
   void PageStuck();
   // The page's process ended unasked (over its memory bound, or crashed):
   // said with the movie's name, and the page is taken for stuck.
@@ -208,7 +208,6 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
-  bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked
   bool driven_ = false;
   uint64_t live_timer_ = 0;  // a window's page's liveness check
