@@ -563,6 +563,8 @@ TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   EXPECT_EQ(control->GetLength(), kFrames);
   EXPECT_EQ(server.accepted(), 0);
+  // The web processes of the movies ended are reaped as they end.
+  EXPECT_TRUE(RunUntil([] { return ZombieChildren() == 0; }, std::chrono::seconds(60)));
 }
 
 // A movie's page that takes memory without end once it plays is ended
