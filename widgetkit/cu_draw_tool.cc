@@ -109,7 +109,34 @@ void CUDrawToolButton::Draw(platform::gfx::Context& ctx, const Rect&) {
 }
 
 CUDrawToolPopButton::CUDrawToolPopButton(const Rect& frame)
-    : CUDrawToolButtonBase(Rect(frame.origin, platform::gfx::Size{40, 27})) {}
+    : CUDrawToolButtonBase(Rect(frame.origin, platform::gfx::Size{40, 27})) {
+  UpdateToolTipRect();
+}
+
+void CUDrawToolPopButton::SetToolTip(std::string left, std::string right) {
+  left_tip_ = std::move(left);
+  right_tip_ = std::move(right);
+  UpdateToolTipRect();
+}
+
+void CUDrawToolPopButton::UpdateToolTipRect() {
+  tool_tip_rects_.clear();
+  tool_tip_rects_.push_back({kMainPart, kLeftTipTag});
+  tool_tip_rects_.push_back({kPopPart, kRightTipTag});
+}
+
+const std::string& CUDrawToolPopButton::stringForToolTip(int tag) const {
+  if (tag == kLeftTipTag) return left_tip_;
+  if (tag == kRightTipTag) return right_tip_;
+  return tool_tip_;
+}
+
+const std::string& CUDrawToolPopButton::ToolTipAt(platform::gfx::Point point) const {
+  for (const ToolTipRect& r : tool_tip_rects_) {
+    if (r.rect.Contains(point)) return stringForToolTip(r.tag);
+  }
+  return tool_tip_;
+}
 
 void CUDrawToolPopButton::drawImage(platform::gfx::Context& ctx, int part) {
   if (part != 2) {

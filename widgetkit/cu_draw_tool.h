@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/export.h"
@@ -74,12 +75,33 @@ class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
   std::function<void(CUDrawToolPopButton&)> OnPopupButtonAction;
   void drawImage(platform::gfx::Context& ctx, int part);
 
+  // Tool tips: one for the main part, one for the pop part, each over a
+  // rectangle of its own; elsewhere the button's ordinary tip.
+  static constexpr platform::gfx::Rect kMainPart{0, 0, 18, 27};
+  void SetToolTip(std::string left, std::string right);
+  void SetOrdinaryToolTip(std::string tip) { tool_tip_ = std::move(tip); }
+  // Replaces the tool-tip rectangles by the two parts', keeping their tags.
+  void UpdateToolTipRect();
+  struct ToolTipRect {
+    platform::gfx::Rect rect;
+    int tag;
+  };
+  const std::vector<ToolTipRect>& toolTipRects() const { return tool_tip_rects_; }
+  // The tip of a rectangle's tag.
+  const std::string& stringForToolTip(int tag) const;
+  // The tip at a point of the button (view coordinates).
+  const std::string& ToolTipAt(platform::gfx::Point point) const;
+
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
   bool MouseDown(const platform::ui::MouseEvent& e) override;
   bool MouseUp(const platform::ui::MouseEvent& e) override;
 
  private:
+  static constexpr int kLeftTipTag = 1;
+  static constexpr int kRightTipTag = 2;
   bool mouse_down_ = false, pop_pressed_ = false;
+  std::string left_tip_, right_tip_, tool_tip_;
+  std::vector<ToolTipRect> tool_tip_rects_;
 };
 
 class QVX_EXPORT CUDrawToolColorButton : public CUDrawToolButtonBase {

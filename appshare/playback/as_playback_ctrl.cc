@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "appshare/playback/as_shadow_render.h"
@@ -40,6 +41,14 @@ class SavedPort {
 };
 
 }  // namespace
+
+void SwapByte(uint8_t* buffer, size_t length) {
+  if (buffer != nullptr) std::reverse(buffer, buffer + length);
+}
+
+void SwapOnlyForeLittleEndian(uint8_t* buffer, size_t length) {
+  if constexpr (std::endian::native == std::endian::little) SwapByte(buffer, length);
+}
 
 bool IsPlayBackNeededPdu(uint8_t type) {
   static const auto needed = [] {

@@ -6,6 +6,7 @@
 // Single-threaded; one controller per process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,10 @@ using PlaybackHostCallback = int (*)(int kind, int a, int b, void* p);
 
 // The PDU types playback passes on; every other one is skipped.
 bool IsPlayBackNeededPdu(uint8_t type);
+// Reverse the first length bytes of buffer in place; the second only on a
+// little-endian host (on a big-endian one the bytes are already in order).
+void SwapByte(uint8_t* buffer, size_t length);
+void SwapOnlyForeLittleEndian(uint8_t* buffer, size_t length);
 
 class CSharePlayBackCtrl final : public ISharePlayBackOwner {
  public:

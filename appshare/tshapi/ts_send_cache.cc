@@ -29,6 +29,10 @@ int32_t Down(int32_t v, int32_t g) { return v - v % g; }
 
 }  // namespace
 
+void ConvertSourceTransparentColor(uint8_t*, int, int, int) {}
+
+int TransparentPixelReplaced() { return 0; }
+
 int RectSnap2Grid(TSRect16* rect, int16_t gridWidth, int16_t gridHeight) {
   if (rect == nullptr || gridWidth <= 0 || gridHeight <= 0) return 0;
   const int32_t left = Up(rect->left, gridWidth), top = Up(rect->top, gridHeight);
@@ -236,7 +240,7 @@ void TS_RAPBlockCache(tagTsAsce* context, int16_t x, int16_t y, int16_t width, i
       !RectSnap2Grid(&grid, bw, bh)) {
     if (g.bRAPTransparent)
       AsTrace(1, "  ---!! Transparent color in RECT={%d,%d,(%d,%d)}!! replacepixel=%%%d --- ", int(x), int(y),
-              int(width), int(height), 0);
+              int(width), int(height), TransparentPixelReplaced());
     return;
   }
   const uint64_t stride = (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4;

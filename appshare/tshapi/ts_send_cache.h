@@ -12,6 +12,11 @@
 // left and top when nothing of the rectangle is left.
 int RectSnap2Grid(TSRect16* rect, int16_t gridWidth, int16_t gridHeight);
 
+// Transparent colours of a sent bitmap are left as they are: the first
+// changes nothing and the second, the count of pixels replaced, is 0.
+void ConvertSourceTransparentColor(uint8_t* data, int width, int height, int bits);
+int TransparentPixelReplaced();
+
 // 1 when the display is the high-quality one: JPEG quality 90 instead of 60.
 extern int g_AsDisplayMode;
 

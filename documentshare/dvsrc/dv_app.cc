@@ -95,6 +95,7 @@ CDvApp::~CDvApp() {
   // The print step may still ask the UI: it ends before anything goes.
   EndWithViewer();
   DestroyImageEngine();
+  DvDecreaseInstanceNumber();
   // A document added from outside may be gone already; only ours are touched.
   if (IsOwnDoc(Active().document)) UnbindFrom(Active().document);
   if (IsOwnDoc(Active().document) || Active().document == nullptr) Active() = ActiveDoc{};
@@ -104,7 +105,7 @@ CDvApp::~CDvApp() {
   m_pPlaySink = nullptr;
   m_fnCallback = nullptr;
   m_pQsDoc.reset();
-  m_retiredQsDocs.clear();
+  CleanUpQSDoc();
   m_pInfoDoc.reset();
   m_pASDoc.reset();
   ClearAllDocuments();
@@ -544,7 +545,7 @@ int CDvApp::ClearCurrentDocument(unsigned long docId, int notifySession) {
     CallUi(1010, static_cast<long>(kQsDocID), 0, nullptr, nullptr, nullptr, nullptr);
     CallUi(1505, static_cast<long>(kQsDocID), 0, nullptr, nullptr, nullptr, nullptr);
     if (shown) SetCurrentDocument(m_pInfoDoc.get());
-    m_retiredQsDocs.clear();
+    CleanUpQSDoc();
     return 1;
   }
   if (doc->GetAppType() == 3) CallUi(1521, static_cast<long>(doc->GetDocID()), 0, nullptr, nullptr, nullptr, nullptr);
@@ -805,8 +806,18 @@ int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
 
 void CDvApp::SetAdvanceDocByID(unsigned long docId) { m_pAdvanceDoc = GetDocByDocID(docId); }
 
+void CDvApp::CleanUpQSDoc() { m_retiredQsDocs.clear(); }
+
+void CDvApp::InitializeDocFace(CPDDoc* doc, long position) {
+  if (!m_bPractice || position < 0) return;
+  const int changed = position < m_nLastDocIndex ? EnableDoc(doc, m_bPanelist ? 0 : 1)
+                                                 : VisibleDoc(doc, m_bPanelist ? 1 : 0);
+  if (changed != 0) UpdateView();
+}
+
 int CDvApp::AddDocument(CPDDocument* doc) {
   if (doc == nullptr || std::find(m_documents.begin(), m_documents.end(), doc) != m_documents.end()) return 0;
+  InitializeDocFace(doc, static_cast<long>(m_documents.size()));
   m_documents.push_back(doc);
   RenameTabtitlefromStack(*doc);
   return 1;

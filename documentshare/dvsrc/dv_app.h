@@ -132,6 +132,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // caller's. A title kept for the document before it came takes effect
   // now. 0 for null or a document already listed.
   int AddDocument(CPDDocument* doc);
+  // In a practice session, the face of a document coming at position: one
+  // below the practice count is enabled except for panelists, any other is
+  // shown to panelists only; the view is updated when that changed it.
+  void InitializeDocFace(CPDDoc* doc, long position);
   // Applies and drops the first kept title for the document.
   void RenameTabtitlefromStack(CPDDocument& doc);
   // Out of the list (not deleted); no longer active.
@@ -211,6 +215,9 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   void SetPanelist(int on);
   // A document being opened (status not 0) and the one being imported.
   int GetOpeningDocStatus() const { return m_nOpening; }
+  int GetDocLoadingStatus() const { return GetOpeningDocStatus(); }
+  // Deletes every retired quick-start document.
+  void CleanUpQSDoc();
   void SetOpeningDocStatus(int status) { m_nOpening = status; }
   CPDDocument* GetImportingDoc() const { return m_pImporting; }
   void SetImportingDoc(CPDDocument* doc) { m_pImporting = doc; }
@@ -689,6 +696,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // Whether the active document's pages may be turned now.
   bool GetDocRotationStatus();
   bool IsDocModified();
+  // Whether automatic page advance has started (false without its dialog).
+  bool IsAdvancePage();
   // The thumbnail canvas: 6012 sets its frame, 6019 scrolls it to a point
   // (v, h), 6013 redraws it.
   virtual void SetWbSortCanvasFrame(const tagMacPDRect& frame);

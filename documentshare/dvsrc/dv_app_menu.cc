@@ -55,9 +55,7 @@ bool CDvApp::MediaPage(CPDDocument& doc) {
 // Kinds of the annotation page's test: 0 own pointer, 1 any pointer, 2 any
 // annotation (own for a panelist), 3 own annotation.
 bool CDvApp::HasMark(CPDDocument& doc, unsigned char kind) {
-  if (doc.GetCurrentPage() == nullptr) return false;
-  const CPDAnnotationPage* marks = doc.FindAnnotationPage(doc.GetCurrentPageNo());
-  return marks != nullptr && marks->IsExistAnnotation(doc.IsPresenter(), kind, doc.GetUserId());
+  return doc.GetCurrentPage() != nullptr && doc.IsExistAnnotationOnCurrentPage(kind);
 }
 
 long CDvApp::GetAnnotationState(long kind, long* state) {

@@ -380,6 +380,11 @@ bool CDvApp::IsDocModified() {
   return doc != nullptr && doc->GetPageCount() > 0 && doc->IsModified();
 }
 
+bool CDvApp::IsAdvancePage() {
+  CPDAdvancePageDlg* dlg = GetAdvancePageDlg();
+  return dlg != nullptr && dlg->GetStartAdvance();
+}
+
 void CDvApp::SetWbSortCanvasFrame(const tagMacPDRect& frame) {
   tagMacPDRect copy = frame;
   SendUiMessage(6012, 0, 0, &copy);

@@ -45,6 +45,8 @@ void DvSetApp(CDvApp* app) {
   PDGlobal::SetApp(app);
 }
 
+int DvDecreaseInstanceNumber() { return PDGlobal::DecreaseInstanceNumber(); }
+
 tagPOINT ConvertPixelToTwip(long x, long y, double zoom) {
   if (zoom == 0) zoom = DvGetZoomFactor();
   return {ToInt32(static_cast<double>(x) * 15 / zoom), ToInt32(static_cast<double>(y) * 15 / zoom)};

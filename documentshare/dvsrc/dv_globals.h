@@ -18,6 +18,8 @@ class CDvApp;
 
 CDvApp* DvGetApp();
 void DvSetApp(CDvApp* app);
+// The module's instance counter less one; the new value.
+int DvDecreaseInstanceNumber();
 
 // Twips to pixels: ConvertTwipToPixel of the drawing layer.
 // Pixels to twips: x * 15 / zoom, truncated toward zero; zoom 0 means the

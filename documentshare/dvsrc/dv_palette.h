@@ -53,3 +53,7 @@ class CItem {
   int32_t m_nInverseFlag;
   PDUTF16String m_strSecondText;
 };
+
+class GraphicContext;
+// Dotted lines are not drawn: nothing happens.
+inline void DrawDotLine(GraphicContext*, int, int, int, int) {}

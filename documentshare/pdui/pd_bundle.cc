@@ -108,6 +108,8 @@ int CPDBundle::Uninitialize() {
   m_shownPrintEnd = platform::ScopedObserver();
   if (m_pShownPrint) m_pShownPrint->AECloseDocument();
   m_pShownPrint.reset();
+  // An exporter still writing goes on alone; nobody is left to tell.
+  StopWatchingExporters();
   m_pPDUIMgr.reset();
   m_pCommLink.reset();
   m_pPDMod.reset();
@@ -119,6 +121,7 @@ int CPDBundle::Uninitialize() {
 }
 
 void CPDBundle::ResetForTesting() {
+  StopWatchingExporters();
   m_pPDUIMgr.reset();
   m_pCommLink.reset();
   m_pPDMod.reset();

@@ -281,8 +281,21 @@ class CPDBundle final : public IPDQvxHost {
   // The share type after the video-stream decision; false: the host
   // declined.
   bool DecideVideoStream(const char* path, int& type);
-  // The exporter's pid; 0 (alert shown) when it did not start.
-  pid_t StartExporter(const std::string& folder, const char* pdfPath, const char* mode);
+  // The exporter's pid; 0 (alert shown) when it did not start. With
+  // failed, it is watched on the run loop: an exporter that fails is told
+  // in an alert, failed and the reason it gave in a user's words.
+  pid_t StartExporter(const std::string& folder, const char* pdfPath, const char* mode, const char* failed = nullptr);
+  struct ExporterWatch {
+    pid_t pid = 0;
+    int fd = -1;  // the read end of its stderr
+    uint64_t source = 0;
+    std::string text;  // what it said (its last lines)
+    const char* failed = "";
+    std::string path;
+  };
+  void WatchExporter(pid_t pid, int fd, const char* failed, const std::string& pdfPath);
+  void ExporterEnded(ExporterWatch* watch);
+  void StopWatchingExporters();
   // Whether a PDF can be written at pdfPath; if not, an alert says failed
   // and why.
   bool CheckPdfDestination(const char* pdfPath, const char* failed);
@@ -310,6 +323,7 @@ class CPDBundle final : public IPDQvxHost {
   unsigned m_nSaveAllCounter = 0;
   pid_t m_lastExporter = 0;
   std::vector<pid_t> m_exporters;
+  std::vector<std::unique_ptr<ExporterWatch>> m_exporterWatches;
   void ApplyPendingTabTitles();
   // The print of the shown document under way, where its PDF goes, and
   // the observer of its listener's end.

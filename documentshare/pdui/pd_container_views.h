@@ -119,6 +119,13 @@ class CPDContainerControl {
   CPDAdvancePanel* GetPDAdvancePanel();
   bool HasPDAdvancePanel() const { return mPDAdvancePanel != nullptr; }
 
+  // Actions of the container's interface that have nothing to do.
+  void resetFeedback(void* sender) { (void)sender; }
+  void resetMute(void* sender) { (void)sender; }
+  void resetRole(void* sender) { (void)sender; }
+  void showEmotionPanel(void* sender) { (void)sender; }
+  void showResultPanel(void* sender) { (void)sender; }
+
  private:
   std::unique_ptr<CPdWbContainerView> mPDContainerView;
   std::unique_ptr<CPDSortContainerView> mPDSortContainerView;

@@ -1,11 +1,14 @@
 // The facade's document opening, PDF saving and page image export.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +19,9 @@
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
+#include "documentshare/pdui/pd_write_failure.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_loop.h"
 #include "platform/base/paths.h"
 
 extern char** environ;
@@ -212,7 +217,7 @@ std::string CPDBundle::FreshWorkFolder(const char* prefix, unsigned& counter) {
   return folder;
 }
 
-pid_t CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, const char* mode) {
+pid_t CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, const char* mode, const char* failed) {
   // Exporters started before are reaped here once done; nothing waits for
   // them.
   std::erase_if(m_exporters, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
@@ -222,14 +227,85 @@ pid_t CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, c
     std::string a0 = helper, a1 = folder, a2 = pdfPath, a3 = mode;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, environ) == 0) {
+    // Watched: its errors come through a pipe, told on stderr as they come
+    // and, when it fails, in an alert with the reason.
+    int pipe_fds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (failed != nullptr && pipe2(pipe_fds, O_CLOEXEC) == 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    if (posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ) == 0) {
       m_lastExporter = pid;
       m_exporters.push_back(pid);
       started = true;
     }
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+    if (started && pipe_fds[0] >= 0) {
+      WatchExporter(pid, pipe_fds[0], failed, pdfPath);
+    } else if (pipe_fds[0] >= 0) {
+      close(pipe_fds[0]);
+    }
   }
   if (!started && m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kNoPdfMessage);
   return started ? m_lastExporter : 0;
+}
+
+void CPDBundle::WatchExporter(pid_t pid, int fd, const char* failed, const std::string& pdfPath) {
+  auto watch = std::make_unique<ExporterWatch>();
+  watch->pid = pid;
+  watch->fd = fd;
+  watch->failed = failed;
+  watch->path = pdfPath;
+  ExporterWatch* w = watch.get();
+  w->source = platform::RunLoop::Current().AddFdSource(fd, platform::RunLoop::kReadable, [this, w](int) {
+    char buffer[4096];
+    const ssize_t n = read(w->fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n > 0) {
+      std::fwrite(buffer, 1, static_cast<size_t>(n), stderr);
+      // Its last lines are what tells why; a long trace is not kept whole.
+      w->text.append(buffer, static_cast<size_t>(n));
+      constexpr size_t kKept = 16 << 10;
+      if (w->text.size() > 2 * kKept) w->text.erase(0, w->text.size() - kKept);
+      return;
+    }
+    ExporterEnded(w);
+  });
+  m_exporterWatches.push_back(std::move(watch));
+}
+
+void CPDBundle::ExporterEnded(ExporterWatch* w) {
+  platform::RunLoop::Current().RemoveFdSource(w->source);
+  close(w->fd);
+  int status = 0;
+  pid_t got;
+  while ((got = waitpid(w->pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  std::erase(m_exporters, w->pid);
+  // Reaped elsewhere (a test that waited for it): its end is not known.
+  const bool failed = got == w->pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (failed && m_pPDUIMgr) {
+    // Its last error line: "pdfexporter: cannot write PATH: reason".
+    constexpr char kPrefix[] = "pdfexporter: ";
+    std::string why;
+    if (const size_t at = w->text.rfind(kPrefix); at != std::string::npos) {
+      const size_t from = at + sizeof kPrefix - 1;
+      why = w->text.substr(from, w->text.find('\n', from) - from);
+    }
+    std::string message = w->failed;
+    if (!why.empty()) message += ": " + PDWriteFailureInWords(why, w->path);
+    message += ".";
+    m_pPDUIMgr->ShowAlert(message.c_str());
+  }
+  std::erase_if(m_exporterWatches, [w](const std::unique_ptr<ExporterWatch>& p) { return p.get() == w; });
+}
+
+void CPDBundle::StopWatchingExporters() {
+  for (const std::unique_ptr<ExporterWatch>& w : m_exporterWatches) {
+    platform::RunLoop::Current().RemoveFdSource(w->source);
+    close(w->fd);
+  }
+  m_exporterWatches.clear();
 }
 
 bool CPDBundle::CheckPdfDestination(const char* pdfPath, const char* failed) {
@@ -239,7 +315,7 @@ bool CPDBundle::CheckPdfDestination(const char* pdfPath, const char* failed) {
   std::string why;
   if (platform::AtomicSave(pdfPath, &why).ok()) return true;
   if (m_pPDUIMgr) {
-    const std::string message = std::string(failed) + ": " + why + ".";
+    const std::string message = std::string(failed) + ": " + PDWriteFailureInWords(why, pdfPath) + ".";
     m_pPDUIMgr->ShowAlert(message.c_str());
   }
   return false;
@@ -255,14 +331,14 @@ void CPDBundle::SaveASDocumentForPDF(int docID, const char* pdfPath) {
     if (dot != std::string::npos && dot > 0) name.erase(dot);
   }
   if (m_pPDMod && !folder.empty()) m_pPDMod->SaveAsForPDF(docID, folder.c_str(), name.c_str(), pdfPath);
-  StartExporter(folder, pdfPath, "save");
+  StartExporter(folder, pdfPath, "save", kNotSavedMessage);
 }
 
 void CPDBundle::SaveAllDocumentForPDF(const char* pdfPath) {
   if (!CheckPdfDestination(pdfPath, kNotSavedMessage)) return;
   const std::string folder = FreshWorkFolder("saveall_", m_nSaveAllCounter);
   if (m_pPDMod && !folder.empty()) m_pPDMod->SaveAllFilesForPDF(folder.c_str(), pdfPath);
-  StartExporter(folder, pdfPath, "saveall");
+  StartExporter(folder, pdfPath, "saveall", kNotSavedMessage);
 }
 
 int CPDBundle::PDSaveDocAsImage(int docID, const char* jpegPath, int pageNumber) {

@@ -11,6 +11,7 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "documentshare/pdui/pd_virtual_printer.h"
+#include "documentshare/pdui/pd_write_failure.h"
 #include "documentshare/include/hmf/kq/pd_archive.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
@@ -115,7 +116,7 @@ void CPDBundle::PrintShownDocument() {
     if (!platform::ReadFile(pages, CAEPrintFile::kMaxJobBytes, bytes)) {
       fail();
     } else if (!platform::WriteFileAtomically(*path, bytes, 0644, &error)) {
-      const std::string message = std::string(kNotPrintedMessage) + ": " + error + ".";
+      const std::string message = std::string(kNotPrintedMessage) + ": " + PDWriteFailureInWords(error, *path) + ".";
       if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(message.c_str());
     }
     job->AECloseDocument();
@@ -168,9 +169,18 @@ void CPDBundle::PrintShownDocumentInDialog() {
     context.DrawPdfPage(*doc, page, platform::gfx::Rect(0, 0, spec.page_size.width, spec.page_size.height));
   };
   m_bPrintDialogUp = true;
-  const platform::ui::PrintOutcome outcome = platform::ui::RunPrintPanel(spec);
+  std::string failure;
+  const platform::ui::PrintOutcome outcome = platform::ui::RunPrintPanel(spec, &failure);
   m_bPrintDialogUp = false;
-  if (outcome == platform::ui::PrintOutcome::kFailed) fail();
+  if (outcome != platform::ui::PrintOutcome::kFailed) return;
+  if (failure.empty()) {
+    fail();
+  } else if (m_pPDUIMgr) {
+    // Printed to a file that could not be written: why, in a user's words.
+    const std::string message =
+        std::string(kNotPrintedMessage) + ": " + PDWriteFailureInWords(failure, PDFailedFile(failure)) + ".";
+    m_pPDUIMgr->ShowAlert(message.c_str());
+  }
 }
 
 void CPDBundle::EndShownPrint(bool arrived) {
@@ -178,15 +188,22 @@ void CPDBundle::EndShownPrint(bool arrived) {
   m_shownPrintEnd = platform::ScopedObserver();
   std::unique_ptr<CAEPrintFile> job = std::move(m_pShownPrint);
   bool written = false;
+  std::string error;
   if (arrived && job->GetPageArchiveCount() == 1) {
     CPDMemArchive* archive = job->GetPageArchiveAt(0);
     const std::vector<uint8_t> bytes(archive->GetBuffer(), archive->GetBuffer() + archive->GetArchiveSize());
-    std::string error;
     written = !bytes.empty() && platform::WriteFileAtomically(m_shownPrintTarget, bytes, 0644, &error);
   }
   job->AECloseDocument();
   job.reset();  // joins the listener
-  if (!written && m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kPrintFailedMessage);
+  if (written || !m_pPDUIMgr) return;
+  if (error.empty()) {
+    m_pPDUIMgr->ShowAlert(kPrintFailedMessage);
+  } else {
+    const std::string message =
+        std::string(kNotPrintedMessage) + ": " + PDWriteFailureInWords(error, m_shownPrintTarget) + ".";
+    m_pPDUIMgr->ShowAlert(message.c_str());
+  }
 }
 
 void CPDBundle::ShowDocumentMenu(platform::ui::Window* window, platform::gfx::Point at) {

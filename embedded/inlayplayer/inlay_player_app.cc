@@ -893,7 +893,11 @@ void CInlayPlayerApp::SetMute(bool mute) {
   if (m_pPlayer) m_pPlayer->SetMute(mute);
 }
 
-long CInlayPlayerApp::SetMessage(unsigned long, unsigned long, unsigned long) { return 0; }
+long CInlayPlayerApp::SetMessage(unsigned long message, unsigned long, unsigned long) {
+  if (message == 1629) OnShowPropDlg();
+  if (message == 1630) OnShowStatisticDlg();
+  return 0;
+}
 
 void CInlayPlayerApp::RerenderFileName() {
   if (m_pszLocalFile && m_pRuntime != nullptr && m_pRuntime->GetOpenMode() == 0) {

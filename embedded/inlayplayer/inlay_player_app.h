@@ -170,6 +170,32 @@ class CInlayPlayerApp : public IHMFObjectBase,
   void UpdateStatisticStatus() { CheckStatisticStatus(); }
   void ShowObject(bool show);
 
+  // Property pages, panels, indicators and automatic play of other hosts:
+  // none here. Each answers 0, false or its argument; automatic play is
+  // never armed.
+  void SetRunTimePersistProps() {}
+  void SetHMFPropPage() {}
+  void SetDynProps() {}
+  void SetFlashIndicator(bool) {}
+  unsigned long GetLoadingTime() const { return 0; }
+  int GetPlayerStatus() const { return 0; }
+  const wchar_t* GetTitle() const { return nullptr; }
+  tagHMFRect CalculateChildWindowRect(const tagHMFRect& rect) const { return rect; }
+  CBaseCtrlView* NewPanel() { return nullptr; }
+  CBaseCtrlView* NewPlayer() { return nullptr; }
+  bool CheckVersion() const { return false; }
+  bool GetPlayerInfoFromURL(const wchar_t*) const { return false; }
+  int GetMgrType() const { return 0; }
+  void DrawStatus(void*) {}
+  void DrawInactivePanel(void*, tagHMFRect*) {}
+  void ResetAutoPropUI() {}
+  void ResetFlashPropUI() {}
+  void SetFullScreen(bool) {}
+  bool TryAutoPlay() { return false; }
+  // The property and statistics dialogs (messages 1629 and 1630): none.
+  void OnShowPropDlg() {}
+  void OnShowStatisticDlg() {}
+
   int PlayerKind() const { return m_nPlayerKind; }
   bool IsURLMedia() const { return m_bIsURL; }
   const wchar_t* LocalFile() const { return m_pszLocalFile.get(); }

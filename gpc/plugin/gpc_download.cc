@@ -37,7 +37,11 @@ GPCTimerProxy::GPCTimerProxy(double seconds, Callback callback, void* user_data)
   });
 }
 
+GPCNetworkHttp::GPCNetworkHttp() : m_alive(std::make_shared<bool>(true)) {}
+
 GPCNetworkHttp::~GPCNetworkHttp() {
+  *m_alive = false;
+  StopBlocking();
   TerminateOperate();
   CloseFile();
   // A download that did not finish leaves no file behind.
@@ -62,14 +66,44 @@ int GPCNetworkHttp::GetURL(const char* url, INetworkHttpSink* sink, int32_t time
   m_writeFailed = false;
   m_tooLarge = false;
   m_maxBytes = GpcMaxDownloadBytes();
-  if (blocking || m_url.size() <= 11) return -1;
+  m_blocking = blocking;
+  if (m_url.size() <= 11) return -1;
   platform::net::HttpGetOptions options;
   options.followRedirects = true;
   options.maxBodyBytes = static_cast<uint64_t>(m_maxBytes);
   m_request = platform::net::HttpRequest::Get(m_url, this, options);
   if (!m_request) return -1;
   if (timeout_ms > 0) m_timeout = std::make_unique<GPCTimerProxy>(timeout_ms / 1000.0, &OnTimeout, this);
+  // A restart from inside a blocking run goes on in that run.
+  if (blocking && m_blockingLoop == nullptr) RunBlocking();
   return 0;
+}
+
+void GPCNetworkHttp::SetBlock() {
+  if (!m_request || m_blockingLoop != nullptr) return;
+  m_blocking = true;
+  RunBlocking();
+}
+
+bool GPCNetworkHttp::RunBlocking() {
+  const std::shared_ptr<bool> alive = m_alive;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  m_blockingLoop = &loop;
+  // Another nested run's Stop may end this one early: run again while the
+  // download goes on.
+  while (*alive && m_request) loop.Run();
+  if (!*alive) return false;
+  m_blockingLoop = nullptr;
+  return true;
+}
+
+void GPCNetworkHttp::StopBlocking() {
+  if (m_blockingLoop) m_blockingLoop->Stop();
+}
+
+void GPCNetworkHttp::CancelCurrentOperate() {
+  TerminateOperate();
+  StopBlocking();
 }
 
 void GPCNetworkHttp::SetProxy(const char* user, const char* password) {
@@ -79,7 +113,9 @@ void GPCNetworkHttp::SetProxy(const char* user, const char* password) {
   platform::net::SetProxyCredentials(m_proxyUser, m_proxyPassword);
   std::string url = m_url;
   TerminateOperate();
-  GetURL(url.c_str(), m_sink, m_timeoutMs, false, m_fileMode);
+  // The download stays in its mode: a file-mode caller takes the answer
+  // for a path.
+  GetURL(url.c_str(), m_sink, m_timeoutMs, m_blocking, m_fileMode);
 }
 
 void GPCNetworkHttp::TerminateOperate() {
@@ -95,6 +131,7 @@ void GPCNetworkHttp::OnTimeout(GPCTimerProxy*, void* self) { static_cast<GPCNetw
 
 void GPCNetworkHttp::Fail() {
   TerminateOperate();
+  StopBlocking();
   CloseFile();
   if (!m_filePath.empty()) {
     unlink(m_filePath.c_str());
@@ -166,6 +203,8 @@ void GPCNetworkHttp::CloseFile() {
 
 void GPCNetworkHttp::OnDone(std::uint32_t result, long /*status*/) {
   TerminateOperate();
+  // The end, a failure or a credential demand ends a blocking run.
+  StopBlocking();
   if (m_authAsked && result == 0) {
     CloseFile();
     std::string user, password;

@@ -42,17 +42,23 @@ class GPCTimerProxy {
 
 class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
  public:
-  GPCNetworkHttp() = default;
+  GPCNetworkHttp();
   ~GPCNetworkHttp() override;
   GPCNetworkHttp(const GPCNetworkHttp&) = delete;
   GPCNetworkHttp& operator=(const GPCNetworkHttp&) = delete;
 
-  // 0 started, -1 failed. Blocking downloads are not offered: every
-  // caller runs on the browser's main thread and its run loop.
+  // 0 started, -1 failed. A blocking download runs the current run loop
+  // (its other work nested) until the download ends, so 0 comes after the
+  // sink heard the end; the sink may delete the client meanwhile.
   int GetURL(const char* url, INetworkHttpSink* sink, int32_t timeout_ms, bool blocking, bool file_mode);
   void SetProxy(const char* user, const char* password);
-  void CancelCurrentOperate() { TerminateOperate(); }
+  // Ends the download and a blocking run for it.
+  void CancelCurrentOperate();
   void TerminateOperate();
+  // Makes the running download a blocking one: runs the current run loop
+  // until it ends. Nothing when none runs or it blocks already.
+  void SetBlock();
+  bool IsBlocking() const { return m_blocking; }
   // The name of the download file in the private temporary folder.
   void SetFileName(const char* name) { m_fileName = name ? name : ""; }
   int64_t ReceivedBytes() const { return m_received; }
@@ -67,6 +73,10 @@ class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
   void Fail();
   bool StoreChunk(const std::uint8_t* data, std::size_t n);
   void CloseFile();
+  // Runs the current loop while the download runs; false when the client
+  // was deleted meanwhile.
+  bool RunBlocking();
+  void StopBlocking();
 
   std::unique_ptr<platform::net::HttpRequest> m_request;
   std::unique_ptr<GPCTimerProxy> m_timeout;
@@ -86,6 +96,9 @@ class GPCNetworkHttp : private platform::net::HttpRequest::Sink {
   bool m_authAsked = false;
   bool m_writeFailed = false;
   bool m_tooLarge = false;
+  bool m_blocking = false;
+  platform::RunLoop* m_blockingLoop = nullptr;  // while a blocking run goes on
+  std::shared_ptr<bool> m_alive;                // false once deleted
 };
 
 // The instance side of a download task.

@@ -37,6 +37,12 @@ NPError NPP_Initialize() {
 
 void NPP_Shutdown() { MacDebugTrace("NPP_Shutdown"); }
 
+// The plug-in has no Java class.
+void* NPP_GetJavaClass() {
+  MacDebugTrace("NPP_GetJavaClass");
+  return nullptr;
+}
+
 void NegotiateModel(NPP instance, NPNVariable supports, const char* supports_name, NPPVariable variable,
                     const char* variable_name, intptr_t model) {
   NPBool supported = 0;
@@ -210,7 +216,7 @@ QVX_EXPORT NPError NP_GetEntryPoints(NPPluginFuncs* plugin) {
   plugin->print = NPP_Print;
   plugin->event = NPP_HandleEvent;
   if (GpcBrowserState().minor_version > 8) plugin->urlnotify = NPP_URLNotify;
-  plugin->javaClass = nullptr;
+  plugin->javaClass = NPP_GetJavaClass();
   plugin->getvalue = Private_GetValue;
   plugin->setvalue = Private_SetValue;
   return NPP_Initialize();

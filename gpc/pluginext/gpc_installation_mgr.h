@@ -89,6 +89,10 @@ class GpcInstallationMgr {
   int DoItemAction(CItem* item);
   bool IsDone() const;
   bool IsStart() const { return !m_items.empty(); }
+  // No item is a system component, and the path environment needs nothing.
+  bool IsSystemComponent(const CItem* /*item*/) const { return false; }
+  int AddPath(const char* /*path*/) { return 1; }
+  int PreparePathEnv() { return 1; }
   void Cancel();
   void Cleanup();
 

@@ -55,6 +55,11 @@ class CPluginView {
   virtual uint8_t Handle_Event(void* /*event*/, uint8_t /*flag*/) { return 0; }
 
   static int Initialize() { return 0; }
+  // The view has no pane of its own, and the main component runs in its
+  // own process: nothing to create or load.
+  void Create() {}
+  int CreateContentPane() { return 1; }
+  void LoadProcAddress(const char* /*name*/) {}
   int UnloadMainComponant() { return 1; }
   bool GetMainComponant(const std::string& install_path, std::string* process_name, std::string* executable) const;
   bool IsMainComponantRunning(const std::string& install_path) const;

@@ -119,8 +119,38 @@ CAudioCtrl::~CAudioCtrl() {
   m_TelSessions.clear();
   m_VoipQueue.CleanAllBuf();
   m_TelQueue.CleanAllBuf();
+  RemoveAVSyncControl();
+}
+
+void CAudioCtrl::RemoveAVSyncControl() {
   m_pAVSync = nullptr;
   AC_INFO("CAudioCtrl::RemoveAVSyncControl remove done 0x%x ", 0u);
+}
+
+void CAudioCtrl::OnReceivedIndex(uint32_t length, const uint8_t* bytes, uint32_t fileId) {
+  if (bytes == nullptr || length == 0) return;
+  std::lock_guard<std::mutex> lock(m_IndexLock);
+  if (m_pIndex) m_pIndex->Append(length, bytes, fileId);
+}
+
+int CAudioCtrl::PlayVoice(int channel, const uint8_t* bytes, int length) {
+  if (channel < 0 || channel >= kPlayChannels || !m_pChannels[channel] || bytes == nullptr || length <= 0) return -1;
+  return m_pChannels[channel]->ReceiveData(bytes, length, 0);
+}
+
+int CAudioCtrl::SetSyncTimeStamp(unsigned long id, unsigned long timeStamp) {
+  if (m_pAVSync == nullptr) return 0;
+  m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, id, timeStamp);
+  return 1;
+}
+
+void CAudioCtrl::StopPlay() {
+  m_bPlaying.store(false);
+  CleanUp();
+}
+
+void CAudioCtrl::Swap(uint8_t* bytes, size_t length) {
+  if (bytes != nullptr) std::reverse(bytes, bytes + length);
 }
 
 void CAudioCtrl::InitQVXInterface(IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) {

@@ -64,6 +64,26 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   void CleanUp();
   int SetSessionEncryptKey(const tagEncrypt_key* key);
 
+  // Operations no one in the plug-in calls. SetSink replaces the two host
+  // interfaces; OnReceivedIndex appends an index record of a file;
+  // PlayVoice hands one RTP packet to play channel 0 to 7 (its result, -1
+  // for another channel or no bytes); SetSyncTimeStamp tells the A/V sync
+  // controller an audio node's time stamp (1, or 0 without a controller);
+  // StopPlay ends playing and stops every play channel;
+  // RemoveAVSyncControl forgets the controller (host thread, the tick
+  // stopped).
+  void SetSink(IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) { InitQVXInterface(ctl, sink); }
+  void OnReceivedIndex(uint32_t length, const uint8_t* bytes, uint32_t fileId);
+  int PlayVoice(int channel, const uint8_t* bytes, int length);
+  int SetSyncTimeStamp(unsigned long id, unsigned long timeStamp);
+  void StopPlay();
+  void RemoveAVSyncControl();
+  void DisplayVolume() {}
+  void SwapX(uint8_t*, size_t) {}
+  void OnStorePlayBuffer(const uint8_t*, int) {}
+  // Reverses length bytes in place.
+  static void Swap(uint8_t* bytes, size_t length);
+
   // Inspection for tests.
   MMAudioGIPSPlayChannel* PlayChannel(int i) const { return m_pChannels[i].get(); }
   CSpeakerSlots& SpeakerSlots() { return m_Slots; }

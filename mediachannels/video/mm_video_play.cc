@@ -116,16 +116,27 @@ void CMmVideoPlay::CleanUp() {
 
 // ---------------------------------------------------------------- RTP road
 
-void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
+CMmVideoPlay::FrameExtension CMmVideoPlay::GetExtensionData(const CRTPPacket& packet) {
   unsigned char ext[4] = {};
   int extLength = 4;
   if (packet.get_extension(0, ext, &extLength) == 0) extLength = 0;
   const uint8_t e0 = extLength > 0 ? ext[0] : 0, e1 = extLength > 1 ? ext[1] : 0;
-  const uint32_t width = (e0 & 0x3Fu) * 16, height = (e1 & 0x3Fu) * 16;
-  const bool hidden = (e0 & 0x40) != 0;
+  FrameExtension out;
+  out.width = (e0 & 0x3Fu) * 16;
+  out.height = (e1 & 0x3Fu) * 16;
+  out.hidden = (e0 & 0x40) != 0;
+  out.sps = (e0 & 0x80) != 0;
+  out.key = (e1 & 0x40) != 0;
+  return out;
+}
+
+void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
+  const FrameExtension extension = GetExtensionData(packet);
+  const uint32_t width = extension.width, height = extension.height;
+  const bool hidden = extension.hidden;
   const uint32_t type = m_dwDataType;
-  const bool sps = (e0 & 0x80) != 0, idr = (e1 & 0x40) != 0;
-  const bool sizeChanged = width != m_dwExtWidth || height != m_dwExtHeight;
+  const bool sps = extension.sps, idr = extension.key;
+  const bool sizeChanged = IsAlterSize(width, height);
   if (sizeChanged) {
     m_bWaitForKeyFrame = true;
     m_bGotSPS = false;

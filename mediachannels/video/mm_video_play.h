@@ -81,6 +81,21 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   void CleanUp();
 
   void ShowIncomingFrame(CRTPPacket& packet) override;
+  // The first two bytes of a frame's RTP header extension (profile 0): the
+  // size in 16-pixel units, the hidden mark, the SPS bit and the key bit
+  // (type 8194's IDR).
+  struct FrameExtension {
+    uint32_t width = 0, height = 0;
+    bool hidden = false, sps = false, key = false;
+  };
+  static FrameExtension GetExtensionData(const CRTPPacket& packet);
+  // The same for a frame that concealment rebuilt; nothing calls it.
+  static FrameExtension GetExtensionDataOfPLC(const CRTPPacket& packet) { return GetExtensionData(packet); }
+  // Whether a frame size differs from the one the extension gave last.
+  bool IsAlterSize(uint32_t width, uint32_t height) const {
+    return width != m_dwExtWidth || height != m_dwExtHeight;
+  }
+  static bool IsLittleEndian() { return true; }
   void ShowBlankFrame() override;
   void WaitForKeyFrame(bool wait) override;
   void SetPlayReady(bool ready) override { m_bPlayReady = ready; }

@@ -15,12 +15,16 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/shown_picture_tap.h"
 #include "platform/gfx/text_measurer.h"
+#include "mediachannels/video/video_bundle_util.h"
 
 namespace {
 
 const platform::gfx::Color kBackdropColour = platform::gfx::Color::FromRgba8(30, 30, 34);
 const platform::gfx::Color kTileColour = platform::gfx::Color::FromRgba8(60, 62, 70);
 const platform::gfx::Color kLabelColour = platform::gfx::Color::FromRgba8(205, 207, 214);
+constexpr double kTagCap = 4, kTagHeight = 20;
+const char* const kTagImageNames[3] = {"name_tag_strip_normal_left.png", "name_tag_strip_normal_middle.png",
+                                       "name_tag_strip_normal_right.png"};
 
 const platform::gfx::Font& TagFont() {
   static const platform::gfx::Font font{"Lucida Grande", CQVXVideoPlayView::kTagFontSize, false, false, nullptr};
@@ -365,6 +369,36 @@ void CQVXVideoPlayView::DrawLabel(platform::gfx::Context& context, const PPx::CG
   context.DrawText(label, {std::round(box.x() + (box.width() - w) / 2), baseline}, TagFont(), kLabelColour);
 }
 
+PPx::CGRect CQVXVideoPlayView::NameTagRect(const PPx::CGRect& box, const std::string& name, std::string& label,
+                                           double& middle) const {
+  label = name.empty() ? std::string() : TagLabel(name, box.width() - 2 * kTagCap);
+  if (label.empty()) return PPx::CGRect();
+  middle = std::min(std::ceil(platform::gfx::TextMeasurer::Current().Width(label, TagFont())),
+                    std::max(0.0, box.width() - 2 * kTagCap));
+  // The strip hangs from the box's top, either way up, over the line and
+  // the margin (or gap) under it, clear of every tile.
+  const double y = IsFlipped() ? box.y() : box.max_y() - kTagHeight;
+  return PPx::CGRect(box.x(), y, middle + 2 * kTagCap, kTagHeight);
+}
+
+void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& strip, const std::string& label,
+                                    double middle) {
+  if (strip.IsEmpty()) return;
+  if (!m_tagImagesLoaded) {
+    for (int i = 0; i < 3; ++i) m_tagImages[i] = CreatePNGImage(kTagImageNames[i]);
+    m_tagImagesLoaded = true;
+  }
+  platform::gfx::ImageDraw how;
+  how.smooth = false;
+  const PPx::CGRect pieces[3] = {PPx::CGRect(strip.x(), strip.y(), kTagCap, kTagHeight),
+                                 PPx::CGRect(strip.x() + kTagCap, strip.y(), middle, kTagHeight),
+                                 PPx::CGRect(strip.x() + kTagCap + middle, strip.y(), kTagCap, kTagHeight)};
+  for (int i = 0; i < 3; ++i)
+    if (!m_tagImages[i].empty() && pieces[i].width() > 0) context.DrawImage(pieces[i], m_tagImages[i], how);
+  const double baseline = IsFlipped() ? strip.max_y() - 6 : strip.y() + 6;
+  context.DrawText(label, {strip.x() + kTagCap, baseline}, TagFont(), kLabelColour);
+}
+
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
@@ -400,14 +434,28 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
       FillAround(context, tile, hole);
     else
       context.FillRect(tile);
-    label(InView(local, strip.labels[i]), names[i]);
+    // The picture's owner gets a name tag instead, drawn after the picture.
+    const bool tagged = i == big && m_fresh;
+    if (!tagged) label(InView(local, strip.labels[i]), names[i]);
     if (i != big || !m_fresh) {
       // A plain tile: the name in its middle.
       label(tile, names[i]);
       continue;
     }
     const PPx::CGRect rect = FitPicture(tile, m_width, m_height);
-    if (rect.width() <= 0 || rect.height() <= 0) continue;
+    // Laid out only when the widest strip it could be is redrawn.
+    const PPx::CGRect tagBox = InView(local, strip.labels[i]);
+    const PPx::CGRect tagBound(tagBox.x(), IsFlipped() ? tagBox.y() : tagBox.max_y() - kTagHeight, tagBox.width(),
+                               kTagHeight);
+    std::string tagLabel;
+    double tagMiddle = 0;
+    PPx::CGRect tagStrip;
+    if (tagBound.Intersects(clip)) tagStrip = NameTagRect(tagBox, names[i], tagLabel, tagMiddle);
+    const bool tagShown = tagStrip.Intersects(clip);
+    if (rect.width() <= 0 || rect.height() <= 0) {
+      if (tagShown) DrawNameTag(context, tagStrip, tagLabel, tagMiddle);
+      continue;
+    }
     m_drawnPicture = rect;
     m_drawnWidth = m_width;
     m_drawnHeight = m_height;
@@ -420,15 +468,11 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
       drawn = m_pictureCurrent;
     }
     if (!drawn && !hole.IsEmpty()) {
-      // No picture after all: its place as the tile would have been, with
-      // whatever of the name fell there drawn again there alone.
+      // No picture after all: its place as the tile would have been.
       context.SetFillColor(kTileColour);
       context.FillRect(hole);
-      context.Save();
-      context.ClipToRect(hole);
-      label(InView(local, strip.labels[i]), names[i]);
-      context.Restore();
     }
+    if (tagShown) DrawNameTag(context, tagStrip, tagLabel, tagMiddle);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/gfx/affine_transform.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/native_image.h"
+#include "platform/gfx/retained.h"
 
 namespace platform::gfx {
 class Context;
@@ -95,6 +96,15 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // A top-down rectangle of the strip in the view's coordinates.
   PPx::CGRect InView(const PPx::CGRect& local, const PPx::CGRect& r) const;
   void DrawLabel(platform::gfx::Context& context, const PPx::CGRect& box, const std::string& name);
+  // The name tag of the picture's owner in the line box under its tile: the
+  // strip (left cap 4 x 20 from the box's top left, the middle as wide as
+  // the name, at most the box's width - 8, the right cap 4 x 20 after it),
+  // over the line and the 4 points under it, and the name on it, 4 points
+  // in and 6 above the strip's foot.
+  // NameTagRect lays the tag out (the strip, the label as cut, the
+  // middle's width); DrawNameTag draws it.
+  PPx::CGRect NameTagRect(const PPx::CGRect& box, const std::string& name, std::string& label, double& middle) const;
+  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& strip, const std::string& label, double middle);
   // Draws the picture scaled beforehand to the device pixels of rect, for
   // a transform that only moves and scales onto whole device pixels (not
   // scaled, into a bitmap, converted straight into its pixels); false
@@ -111,6 +121,10 @@ class CQVXVideoPlayView : public PPx::BaseView {
   // a row, rows toStride bytes apart from base.
   bool Prescale(uint8_t* base, size_t toStride, uint32_t rowWords);
 
+  // The tag's left, middle and right pieces from the plug-in's resources,
+  // loaded at the first tag drawn (empty when missing).
+  platform::gfx::RetainedImage m_tagImages[3];
+  bool m_tagImagesLoaded = false;
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;
   uint32_t m_width = 0, m_height = 0;

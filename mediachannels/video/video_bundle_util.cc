@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/base/bundle.h"
+#include "platform/gfx/image.h"
 
 namespace {
 
@@ -72,4 +73,32 @@ platform::Bundle* GetLoadedBundle(const char* name) {
   if (info == nullptr) return nullptr;
   const std::string id = info->Identifier();
   return id.empty() ? nullptr : platform::Bundle::FindLoaded(id);
+}
+
+platform::Bundle* GetCurrentBundle() {
+  std::string path;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&GetCurrentBundle), &info) != 0 && info.dli_fname != nullptr) {
+    const std::string image = info.dli_fname;
+    const size_t cut = image.rfind('/');
+    if (cut != std::string::npos && EndsWith(image.substr(0, cut), ".bundle")) path = image.substr(0, cut);
+  }
+  if (path.empty()) {
+    char folder[1024];
+    if (GetCurrentModulePath(folder, sizeof folder) != 0) return nullptr;
+    path = std::string(folder) + "qvxvideo.bundle";
+  }
+  const auto bundle = platform::Bundle::Open(path);
+  if (bundle == nullptr) return nullptr;
+  const std::string id = bundle->Identifier();
+  return id.empty() ? nullptr : platform::Bundle::FindLoaded(id);
+}
+
+platform::gfx::RetainedImage CreatePNGImage(const char* name) {
+  platform::Bundle* bundle = name != nullptr ? GetCurrentBundle() : nullptr;
+  const std::string path = bundle != nullptr ? bundle->ResourcePath(name) : std::string();
+  if (path.empty()) return {};
+  std::optional<platform::gfx::Image> image = platform::gfx::Image::FromPngFile(path);
+  if (!image || image->empty()) return {};
+  return platform::gfx::RetainedImage(std::move(*image));
 }

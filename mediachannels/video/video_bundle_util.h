@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/gfx/retained.h"
+
 namespace platform {
 class Bundle;
 }
@@ -23,3 +25,10 @@ void FreeBundle(platform::Bundle* bundle);
 // The already loaded bundle at that folder + name, found by the identifier
 // in its information dictionary; borrowed, or null.
 platform::Bundle* GetLoadedBundle(const char* name);
+// The plug-in's own bundle (the one its code was loaded from; qvxvideo.bundle
+// in that folder when the code is linked into a program), found among the
+// loaded bundles by its identifier; borrowed, or null.
+platform::Bundle* GetCurrentBundle();
+// The PNG resource name of the plug-in's own bundle; empty when the bundle,
+// the resource or its pixels are missing.
+platform::gfx::RetainedImage CreatePNGImage(const char* name);

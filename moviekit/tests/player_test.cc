@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "moviekit/common/av_flat_button.h"
+#include "moviekit/common/av_movie_volume.h"
 #include "moviekit/common/av_slider.h"
 #include "moviekit/common/av_tool_tip.h"
 #include "moviekit/player/av_mov_ui_control.h"
@@ -348,6 +349,42 @@ TEST_F(PlayerTest, VolumeAndRefusedPlay) {
   QTVideoPlayer& listener = Make(2);
   listener.onChangeVolume(40);
   EXPECT_TRUE(delegate_.volumes.empty());
+}
+
+// The pop-up volume panel's slider (0 at its foot, 255 at its top) sets
+// the movie's volume on the player's scale of 0 to 100 when the mouse goes
+// up; a volume shown on the panel comes back as it was.
+TEST_F(PlayerTest, TheVolumePanelsSliderSetsTheMoviesVolume) {
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  QTVideoPlayer& p = Make(1, &movie);
+  AVMovieVolume volume;
+  volume.SetAVMoviePlayer(&p);
+  ASSERT_EQ(volume.panel()->size().width, 22);
+  ASSERT_EQ(volume.panel()->size().height, 90);
+  auto click = [&](double y) {
+    platform::ui::MouseEvent e;
+    e.location = {11, y};
+    e.type = platform::ui::MouseEvent::Type::kDown;
+    volume.panel()->DispatchMouseEvent(e);
+    e.type = platform::ui::MouseEvent::Type::kUp;
+    volume.panel()->DispatchMouseEvent(e);
+  };
+  const double knob = platform::ui::Slider::kKnobSide;
+  click(knob / 2);  // the top
+  EXPECT_EQ(p.volume(), 100);
+  click(45);  // the middle: 127.5 of 255
+  EXPECT_EQ(p.volume(), 50);
+  click(90 - knob / 2);  // the foot
+  EXPECT_EQ(p.volume(), 0);
+  EXPECT_EQ(delegate_.volumes, (std::vector<int32_t>{100, 50, 0}));
+  volume.SetVolumeValue(40);
+  EXPECT_EQ(volume.volumeSlider()->value(), 102);
+  volume.changeVolume();
+  EXPECT_EQ(p.volume(), 40);
+  // Without a player the panel changes nothing.
+  volume.SetAVMoviePlayer(nullptr);
+  click(knob / 2);
+  EXPECT_EQ(p.volume(), 40);
 }
 
 TEST_F(PlayerTest, SeekThatDoesNotTakeRestoresTheOldTime) {

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/playback_stream.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/window_system.h"
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/played_channels.h"
 #include "outside/util/cm_time_value.h"
 
 namespace qvxpfw {
@@ -316,6 +319,40 @@ void Framework::OpenDocument(std::string path) {
     TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());
     std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", path.c_str(), ch.id, ch.damage.c_str());
   }
+  // A channel no plug-in takes would play nothing: it is named, left out
+  // and counted lost.
+  std::vector<RecordedChannel>& channels = recording.channels();
+  for (size_t i = 0; i < channels.size();) {
+    const std::string why = WhyNotPlayed(std::span(channels.data(), i), channels[i].id, channels[i].bundle);
+    if (why.empty()) {
+      ++i;
+      continue;
+    }
+    const std::string line = NotPlayedText(channels[i].id, channels[i].bundle, why);
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+    channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(i));
+    ++lost_channels_;
+    plugin_failed_ = true;
+  }
+  // Snapshot times past the last record (seconds typed as milliseconds,
+  // say) are said at once: the play runs on to them, showing how it ended.
+  std::vector<uint32_t> past_end;
+  for (const uint32_t shot : options.snapshot_times_ms) {
+    if (shot > recording.LastRecordTime()) past_end.push_back(shot);
+  }
+  if (!past_end.empty()) {
+    std::string times;
+    for (size_t i = 0; i < past_end.size(); ++i) {
+      times += (i == 0 ? "" : i + 1 == past_end.size() ? " and " : ", ") + SecondsText(past_end[i]) + " s";
+    }
+    const std::string line = std::string(past_end.size() == 1 ? "the snapshot at " : "the snapshots at ") + times +
+                             (past_end.size() == 1 ? " is" : " are") + " past the recording's end (" +
+                             SecondsText(recording.LastRecordTime()) + " s): the play runs on to " +
+                             (past_end.size() == 1 ? "it" : "them") + ", showing how it ended";
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+  }
 
   Player::Config config;
   config.bundle_folder = platform::paths::ApplicationFolder();
@@ -394,6 +431,11 @@ void Framework::OpenDocument(std::string path) {
       uint32_t end = recording.LastRecordTime();
       for (const uint32_t shot : options.snapshot_times_ms) end = std::max(end, shot);
       wav.output_length_ms = options.until_ms.value_or(end);
+      // Refused before the play rather than cut at the format's limit.
+      if (const std::string why = WavTooLong(*wav.output_length_ms); !why.empty()) {
+        Fail("cannot write " + options.audio_file + ": " + why);
+        return;
+      }
     }
     platform::audio::SetProcessWavOutput(wav);
     audio_file_named_ = true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/audio/wav_format.h"
+
 namespace qvxpfw {
 namespace {
 
@@ -125,6 +127,23 @@ std::string Options::SnapshotPath(const std::string& folder, uint32_t ms) {
   return folder + "/snapshot-" + std::to_string(ms) + "ms.png";
 }
 
+std::string WavTooLong(uint32_t end_ms) {
+  const uint64_t most = platform::audio::Pcm16WavMaxMs(platform::audio::StreamFormat{});
+  if (end_ms <= most) return "";
+  return "the play to " + SecondsText(end_ms) + " s would pass the 4 GiB a WAV file holds (its sound up to " +
+         SecondsText(most) + " s)";
+}
+
+std::string SecondsText(uint64_t ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (const uint64_t rest = ms % 1000; rest != 0) {
+    std::string decimals = std::to_string(1000 + rest).substr(1);
+    while (decimals.back() == '0') decimals.pop_back();
+    text += "." + decimals;
+  }
+  return text;
+}
+
 bool Options::CheckOutputs(const std::string& recording, std::string* error) const {
   auto fail = [&](std::string why) {
     if (error != nullptr) *error = std::move(why);
@@ -135,6 +154,15 @@ bool Options::CheckOutputs(const std::string& recording, std::string* error) con
       return fail("the snapshot at " + std::to_string(ms) + " ms is after the end asked for (" +
                   std::to_string(*until_ms) + " ms)");
     }
+  }
+  // The sound of the play to the end asked for (or at least to the last
+  // snapshot) must fit in the WAV: it is refused before the play, not cut.
+  if (!audio_file.empty()) {
+    uint32_t end = until_ms.value_or(0);
+    if (!until_ms) {
+      for (const uint32_t ms : snapshot_times_ms) end = std::max(end, ms);
+    }
+    if (std::string why = WavTooLong(end); !why.empty()) return fail("cannot write " + audio_file + ": " + why);
   }
   struct stat played {};
   const bool have_recording = stat(recording.c_str(), &played) == 0;

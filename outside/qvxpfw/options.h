@@ -31,10 +31,11 @@ struct Options {
   // The file a snapshot at that play time is written to.
   static std::string SnapshotPath(const std::string& folder, uint32_t ms);
   // False with error set when an asked-for output cannot be written as
-  // asked without harm: a snapshot after the end asked for, an output
-  // folder that is something else, or an output file (WAV, snapshot) that
-  // exists and is not a regular file or is the recording itself (the same
-  // file, by device and inode).
+  // asked without harm: a snapshot after the end asked for, a WAV of the
+  // play to the end asked for (or to the last snapshot) longer than the
+  // format holds, an output folder that is something else, or an output
+  // file (WAV, snapshot) that exists and is not a regular file or is the
+  // recording itself (the same file, by device and inode).
   bool CheckOutputs(const std::string& recording, std::string* error) const;
 
   // One row of the table.
@@ -72,5 +73,11 @@ struct Options {
   // The options section of docs/running.md, as a Markdown table.
   static std::string DocsTable();
 };
+
+// Why the sound of a play to end_ms does not fit in a WAV file ("" when it
+// does).
+std::string WavTooLong(uint32_t end_ms);
+// Milliseconds as seconds with the decimals they need ("22369.621", "300").
+std::string SecondsText(uint64_t ms);
 
 }  // namespace qvxpfw

@@ -164,31 +164,27 @@ class TailSearch {
   // Whether a channel reads whole at p (every record header one, every
   // length within the file); p moves past it, last_record to where its last
   // record starts (SIZE_MAX without records).
-  bool WholeChannel(size_t& p, size_t& last_record) {
-    static const std::set<uint32_t> kNone;
-    std::vector<uint32_t> ids;
-    return Channel(p, kNone, ids, &last_record);
-  }
+  bool WholeChannel(size_t& p, size_t& last_record) { return Channel(p, &last_record); }
 
   // From start on, the first position from which at most `channels`
-  // channels (ids not in used, nor twice) and then `files` data files read
-  // to the end. A find of nothing at all (no channel, no data file) only
-  // counts when the layout expects nothing more and the damage was a bad
-  // header, not a cut.
-  bool Find(size_t start, uint32_t channels, uint32_t files, const std::set<uint32_t>& used, bool is_cut,
-            size_t& at, uint32_t& found) {
+  // channels and then `files` data files read to the end. A channel there
+  // under an id already read counts: the reading names it lost for its id.
+  // A find of nothing at all (no channel, no data file) only counts when
+  // the layout expects nothing more and the damage was a bad header, not a
+  // cut.
+  bool Find(size_t start, uint32_t channels, uint32_t files, bool is_cut, size_t& at, uint32_t& found) {
     static const std::set<uint32_t> kNone;
     for (size_t q = start; q <= b_.size() && budget_ > 0; ++q) {
-      std::vector<uint32_t> ids;
+      uint32_t n = 0;
       size_t p = q;
       for (;;) {
-        const auto n = static_cast<uint32_t>(ids.size());
         if (FilesToEnd(p, files, kNone) && (n + files > 0 || (!is_cut && channels == 0))) {
           at = q;
           found = n;
           return true;
         }
-        if (n == channels || !Channel(p, used, ids)) break;
+        if (n == channels || !Channel(p)) break;
+        ++n;
       }
     }
     return false;
@@ -197,14 +193,11 @@ class TailSearch {
  private:
   bool Spend() { return budget_ > 0 && --budget_ >= 0; }
 
-  // Whether a channel reads whole at p; p moves past it, its id into ids.
-  bool Channel(size_t& p, const std::set<uint32_t>& used, std::vector<uint32_t>& ids,
-               size_t* last_record = nullptr) {
+  // Whether a channel reads whole at p; p moves past it.
+  bool Channel(size_t& p, size_t* last_record = nullptr) {
     if (!Spend() || b_.size() - p < kChannelFixed) return false;
-    const uint32_t id = ReadU32(b_, p);
     const size_t name_len = static_cast<size_t>(b_[p + 4] | b_[p + 5] << 8);
     if (name_len == 0 || name_len > Recording::kMaxBundleName || b_.size() - p - kChannelFixed < name_len) return false;
-    if (used.count(id) != 0 || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
     const std::string name(reinterpret_cast<const char*>(b_.data() + p + 6), name_len);
     if (!Recording::IsPlainBundleName(name)) return false;
     size_t at = p + 6 + name_len;
@@ -221,7 +214,6 @@ class TailSearch {
       last = at;
       at += kRecordFixed + len;
     }
-    ids.push_back(id);
     p = at;
     if (last_record != nullptr) *last_record = last;
     return true;
@@ -230,6 +222,55 @@ class TailSearch {
   std::span<const uint8_t> b_;
   int64_t budget_ = int64_t{1} << 26;
 };
+
+// Where the records of a channel whose header reads stop reading whole:
+// the byte at fault, why, whether it is a length past the end (a cut) and
+// the last record read whole (SIZE_MAX: none).
+struct LostDuplicate {
+  size_t at = 0;
+  std::string why;
+  std::string what;  // the part at fault, for a cut
+  bool is_cut = false;
+  size_t last_record = SIZE_MAX;
+};
+LostDuplicate ReadLostDuplicate(std::span<const uint8_t> b, size_t channel_at, size_t head) {
+  LostDuplicate out;
+  size_t at = channel_at + head;
+  const std::string channel = " of the channel at byte " + std::to_string(channel_at);
+  const auto past_end = [&](const std::string& what, const std::string& part) {
+    out.at = at;
+    out.is_cut = true;
+    out.why = what + Where(at) + channel + " runs past the end";
+    out.what = part + channel;
+    return out;
+  };
+  if (b.size() - at < 4) return past_end("the record count", "the record count");
+  const uint32_t count = ReadU32(b, at);
+  at += 4;
+  for (uint32_t k = 0; k < count; ++k) {
+    const std::string header = "the header of record " + std::to_string(k);
+    const std::string part = "record " + std::to_string(k);
+    if (b.size() - at < kRecordFixed) return past_end(header, part);
+    const uint32_t time = ReadU32(b, at), sub = ReadU32(b, at + 4), kind = ReadU32(b, at + 8);
+    std::string fault = RecordHeaderFault(sub, kind);
+    if (fault.empty() && time == Recording::kNoTime) fault = "time " + std::to_string(time) + " is not a play time";
+    if (!fault.empty()) {
+      out.at = at;
+      out.why = header + Where(at) + channel + " cannot be one (" + fault + ")";
+      return out;
+    }
+    if (ReadU32(b, at + 12) > b.size() - at - kRecordFixed) {
+      // Its header reads: its length is the suspect.
+      out.last_record = at;
+      return past_end(header, part);
+    }
+    out.last_record = at;
+    at += kRecordFixed + ReadU32(b, at + 12);
+  }
+  // Every record reads: the channel is whole (not asked for).
+  out.at = at;
+  return out;
+}
 
 // How far from where a damaged length led the data file table is looked
 // for again.
@@ -504,8 +545,12 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   // found again after it: the cursor goes there (true). Where it is not
   // found, a cut keeps what came before it (as any cut) and a bad header
   // drops everything after the last whole record.
+  // A record's header at fault names its channel (`owner`, its index in
+  // r.channels_) when that one keeps it, even with no record before it to
+  // suspect.
   enum class Lost { kResumed, kCut, kEnded };
-  const auto lose = [&](bool is_cut, const std::string& why, size_t at, uint32_t remaining) -> Lost {
+  const auto lose = [&](bool is_cut, const std::string& why, size_t at, uint32_t remaining,
+                        size_t owner = SIZE_MAX) -> Lost {
     const size_t from = last.at != SIZE_MAX ? last.at : at;
     const size_t kept_channels = last.at != SIZE_MAX ? last.ChannelsBefore() : r.channels_.size();
     if (last.Kept()) remaining = headers_after[last.channel];
@@ -518,7 +563,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     // The suspect's header is taken as it reads (only its length may lie):
     // what comes after it starts past it.
     const size_t look_from = last.at != SIZE_MAX ? last.at + kRecordFixed : at + 1;
-    const bool again = search.Find(look_from, remaining, file_count, kept_ids, is_cut, q, found);
+    const bool again = search.Find(look_from, remaining, file_count, is_cut, q, found);
     if (!again && is_cut) return Lost::kCut;
     r.channels_.resize(kept_channels);
     counts.resize(kept_channels);
@@ -530,6 +575,11 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       AddDamage(ch, "records from byte " + std::to_string(from) + " on dropped: " + why + "; " +
                         std::to_string(ch.records.size()) + " of its " + std::to_string(counts[last.channel]) +
                         " records kept");
+    } else if (last.at == SIZE_MAX && owner < kept_channels) {
+      RecordedChannel& ch = r.channels_[owner];
+      ch.records.clear();
+      AddDamage(ch, "records from byte " + std::to_string(from) + " on dropped: " + why + "; 0 of its " +
+                        std::to_string(counts[owner]) + " records kept");
     } else {
       r.notes_.push_back(why);
     }
@@ -601,6 +651,27 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         c.Seek(end);
         continue;
       }
+      if (ids.count(ch.id) != 0 && IsPlainBundleName(ch.bundle)) {
+        // Its header reads, its records do not: it is lost for its id all
+        // the same, and the framing is lost inside it. The last of its
+        // records that read whole is the suspect (nothing kept is dropped
+        // for it), else the header at fault itself.
+        const LostDuplicate dup = ReadLostDuplicate(bytes, channel_at, 6 + name_len);
+        std::string records;
+        if (const size_t count_at = channel_at + 6 + name_len; bytes.size() - count_at >= 4) {
+          const uint32_t n = ReadU32(bytes, count_at);
+          records = ", " + std::to_string(n) + (n == 1 ? " record" : " records");
+        }
+        r.notes_.push_back("channel id " + std::to_string(ch.id) + " appears twice: the channel at byte " +
+                           std::to_string(channel_at) + " (" + ch.bundle + records + ") is lost");
+        ++r.lost_channels_;
+        for (uint32_t& after : headers_after) --after;
+        last = Last{};
+        if (dup.last_record != SIZE_MAX) last = Last{dup.last_record, r.channels_.size(), 0, true, channels_left};
+        const Lost l = lose(dup.is_cut, dup.why, dup.at, channels_left);
+        if (l == Lost::kCut) return cut_short(dup.what, dup.at);
+        continue;
+      }
       lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",
            channel_at, channels_left + 1);
       continue;
@@ -644,7 +715,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         if (head && is_cut) last = Last{record_at, index, cur->records.size()};
         const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
         const Lost l = lose(is_cut, is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")",
-                            record_at, channels_left);
+                            record_at, channels_left, index);
         if (l == Lost::kCut) return cut_short(where, record_at);
         break;
       }

@@ -27,8 +27,6 @@ namespace platform::audio {
 namespace {
 
 constexpr uint64_t kMaxInputFileBytes = 1ull << 30;
-// A 16-bit WAV holds at most this many sample bytes behind its header.
-constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
 
 StreamFormat Sane(StreamFormat f) {
   if (f.sample_rate == 0) f.sample_rate = 48000;
@@ -141,7 +139,11 @@ class WavFile {
   bool Append(const void* data, size_t size, bool samples = true) {
     if (!save_ || !failure_.empty()) return false;
     if (!samples) return WriteOut(data, size);
-    if (data_bytes_ + size > kMaxWavDataBytes) return false;
+    if (data_bytes_ + size > kMaxPcm16WavDataBytes) {
+      // Never cut short silently: the file is not written.
+      if (failure_.empty()) failure_ = "the sound is longer than a WAV file holds (4 GiB)";
+      return false;
+    }
     const auto* p = static_cast<const uint8_t*>(data);
     pending_.insert(pending_.end(), p, p + size);
     data_bytes_ += size;

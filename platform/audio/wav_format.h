@@ -27,6 +27,16 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* why = n
 // The 44-byte header of a 16-bit PCM file holding data_bytes of samples.
 std::vector<uint8_t> Pcm16WavHeader(const StreamFormat& format, uint32_t data_bytes);
 
+// A RIFF file's sizes are 32-bit: a 16-bit PCM file holds at most this many
+// sample bytes behind its header (its RIFF size, 36 + them, fills 32 bits).
+inline constexpr uint64_t kMaxPcm16WavDataBytes = 0xFFFFFFFFull - 36;
+// The longest play, in ms, whose sound a 16-bit PCM file of the format
+// holds (ms of play are ms * rate / 1000 whole frames).
+constexpr uint64_t Pcm16WavMaxMs(const StreamFormat& format) {
+  const uint64_t frames = kMaxPcm16WavDataBytes / (uint64_t{format.channels} * 2);
+  return ((frames + 1) * 1000 - 1) / format.sample_rate;
+}
+
 // Scales by 32767 and rounds, clipping outside -1..1; NaN is silence.
 // Halves go away from zero, as lround has them, without its library call
 // (an hour's WAV converts 345 million samples): the fraction a whole part

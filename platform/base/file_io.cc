@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -148,9 +151,36 @@ bool AtomicSave::Commit(mode_t mode, std::string* error) {
   return true;
 }
 
+namespace {
+std::atomic<int> g_fail_next_write{0};
+}  // namespace
+
+void FailNextAtomicWriteForTesting(int error_number) { g_fail_next_write = error_number; }
+
+std::string WhyNotWritable(const std::string& path, size_t bytes) {
+  std::string why;
+  AtomicSave probe(path, &why);
+  if (!probe.ok()) return why;
+  if (const int failure = g_fail_next_write.exchange(0); failure != 0) {
+    return "cannot write " + path + ": " + std::strerror(failure);
+  }
+  const std::vector<uint8_t> block(64 << 10);
+  for (size_t left = bytes; left > 0;) {
+    const ssize_t n = write(probe.fd(), block.data(), std::min(left, block.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "cannot write " + path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+    left -= static_cast<size_t>(n);
+  }
+  if (fsync(probe.fd()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+  return "";
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
   AtomicSave save(path, error);
   if (!save.ok()) return false;
+  if (const int failure = g_fail_next_write.exchange(0); failure != 0) {
+    return SetError(error, "cannot write " + path + ": " + std::strerror(failure));
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(save.fd(), bytes.data() + done, bytes.size() - done);

@@ -69,5 +69,13 @@ class AtomicSave {
 // ...").
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,
                          std::string* error = nullptr);
+// Why a file of `bytes` bytes cannot be written at path, as the system
+// says it ("cannot create a file beside PATH: ...", "cannot write PATH:
+// ..."); "" when it can. A temporary beside path is written and removed:
+// nothing at path changes.
+std::string WhyNotWritable(const std::string& path, size_t bytes);
+// Tests: the next WriteFileAtomically or WhyNotWritable of this process
+// fails its write with this error number, as a full disk would (0: none).
+void FailNextAtomicWriteForTesting(int error_number);
 
 }  // namespace platform

@@ -268,7 +268,9 @@ void TickThread::Quit() {
   if (!control_) return;
   control_->quit.store(true, std::memory_order_release);
   std::lock_guard<std::mutex> lock(control_->mu);
-  if (control_->loop && !control_->stepped) control_->loop->Stop();
+  if (!control_->loop) return;
+  // Stepped, inside its own step: the rest of the step does not run.
+  if (!control_->stepped || &RunLoop::Current() == control_->loop) control_->loop->Stop();
 }
 
 void TickThread::RunOnceAndJoin() {

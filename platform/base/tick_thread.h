@@ -49,8 +49,9 @@ class TickThread {
   // the next step when stepped), whatever was set for it. A wake already
   // on its way makes this one free.
   void Wake();
-  // On the thread, inside a tick: the loop ends after this tick. Stepped,
-  // another thread's tick may call it too: the thread ends at the next step.
+  // On the thread, inside a tick (or a timer of its loop): the loop ends
+  // after it, and nothing else due then runs. Stepped, another thread's
+  // tick may call it too: the thread ends at the next step.
   void Quit();
   // From another thread: runs one more tick on the thread now, whatever
   // the clock, then waits for the thread to end. The tick must call Quit.

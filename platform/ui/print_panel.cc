@@ -3,12 +3,18 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "platform/base/file_io.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/gfx/pdf.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -97,9 +103,50 @@ struct Showing {
   ~Showing() { --g_showing; }
 };
 
+// The file a print to a file writes: the export's, or the one the dialog's
+// file printer was given ("" for a printer).
+std::string OutputFile(GtkPrintOperation* op, const std::optional<std::string>& export_path) {
+  if (export_path) return *export_path;
+  GtkPrintSettings* settings = gtk_print_operation_get_print_settings(op);
+  const char* uri = settings != nullptr ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+  if (uri == nullptr) return "";
+  gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+  std::string out = path != nullptr ? path : "";
+  g_free(path);
+  return out;
+}
+
+// Whether the regular file at path that the print wrote (changed since
+// `started`) holds the job's pages whole. A device or a FIFO the user chose
+// is taken as written, and so is a file the print did not touch: the
+// settings may name one while a printer printed.
+bool WrittenWhole(const std::string& path, int pages, time_t started) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime < started) return true;
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, gfx::PdfDocument::kMaxBytes, bytes)) return false;
+  const std::unique_ptr<gfx::PdfDocument> doc = gfx::PdfDocument::FromData(bytes);
+  return doc != nullptr && doc->page_count() == pages;
+}
+
+// A print to a file that failed or was not written whole: the file goes
+// (a regular one the print wrote only), and the system says why a file
+// cannot be written there.
+std::string FailedPrintToFile(const std::string& path, const std::string& gtk_error, time_t started) {
+  struct stat st {};
+  off_t size = 0;
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started) {
+    size = st.st_size;
+    std::remove(path.c_str());
+  }
+  std::string why = WhyNotWritable(path, std::max<size_t>(static_cast<size_t>(size), size_t{1} << 20));
+  if (why.empty()) why = gtk_error.empty() ? "cannot write " + path + ": it was not written whole" : gtk_error;
+  return why;
+}
+
 }  // namespace
 
-PrintOutcome RunPrintPanel(const PrintJobSpec& spec) {
+PrintOutcome RunPrintPanel(const PrintJobSpec& spec, std::string* failure) {
   if (spec.page_count <= 0 || spec.page_size.width <= 0 || spec.page_size.height <= 0 || !spec.draw_page)
     return PrintOutcome::kFailed;
   const std::optional<std::string> export_path = std::exchange(ExportPath(), std::nullopt);
@@ -124,6 +171,7 @@ PrintOutcome RunPrintPanel(const PrintJobSpec& spec) {
   g_signal_connect(op, "status-changed", G_CALLBACK(OnStatusChanged), job);
 
   Showing showing;
+  const time_t started = time(nullptr);
   GError* error = nullptr;
   GtkPrintOperationResult result;
   if (export_path) {
@@ -150,11 +198,28 @@ PrintOutcome RunPrintPanel(const PrintJobSpec& spec) {
       result = job->result;
     }
   }
+  std::string gtk_error;
+  if (error == nullptr && result == GTK_PRINT_OPERATION_RESULT_ERROR) gtk_print_operation_get_error(op, &error);
   if (error != nullptr) {
+    gtk_error = error->message != nullptr ? error->message : "";
     g_error_free(error);
     result = GTK_PRINT_OPERATION_RESULT_ERROR;
   }
   job->live = false;
+  // A file that is not the pages whole (a disk that filled, a folder that
+  // takes no file) is not left behind as if printed.
+  const std::string file =
+      result == GTK_PRINT_OPERATION_RESULT_APPLY || result == GTK_PRINT_OPERATION_RESULT_ERROR ? OutputFile(op, export_path)
+                                                                                                : "";
+  const bool aborted = gtk_print_operation_get_status(op) == GTK_PRINT_STATUS_FINISHED_ABORTED;
+  if (!file.empty() &&
+      (result == GTK_PRINT_OPERATION_RESULT_ERROR || aborted || !WrittenWhole(file, spec.page_count, started))) {
+    const std::string why = FailedPrintToFile(file, gtk_error, started);
+    if (failure != nullptr) *failure = why;
+    result = GTK_PRINT_OPERATION_RESULT_ERROR;
+  } else if (result == GTK_PRINT_OPERATION_RESULT_ERROR && failure != nullptr) {
+    *failure = gtk_error;
+  }
   g_object_unref(op);
   switch (result) {
     case GTK_PRINT_OPERATION_RESULT_APPLY:

@@ -26,8 +26,12 @@ struct PrintJobSpec {
 
 enum class PrintOutcome { kPrinted, kCancelled, kFailed };
 
-// kFailed without pages, a page size or a way to draw them.
-PrintOutcome RunPrintPanel(const PrintJobSpec& spec);
+// kFailed without pages, a page size or a way to draw them. A print to a
+// file (the dialog's "Print to File", an export) fails too when the file
+// is not the job's pages whole: what was written is removed and failure
+// says why, as the system says it ("cannot write PATH: No space left on
+// device").
+PrintOutcome RunPrintPanel(const PrintJobSpec& spec, std::string* failure = nullptr);
 bool IsPrintPanelShowing();
 
 // The next job shows no dialog and goes to a PDF file at that path (GTK's

@@ -78,11 +78,14 @@ WebView::WebView(const gfx::Rect& frame, std::unique_ptr<WebPage> page) : View(f
 WebView::~WebView() { page_->Attach(nullptr, {}); }
 
 void WebView::Place() {
-  placed_ = window() ? ConvertRectToWindow(bounds()) : gfx::Rect();
+  // A hidden view's page is not shown over the window.
+  placed_ = window() && !IsHidden() ? ConvertRectToWindow(bounds()) : gfx::Rect();
   page_->Attach(IsHidden() ? nullptr : window(), placed_);
 }
 
 void WebView::WindowChanged() { Place(); }
+
+void WebView::HiddenChanged() { Place(); }
 
 void WebView::FrameChanged(const gfx::Rect&) {
   page_->Resize(bounds().size);

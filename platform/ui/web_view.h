@@ -190,8 +190,7 @@ class WebView : public View {
  protected:
   void WindowChanged() override;
   void FrameChanged(const gfx::Rect& old_frame) override;
-  // A hidden view's engine draws nowhere.
-  void HiddenChanged() override { Place(); }
+  void HiddenChanged() override;
 
  private:
   // Tells the engine where the view is in its window now.

@@ -34,6 +34,7 @@
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/mkswf/swf_writer.h"
 #include "tools/qvxshare/share_scene.h"
+#include "tools/qvxrec/rec_script.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -817,6 +818,116 @@ SampleBytes Locate(const std::string& b, uint32_t channel, size_t k) {
   return out;
 }
 
+// The sample with the first channel header under id `from` given id `to`
+// (its id field, the header's first four bytes, walking the layout).
+std::string WithChannelId(std::string b, uint32_t from, uint32_t to) {
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    if (u32(p) == from) {
+      std::memcpy(b.data() + p, &to, 4);
+      return b;
+    }
+    p += 6 + static_cast<size_t>(static_cast<uint8_t>(b[p + 4]) | static_cast<uint8_t>(b[p + 5]) << 8);
+    const uint32_t records = u32(p);
+    p += 4;
+    for (uint32_t i = 0; i < records; ++i) p += 16 + u32(p + 12);
+  }
+  ADD_FAILURE() << "no channel " << from;
+  return b;
+}
+
+// A channel under an id its plug-in does not take would play nothing: it
+// is named, the others play, and the run ends with status 1 counting it
+// lost. An id another channel has loses that one too, named as well.
+TEST_F(SamplePlayerBinary, AChannelUnderAnIdItsPlugInDoesNotTakeIsNamed) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const struct {
+    uint32_t from, to;
+    std::vector<std::string> named;
+    const char* lost;
+  } cases[] = {
+      {6, 0, {"channel 0 (qvxpd) is not played: its plug-in takes channel 6 only"}, "1 channel lost"},
+      {6, 1,
+       {"channel id 1 appears twice: the channel at byte ", "channel 1 (qvxpd) is not played: its plug-in takes channel 6 only"},
+       "2 channels lost"},
+      {20, 0xFFFFFFFF, {"channel 4294967295 (qvxaudio) is not played: its plug-in takes channels 5 and 20 only"},
+       "1 channel lost"},
+      {20, 21,
+       {"channel id 21 appears twice: the channel at byte ",
+        "channel 21 (qvxaudio) is not played: its plug-in takes channels 5 and 20 only"},
+       "2 channels lost"},
+      {21, 22, {"channel 22 (qvxvideo) is not played: its plug-in takes channel 21 only"}, "1 channel lost"},
+      {21, 0, {"channel 0 (qvxvideo) is not played: its plug-in takes channel 21 only"}, "1 channel lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " as " + std::to_string(c.to));
+    const std::string path = WriteFile("ids.qvxrec", WithChannelId(sample, c.from, c.to));
+    const PlayRun run = Play(path, "", {"QVXPFW_UNTIL=2"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const std::string& named : c.named) EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": " + named));
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + c.lost + "\n"));
+  }
+}
+
+// Two chat channels: the chat's plug-in keeps one instance, so it plays
+// the first; the second is named and counted lost (status 1), and no
+// instance is left behind (a sanitized player checks for leaks on exit).
+TEST_F(SamplePlayerBinary, ASecondChatChannelIsNamedAndCountsLost) {
+  qvxpfw::Recording r;
+  std::string error;
+  // The writer refuses two chat channels: the second is written as notes
+  // and renamed.
+  ASSERT_TRUE(qvxrec::ParseRecScript("channel 1 qvxchat\nchannel 11 qvxnote\n"
+                                     "at 0 1 version text=4.2\nat 0 11 version text=4.2\n"
+                                     "at 1000 1 chat_names sender=ann receiver=\nat 1000 1 chat_message text=one\n"
+                                     "at 2000 11 chat_names sender=bob receiver=\nat 2000 11 chat_message text=eleven\n",
+                                     qvxrec::RecordBuilderTable::Default(), r, &error))
+      << error;
+  r.channels()[1].bundle = "qvxchat";
+  const std::string path = dir_ + "/chats.qvxrec";
+  ASSERT_TRUE(r.Save(path, &error)) << error;
+  const PlayRun run = Play(path, "2.5");
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path +
+                                 ": channel 11 (qvxchat) is not played: its plug-in plays one channel of a recording, "
+                                 "and channel 1 has it\n"));
+  EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": 1 channel lost\n"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2500ms.png"));
+}
+
+// A WAV holds 2^32 - 37 bytes of sound, 22369.621 s at 48 kHz stereo: a
+// play asked for past that is refused before it starts (status 2, no file),
+// whether the end is asked or a snapshot lies there (milliseconds typed as
+// seconds).
+TEST_F(SamplePlayerBinary, AWavPastWhatTheFormatHoldsIsRefusedAtOnce) {
+  const std::string wav = dir_ + "/long.wav";
+  const struct {
+    std::string snapshots;
+    std::vector<std::string> env;
+    const char* said;
+  } cases[] = {
+      {"", {"QVXPFW_UNTIL=22369.622"}, "the play to 22369.622 s would pass the 4 GiB a WAV file holds"},
+      {"286500,291000", {}, "the play to 291000 s would pass the 4 GiB a WAV file holds"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> env = c.env;
+    env.push_back("QVXPFW_AUDIO=" + wav);
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, c.snapshots, env);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot write " + wav + ": " + c.said + " (its sound up to 22369.621 s)\n"));
+    EXPECT_FALSE(std::filesystem::exists(wav));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out"));
+  }
+}
+
 // Damage inside one camera record (bytes cut out of it, its length grown,
 // a burst over its end and the next header) loses the camera's framing
 // there: its records from that one on are dropped and named, the channels
@@ -1435,7 +1546,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 // A movie whose script never ends, in its first frame (its page never
 // loads) or in a later one (its page stops answering): said once, with the
-// movie's name, whichever view asks for it again; the play goes on, and
+// movie's name, though its page asks for it again; the play goes on, and
 // ends with status 1.
 TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);

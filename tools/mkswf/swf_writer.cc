@@ -177,8 +177,25 @@ void DigitBoxes(int digit, int ox, int oy, std::vector<Box>& out) {
 
 MarkerBox CountingMarker(int frame, int height) { return MarkerBox{frame * 6, height - 20, 6, 20}; }
 
-std::vector<uint8_t> CountingMovie(int frames, double fps, int width, int height) {
-  SwfWriter w(6, width, height, fps);
+std::vector<uint8_t> IdleScriptCode() {
+  return {0x01, 0x00, 0x00, 0x00,  // lazy initialisation
+          0x00,                    // no name
+          0x10, 0x00, 0x2e, 0x00,  // version 46.16
+          0, 0, 0, 0, 0, 0, 0,     // constant pools, all empty
+          0x01, 0, 0, 0, 0,        // one method: no parameters, any return, no name, no flags
+          0x00, 0x00,              // no metadata, no classes
+          0x01, 0x00, 0x00,        // one script: method 0, no traits
+          // its body: stack 1, locals 1, scopes 0..1, getlocal0 pushscope returnvoid
+          0x01, 0x00, 0x01, 0x01, 0x00, 0x01, 0x03, 0xd0, 0x30, 0x47, 0x00, 0x00};
+}
+
+std::vector<uint8_t> CountingMovie(int frames, double fps, int width, int height, bool script3) {
+  SwfWriter w(script3 ? 9 : 6, width, height, fps);
+  if (script3) {
+    const uint8_t attributes[] = {0x08, 0, 0, 0};  // ActionScript 3
+    w.Tag(69, attributes);
+    w.Tag(82, IdleScriptCode());
+  }
   w.SetBackgroundColor({0, 0, 128});
   for (int f = 0; f < frames; ++f) {
     std::vector<Box> boxes;

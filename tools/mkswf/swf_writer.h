@@ -1,4 +1,5 @@
-// A writer of small uncompressed Flash movies (AVM1): the header with its
+// A writer of small uncompressed Flash movies (AVM1, or AVM2 with code that
+// does nothing): the header with its
 // frame rectangle, rate and count, and the few tags a test movie needs
 // (background colour, shapes of filled boxes, placing and removing them,
 // frame actions, frames). Nothing of a movie is committed; tests, benches
@@ -48,8 +49,14 @@ class SwfWriter {
 
 // The movie the sample and the tests play: frames numbered 0 up, each
 // frame's number drawn large in white seven-segment digits on dark blue,
-// and a white marker at the foot that moves 6 px right a frame.
-std::vector<uint8_t> CountingMovie(int frames = 48, double fps = 12, int width = 320, int height = 240);
+// and a white marker at the foot that moves 6 px right a frame. script3:
+// a movie of the newer script machine (version 9, FileAttributes saying
+// so, and a DoABC tag with ScriptCode of one script that does nothing),
+// whose frames are the same.
+std::vector<uint8_t> CountingMovie(int frames = 48, double fps = 12, int width = 320, int height = 240,
+                                   bool script3 = false);
+// The DoABC tag's body of that movie: its flags, its name, the code.
+std::vector<uint8_t> IdleScriptCode();
 
 // Where the counting movie draws frame n's marker, in pixels.
 struct MarkerBox {

@@ -3,6 +3,8 @@
 #include "tools/qvxrec/doc_session.h"
 #include "tools/qvxrec/share_store.h"
 
+#include "outside/qvxpfw/played_channels.h"
+
 #include <map>
 #include <sstream>
 #include <vector>
@@ -113,6 +115,10 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
       if (!id) return fail("channel id " + w[1] + " is not a number");
       if (!qvxpfw::Recording::IsPlainBundleName(w[2])) return fail("\"" + w[2] + "\" is not a plain bundle name");
       if (rec.FindChannel(*id) != nullptr) return fail("channel " + w[1] + " is declared twice");
+      // The player would leave it out.
+      if (const std::string not_played = qvxpfw::WhyNotPlayed(rec.channels(), *id, w[2]); !not_played.empty()) {
+        return fail(qvxpfw::NotPlayedText(*id, w[2], not_played));
+      }
       rec.AddChannel(*id, w[2]);
     } else if (w[0] == "file") {
       if (w.size() != 3) return fail("expected: file ID text=... or file ID hex=...");

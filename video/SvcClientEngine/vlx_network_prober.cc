@@ -336,26 +336,45 @@ int CNetworkProber::StartNetworkProbe(unsigned int flags, int trains, int packet
   return 0;
 }
 
+double CNetworkProber::SendDataPacket(unsigned int flags, int rate, int train, int seq, int size) {
+  ProbeBlock b = Block(ProbeBlock::PROBE_DATA, false);
+  b.SetShort(12, static_cast<uint16_t>(train));
+  b.SetShort(14, static_cast<uint16_t>(seq));
+  b.SetInt(16, size);
+  b.SetInt(20, static_cast<int32_t>(flags));
+  b.SetInt(24, rate);
+  const double sendTime = NowUs();
+  b.SetDouble(28, sendTime);
+  SendData(b, size);
+  return sendTime;
+}
+
 void CNetworkProber::SendOneTrain(unsigned int flags, int rate, int train, int count, int size) {
   const double interval = rate > 0 ? static_cast<double>((static_cast<int64_t>(size) * 8000 + 64000) / rate) : 0;
   for (int i = 0; i < count; ++i) {
     double due = 0;
     {
       std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-      ProbeBlock b = Block(ProbeBlock::PROBE_DATA, false);
-      b.SetShort(12, static_cast<uint16_t>(train));
-      b.SetShort(14, static_cast<uint16_t>(i));
-      b.SetInt(16, size);
-      b.SetInt(20, static_cast<int32_t>(flags));
-      b.SetInt(24, rate);
-      const double sendTime = NowUs();
-      b.SetDouble(28, sendTime);
-      SendData(b, size);
+      const double sendTime = SendDataPacket(flags, rate, train, i, size);
       VLX_INFO_TRACE("CNetworkProber::SendOneTrain, send a probe data packet, train_sequence = "
                      << train << ", packet_sequence = " << i);
       due = sendTime + interval;
     }
     if (interval > 0 && !WaitUntilUs(due)) return;
+  }
+}
+
+void CNetworkProber::SendOneTrainForProbingLoss(unsigned int flags, int, int train, int count, int size) {
+  for (int g = 0; g < count / 5; ++g) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+      for (int k = 0; k < 5; ++k) {
+        SendDataPacket(flags, 0, train, g * 5 + k, size);
+      }
+      VLX_INFO_TRACE("CNetworkProber::SendOneTrain, send a probe data packet, train_sequence = "
+                     << train << ", packet_sequence = " << g * 5 + 4);
+    }
+    if (g + 1 < count / 5 && !WaitUntilUs(NowUs() + 10000)) return;
   }
 }
 

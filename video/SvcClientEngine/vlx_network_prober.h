@@ -147,7 +147,12 @@ class CNetworkProber : public CYwUnknown, public IVlxNetworkProber {
   int SendProbeRequest();
   int SendProbeEndNotice();
   void SendProbeTrains(unsigned int flags, int rate, int trains, int count, int size);
+  // One data packet of a train (under m_Mutex); the time it was sent.
+  double SendDataPacket(unsigned int flags, int rate, int train, int seq, int size);
   void SendOneTrain(unsigned int flags, int rate, int train, int count, int size);
+  // Not used by the probe stages: count / 5 groups of 5 back-to-back data
+  // packets at rate 0, 10 ms between groups (the rate is not read).
+  void SendOneTrainForProbingLoss(unsigned int flags, int rate, int train, int count, int size);
   void ResetProberForSender();
   void ResetReceiver();
   void OnRecvProbeRequestAck(const ProbeBlock& b);

@@ -498,3 +498,9 @@ int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
   for (platform::ui::View* sub : subviews) SendIncomingUIEventToOpenGlView(sub, code, except);
   return 0;
 }
+
+void reOrderSuperViewShadowWindow(platform::ui::View* view) {
+  for (platform::ui::View* v = view; v != nullptr; v = v->superview()) {
+    if (auto* owner = dynamic_cast<VlxShadowWindowOwner*>(v)) owner->reOrderShadowWindow();
+  }
+}

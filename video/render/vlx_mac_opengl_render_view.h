@@ -43,6 +43,13 @@ class VlxAncestorUIEventTarget {
   virtual void VlxMacOpenGLRenderViewonAncestorUIEvent(int code) = 0;
 };
 
+// Views that keep a shadow window in order above them (reOrderSuperViewShadowWindow).
+class VlxShadowWindowOwner {
+ public:
+  virtual ~VlxShadowWindowOwner() = default;
+  virtual void reOrderShadowWindow() = 0;
+};
+
 class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
                                public VlxDrawingView,
                                public VlxAncestorUIEventTarget {
@@ -173,3 +180,6 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
 // 0, also for a null view.
 int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
                                     const platform::ui::View* except);
+// Asks view and each of its superviews that keep a shadow window to
+// re-order it.
+void reOrderSuperViewShadowWindow(platform::ui::View* view);

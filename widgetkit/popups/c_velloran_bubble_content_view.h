@@ -9,6 +9,7 @@
 #include "platform/base/export.h"
 #include "platform/gfx/path.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_image.h"
 #include "widgetkit/popups/c_velloran_bubble_description.h"
 
 // A built-in client view lays itself out from the description.
@@ -39,6 +40,12 @@ class QVX_EXPORT CVelloranBubbleContentView : public platform::ui::View {
   // Recomputes the outline, then redraws everything.
   void setNeedsDisplay(bool);
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+
+  // An image of rect's size holding the library's shadowed dialog ground in
+  // nine parts: its 17-point corners, its edges stretched along the sides
+  // and the description's fill in the middle; null without that picture.
+  // The bubble's own drawing does not use it.
+  platform::ui::ViewImage::Ptr constructBgImageInRect(const platform::gfx::Rect& rect) const;
 
  private:
   CVelloranBubbleDescription::Ptr description_;

@@ -207,7 +207,25 @@ TndBlebWindowController::TndBlebWindowController(std::unique_ptr<platform::ui::W
     : window_(std::move(window)) {}
 
 TndBlebWindowController::~TndBlebWindowController() {
+  cancelDisplayDelayperform();
   if (animation_) animation_->stopAnimation();
+}
+
+void TndBlebWindowController::performStopDisplayAfterDelay(double seconds) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  auto id = std::make_shared<platform::RunLoop::TimerId>(0);
+  *id = loop.AddTimer(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)),
+                      platform::Duration(0), [this, id] {
+                        std::erase(delayed_stops_, *id);
+                        stopDisplay();
+                      });
+  if (*id != 0) delayed_stops_.push_back(*id);
+}
+
+void TndBlebWindowController::cancelDisplayDelayperform() {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  for (platform::RunLoop::TimerId id : delayed_stops_) loop.CancelTimer(id);
+  delayed_stops_.clear();
 }
 
 bool TndBlebWindowController::startDisplay() {
@@ -237,6 +255,7 @@ void TndBlebWindowController::StopFade() {
 
 void TndBlebWindowController::animationDidEnd(TndBlebFadingAnimation*) {
   window_->Hide();
+  cancelDisplayDelayperform();
   // The slot goes now; the controller and its fade on a later turn.
   TndBlebManager::sharedManager().deleteReservedRectForDisplayController(this);
 }

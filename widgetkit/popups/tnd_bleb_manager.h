@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/export.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/rect.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/view_image.h"
@@ -98,6 +100,11 @@ class QVX_EXPORT TndBlebWindowController : public TndAnimationDelegate {
   void stopDisplay();
   void onMouseExitedContentView() { stopDisplay(); }
   void clickedClose();
+  // A stopDisplay after seconds, on the run loop; cancelDisplayDelayperform
+  // drops every one not yet done.
+  void performStopDisplayAfterDelay(double seconds);
+  void cancelDisplayDelayperform();
+  size_t delayedStopCount() const { return delayed_stops_.size(); }
   void animationDidEnd(TndBlebFadingAnimation* animation) override;
   TndBlebFadingAnimation* animation() const { return animation_.get(); }
   bool closeAfterMouseExit() const { return close_after_mouse_exit_; }
@@ -111,6 +118,7 @@ class QVX_EXPORT TndBlebWindowController : public TndAnimationDelegate {
 
  private:
   double display_duration_ = 1.5;
+  std::vector<platform::RunLoop::TimerId> delayed_stops_;
   bool close_after_mouse_exit_ = false;
   bool animation_starting_ = false;
 };

@@ -105,4 +105,27 @@ TEST(DrawToolTest, ADisabledToolDrawsItsImageAtHalfOpacity) {
   EXPECT_TRUE(found);
 }
 
+// The pop button's two tips lie over (0, 0, 18, 27) and (18, 0, 18, 27);
+// elsewhere the button's own tip answers.
+TEST(DrawToolTest, ThePopButtonHasATipForEachPart) {
+  CUDrawToolPopButton b(Rect(0, 0, 40, 27));
+  b.SetToolTip("Pen", "More pens");
+  b.SetOrdinaryToolTip("Pens");
+  ASSERT_EQ(b.toolTipRects().size(), 2u);
+  EXPECT_EQ(b.toolTipRects()[0].rect, Rect(0, 0, 18, 27));
+  EXPECT_EQ(b.toolTipRects()[1].rect, Rect(18, 0, 18, 27));
+  EXPECT_EQ(b.ToolTipAt({5, 10}), "Pen");
+  EXPECT_EQ(b.ToolTipAt({25, 10}), "More pens");
+  EXPECT_EQ(b.ToolTipAt({38, 10}), "Pens");
+  // Set again: still two rectangles, the same tags.
+  const int left = b.toolTipRects()[0].tag, right = b.toolTipRects()[1].tag;
+  b.SetToolTip("Marker", "More markers");
+  ASSERT_EQ(b.toolTipRects().size(), 2u);
+  EXPECT_EQ(b.toolTipRects()[0].tag, left);
+  EXPECT_EQ(b.toolTipRects()[1].tag, right);
+  EXPECT_EQ(b.stringForToolTip(left), "Marker");
+  EXPECT_EQ(b.stringForToolTip(right), "More markers");
+  EXPECT_EQ(b.stringForToolTip(99), "Pens");
+}
+
 }  // namespace

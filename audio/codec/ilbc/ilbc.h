@@ -128,6 +128,13 @@ QVX_EXPORT void SimpleAnalysis(float* lsf, const float* data, iLBC_Enc_Inst_t* e
 QVX_EXPORT void SimplelsfQ(float* lsfdeq, int* index, const float* lsf, int lpc_n);
 QVX_EXPORT void SimplelsfDEQ(float* lsfdeq, const int* index, int lpc_n);
 QVX_EXPORT void sort_sq(float* xq, int* index, float x, const float* cb, int cb_size);
+// The same nearest-level search over an ascending codebook: a plain scan
+// (opt1) and a halving search (opt2). The codec does not call them.
+QVX_EXPORT void sort_sq_opt1(float* xq, int* index, float x, const float* cb, int cb_size);
+QVX_EXPORT void sort_sq_opt2(float* xq, int* index, float x, const float* cb, int cb_size);
+// FIR filter of order LPC_FILTERORDER: out[n] = sum coef[k] * in[n - k];
+// the LPC_FILTERORDER places before in are input history. Not called.
+QVX_EXPORT void AllZeroFilter(const float* in, const float* coef, int len, float* out);
 QVX_EXPORT float gainquant(float in, float maxIn, int cblen, int* index);
 QVX_EXPORT float gaindequant(int index, float maxIn, int cblen);
 // Codebook size (plain, augmented and filtered sections) for a vector of

@@ -854,6 +854,39 @@ void sort_sq(float* xq, int* index, float x, const float* cb, int cb_size) {
   *xq = cb[*index];
 }
 
+// The level nearest x; an exact midpoint takes the upper one.
+void sort_sq_opt1(float* xq, int* index, float x, const float* cb, int cb_size) {
+  if (cb_size <= 0) return;
+  int r = 0;
+  while (r < cb_size - 1 && x >= 0.5f * (cb[r] + cb[r + 1])) ++r;
+  *index = r;
+  *xq = cb[r];
+}
+
+void sort_sq_opt2(float* xq, int* index, float x, const float* cb, int cb_size) {
+  if (cb_size <= 0) return;
+  // First level whose upper midpoint lies above x.
+  int lo = 0, hi = cb_size - 1;
+  while (lo < hi) {
+    const int m = (lo + hi) / 2;
+    if (x >= 0.5f * (cb[m] + cb[m + 1])) {
+      lo = m + 1;
+    } else {
+      hi = m;
+    }
+  }
+  *index = lo;
+  *xq = cb[lo];
+}
+
+void AllZeroFilter(const float* in, const float* coef, int len, float* out) {
+  for (int n = 0; n < len; ++n) {
+    float s = 0.0f;
+    for (int k = 0; k <= LPC_FILTERORDER; ++k) s += coef[k] * in[n - k];
+    out[n] = s;
+  }
+}
+
 namespace {
 
 const float* GainTable(int cblen) {

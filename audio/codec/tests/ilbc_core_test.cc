@@ -404,17 +404,37 @@ TEST_F(IlbcCoreTest, NonFiniteAnalysisKeepsThePreviousLsfAndEncodingEnds) {
 }
 
 TEST_F(IlbcCoreTest, StateQuantiserTakesTheNearestLevel) {
-  for (float x = -7.0f; x <= 6.0f; x += 0.01f) {
-    int index;
-    float xq;
-    sort_sq(&xq, &index, x, state_sq3Tbl, 8);
-    int nearest = 0;
-    for (int i = 1; i < 8; ++i) {
-      if (std::fabs(x - state_sq3Tbl[i]) < std::fabs(x - state_sq3Tbl[nearest])) nearest = i;
+  using Search = void (*)(float*, int*, float, const float*, int);
+  for (Search search : {Search(sort_sq), Search(sort_sq_opt1), Search(sort_sq_opt2)}) {
+    for (float x = -7.0f; x <= 6.0f; x += 0.01f) {
+      int index;
+      float xq;
+      search(&xq, &index, x, state_sq3Tbl, 8);
+      int nearest = 0;
+      for (int i = 1; i < 8; ++i) {
+        if (std::fabs(x - state_sq3Tbl[i]) < std::fabs(x - state_sq3Tbl[nearest])) nearest = i;
+      }
+      ASSERT_EQ(index, nearest) << x;
+      ASSERT_EQ(xq, state_sq3Tbl[index]);
     }
-    ASSERT_EQ(index, nearest) << x;
-    ASSERT_EQ(xq, state_sq3Tbl[index]);
   }
+}
+
+TEST_F(IlbcCoreTest, AllZeroFilterReadsItsHistoryBeforeTheInput) {
+  // Coefficients 1, 0.5, 0, ..., 0, 2 (the last at k = 10): out[n] = in[n] +
+  // 0.5 in[n - 1] + 2 in[n - 10], the ten places before the input its history.
+  float coef[LPC_FILTERORDER + 1] = {1.0f, 0.5f};
+  coef[LPC_FILTERORDER] = 2.0f;
+  float buf[LPC_FILTERORDER + 3] = {};
+  buf[0] = 3.0f;  // in[-10]
+  buf[LPC_FILTERORDER - 1] = 4.0f;  // in[-1]
+  buf[LPC_FILTERORDER] = 1.0f;
+  buf[LPC_FILTERORDER + 1] = 10.0f;
+  float out[3];
+  AllZeroFilter(buf + LPC_FILTERORDER, coef, 3, out);
+  EXPECT_FLOAT_EQ(out[0], 1.0f + 0.5f * 4.0f + 2.0f * 3.0f);
+  EXPECT_FLOAT_EQ(out[1], 10.0f + 0.5f * 1.0f);
+  EXPECT_FLOAT_EQ(out[2], 0.5f * 10.0f);
 }
 
 TEST_F(IlbcCoreTest, GainQuantiserTakesTheNearestLevelAtItsScale) {

@@ -644,6 +644,42 @@ bool CPDNodeHMF::TBIdToIndex(unsigned short id, unsigned long* index) {
   return true;
 }
 
+IHMFObjectToolbarSink* CPDNodeHMF::GetToolbarPtr() const {
+  if (m_pObject == nullptr) return nullptr;
+  void* out = nullptr;
+  if (m_pObject->GetHMFInterface(HMF_IID_OBJECT_TOOLBAR_SINK, &out) != 0) return nullptr;
+  return static_cast<IHMFObjectToolbarSink*>(out);
+}
+
+void CPDNodeHMF::TBTooltipText(unsigned long index, wchar_t* text, unsigned long size) {
+  IHMFObjectToolbarSink* sink = GetToolbarPtr();
+  if (sink != nullptr && sink->GetTooltipText(index, text, size) != 0) return;
+  if (text != nullptr && size > 0) text[0] = 0;
+}
+
+void CPDNodeHMF::TBOnButtonCmd(unsigned long index) {
+  if (IHMFObjectToolbarSink* sink = GetToolbarPtr()) sink->OnButtonCmd(index);
+}
+
+void CPDNodeHMF::TBOnDropdownCmd(unsigned long index, tagPOINT* point, unsigned long value) {
+  if (IHMFObjectToolbarSink* sink = GetToolbarPtr()) sink->OnDropdownCmd(index, point, value);
+}
+
+void CPDNodeHMF::TBOnComboBoxCmd(unsigned long index, unsigned short code, unsigned long value) {
+  if (IHMFObjectToolbarSink* sink = GetToolbarPtr()) sink->OnComboBoxCmd(index, code, value);
+}
+
+int CPDNodeHMF::TBOnComboBoxOwnerDraw(unsigned long index, unsigned long item, void* draw) {
+  IHMFObjectToolbarSink* sink = GetToolbarPtr();
+  return sink != nullptr ? sink->OnComboBoxOwnerDraw(index, item, draw) : 0;
+}
+
+bool CPDNodeHMF::TBOnComboBoxEdit(unsigned long a, unsigned long b, unsigned long c, unsigned long d,
+                                  unsigned long e) {
+  IHMFObjectToolbarSink* sink = GetToolbarPtr();
+  return sink != nullptr && sink->OnComboBoxEdit(a, b, c, d, e) != 0;
+}
+
 // ---- node events ---------------------------------------------------------------------------
 
 void CPDNodeHMF::OnSetPresent(bool present) {

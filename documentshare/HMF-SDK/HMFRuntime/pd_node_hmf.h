@@ -148,6 +148,16 @@ class CPDNodeHMF : public CPDIDObject,
   static unsigned short TBIdFromIndex(unsigned long index) {
     return static_cast<unsigned short>(index + 1000);
   }
+  // The toolbar's events, forwarded to the object's toolbar sink; without
+  // one nothing happens (a tooltip is then empty, the answers 0).
+  IHMFObjectToolbarSink* GetToolbarPtr() const;
+  void TBTooltipText(unsigned long index, wchar_t* text, unsigned long size);
+  void TBOnButtonCmd(unsigned long index);
+  void TBOnDropdownCmd(unsigned long index, tagPOINT* point, unsigned long value);
+  void TBOnComboBoxCmd(unsigned long index, unsigned short code, unsigned long value);
+  int TBOnComboBoxOwnerDraw(unsigned long index, unsigned long item, void* draw);
+  bool TBOnComboBoxEdit(unsigned long a, unsigned long b, unsigned long c, unsigned long d,
+                        unsigned long e);
 
   // ---- node events
   void OnSetPresent(bool present) override;

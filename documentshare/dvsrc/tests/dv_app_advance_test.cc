@@ -99,6 +99,17 @@ class DvAppAdvanceTest : public ::testing::Test {
   std::vector<std::unique_ptr<CPDDocument>> docs;
 };
 
+// Advance counts as started from its start until its panel closes.
+TEST_F(DvAppAdvanceTest, AdvanceCountsAsStartedUntilItsPanelCloses) {
+  CPDDocument& doc = Doc(0x40000, 3);
+  doc.SetCurrentPagePos(0);
+  EXPECT_FALSE(app.IsAdvancePage());
+  app.StartAdvancePage(0, false, 5);
+  EXPECT_TRUE(app.IsAdvancePage());
+  app.CloseAdvancePageDlg();
+  EXPECT_FALSE(app.IsAdvancePage());
+}
+
 TEST_F(DvAppAdvanceTest, FiveSecondsCountDownAndTurnThePageOnTheFifthTick) {
   CPDDocument& doc = Doc(0x40000, 3);
   doc.SetCurrentPagePos(0);

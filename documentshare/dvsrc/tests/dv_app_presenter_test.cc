@@ -286,6 +286,39 @@ TEST_F(DvAppPresenterTest, APracticeSessionStartedByAPanelistDisablesTheEarlierD
   EXPECT_TRUE(b.IsEnableDoc());
 }
 
+// A document added during a practice session takes the face of its
+// position: below the practice count it is usable except for panelists, at
+// or past it only panelists see it. Outside a practice nothing changes.
+TEST_F(DvAppPresenterTest, ADocumentAddedInAPracticeSessionTakesTheFaceOfItsPosition) {
+  const auto Added = [&](unsigned long id, bool enabled, bool visible) -> CPDDocument& {
+    docs.push_back(std::make_unique<CPDDocument>());
+    CPDDocument& d = *docs.back();
+    d.SetDocID(id);
+    d.EnableDoc(enabled ? 1 : 0);
+    d.VisibleDoc(visible ? 1 : 0);
+    EXPECT_EQ(app.AddDocument(&d), 1);
+    return d;
+  };
+  CPDDocument& outside = Added(0x30000, false, false);
+  EXPECT_FALSE(outside.IsEnableDoc());
+  EXPECT_FALSE(outside.IsVisibleDoc());
+
+  app.SetPractiveSession(1);  // an attendee; the practice count is 1
+  ASSERT_EQ(app.GetLastDocIndex(), 1);
+  CPDDocument& late = Added(0x40000, true, true);  // position 1: not below
+  EXPECT_FALSE(late.IsVisibleDoc());
+  app.SetPracticeInfo(0x40000, 5);
+  CPDDocument& early = Added(0x50000, false, true);  // position 2, below 5
+  EXPECT_TRUE(early.IsEnableDoc());
+
+  app.SetPanelist(1);
+  CPDDocument& panelEarly = Added(0x60000, true, true);  // position 3, below 5
+  EXPECT_FALSE(panelEarly.IsEnableDoc());
+  app.SetPracticeInfo(0x40000, 4);
+  CPDDocument& panelLate = Added(0x70000, true, false);  // position 4
+  EXPECT_TRUE(panelLate.IsVisibleDoc());
+}
+
 TEST_F(DvAppPresenterTest, APresenterAnnouncesThePracticeSession) {
   Doc(0x30000, 1);
   Doc(0x40000, 1, false);

@@ -171,7 +171,10 @@ TEST_F(DvAppTest, DestructionLeavesNoTimerNoDocumentAndNoActiveDocument) {
   (void)doc;
   app->CreateDocument(0, false)->SetDocID(0x80000);
   EXPECT_TRUE(platform::RunLoop::Current().HasTimerDueWithin(100ms));
+  const int instances = PDGlobal::InstanceNumber();
   app.reset();
+  // The module counts one viewer less.
+  EXPECT_EQ(PDGlobal::InstanceNumber(), instances - 1);
   // Leaks of the documents would show under the address sanitizer.
   EXPECT_FALSE(platform::RunLoop::Current().HasTimerDueWithin(1h));
   EXPECT_EQ(CDvApp::GetActiveDoc().document, nullptr);

@@ -4,6 +4,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <cerrno>
 
 #include <sys/wait.h>
 #include <mutex>
@@ -236,6 +242,13 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
       {"the engine cannot save", false, true, "The document could not be printed."},
       {"no exporter", true, false, "The PDF file could not be made."},
   };
+  // To a file in a folder that is not there: why, in a user's words.
+  const std::string missing = dir_ + "/missing/Dialog.pdf";
+  platform::ui::ExportNextPrintForTesting(missing);
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the folder " + dir_ + "/missing does not exist.");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  platform::ui::ResetPrintPanelsForTesting();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ui::ResetAlertsForTesting();
@@ -253,7 +266,8 @@ TEST_F(ShownDocumentPrintTest, InThePrintDialogTheExportersPagesArePrinted) {
 }
 
 // Save as PDF and Print to a place that cannot be written: an alert says
-// so and why, and no exporter is started (the player's only child).
+// so and why in a user's words, and no exporter is started (the player's
+// only child).
 TEST_F(ShownDocumentPrintTest, APlaceThatCannotBeWrittenIsSaidInAnAlert) {
   const struct {
     const char* what;
@@ -263,20 +277,157 @@ TEST_F(ShownDocumentPrintTest, APlaceThatCannotBeWrittenIsSaidInAnAlert) {
       {"save", &CPDBundle::SaveShownDocumentAsPDF, "The PDF file could not be saved: "},
       {"print", &CPDBundle::PrintShownDocument, "The document could not be printed: "},
   };
-  for (const std::string& pdf : {std::string("/proc/x.pdf"), dir_ + "/missing/x.pdf"}) {
+  std::vector<std::pair<std::string, std::string>> places = {
+      // procfs takes no new file, though the folder is there.
+      {"/proc/x.pdf", "the system does not let files be made in /proc"},
+      {dir_ + "/missing/x.pdf", "the folder " + dir_ + "/missing does not exist"},
+      {dir_ + "/" + std::string(300, 'n') + ".pdf", "the name is too long"},
+  };
+  // Root writes in any folder.
+  if (geteuid() != 0) {
+    std::filesystem::create_directory(dir_ + "/locked");
+    ASSERT_EQ(chmod((dir_ + "/locked").c_str(), 0500), 0);
+    places.emplace_back(dir_ + "/locked/x.pdf", "you are not allowed to write in " + dir_ + "/locked");
+  }
+  for (const auto& [pdf, words] : places) {
     for (const auto& a : actions) {
       SCOPED_TRACE(std::string(a.what) + " to " + pdf);
       platform::ui::ResetAlertsForTesting();
       Answer(pdf);
       (Bundle()->*a.run)();
-      const std::string alert = LastAlert();
-      EXPECT_EQ(alert.rfind(a.alert, 0), 0u) << alert;
-      EXPECT_NE(alert.find("cannot create a file beside " + pdf + ": "), std::string::npos) << alert;
+      EXPECT_EQ(LastAlert(), a.alert + words + ".");
       EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
       EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     }
   }
   EXPECT_TRUE(printer_->sent.empty());
+}
+
+// A disk that fills while the PDF is written: the alert says so, and
+// nothing is left at the place chosen or beside it. The print writes the
+// file itself; the save's exporter, a program of its own, tells why it
+// failed on its way out.
+TEST_F(ShownDocumentPrintTest, AFullDiskIsSaidInAnAlertAndLeavesNoFile) {
+  const std::string pdf = dir_ + "/Full.pdf";
+  Answer(pdf);
+  platform::FailNextAtomicWriteForTesting(ENOSPC);
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(WaitForPrintEnd());
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  platform::ui::ResetAlertsForTesting();
+  const std::string app = dir_ + "/app";
+  ASSERT_TRUE(std::filesystem::create_directory(app));
+  std::ofstream(app + "/pdfexporter") << "#!/bin/sh\necho \"pdfexporter: cannot write $2: " << std::strerror(ENOSPC)
+                                      << "\" >&2\nexit 1\n";
+  ASSERT_EQ(chmod((app + "/pdfexporter").c_str(), 0700), 0);
+  platform::paths::SetApplicationFolderForTesting(app);
+  Answer(pdf);
+  Bundle()->SaveShownDocumentAsPDF();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (platform::ui::ShownAlertsForTesting().empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::Current().RunFor(10ms);
+  }
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
+}
+
+// On a disk really full (a small tmpfs, filled, mounted in a mount
+// namespace of a run of this test of its own): the print dialog's file,
+// the print through the queue and the save through the exporter each say
+// "the disk is full" and leave no file; on a read-only one each says so.
+// Skipped where no mount namespace can be had.
+TEST_F(ShownDocumentPrintTest, OnAFullOrReadOnlyTmpfsEachWriteSaysWhy) {
+  if (std::getenv("QVX_PDUI_FULL_DISK") == nullptr) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    ASSERT_GT(n, 0);
+    self.resize(static_cast<size_t>(n));
+    // Whether this process may make a mount namespace at all.
+    std::vector<std::string> probe = {"/usr/bin/unshare", "-m", "/bin/true"};
+    std::vector<std::string> args = {"/usr/bin/unshare", "-m", "--propagation", "private", self,
+                                     "--gtest_filter=ShownDocumentPrintTest.OnAFullOrReadOnlyTmpfsEachWriteSaysWhy"};
+    const auto run = [](std::vector<std::string> argv, bool inner) {
+      std::vector<char*> a;
+      for (std::string& s : argv) a.push_back(s.data());
+      a.push_back(nullptr);
+      std::vector<std::string> env;
+      for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+      if (inner) env.emplace_back("QVX_PDUI_FULL_DISK=1");
+      std::vector<char*> e;
+      for (std::string& v : env) e.push_back(v.data());
+      e.push_back(nullptr);
+      pid_t pid = 0;
+      if (posix_spawn(&pid, a[0], nullptr, nullptr, a.data(), e.data()) != 0) return -1;
+      int status = 0;
+      if (waitpid(pid, &status, 0) != pid) return -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    if (run(probe, false) != 0) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(run(args, true), 0);
+    return;
+  }
+  const std::string full = dir_ + "/full";
+  ASSERT_TRUE(std::filesystem::create_directory(full));
+  ASSERT_EQ(mount("none", full.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+  {
+    // Filled to the last block: a new file can be made, not written.
+    std::ofstream fill(full + "/fill", std::ios::binary);
+    const std::vector<char> block(4096);
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  struct statvfs st {};
+  ASSERT_EQ(statvfs(full.c_str(), &st), 0);
+  ASSERT_EQ(st.f_bavail, 0u);
+
+  platform::ui::ExportNextPrintForTesting(full + "/dialog.pdf");
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/dialog.pdf"));
+
+  platform::ui::ResetAlertsForTesting();
+  Answer(full + "/queue.pdf");
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(WaitForPrintEnd());
+  EXPECT_EQ(LastAlert(), "The document could not be printed: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/queue.pdf"));
+
+  platform::ui::ResetAlertsForTesting();
+  Answer(full + "/saved.pdf");
+  Bundle()->SaveShownDocumentAsPDF();
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (platform::ui::ShownAlertsForTesting().empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::Current().RunFor(10ms);
+  }
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: the disk is full.");
+  EXPECT_FALSE(std::filesystem::exists(full + "/saved.pdf"));
+  // Nothing beside them either: only the filling.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(full)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"fill"});
+  umount(full.c_str());
+
+  // A read-only disk, which even root cannot write.
+  const std::string locked = dir_ + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  ASSERT_EQ(mount("none", locked.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+  const std::string words = "the disk of " + locked + " can only be read.";
+  platform::ui::ResetAlertsForTesting();
+  platform::ui::ExportNextPrintForTesting(locked + "/dialog.pdf");
+  Bundle()->PrintShownDocumentInDialog();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: " + words);
+  Answer(locked + "/saved.pdf");
+  Bundle()->SaveShownDocumentAsPDF();
+  EXPECT_EQ(LastAlert(), "The PDF file could not be saved: " + words);
+  Answer(locked + "/queue.pdf");
+  Bundle()->PrintShownDocument();
+  EXPECT_EQ(LastAlert(), "The document could not be printed: " + words);
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+  umount(locked.c_str());
 }
 
 // Before a document is shared (no shown document, or one without a page)

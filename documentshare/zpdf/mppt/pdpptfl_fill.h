@@ -159,6 +159,10 @@ bool GradientRectangularFill(GraphicContext* gc, PDMutablePath* region, tagPOINT
 bool GradientPathFill(GraphicContext* gc, PDMutablePath* region, tagPOINT origin, tagSIZE size,
                       float rotation, tagPOINT center, tagPDPptXMLGradFill* fill, tagPOINT* points,
                       unsigned long pointCount, unsigned char flag1, unsigned char flag2);
+// The extended gradient of a Windows region: nothing is drawn; 1.
+inline int GradientExWindowsRegion(GraphicContext*, PDMutablePath*, tagPOINT, tagSIZE, tagPDPptGradientFillEx*) {
+  return 1;
+}
 // Rectangle and path gradients report each triangle they shade.
 using TriangleTrace = std::function<void(platform::gfx::Point a, platform::gfx::Point b, platform::gfx::Point c)>;
 void SetTriangleTraceForTesting(TriangleTrace trace);

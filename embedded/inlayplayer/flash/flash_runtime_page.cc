@@ -1,5 +1,9 @@
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +13,7 @@
 
 #include "embedded/inlayplayer/flash/flash_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
+#include "embedded/inlayplayer/inlay_player_app.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 #include "platform/ui/web_view.h"
@@ -17,7 +22,30 @@ namespace {
 
 constexpr char kRuntimeFile[] = "awayfl-player.umd.js";
 constexpr char kBridgeFile[] = "flash_bridge.js";
+constexpr char kGuardFile[] = "flash_guard.js";
+constexpr char kLibrariesFolder[] = "builtins";
 constexpr uint64_t kScriptLimit = 64ull << 20;
+
+// The runtime's ways out of the page, as this version of it has them, and
+// what takes each over: its older script machine's external call (which
+// looks the name up from the window down and calls what it finds) and its
+// newer one's (which evaluates a text the movie's name is part of).
+struct Way {
+  std::string_view from;
+  std::string_view to;
+  size_t count;
+};
+constexpr Way kWays[] = {
+    {R"(var o=e.split("."),s=window;for(r=0;r<o.length;r++)s=s[o[r]];return s.apply(window,i))",
+     "return qvxGuard.call(e,i)", 1},
+    {"try{return window.eval(e)}", "try{return qvxGuard.evaluate(e)}", 1},
+};
+
+size_t Count(const std::string& text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 std::string& TestFolder() {
   static std::string folder;
@@ -91,7 +119,9 @@ const FlashRuntimeScripts* LoadFlashRuntimeScripts() {
   const std::string folder = TestFolder().empty() ? FlashResourcesFolder() : TestFolder();
   auto scripts = std::make_unique<FlashRuntimeScripts>();
   platform::FileReadError error;
-  if (folder.empty() || !platform::ReadFile(folder + "/" + kRuntimeFile, kScriptLimit, scripts->runtime, &error) ||
+  std::string runtime, guard;
+  if (folder.empty() || !platform::ReadFile(folder + "/" + kRuntimeFile, kScriptLimit, runtime, &error) ||
+      !platform::ReadFile(folder + "/" + kGuardFile, kScriptLimit, guard, &error) ||
       !platform::ReadFile(folder + "/" + kBridgeFile, kScriptLimit, scripts->bridge, &error)) {
     std::fprintf(stderr,
                  "Flash movies show a notice: the Flash runtime is not installed (run scripts/setup, which installs "
@@ -99,8 +129,135 @@ const FlashRuntimeScripts* LoadFlashRuntimeScripts() {
     InlayTrace(4, "CPDFlashView: the Flash runtime is not installed; Flash movies show a notice");
     return nullptr;
   }
+  // The libraries, when all of them are there.
+  std::map<std::string, std::string> libraries;
+  for (const char* name : kFlashRuntimeLibraries) {
+    const std::string path = folder + "/" + kLibrariesFolder + "/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+      libraries.clear();
+      break;
+    }
+    libraries[name] = "file://" + AddPercentEscapes(path);
+  }
+  std::optional<std::string> guarded = GuardFlashRuntime(runtime, guard, libraries);
+  if (!guarded) {
+    std::fprintf(stderr,
+                 "Flash movies show a notice: the installed Flash runtime is not the version this player guards "
+                 "(run scripts/setup, which installs the pinned version, then build again)\n");
+    InlayTrace(4, "CPDFlashView: the Flash runtime's ways out are not where they were; Flash movies show a notice");
+    return nullptr;
+  }
+  scripts->runtime = std::move(*guarded);
+  for (const auto& [name, url] : libraries) scripts->libraries.push_back(url);
   cache.scripts = std::move(scripts);
   return cache.scripts.get();
+}
+
+std::optional<std::string> GuardFlashRuntime(const std::string& runtime, const std::string& guard,
+                                             const std::map<std::string, std::string>& libraries) {
+  for (const Way& way : kWays)
+    if (Count(runtime, way.from) != way.count) return std::nullopt;
+  std::string patched = runtime;
+  for (const Way& way : kWays) {
+    std::string out;
+    out.reserve(patched.size());
+    size_t from = 0;
+    for (size_t at = patched.find(way.from); at != std::string::npos; at = patched.find(way.from, from)) {
+      out.append(patched, from, at - from);
+      out += way.to;
+      from = at + way.from.size();
+    }
+    out.append(patched, from, std::string::npos);
+    patched = std::move(out);
+  }
+  std::string names = "{";
+  for (const auto& [name, url] : libraries) {
+    if (names.size() > 1) names += ", ";
+    names += ScriptString(name) + ": " + ScriptString(url);
+  }
+  names += "}";
+  // The guard and the fetch the runtime sees are names of this function,
+  // not of the page: nothing of the page reaches or replaces them.
+  return "(function () {\nvar qvxGuard = " + guard + "\n(" + names + ");\nvar fetch = qvxGuard.fetch;\n" + patched +
+         "\n;window.awayflplayer = awayflplayer;\n})();\n";
+}
+
+std::optional<FlashLoaded> ParseFlashLoaded(std::string_view message) {
+  static constexpr std::string_view kLoaded = "loaded ";
+  if (message.size() > kFlashMessageLimit || message.substr(0, kLoaded.size()) != kLoaded) return std::nullopt;
+  const char* p = message.data() + kLoaded.size();
+  const char* const end = message.data() + message.size();
+  FlashLoaded loaded;
+  auto r = std::from_chars(p, end, loaded.frames);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ' || loaded.frames < 0 || loaded.frames > 65535)
+    return std::nullopt;
+  p = r.ptr + 1;
+  if (p == end || *p == '-' || *p == '+') return std::nullopt;
+  const auto d = std::from_chars(p, end, loaded.rate);
+  if (d.ec != std::errc() || d.ptr != end || !(loaded.rate > 0 && loaded.rate <= 256)) return std::nullopt;
+  return loaded;
+}
+
+std::optional<FlashTick> ParseFlashTick(std::string_view answer) {
+  if (answer.size() > kFlashMessageLimit) return std::nullopt;
+  const char* p = answer.data();
+  const char* const end = answer.data() + answer.size();
+  int fields[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const auto r = std::from_chars(p, end, fields[i]);
+    if (r.ec != std::errc() || (i < 3 ? (r.ptr == end || *r.ptr != ' ') : r.ptr != end)) return std::nullopt;
+    p = r.ptr + 1;
+  }
+  const int next = fields[3];
+  if (fields[0] < 0 || fields[0] > 65534 || fields[1] < 0 || fields[1] > 1 || fields[2] < 0 || fields[2] > 1 ||
+      !(next == -1 || (next >= 1 && next <= 3600000)))
+    return std::nullopt;
+  return FlashTick{fields[0], fields[1] == 1, fields[2] == 1, next};
+}
+
+int FlashTickFloorMs(double rate) {
+  if (!(rate > 0)) return 1;
+  return std::max(1, static_cast<int>(500.0 / std::min(rate, 256.0)));
+}
+
+std::string FlashMoviePath(const std::string& url) {
+  static constexpr std::string_view kFile = "file://";
+  if (url.compare(0, kFile.size(), kFile) != 0 || url.size() <= kFile.size() || url[kFile.size()] != '/') return {};
+  return ReplacePercentEscapes(url.substr(kFile.size()));
+}
+
+std::string FlashMovieRefusal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  uint8_t head[12] = {};
+  struct stat st {};
+  const ssize_t got = ::fstat(fd, &st) == 0 ? ::pread(fd, head, sizeof head, 0) : -1;
+  ::close(fd);
+  if (got < 8) return {};
+  const bool zlib = head[0] == 'C', lzma = head[0] == 'Z';
+  if (!(zlib || lzma) || head[1] != 'W' || head[2] != 'S') return {};
+  // The length of the whole movie once inflated, its 8 bytes of header
+  // included; the body is what follows them (for LZMA, its own compressed
+  // length and properties first).
+  const uint64_t claimed =
+      uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t body = size - 8;
+  const std::string said = "its header claims " + std::to_string(claimed) + " bytes";
+  if (claimed > kFlashMovieLimit)
+    return said + ", more than the " + std::to_string(kFlashMovieLimit >> 20) + " MB a movie may have";
+  // Deflate gives at most 1032 bytes a byte (258-byte copies of a bit or two).
+  if (zlib && claimed > 8 && (claimed - 8) / 1032 > body + 64)
+    return said + ", more than its " + std::to_string(body) + " compressed bytes can hold";
+  if (lzma && got == ssize_t(sizeof head)) {
+    const uint64_t packed =
+        uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 | uint64_t(head[11]) << 24;
+    if (size < 17 || packed > size - 17)
+      return "its compressed body claims " + std::to_string(packed) + " bytes, more than the file's " +
+             std::to_string(size < 17 ? 0 : size - 17) + " after its header";
+  }
+  return {};
 }
 
 void SetFlashRuntimeFolderForTesting(const std::string& folder) {

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
@@ -19,10 +23,14 @@ class WebPage;
 
 // The scripts a runtime page needs, read once from the bundle's resources;
 // null when the runtime has not been installed (said once on stderr, with
-// what to install).
+// what to install). The runtime's script is the guarded one
+// (GuardFlashRuntime). libraries: the file addresses of the runtime's
+// ActionScript 3 libraries, the page's to read; empty when they are not
+// installed (such movies then fail, and say so).
 struct FlashRuntimeScripts {
   std::string runtime;
   std::string bridge;
+  std::vector<std::string> libraries;
 };
 const FlashRuntimeScripts* LoadFlashRuntimeScripts();
 // Where the scripts are read from instead of the bundle's resources ("":
@@ -32,6 +40,52 @@ void SetFlashRuntimeFolderForTesting(const std::string& folder);
 // The name the bridge posts the movie's state to: "loaded N" (N frames) or
 // "failed: why".
 inline constexpr char kFlashBridgeHandler[] = "qvxflash";
+
+// The runtime's library files, in its builtins folder of the resources.
+inline constexpr const char* kFlashRuntimeLibraries[] = {"builtin.abc", "playerglobal.abcs", "playerglobal.json",
+                                                         "avmplus.abc"};
+
+// The runtime's script with its ways out of the page taken over by the
+// guard's (guard: a script function expression given the libraries, by
+// name, as an object of file addresses): its external calls and its
+// script evaluation go to the guard, and so do its fetches. Null when the
+// runtime does not hold each of those ways exactly where this version has
+// them: such a runtime is not run.
+std::optional<std::string> GuardFlashRuntime(const std::string& runtime, const std::string& guard,
+                                             const std::map<std::string, std::string>& libraries);
+
+// What the page posts and answers, read strictly: the whole text, numbers
+// in range, at most kFlashMessageLimit bytes (longer ones say nothing).
+inline constexpr size_t kFlashMessageLimit = 1024;
+// "loaded FRAMES RATE": frames 0..65535, a rate above 0 and at most 256.
+struct FlashLoaded {
+  int frames = 0;
+  double rate = 0;
+};
+std::optional<FlashLoaded> ParseFlashLoaded(std::string_view message);
+// The driven movie's tick: "FRAME DRAWN PLAYING NEXT", frame 0..65534,
+// DRAWN and PLAYING 0 or 1, NEXT -1 (not playing) or 1..3600000 ms.
+struct FlashTick {
+  int frame = 0;
+  bool drawn = false;
+  bool playing = false;
+  int next_ms = -1;
+};
+std::optional<FlashTick> ParseFlashTick(std::string_view answer);
+// The least time to the next tick after one the clock fired, from the
+// movie's rate as its load told: half a frame, at least 1 ms. A tick fired
+// by the clock falls on a frame's time, so the next frame is a whole frame
+// away; a sooner time is not the movie's.
+int FlashTickFloorMs(double rate);
+
+// The movie file at path is not played when its compressed body cannot be
+// what its header claims: a length past what the body can inflate to, or
+// past kFlashMovieLimit. Why, for a message; empty when it may be played
+// (or cannot be read: its page says so then).
+inline constexpr uint64_t kFlashMovieLimit = 256ull << 20;
+std::string FlashMovieRefusal(const std::string& path);
+// The local path of a file: address ("" for any other).
+std::string FlashMoviePath(const std::string& url);
 
 // The element of a runtime page. Functions of the page are called without
 // waiting (a movie page's return nothing); expressions are waited for. An

@@ -25,13 +25,6 @@ CPDFlashElementFactory& Factory() {
   return factory;
 }
 
-// Movies whose scripts did not end (or took more memory than a page may):
-// no view runs them again.
-std::set<std::string>& HungMovies() {
-  static std::set<std::string> movies;
-  return movies;
-}
-
 void Cancel(uint64_t& timer) {
   if (timer != 0) platform::RunLoop::Current().CancelTimer(timer);
   timer = 0;
@@ -226,11 +219,23 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   const unsigned generation = ++generation_;
   CancelTimers();
   runtime_mode_ = false;
-  if (!Factory() && !movieURL.empty() && HungMovies().count(movieURL) == 0) {
+  // A movie whose compressed body cannot be what its header claims is not
+  // handed to the runtime, which would make room for what it claims.
+  bool refused = false;
+  if (!movieURL.empty()) {
+    if (const std::string why = FlashMovieRefusal(FlashMoviePath(movieURL)); !why.empty()) {
+      refused = true;
+      if (refused_.insert(movieURL).second) {
+        const std::string movie = platform::text::TextForMessages(AddressForMessages(movieURL));
+        std::fprintf(stderr, "Flash movie %s: %s; it is not played\n", movie.c_str(), why.c_str());
+        InlayTrace(4, "CPDFlashView: movie " + movie + ": " + why + "; it is not played");
+      }
+    }
+  }
+  if (!Factory() && !movieURL.empty() && !refused && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
       process_ended_ = false;
-      if (platform::ui::WebView* web = engine()->WebView()) web->SetHidden(false);
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
@@ -273,6 +278,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       return false;
     }
     if (loading_ && url == page_url_) return true;
+    if (blanking_ && url == "about:blank") {
+      blanking_ = false;
+      return true;
+    }
     InlayTrace(
         4, "CPDFlashView: the movie's page may not go to " + platform::text::TextForMessages(AddressForMessages(url)));
     return false;
@@ -289,6 +298,13 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   };
   c.rules_failed = [this](const std::string& why) { RulesFailed(why); };
   c.message = [this](const std::string&, const std::string& text, const std::string&) {
+    // Past the bound a message says nothing, but for a failure's words,
+    // which are cut there.
+    if (text.size() > kFlashMessageLimit) {
+      InlayTrace(4, "CPDFlashView: the movie's page posted " + std::to_string(text.size()) + " bytes at once");
+      if (text.rfind("failed", 0) == 0) MovieStatus(text.substr(0, kFlashMessageLimit));
+      return;
+    }
     if (text.rfind("state ", 0) == 0) {
       if (auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get()); e && runtime_mode_) e->Told(text);
       return;
@@ -302,11 +318,20 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   return runtime_page_;
 }
 
+void CPDFlashView::ShowPage(bool show) {
+  if (platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr) web->SetHidden(!show);
+}
+
 void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::string& html, const std::string& movieURL) {
+  ShowPage(true);
   page_url_ = movieURL;
   page_finished_ = false;
   movie_status_.clear();
-  page.RestrictRequests({movieURL});
+  // The movie and the runtime's libraries.
+  std::vector<std::string> allowed{movieURL};
+  if (const FlashRuntimeScripts* scripts = LoadFlashRuntimeScripts())
+    allowed.insert(allowed.end(), scripts->libraries.begin(), scripts->libraries.end());
+  page.RestrictRequests(allowed);
   // Rules that cannot be set up fail the page at once.
   if (!runtime_mode_) return;
   // The page reads as the movie's own address, so that it may read the
@@ -420,12 +445,33 @@ void CPDFlashView::EndedWhileLoading(unsigned generation) {
 
 void CPDFlashView::MovieStatus(const std::string& text) {
   if (!loading_ || !runtime_mode_ || !movie_status_.empty()) return;
-  movie_status_ = text.empty() ? std::string("failed") : text;
+  // "loaded FRAMES RATE" in range, or "failed: why"; nothing else is a status.
+  const bool failed = text.rfind("failed", 0) == 0;
+  if (!failed && !ParseFlashLoaded(text)) {
+    InlayTrace(4, "CPDFlashView: the movie's page posted what is no status: " +
+                      platform::text::TextForMessages(text.substr(0, 80)));
+    return;
+  }
+  movie_status_ = text;
   // The runtime's own words may carry the movie's.
   const std::string said = platform::text::TextForMessages(movie_status_);
   const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
-  if (movie_status_.rfind("failed", 0) == 0) std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), said.c_str());
+  if (failed) std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), said.c_str());
   InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said);
+  if (failed) {
+    // Nothing to play: the notice, as for a page that cannot be shown.
+    CancelTimers();
+    runtime_mode_ = false;
+    driven_ = false;
+    waiting_ = false;
+    blanking_ = true;
+    if (runtime_page_) runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
+    std::weak_ptr<bool> alive = alive_;
+    platform::RunLoop::Current().PostTask([this, alive, generation = generation_] {
+      if (auto a = alive.lock(); a && *a) FinishLoad(generation);
+    });
+    return;
+  }
   if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
 }
 
@@ -465,10 +511,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
     });
   }
   if (!driven_) {
-    // "loaded FRAMES RATE"
-    int frames = 0;
-    if (std::sscanf(movie_status_.c_str(), "loaded %d", &frames) != 1) frames = 0;
-    element->AnswerFromToldState(frames);
+    const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
+    element->AnswerFromToldState(loaded ? loaded->frames : 0);
     // The page tells its state twice a second: one silent for longer runs
     // a script that does not end.
     std::weak_ptr<bool> alive = alive_;
@@ -483,6 +527,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
       PageStuck();
     });
   }
+  if (const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_))
+    tick_floor_ms_ = FlashTickFloorMs(loaded->rate);
   if (driven_) {
     element->SetClock([] {
       return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
@@ -498,7 +544,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
 
 void CPDFlashView::PageStuck() {
   if (!runtime_mode_ || runtime_page_ == nullptr) return;
-  HungMovies().insert(page_url_);
+  hung_.insert(page_url_);
   Cancel(drive_timer_);
   Cancel(live_timer_);
   // No page takes its place: another would start a process of its own
@@ -510,31 +556,30 @@ void CPDFlashView::PageStuck() {
   element_->changed = [this] { SetNeedsDisplay(); };
   element_->CallFunction("SetFrame", {FlashScriptValue::Number(bounds().width()),
                                       FlashScriptValue::Number(bounds().height())});
-  if (platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr) web->SetHidden(true);
+  ShowPage(false);
   runtime_mode_ = false;
   driven_ = false;
   SetNeedsDisplay();
 }
 
-void CPDFlashView::DriveTick() {
+void CPDFlashView::DriveTick(bool clocked) {
   if (!driven_ || !element_ || runtime_page_ == nullptr) return;
   auto& loop = platform::RunLoop::Current();
   Cancel(drive_timer_);
-  // "FRAME DRAWN PLAYING NEXT"
-  int frame = -1, drawn = 0, playing = 0, next = -1;
-  const std::string state = element_->Evaluate("qvxFlashTick()");
-  if (std::sscanf(state.c_str(), "%d %d %d %d", &frame, &drawn, &playing, &next) != 4) return;
-  if (drawn != 0) {
+  const std::optional<FlashTick> tick = ParseFlashTick(element_->Evaluate("qvxFlashTick()"));
+  if (!tick) return;
+  if (tick->drawn) {
     picture_stale_ = true;
-    picture_frame_ = frame;
+    picture_frame_ = tick->frame;
     SetNeedsDisplay();
   }
-  if (playing != 0 && next > 0) {
+  if (tick->playing && tick->next_ms > 0) {
+    const int next = clocked ? std::max(tick->next_ms, tick_floor_ms_) : tick->next_ms;
     std::weak_ptr<bool> alive = alive_;
     drive_timer_ = loop.AddTimer(std::chrono::milliseconds(next), std::chrono::milliseconds(0), [this, alive] {
       if (auto a = alive.lock(); !a || !*a) return;
       drive_timer_ = 0;
-      DriveTick();
+      DriveTick(true);
     });
   }
 }
@@ -558,6 +603,8 @@ void CPDFlashView::FinishLoad(unsigned generation) {
   if (Factory()) element_ = Factory()(page_);
   if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
   element_->changed = [this] { SetNeedsDisplay(); };
+  // The placeholder draws the box; no page of the engine covers it.
+  ShowPage(false);
   SetNeedsDisplay();
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }

@@ -175,14 +175,18 @@ class CPDFlashView : public CPDWebView {
   // and the placeholder takes its place at once.
   void RulesFailed(const std::string& why);
   void CancelTimers();
+  // Whether the engine's own view of the page shows (over the box).
+  void ShowPage(bool show);
   // Offscreen the page's picture is taken, not drawn by the engine: the
   // movie is driven, its frame set from the run loop's clock, and its
   // picture taken anew when the view is drawn after another frame was
   // (headless, only a snapshot draws: frames no snapshot shows are never
   // read back).
-  void DriveTick();
+  // clocked: fired by the clock, at a frame's time (the next one is then
+  // at least the floor away); else after a call.
+  void DriveTick(bool clocked = false);
   // A call to the page was given up: its scripts end, the view shows the
-  // notice, and the movie is not run again by any view.
+  // notice, and the movie is not run again by this view.
   void PageStuck();
   // The page's process ended unasked (over its memory bound, or crashed):
   // said with the movie's name, and the page is taken for stuck.
@@ -208,6 +212,10 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
+  std::set<std::string> hung_;     // movies whose scripts did not end (or took too much memory)
+  std::set<std::string> refused_;  // movies refused for their header, said once
+  int tick_floor_ms_ = 1;          // the least time after a clocked tick
+  bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked
   bool driven_ = false;
   uint64_t live_timer_ = 0;  // a window's page's liveness check

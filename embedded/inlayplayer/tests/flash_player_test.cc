@@ -207,6 +207,76 @@ TEST_F(FlashTest, PlayDuringAnotherGuardedCallDoesNothing) {
   EXPECT_EQ(script.Count("StartMovie('file:///v/a.flv')"), 1u);
 }
 
+// Each guarded call entered from inside another's script call (as a page
+// that runs the run loop lets it be) does nothing at all; once the outer
+// call has returned it works. A loaded video that plays, so that each call
+// has a script call to make.
+TEST_F(FlashTest, EachGuardedCallInsideAnotherDoesNothingAndWorksOnceItHasReturned) {
+  enum Call { kPlay, kPause, kStop, kSeek };
+  const struct {
+    const char* name;
+    const char* script;  // where the outer call is entered into; what the call sends when it acts
+    const char* state;   // the play state it shows; null: it shows none
+  } calls[] = {
+      {"Play", "StartMovie('file:///v/a.flv')", "Playing"},
+      {"Pause", "PauseMovie()", "Paused"},
+      {"Stop", "StopMovie()", "Stopped"},
+      {"Seek", "SeekMovie(2.5)", nullptr},
+  };
+  auto make = [&](int call) {
+    switch (call) {
+      case kPlay: return control->Play();
+      case kPause: return control->Pause();
+      case kStop: return control->Stop();
+      default: return control->Seek(2500);
+    }
+  };
+  for (int outer = kPlay; outer <= kSeek; ++outer) {
+    for (int inner = kPlay; inner <= kSeek; ++inner) {
+      SCOPED_TRACE(std::string(calls[inner].name) + " inside " + calls[outer].name);
+      NewControl();
+      control->SetFlashMovieURL("file:///v/a.flv");
+      loop().RunUntilIdle();
+      control->Play();
+      ASSERT_TRUE(control->isFLVPlaying());
+      ASSERT_EQ(control->FlashContainerView()->PlayState(), "Playing");
+      script.calls.clear();
+      const std::string hook = calls[outer].script;
+      bool entered = false, critical = false, flag_moved = false, state_moved = false;
+      size_t sent = 0;
+      script.during[hook.substr(0, hook.find('('))] = [&] {
+        entered = true;
+        critical = control->JSCriticalFlag();
+        const size_t calls_before = script.calls.size();
+        const bool playing_before = control->isFLVPlaying();
+        const std::string state_before = control->FlashContainerView()->PlayState();
+        make(inner);
+        sent = script.calls.size() - calls_before;
+        flag_moved = playing_before != control->isFLVPlaying();
+        state_moved = state_before != control->FlashContainerView()->PlayState();
+      };
+      make(outer);
+      ASSERT_TRUE(entered);
+      EXPECT_TRUE(critical);
+      // Inside: no script call, no play state, no playing flag.
+      EXPECT_EQ(sent, 0u) << testing::PrintToString(script.calls);
+      EXPECT_FALSE(state_moved);
+      EXPECT_FALSE(flag_moved);
+      // The outer call ran to its end.
+      EXPECT_FALSE(control->JSCriticalFlag());
+      EXPECT_EQ(control->FlashContainerView()->PlayState(), calls[outer].state ? calls[outer].state : "Playing");
+      script.during.clear();
+      // Once it has returned, the inner call acts (a stop needs a video that plays).
+      control->SetFLVPlaying(true);
+      script.calls.clear();
+      const std::string shown = control->FlashContainerView()->PlayState();
+      make(inner);
+      EXPECT_EQ(script.Count(calls[inner].script), 1u) << testing::PrintToString(script.calls);
+      EXPECT_EQ(control->FlashContainerView()->PlayState(), calls[inner].state ? calls[inner].state : shown);
+    }
+  }
+}
+
 TEST_F(FlashTest, PlayingALoadedVideo) {
   NewControl();
   control->SetFlashMovieURL("file:///v/a.flv");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -144,6 +145,206 @@ TEST_F(ToldStateTest, FramesAskedOrToldStayWithinTheMovie) {
   }
 }
 
+// ---- the runtime's ways out, and what the page posts ------------------------------------
+
+// A runtime written by hand with the ways out where the installed version
+// has them: its older machine's external call walking the window and its
+// newer machine's evaluation.
+const char kRuntimeWays[] =
+    "var awayflplayer = {};\n"
+    "kF.call=function(t,e){var r=0;try{var o=e.split(\".\"),s=window;for(r=0;r<o.length;r++)s=s[o[r]];"
+    "return s.apply(window,i)}catch(t){return}};\n"
+    "K_.eval=function(e){t.ensureInit();try{return window.eval(e)}catch(t){}};\n";
+
+TEST(GuardFlashRuntimeTest, EveryWayOutGoesToTheGuardAndTheLibrariesAreNamed) {
+  const std::optional<std::string> guarded =
+      GuardFlashRuntime(kRuntimeWays, "(function (l) { return {}; })", {{"builtin.abc", "file:///r/b/builtin.abc"}});
+  ASSERT_TRUE(guarded.has_value());
+  const std::string& g = *guarded;
+  // Nothing of the page's own is reached any more.
+  EXPECT_EQ(g.find("s=window"), std::string::npos) << g;
+  EXPECT_EQ(g.find("window.eval"), std::string::npos) << g;
+  EXPECT_NE(g.find("return qvxGuard.call(e,i)"), std::string::npos) << g;
+  EXPECT_NE(g.find("try{return qvxGuard.evaluate(e)}"), std::string::npos) << g;
+  // The guard is called with the libraries and kept inside a function of
+  // its own, with the fetch the runtime sees; the runtime is exported.
+  EXPECT_EQ(g.rfind("(function () {\nvar qvxGuard = (function (l) { return {}; })\n"
+                    "({\"builtin.abc\": \"file:///r/b/builtin.abc\"});\nvar fetch = qvxGuard.fetch;\n",
+                    0),
+            0u)
+      << g;
+  EXPECT_NE(g.find("\n;window.awayflplayer = awayflplayer;\n})();\n"), std::string::npos) << g;
+}
+
+TEST(GuardFlashRuntimeTest, ARuntimeWithoutEachWayWhereItWasIsNotRun) {
+  const std::string ways = kRuntimeWays;
+  const std::string eval = "try{return window.eval(e)}";
+  const std::string walk = "s=window;";
+  const std::string cases[] = {
+      "// runtime",
+      ways.substr(0, ways.find("kF.call")) + ways.substr(ways.find("K_.eval")),  // no external call
+      std::string(ways).replace(ways.find(walk), walk.size(), "s=self;"),        // one of another form
+      std::string(ways).replace(ways.find(eval), eval.size(), "try{return self.eval(e)}"),
+      ways + eval,  // two evaluations
+  };
+  for (const std::string& c : cases) EXPECT_FALSE(GuardFlashRuntime(c, "(function () {})", {}).has_value()) << c;
+}
+
+TEST(FlashMessagesTest, ALoadedStatusIsReadWholeAndInRange) {
+  const struct {
+    const char* text;
+    bool ok;
+    int frames;
+    double rate;
+  } cases[] = {
+      {"loaded 48 12", true, 48, 12},
+      {"loaded 0 12", true, 0, 12},
+      {"loaded 65535 255.99609375", true, 65535, 255.99609375},
+      {"loaded 3 0.00390625", true, 3, 0.00390625},
+      {"loaded 10 23.976", true, 10, 23.976},
+      {"loaded 65536 12", false, 0, 0},
+      {"loaded 4294967344 12", false, 0, 0},  // 48 once cut to 32 bits
+      {"loaded -1 12", false, 0, 0},
+      {"loaded 48 0", false, 0, 0},
+      {"loaded 48 -12", false, 0, 0},
+      {"loaded 48 257", false, 0, 0},
+      {"loaded 48 NaN", false, 0, 0},
+      {"loaded 48", false, 0, 0},
+      {"loaded 48 12 ", false, 0, 0},
+      {"loaded 48 12 forged", false, 0, 0},
+      {"loaded  48 12", false, 0, 0},
+      {"loaded 48\n12", false, 0, 0},
+      {"Loaded 48 12", false, 0, 0},
+      {"loaded +48 12", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<FlashLoaded> loaded = ParseFlashLoaded(c.text);
+    ASSERT_EQ(loaded.has_value(), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(loaded->frames, c.frames);
+    EXPECT_DOUBLE_EQ(loaded->rate, c.rate);
+  }
+  // Past the bound on a message's length, even a good one says nothing.
+  EXPECT_FALSE(ParseFlashLoaded("loaded 48 12." + std::string(kFlashMessageLimit, '0')).has_value());
+}
+
+TEST(FlashMessagesTest, ATickIsReadWholeAndInRange) {
+  const struct {
+    const char* text;
+    bool ok;
+    FlashTick tick;
+  } cases[] = {
+      {"5 1 1 83", true, {5, true, true, 83}},
+      {"0 0 0 -1", true, {0, false, false, -1}},
+      {"65534 1 1 3600000", true, {65534, true, true, 3600000}},
+      {"7 0 1 1", true, {7, false, true, 1}},
+      {"65535 1 1 83", false, {}},
+      {"-1 1 1 83", false, {}},
+      {"5 2 1 83", false, {}},
+      {"5 1 -1 83", false, {}},
+      {"5 1 1 0", false, {}},
+      {"5 1 1 -2", false, {}},
+      {"5 1 1 3600001", false, {}},
+      {"5 1 1 4294967297", false, {}},
+      {"5 1 1", false, {}},
+      {"5 1 1 83 9", false, {}},
+      {"5 1 1 83 ", false, {}},
+      {"5 1 1 8.5", false, {}},
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<FlashTick> tick = ParseFlashTick(c.text);
+    ASSERT_EQ(tick.has_value(), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(tick->frame, c.tick.frame);
+    EXPECT_EQ(tick->drawn, c.tick.drawn);
+    EXPECT_EQ(tick->playing, c.tick.playing);
+    EXPECT_EQ(tick->next_ms, c.tick.next_ms);
+  }
+}
+
+TEST(FlashMessagesTest, TheTickFloorIsHalfAFrame) {
+  EXPECT_EQ(FlashTickFloorMs(12), 41);  // 83.3 ms frames
+  EXPECT_EQ(FlashTickFloorMs(1), 500);
+  EXPECT_EQ(FlashTickFloorMs(250), 2);
+  EXPECT_EQ(FlashTickFloorMs(256), 1);  // 3.9 ms frames
+  EXPECT_EQ(FlashTickFloorMs(0), 1);
+}
+
+// ---- a compressed movie's claimed length ------------------------------------------------
+
+class FlashMovieRefusalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/flash_refusal_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string Write(const std::vector<uint8_t>& bytes) {
+    const std::string path = folder + "/m" + std::to_string(n++) + ".swf";
+    EXPECT_TRUE(platform::WriteFileAtomically(path, bytes, 0600));
+    return path;
+  }
+  std::string folder;
+  int n = 0;
+};
+
+// Headers by hand: signature, version, the inflated length (little-endian,
+// header included), then the body (for LZMA its compressed length first).
+TEST_F(FlashMovieRefusalTest, ALengthTheBodyCannotHoldIsRefused) {
+  auto movie = [](char s, uint32_t length, size_t body, std::vector<uint8_t> more = {}) {
+    std::vector<uint8_t> m(8 + more.size() + body, 0x78);
+    const uint8_t head[8] = {
+        uint8_t(s), 'W', 'S', 10, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    std::copy(std::begin(head), std::end(head), m.begin());
+    std::copy(more.begin(), more.end(), m.begin() + 8);
+    return m;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* why;  // "" when it may be played
+  } cases[] = {
+      {"4 GB, compressed", movie('C', 0xffffffffu, 40), "its header claims 4294967295 bytes, more than the 256 MB"},
+      {"past the limit", movie('C', (256u << 20) + 1, 1 << 20), "more than the 256 MB"},
+      {"at the limit", movie('C', 256u << 20, 1 << 20), ""},
+      // 40 bytes of deflate hold at most 40 * 1032 and a little more.
+      {"more than deflate gives", movie('C', 8 + 1032 * 105, 40), "more than its 40 compressed bytes can hold"},
+      {"what deflate can give", movie('C', 8 + 1032 * 104, 40), ""},
+      {"a usual movie", movie('C', 4096, 40), ""},
+      {"header only", movie('C', 0xffffffffu, 0), "its header claims 4294967295 bytes"},
+      {"uncompressed, whatever it claims", movie('F', 0xffffffffu, 40), ""},
+      {"LZMA past the limit", movie('Z', 0xffffffffu, 40, {5, 0, 0, 0}), "more than the 256 MB"},
+      {"LZMA whose body is short", movie('Z', 4096, 10, {200, 0, 0, 0}),
+       "its compressed body claims 200 bytes, more than the file's 5 after its header"},
+      {"LZMA as it may be", movie('Z', 4096, 40, {35, 0, 0, 0}), ""},
+      {"not a movie", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, ""},
+      {"too short to tell", {'C', 'W', 'S', 10, 0xff}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string why = FlashMovieRefusal(Write(c.bytes));
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
+  EXPECT_EQ(FlashMovieRefusal(folder + "/none.swf"), "");
+}
+
+TEST(FlashMoviePathTest, AFileAddressGivesItsPath) {
+  EXPECT_EQ(FlashMoviePath("file:///tmp/a%20b.swf"), "/tmp/a b.swf");
+  EXPECT_EQ(FlashMoviePath("file:///m.swf"), "/m.swf");
+  EXPECT_EQ(FlashMoviePath("file://host/m.swf"), "");
+  EXPECT_EQ(FlashMoviePath("http://h/m.swf"), "");
+  EXPECT_EQ(FlashMoviePath("file://"), "");
+}
+
 // ---- a Flash view over a page the test plays --------------------------------------------
 
 // A page whose engine does, while the view waits for it, what the test
@@ -174,6 +375,20 @@ class PlayedPage : public platform::ui::FakeWebPage {
   void EndProcess(bool over_memory) {
     if (callbacks_.process_ended) callbacks_.process_ended(over_memory);
   }
+  // The tick is answered with tick_answer (and counted); other scripts
+  // with nothing.
+  void EvaluateScriptValue(const std::string& script, std::function<void(platform::ui::ScriptValue)> done) override {
+    platform::ui::ScriptValue v;
+    if (script.find("qvxFlashTick()") != std::string::npos) {
+      ++ticks;
+      v.kind = platform::ui::ScriptValue::Kind::kString;
+      v.text = tick_answer;
+    }
+    if (done) done(std::move(v));
+  }
+  std::string tick_answer;
+  int ticks = 0;
+  const std::vector<std::string>& allowed() const { return allowed_; }
   std::function<void()> on_wait;
   int waits = 0;
   bool waited_out = false;
@@ -218,7 +433,8 @@ class FlashPlayedPageTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     // A runtime that is none, and a bridge whose one function posts what
     // it is given, as the page's would.
-    ASSERT_TRUE(Put(folder + "/awayfl-player.umd.js", "// runtime"));
+    ASSERT_TRUE(Put(folder + "/awayfl-player.umd.js", kRuntimeWays));
+    ASSERT_TRUE(Put(folder + "/flash_guard.js", "(function (libraries) { return { fetch: null }; })"));
     ASSERT_TRUE(Put(folder + "/flash_bridge.js",
                     "window.bridge = { say(t) { window.webkit.messageHandlers.qvxflash.postMessage(t); } };"));
     SetFlashRuntimeFolderForTesting(folder);
@@ -263,6 +479,107 @@ TEST_F(FlashPlayedPageTest, TheMoviesOwnWordsReachStderrWithoutControlCharacters
   EXPECT_NE(err.find("gone"), std::string::npos) << err;
   EXPECT_LT(err.size(), 1000u);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// What the page posts is a status only when it reads whole and in range:
+// the forged and the malformed are passed over, and the load waits on for
+// the movie's own.
+TEST_F(FlashPlayedPageTest, OnlyAStatusReadWholeAndInRangeFinishesTheLoad) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    for (const char* bad : {"loaded 4294967344 12", "loaded 48", "loaded 48 12 forged", "hello", "state 40 1 999"})
+      g_page->CallScript("bridge", "say", bad);
+    g_page->CallScript("bridge", "say", "loaded 48 12" + std::string(kFlashMessageLimit, ' '));
+    g_page->FinishLoad();
+  };
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  EXPECT_FALSE(g_page->waited_out);  // none of them was the status
+  EXPECT_EQ(view->movieStatus(), "");
+  g_page->CallScript("bridge", "say", "loaded 48 12");
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(view->movieStatus(), "loaded 48 12");
+}
+
+// A compressed movie whose header claims more than its body can hold is
+// not handed to the page: the placeholder shows at once, and stderr names
+// the movie once, however often it is loaded.
+TEST_F(FlashPlayedPageTest, ACompressedMovieClaimingMoreThanItHoldsIsRefusedOnce) {
+  ASSERT_NE(g_page, nullptr);
+  std::vector<uint8_t> claims = {'C', 'W', 'S', 10, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c};
+  claims.insert(claims.end(), 30, 0);
+  const std::string path = folder + "/claims 4 GB.swf";
+  ASSERT_TRUE(platform::WriteFileAtomically(path, claims, 0600));
+  bool waited = false;
+  g_page->on_wait = [&] { waited = true; };
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    view->loadHTMLString("<html></html>", "file://" + std::string(folder) + "/claims%204%20GB.swf");
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->showsRuntimePage());
+    EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(view->element()), nullptr);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(g_page->restricts, 0);
+  EXPECT_NE(err.find("Flash movie file://" + folder + "/claims%204%20GB.swf: its header claims 4294967295 bytes"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The page may read the movie and, when all four are installed, the
+// runtime's libraries: nothing else.
+TEST_F(FlashPlayedPageTest, ThePageMayReadTheMovieAndTheRuntimesLibraries) {
+  ASSERT_NE(g_page, nullptr);
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  EXPECT_EQ(g_page->allowed(), std::vector<std::string>{"file:///m/a.swf"});
+
+  std::filesystem::create_directories(folder + "/builtins");
+  for (const char* name : {"builtin.abc", "playerglobal.abcs", "playerglobal.json", "avmplus.abc"})
+    ASSERT_TRUE(Put(folder + "/builtins/" + name, "x"));
+  SetFlashRuntimeFolderForTesting(folder);
+  // Another movie: this page never loads, and a movie whose page did not
+  // load is not asked of the runtime again.
+  view->loadHTMLString("<html></html>", "file:///m/c.swf");
+  const std::string b = "file://" + folder + "/builtins/";
+  EXPECT_EQ(g_page->allowed(), (std::vector<std::string>{"file:///m/c.swf", b + "avmplus.abc", b + "builtin.abc",
+                                                         b + "playerglobal.abcs", b + "playerglobal.json"}));
+
+  // One of them missing: none of them.
+  std::filesystem::remove(folder + "/builtins/avmplus.abc");
+  SetFlashRuntimeFolderForTesting(folder);
+  view->loadHTMLString("<html></html>", "file:///m/b.swf");
+  EXPECT_EQ(g_page->allowed(), std::vector<std::string>{"file:///m/b.swf"});
+}
+
+// A tick that asks again in 1 ms on every tick is not followed sooner
+// than half a frame after one the clock fired: at 12 frames a second, a
+// second of play ticks at most 25 times, not a thousand.
+TEST_F(FlashPlayedPageTest, ATickThatAsksTooSoonIsHeldToHalfAFrame) {
+  ASSERT_NE(g_page, nullptr);
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  g_page->tick_answer = "3 1 1 1";
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_TRUE(view->showsRuntimePage());
+  const int before = g_page->ticks;
+  EXPECT_GE(before, 1);
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_GE(g_page->ticks - before, 20);
+  EXPECT_LE(g_page->ticks - before, 25);
+  // A tick that says what no tick says is not followed at all.
+  g_page->tick_answer = "3 1 1 0";
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+  const int stopped = g_page->ticks;
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(g_page->ticks, stopped);
+  platform::RunLoop::Current().SetClock(nullptr);
 }
 
 TEST_F(FlashPlayedPageTest, RulesThatCannotBeSetUpShowThePlaceholderAtOnce) {
@@ -377,6 +694,32 @@ TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
     EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
+}
+
+// While the page loads it may go to the movie's own address, which it is
+// loaded as, and nowhere else; once it has loaded, not even there.
+TEST_F(FlashPlayedPageTest, OnceLoadedThePageMayNotGoEvenToTheMoviesAddress) {
+  ASSERT_NE(g_page, nullptr);
+  const std::string movie = "file:///m/a.swf";
+  bool own = false, other = true;
+  g_page->on_wait = [&] {
+    own = g_page->Navigate(movie);
+    other = g_page->Navigate("file:///m/b.swf");
+    g_page->CallScript("bridge", "say", "loaded 10 12");
+    g_page->FinishLoad();
+  };
+  view->loadHTMLString("<html></html>", movie);
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_FALSE(view->isLoading());
+  ASSERT_TRUE(view->showsRuntimePage());
+  EXPECT_TRUE(own);
+  EXPECT_FALSE(other);
+  for (const std::string& url : {movie, movie + "?x", movie + "#x", std::string("about:blank")}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(g_page->Navigate(url));
+    EXPECT_FALSE(g_page->Navigate(url, false));
+  }
+  EXPECT_TRUE(view->showsRuntimePage());
 }
 
 }  // namespace

@@ -276,6 +276,60 @@ TEST_F(GpcDownloadTest, ACredentialDemandEndsTheTask) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
+// What a client tells its sink, and when: each end is counted.
+struct EndSink : INetworkHttpSink {
+  void OnHttpReturn(void*, int32_t length, const char* data) override {
+    ++ends;
+    body = data ? std::string(data, static_cast<size_t>(std::max(length, 0))) : "<null>";
+  }
+  void OnDataReceived(int32_t bytes) override { received += bytes; }
+  bool OnAskProxy(std::string&, std::string&) override { return false; }
+  int ends = 0;
+  int32_t received = 0;
+  std::string body;
+};
+
+// A blocking download answers only once the body is in: GetURL itself,
+// and a running download made blocking by SetBlock.
+TEST_F(GpcDownloadTest, ABlockingDownloadReturnsOnceItHasEnded) {
+  net_testing::TlsServer server(*pki_.valid);
+  server.reply = [&](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return Response(200, "hello");
+  };
+  {
+    SCOPED_TRACE("blocking from the start");
+    EndSink sink;
+    GPCNetworkHttp http;
+    ASSERT_EQ(http.GetURL(Url(server, "/a").c_str(), &sink, 0, true, false), 0);
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_EQ(sink.body, "hello");
+    EXPECT_EQ(sink.received, 5);
+  }
+  {
+    SCOPED_TRACE("made blocking while it runs");
+    EndSink sink;
+    GPCNetworkHttp http;
+    ASSERT_EQ(http.GetURL(Url(server, "/b").c_str(), &sink, 0, false, false), 0);
+    EXPECT_EQ(sink.ends, 0) << "a download that does not block is still running";
+    EXPECT_FALSE(http.IsBlocking());
+    http.SetBlock();
+    EXPECT_TRUE(http.IsBlocking());
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_EQ(sink.body, "hello");
+    http.SetBlock();  // nothing runs: returns at once
+    EXPECT_EQ(sink.ends, 1);
+  }
+  {
+    SCOPED_TRACE("a blocking task");
+    GPCDownloadTask task(Url(server, "/c").c_str(), true, nullptr);
+    task.Start();
+    EXPECT_EQ(task.State(), kDownloadCompleted);
+    std::ifstream in(task.FilePath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+  }
+}
+
 // A plain HTTP proxy on loopback that answers every request itself.
 class AnsweringProxy {
  public:

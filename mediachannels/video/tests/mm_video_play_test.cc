@@ -15,6 +15,7 @@
 #include "mediachannels/video/tests/video_test_support.h"
 #include "mediachannels/video/video_bundle_util.h"
 #include "outside/util/util_adapter_trace.h"
+#include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
@@ -710,6 +711,84 @@ TEST(VideoNameTagTest, TheNameIsUnderTheTileAndInItUntilAPictureCame) {
   const auto image = after.ToImage();
   EXPECT_GT(whiteBelow(image, 40), 0);
   EXPECT_EQ(whiteBelow(image, 0) - whiteBelow(image, 40), 0);
+}
+
+// The tag behind the picture owner's name, against the drawing without a
+// name: the left cap 4 x 20 from the top left of the name's line (x + 4),
+// over the line and the 4 points under it, the middle as wide as the name
+// (at most w - 16), the right cap 4 x 20 after it, the name from x + 8 with
+// its baseline 6 above the strip's foot.
+TEST(VideoNameTagTest, TheTagStripStandsBehindThePictureOwnersName) {
+  SetModuleFolderForTesting(QVXVIDEO_APP_DIR);
+  // The plug-in as the host loads it: the pieces are its resources.
+  auto bundle = platform::Bundle::Open(std::string(QVXVIDEO_APP_DIR) + "/qvxvideo.bundle");
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->Load()) << bundle->LastError();
+  platform::gfx::FixedTextMeasurer measurer;  // 5.5 points a character
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  {
+    platform::ui::View parent{platform::gfx::Rect(0, 0, 120, 60)};
+    CMmVideoPlay play;
+    play.Create(&parent);
+    CQVXVideoPlayView* view = play.View();
+    const Bytes black(size_t(8 * 4 * 3), 0);
+    view->DisplayView(black.data(), uint32_t(black.size()), 8, 4);
+    const auto origin = view->IsFlipped() ? platform::gfx::BitmapContext::Origin::kTopLeft
+                                          : platform::gfx::BitmapContext::Origin::kBottomLeft;
+    auto draw = [&](const std::string& name) {
+      play.SetPlayUserName(reinterpret_cast<const unsigned char*>(name.data()), int(name.size()));
+      platform::gfx::BitmapContext c(120, 60, origin);
+      view->DoControlDraw(c);
+      return c.ToImage();
+    };
+    const auto plain = draw("");
+    // Rows from the top: the line is 40 to 55, the strip 40 to 59.
+    auto tagged = [&](const platform::gfx::Image& image, int x, int row) {
+      return !(image.PixelAt(x, row) == plain.PixelAt(x, row));
+    };
+    {
+      SCOPED_TRACE("a short name");
+      const auto image = draw("iiii");
+      const int w = 22;  // four characters
+      for (int row = 44; row < 56; ++row) {
+        for (int x = 4; x < 8; ++x) EXPECT_TRUE(tagged(image, x, row)) << "left cap " << x << ", " << row;
+        for (int x = 8 + w; x < 12 + w; ++x) EXPECT_TRUE(tagged(image, x, row)) << "right cap " << x << ", " << row;
+        EXPECT_FALSE(tagged(image, 3, row)) << row;
+        EXPECT_FALSE(tagged(image, 12 + w, row)) << row;
+      }
+      // Above and below the name's letters only the strip differs.
+      for (int row : {40, 41, 42, 43, 56, 57, 58, 59})
+        for (int x = 8; x < 8 + w; ++x) EXPECT_TRUE(tagged(image, x, row)) << "middle " << x << ", " << row;
+      for (int x = 0; x < 120; ++x) EXPECT_FALSE(tagged(image, x, 39)) << "the tile " << x;
+      int light = 0;
+      for (int row = 0; row < 60; ++row)
+        for (int x = 0; x < 120; ++x) {
+          // Thin letters are not fully covered anywhere: light is the name.
+          const auto p = image.PixelAt(x, row);
+          if (p.r < 150 || p.g < 150 || p.b < 150) continue;
+          ++light;
+          EXPECT_GE(x, 8) << row;
+          EXPECT_LE(row, 54) << x;  // on the baseline or above it
+          EXPECT_GE(row, 40) << x;
+        }
+      EXPECT_GT(light, 0);
+    }
+    {
+      SCOPED_TRACE("a name wider than the view");
+      const auto image = draw(std::string(40, 'W'));
+      // Under the letters the middle runs from x + 8 for the cut name's
+      // width: at most w - 16 (104), within a character of it.
+      int end = 8;
+      while (end < 120 && tagged(image, end, 58)) ++end;
+      EXPECT_GT(end, 8 + 104 - 5.5);
+      EXPECT_LE(end, 8 + 104);
+      EXPECT_FALSE(tagged(image, 3, 58));
+      for (int row = 44; row < 56; ++row) EXPECT_FALSE(tagged(image, 116, row)) << row;
+    }
+    play.CleanUp();
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+  SetModuleFolderForTesting("");
 }
 
 }  // namespace

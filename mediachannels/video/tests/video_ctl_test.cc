@@ -547,6 +547,32 @@ TEST_F(VideoCatchUpTest, PicturesDeliveredWhileTheCatchUpFlushes) {
   platform::audio::NoteVoiceHoldMs(0);
 }
 
+// The pictures a jump held are drawn as late as the sound was heard when
+// their frames came, whatever it is heard at by the time the jump's
+// delivery ends and they are flushed (a voice handed over late, after the
+// frames): the same as a row whose lag never changed.
+TEST_F(VideoCatchUpTest, HeldPicturesKeepTheLagTheirFramesCameWithThroughTheFlush) {
+  const struct {
+    uint32_t arrival, flush;  // the heard sound's lag (ms) as the frames come, and at the flush
+  } rows[] = {{0, 0}, {40, 40}, {40, 0}, {0, 900}, {40, 900}};
+  uint16_t seq = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "heard " << row.arrival << " ms late as they came, " << row.flush
+                                    << " ms at the flush");
+    // Four frames 100 ms apart from 50 s, each recorded 7 ms after its time.
+    ctl.HandlePlayCmd(5, 50000);
+    platform::audio::NoteVoiceHoldMs(row.arrival);
+    for (uint32_t k = 0; k < 4; ++k) ASSERT_EQ(Camera(++seq, 50000 + 100 * k, 50000 + 100 * k + 7), 0);
+    platform::audio::NoteVoiceHoldMs(row.flush);
+    // The delivery's end, with no record of its own.
+    ASSERT_EQ(ctl.OnDataIndication(kVideoChannel, QVX_PFW_SUBCODE_LAST_OF_DELIVERY, 1004, 0, nullptr), 0);
+    const uint32_t lag = row.arrival;
+    EXPECT_EQ(DrawnFor({50000, 50100, 50200, 50300}),
+              (std::vector<D>{{50200, true, 50307 + lag}, {50300, true, 51308 + lag}}));
+  }
+  platform::audio::NoteVoiceHoldMs(0);
+}
+
 // In straight play each picture is drawn at the play time its frame's
 // record time gives, however late the engine hands it over: the next
 // frame's record time, or a lone frame's wait after its own when the next

@@ -181,6 +181,7 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   virtual void OnMCSQVX2DataReceive(CMmApplicationDataPDUQVX2* aPdu, CMmSessionTransport* aTransport);
   virtual void OnMCSVoipDataCombinedReceive(CMmSID aTargetId, signed char aUnused, unsigned int aFlags,
                                             CCmString* aPacket, CMmSessionTransport* aTransport);
+  virtual void OnMCSRtcpDataReceive(CMmApplicationRTCPDataPDU* aPdu, CMmSessionTransport* aTransport);
   virtual void OnMcsRecvSvcData(CMmAppDataSvcEngine* aPdu);
   virtual void OnMcsRecvMediaStreamingData(AppMediaStreamingData* aPdu);
   virtual void OnMcsQORDataRecv(unsigned int aLength, unsigned char* lpData, signed char aRtp,

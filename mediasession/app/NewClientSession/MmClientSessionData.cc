@@ -716,6 +716,12 @@ void CMmClientSession::OnMCSVoipDataCombinedReceive(CMmSID aTargetId, signed cha
                          reinterpret_cast<unsigned char*>(aPacket->data()));
 }
 
+void CMmClientSession::OnMCSRtcpDataReceive(CMmApplicationRTCPDataPDU* aPdu, CMmSessionTransport*) {
+  if (aPdu == nullptr || m_pSink == nullptr) return;
+  m_pSink->OnReceiveRTCPData(aPdu->m_ID, aPdu->m_byValue, aPdu->m_wValue,
+                             reinterpret_cast<unsigned char*>(aPdu->m_Data.data()));
+}
+
 void CMmClientSession::OnMCSCommandReceive(CMmApplicationCommandPDUQVX2* aPdu, CMmSessionTransport*) {
   if (aPdu == nullptr || m_pSink == nullptr) return;
   m_pSink->OnReceiveCommand(aPdu->m_TargetID, static_cast<unsigned int>(aPdu->m_Data.size()),

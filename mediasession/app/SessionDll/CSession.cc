@@ -1290,6 +1290,28 @@ void CSession::OnListenTimeOut() {
   m_pWssConnector->Connect(m_pszWssAddr, m_wWssPort);
 }
 
+// Nothing calls it: the same checks, then a restart from the session
+// manager without trying another listen type.
+void CSession::OnListenTimeOutEx() {
+  MS_INFO_TRACE("CSession::OnListenTimeOutEx, confid = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  if (m_pWssConnector == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pWssConnector");
+    return;
+  }
+  ICmTransport* pTransport = m_pWssConnector->GetTransport();
+  if (pTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+  char* request = reinterpret_cast<char*>(m_pRtspBuf);
+  m_pRTSPClient->Reject(request, pTransport);
+  Disconnect();
+  ArmReconnect(GetRandomInterval(10, 10));
+  m_bSsmConnected = false;
+  m_bSsmAnswered = false;
+  if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+}
+
 int CSession::GetLocalAddr(ICmTransport* aTransport, CCmInetAddr& aAddr) {
   if (aTransport == nullptr) return SC_NOT_INITIALIZED;
   if (aTransport->GetOption(CM_OPT_TRANSPORT_LOCAL_ADDR, &aAddr) != 0) return SC_FAILURE;

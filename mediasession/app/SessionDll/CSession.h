@@ -96,6 +96,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   void OnReceiveAudioDataUDP(CCmMessageBlock* aBlock);
   void OnReceiveWSSResponse(CCmMessageBlock* aBlock);
   void OnListenTimeOut();
+  void OnListenTimeOutEx();
   void OnRejectByServer();
   void OnReceiveWSSResponseStatus(long aStatus);
   // The transport's local address: 0, 10001 refused, 10002 no transport.

@@ -676,6 +676,16 @@ class QVX_EXPORT CMmAppDataPduT27 : public CMmSessionPDUBase {
   CCmString m_Data;
 };
 
+// RTCP data from the server for a session: the id it names, a byte, a
+// 16-bit value and the RTCP bytes.
+class QVX_EXPORT CMmApplicationRTCPDataPDU : public CMmSessionPDUBase {
+ public:
+  CMmSID m_ID;
+  std::uint8_t m_byValue = 0;
+  std::uint16_t m_wValue = 0;
+  CCmString m_Data;
+};
+
 class QVX_EXPORT CMmApplicationCommandPDUQVX2 : public CMmSessionPDUBase {
  public:
   CMmApplicationCommandPDUQVX2() { m_byType = MM_SESSION_PDU_TYPE_APP_COMMAND_QVX2; }

@@ -397,6 +397,37 @@ TEST_F(FrameworkPlayTest, ABoundThatPassedInAHeadlessPlayFailsTheRun) {
   }
 }
 
+// A channel under an id its plug-in does not take would play nothing: it
+// is named and left out, the others play, and the run fails counting it
+// lost. The writer refuses such a file, so it is made here by hand.
+TEST_F(FrameworkPlayTest, AChannelNoPlugInTakesIsNamedAndCountsLost) {
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  Recording r;
+  r.AddChannel(1, "qvxpd").records.push_back({100, 0, 1004, {1, 2, 3}});
+  r.AddChannel(2, "pfwtestchannel").records.push_back({200, 0, 1004, {'a'}});
+  r.AddChannel(22, "qvxvideo").records.push_back({300, 0, 1004, {1, 2, 3}});
+  const std::string doc = dir_ + "/ids.qvxrec";
+  std::string error;
+  ASSERT_TRUE(r.Save(doc, &error)) << error;
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(o);
+  ::testing::internal::CaptureStderr();
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  ASSERT_EQ(f.player()->Channels().size(), 1u);
+  EXPECT_EQ(f.player()->Channels()[0].id, 2u);
+  EXPECT_EQ(f.player()->EndTime(), 200u);
+  platform::RunLoop::Current().Run();
+  f.Close();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(f.failed());
+  EXPECT_THAT(err, HasSubstr("qvxpfw: " + doc + ": channel 1 (qvxpd) is not played: its plug-in takes channel 6 only\n"));
+  EXPECT_THAT(err,
+              HasSubstr("qvxpfw: " + doc + ": channel 22 (qvxvideo) is not played: its plug-in takes channel 21 only\n"));
+  EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 2 channels lost\n"));
+}
+
 TEST(FailedChannelsText, NamesEachChannelOnceInOrder) {
   EXPECT_EQ(FailedChannelsText({}), "");
   EXPECT_EQ(FailedChannelsText({6}), "channel 6 failed");
@@ -452,6 +483,50 @@ TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
     EXPECT_EQ(std::filesystem::file_size(c.wav), 44u + 500 * 48 * 4);
     std::filesystem::remove(c.wav);
   }
+}
+
+// Snapshot times past the last record are said before the play: it runs
+// on to them.
+TEST_F(FrameworkPlayTest, SnapshotsPastTheEndAreSaidAtOnce) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  Options o = Headless();
+  o.snapshot_times_ms = {50, 500, 2000};
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(o);
+  ::testing::internal::CaptureStderr();
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(f.player(), nullptr);
+  EXPECT_EQ(f.player()->PlayTime(), 0u);
+  EXPECT_THAT(err, HasSubstr("qvxpfw: " + doc +
+                             ": the snapshots at 0.5 s and 2 s are past the recording's end (0.1 s): the play runs on "
+                             "to them, showing how it ended\n"));
+  platform::RunLoop::Current().Run();
+  f.Close();
+  EXPECT_FALSE(f.failed());
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2000ms.png"));
+}
+
+// A recording whose play is longer than a WAV holds is refused before it
+// plays, not cut at the format's limit.
+TEST_F(FrameworkPlayTest, AWavLongerThanTheFormatHoldsIsRefusedBeforeThePlay) {
+  const std::string doc =
+      Write("long.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=a\nat 22369622 1 raw text=b\n");
+  std::vector<std::string> failures;
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); },
+              [&](const std::string& why) { failures.push_back(why); });
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  o.audio_file = dir_ + "/long.wav";
+  f.SetOptionsForTesting(o);
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  EXPECT_EQ(f.player(), nullptr);
+  EXPECT_TRUE(f.failed());
+  EXPECT_THAT(failures, ElementsAre("cannot write " + o.audio_file +
+                                    ": the play to 22369.622 s would pass the 4 GiB a WAV file holds (its sound up to "
+                                    "22369.621 s)"));
+  EXPECT_FALSE(std::filesystem::exists(o.audio_file));
+  f.Close();
 }
 
 // An output folder that cannot be made fails the run before anything

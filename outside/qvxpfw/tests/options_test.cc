@@ -104,6 +104,15 @@ TEST(Options, OutputsThatMustNotBeReplacedAreRefused) {
       {"", dir + "/shots", {500, 1000}, {}, "snapshot-1000ms.png: it exists and is not a regular file"},
       {"", dir, {1000, 3000}, 2000, "after the end asked for"},
       {"", dir, {2000}, 2000, nullptr},
+      // A RIFF file's sizes are 32-bit: 2^32 - 1 - 36 bytes of 48 kHz
+      // stereo 16-bit sound are 1073741814 frames, 22369.621125 s.
+      {dir + "/long.wav", "", {}, 22369621, nullptr},
+      {dir + "/long.wav", "", {}, 22369622,
+       "long.wav: the play to 22369.622 s would pass the 4 GiB a WAV file holds (its sound up to 22369.621 s)"},
+      // Milliseconds typed where the option takes seconds.
+      {dir + "/long.wav", dir, {286500000, 291000000}, {}, "the play to 291000 s would pass the 4 GiB"},
+      {dir + "/long.wav", dir, {286500}, {}, nullptr},
+      {"", dir, {291000000}, {}, nullptr},
   };
   for (const Case& c : cases) {
     Options o;

@@ -572,6 +572,104 @@ TEST(Recording, AChannelLostForItsIdLeavesTheOthersWholeWhenTheFramingIsLostAfte
   }
 }
 
+// Two damages in one file: channels under one id, one of them with records
+// that do not read whole. Every channel that loses records is named, a
+// channel lost for its id is named as such wherever the framing was found
+// again, and what reads whole is kept. `first` is the first line the
+// player prints of them (the notes, then each channel's damage).
+TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads) {
+  constexpr uint32_t kNoKind = 0x12345678;  // kind 305419896
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* kept;    // each kept channel's id and records
+    const char* damage;  // channel 1's
+    const char* notes;
+    uint32_t lost;
+    const char* first;
+  } cases[] = {
+      {"channel 2 given id 1, channel 1's record 0 damaged", Put32(Put32(kThreeChannels, 61, 1), 35, kNoKind),
+       "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n", 1,
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"channel 2 given id 1, channel 1's record 1 damaged", Put32(Put32(kThreeChannels, 61, 1), 52, kNoKind),
+       "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 1 at byte 44 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n", 1,
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      // The header of the second channel under id 1 reads: the first keeps
+      // every record.
+      {"channel 2 given id 1, its record 0 damaged", Put32(Put32(kThreeChannels, 61, 1), 80, kNoKind),
+       "1:p|q| 3:s|", "",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of record 0 at byte 72 of the channel at byte 61 cannot be one (kind 305419896 is none of "
+       "1001-1010)\n",
+       1, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"channel 2 given id 1, its record's length past the end", Put32(Put32(kThreeChannels, 61, 1), 84, 0x7fffffff),
+       "1:p|q| 3:s|", "",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of record 0 at byte 72 of the channel at byte 61 runs past the end\n",
+       1, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"three channels under id 1, the middle one's record damaged",
+       Put32(Put32(Put32(kThreeChannels, 61, 1), 89, 1), 80, kNoKind), "1:p|q|", "",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of record 0 at byte 72 of the channel at byte 61 cannot be one (kind 305419896 is none of "
+       "1001-1010)\n"
+       "channel id 1 appears twice: the channel at byte 89 (c, 1 record) is lost\n",
+       2, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"channel 1's record 0 damaged, nothing else", Put32(kThreeChannels, 35, kNoKind), "1: 2:r| 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "", 0,
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    std::string kept, first;
+    for (const RecordedChannel& ch : r.channels()) {
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+      if (ch.id != 1) EXPECT_EQ(ch.damage, "") << c.what << ": channel " << ch.id;
+      if (first.empty()) first = ch.damage;
+    }
+    EXPECT_EQ(kept, c.kept) << c.what;
+    ASSERT_FALSE(r.channels().empty());
+    EXPECT_EQ(r.channels()[0].damage, c.damage) << c.what;
+    std::string notes;
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(notes, c.notes) << c.what;
+    if (!r.notes().empty()) first = r.notes().front();
+    EXPECT_EQ(first, c.first) << c.what;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].bytes, (std::vector<uint8_t>{'f', 'g'})) << c.what;
+  }
+}
+
+// A second channel under one id cut short inside its records: the cut is
+// said where it is, the channel is named lost for its id, and the one
+// before it keeps every record.
+TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
+  std::vector<uint8_t> b = Put32(kThreeChannels, 61, 1);
+  b.resize(80);  // inside the header of its record 0, at byte 72
+  Recording r;
+  std::string error, cut;
+  ASSERT_TRUE(r.Parse(b, &error, &cut)) << error;
+  EXPECT_EQ(cut, "truncated recording: record 0 of the channel at byte 61 at byte 72 is cut short");
+  ASSERT_EQ(r.channels().size(), 1u);
+  EXPECT_EQ(RecordText(r.channels()[0]), "p|q|");
+  EXPECT_EQ(r.channels()[0].damage, "");
+  ASSERT_FALSE(r.notes().empty());
+  EXPECT_EQ(r.notes()[0], "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost");
+  EXPECT_EQ(r.lost_channels(), 1u);
+}
+
 // A cut inside a data file that is not the last: a payload of
 // length-prefixed blocks reads as data file headers whose lengths meet the
 // cut at every block's end. That is chance, not the table found again (nor

@@ -21,6 +21,16 @@ const std::vector<uint8_t> kStereo16 = {
     0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F, 0x00, 0x80,
 };
 
+// A RIFF size of 36 + the sample bytes fills 32 bits at 2^32 - 37 of them:
+// at 48 kHz stereo 1073741814 frames, 22369621.125 ms; at 8 kHz mono
+// 2147483629 frames, 268435453.6 ms.
+TEST(WavFormatTest, TheLongestPlayAFileHoldsFitsItsRiffSize) {
+  EXPECT_EQ(kMaxPcm16WavDataBytes, 4294967259u);
+  EXPECT_EQ(Pcm16WavMaxMs({48000, 2}), 22369621u);
+  EXPECT_EQ(Pcm16WavMaxMs({8000, 1}), 268435453u);
+  EXPECT_EQ(Pcm16WavMaxMs({1000, 2}), 1073741814u);
+}
+
 TEST(WavFormatTest, ReadsHandWrittenPcm16AndWritesTheSameHeader) {
   WavData wav;
   std::string why;

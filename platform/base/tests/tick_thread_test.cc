@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,70 @@ TEST(TickThread, ASteppedThreadToldToQuitBetweenItsStepsEndsAtTheNext) {
   stepper.RunFor(5ms);
   EXPECT_EQ(b_ticks, 3);
   EXPECT_EQ(a_ticks, 8);
+}
+
+// A stepped thread told to quit by one of its own timers inside a step
+// runs none of the timers that step still had due, nor any later one.
+TEST(TickThread, ASteppedThreadQuitByATimerInsideAStepRunsNoneOfItsLaterTimers) {
+  platform::ManualClock clock;
+  clock.Set(2s);
+  TickThreadStepper stepper(clock);
+  int ticks = 0;
+  std::vector<std::string> ran;
+  TickThread t;
+  t.Start(1ms, [&] {
+    if (++ticks != 1) return;
+    // Three timers due together 3 ms on, in the order added, and one after.
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    loop.AddTimer(3ms, 0ms, [&] { ran.push_back("before"); });
+    loop.AddTimer(3ms, 0ms, [&] {
+      ran.push_back("quit");
+      t.Quit();
+    });
+    loop.AddTimer(3ms, 0ms, [&] { ran.push_back("after"); });
+    loop.AddTimer(4ms, 0ms, [&] { ran.push_back("later"); });
+  });
+  stepper.RunFor(10ms);
+  EXPECT_EQ(ran, (std::vector<std::string>{"before", "quit"}));
+  EXPECT_FALSE(t.running());
+  // The tick of the quit's own time, the oldest timer there, came before it.
+  EXPECT_EQ(ticks, 4);
+}
+
+// Destroyed from another thread while the stepping thread is inside one
+// of its steps: the destruction waits for that step to end, and the
+// thread runs no more.
+TEST(TickThread, DestroyedFromAnotherThreadWhileBeingStepped) {
+  platform::ManualClock clock;
+  clock.Set(4s);
+  TickThreadStepper stepper(clock);
+  auto t = std::make_unique<TickThread>();
+  std::atomic<int> ticks{0};
+  std::promise<void> in_step, destroying;
+  std::shared_future<void> destroy_begun = destroying.get_future().share();
+  t->Start(1ms, [&] {
+    if (++ticks != 3) return;
+    // The rest of this step runs while the other thread destroys it.
+    in_step.set_value();
+    destroy_begun.wait_for(60s);
+  });
+  std::atomic<bool> gone{false};
+  std::thread destroyer([&, stepping = in_step.get_future()]() mutable {
+    stepping.wait_for(60s);
+    destroying.set_value();
+    t.reset();
+    gone = true;
+  });
+  // A bound only a hang reaches.
+  for (long step = 0; !gone.load() && step < 100'000'000; ++step) stepper.RunFor(1ms);
+  destroyer.join();
+  ASSERT_TRUE(gone.load());
+  // Steps that took the thread before the destruction did may have ticked.
+  const int ticked = ticks.load();
+  EXPECT_GE(ticked, 3);
+  stepper.RunFor(10ms);
+  EXPECT_EQ(ticks.load(), ticked);
+  EXPECT_FALSE(stepper.HasThreads());
 }
 
 // A tick that asks for its next run: 5 ms on, then only when woken.

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,59 @@ TEST(GtkBackendTest, FileChooserSavesIntoItsFolderAndGoesAwayWhenAborted) {
   EXPECT_EQ(filter_name, "PDF documents");
   EXPECT_EQ(ShownChooser(), nullptr);
   std::filesystem::remove_all(dir);
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+// The file choosers of GTK titled so, shown or not, that are not destroyed.
+std::vector<GtkWidget*> Choosers(const char* title) {
+  std::vector<GtkWidget*> found;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    const char* t = GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? gtk_window_get_title(GTK_WINDOW(l->data)) : nullptr;
+    if (t != nullptr && std::string(t) == title && !gtk_widget_in_destruction(GTK_WIDGET(l->data)))
+      found.push_back(GTK_WIDGET(l->data));
+  }
+  g_list_free(all);
+  return found;
+}
+
+// A closed dialog is hidden at once but outlives the passes right after
+// its close (GTK's chooser may still be reading its folder); it goes
+// later by itself.
+TEST(GtkBackendTest, AClosedFileDialogIsHiddenAndStillThereOnThePassAfter) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  ResetFilePanelsForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  constexpr char kTitle[] = "Closed at once";
+  RunLoop& loop = RunLoop::Current();
+  bool shown = false;
+  ScopedTimer close(loop, 20ms, 20ms, [&] {
+    if (ShownChooser() == nullptr) return;
+    shown = true;
+    ModalRun::Abort();
+  }, RunLoopMode::kModalPanel);
+  ScopedTimer limit(loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  OpenPanelSpec open;
+  open.title = kTitle;
+  open.directory = std::filesystem::temp_directory_path().string();
+  EXPECT_FALSE(RunOpenPanel(open));
+  close.Cancel();
+  limit.Cancel();
+  ASSERT_TRUE(shown);
+  // The pass after the close, and everything GTK has ready then.
+  loop.RunUntilIdle();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  const std::vector<GtkWidget*> left = Choosers(kTitle);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_FALSE(gtk_widget_get_visible(left[0]));
+  EXPECT_EQ(ShownChooser(), nullptr);
+  // Gone by itself (a bound only a hang reaches).
+  for (int i = 0; i < 3000 && !Choosers(kTitle).empty(); ++i) loop.RunFor(20ms);
+  EXPECT_TRUE(Choosers(kTitle).empty());
   WindowSystem::ResetForTesting();
   RunLoop::ResetForTesting();
 }

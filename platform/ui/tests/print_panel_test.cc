@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
+#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,35 @@ TEST_F(PrintPanelTest, AJobWithoutPagesOrAPageSizeOrADrawingFails) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
     ResetPrintPanelsForTesting();
   }
+}
+
+// An export to a place that takes no file fails, saying why as the system
+// says it, and leaves nothing there.
+TEST_F(PrintPanelTest, AnExportThatCannotBeWrittenFailsWithTheSystemsReason) {
+  const struct {
+    std::string pdf;
+    int error_number;
+  } cases[] = {
+      {dir_ + "/missing/out.pdf", ENOENT},
+      {"/proc/out.pdf", ENOENT},
+      {dir_ + "/" + std::string(300, 'n') + ".pdf", ENAMETOOLONG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf);
+    Pages pages;
+    ExportNextPrintForTesting(c.pdf);
+    std::string failure;
+    EXPECT_EQ(RunPrintPanel(pages.Spec(), &failure), PrintOutcome::kFailed);
+    EXPECT_EQ(failure, "cannot create a file beside " + c.pdf + ": " + std::strerror(c.error_number));
+    EXPECT_NE(access(c.pdf.c_str(), F_OK), 0);
+    ResetPrintPanelsForTesting();
+  }
+  // What was there before a failed export is not the export's to remove.
+  std::ofstream(dir_ + "/kept.txt") << "kept";
+  Pages pages;
+  ExportNextPrintForTesting(dir_ + "/missing/out.pdf");
+  EXPECT_EQ(RunPrintPanel(pages.Spec()), PrintOutcome::kFailed);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/kept.txt"));
 }
 
 // The print dialog up now, or none.

@@ -65,12 +65,63 @@ void QVXUserListDataBrowser::Initialize(platform::ui::View* super, const PPx::CG
   table->SetAutoresizingMask(platform::ui::View::kFillSuperview);
   // As the other side panels show that they hold more than they show.
   table->SetShowsScrollBar(true);
-  table->SetCellText(&MyGetSetUserItemData);
-  table->SetLess(&MyCompareItem);
-  table->SetSelectionChanged([this](TableView::ItemId id) {
-    if (id != TableView::kNoItem) ItemNotification(id, 5);
-  });
   table_ = static_cast<TableView*>(AddSubview(std::move(table)));
+  SetCallbacks({[](TableView::ItemId id, uint32_t property) -> std::string {
+                  return MyGetSetUserItemData(id, property);
+                },
+                &MyCompareItem, [this](TableView::ItemId id, uint32_t message) { ItemNotification(id, message); },
+                [this](TableView::ItemId id, uint32_t property) { DrawCustomItemCallback(this, id, property); }});
+}
+
+void QVXUserListDataBrowser::SetCallbacks(Callbacks callbacks) {
+  if (!table_) Fail("SetDataBrowserCallbacks failed", "SetCallbacks");
+  callbacks_ = std::move(callbacks);
+  table_->SetCellText(callbacks_.data);
+  table_->SetLess(callbacks_.compare);
+  auto notify = callbacks_.notification;
+  table_->SetSelectionChanged([notify](TableView::ItemId id) {
+    if (notify && id != TableView::kNoItem) notify(id, 5);
+  });
+}
+
+QVXUserListDataBrowser::Callbacks QVXUserListDataBrowser::GetCallbacks() const {
+  if (!table_) Fail("GetDataBrowserCallbacks failed", "GetCallbacks");
+  return callbacks_;
+}
+
+void QVXUserListDataBrowser::SetItemDataText(ItemData* data, const std::string& text) {
+  if (!data) Fail("SetDataBrowserItemDataText failed", "SetItemDataText");
+  data->text = text;
+}
+
+void QVXUserListDataBrowser::SetItemDataIcon(ItemData* data, uintptr_t icon) {
+  if (!data) Fail("SetDataBrowserItemDataIcon failed", "SetItemDataIcon");
+  data->icon = icon;
+}
+
+void QVXUserListDataBrowser::SetItemDataValue(ItemData* data, int32_t value) {
+  if (!data) Fail("SetDataBrowserItemDataValue failed", "SetItemDataValue");
+  data->value = value;
+}
+
+void QVXUserListDataBrowser::SetItemDataMinimum(ItemData* data, int32_t minimum) {
+  if (!data) Fail("SetDataBrowserItemDataMinimum failed", "SetItemDataMinimum");
+  data->minimum = minimum;
+}
+
+void QVXUserListDataBrowser::SetItemDataMaximum(ItemData* data, int32_t maximum) {
+  if (!data) Fail("SetDataBrowserItemDataMaximum failed", "SetItemDataMaximum");
+  data->maximum = maximum;
+}
+
+void QVXUserListDataBrowser::SetItemDataBoolean(ItemData* data, bool value) {
+  if (!data) Fail("SetDataBrowserItemDataBooleanValue failed", "SetItemDataBoolean");
+  data->boolean = value;
+}
+
+void QVXUserListDataBrowser::DrawCustomItemCallback(QVXUserListDataBrowser* browser, TableView::ItemId item,
+                                                    uint32_t property) {
+  if (browser) browser->DrawCustomItemData(item, property);
 }
 
 int QVXUserListDataBrowser::GetSetItemData(TableView::ItemId item, uint32_t property, bool set) {
@@ -91,6 +142,10 @@ void QVXUserListDataBrowser::ItemNotification(TableView::ItemId item, uint32_t m
       break;
     case 5:
       OnItemSelected(item);
+      break;
+    case 8:
+      // A container opened: rows may take heights of their own.
+      variable_heights_ = true;
       break;
     default:
       break;
@@ -134,6 +189,7 @@ void QVXUserListDataBrowser::FitColumns() {
 
 void QVXUserListDataBrowser::FinishInit() {
   if (!table_) return;
+  SetHiliteStyle(kFillHilite);
   SetSelectionFlags(2);
   table_->SetSortOrder(TableView::SortOrder::kIncreasing);
   if (view_style_ == kListViewStyle) ConfigDataBrowser();
@@ -161,11 +217,15 @@ void QVXUserListDataBrowser::AddItems(std::span<const TableView::ItemId> items) 
 
 void QVXUserListDataBrowser::RemoveItems(std::span<const TableView::ItemId> items) {
   if (!table_) return;
-  for (TableView::ItemId id : items) table_->RemoveItem(id);
+  for (TableView::ItemId id : items) {
+    table_->RemoveItem(id);
+    row_heights_.erase(id);
+  }
 }
 
 void QVXUserListDataBrowser::RemoveAllItems() {
   if (table_) table_->RemoveAllItems();
+  row_heights_.clear();
 }
 
 void QVXUserListDataBrowser::UpdateItem(TableView::ItemId item) {
@@ -192,7 +252,56 @@ void QVXUserListDataBrowser::SetSelectionFlags(uint32_t) {
 }
 
 void QVXUserListDataBrowser::SetSelectItem(TableView::ItemId item) {
-  if (!table_ || !table_->Select(item)) Fail("SetDataBrowserSelectedItems failed", "SetSelectItem");
+  const TableView::ItemId one[] = {item};
+  SetSelectedItems(one, SelectionOp::kAssign);
+}
+
+void QVXUserListDataBrowser::SetSelectedItems(std::span<const TableView::ItemId> items, SelectionOp op) {
+  if (!table_) Fail("SetDataBrowserSelectedItems failed", "SetSelectedItems");
+  const bool holds_selected = std::find(items.begin(), items.end(), table_->selected()) != items.end() &&
+                              table_->selected() != TableView::kNoItem;
+  bool ok = true;
+  switch (op) {
+    case SelectionOp::kAssign:
+      if (items.empty()) table_->ClearSelection();
+      else ok = table_->Select(items.front());
+      break;
+    case SelectionOp::kAdd:
+      if (!items.empty()) ok = table_->Select(items.front());
+      break;
+    case SelectionOp::kRemove:
+      if (holds_selected) table_->ClearSelection();
+      break;
+    case SelectionOp::kToggle:
+      if (holds_selected) table_->ClearSelection();
+      else if (!items.empty()) ok = table_->Select(items.front());
+      break;
+  }
+  if (!ok) Fail("SetDataBrowserSelectedItems failed", "SetSelectedItems");
+}
+
+void QVXUserListDataBrowser::SetHiliteStyle(uint32_t style) {
+  if (!table_ || (style != kMinimalHilite && style != kFillHilite))
+    Fail("SetDataBrowserTableViewHiliteStyle failed", "SetHiliteStyle");
+  hilite_style_ = style;
+}
+
+void QVXUserListDataBrowser::SetItemRowHeight(TableView::ItemId item, uint16_t height) {
+  if (!table_ || !table_->HasItem(item)) return;
+  variable_heights_ = true;
+  row_heights_[item] = height;
+}
+
+uint16_t QVXUserListDataBrowser::GetItemRowHeight(TableView::ItemId item) const {
+  if (!table_ || !table_->HasItem(item)) return 0;
+  auto it = row_heights_.find(item);
+  if (variable_heights_ && it != row_heights_.end()) return it->second;
+  return static_cast<uint16_t>(table_->row_height());
+}
+
+uint16_t QVXUserListDataBrowser::GetItemRowWidth(TableView::ItemId item) const {
+  if (!table_ || !table_->HasItem(item)) return 0;
+  return static_cast<uint16_t>(table_->RowRect(table_->RowOfItem(item)).width());
 }
 
 TableView::ItemId QVXUserListDataBrowser::GetSelectItem() const { return table_ ? table_->selected() : 0; }
@@ -214,14 +323,21 @@ TableView::ItemId QVXUserListDataBrowser::FindItemForRow(size_t row) const {
 uint32_t QVXUserListDataBrowser::GetSortProperty() const { return table_ ? table_->sort_property() : 0; }
 
 std::string QVXUserListDataBrowser::MyGetSetUserItemData(TableView::ItemId id, uint32_t property) {
+  ItemData data;
+  MyGetSetUserItemData(id, property, &data, false);
+  return data.text;
+}
+
+PPx::OSStatus QVXUserListDataBrowser::MyGetSetUserItemData(TableView::ItemId id, uint32_t property, ItemData* data,
+                                                           bool) {
   const STableUserItem* item = ItemOf(id);
-  if (!item) return {};
   std::string bytes;
-  if (property == kUserTimeProperty) bytes = " " + item->time;
-  else if (property == kUserNameProperty) bytes = item->name;
-  else return {};
+  if (property == kUserTimeProperty) bytes = item ? " " + item->time : std::string();
+  else if (property == kUserNameProperty) bytes = item ? item->name : std::string();
+  else return kNotHandled;
   // UTF-8 when valid, else Mac Roman.
-  return PPx::CFString::FromBytes(bytes).Utf8();
+  SetItemDataText(data, PPx::CFString::FromBytes(bytes).Utf8());
+  return 0;
 }
 
 bool QVXUserListDataBrowser::MyCompareItem(TableView::ItemId a, TableView::ItemId b, uint32_t property) {

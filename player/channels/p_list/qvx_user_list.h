@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,12 +84,52 @@ class QVXUserListDataBrowser : public PPx::View {
     return CompareItemData(a, b, property);
   }
   // Item notifications by message: 3 edit started, 4 edit stopped, 5 item
-  // selected; the others (8, a container opened, included) change nothing
-  // here, since the table has fixed geometry.
+  // selected, 8 a container opened (rows may then keep heights of their
+  // own); the others change nothing.
   void ItemNotification(platform::ui::TableView::ItemId item, uint32_t message);
+
+  // The control's callbacks. The table calls data, compare and
+  // notification; it draws no custom cells, so draw is kept for a column of
+  // that kind.
+  struct Callbacks {
+    platform::ui::TableView::CellText data;
+    platform::ui::TableView::Less compare;
+    std::function<void(platform::ui::TableView::ItemId item, uint32_t message)> notification;
+    std::function<void(platform::ui::TableView::ItemId item, uint32_t property)> draw;
+  };
+  // The value a data callback hands back for one cell.
+  struct ItemData {
+    std::string text;
+    uintptr_t icon = 0;
+    int32_t value = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    bool boolean = false;
+  };
+  enum class SelectionOp { kAssign, kAdd, kRemove, kToggle };
+  // Hilite styles: the selected row's outline only, or filled.
+  static constexpr uint32_t kMinimalHilite = 0;
+  static constexpr uint32_t kFillHilite = 1;
+
+  // The table edits nothing in place, so no edit starts.
+  virtual void SetEditItem(platform::ui::TableView::ItemId, uint32_t) {}
 
   // Wrappers over the table; failures raise PPx::OSError with the
   // control's message.
+  void SetCallbacks(Callbacks callbacks);
+  Callbacks GetCallbacks() const;
+  static void SetItemDataText(ItemData* data, const std::string& text);
+  static void SetItemDataIcon(ItemData* data, uintptr_t icon);
+  static void SetItemDataValue(ItemData* data, int32_t value);
+  static void SetItemDataMinimum(ItemData* data, int32_t minimum);
+  static void SetItemDataMaximum(ItemData* data, int32_t maximum);
+  static void SetItemDataBoolean(ItemData* data, bool value);
+  // One row is selected at most: assign and add select the first item
+  // (assign with none clears), remove and toggle clear the selected row
+  // when it is among the items, and toggle otherwise selects the first.
+  void SetSelectedItems(std::span<const platform::ui::TableView::ItemId> items, SelectionOp op);
+  void SetHiliteStyle(uint32_t style);
+  uint32_t GetHiliteStyle() const { return hilite_style_; }
   void AddColumn(const platform::ui::TableView::Column& column, size_t position);
   void AddItems(std::span<const platform::ui::TableView::ItemId> items);
   void RemoveItems(std::span<const platform::ui::TableView::ItemId> items);
@@ -100,6 +142,11 @@ class QVXUserListDataBrowser : public PPx::View {
   // The selected item, or 0.
   platform::ui::TableView::ItemId GetSelectItem() const;
   bool HasItemSelected() const;
+  // Heights of single rows, kept once variable heights are on; the table
+  // lays every row out at its one height. 0 for an item not in the list.
+  void SetItemRowHeight(platform::ui::TableView::ItemId item, uint16_t height);
+  uint16_t GetItemRowHeight(platform::ui::TableView::ItemId item) const;
+  uint16_t GetItemRowWidth(platform::ui::TableView::ItemId item) const;
   void UnselectAllCells();
   void Refresh();
   size_t GetItemCount() const;
@@ -119,6 +166,13 @@ class QVXUserListDataBrowser : public PPx::View {
   static std::string MyGetSetUserItemData(platform::ui::TableView::ItemId item, uint32_t property);
   static bool MyCompareItem(platform::ui::TableView::ItemId a, platform::ui::TableView::ItemId b,
                             uint32_t property);
+  // The cell's text through SetItemDataText; kNotHandled for a property of
+  // neither column.
+  static PPx::OSStatus MyGetSetUserItemData(platform::ui::TableView::ItemId item, uint32_t property, ItemData* data,
+                                            bool set);
+  // Forwards to the browser's DrawCustomItemData; nothing without one.
+  static void DrawCustomItemCallback(QVXUserListDataBrowser* browser, platform::ui::TableView::ItemId item,
+                                     uint32_t property);
 
  protected:
   void AdaptToSuperFrameSize(const PPx::CGRect& old_super_frame, const PPx::CGRect& new_super_frame) override;
@@ -127,6 +181,10 @@ class QVXUserListDataBrowser : public PPx::View {
   platform::ui::TableView* table_ = nullptr;  // owned by this view
   uint32_t view_style_ = 0;
   bool sort_increasing_ = true;
+  uint32_t hilite_style_ = kFillHilite;
+  Callbacks callbacks_;
+  bool variable_heights_ = false;
+  std::map<platform::ui::TableView::ItemId, uint16_t> row_heights_;
   // The widest title or cell text of each column, padding included.
   double name_need_ = 0;
   double time_need_ = 0;

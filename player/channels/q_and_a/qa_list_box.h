@@ -46,6 +46,10 @@ class CQaListBox : public CQVXQaListBox, public TndMLTEView {
   void SetClearAllFlag(int v) { m_nClearAll = v; }
   int GetClearAllFlag() const { return m_nClearAll; }
   int GetLastRenderedRow() const { return m_nLastRow; }
+  // Look the row up and leave the view as it is: the text view has no row
+  // selection to move, and nothing in the plug-in calls them.
+  void SelectItemAt(unsigned long index) const { (void)GetItemAt(index); }
+  void SelectItemByID(unsigned long id) const { (void)GetItemByID(id); }
 
  private:
   // The view's calls, kept from raising out of the channel's callbacks.

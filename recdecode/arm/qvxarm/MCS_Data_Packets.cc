@@ -66,6 +66,10 @@ bool MCS_Data_Packet::is_sd_and_to_channel(uint32_t channel) const {
   if (auto* two = dynamic_cast<MCS_Pdu_SDrq2*>(body)) body = two->inner;
   if (auto* send = dynamic_cast<MCS_Pdu_SDrq*>(body)) return send->b == channel;
   if (auto* send = dynamic_cast<MCS_Pdu_SDrq_Ex*>(body)) return send->b == channel;
+  if (auto* send = dynamic_cast<MCS_Pdu_SDrq_Flv*>(body)) return send->value3 == channel;
+  // The H.264 bodies answer for every channel but their own.
+  if (auto* video = dynamic_cast<MCS_Pdu_SDrq_H264_Data*>(body)) return video->b != channel;
+  if (auto* command = dynamic_cast<MCS_Pdu_SDrq_H264_Cmd*>(body)) return command->value3 != channel;
   return false;
 }
 
@@ -79,7 +83,8 @@ namespace {
 uint32_t data_length(const MCS_User_Data& data) { return data.data == nullptr ? 0 : data.length; }
 }  // namespace
 
-bool MCS_User_Data_Packet::append_sdin(const MCS_Pdu_SDrq* segment) {
+template <class Segment>
+bool MCS_User_Data_Packet::append_one_part(const Segment* segment) {
   if (part1_ == nullptr) {
     part1_ = std::make_unique_for_overwrite<unsigned char[]>(segment->total_length);
     part1_total_ = segment->total_length;
@@ -90,6 +95,12 @@ bool MCS_User_Data_Packet::append_sdin(const MCS_Pdu_SDrq* segment) {
   if (uint64_t{part1_received_} + data_length(segment->data) > part1_total_) return false;
   append(part1_.get(), part1_received_, segment->data);
   return true;
+}
+
+bool MCS_User_Data_Packet::append_sdin(const MCS_Pdu_SDrq* segment) { return append_one_part(segment); }
+
+bool MCS_User_Data_Packet::append_sdin_h264_data(const MCS_Pdu_SDrq_H264_Data* segment) {
+  return append_one_part(segment);
 }
 
 bool MCS_User_Data_Packet::append_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) {
@@ -122,4 +133,8 @@ bool MCS_User_Data_Packet::is_child_sdin(const MCS_Pdu_SDrq* segment) const {
 
 bool MCS_User_Data_Packet::is_child_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) const {
   return segment->d == d_ && segment->a == a_ && segment->b == b_ && segment->c == c_;
+}
+
+bool MCS_User_Data_Packet::is_child_sdin_h264(const MCS_Pdu_SDrq_H264_Data* segment) const {
+  return segment->a == a_ && segment->b == b_ && segment->c == c_;
 }

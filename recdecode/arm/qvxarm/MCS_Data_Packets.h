@@ -57,6 +57,10 @@ class MCS_User_Data_Packet : public T120_Data_Packet {
   bool append_sdin_ex(const MCS_Pdu_SDrq_Ex* segment);
   bool is_child_sdin(const MCS_Pdu_SDrq* segment) const;
   bool is_child_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) const;
+  // An H.264 data segment carries A, B and C but no D: D keeps its value
+  // and plays no part in the match.
+  bool append_sdin_h264_data(const MCS_Pdu_SDrq_H264_Data* segment);
+  bool is_child_sdin_h264(const MCS_Pdu_SDrq_H264_Data* segment) const;
 
   // The parts are not cleared when made: their bytes past what was
   // received are undefined until zero_unfilled.
@@ -77,11 +81,14 @@ class MCS_User_Data_Packet : public T120_Data_Packet {
   template <class Segment>
   void take_header(const Segment* segment) {
     a_ = segment->a;
-    d_ = segment->d;
+    if constexpr (requires { segment->d; }) d_ = segment->d;
     b_ = segment->b;
     c_ = segment->c;
   }
   static void append(unsigned char* buffer, uint32_t& received, const MCS_User_Data& data);
+  // The one-part segments: the first sizes part 1 and sets the header.
+  template <class Segment>
+  bool append_one_part(const Segment* segment);
 
   std::unique_ptr<unsigned char[]> part1_;
   uint32_t part1_total_ = 0;

@@ -141,11 +141,13 @@ T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_Flv, 30,
          f.u8(value1); f.u32(value2); f.u32(value3); f.u16(value4); f.u32(value5); f.u8(flags);
          if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
          f.ud(data);)
+// A, B (the channel) and C identify the H.264 unit a segment belongs to; it
+// has no D.
 T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Data, 40,
-         uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0; uint32_t value4 = 0; uint32_t value5 = 0;
-         uint16_t value6 = 0; uint8_t value7 = 0; uint32_t value8 = 0; uint8_t flags = 0;
+         uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0; uint32_t a = 0; uint32_t b = 0;
+         uint16_t c = 0; uint8_t value7 = 0; uint32_t value8 = 0; uint8_t flags = 0;
          uint32_t total_length = 0; uint32_t extension = 0; MCS_User_Data data;,
-         f.u32(value1); f.u16(value2); f.u32(value3); f.u32(value4); f.u32(value5); f.u16(value6); f.u8(value7);
+         f.u32(value1); f.u16(value2); f.u32(value3); f.u32(a); f.u32(b); f.u16(c); f.u8(value7);
          f.u32(value8); f.u8(flags);
          if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
          f.ud(data);)

@@ -75,5 +75,39 @@ TEST(SwfWriterTest, CountingMovieHasItsFramesAndRate) {
   EXPECT_EQ(movie[18] | movie[19] << 8, 48);
 }
 
+// The newer script machine's movie opens with FileAttributes (69) saying
+// ActionScript 3, then DoABC (82): flags (lazy), an empty name, and
+// ScriptCode of version 46.16, seven empty constant pools, one method
+// (no parameters, any return type, no name or flags), no metadata or
+// classes, one script (init method 0, no traits) and that method's body
+// (max stack 1, 1 local, scope depth 0 to 1, 3 bytes of code: getlocal_0
+// 0xd0, pushscope 0x30, returnvoid 0x47; no exceptions or traits); the
+// frames follow as in the older machine's movie.
+TEST(SwfWriterTest, TheNewerMachinesCountingMovieOpensWithItsAttributesAndCode) {
+  const std::vector<uint8_t> movie = CountingMovie(3, 12, 320, 240, true);
+  const std::vector<uint8_t> older = CountingMovie(3, 12, 320, 240);
+  ASSERT_GT(movie.size(), 80u);
+  EXPECT_EQ(movie[3], 9);
+  EXPECT_EQ(movie[4] | movie[5] << 8 | movie[6] << 16 | uint32_t(movie[7]) << 24, movie.size());
+  // Frames, after the 8-byte RECT and the rate.
+  EXPECT_EQ(movie[18] | movie[19] << 8, 3);
+  const std::vector<uint8_t> head = {
+      // FileAttributes, 4 bytes: ActionScript 3
+      0x44, 0x11, 0x08, 0x00, 0x00, 0x00,
+      // DoABC, 38 bytes: lazy, ""
+      0xa6, 0x14, 0x01, 0x00, 0x00, 0x00, 0x00,
+      // version, seven empty pools
+      0x10, 0x00, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      // one method; no metadata, no classes; one script
+      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+      // its body
+      0x01, 0x00, 0x01, 0x01, 0x00, 0x01, 0x03, 0xd0, 0x30, 0x47, 0x00, 0x00};
+  ASSERT_GE(movie.size(), 20 + head.size());
+  EXPECT_EQ(std::vector<uint8_t>(movie.begin() + 20, movie.begin() + 20 + long(head.size())), head);
+  // The rest is the older machine's movie, from its background colour on.
+  EXPECT_EQ(std::vector<uint8_t>(movie.begin() + 20 + long(head.size()), movie.end()),
+            std::vector<uint8_t>(older.begin() + 20, older.end()));
+}
+
 }  // namespace
 }  // namespace mkswf

@@ -164,6 +164,12 @@ TEST(RecScript, ErrorsNameTheLine) {
       {"channel 1 a\nat 1 1 user node=1:2\n", "NODEID:USERID:NAME"},
       {"channel 1 a\nat 1 1 events ev=\"1:open\n", "line 2: the quoted value of ev=1:open has no closing quote"},
       {"channel 1 a\nat 1 1 events ev=\"1:a\"b\n", "line 2: a blank must follow the quoted value of ev="},
+      // What the player would leave out.
+      {"channel 16 qvxpd\n", "line 1: channel 16 (qvxpd) is not played: its plug-in takes channel 6 only"},
+      {"channel 25 qvxaudio\n", "line 1: channel 25 (qvxaudio) is not played: its plug-in takes channels 5 and 20 only"},
+      {"channel 22 qvxvideo\n", "line 1: channel 22 (qvxvideo) is not played: its plug-in takes channel 21 only"},
+      {"channel 1 qvxchat\nchannel 11 qvxchat\n",
+       "line 2: channel 11 (qvxchat) is not played: its plug-in plays one channel of a recording, and channel 1 has it"},
   };
   for (const Case& c : cases) {
     qvxpfw::Recording r;

@@ -363,6 +363,34 @@ TEST_F(RenderViewTest, AnAncestorsEventRedrawsTheRenderViewsBelowIt) {
   EXPECT_FALSE(window_->NeedsDisplay());
 }
 
+// A view that keeps a shadow window counts the re-orders it is asked for.
+class ShadowOwnerView : public platform::ui::View, public VlxShadowWindowOwner {
+ public:
+  using View::View;
+  void reOrderShadowWindow() override { ++reorders; }
+  int reorders = 0;
+};
+
+// From a view up through its superviews, each that keeps a shadow window
+// re-orders it; views beside or below the chain are not asked.
+TEST(ShadowWindowOrderTest, TheViewAndItsSuperviewsReOrderTheirShadowWindows) {
+  ShadowOwnerView root{platform::gfx::Rect(0, 0, 100, 100)};
+  auto* middle = root.AddSubview(std::make_unique<platform::ui::View>(platform::gfx::Rect(0, 0, 50, 50)));
+  auto* beside = static_cast<ShadowOwnerView*>(
+      root.AddSubview(std::make_unique<ShadowOwnerView>(platform::gfx::Rect(50, 0, 50, 50))));
+  auto* leaf = static_cast<ShadowOwnerView*>(
+      middle->AddSubview(std::make_unique<ShadowOwnerView>(platform::gfx::Rect(0, 0, 10, 10))));
+  auto* below = static_cast<ShadowOwnerView*>(
+      leaf->AddSubview(std::make_unique<ShadowOwnerView>(platform::gfx::Rect(0, 0, 5, 5))));
+  reOrderSuperViewShadowWindow(leaf);
+  EXPECT_EQ(leaf->reorders, 1);
+  EXPECT_EQ(root.reorders, 1);
+  EXPECT_EQ(beside->reorders, 0);
+  EXPECT_EQ(below->reorders, 0);
+  reOrderSuperViewShadowWindow(nullptr);
+  EXPECT_EQ(root.reorders, 1);
+}
+
 TEST_F(RenderViewTest, ClearFrameLeavesTheBackgroundAndTheOverlays) {
   AddView();
   Color green = Color::FromRgba8(0, 255, 0);

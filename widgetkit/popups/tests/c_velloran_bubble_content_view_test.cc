@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/recording_context.h"
+#include "widgetkit/tests/widgetkit_test_util.h"
 
 namespace {
 
@@ -80,6 +81,51 @@ TEST(BubbleContentViewTest, DrawsTheOutlineFilledThenStroked) {
   Rec none;
   empty.Draw(none, empty.bounds());
   EXPECT_TRUE(none.ops().empty());
+}
+
+// The library's ground picture, 39 x 39: 17-point corners, 5-point edges;
+// each of its nine parts has a colour of its own (the middle one must not
+// show: the description's fill takes its place).
+TEST(BubbleContentViewTest, TheGroundImageIsDrawnInNineParts) {
+  using Pixel = platform::gfx::Image::Pixel;
+  widgetkit_testing::ScopedResourceFolder folder;
+  auto d = CVelloranBubbleDescription::defaultDescription();
+  d->setBgColor(platform::gfx::Color{0, 0, 1, 1});
+  CVelloranBubbleContentView content(d);
+  EXPECT_EQ(content.constructBgImageInRect(Rect(0, 0, 100, 60)), nullptr);  // no picture
+
+  const Pixel topLeft{200, 0, 0, 255}, topRight{0, 200, 0, 255}, bottomLeft{200, 200, 0, 255},
+      bottomRight{0, 200, 200, 255}, top{10, 20, 30, 255}, bottom{40, 50, 60, 255}, left{70, 80, 90, 255},
+      right{100, 110, 120, 255}, middle{255, 255, 255, 255};
+  platform::gfx::Image ground(39, 39);
+  for (int y = 0; y < 39; ++y) {  // rows from the top
+    for (int x = 0; x < 39; ++x) {
+      const int col = x < 17 ? 0 : x < 22 ? 1 : 2, row = y < 17 ? 0 : y < 22 ? 1 : 2;
+      const Pixel parts[3][3] = {{topLeft, top, topRight}, {left, middle, right}, {bottomLeft, bottom, bottomRight}};
+      ground.SetPixel(x, y, parts[row][col]);
+    }
+  }
+  ASSERT_TRUE(ground.WritePngFile(folder.path() + "/vel_rvshadow_dialog_bg.png"));
+
+  platform::ui::ViewImage::Ptr image = content.constructBgImageInRect(Rect(30, 40, 100, 60));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), (platform::gfx::Size{100, 60}));
+  const platform::gfx::Image& px = image->pixels();
+  ASSERT_EQ(px.width(), 100);
+  ASSERT_EQ(px.height(), 60);
+  EXPECT_EQ(px.PixelAt(5, 5), topLeft);
+  EXPECT_EQ(px.PixelAt(94, 5), topRight);
+  EXPECT_EQ(px.PixelAt(5, 54), bottomLeft);
+  EXPECT_EQ(px.PixelAt(94, 54), bottomRight);
+  EXPECT_EQ(px.PixelAt(50, 5), top);
+  EXPECT_EQ(px.PixelAt(50, 54), bottom);
+  EXPECT_EQ(px.PixelAt(5, 30), left);
+  EXPECT_EQ(px.PixelAt(94, 30), right);
+  EXPECT_EQ(px.PixelAt(50, 30), (Pixel{0, 0, 255, 255}));
+  // An empty rectangle gives an empty image.
+  image = content.constructBgImageInRect(Rect(0, 0, 0, 10));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size().width, 0);
 }
 
 }  // namespace

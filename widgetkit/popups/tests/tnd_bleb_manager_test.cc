@@ -112,6 +112,30 @@ TEST_F(TndBlebManagerTest, TheEditLinkShowsOnHoverUntilTheFade) {
   EXPECT_TRUE(c->contentView()->editLink()->IsHidden());
 }
 
+// A stop asked for later fades the popup then; cancelled, it never comes.
+TEST_F(TndBlebManagerTest, DelayedStopsFadeThePopupUnlessCancelled) {
+  TndBlebMeetingStartController* c = Pop();
+  c->performStopDisplayAfterDelay(2);
+  c->performStopDisplayAfterDelay(3);
+  EXPECT_EQ(c->delayedStopCount(), 2u);
+  c->cancelDisplayDelayperform();
+  EXPECT_EQ(c->delayedStopCount(), 0u);
+  RunLoop::Current().RunFor(std::chrono::seconds(4));
+  EXPECT_FALSE(c->animation()->isAnimating());
+
+  c->performStopDisplayAfterDelay(1);
+  RunLoop::Current().RunFor(std::chrono::milliseconds(999));
+  EXPECT_FALSE(c->animation()->isAnimating());
+  RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  EXPECT_TRUE(c->animation()->isAnimating());
+  EXPECT_EQ(c->delayedStopCount(), 0u);
+  // The end of the fade drops a stop still waiting, with the popup.
+  TndBlebMeetingStartController* d = Pop();
+  d->performStopDisplayAfterDelay(60);
+  m().closeAllPopWindow();
+  RunLoop::Current().RunFor(std::chrono::seconds(61));
+}
+
 TEST_F(TndBlebManagerTest, TheTitleLinkAsksForTheMeetingOnTheNextTurnAndFades) {
   Owner owner;
   m().setDelegate(&owner);

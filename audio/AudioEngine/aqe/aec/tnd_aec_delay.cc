@@ -150,3 +150,16 @@ void CDelay::ReturnHisLsBufFiltBank(float* dst, const int* taps, int change, int
     dst[2 * k + 1] = s[at + 1];
   }
 }
+
+void CDelay::DelayEstimation_addDataToLsLine(const float* far) {
+  if (far == nullptr) return;
+  Store(far);
+  m_read = (m_read + 1) % m_history;
+}
+
+void CDelay::ReturnHisLsBuf(float* dst, int lag, int offset) {
+  if (dst == nullptr || offset < 0 || offset + 1 >= m_n) return;
+  const float* s = Stored(lag);
+  dst[0] = s[offset];
+  dst[1] = s[offset + 1];
+}

@@ -31,6 +31,14 @@ class CDelay {
   // change - i - taps[k] - 1) into dst[2k], dst[2k + 1].
   void ReturnHisLsBufFiltBank(float* dst, const int* taps, int change, int i, int subbands, int offset);
 
+  // Nothing calls these. The initial delay (used until a lag is accepted)
+  // becomes x / 10 frames; a far-end frame stored without correlating or
+  // replacing it; the complex value at float index offset of the spectrum
+  // lag frames back into dst[0], dst[1].
+  void SetWindowsDelay(float x) { m_initialDelay = x / 10.0f; }
+  void DelayEstimation_addDataToLsLine(const float* far);
+  void ReturnHisLsBuf(float* dst, int lag, int offset);
+
   // Whether the above-half scores form one run falling away from the peak.
   static bool PeakShapeOk(const float* scores, int count, int peak);
 

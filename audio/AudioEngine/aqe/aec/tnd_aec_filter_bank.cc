@@ -53,6 +53,10 @@ void CAnalysis::analyse_process(const float* frame, float* spectrum) {
   std::memcpy(spectrum, m_fold.data(), static_cast<size_t>(m_N) * sizeof(float));
 }
 
+void CAnalysis::SetFramShift(int shift) {
+  if (shift >= 1 && shift <= m_K) m_R = shift;
+}
+
 CSynthesis::CSynthesis(int fs, float frameMs, float windowMs) : CAecBankSizes(fs, frameMs, windowMs, kSynthesisTaps) {
   m_g.resize(static_cast<size_t>(m_K));
   for (int t = 0; t < m_K; ++t) {
@@ -90,4 +94,9 @@ void CSynthesis::Synth_process(const float* spectrum, float* frame) {
     if (++z == m_N) z = 0;
   }
   for (int i = 0; i < m_R; ++i) frame[i] = m_acc[static_cast<size_t>((m_pos + i) % m_K)];
+}
+
+void CSynthesis::reset() {
+  std::fill(m_acc.begin(), m_acc.end(), 0.0f);
+  m_pos = 0;
 }

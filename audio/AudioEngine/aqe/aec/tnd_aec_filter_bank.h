@@ -38,6 +38,11 @@ class CAnalysis : public CAecBankSizes {
 
   // Consumes R samples of frame, writes N floats of packed spectrum.
   void analyse_process(const float* frame, float* spectrum);
+  // Nothing calls these. SetFramShift sets the hop (1 to the prototype
+  // length; other values are ignored). UpdateFirStart has nothing to do: the
+  // coefficient run's start follows the write position on every frame.
+  void SetFramShift(int shift);
+  void UpdateFirStart() {}
 
  private:
   std::vector<float> m_h;  // the window, twice in a row
@@ -53,6 +58,8 @@ class CSynthesis : public CAecBankSizes {
 
   // Consumes N floats of packed spectrum, writes R samples.
   void Synth_process(const float* spectrum, float* frame);
+  // Nothing calls it: the overlap-add starts again from silence.
+  void reset();
 
  private:
   std::vector<float> m_g;

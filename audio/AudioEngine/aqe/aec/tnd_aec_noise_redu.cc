@@ -201,11 +201,17 @@ void CPSDsmooth::CQSpread(const float* bands, float* bins) const {
   }
 }
 
+void CPSDsmooth::SetAlpha(float a) { std::fill(m_alpha.begin(), m_alpha.end(), a); }
+
+void CPSDsmooth::SetInitFrame(const float* bands) {
+  if (bands != nullptr) std::memcpy(m_Pbar.data(), bands, static_cast<size_t>(m_K) * sizeof(float));
+}
+
 // CNoiseEst
 
 CNoiseEst::CNoiseEst(float, int K, int mode) : m_K(std::max(1, K)), m_usable(mode == 0) {
-  m_MD = MD_interp(static_cast<float>(kSubwindow * kSubwindows));
-  m_MV = MD_interp(static_cast<float>(kSubwindow));
+  m_MD = MD_interp(static_cast<float>(m_V * m_U));
+  m_MV = MD_interp(static_cast<float>(m_V));
   if (!m_usable) return;
   const auto k = static_cast<size_t>(m_K);
   m_m1.assign(k, 0.0f);
@@ -216,7 +222,7 @@ CNoiseEst::CNoiseEst(float, int K, int mode) : m_K(std::max(1, K)), m_usable(mod
   m_actminSub.assign(k, kHuge);
   m_PminU.assign(k, 0.0f);
   m_sigma2.assign(k, kHuge);
-  m_ring.assign(k * kSubwindows, kHuge);
+  m_ring.assign(k * m_U, kHuge);
   m_minIndex.assign(k, 0);
   m_newMin.assign(k, 0);
   m_localMin.assign(k, 0);
@@ -235,8 +241,8 @@ void CNoiseEst::Process(const float* smoothedPow, const float* alpha) {
 }
 
 void CNoiseEst::UpdatePara(const float* alpha, const float* Pbar) {
-  const float D = static_cast<float>(kSubwindow * kSubwindows);
-  const float V = static_cast<float>(kSubwindow);
+  const float D = static_cast<float>(m_V * m_U);
+  const float V = static_cast<float>(m_V);
   std::vector<float>& bminD = m_CD;  // hold the factors until the mean is known
   std::vector<float>& bminV = m_CV;
   float qSum = 0.0f;
@@ -270,14 +276,14 @@ void CNoiseEst::NoiseTrack() {
       m_newMin[b] = 1;
     }
   }
-  if (m_subCount == kSubwindow) {
+  if (m_subCount == m_V) {
     const float slope = m_QinvMean < 0.03f ? 2.0f : m_QinvMean < 0.05f ? 1.8f : m_QinvMean < 0.06f ? 1.5f : 1.2f;
     for (size_t b = 0; b < static_cast<size_t>(m_K); ++b) {
-      float* ring = &m_ring[b * kSubwindows];
+      float* ring = &m_ring[b * m_U];
       ring[m_ringPos] = m_actmin[b];
       if (m_minIndex[b] == m_ringPos) {
         int best = 0;
-        for (int u = 1; u < kSubwindows; ++u)
+        for (int u = 1; u < m_U; ++u)
           if (ring[u] < ring[best]) best = u;
         m_minIndex[b] = best;
       } else if (ring[m_ringPos] <= ring[m_minIndex[b]]) {
@@ -286,7 +292,7 @@ void CNoiseEst::NoiseTrack() {
       float pmin = ring[m_minIndex[b]];
       if (m_localMin[b] != 0 && m_newMin[b] == 0 && pmin < m_actminSub[b] && m_actminSub[b] < slope * pmin) {
         pmin = m_actminSub[b];
-        for (int u = 0; u < kSubwindows; ++u) ring[u] = pmin;
+        for (int u = 0; u < m_U; ++u) ring[u] = pmin;
         m_minIndex[b] = 0;
       }
       m_localMin[b] = 0;
@@ -294,7 +300,7 @@ void CNoiseEst::NoiseTrack() {
       m_actmin[b] = kHuge;
       m_actminSub[b] = kHuge;
     }
-    m_ringPos = (m_ringPos + 1) % kSubwindows;
+    m_ringPos = (m_ringPos + 1) % m_U;
     m_subCount = 1;
     return;
   }
@@ -307,6 +313,33 @@ void CNoiseEst::NoiseTrack() {
     }
   }
   ++m_subCount;
+}
+
+void CNoiseEst::SetWin(int V, int U) {
+  if (!m_usable) return;
+  m_V = std::max(1, V);
+  m_U = std::max(1, U);
+  m_MD = MD_interp(static_cast<float>(m_V * m_U));
+  m_MV = MD_interp(static_cast<float>(m_V));
+  m_ring.assign(static_cast<size_t>(m_K) * static_cast<size_t>(m_U), kHuge);
+  std::fill(m_minIndex.begin(), m_minIndex.end(), 0);
+  m_ringPos = 0;
+  m_subCount = m_V;
+}
+
+void CNoiseEst::SetDelayline(int band, float v) {
+  if (!m_usable || band < 0 || band >= m_K) return;
+  float* ring = &m_ring[static_cast<size_t>(band) * static_cast<size_t>(m_U)];
+  std::fill(ring, ring + m_U, v);
+  m_minIndex[static_cast<size_t>(band)] = 0;
+}
+
+void CNoiseEst::SetInitFrame(const float* bands) {
+  if (!m_usable || bands == nullptr) return;
+  for (int b = 0; b < m_K; ++b) {
+    m_sigma2[static_cast<size_t>(b)] = bands[b];
+    SetDelayline(b, bands[b]);
+  }
 }
 
 // CSpeechEst
@@ -323,7 +356,13 @@ CSpeechEst::CSpeechEst(float, int K) : m_K(std::max(0, K)) {
 
 void CSpeechEst::Porcess(const float* pow, const float* noise, const float* residual) {
   if (pow == nullptr || noise == nullptr || residual == nullptr || m_K <= m_first) return;
-  // A-priori and a-posteriori SNR (decision directed).
+  UpdateSNR(pow, noise, residual);
+  UpdateProb();
+  UpdateGain();
+}
+
+// A-priori and a-posteriori SNR (decision directed).
+void CSpeechEst::UpdateSNR(const float* pow, const float* noise, const float* residual) {
   float xiSum = 0.0f;
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
@@ -334,7 +373,10 @@ void CSpeechEst::Porcess(const float* pow, const float* noise, const float* resi
     xiSum += m_xi[i];
   }
   m_xiMean = xiSum / static_cast<float>(m_K - m_first);
-  // Speech presence.
+}
+
+// Speech presence.
+void CSpeechEst::UpdateProb() {
   const float global = std::clamp(m_xiMean - 1.0f, 0.0f, 1.0f);
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
@@ -343,7 +385,9 @@ void CSpeechEst::Porcess(const float* pow, const float* noise, const float* resi
     m_v[i] = m_xi[i] * m_gamma[i] / (m_xi[i] + 1.0f);
     m_p[i] = (1.0f - m_q[i]) / (((m_xi[i] + 1.0f) * std::exp(-m_v[i]) - 1.0f) * m_q[i] + 1.0f);
   }
-  // Gains.
+}
+
+void CSpeechEst::UpdateGain() {
   for (int b = m_first; b < m_K; ++b) {
     const auto i = static_cast<size_t>(b);
     const float wiener = m_xi[i] / (m_xi[i] + 1.0f);
@@ -388,11 +432,20 @@ void CNoiseRedu::Process(const float* errPow, const float* echoPow, aecdata d) {
   m_errSmooth.processing(errPow, m_noiseEst.GetNoise());
   m_echoSmooth.processing(echoPow, nullptr);
   m_noiseEst.Process(m_errSmooth.GetTimeSmoothed(), m_errSmooth.GetAlpha());
+  transientnois();
+  m_speech.Porcess(m_errSmooth.GetFreqSmoothed(), m_noiseEst.GetNoise(), m_noiseEst.Residual().data());
+  m_errSmooth.CQSpread(m_speech.GetGain(), m_gain.data());
+}
+
+float CNoiseRedu::Window(int i, float step) {
+  return static_cast<float>(1.0 / (1.66015625 - 1.625 * std::cos(i * static_cast<double>(step) * M_PI) + 1e-26));
+}
+
+void CNoiseRedu::transientnois() {
   std::vector<float>& residual = m_noiseEst.Residual();
   const float* echo = m_echoSmooth.GetFreqSmoothed();
-  for (int b = 0; b < m_K; ++b) residual[static_cast<size_t>(b)] = d.dtdWeight * echo[b];
-  m_speech.Porcess(m_errSmooth.GetFreqSmoothed(), m_noiseEst.GetNoise(), residual.data());
-  m_errSmooth.CQSpread(m_speech.GetGain(), m_gain.data());
+  for (int b = 0; b < m_K && static_cast<size_t>(b) < residual.size(); ++b)
+    residual[static_cast<size_t>(b)] = m_data.dtdWeight * echo[b];
 }
 
 void CNoiseRedu::ReUpdateGain(const float* gains) {

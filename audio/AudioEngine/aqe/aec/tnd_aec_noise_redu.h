@@ -39,6 +39,15 @@ class CPSDsmooth {
   const float* GetTimeSmoothed() const { return m_Pbar.data(); }
   const float* GetAlpha() const { return m_alpha.data(); }
 
+  // Nothing calls these: every smoothing factor set to a; the time-smoothed
+  // powers set to one frame of band powers; the factors updated against a
+  // noise estimate as processing does.
+  void SetAlpha(float a);
+  void SetInitFrame(const float* bands);
+  void UpdateTDpara(const float* noise) {
+    if (noise != nullptr) UpdateTDpara_OSMS(noise);
+  }
+
  private:
   void UpdateInBuf(const float* bins);
   void FDsmooth_process();
@@ -80,6 +89,14 @@ class CNoiseEst {
   int GetFramesProcessed() const { return m_processed; }
   std::vector<float>& Residual() { return m_residual; }
 
+  // Nothing calls these. SetWin sets the subwindow length V and count U
+  // (both at least 1) and restarts the minima; SetDelayline fills one band's
+  // ring of subwindow minima with v; SetInitFrame takes one frame of band
+  // powers as the noise and as every band's minima.
+  void SetWin(int V, int U);
+  void SetDelayline(int band, float v);
+  void SetInitFrame(const float* bands);
+
  private:
   void UpdatePara(const float* alpha, const float* Pbar);
   void NoiseTrack();
@@ -93,6 +110,8 @@ class CNoiseEst {
   std::vector<int> m_minIndex;
   std::vector<unsigned char> m_newMin, m_localMin;
   std::vector<float> m_residual;
+  int m_V = kSubwindow;
+  int m_U = kSubwindows;
   int m_startup = 15;
   int m_subCount = kSubwindow;
   int m_ringPos = 0;
@@ -117,6 +136,10 @@ class CSpeechEst {
   void SetProbForTesting(int band, float p) { m_p[static_cast<size_t>(band)] = p; }
 
  private:
+  void UpdateSNR(const float* pow, const float* noise, const float* residual);
+  void UpdateProb();
+  void UpdateGain();
+
   int m_K;
   int m_first = 2;
   float m_Gmin = 0.0316f;
@@ -142,6 +165,12 @@ class CNoiseRedu {
   CSpeechEst& Speech() { return m_speech; }
   CNoiseEst& Noise() { return m_noiseEst; }
   CPSDsmooth& ErrorSmoother() { return m_errSmooth; }
+
+  // The post filter's weight of bin i at step (pi * i * step, the
+  // de-emphasis response); nothing calls it.
+  static float Window(int i, float step);
+  // The residual store: the frame's echo bands times its coherence weight.
+  void transientnois();
 
  private:
   int m_N;

@@ -134,9 +134,7 @@ CPostFilter::CPostFilter(int fs, int N) : m_n(std::max(2, N / 2)), m_nlp(fs, N),
   Reset();
 }
 
-float CPostFilter::Window_Depreenhance(int i, float step) {
-  return static_cast<float>(1.0 / (1.66015625 - 1.625 * std::cos(i * static_cast<double>(step) * M_PI) + 1e-26));
-}
+float CPostFilter::Window_Depreenhance(int i, float step) { return CNoiseRedu::Window(i, step); }
 
 void CPostFilter::Reset() {
   m_nlpFactor = 1.0f;

@@ -538,6 +538,75 @@ TEST_F(NodeHMFTest, MessageRoutingAndToolbarIds) {
   EXPECT_EQ(CPDNodeHMF::TBIdFromIndex(5), 1005);
 }
 
+// The toolbar's events reach the object's toolbar sink by index; an object
+// without one gets nothing and the answers are empty.
+TEST_F(NodeHMFTest, ToolbarEventsGoToTheObjectsToolbarSink) {
+  wchar_t text[8] = {L'x', L'y', 0};
+  node->TBTooltipText(3, text, 8);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_EQ(node->GetToolbarPtr(), nullptr);
+  EXPECT_FALSE(node->TBOnComboBoxEdit(1, 2, 3, 4, 5));
+  EXPECT_EQ(node->TBOnComboBoxOwnerDraw(1, 2, nullptr), 0);
+  node->TBOnButtonCmd(1);
+  EXPECT_TRUE(events.empty());
+
+  struct ToolbarObject : FakeObject, IHMFObjectToolbarSink {
+    int32_t GetHMFInterface(HMFInterfaceID id, void** out) override {
+      if (id == HMF_IID_OBJECT_TOOLBAR_SINK) {
+        *out = static_cast<IHMFObjectToolbarSink*>(this);
+        return 0;
+      }
+      return FakeObject::GetHMFInterface(id, out);
+    }
+    int32_t GetTooltipText(unsigned long index, wchar_t* text, unsigned long size) override {
+      Note("tooltip " + std::to_string(index) + " " + std::to_string(size));
+      if (index != 2) return 0;
+      text[0] = L'T';
+      text[1] = 0;
+      return 1;
+    }
+    int32_t OnButtonCmd(unsigned long index) override {
+      Note("button " + std::to_string(index));
+      return 0;
+    }
+    int32_t OnDropdownCmd(unsigned long index, tagPOINT* p, unsigned long v) override {
+      Note("dropdown " + std::to_string(index) + " " + std::to_string(p->x) + "," + std::to_string(p->y) + " " +
+           std::to_string(v));
+      return 0;
+    }
+    int32_t OnComboBoxCmd(unsigned long index, unsigned short code, unsigned long v) override {
+      Note("combo " + std::to_string(index) + " " + std::to_string(code) + " " + std::to_string(v));
+      return 0;
+    }
+    int32_t OnComboBoxEdit(unsigned long a, unsigned long, unsigned long, unsigned long,
+                           unsigned long e) override {
+      Note("edit " + std::to_string(a) + " " + std::to_string(e));
+      return a == 1 ? 1 : 0;
+    }
+    int32_t OnComboBoxOwnerDraw(unsigned long index, unsigned long item, void*) override {
+      Note("draw " + std::to_string(index) + " " + std::to_string(item));
+      return 42;
+    }
+  } tb;
+  node->Give(&tb);
+  EXPECT_EQ(node->GetToolbarPtr(), static_cast<IHMFObjectToolbarSink*>(&tb));
+  node->TBTooltipText(2, text, 8);
+  EXPECT_EQ(std::wstring(text), L"T");
+  text[0] = L'x';
+  node->TBTooltipText(4, text, 8);  // the sink wrote none
+  EXPECT_EQ(text[0], 0);
+  node->TBOnButtonCmd(6);
+  tagPOINT at{10, 20};
+  node->TBOnDropdownCmd(7, &at, 9);
+  node->TBOnComboBoxCmd(8, 3, 11);
+  EXPECT_TRUE(node->TBOnComboBoxEdit(1, 2, 3, 4, 5));
+  EXPECT_FALSE(node->TBOnComboBoxEdit(2, 2, 3, 4, 6));
+  EXPECT_EQ(node->TBOnComboBoxOwnerDraw(5, 12, nullptr), 42);
+  EXPECT_EQ(events, std::vector<std::string>({"tooltip 2 8", "tooltip 4 8", "button 6", "dropdown 7 10,20 9",
+                                              "combo 8 3 11", "edit 1 5", "edit 2 6", "draw 5 12"}));
+  node->Give(&object);
+}
+
 TEST_F(NodeHMFTest, ParameterRequestsAndRoles) {
   const struct {
     unsigned long docId;

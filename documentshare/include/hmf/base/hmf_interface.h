@@ -81,6 +81,7 @@ struct tagHMFSize {
 // Records of the runtime and toolbar interfaces; their layouts belong to the
 // operations that use them.
 struct tagHMFUserInfo;
+struct tagPOINT;
 struct tagHMFTBItem;
 struct tagHMFPropPageCmd;
 
@@ -95,6 +96,7 @@ enum HMFInterfaceID : uint32_t {
   HMF_IID_OBJECT_EVENT_SINK = 7,
   HMF_IID_OBJECT_CHILD_NOTIFY_SINK = 8,
   HMF_IID_OBJECT_CHILD_CMD_SINK = 9,
+  HMF_IID_OBJECT_TOOLBAR_SINK = 11,
   HMF_IID_OBJECT_MSG_ROUTER = 0x1fffffff,
 };
 
@@ -332,6 +334,19 @@ class IHMFChildCmdSink {
  public:
   virtual int32_t OnChildCmd(unsigned long command, tagHMFVariant* data) = 0;
   virtual int32_t OnQueryState(unsigned long stateId, tagHMFVariant* in, tagHMFVariant* out) = 0;
+};
+
+// The object's side of the container toolbar, asked for by id 11: the
+// toolbar's events by item index.
+class IHMFObjectToolbarSink {
+ public:
+  virtual int32_t GetTooltipText(unsigned long index, wchar_t* text, unsigned long size) = 0;
+  virtual int32_t OnButtonCmd(unsigned long index) = 0;
+  virtual int32_t OnDropdownCmd(unsigned long index, tagPOINT* point, unsigned long) = 0;
+  virtual int32_t OnComboBoxCmd(unsigned long index, unsigned short, unsigned long) = 0;
+  virtual int32_t OnComboBoxEdit(unsigned long, unsigned long, unsigned long, unsigned long,
+                                 unsigned long) = 0;
+  virtual int32_t OnComboBoxOwnerDraw(unsigned long index, unsigned long, void*) = 0;
 };
 
 // The host's enumerator over the containers of one document.

@@ -364,6 +364,12 @@ const FFFontInfo* CFFSpace::FFGetFontInfo(uint16_t code) const {
   return &m_engine->streams[static_cast<size_t>(slot->typeface)].info;
 }
 
+const platform::gfx::GlyphRasterizer* CFFSpace::FFGetPfr(uint16_t code) const {
+  const FontSlot* slot = SlotOf(code);
+  if (slot == nullptr || slot->code != code || slot->scalers.empty()) return nullptr;
+  return m_engine->streams[static_cast<size_t>(slot->typeface)].face.get();
+}
+
 double CFFSpace::FFVertScale(int16_t value, double yScale) const {
   const FFFontInfo* info = FFGetFontInfo(m_wCurFontCode);
   if (info == nullptr || m_pCurDesc == nullptr || info->unitsPerEm == 0) return 0;

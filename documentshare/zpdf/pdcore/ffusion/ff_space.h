@@ -255,6 +255,9 @@ class CFFSpace : public CPDObject {
   FFFontDesc_tag* FFGetFontDescByFontCode(uint16_t code) const;
   int16_t FFGetFontHeight(uint16_t code) const;
   const FFFontInfo* FFGetFontInfo(uint16_t code) const;
+  // The font object the slot's font draws with; null when the slot has
+  // no scalers.
+  const platform::gfx::GlyphRasterizer* FFGetPfr(uint16_t code) const;
   double FFVertScale(int16_t value, double yScale) const;
   void AddFontRefCount(uint16_t code);
   void ZeroFontRefCount(uint16_t code);

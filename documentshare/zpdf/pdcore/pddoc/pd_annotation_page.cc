@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
@@ -169,6 +170,10 @@ CPDIDObject* CPDAnnotationPage::FindObjectFromPoint(long x, long y) const {
     }
   }
   return nullptr;
+}
+
+bool CPDAnnotationPage::ClearPannelistAnnotationTable() const {
+  return m_pDocument != nullptr && PDGlobal::GetApp() != nullptr;
 }
 
 bool CPDAnnotationPage::ClearMyAnnotationTable() {

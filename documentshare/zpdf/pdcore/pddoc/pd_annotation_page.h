@@ -86,6 +86,9 @@ class CPDAnnotationPage : public CPDObject {
   // Removes the local user's marks (undoable), one notification each;
   // false without a document.
   bool ClearMyAnnotationTable();
+  // The panelists' marks are kept: changes nothing; whether the layer has a
+  // document and the viewer application exists.
+  bool ClearPannelistAnnotationTable() const;
 
   // Pointers. A local pointer without id gets a new one; a remote pointer
   // must carry an id no pointer of the layer holds. 0 refuses.

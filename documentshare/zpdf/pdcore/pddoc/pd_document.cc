@@ -101,7 +101,7 @@ void CPDDocument::Destroy() {
   m_pHeader = nullptr;
   delete m_pInfoPage;
   m_pInfoPage = nullptr;
-  m_infoItems.clear();
+  ClearAllInfoTextItems();
   delete m_pImportingPage;
   m_pImportingPage = nullptr;
   SetCurrentPage(nullptr);
@@ -112,7 +112,7 @@ void CPDDocument::Destroy() {
   // The pages' tables own their embedded objects, which leave the node
   // tree as they go; the page nodes left go after them.
   DeleteChildList();
-  m_titles.clear();
+  ClearAllPageTitles();
   delete m_pOpenSharingTable;
   m_pOpenSharingTable = nullptr;
   delete m_pOpenLargeTable;
@@ -121,13 +121,14 @@ void CPDDocument::Destroy() {
   ClearAllSharingObjectTables();
   ClearAllSharingObjectTableDataBlockItems();
   ClearAllPageOffsetItems();
+  ClearAllTempFontFiles();
   ClearRedoStack();
   m_oRedo.RemoveAll();
   ClearUndoStack();
   m_oUndo.RemoveAll();
   ClearAllSlideStatus();
   ClearAllAnimatingItem();
-  m_animStatus.clear();
+  ClearAnimatingStatus();
   ClearAllAnimContexts();
   m_pendingAnimPages.clear();
 }
@@ -177,6 +178,8 @@ void CPDDocument::SetPDDocumentHeader(CPDDocumentHeader* header) {
   delete m_pHeader;
   m_pHeader = header;
 }
+
+void CPDDocument::NewDocumentHeader() { SetPDDocumentHeader(new CPDDocumentHeader); }
 
 unsigned long CPDDocument::GetPageCount() const {
   return m_pHeader != nullptr ? m_pHeader->GetPageCount() : 0;
@@ -300,6 +303,21 @@ bool CPDDocument::SetPageOffset(long page, long offset) {
 long CPDDocument::GetPageOffset(long page) const {
   tagPDPageOffsetItem* item = GetPageOffsetItem(page);
   return item != nullptr ? item->lPageOffset : -1;
+}
+
+bool CPDDocument::ClearAllPageTitles() {
+  m_titles.clear();
+  return true;
+}
+
+bool CPDDocument::ClearAllInfoTextItems() {
+  m_infoItems.clear();
+  return true;
+}
+
+bool CPDDocument::ClearAnimatingStatus() {
+  m_animStatus.clear();
+  return true;
 }
 
 bool CPDDocument::ClearAllPageOffsetItems() {

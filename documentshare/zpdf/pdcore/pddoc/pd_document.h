@@ -195,6 +195,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   CPDDocumentHeader* GetPDDocumentHeader() const { return m_pHeader; }
   // Takes the header over, deleting the previous one.
   void SetPDDocumentHeader(CPDDocumentHeader* header);
+  // A fresh default header in place of the present one.
+  void NewDocumentHeader();
   unsigned long GetPageCount() const;
 
   bool IsFromSwitchDoc() const { return m_bFromSwitch != 0; }
@@ -334,6 +336,15 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SetPageOffset(long page, long offset);
   long GetPageOffset(long page) const;
   bool ClearAllPageOffsetItems();
+  // Whether a page offset item exists for the page number.
+  bool IsPageOffsetItemExist(long page) const { return GetPageOffsetItem(page) != nullptr; }
+  // Each empties its list.
+  bool ClearAllPageTitles();
+  bool ClearAllInfoTextItems();
+  bool ClearAnimatingStatus();
+  // Embedded fonts are merged into the runtime font set, never written to
+  // temporary files, so there are none to remove.
+  bool ClearAllTempFontFiles() { return true; }
 
   // ---- undo and redo (pd_document_undo.cc) --------------------------------
   static constexpr int kUndoDepth = 10;
@@ -431,6 +442,16 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IsCurrentPageIsHMFObjectPage() const;
   // A rectangle of page twips to view pixels in place (16-bit values).
   void CalculateObjectRect(Rect& rect);
+  // Whether the current page's annotation layer holds marks of the kind for
+  // the presenter flag and the local user; false without a layer.
+  bool IsExistAnnotationOnCurrentPage(unsigned char kind);
+  // Writes the open sharing-object table out to the temporary file, then
+  // every sharing-object table not yet written (flag 0) to ar, whole, and
+  // flags each written one 1; the number written.
+  unsigned short DumpShareTableOfPage(CPDArchive& ar);
+  // Pages are not exported to or pasted from the clipboard.
+  bool ExportCurrentPageToClipboard();
+  bool IsPagePasteAvailable(unsigned char* out) const;
 
   // ---- build steps, animation contexts (pd_document_anim.cc) --------------
   void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action, unsigned char used,
@@ -693,6 +714,12 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // What the session view's ResetDoc asks of its shared document: nothing
   // of a stored document is reset (command 10142 clears its pointers).
   virtual void ResetDoc() {}
+  // Taking another document over, opening a temporary file's bytes as a
+  // document and opening a file as the information document: nothing to do
+  // here; each answers true.
+  bool StealDocment(const unsigned char*, unsigned long, const wchar_t*, const wchar_t*) { return true; }
+  bool OpenTempFileAsDoc(const unsigned char*, unsigned long, const wchar_t*, const wchar_t*) { return true; }
+  bool OpenFileAsInfoDoc(const unsigned char*, unsigned long, const wchar_t*, const wchar_t*) { return true; }
   // Refuses a file whose signature, version or sizes are wrong, or whose
   // chains leave the file or turn back; the document is then empty.
   bool Load(const wchar_t* path);

@@ -5,10 +5,12 @@
 #include <memory>
 #include <new>
 
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/model/pd_active_doc.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_kinds.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_board_view.h"
+#include "documentshare/zpdf/pdcore/pdpage/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document.h"
 #include "documentshare/zpdf/pdcore/pddoc/pd_document_undo.h"
@@ -423,3 +425,27 @@ void CPDDocument::CalculateObjectRect(Rect& rect) {
   rect.top = toPixels(-static_cast<long>(rect.top), extY);
   rect.bottom = toPixels(-static_cast<long>(rect.bottom), extY);
 }
+
+bool CPDDocument::IsExistAnnotationOnCurrentPage(unsigned char kind) {
+  const CPDAnnotationPage* marks = FindAnnotationPage(GetCurrentPageNo());
+  return marks != nullptr && marks->IsExistAnnotation(IsPresenter(), kind, GetUserId());
+}
+
+unsigned short CPDDocument::DumpShareTableOfPage(CPDArchive& ar) {
+  DumpObjectTableAvailable();
+  unsigned short written = 0;
+  for (CPDObjectTable* table : m_sharingTables) {
+    if (table == nullptr || table->GetFlag() != 0) continue;
+    if (!table->SerializeToArchive(ar, PDSER_BY_DOCUMENT)) continue;
+    table->SetFlag(1);
+    ++written;
+  }
+  return written;
+}
+
+bool CPDDocument::ExportCurrentPageToClipboard() {
+  PDLog::DebugInfo(L"Export current page to clipboard");
+  return false;
+}
+
+bool CPDDocument::IsPagePasteAvailable(unsigned char*) const { return false; }

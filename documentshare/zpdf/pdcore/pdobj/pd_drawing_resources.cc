@@ -5,6 +5,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/model/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_ppt_records.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ void ReadColor(CPDArchive& ar, tagPDColor& c) { ar >> c.red >> c.green >> c.blue
 void SwapTwoWord(uint32_t* out, const unsigned char* bytes) {
   *out = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+unsigned char* const* PDGetBitmapHandle(const tagPDPptPicture* picture) {
+  return picture != nullptr ? &picture->data : nullptr;
+}
+
+unsigned char* PDGetBitmapData(const tagPDPptPicture* picture) {
+  unsigned char* const* handle = PDGetBitmapHandle(picture);
+  return handle != nullptr ? *handle : nullptr;
 }
 
 // ---- CPDPen ---------------------------------------------------------------

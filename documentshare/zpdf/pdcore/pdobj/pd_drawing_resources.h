@@ -182,3 +182,9 @@ class CPDRegion : public CPDBodyRecord<CPDRegion> {
 
 // The 32-bit value whose little-endian bytes are given.
 void SwapTwoWord(uint32_t* out, const unsigned char* bytes);
+
+struct tagPDPptPicture;
+// An off-screen picture's handle on its pixel data, and the data through
+// it; null for no picture or no data.
+unsigned char* const* PDGetBitmapHandle(const tagPDPptPicture* picture);
+unsigned char* PDGetBitmapData(const tagPDPptPicture* picture);

@@ -14,6 +14,7 @@
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_shadow.h"
 #include "documentshare/image/img_color.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pdanim/pd_anim_values.h"
@@ -1404,4 +1405,9 @@ void RegisterTextObjects() {
   RegisterFontObjects();
   CPDObjectFactory::Register(CPDStringObject::GetType(), &Make<CPDStringObject>);
   CPDObjectFactory::Register(CPDText::GetType(), &Make<CPDText>);
+}
+
+int CPDText::CreateTPLinkText(CPDDocument*, tagPDSize, tagPDPoint, const wchar_t* text) {
+  PDLog::DebugError(L"CPDText::CreateTPLinkText, lpString = %ls", text != nullptr ? text : L"");
+  return 0;
 }

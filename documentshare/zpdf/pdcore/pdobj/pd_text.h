@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pddata/pd_type.h"
 #include "documentshare/zpdf/pdcore/pdobj/pd_draw_calls.h"
@@ -163,6 +164,10 @@ class CPDText : public CPDIDObject {
   int ReplaceText(unsigned short*, unsigned long, CPDDocument*, short, CPDWbPage*) { return 0; }
   int NewStringObjectOfNewLine(unsigned short*, unsigned short, int, CPDDocument*) { return 0; }
   int GetLinkPositionChanged(CPDDocument*, int&, unsigned char) { return 0; }
+  int GetTelphoneText(const wchar_t*, unsigned char, CPDArrayBase<void*, 16>*, unsigned char) { return 0; }
+  int CreateLinkText(CPDDocument*, tagPDSize, tagPDPoint, const wchar_t*) { return 0; }
+  // Traces the text as an error; makes no link.
+  int CreateTPLinkText(CPDDocument* doc, tagPDSize size, tagPDPoint at, const wchar_t* text);
 
   // Layout. Widths of the first n characters of the run's text.
   long GetTextExtent(const wchar_t* text, unsigned long n, CPDWbPage* page = nullptr);

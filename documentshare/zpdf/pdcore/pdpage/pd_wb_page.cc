@@ -14,6 +14,8 @@
 #include "documentshare/zpdf/pdcore/pdobj/pd_font.h"
 #include "documentshare/zpdf/pdcore/gceng/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_shape_effect.h"
+#include "documentshare/zpdf/pdcore/model/pd_doc_host.h"
+#include "documentshare/zpdf/pdcore/pdshape/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pdshape/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pdpage/pd_viewer.h"
 
@@ -477,6 +479,23 @@ void CPDWbPage::InitNotesShapeGroup() {
   AscendSortShapeGroup(m_notesGroups, 0);
 }
 
+void CPDWbPage::InitializeShapeForTextBox() {
+  for (CPDObjectTable* t : m_tables) {
+    if (t->GetObjectSet() != PDOBJSET_SHAPE_GROUP) continue;
+    for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
+      CPDShapeGroup* group = AsShapeGroup(t->GetItemAt(i)->pObject);
+      if (group == nullptr) continue;
+      for (unsigned short k = 0; k < group->GetShapeItemCount(); ++k) {
+        tagPDShapeItem* item = group->GetShapeItemAt(k);
+        CPDShape* shape = item != nullptr ? item->shape : nullptr;
+        if (shape == nullptr) continue;
+        if (shape->HasTextBox()) shape->GetCPDTextBox(nullptr);
+        shape->SetShapeGroup(group);
+      }
+    }
+  }
+}
+
 long CPDWbPage::GetIndexOfShapeGroup(CPDShapeGroup* group) const {
   auto it = std::find(m_shapeGroups.begin(), m_shapeGroups.end(), group);
   return it == m_shapeGroups.end() ? -1 : static_cast<long>(it - m_shapeGroups.begin());
@@ -743,6 +762,8 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
     InitializeShapeGroup();
   }
   InitNotesShapeGroup();
+  PDDocHost* host = doc.GetApp();
+  if (host != nullptr && host->IsInfoDoc(&doc)) InitializeShapeForTextBox();
   return true;
 }
 

@@ -191,6 +191,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // Shape-group lists (not owning).
   void InitializeShapeGroup();
   void InitNotesShapeGroup();
+  // The information document's shapes: each resolves its text box on the
+  // current page and is bound to its group.
+  void InitializeShapeForTextBox();
   // By animation order when flag is non-zero, else by z-order; stable.
   void AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long flag);
   long GetIndexOfShapeGroup(CPDShapeGroup* group) const;
@@ -324,6 +327,8 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned long CompareImportingObject(CPDIDObject* object, unsigned long unused = 0);
   // Whether the page's time line is playing; false without one.
   bool IsInAnimating() const;
+  // Hands the image to the page's time line as its snapshot's base; 1.
+  int SetBaseBmpOfAnimSnapshot(unsigned long image);
 
   unsigned long GetCurrentSnapShot() const { return m_hCurrentSnapShot; }
   void SetCurrentSnapShot(unsigned long image, unsigned char unused = 0);

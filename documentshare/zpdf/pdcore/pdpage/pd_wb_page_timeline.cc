@@ -77,6 +77,11 @@ bool CPDWbPage::IsTimeLineShown() const { return m_pCPDTimeLine != nullptr && Is
 
 bool CPDWbPage::IsInAnimating() const { return m_pCPDTimeLine != nullptr && m_pCPDTimeLine->IsInAnimating(); }
 
+int CPDWbPage::SetBaseBmpOfAnimSnapshot(unsigned long image) {
+  if (m_pCPDTimeLine != nullptr) m_pCPDTimeLine->BuildSnapshot(image);
+  return 1;
+}
+
 // ---- drawable groups, preparing and timing ---------------------------------------
 
 void CPDWbPage::InitializeShapeGroupXP() {

@@ -200,6 +200,24 @@ CPDWbPage* CPDParagraph::PageOr(CPDWbPage* page) const {
   return m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
 }
 
+int CPDParagraph::DeleteTextByUsageID(CPDText* keep, unsigned short usage, CPDWbPage* page) {
+  CPDWbPage* p = PageOr(page);
+  int destroyed = 0;
+  std::vector<CPDText*> kept;
+  for (CPDText* t : m_aStringText) {
+    if (t == nullptr || t == keep || t->GetPDTextStru().byUsageID != usage) {
+      kept.push_back(t);
+      continue;
+    }
+    // A run of the page's tables goes with the page.
+    if (p == nullptr || p->GetObjectByID(t->GetObjectID()) == t) continue;
+    delete t;
+    ++destroyed;
+  }
+  m_aStringText = std::move(kept);
+  return destroyed;
+}
+
 CPDShapeGroup* CPDParagraph::Group() const {
   CPDShape* shape = m_pTextBox != nullptr ? m_pTextBox->GetShape() : nullptr;
   return shape != nullptr ? shape->GetShapeGroup() : nullptr;

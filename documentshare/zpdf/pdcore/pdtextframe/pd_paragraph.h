@@ -87,6 +87,10 @@ class CPDParagraph : public CPDIDObject {
   CPDText* GetBulletText() const { return m_pBulletText; }
   const std::vector<CPDText*>& GetStringText() const { return m_aStringText; }
   void AddText(CPDText* text) { m_aStringText.push_back(text); }
+  // Takes out of the run list every run but keep whose usage id is usage;
+  // those the page's tables do not hold are destroyed, and counted. Without
+  // a page (given, or the document's current one) none is destroyed.
+  int DeleteTextByUsageID(CPDText* keep, unsigned short usage, CPDWbPage* page);
 
   // Geometry, cached (all zero: not computed yet).
   tagPDRect GetBoundRect();

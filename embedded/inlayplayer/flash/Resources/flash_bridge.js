@@ -13,6 +13,20 @@
   'use strict';
   if (window.top !== window || !window.awayflplayer) return;
 
+  // What the player sets, calls and is told through is the bridge's alone,
+  // taken now, before any movie runs: the page's names for them cannot be
+  // redefined, and only the bridge posts to the player.
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers ? handlers.qvxflash : null;
+  var clockMs = 0;
+  var asked = 0;
+  function fixed(name, get, set) {
+    Object.defineProperty(window, name, { get: get, set: set, enumerable: false, configurable: false });
+  }
+  fixed('qvxFlashClock', function () { return clockMs; }, function (v) { v = Number(v); clockMs = v >= 0 ? v : 0; });
+  fixed('qvxFlashAsked', function () { return asked; },
+        function (v) { v = Math.floor(Number(v)); asked = v >= 0 && v <= 4294967295 ? v : asked; });
+
   var player = null;
   var clip = null;
   var embed = null;
@@ -22,10 +36,7 @@
 
   function frameCount() { return clip ? clip.numFrames : 0; }
 
-  function clock() {
-    var ms = Number(window.qvxFlashClock);
-    return ms >= 0 ? ms : 0;
-  }
+  function clock() { return clockMs; }
 
   function rate() {
     var r = player ? Number(player.frameRate) : 0;
@@ -92,7 +103,7 @@
     }
   };
 
-  window.qvxFlashDrive = function () {
+  function drive_() {
     if (!clip) return false;
     if (!drive) {
       drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
@@ -100,13 +111,14 @@
       restart();
     }
     return true;
-  };
+  }
+  Object.defineProperty(window, 'qvxFlashDrive', { value: drive_, writable: false, configurable: false });
 
   // The frame due now, drawn when it is not the one drawn last:
   // "FRAME DRAWN PLAYING NEXT", DRAWN 1 when it was drawn now, NEXT the
   // milliseconds to the next frame's time while it plays (else -1).
   var drawn = -1;
-  window.qvxFlashTick = function () {
+  function tick() {
     if (!drive || !clip) return '';
     catchUp();
     var n = clip.currentFrameIndex;
@@ -121,7 +133,8 @@
       next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock()));
     }
     return n + ' ' + (now ? 1 : 0) + ' ' + (drive.playing ? 1 : 0) + ' ' + next;
-  };
+  }
+  Object.defineProperty(window, 'qvxFlashTick', { value: tick, writable: false, configurable: false });
 
   function boxSize() {
     var w = parseInt(embed.getAttribute('width'), 10);
@@ -136,9 +149,8 @@
   }
 
   function report(text) {
-    if (text.lastIndexOf('state ', 0) !== 0) window.qvxFlashStatus = text;
-    if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qvxflash)
-      window.webkit.messageHandlers.qvxflash.postMessage(text);
+    text = String(text).slice(0, 400);
+    if (handler) handler.postMessage(text);
   }
 
   function start(bytes, url) {
@@ -172,8 +184,7 @@
         (function look() {
           var playing = clip.isPlaying;
           if (!drive) {
-            var now = 'state ' + clip.currentFrameIndex + ' ' + (playing ? 1 : 0) + ' ' +
-                      (Number(window.qvxFlashAsked) || 0);
+            var now = 'state ' + clip.currentFrameIndex + ' ' + (playing ? 1 : 0) + ' ' + asked;
             if (now !== told || ++quiet >= (playing ? 10 : 1)) {
               told = now;
               quiet = 0;

@@ -45,6 +45,19 @@
 
 namespace {
 
+// The lines of stderr that are the player's (the web engine's processes
+// write their own warnings there too).
+int OurLines(const std::string& err) {
+  int n = 0;
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = err.find('\n', at);
+    if (err.compare(at, 5, "Flash") == 0) ++n;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return n;
+}
+
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 48;
 
@@ -189,6 +202,75 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   EXPECT_EQ(control->GetCurrentPosition(), 0);
   EXPECT_FALSE(control->IsPlaying());
+}
+
+// A movie of the newer script machine, whose root timeline holds the
+// counting frames, answers the page control as the older machine's does:
+// its length, a frame gone to, and that frame in the box.
+TEST_F(FlashMovieWindowTest, ANewerMachinesMovieAnswersAsTheOlderOnesDoes) {
+  const std::string as3 = (folder / "counting3.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(as3, mkswf::CountingMovie(kFrames, 12, 320, 240, true), 0600));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + as3).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  CPDFlashView* web = control->WebView();
+  ASSERT_TRUE(web->showsRuntimePage()) << err;
+  EXPECT_EQ(web->movieStatus(), "loaded 48 12") << err;
+  EXPECT_EQ(control->GetLength(), kFrames);
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+  web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
+  EXPECT_EQ(control->GetCurrentPosition(), 5);
+  EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
+  control->Play();
+  EXPECT_TRUE(control->IsPlaying());
+  EXPECT_TRUE(RunUntil([&] { return control->GetCurrentPosition() > 6; }, std::chrono::seconds(30)));
+  // Paused, it holds where the page tells it stopped, and shows that frame.
+  control->Pause();
+  EXPECT_FALSE(control->IsPlaying());
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+  const int held = control->GetCurrentPosition();
+  EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
+  EXPECT_EQ(control->GetCurrentPosition(), held);
+  // Stop rebuilds the page, rewound: the first frame, not playing.
+  control->Stop();
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_FALSE(control->IsPlaying());
+  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+  EXPECT_EQ(err.find("Flash movie"), std::string::npos) << err;
+}
+
+// Without the runtime's libraries such a movie shows the notice, and
+// stderr says so once, naming it; the older machine's movies still play.
+TEST_F(FlashMovieWindowTest, WithoutTheLibrariesANewerMachinesMovieShowsTheNotice) {
+  // The runtime's resources without their builtins folder.
+  const std::filesystem::path runtime = folder / "runtime";
+  std::filesystem::create_directories(runtime);
+  for (const char* name : {"awayfl-player.umd.js", "flash_bridge.js", "flash_guard.js"})
+    std::filesystem::copy_file(RuntimeFolder() + "/" + name, runtime / name);
+  SetFlashRuntimeFolderForTesting(runtime.string());
+  const std::string as3 = (folder / "counting3.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(as3, mkswf::CountingMovie(kFrames, 12, 320, 240, true), 0600));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + as3).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(control->WebView()->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
+  EXPECT_EQ(OurLines(err), 1) << err;
+  EXPECT_NE(err.find("Flash movie file://" + as3 + ": failed"), std::string::npos) << err;
+  EXPECT_NE(err.find("library builtin.abc is not installed"), std::string::npos) << err;
+
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(control->WebView()->showsRuntimePage());
+  EXPECT_EQ(control->GetLength(), kFrames);
 }
 
 // A view of the window's own that counts the presses reaching it.
@@ -438,8 +520,11 @@ std::vector<uint8_t> Strings(std::initializer_list<std::string> texts) {
   return out;
 }
 std::vector<uint8_t> Action(uint8_t code, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out{code, uint8_t(body.size() & 0xff), uint8_t(body.size() >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
+  std::vector<uint8_t> out(3 + body.size());
+  out[0] = code;
+  out[1] = uint8_t(body.size() & 0xff);
+  out[2] = uint8_t(body.size() >> 8);
+  std::copy(body.begin(), body.end(), out.begin() + 3);
   return out;
 }
 std::vector<uint8_t> GetURL(const std::string& url, const std::string& target) {
@@ -471,6 +556,31 @@ int ZombieChildren() {
     if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') ++zombies;
   }
   return zombies;
+}
+
+// ActionPush of strings (pushed in the order given), ActionPush of an
+// integer.
+std::vector<uint8_t> PushStrings(std::initializer_list<std::string> texts) {
+  std::vector<uint8_t> push;
+  for (const std::string& t : texts) {
+    push.push_back(0x00);
+    push.insert(push.end(), t.begin(), t.end());
+    push.push_back(0);
+  }
+  return Action(0x96, push);
+}
+std::vector<uint8_t> PushInt(int32_t v) {
+  return Action(0x96, {0x07, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(uint32_t(v) >> 24)});
+}
+// ExternalInterface.call(name, text): the arguments last first, their
+// count, the object (ActionGetVariable), the method's name, ActionCallMethod,
+// and the result popped.
+std::vector<uint8_t> ExternalCall(const std::string& name, const std::string& text) {
+  std::vector<uint8_t> out = PushStrings({text, name});
+  for (const auto& part : {PushInt(2), PushStrings({"ExternalInterface"}), std::vector<uint8_t>{0x1c},
+                           PushStrings({"call"}), std::vector<uint8_t>{0x52, 0x17}})
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
 }
 
 // A two-frame movie whose first frame runs the actions given.
@@ -595,6 +705,71 @@ TEST_F(FlashMovieWindowTest, APageThatTakesMemoryWithoutEndIsEndedAndSaid) {
   control->Play();
   control->GetLength();
   control->Pause();
+}
+
+// A compressed movie whose header claims 4 GB is refused before the
+// runtime would make room for it: the notice, its name on stderr once,
+// and a good movie plays after it.
+TEST_F(FlashMovieWindowTest, ACompressedMovieClaimingFourGigabytesIsRefusedByName) {
+  std::vector<uint8_t> claims = {'C', 'W', 'S', 10, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c};
+  claims.resize(claims.size() + 200, 0x00);
+  const std::string path = (folder / "claims.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(path, claims, 0600));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + path).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  control->Stop();  // the page is built again: said once all the same
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(control->WebView()->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element()), nullptr);
+  EXPECT_EQ(OurLines(err), 1) << err;
+  EXPECT_NE(err.find("Flash movie file://" + path + ": its header claims 4294967295 bytes"), std::string::npos)
+      << err;
+  control->ResetLoadFinishedState();
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(control->WebView()->showsRuntimePage());
+  EXPECT_EQ(control->GetLength(), kFrames);
+}
+
+// A movie's script reaches the page only through its own functions: an
+// evaluation that would redefine the tick, tell a forged state and status
+// and mark the page does nothing, while a call of the page's GotoFrame
+// goes through.
+TEST_F(FlashMovieWindowTest, AMoviesScriptReachesThePagesFunctionsAndNothingElse) {
+  const std::string forge =
+      "window.qvxForged = 1; window.qvxFlashTick = function () { return '2 1 1 1'; }; "
+      "window.webkit.messageHandlers.qvxflash.postMessage('state 40 1 999'); "
+      "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
+  std::vector<uint8_t> actions = ExternalCall("eval", forge);
+  for (const auto& part :
+       {ExternalCall("setTimeout", forge), ExternalCall("document.write", "<script>" + forge + "</script>"),
+        GetURL("javascript:" + forge, "_self"), ExternalCall("GotoFrame", "1")})
+    actions.insert(actions.end(), part.begin(), part.end());
+  mkswf::SwfWriter w(8, 320, 240, 12);
+  w.SetBackgroundColor({0, 0, 128});
+  w.DoAction(actions);
+  for (int i = 0; i < 4; ++i) w.ShowFrame();
+  const std::string hostile = (folder / "hostile.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(hostile, w.Finish(), 0600));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + hostile).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  CPDFlashView* web = control->WebView();
+  ASSERT_TRUE(web->showsRuntimePage());
+  EXPECT_EQ(web->movieStatus(), "loaded 4 12");
+  // The page's GotoFrame took the movie to frame 1, as the page tells.
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  EXPECT_TRUE(RunUntil([&] { return control->GetCurrentPosition() == 1; }, std::chrono::seconds(20)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("forged"), std::string::npos) << err;
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(typeof window.qvxForged)"), "undefined");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(qvxFlashTick === window.qvxFlashTick)"), "true");
+  // The tick is the bridge's still: it answers nothing of the forged kind
+  // (an undriven page answers it with nothing).
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("qvxFlashTick()"), "");
 }
 
 }  // namespace

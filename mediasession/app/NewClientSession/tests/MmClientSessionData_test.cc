@@ -519,6 +519,22 @@ TEST_F(Data, AFlaggedVoicePacketWithoutAnEncryptorIsDropped) {
   EXPECT_EQ(sink.calls, std::vector<std::string>{"OnReceiveData 9 1 2 0 pkt"});
 }
 
+// RTCP data from the server reaches the sink with the PDU's id, byte,
+// 16-bit value and bytes.
+TEST_F(Data, AnRtcpDataPduReachesTheSinkWithItsIdByteValueAndBytes) {
+  CMmClientSession* s = Joined(8, &sink);
+  CMmApplicationRTCPDataPDU pdu;
+  pdu.m_ID = CMmSID(77);
+  pdu.m_byValue = 3;
+  pdu.m_wValue = 0x1234;
+  pdu.m_Data = "rtcp";
+  s->OnMCSRtcpDataReceive(&pdu, nullptr);
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"OnReceiveRTCPData 77 3 4660 rtcp"});
+  sink.calls.clear();
+  s->OnMCSRtcpDataReceive(nullptr, nullptr);
+  EXPECT_TRUE(sink.calls.empty());
+}
+
 TEST_F(Data, EveryHundredAndFirstBadVideoReportIsASessionStatus) {
   CMmClientSession* s = Joined(4, &sink);
   for (int i = 0; i < 100; ++i) s->NotifyBadVideoData();

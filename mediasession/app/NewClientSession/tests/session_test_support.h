@@ -57,7 +57,10 @@ class Sink : public IMmClientSessionSink {
   }
   void OnReceiveVideoData(CMmSID, CMmSID, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
                           unsigned int) override {}
-  void OnReceiveRTCPData(CMmSID, unsigned char, unsigned short, unsigned char*) override {}
+  void OnReceiveRTCPData(CMmSID id, unsigned char b, unsigned short v, unsigned char* d) override {
+    calls.push_back("OnReceiveRTCPData " + std::to_string(id.m_dwSessionID) + " " + std::to_string(b) + " " +
+                    std::to_string(v) + " " + (d != nullptr ? std::string(reinterpret_cast<char*>(d)) : ""));
+  }
   void OnIndicateRR(unsigned int) override {}
   void OnPerfRept(const StPerfRept*) override { calls.push_back("OnPerfRept"); }
   void OnBandwidthAdjust(StRecvStatus* r) override { calls.push_back("OnBandwidthAdjust " + std::to_string(r->dwUserID)); }

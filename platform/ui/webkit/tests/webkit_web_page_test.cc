@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -238,6 +240,57 @@ TEST_F(WebKitWebPageTest, APageThatTakesMemoryWithoutEndIsEndedBelowTheBound) {
     EXPECT_LT(LargestReapedChild(), kBound);
   }
   SetWebProcessMemoryBoundForTesting(bound);
+}
+
+// The address a page may reach is matched whole: the same address with
+// more after it (".x", "?x") is refused as another server's is; the
+// refused requests are made first, the allowed one once they have ended.
+TEST_F(WebKitWebPageTest, AnAllowedAddressIsMatchedWhole) {
+  Server server, other;
+  Page page;
+  const std::string movie = server.Url("/movie.swf");
+  page.page->RestrictRequests({movie});
+  page.page->LoadHTML("<html><body>rules</body></html>", movie);
+  ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+  const std::string script = "(function () { var o = {mode: 'no-cors', cache: 'no-store'}; "
+                             "Promise.allSettled([fetch('" + movie + ".x', o), fetch('" + movie + "?x', o), "
+                             "fetch('" + other.Url("/movie.swf") + "', o)]).then(function () { "
+                             "fetch('" + movie + "', o); }); return 1; })()";
+  ASSERT_EQ(page.Evaluate(script), 1.0);
+  ASSERT_TRUE(RunUntil([&] { return server.Asked("/movie.swf"); }));
+  EXPECT_FALSE(server.Asked("/movie.swf.x"));
+  EXPECT_FALSE(server.Asked("/movie.swf?x"));
+  EXPECT_FALSE(other.Asked("/movie.swf"));
+}
+
+// The same for a page of a local file, as a Flash movie's page is: the
+// file allowed is read; the file with ".x" after its name, the same file
+// asked for with "?x" after it and the file beside it are not.
+TEST_F(WebKitWebPageTest, AnAllowedFileIsMatchedWhole) {
+  std::string folder = (std::filesystem::temp_directory_path() / "qvx-rules-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  for (const char* name : {"movie.swf", "movie.swf.x", "other.swf"}) {
+    std::ofstream(folder + "/" + name) << "bytes of " << name;
+  }
+  const std::string movie = "file://" + folder + "/movie.swf";
+  Page page;
+  page.page->RestrictRequests({movie});
+  page.page->LoadHTML("<html><body>rules</body></html>", movie);
+  ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+  // One bit for each address read, in turn; 16 once all have been tried.
+  const std::string script = "(function () { var urls = ['" + movie + "', '" + movie + ".x', '" + movie +
+                             "?x', 'file://" + folder + "/other.swf']; window.qvxRead = 0; "
+                             "function next(i) { if (i === urls.length) { window.qvxRead += 16; return; } "
+                             "var x = new XMLHttpRequest(); "
+                             "x.onload = function () { if (x.responseText.length > 0) window.qvxRead += 1 << i; next(i + 1); }; "
+                             "x.onerror = function () { next(i + 1); }; "
+                             "try { x.open('GET', urls[i]); x.send(); } catch (e) { next(i + 1); } } "
+                             "next(0); return 1; })()";
+  ASSERT_EQ(page.Evaluate(script), 1.0);
+  std::optional<double> read;
+  ASSERT_TRUE(RunUntil([&] { return (read = page.Evaluate("window.qvxRead")) && *read >= 16; }));
+  EXPECT_EQ(*read, 16 + 1);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -160,6 +160,50 @@ TEST_F(UserListTest, RowsAreFoundByNodeIdFromTheBottom) {
   EXPECT_EQ(list_->AddUser(nullptr), 0);
 }
 
+// One row is selected at most: assign and add take the first item, remove
+// and toggle clear the selected one; an item not in the list is refused.
+TEST_F(UserListTest, SelectionByItemsAndOperation) {
+  QVX_USER_INFO a = Entry(1, "Ann", At(9, 0), At(10, 0));
+  QVX_USER_INFO b = Entry(2, "Ben", At(9, 0), At(10, 0));
+  list_->AddUser(&a);
+  list_->AddUser(&b);
+  QVXUserListDataBrowser& br = Browser();
+  using Op = QVXUserListDataBrowser::SelectionOp;
+  const platform::ui::TableView::ItemId ann = br.FindItemForRow(1), ben = br.FindItemForRow(2);
+  const platform::ui::TableView::ItemId both[] = {ben, ann};
+  br.SetSelectedItems(both, Op::kAssign);
+  EXPECT_EQ(br.GetSelectItem(), ben);
+  const platform::ui::TableView::ItemId justAnn[] = {ann};
+  br.SetSelectedItems(justAnn, Op::kRemove);  // not the selected one
+  EXPECT_EQ(br.GetSelectItem(), ben);
+  br.SetSelectedItems(justAnn, Op::kToggle);
+  EXPECT_EQ(br.GetSelectItem(), ann);
+  br.SetSelectedItems(justAnn, Op::kToggle);
+  EXPECT_FALSE(br.HasItemSelected());
+  br.SetSelectedItems(justAnn, Op::kAdd);
+  EXPECT_EQ(br.GetSelectItem(), ann);
+  br.SetSelectedItems({}, Op::kAssign);
+  EXPECT_FALSE(br.HasItemSelected());
+  const platform::ui::TableView::ItemId stranger[] = {0x1234};
+  EXPECT_THROW(br.SetSelectedItems(stranger, Op::kAssign), PPx::OSError);
+
+  // The installed callbacks are those the list reads its cells through.
+  QVXUserListDataBrowser::Callbacks cb = br.GetCallbacks();
+  ASSERT_TRUE(cb.data);
+  EXPECT_EQ(cb.data(ann, kUserNameProperty), "Ann");
+  EXPECT_EQ(br.GetHiliteStyle(), QVXUserListDataBrowser::kFillHilite);
+  EXPECT_THROW(br.SetHiliteStyle(7), PPx::OSError);
+  // Row sizes: the table's height until a row gets its own; 0 for a stranger.
+  const uint16_t plain = br.GetItemRowHeight(ann);
+  EXPECT_GT(plain, 0);
+  br.SetItemRowHeight(ben, plain + 10);
+  EXPECT_EQ(br.GetItemRowHeight(ben), plain + 10);
+  EXPECT_EQ(br.GetItemRowHeight(ann), plain);
+  EXPECT_EQ(br.GetItemRowHeight(0x1234), 0);
+  EXPECT_GT(br.GetItemRowWidth(ann), 0);
+  EXPECT_EQ(br.GetItemRowWidth(0x1234), 0);
+}
+
 // Every cell's whole text fits its column, and the columns fill the view:
 // the leaving time can always be read.
 TEST_F(UserListTest, ColumnsHoldTheirWholeTextsAndFillTheView) {

@@ -503,6 +503,52 @@ TEST_F(McsDomainTest, TwoPartUnitStoresAllOrNothing) {
   EXPECT_EQ(unit.part2_received(), 0u);
 }
 
+// Kind 80, H.264 send data: u32, u16, u32, then A, B (the channel), C, then
+// u8, u32, the flags, on a begin segment the total and an extension, and
+// the user data (u32 length, bytes).
+TEST_F(McsDomainTest, H264UnitIsReassembledFromItsSegmentsWithoutD) {
+  T120_Data_Packet* begin = PacketOf(
+      Hex("0050 00000009 0008 00000007 00000002 00000003 0004 05 00000006 80 00000005 0000004d 00000002 aabb"));
+  T120_Data_Packet* end = PacketOf(
+      Hex("0050 00000009 0008 00000007 00000002 00000003 0004 05 00000006 40 00000003 ccddee"));
+  T120_Data_Packet* other = PacketOf(
+      Hex("0050 00000009 0008 00000007 00000002 00000003 0005 05 00000006 40 00000001 ff"));
+  std::vector<MCS_Pdu_Domain*> domains;
+  for (T120_Data_Packet* p : {begin, end, other}) {
+    auto* domain = new MCS_Pdu_Domain();
+    domain->add_reference();
+    T120_Byte_Stream in = StreamOver(p);
+    ASSERT_EQ(domain->decode(in, p), 1);
+    domains.push_back(domain);
+  }
+  auto segment = [&](int i) { return dynamic_cast<MCS_Pdu_SDrq_H264_Data*>(domains[i]->body()); };
+  ASSERT_NE(segment(0), nullptr);
+
+  MCS_User_Data_Packet unit;
+  const uint8_t d_before = unit.d();
+  ASSERT_TRUE(unit.append_sdin_h264_data(segment(0)));
+  EXPECT_EQ(unit.a(), 2u);
+  EXPECT_EQ(unit.b(), 3u);
+  EXPECT_EQ(unit.c(), 4);
+  EXPECT_EQ(unit.d(), d_before);  // no D in this PDU
+  EXPECT_EQ(unit.part1_total(), 5u);
+  EXPECT_EQ(unit.extra_value(), 77u);
+  EXPECT_TRUE(unit.is_child_sdin_h264(segment(1)));
+  EXPECT_FALSE(unit.is_child_sdin_h264(segment(2)));  // C differs
+  ASSERT_TRUE(unit.append_sdin_h264_data(segment(1)));
+  EXPECT_EQ(Bytes(unit.part1(), unit.part1() + unit.part1_received()), Hex("aabbccddee"));
+  EXPECT_FALSE(unit.append_sdin_h264_data(segment(2)));  // past the announced 5
+  EXPECT_EQ(unit.part1_received(), 5u);
+
+  // An H.264 send-data packet is for every channel but its own.
+  MCS_Data_Packet carrier;
+  carrier.attach_domain_pdu(domains[0]);
+  EXPECT_FALSE(carrier.is_sd_and_to_channel(3));
+  EXPECT_TRUE(carrier.is_sd_and_to_channel(2));
+  for (MCS_Pdu_Domain* domain : domains) domain->release_reference();
+  for (T120_Data_Packet* p : {begin, end, other}) p->release_reference();
+}
+
 TEST_F(McsDomainTest, DataPacketEncodesItsDomainPdu) {
   auto* join = new MCS_Pdu_CJrq();
   join->value1 = 1;

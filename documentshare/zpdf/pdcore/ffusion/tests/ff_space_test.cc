@@ -74,6 +74,15 @@ TEST_F(FFSpaceTest, MetricsFollowTheFontAndTheDocumentType) {
   EXPECT_EQ(ppt.underlineThick, full < 2 ? 1 : full / 2);
 }
 
+TEST_F(FFSpaceTest, FontObjectOfASelectedFontOnly) {
+  FFFontDesc_tag d = Desc(40);
+  ASSERT_EQ(space_.FFSelectFont(&d), 0);
+  const uint16_t code = space_.FFFindFont(&d);
+  EXPECT_NE(space_.FFGetPfr(code), nullptr);
+  EXPECT_EQ(space_.FFGetPfr(static_cast<uint16_t>(code + 1)), nullptr);
+  EXPECT_EQ(space_.FFGetPfr(0xFFFF), nullptr);
+}
+
 TEST_F(FFSpaceTest, SameDescriptionTwiceMakesOneFontAndCountsTwo) {
   FFFontDesc_tag d = Desc(40);
   ASSERT_EQ(space_.FFSelectFont(&d), 0);

@@ -659,3 +659,50 @@ TEST_F(PDDocumentTablesTest, OnlyTheOpenerPublishesLargeObjectIds) {
 }
 
 }  // namespace
+
+// The page's tables go out once: the open one is first closed into the
+// temporary file, every table not yet written is written whole and marked.
+TEST_F(PDDocumentTablesTest, TablesOfAPageAreWrittenOnceAndMarked) {
+  CPDDocument doc;
+  CPDObjectTable* first = doc.NewObjectTableAvailable();
+  first->SetPageNo(7);
+  first->AddObject(MakeObject(doc, SharingID(0, 1), 5));
+  ASSERT_TRUE(doc.DumpObjectTableAvailable());
+  CPDObjectTable* open = doc.NewObjectTableAvailable();
+  open->SetPageNo(7);
+  open->AddObject(MakeObject(doc, SharingID(1, 1), 6));
+
+  CPDMemArchive ar;
+  EXPECT_EQ(doc.DumpShareTableOfPage(ar), 2);
+  EXPECT_EQ(doc.GetObjectTableAvailable(), nullptr);
+  ASSERT_EQ(doc.GetSharingObjectTableCount(), 2);
+  EXPECT_EQ(doc.GetSharingObjectTableAt(0)->GetFlag(), 1);
+  EXPECT_EQ(doc.GetSharingObjectTableAt(1)->GetFlag(), 1);
+
+  const std::vector<unsigned char> out(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+  ASSERT_GT(out.size(), 31u);
+  // Header size 23, one object, table id 0, page 7, then the index entry.
+  EXPECT_EQ(out[0], 0x17);
+  EXPECT_EQ(PDLe32(out, 1), 1u);
+  EXPECT_EQ(out[15], 0);
+  EXPECT_EQ(out[17], 7);
+  EXPECT_EQ(PDLe32(out, 23), 0x80000001u);
+  const uint32_t second = 23 + PDLe32(out, 5);
+  ASSERT_GT(out.size(), second + 31u);
+  EXPECT_EQ(out[second], 0x17);
+  EXPECT_EQ(out[second + 15], 1);  // table id 1
+  EXPECT_EQ(PDLe32(out, second + 23), SharingID(1, 1));
+  EXPECT_EQ(out.size(), second + 23 + PDLe32(out, second + 5));
+
+  // Marked tables are not written again.
+  CPDMemArchive again;
+  EXPECT_EQ(doc.DumpShareTableOfPage(again), 0);
+  EXPECT_EQ(again.GetArchiveSize(), 0);
+}
+
+TEST_F(PDDocumentTablesTest, PagesDoNotGoThroughTheClipboard) {
+  CPDDocument doc;
+  unsigned char out = 7;
+  EXPECT_FALSE(doc.ExportCurrentPageToClipboard());
+  EXPECT_FALSE(doc.IsPagePasteAvailable(&out));
+}

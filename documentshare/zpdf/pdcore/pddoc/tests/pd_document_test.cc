@@ -138,6 +138,8 @@ TEST(PDDocumentTest, PageOffsetItemsAndZoomContexts) {
   EXPECT_FLOAT_EQ(item->oCurrentZoom.GetZoomFactor(), 1.0f);
   EXPECT_EQ(doc.GetPageOffsetItem(3), item);
   EXPECT_EQ(doc.GetPageOffsetItem(4), nullptr);
+  EXPECT_TRUE(doc.IsPageOffsetItemExist(3));
+  EXPECT_FALSE(doc.IsPageOffsetItemExist(4));
   EXPECT_EQ(doc.GetPageOffsetItemAt(0), item);
   EXPECT_EQ(doc.GetPageOffsetItemAt(1), nullptr);  // index == count
   EXPECT_EQ(doc.GetCurrentPageZoomContext(3), &item->oCurrentZoom);

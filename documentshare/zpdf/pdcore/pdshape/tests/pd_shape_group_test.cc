@@ -444,4 +444,40 @@ TEST_F(ShapeGroupTest, AnimationCentreOfTheShapesTurnsWithTheGroup) {
   EXPECT_TRUE(centre.x == 900 || centre.y == 900);
 }
 
+// A page of the information document, once read, has bound its shapes'
+// text boxes; a page of another document leaves them for later.
+TEST_F(ShapeTest, InformationPagesBindTheirTextBoxesAsTheyAreRead) {
+  struct Host : pdtest::NullDocHost {
+    bool info = false;
+    bool IsInfoDoc(const CPDDoc*) const override { return info; }
+  };
+  const uint32_t boxId = AddTextBox(0);
+  CPDShape* shape = AddShape(new CPDShape, AddFill(1, {1, 1, 1}), AddLine(1), boxId);
+  AddGroup({shape});
+  CPDMemArchive ar;
+  ASSERT_TRUE(page->SerializeToArchive(ar, PDSER_CURRENT));
+  const std::vector<unsigned char> bytes(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+
+  for (bool info : {false, true}) {
+    SCOPED_TRACE(info);
+    Host host;
+    host.info = info;
+    CPDDocument other(&host);
+    auto* header = new CPDDocumentHeader;
+    header->SetPageCount(12);
+    other.SetPDDocumentHeader(header);
+    auto* read = new CPDWbPage(&other);
+    other.SetCurrentPage(read);
+    CPDMemArchive in(const_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
+    ASSERT_TRUE(read->SerializeFromArchive(in, PDSER_CURRENT));
+    ASSERT_EQ(read->GetShapeGroups().size(), 1u);
+    CPDShape* readShape = read->GetShapeGroups().front()->FirstShape();
+    ASSERT_NE(readShape, nullptr);
+    EXPECT_EQ(readShape->GetShapeGroup(), read->GetShapeGroups().front());
+    auto* box = dynamic_cast<CPDTextBox*>(read->GetObjectByIDandType(boxId, CPDTextBox::kType));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetShape(), info ? readShape : nullptr);
+  }
+}
+
 }  // namespace

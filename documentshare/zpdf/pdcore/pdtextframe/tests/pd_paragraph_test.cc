@@ -376,4 +376,41 @@ TEST_F(ParagraphTest, DimReachesBulletAndTextsOnce) {
   EXPECT_FALSE(bullet->IsDimed());
 }
 
+// Runs deleted by usage id: the kept run and runs of other ids stay in
+// the list; a run of the page leaves the list only, a run the page does not
+// hold is destroyed and counted.
+TEST_F(ParagraphTest, RunsOfAUsageIdAreTakenOutAndTheUnheldDestroyed) {
+  struct Loose : CPDText {
+    explicit Loose(bool* gone) : gone(gone) {}
+    ~Loose() override { *gone = true; }
+    bool* gone;
+  };
+  const auto WithUsage = [](CPDText* t, uint8_t usage) {
+    tagPDText r = t->GetPDTextStru();
+    r.byUsageID = usage;
+    t->SetPDTextStru(r);
+    return t;
+  };
+  CPDText* keep = WithUsage(AddText(L"k", 1000, 2000), 3);
+  CPDText* held = WithUsage(AddText(L"h", 1100, 2000), 3);
+  CPDText* other = WithUsage(AddText(L"o", 1200, 2000), 4);
+  CPDParagraph* p = AddParagraph({keep, held, other});
+  CPDTextBox* box = AddBox(Ids({p}));
+  Frame(box);
+  ASSERT_EQ(p->GetStringText().size(), 3u);
+  bool gone = false;
+  auto* loose = new Loose(&gone);
+  loose->SetPDDocument(&doc);
+  WithUsage(loose, 3);
+  p->AddText(loose);
+
+  EXPECT_EQ(p->DeleteTextByUsageID(keep, 3, page), 1);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{keep, other}));
+  // The page's run is still the page's.
+  EXPECT_EQ(page->GetObjectByID(IdOf(held)), held);
+  EXPECT_EQ(p->DeleteTextByUsageID(nullptr, 4, nullptr), 0);
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{keep}));
+}
+
 }  // namespace
