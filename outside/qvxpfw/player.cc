@@ -700,6 +700,9 @@ void Player::Finish() {
     finished_ = true;
     if (on_finished) on_finished();
   } else {
+    // The views stay: what plays on its own (a movie in a page) holds as
+    // the clock does.
+    plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
     Settle();
   }
 }

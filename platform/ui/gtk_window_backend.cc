@@ -119,6 +119,11 @@ class GtkWindowBackend : public WindowBackend {
   // A native widget over the drawing: the first one puts an overlay
   // between the window and its drawing area, with a fixed layer on top.
   void PlaceChild(GtkWidget* child, const gfx::Rect& r) {
+    // The keyboard stays the drawing's: a child takes it only when clicked
+    // (and able to), never by being placed or by the move of the drawing
+    // area into the overlay, which leaves the window without a focus.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top_));
+    const bool keep = focus == nullptr || focus == area_;
     if (!fixed_) {
       g_object_ref(area_);
       gtk_container_remove(GTK_CONTAINER(top_), area_);
@@ -136,9 +141,15 @@ class GtkWindowBackend : public WindowBackend {
     else gtk_fixed_move(GTK_FIXED(fixed_), child, int(r.x()), int(r.y()));
     gtk_widget_set_size_request(child, int(r.width()), int(r.height()));
     gtk_widget_show(child);
+    if (keep && gtk_window_get_focus(GTK_WINDOW(top_)) != area_) gtk_widget_grab_focus(area_);
   }
   void RemoveChild(GtkWidget* child) {
-    if (fixed_ && gtk_widget_get_parent(child) == fixed_) gtk_container_remove(GTK_CONTAINER(fixed_), child);
+    if (!fixed_ || gtk_widget_get_parent(child) != fixed_) return;
+    // A child that had the keyboard gives it back to the drawing.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top_));
+    const bool had = focus != nullptr && (focus == child || gtk_widget_is_ancestor(focus, child));
+    gtk_container_remove(GTK_CONTAINER(fixed_), child);
+    if (had) gtk_widget_grab_focus(area_);
   }
 
   void Show() override {

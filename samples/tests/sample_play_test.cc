@@ -42,6 +42,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
 #include "samples/tests/share_layout.h"
@@ -1697,3 +1698,73 @@ TEST_F(SamplePlayTest, AJumpBetweenTheStreamsKeyFramesShowsOnlyTheDuePicture) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// Headless, a jump onto the media page shows the Flash movie on the frame
+// due there, held or playing as straight play has it: played from its
+// first frame at 286 s at 12 frames a second, held from 289.5 s. The play
+// runs in a child process of its own (the web engine draws on a private
+// display that stays for the process's life).
+TEST_F(SamplePlayTest, AHeadlessJumpOntoTheFlashMovieShowsTheFrameDue) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto play = [&] {
+    platform::ui::WindowSystem::SetPrivateDisplayAllowed(true);
+    qvxpfw::Recording recording;
+    std::string error;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::_Exit(2);
+    }
+    // No sound device: the voices are left out.
+    std::erase_if(recording.channels(), [](const qvxpfw::RecordedChannel& c) { return c.id == 5 || c.id == 20; });
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app_;
+    config.headless = true;
+    config.step_clock = &clock_;
+    config.window_size = {1280, 800};
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player_) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::_Exit(2);
+    }
+    player_->Play(0);
+    platform::RunLoop::Current().RunFor(1s);
+    player_->Pause();
+    auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
+    struct Case {
+      uint32_t to;
+      bool playing;
+    };
+    int wrong = 0;
+    for (const Case& c : {Case{287800, false}, Case{291100, false}, Case{285600, false}, Case{287800, true},
+                          Case{297000, false}, Case{288600, false}}) {
+      if (c.playing) {
+        player_->Resume();
+      } else {
+        player_->Pause();
+      }
+      player_->Jump(c.to);
+      // Half a second after the jump; paused, the clock stands.
+      platform::RunLoop::Current().RunFor(500ms);
+      const platform::gfx::Image shot = player_->window().Snapshot();
+      const int frame = sampletest::FlashFrameShown(shot, platform::gfx::Rect(0, 0, shot.width(), shot.height()));
+      const int want = due(player_->PlayTime());
+      if (frame < want - 1 || frame > want + 1) {
+        std::fprintf(stderr, "jump to %u ms%s: frame %d at %u ms, due %d\n", c.to, c.playing ? ", playing" : "",
+                     frame, player_->PlayTime(), want);
+        ++wrong;
+      }
+    }
+    player_.reset();
+    std::_Exit(wrong == 0 ? 0 : 1);
+  };
+  EXPECT_EXIT(play(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

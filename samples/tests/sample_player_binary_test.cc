@@ -1383,8 +1383,8 @@ TEST_F(VideoSweep, CutAndCorruptedCameraRecordsEndCleanly) {
 // Headless, with no display at all, the media page's Flash movie shows in
 // every snapshot the frame due on the play clock: the presenter plays it
 // from its first frame at 286 s and pauses it at 289.5 s, at 12 frames a
-// second (the attendee's copy starts a little after the presenter's). Two
-// plays give the same pictures. Each frame shows its marker at the stage's
+// second (the attendee's copy starts a little after the presenter's). Every
+// play gives the same pictures. Each frame shows its marker at the stage's
 // foot, 6 of its 320 px a frame; the stage is told by its dark blue.
 TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -1423,10 +1423,14 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
     return int(std::lround((stage_x - 3) / 6));
   };
   std::vector<std::string> first;
-  for (int run = 0; run < 2; ++run) {
+  // The third play with a display named that no server answers: the same
+  // pictures, drawn on the private display as without one.
+  for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE("play " + std::to_string(run + 1));
     std::filesystem::remove_all(dir_ + "/out");
-    const PlayRun r = Play(QVX_SAMPLE_RECORDING, list, {"QVXPFW_UNTIL=293.5"});
+    std::vector<std::string> env = {"QVXPFW_UNTIL=293.5"};
+    if (run == 2) env.push_back("DISPLAY=:65011");
+    const PlayRun r = Play(QVX_SAMPLE_RECORDING, list, env);
     ASSERT_TRUE(r.exited) << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     int last = -1;
@@ -1576,6 +1580,29 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     EXPECT_EQ(run.err.compare(said - 4, 4, ".swf"), 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-293000ms.png"));
   }
+}
+
+// Once the shared screen takes the main area the document's, and with it
+// the held Flash movie's box, is smaller: the movie is drawn again at that
+// size (its stage's dark blue shows), not left an empty box.
+TEST_F(SamplePlayerBinary, AHeldFlashMovieIsDrawnAgainInItsSmallerBox) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  const PlayRun r = Play(QVX_SAMPLE_RECORDING, "325", {"QVXPFW_UNTIL=325.5"});
+  ASSERT_TRUE(r.exited) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-325000ms.png");
+  ASSERT_TRUE(img);
+  int stage = 0;
+  for (int y = 0; y < img->height(); ++y)
+    for (int x = 0; x < img->width(); ++x) {
+      const auto p = img->PixelAt(x, y);
+      if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145) ++stage;
+    }
+  EXPECT_GT(stage, 400) << "the movie's box shows no stage";
 }
 
 }  // namespace

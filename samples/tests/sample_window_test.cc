@@ -1395,4 +1395,129 @@ TEST(SampleWindowOpen, OpeningAFileThatCannotPlayKeepsThePlayAndSaysWhyWithoutGt
   platform::paths::ResetForTesting();
 }
 
+// The media page's Flash movie after a jump shows the frame straight play
+// shows then, playing or held as straight play has it: the presenter plays
+// it from its first frame at 286 s at 12 frames a second and holds it at
+// 289.5 s. Space then plays or holds it on in step.
+TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
+  using platform::ui::KeyEvent;
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  // Due at play time t (ms); the page is up from 282 s.
+  auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
+  // Whether the window shows a frame within one of the frames due while
+  // the picture was taken; the last frame read in shown.
+  int shown = -1;
+  auto in_step = [&] {
+    const uint32_t before = player_->PlayTime();
+    shown = sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc)));
+    const uint32_t after = player_->PlayTime();
+    return shown >= 0 && shown >= due(before) - 1 && shown <= due(after) + 1;
+  };
+  struct Case {
+    uint32_t from, to;
+    bool playing;
+  };
+  for (const Case& c : {Case{200000, 287800, false}, Case{200000, 287800, true}, Case{320000, 287800, false},
+                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true}}) {
+    SCOPED_TRACE("jump from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                 (c.playing ? " ms, playing" : " ms, paused"));
+    player_->Play(c.from);
+    if (!c.playing) player_->Pause();
+    ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= c.from; }, 30s));
+    player_->Jump(c.to);
+    // Half a second of play after the jump; paused, the clock stands.
+    if (c.playing) {
+      ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= c.to + 500; }, 30s));
+    }
+    EXPECT_TRUE(WaitFor(in_step, 20s)) << "shows frame " << shown << " at " << player_->PlayTime();
+    if (!c.playing) {
+      // Held: as long as six frames of play later it still shows it.
+      WaitFor([] { return false; }, 500ms);
+      EXPECT_TRUE(in_step()) << "shows frame " << shown << ", held at " << player_->PlayTime();
+    }
+    // Space: a held movie plays on, a playing one is held.
+    player_->window().DispatchKeyEvent(KeyEvent::Character(" "));
+    const uint32_t from = player_->PlayTime();
+    if (!c.playing) {
+      ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= from + 1000; }, 30s));
+    } else {
+      WaitFor([] { return false; }, 500ms);
+    }
+    EXPECT_TRUE(WaitFor(in_step, 20s)) << "after Space, shows frame " << shown << " at " << player_->PlayTime();
+    player_->Pause();
+  }
+}
+
+// Stopped by the end asked for (--until), the window's clock stands and so
+// does the media page's Flash movie, on the frame due there.
+TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
+  watcher_ = nullptr;  // the window's, which goes with the player
+  player_.reset();
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = getenv("QVX_APP_DIR");
+  config.backend = platform::ui::WindowBackendKind::kGtk;
+  config.headless = false;
+  config.window_size = {1280, 800};
+  config.until_ms = 287300;
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  player_->Play(284000);
+  ASSERT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kEnded; }, 60s))
+      << "at " << player_->PlayTime();
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  const int due = (287300 - 286000) * 12 / 1000;
+  int frame = -1;
+  auto shown = [&] { return frame = sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc))); };
+  EXPECT_TRUE(WaitFor([&] { return shown() >= due - 1 && frame <= due + 1; }, 20s)) << "shows frame " << frame;
+  // Still there as long as six frames of play later.
+  WaitFor([] { return false; }, 500ms);
+  EXPECT_GE(shown(), due - 1);
+  EXPECT_LE(frame, due + 1);
+}
+
+// With the media page's Flash movie showing, the keys typed at the window
+// (from the display, as xdotool types them) are the player's: Space holds
+// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close.
+TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  player_->Play(287000);
+  ASSERT_TRUE(WaitFor([&] { return sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc))) >= 0; }, 30s))
+      << "the movie never showed";
+  // The window has the display's keyboard.
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(player_->window().backend());
+  ASSERT_NE(gdk, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    GdkWindow* top = gdk_window_get_toplevel(gdk);
+    return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
+  }, 20s)) << "the window never has the keyboard";
+  auto key = [&](const char* name) { return sampletest::RunAndWait({"xdotool", "key", name}, {}) == 0; };
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPaused; }, 20s))
+      << "Space did not pause: at " << player_->PlayTime();
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPlaying; }, 20s))
+      << "Space did not play on";
+  const uint32_t before = player_->PlayTime();
+  ASSERT_TRUE(key("Right"));
+  EXPECT_TRUE(WaitFor([&] { return player_->PlayTime() >= before + 4000; }, 20s))
+      << "Right did not jump on: at " << player_->PlayTime();
+  player_->Pause();
+  // Ctrl+W and Ctrl+Q close the window (the player's own handler here).
+  int closes = 0;
+  player_->on_window_closed = [&] { ++closes; };
+  ASSERT_TRUE(key("ctrl+w"));
+  EXPECT_TRUE(WaitFor([&] { return closes == 1; }, 20s)) << "Ctrl+W did not close";
+  ASSERT_TRUE(key("ctrl+q"));
+  EXPECT_TRUE(WaitFor([&] { return closes == 2; }, 20s)) << "Ctrl+Q did not quit";
+  player_->on_window_closed = nullptr;
+}
+
 }  // namespace

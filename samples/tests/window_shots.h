@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/gfx/image.h"
@@ -60,6 +61,32 @@ inline int MovieFrameShown(const platform::gfx::Image& shot, const platform::gfx
       frame = n;
     }
   return frame;
+}
+
+// The frame of the media page's Flash movie a picture shows within r, -1
+// where it shows no stage: the stage is told by its dark blue, each frame
+// by its marker at the stage's foot, 6 of its 320 px a frame.
+inline int FlashFrameShown(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
+  const int rx0 = std::max(0, int(r.origin.x)), ry0 = std::max(0, int(r.origin.y));
+  const int rx1 = std::min(img.width(), int(r.max_x())), ry1 = std::min(img.height(), int(r.max_y()));
+  int x0 = rx1, x1 = -1, y0 = ry1, y1 = -1;
+  for (int y = ry0; y < ry1; ++y)
+    for (int x = rx0; x < rx1; ++x) {
+      const auto p = img.PixelAt(x, y);
+      if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    }
+  if (x1 - x0 < 100 || y1 - y0 < 60) return -1;
+  const int row = y0 + (y1 - y0 + 1) * 230 / 240;
+  int sum = 0, n = 0;
+  for (int x = x0; x <= x1; ++x) {
+    const auto p = img.PixelAt(x, row);
+    if (p.r > 200 && p.g > 200 && p.b > 200) sum += x, ++n;
+  }
+  if (n == 0) return -1;
+  const double stage_x = (double(sum) / n - x0 + 0.5) * 320.0 / (x1 - x0 + 1);
+  return int(std::lround((stage_x - 3) / 6));
 }
 
 // Rows of dark ink separated by blank rows within r: the text lines shown.

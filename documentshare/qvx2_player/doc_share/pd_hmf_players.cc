@@ -130,7 +130,14 @@ bool CPDKqinlayplayer::SeekTo(uint32_t t, IQVXDocView& view) {
     s.m_nProperty[2] = 1;
     return SendStatus(s, view);
   }
-  if (!IsPlayingScene(m_oStatus.m_nScene)) return true;
+  if (!IsPlayingScene(m_oStatus.m_nScene)) {
+    // Held where the play before the pause had brought it: a position
+    // that does not move on.
+    if (m_oStatus.m_nScene != QVX_VIDEO_SCENE_PAUSED || m_oStatus.m_oPos.m_nPos < 0) return true;
+    CVideoStatus held = m_oStatus;
+    held.m_oPos.m_nAdvance = kNoAdvance;
+    return SendStatus(held, view);
+  }
   CVideoStatus s = m_oStatus;
   if (s.m_oPos.m_nAdvance != kNoAdvance && t > m_nStatusTime)
     s.m_oPos.m_nPos = static_cast<int32_t>(static_cast<uint32_t>(s.m_oPos.m_nPos) + (t - m_nStatusTime));
@@ -145,7 +152,23 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
   if (total != length) return true;
   if (sub == kSubStatus && sender == kReplayedSender) {
     if (total < kHeaderSize + kVideoStatusSize) return true;
-    PDReadVideoStatus(data + kHeaderSize, m_oStatus);
+    CVideoStatus s;
+    PDReadVideoStatus(data + kHeaderSize, s);
+    // A scene at the object's own position (-1) takes the one the status
+    // before it had reached by then, and so does a pause after play that
+    // names no later position than where the play started (an object that
+    // cannot tell its position): a jump lands where straight play has it.
+    const CVideoPosEx& before = m_oStatus.m_oPos;
+    const bool ran = IsPlayingScene(m_oStatus.m_nScene) && before.m_nAdvance != kNoAdvance &&
+                     m_nLastTime > m_nStatusTime;
+    const bool untold = s.m_oPos.m_nPos == -1 ||
+                        (ran && s.m_nScene == QVX_VIDEO_SCENE_PAUSED && s.m_oPos.m_nPos <= before.m_nPos);
+    if (before.m_nPos >= 0 && untold) {
+      s.m_oPos.m_nPos = before.m_nPos;
+      if (ran)
+        s.m_oPos.m_nPos = static_cast<int32_t>(static_cast<uint32_t>(before.m_nPos) + (m_nLastTime - m_nStatusTime));
+    }
+    m_oStatus = s;
     m_nStatusTime = m_nLastTime;
   } else if (sub == kSubReady && sender != kReplayedSender) {
     OnObjectReady(view);

@@ -185,13 +185,13 @@ CPDPduHmfObj::~CPDPduHmfObj() = default;
 bool CPDPduHmfObj::Initialize(IQVXDocView& view) {
   CPDPduHmfBase::Initialize(view);
   m_bReady = m_bBlocked = m_bSignalled = m_bFileInfoAsked = m_bFileIdsAsked = false;
-  m_nLastTime = 0;
+  m_nLastTime = m_nJumpTime = 0;
   return true;
 }
 
 bool CPDPduHmfObj::Unitialize(IQVXDocView& view) {
   m_bReady = m_bBlocked = m_bSignalled = m_bFileInfoAsked = m_bFileIdsAsked = false;
-  m_nLastTime = 0;
+  m_nLastTime = m_nJumpTime = 0;
   Stop(view);
   return CPDPduHmfBase::Unitialize(view);
 }
@@ -232,6 +232,7 @@ void CPDPduHmfObj::OnNodeInfoDue(uint32_t t, IQVXDocView& view) {
 }
 
 bool CPDPduHmfObj::JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage) {
+  m_nJumpTime = t;
   if (t == m_nLastTime) return true;
   if (t < GetCreateTime()) {
     if (!firstPage) {
@@ -391,7 +392,8 @@ void CPDPduHmfObj::OnObjectReady(IQVXDocView& view) {
   m_bReady = true;
   if (!m_bBlocked) return;
   m_bBlocked = false;
-  const uint32_t at = m_nLastTime;
+  // Where the last jump went, though its page was not up then.
+  const uint32_t at = std::max(m_nLastTime, m_nJumpTime);
   // Not the time just processed, so the jump replays.
   m_nLastTime = 0xFFFFFFFF;
   Jump(at, view);

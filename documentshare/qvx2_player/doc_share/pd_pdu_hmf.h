@@ -175,4 +175,6 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   bool m_bFileInfoAsked = false;
   bool m_bFileIdsAsked = false;
   uint32_t m_nLastTime = 0;
+  // The time the last jump asked for, kept when its page was not up then.
+  uint32_t m_nJumpTime = 0;
 };

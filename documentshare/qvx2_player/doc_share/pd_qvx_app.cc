@@ -267,6 +267,7 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
         OnSkipWait();
         m_nState = kStateJumping;
         m_pPlayer->Jump(playTime + 1);
+        if (m_nLastPlayCmd == QVX_PFW_CC_CMD_PAUSE) m_pPlayer->PauseObjects(playTime + 1);
         break;
       case QVX_PFW_CC_CMD_CLEAR:
         Clear();

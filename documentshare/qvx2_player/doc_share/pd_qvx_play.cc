@@ -417,6 +417,11 @@ bool CPDQvxPlayer::Jump(unsigned long time) {
   return true;
 }
 
+bool CPDQvxPlayer::PauseObjects(unsigned long time) {
+  if (m_pView != nullptr) m_oPduMgr.Pause(U32(time), *m_pView);
+  return true;
+}
+
 bool CPDQvxPlayer::OnJumpReady(unsigned long time) {
   if (!m_bTurnAfterJump || m_pView == nullptr) return false;
   m_bTurnAfterJump = false;

@@ -76,6 +76,7 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   // The last page turn before the jump is shown again as a straight play
   // showed it, now that the pages can be drawn.
   bool OnJumpReady(unsigned long time) override;
+  bool PauseObjects(unsigned long time) override;
 
   int GetRealStatus() override { return static_cast<int>(m_nState); }
   bool AddPduIntp(std::unique_ptr<CPDPduIntp> intp) override;

@@ -43,6 +43,12 @@ class IPDQvxPlayer {
     (void)time;
     return true;
   }
+  // A jump made while the play stands: the objects it brought back are
+  // paused as the play is.
+  virtual bool PauseObjects(unsigned long time) {
+    (void)time;
+    return true;
+  }
 };
 
 // A player that keeps the interpreters and does nothing else (tools and

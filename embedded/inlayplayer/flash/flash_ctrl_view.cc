@@ -3,7 +3,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
@@ -90,12 +94,16 @@ void CFlashCtrlView::Play(const CVideoPos& pos) {
     return;
   }
   const std::shared_ptr<bool> alive = m_alive;
+  const VIDEO_STATUS was = m_nStatus;
   if (m_pContainerControl && m_nStatus != VIDEO_STATUS_PLAYING) {
+    HoldDue();
     m_pContainerControl->Play();
     if (!*alive) return;
     OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PLAYING);
   }
-  Seek(pos);
+  // A paused movie plays on from where it stands; a start, or a position
+  // given while it plays (a jump's), is where it is due.
+  SeekTo(pos, was != VIDEO_STATUS_PAUSED);
   if (!*alive) return;
   if (m_pNotifySink != nullptr) {
     m_pNotifySink->OnInitFullScn();
@@ -110,10 +118,14 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
     return;
   }
   const std::shared_ptr<bool> alive = m_alive;
+  const VIDEO_STATUS was = m_nStatus;
+  HoldDue();
   if (m_pContainerControl) m_pContainerControl->Pause();
   if (!*alive) return;
   OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PAUSED);
-  Seek(pos);
+  // A playing movie is held where it is; one that stands goes where a
+  // held position puts it (one that does not move on: a jump's).
+  SeekTo(pos, was != VIDEO_STATUS_PLAYING && pos.m_nExtra == -1);
   if (!*alive) return;
   if (m_pNotifySink != nullptr) m_pNotifySink->OnMute(false);
 }
@@ -126,6 +138,9 @@ void CFlashCtrlView::Stop() {
   }
   if (m_nStatus == VIDEO_STATUS_STOPPED) return;
   const std::shared_ptr<bool> alive = m_alive;
+  // A stopped movie stands at its first frame.
+  m_dueMs = 0;
+  m_dueAt = platform::RunLoop::Current().Now();
   if (m_pContainerControl) m_pContainerControl->Stop();
   if (!*alive) return;
   OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_STOPPED);
@@ -133,7 +148,9 @@ void CFlashCtrlView::Stop() {
   if (m_pNotifySink != nullptr) m_pNotifySink->OnMute(false);
 }
 
-void CFlashCtrlView::Seek(const CVideoPos& pos) {
+void CFlashCtrlView::Seek(const CVideoPos& pos) { SeekTo(pos, true); }
+
+void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due) {
   if (pos.m_nValue == -1) return;
   if (!m_bMovieReady) {
     m_InitPos = pos;
@@ -149,6 +166,13 @@ void CFlashCtrlView::Seek(const CVideoPos& pos) {
     if (!*alive) return;
   }
   m_CurPos = pos;
+  if (due) {
+    m_dueMs = pos.m_nValue;
+    m_dueAt = platform::RunLoop::Current().Now();
+    const std::shared_ptr<bool> alive = m_alive;
+    FollowDue(true);
+    if (!*alive) return;
+  }
   // While playing, the tick reports positions.
   if (rememberedStatus != VIDEO_STATUS_PLAYING && m_pNotifySink != nullptr &&
       remembered.m_nValue != m_CurPos.m_nValue) {
@@ -161,12 +185,49 @@ void CFlashCtrlView::Idle() {
   const std::shared_ptr<bool> alive = m_alive;
   CheckPlayState();
   if (!*alive) return;
-  if (m_nStatus == VIDEO_STATUS_PLAYING) GetCurrentPosition();
+  // Only a playing movie can fall out of step (on its own timer).
+  if (m_nStatus == VIDEO_STATUS_PLAYING) {
+    FollowDue(false);
+    if (!*alive) return;
+    GetCurrentPosition();
+  }
   if (m_pNotifySink != nullptr) m_pNotifySink->OnIdle();
   if (m_bTimeChangeSeen) {
     OnMovieTimeChanged();
     m_bTimeChangeSeen = 0;
   }
+}
+
+double CFlashCtrlView::DueMs() const {
+  if (m_dueMs < 0 || m_nStatus != VIDEO_STATUS_PLAYING) return m_dueMs;
+  return m_dueMs + std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now() - m_dueAt).count();
+}
+
+void CFlashCtrlView::HoldDue() {
+  m_dueMs = DueMs();
+  m_dueAt = platform::RunLoop::Current().Now();
+}
+
+void CFlashCtrlView::FollowDue(bool always) {
+  if (!m_pContainerControl || m_dueMs < 0) return;
+  CPDFlashContainerControl& control = *m_pContainerControl;
+  // A Flash video seeks itself; a movie whose rate is not known (its page
+  // loads, or shows no runtime) is left where it is.
+  const double rate = control.GetFrameRate();
+  if (control.isFLV() || rate <= 0) return;
+  const int frames = control.GetLength();
+  if (frames <= 0) return;
+  const double at = std::floor(DueMs() * rate / 1000 + 1e-9);
+  // A movie starts over after its last frame.
+  const long due = static_cast<long>(std::fmod(at, frames));
+  if (!always) {
+    const int shown = control.GetCurrentPosition();
+    if (shown < 0) return;
+    // A frame behind or ahead, counted round the loop, is in step.
+    const long off = std::labs(shown - due);
+    if (std::min(off, frames - off) <= 1) return;
+  }
+  control.GotoFrame(due);
 }
 
 void CFlashCtrlView::CheckPlayState() {
@@ -236,6 +297,19 @@ void CFlashCtrlView::OnOpenStateChange(QT_OPENSTATE state) {
 
 void CFlashCtrlView::OnDidFinishLoad() {
   if (m_pNotifySink != nullptr) m_pNotifySink->OnStateChange(this, VIDEO_STATUS_NONE, m_nStatus);
+  // A fresh page starts at its first frame: the frame due once the load
+  // has been taken in.
+  std::weak_ptr<bool> alive = m_alive;
+  platform::RunLoop::Current().PostTask([this, alive] {
+    const std::shared_ptr<bool> a = alive.lock();
+    if (!a || !*a) return;
+    FollowDue(true);
+    if (!*a) return;
+    // A play asked for while the page loaded reached nothing.
+    if (m_pContainerControl && m_nStatus == VIDEO_STATUS_PLAYING && !m_pContainerControl->isFLV() &&
+        !m_pContainerControl->IsPlaying())
+      m_pContainerControl->Play();
+  });
 }
 
 void CFlashCtrlView::UpdateMovieStatus() {

@@ -3,13 +3,18 @@
 // scenes through it, keeps the movie playing while the object plays, and
 // supplies the status text and the property panel's texts. Positions are
 // what the page control reports: frames for a Flash movie, milliseconds
-// for a Flash video. Main thread only.
+// for a Flash video. A position the meeting hands a Flash movie (a seek, a
+// jump's play or pause) is its time in milliseconds, as the document
+// channel runs positions on: the movie goes to the frame due there (at its
+// rate) and, while it plays, follows that time on the run loop's clock.
+// Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "embedded/inlayplayer/player_base.h"
+#include "platform/base/run_loop.h"
 
 class CInlayPlayerApp;
 class CPDFlashContainerControl;
@@ -73,9 +78,22 @@ class CFlashCtrlView : public CBaseCtrlView {
 
  private:
   CInlayPlayerApp* Object() const;
+  // Seek; due: a Flash movie is due at pos from now on.
+  void SeekTo(const CVideoPos& pos, bool due);
+  // Where a Flash movie is due: the time a seek gave it (its milliseconds
+  // from its first frame, as the meeting's positions run on after a jump),
+  // running on the run loop's clock while it plays; -1 before any seek.
+  double DueMs() const;
+  // Stands the due time where it is now (before the play state changes).
+  void HoldDue();
+  // Sends a loaded movie to the frame due; unless asked to, only when it
+  // is more than a frame away from it.
+  void FollowDue(bool always);
 
   std::unique_ptr<CPDFlashContainerControl> m_pContainerControl;
   uint8_t m_bTimeChangeSeen = 0;
+  double m_dueMs = -1;
+  platform::Duration m_dueAt{};
   // False once destroyed: a script call may end this player (its object
   // went) while one of its operations waits for the call to return.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

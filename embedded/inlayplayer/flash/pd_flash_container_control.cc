@@ -201,11 +201,15 @@ void CPDFlashContainerControl::Stop() {
   if (mbJSCritical || !mFlashURL) return;
   mbJSCritical = 1;
   if (!mbisFLV) {
-    // A Flash movie goes back to its first frame with a fresh page.
-    mbLoadFinished = 0;
-    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
-    SetFrameToWebView();
-    if (CheckReleaseSelf()) return;
+    // A Flash movie goes back to its first frame with a fresh page; one
+    // still loading is fresh already (a second load of it would only cost
+    // the time of one, a jump's among them).
+    if (!WebView()->isLoading()) {
+      mbLoadFinished = 0;
+      LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
+      SetFrameToWebView();
+      if (CheckReleaseSelf()) return;
+    }
   } else if (mbFLVPlaying) {
     mbFLVPlaying = 0;
     Call("StopMovie");
@@ -222,6 +226,19 @@ void CPDFlashContainerControl::Seek(long pos) {
   Call("SeekMovie", {FlashScriptValue::Number(static_cast<float>(pos) / 1000.0f)});
   if (CheckReleaseSelf()) return;
   Leave();
+}
+
+void CPDFlashContainerControl::GotoFrame(long frame) {
+  if (mbJSCritical || frame < 0 || mbisFLV) return;
+  mbJSCritical = 1;
+  Call("GotoFrame", {FlashScriptValue::Number(static_cast<double>(frame))});
+  if (CheckReleaseSelf()) return;
+  Leave();
+}
+
+double CPDFlashContainerControl::GetFrameRate() const {
+  const CPDFlashView* web = WebView();
+  return web != nullptr && !mbisFLV && mbLoadFinished ? web->movieFrameRate() : 0;
 }
 
 void CPDFlashContainerControl::PlayWithPos(int pos) {

@@ -43,6 +43,12 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   void Pause();
   void Stop();
   void Seek(long pos);
+  // A Flash movie's page goes to that frame (the page's GotoFrame), guarded
+  // as Seek; a negative frame does nothing.
+  void GotoFrame(long frame);
+  // A Flash movie's frames a second as its page told them; 0 while not
+  // known (the page is loading, or shows no runtime).
+  double GetFrameRate() const;
   bool IsPlaying();
   int GetLength();
   int GetCurrentPosition();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "embedded/inlayplayer/flash/flash_ctrl_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_control.h"
@@ -50,10 +51,9 @@ CPDFlashContainerView::CPDFlashContainerView(const platform::gfx::Rect& frame) :
   pControlGroup = AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kGroupHeight)));
   pPlayStateTxt = static_cast<platform::ui::Label*>(
       pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, 200, kTextHeight))));
-  // The time text stays as the interface file had it.
+  // The time text: empty until the file's length is known.
   pTimeTxt = static_cast<platform::ui::Label*>(
       pControlGroup->AddSubview(MakeStripText(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight))));
-  pTimeTxt->SetStringValue(MovieTimeText(0, 0));
   pMovUIControl =
       pControlGroup->AddSubview(std::make_unique<CPDMovUIControl>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
   auto button = [&](const char* image, const char* tip) {
@@ -198,7 +198,25 @@ void CPDFlashContainerView::SetPlayState(const std::string& state) {
 
 void CPDFlashContainerView::ShowTexts() {
   ShowStripState(*pPlayStateTxt, m_playState);
-  ShowStripTime(*pTimeTxt, MovieTimeText(0, 0));
+  ShowStripTime(*pTimeTxt, m_timeText);
+}
+
+std::string CPDFlashContainerView::TimeText(CPDFlashContainerControl& control, int position) {
+  // Whole seconds: a Flash video's milliseconds, a movie's frames at its rate.
+  double seconds = 0, length = 0;
+  if (control.isFLV()) {
+    const int ms = control.GetLength();
+    if (ms <= 0) return {};
+    length = ms / 1000.0;
+    seconds = std::max(position, 0) / 1000.0;
+  } else {
+    const double rate = control.GetFrameRate();
+    const int frames = control.GetLength();
+    if (rate <= 0 || frames <= 0) return {};
+    length = frames / rate;
+    seconds = std::clamp(position, 0, frames - 1) / rate;
+  }
+  return MovieTimeText(static_cast<long>(seconds), static_cast<long>(std::lround(length)));
 }
 
 void CPDFlashContainerView::SetFlashType(bool flv) {
@@ -252,9 +270,14 @@ void CPDFlashContainerView::OnTimer() {
   if (pProSlider->max() <= 0) SetSlideValue(control->GetLength());
   const int p = control->GetCurrentPosition();
   if (!pProSlider->IsTracking()) pProSlider->SetValue(p);
+  if (std::string text = TimeText(*control, p); text != m_timeText) {
+    m_timeText = std::move(text);
+    ShowStripTime(*pTimeTxt, m_timeText);
+  }
   if (control->isFLV() && control->isFLVPlaying() && p == -1000) control->SetFLVPlaying(false);
-  // A Flash video that reached its end.
-  if (SameText(control->GetPlayStatus(), "stop") && control->isFLV() && control->isFLVPlaying()) OnStop();
+  // A Flash video that reached its end (a movie's page is not asked: the
+  // call would reach the page twice a second for nothing).
+  if (control->isFLV() && control->isFLVPlaying() && SameText(control->GetPlayStatus(), "stop")) OnStop();
 }
 
 void CPDFlashContainerView::OnStart() {

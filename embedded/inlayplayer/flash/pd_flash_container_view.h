@@ -78,6 +78,11 @@ class CPDFlashContainerView : public platform::ui::View {
   // play button's pictures.
   void SetPlayState(const std::string& state);
   const std::string& PlayState() const { return m_playState; }
+  // The strip's time as last shown, and what it shows of a file at that
+  // position (frames of a movie, milliseconds of a video): the position
+  // and the length in whole seconds, "" while the length is not known.
+  const std::string& TimeShown() const { return m_timeText; }
+  static std::string TimeText(CPDFlashContainerControl& control, int position);
   void SetFlashType(bool flv);
   void SetSlideValue(int length);
   void SetControllerActivate(bool active);
@@ -173,6 +178,7 @@ class CPDFlashContainerView : public platform::ui::View {
   bool m_bLayingOut = false;
   // The state as set (localized); its label may show it cut.
   std::string m_playState;
+  std::string m_timeText;
   // The state and the time, each fitted to what its label shows.
   void ShowTexts();
 };

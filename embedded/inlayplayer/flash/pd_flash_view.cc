@@ -475,6 +475,14 @@ void CPDFlashView::MovieStatus(const std::string& text) {
   if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
 }
 
+double CPDFlashView::movieFrameRate() const {
+  if (!runtime_mode_ || loading_) return 0;
+  int frames = 0;
+  double rate = 0;
+  if (std::sscanf(movie_status_.c_str(), "loaded %d %lf", &frames, &rate) != 2) return 0;
+  return rate > 0 && rate <= 1000 ? rate : 0;
+}
+
 void CPDFlashView::RulesFailed(const std::string& why) {
   if (!loading_ || !runtime_mode_) return;
   const std::string text = "its page's requests cannot be restricted (" + platform::text::TextForMessages(why) +

@@ -152,6 +152,9 @@ class CPDFlashView : public CPDWebView {
   // What the runtime page's bridge last said of the movie ("loaded 48",
   // "failed: ..."), empty before.
   const std::string& movieStatus() const { return movie_status_; }
+  // The movie's frames a second as the bridge told them once it was built
+  // ("loaded FRAMES RATE"); 0 before, or for a page without the runtime.
+  double movieFrameRate() const;
 
   bool AcceptsFirstResponder() const override { return true; }
   // Clicks and mouse moves reach the page only while the mouse is enabled:

@@ -150,6 +150,28 @@ class FlashTest : public platform::testing::ScratchEnvTest {
 
 // ---- the page control ------------------------------------------------------------------
 
+// The strip's time tells what the page lets the player know: a Flash
+// video's position and length in whole seconds; a movie whose page tells
+// no frame rate (no runtime), nothing at all rather than a length of zero.
+TEST_F(FlashTest, TheStripsTimeTellsOnlyWhatIsKnown) {
+  NewPlayer();
+  player->AttachMovieFromFileURL("file:///v/a.flv");
+  loop().RunUntilIdle();
+  EXPECT_EQ(View().TimeShown(), "");
+  script.answers["GetDuration"] = FlashScriptValue::Number(125.4);
+  script.answers["GetCurrPos"] = FlashScriptValue::Number(61.9);
+  Tick();
+  EXPECT_EQ(View().TimeShown(), " 00:01:01  / 00:02:05");
+  player.reset();
+  NewPlayer();
+  player->AttachMovieFromFileURL("file:///m/a.swf");
+  loop().RunUntilIdle();
+  script.evaluations[kTotalFrames] = "48";
+  script.evaluations[kCurrentFrame] = "24";
+  Tick();
+  EXPECT_EQ(View().TimeShown(), "");
+}
+
 TEST_F(FlashTest, PositionBeforeTheLoadIsMinusOneWithoutAScriptCall) {
   NewControl();
   control->SetFlashMovieURL("file:///v/a.flv");

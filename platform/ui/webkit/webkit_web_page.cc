@@ -732,7 +732,16 @@ bool CanShowOffscreenWebPages() {
     // suppressions that name the toolkit.
     __lsan::ScopedDisabler keep;
 #endif
-    return gtk_init_check(nullptr, nullptr) != FALSE;
+    if (gtk_init_check(nullptr, nullptr) != FALSE) return true;
+    // A display named that does not answer: the program's own in its place,
+    // where it may start one.
+    const std::optional<WindowSystem::NamedDisplay> named = WindowSystem::EnvironmentDisplay();
+    const std::string which = named ? named->value : std::string();
+    if (WindowSystem::PrivateDisplayAllowed() && StartPrivateDisplay() && gtk_init_check(nullptr, nullptr) != FALSE)
+      return true;
+    std::fprintf(stderr, "web pages and Flash movies show a notice: the display %s cannot be opened\n",
+                 text::TextForMessages(which).c_str());
+    return false;
   }();
   return can;
 }

@@ -203,6 +203,27 @@ TEST(HmfNode, ABlockedNodeIsReleasedByTheObjectsReadyCommand) {
   EXPECT_EQ(node->GetLastTime(), 800u);
 }
 
+// A jump made while the object's page is not up (another page shown) is
+// carried out once the object says it is ready: at the jump's time, not at
+// the last time the node had played.
+TEST(HmfNode, AJumpBeforeThePageIsUpIsDoneWhenTheObjectIsReady) {
+  NodeTree tree;
+  WaitingMovie(tree);
+  auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+  tree.Deliver(RequestPdu(kDoc, 0, kObj, PD_PUBROOM_FILEINFO));
+  ASSERT_TRUE(node->IsBlocked());
+  tree.view.TakeCommands();
+  tree.view.current[kDoc] = 3;
+  EXPECT_FALSE(node->Jump(800, tree.view));
+  EXPECT_TRUE(tree.view.TakeCommands().empty());
+  tree.view.current[kDoc] = 0;
+  tree.Deliver(CommandPdu(kDoc, 0, kObj, kReady));
+  const std::vector<Bytes> sent = tree.view.TakeCommands();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], StatusCmd(4, 0));
+  EXPECT_EQ(sent[1], StatusCmd(4, 300));
+}
+
 TEST(HmfNode, ThePageIsReleasedWhenItsLastNodeIsReady) {
   NodeTree tree;
   WaitingMovie(tree, 7);
@@ -269,8 +290,11 @@ TEST(HmfNode, JumpsReplayCommandsUpToTheTimeAndGoingBackReplaysThemAgain) {
   EXPECT_TRUE(tree.view.TakeCommands().empty());
   EXPECT_TRUE(tree.Jump(2500));
   sent = tree.view.TakeCommands();
-  ASSERT_EQ(sent.size(), 1u);  // only the new command; a paused status is not seeked
+  // The new command, then the pause's position again as one that does not
+  // move on.
+  ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], StatusCmd(3, 900));
+  EXPECT_EQ(sent[1], StatusCmd(3, 900, 0xFFFFFFFF));
   // Back to 1200: both were replayed; the first plays again.
   tree.view.current[kDoc] = 0;
   EXPECT_TRUE(node->Jump(1200, tree.view));
@@ -292,6 +316,31 @@ TEST(HmfNode, JumpsReplayCommandsUpToTheTimeAndGoingBackReplaysThemAgain) {
   EXPECT_FALSE(lateNode->Jump(1000, late.view));
   ASSERT_EQ(late.view.commands.size(), 1u);
   EXPECT_EQ(late.view.commands[0], StatusCmd(2, 0, 0, 0, 0, 1));
+}
+
+// A pause that tells no position of its own (-1, or none past where the
+// play started) holds the object where the play had brought it by then: a
+// jump past it lands there, told as a position that does not move on; a
+// play at the object's own position goes on from there.
+TEST(HmfNode, AJumpPastAPauseThatTellsNoPositionHoldsWherePlayHadGone) {
+  for (const int32_t told : {-1, 0}) {
+    SCOPED_TRACE(told);
+    NodeTree tree;
+    tree.Add(CommandRec(1000, kObj, kVideo, StatusCmd(4, 0)));
+    tree.Add(CommandRec(4500, kObj, kVideo, StatusCmd(3, told)));
+    tree.Add(CommandRec(8000, kObj, kVideo, StatusCmd(4, -1)));
+    EXPECT_TRUE(tree.Jump(6000));
+    std::vector<Bytes> sent = tree.view.TakeCommands();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2], StatusCmd(3, 3500, 0xFFFFFFFF));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.view.current[kDoc] = 0;
+    EXPECT_TRUE(node->Jump(9000, tree.view));
+    sent = tree.view.TakeCommands();
+    ASSERT_FALSE(sent.empty());
+    // Played on at 8 s from 3.5 s, one second before.
+    EXPECT_EQ(sent.back(), StatusCmd(4, 4500));
+  }
 }
 
 TEST(HmfNode, SynchronizeOnlyActsOnTheShownPage) {

@@ -50,6 +50,14 @@
     player.isPaused = true;
   }
 
+  // Undriven, the runtime's timer runs only while the movie plays: a movie
+  // that stands costs nothing, and a frame asked of it is drawn once.
+  function rest() {
+    if (drive || !player || !clip) return;
+    if (clip.isPlaying) player.isPaused = false;
+    else render();
+  }
+
   // The driven movie moves to the frame due now.
   function catchUp() {
     if (!drive || !clip || !drive.playing) return;
@@ -71,6 +79,7 @@
     if (!clip) { want.frame = n; return; }
     clip.currentFrameIndex = Math.min(n, frameCount() - 1);
     restart();
+    rest();
   }
 
   var calls = {
@@ -82,13 +91,17 @@
         drive.playing = true;
       } else if (clip) {
         clip.play();
+        rest();
       }
     },
     StopPlay: function () {
       catchUp();
       want.playing = false;
       if (drive) drive.playing = false;
-      else if (clip) clip.stop();
+      else if (clip) {
+        clip.stop();
+        rest();
+      }
     },
     GotoFrame: function (n) { goTo(n); },
     Rewind: function () { goTo(0); },
@@ -146,6 +159,9 @@
     if (!player) return;
     var b = boxSize();
     player.setStageDimensions(0, 0, b.w, b.h);
+    // Driven, the next tick draws the frame at the new size.
+    if (drive) drawn = -1;
+    rest();
   }
 
   function report(text) {

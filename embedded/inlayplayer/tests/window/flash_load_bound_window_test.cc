@@ -55,8 +55,12 @@ class FlashLoadBoundWindowTest : public ::testing::Test {
     ASSERT_TRUE(platform::ui::WindowSystem::UseGtk());
     folder = (std::filesystem::temp_directory_path() / "flash-bound-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    // A runtime and a bridge that say nothing.
-    ASSERT_TRUE(Put(folder + "/awayfl-player.umd.js", "// runtime"));
+    // A runtime, guard and bridge that say nothing; the runtime carries the
+    // two ways out of the page that the player takes over, as it must to be run.
+    ASSERT_TRUE(Put(folder + "/awayfl-player.umd.js",
+                    "var o=e.split(\".\"),s=window;for(r=0;r<o.length;r++)s=s[o[r]];return s.apply(window,i);\n"
+                    "try{return window.eval(e)}catch(t){}\n"));
+    ASSERT_TRUE(Put(folder + "/flash_guard.js", "(function (libraries) { return {}; })"));
     ASSERT_TRUE(Put(folder + "/flash_bridge.js", "// bridge"));
     SetFlashRuntimeFolderForTesting(folder);
     SetWebEngineFactoryForTesting([](CPDWebView& view) { return std::make_unique<SilentEngine>(view); });

@@ -171,15 +171,37 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(web->showsRuntimePage());
   EXPECT_EQ(web->movieStatus(), "loaded 48 12");
 
-  // Loaded and rewound: the first frame, held.
+  // Loaded and rewound: the first frame, held. The pictures tell, not the
+  // page's reports: still the first frame once the page has told its state
+  // twice more (as long as a dozen frames of play).
   EXPECT_EQ(control->GetLength(), kFrames);
   EXPECT_EQ(control->GetCurrentPosition(), 0);
   EXPECT_FALSE(control->IsPlaying());
   EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  // Runs until the page has told its state n more times.
+  auto reports = [&](int n) {
+    auto last = element->lastTold();
+    return RunUntil([&] {
+      if (element->lastTold() != last) last = element->lastTold(), --n;
+      return n <= 0;
+    }, std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(reports(2));
+  EXPECT_TRUE(Shows(0)) << "the movie did not hold its first frame";
 
   web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
   EXPECT_EQ(control->GetCurrentPosition(), 5);
   EXPECT_TRUE(RunUntil([&] { return Shows(5); }, std::chrono::seconds(20)));
+  // The control's own GotoFrame; the strip's time from the frames and the
+  // rate: 48 frames at 12 a second last 4 s, frame 30 is 2.5 s in.
+  control->GotoFrame(30);
+  EXPECT_EQ(control->GetCurrentPosition(), 30);
+  EXPECT_TRUE(RunUntil([&] { return Shows(30); }, std::chrono::seconds(20)));
+  EXPECT_EQ(control->GetFrameRate(), 12);
+  EXPECT_EQ(CPDFlashContainerView::TimeText(*control, 30), " 00:00:02  / 00:00:04");
+  web->callWebScriptMethod("GotoFrame", {FlashScriptValue::Number(5)});
 
   control->Play();
   EXPECT_TRUE(control->IsPlaying());
@@ -187,12 +209,10 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
 
   control->Pause();
   EXPECT_FALSE(control->IsPlaying());
-  // The page tells where it stopped.
-  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
-  ASSERT_NE(element, nullptr);
+  // The page tells where it stopped, and stays there.
   ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
   const int held = control->GetCurrentPosition();
-  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+  ASSERT_TRUE(reports(2));
   EXPECT_EQ(control->GetCurrentPosition(), held);
   EXPECT_TRUE(RunUntil([&] { return Shows(held); }, std::chrono::seconds(20)));
 
