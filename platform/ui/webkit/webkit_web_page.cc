@@ -14,11 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -51,9 +49,11 @@ std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
 // and seldom while all are far below it.
 class MemoryGuard {
  public:
+  // It watches for the program's life: never destroyed, so that neither
+  // the program's exit nor that of a child forked from it waits on it.
   static MemoryGuard& Get() {
-    static MemoryGuard guard;
-    return guard;
+    static MemoryGuard* const guard = new MemoryGuard;
+    return *guard;
   }
   // How many it has killed so far.
   uint64_t kills() const { return kills_.load(); }
@@ -65,15 +65,7 @@ class MemoryGuard {
   static constexpr auto kShortest = std::chrono::milliseconds(1);
   static constexpr auto kLongest = std::chrono::milliseconds(100);
 
-  MemoryGuard() : thread_([this] { Run(); }) {}
-  ~MemoryGuard() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
+  MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
   // The program's children that run pages: the engine starts them from
   // the main thread.
@@ -101,8 +93,7 @@ class MemoryGuard {
   void Run() {
     std::vector<pid_t> watched;
     auto next_scan = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
+    for (;;) {
       const auto now = std::chrono::steady_clock::now();
       // New processes start seldom; a page's load waits for its own.
       if (now >= next_scan) {
@@ -123,15 +114,11 @@ class MemoryGuard {
       }
       const auto wait = std::clamp(std::chrono::milliseconds((bound - std::min(bound, highest)) / kBytesPerMs),
                                    std::chrono::milliseconds(kShortest), std::chrono::milliseconds(kLongest));
-      wake_.wait_for(lock, wait, [this] { return stop_; });
+      std::this_thread::sleep_for(wait);
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
   std::atomic<uint64_t> kills_{0};
-  std::thread thread_;
 };
 
 // The guard's kills told so far: a page whose process ended unasked took
