@@ -419,6 +419,9 @@ void Framework::OpenDocument(std::string path) {
     return;
   }
   if (!sound_folder_there && !sound_file_fits()) return;
+  // Snapshots a killed play was writing (never under their own names).
+  for (const uint32_t shot : options.snapshot_times_ms)
+    platform::audio::ClearStaleWavTemporaries(Options::SnapshotPath(options.output_folder, shot));
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -209,6 +210,31 @@ TEST_F(FrameworkPlayTest, HeadlessPlaysToTheLastSnapshotThenQuits) {
   EXPECT_THAT(failures, IsEmpty());
   EXPECT_FALSE(f.failed());
   EXPECT_EQ(f.player()->PlayTime(), 500u);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
+}
+
+// A snapshot a killed play was writing is in a file of its own beside
+// the snapshot's name (NAME.PID.XXXXXX): the next play clears those of
+// writers that no longer run, and keeps a running one's.
+TEST_F(FrameworkPlayTest, TheSnapshotsAKilledPlayWasWritingAreCleared) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=color=0000ff\n");
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::filesystem::create_directories(dir_ + "/out");
+  const std::string killed = dir_ + "/out/snapshot-500ms.png." + std::to_string(gone) + ".a1B2c3";
+  const std::string running = dir_ + "/out/snapshot-500ms.png." + std::to_string(getppid()) + ".d4E5f6";
+  std::ofstream(killed) << "half";
+  std::ofstream(running) << "half";
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(Headless());
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  platform::RunLoop::Current().Run();
+  EXPECT_FALSE(f.failed());
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
 }
 
