@@ -261,6 +261,11 @@ int CDvApp::QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, 
 
 bool CDvApp::QVX_IsDocExist(unsigned long docId) { return GetDocByDocID(docId) != nullptr; }
 
+unsigned long CDvApp::QVX_UnreadObjects(unsigned long docId) {
+  const CPDDocument* doc = GetDocByDocID(docId);
+  return doc != nullptr ? doc->UnreadObjects() : 0;
+}
+
 bool CDvApp::QVX_IsPageExist(unsigned long docId, int page) {
   CPDDocument* doc = GetDocByDocID(docId);
   if (doc == nullptr) return false;

@@ -780,6 +780,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   int QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, unsigned long length,
                            unsigned long sender) override;
   bool QVX_IsDocExist(unsigned long docId) override;
+  unsigned long QVX_UnreadObjects(unsigned long docId) override;
   bool QVX_IsPageExist(unsigned long docId, int page) override;
   bool QVX_IsPageReady(unsigned long docId, int page) override;
   bool QVX_IsHMFObjectExist(unsigned long docId, unsigned long pageId, unsigned long objectId) override;

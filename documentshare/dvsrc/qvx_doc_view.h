@@ -31,6 +31,12 @@ class IQVXDocView {
   virtual int QVX_EnableQuickStar(unsigned char enable) = 0;
   virtual int QVX_GenPDU(CPDMemArchive& out, unsigned char* bytes, unsigned long length, unsigned short* param,
                          unsigned long type) = 0;
+  // How many object records of the document's pages read so far were
+  // dropped as unreadable.
+  virtual unsigned long QVX_UnreadObjects(unsigned long docId) {
+    (void)docId;
+    return 0;
+  }
   // The document's last page turn, still to be shown, happened agoMs of
   // play time ago: its transition counts from then.
   virtual bool QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) {

@@ -44,6 +44,7 @@ enum : uint32_t {
   QVX_PD_FAIL_BLOCK_MISSING = 1102,  // a cache block its document needs is not in the recording
   QVX_PD_FAIL_NO_DOCUMENT = 1103,    // the stored document does not load
   QVX_PD_FAIL_INDEX_RECORD = 1104,   // a record of its index block does not read
+  QVX_PD_FAIL_OBJECT_RECORD = 1105,  // an object record of its document's pages does not read
 };
 
 // Why the document channel failed, as the host's message and the channel's
@@ -54,6 +55,7 @@ inline const char* QvxPdFailureText(uint32_t answer) {
     case QVX_PD_FAIL_BLOCK_MISSING: return "a block of its document is missing from the recording";
     case QVX_PD_FAIL_NO_DOCUMENT: return "its stored document does not load";
     case QVX_PD_FAIL_INDEX_RECORD: return "a record of its index (1001) does not read";
+    case QVX_PD_FAIL_OBJECT_RECORD: return "an object of its document's pages does not read";
     default: return nullptr;
   }
 }

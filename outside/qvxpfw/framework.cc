@@ -21,6 +21,7 @@
 #include "platform/base/bundle.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_failures.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
@@ -189,6 +190,14 @@ void Framework::EndPlay(bool replaced) {
   }
   failed_channels_.clear();
   lost_channels_ = 0;
+  // What a headless play could not do in its bounds: its output may
+  // differ on another run.
+  for (const std::string& why : platform::TakeRunFailures()) {
+    if (!had_play || !headless_clock_) continue;
+    plugin_failed_ = true;
+    TNDERROR2(kTraceModule, "%s: %s", play_path_.c_str(), why.c_str());
+    std::fprintf(stderr, "qvxplayer: %s: %s\n", play_path_.c_str(), why.c_str());
+  }
   if (audio_file_named_) {
     const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
     std::string why = report.failure;
@@ -411,6 +420,9 @@ void Framework::OpenDocument(std::string path) {
     return;
   }
   if (!sound_folder_there && !sound_file_fits()) return;
+  // Snapshots a killed play was writing (never under their own names).
+  for (const uint32_t shot : options.snapshot_times_ms)
+    platform::audio::ClearStaleWavTemporaries(Options::SnapshotPath(options.output_folder, shot));
   if (!options.audio_file.empty()) {
     // Files a killed play left beside it.
     platform::audio::ClearStaleWavTemporaries(options.audio_file);
@@ -484,6 +496,7 @@ void Framework::OpenDocument(std::string path) {
   // whatever found the fault (a cut, damage, a data file the recording
   // lacks): a batch job must tell such a play from a whole one.
   play_path_ = path;
+  platform::TakeRunFailures();  // a play before this one's
   player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
     plugin_failed_ = true;
     failed_channels_.push_back(channel);

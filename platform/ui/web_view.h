@@ -58,6 +58,10 @@ class WebPage {
     // A page posted text to the handler named name; page_url is the
     // address of the page that posted it.
     std::function<void(const std::string& name, const std::string& text, const std::string& page_url)> message;
+    // The engine's process for the page ended without being asked to:
+    // it took more memory than a page may (over_memory), or it crashed.
+    // The page shows nothing more until it loads again.
+    std::function<void(bool over_memory)> process_ended;
   };
 
   virtual ~WebPage() = default;

@@ -32,6 +32,7 @@
 #include "samples/tests/video_shots.h"
 #include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
+#include "tools/mkswf/swf_writer.h"
 #include "tools/qvxshare/share_scene.h"
 #include "tools/qvxrec/rec_script.h"
 #include "platform/gfx/image.h"
@@ -80,6 +81,11 @@ class SamplePlayerBinary : public ::testing::Test {
                                     "XDG_DATA_HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
                                     "TMPDIR=" + dir_, "TZ=UTC"};
     if (!snapshots.empty()) env.push_back("QVXPFW_SNAPSHOTS=" + snapshots);
+    // A setting given takes the place of the one above.
+    for (const std::string& more : more_env) {
+      const std::string name = more.substr(0, more.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    }
     env.insert(env.end(), more_env.begin(), more_env.end());
     // Sanitizer settings of the test run reach the player too; in a
     // sanitized build the font stack's own process-long blocks are not
@@ -1536,6 +1542,137 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
       EXPECT_GE(frame, last) << "at " << times[i] << " ms";
       last = frame;
     }
+  }
+}
+
+// The Flash object's record in the stored document: its file's name (a
+// 32-bit length, then the name) runs past the record when its length is
+// damaged, or the fields after it are read from the name's bytes. The
+// object cannot be read, and the document's channel is named failed.
+TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  // The object's type, then (after its own id, frame and source flag) the
+  // name of its file.
+  const size_t type = sample.find(std::string("\x09\x00\x00\x00" "TandorFlh", 13));
+  ASSERT_NE(type, std::string::npos);
+  const size_t name = sample.find(std::string("\x09\x00\x00\x00" "count.swf", 13), type);
+  ASSERT_NE(name, std::string::npos);
+  ASSERT_LT(name - type, 64u);
+  for (const uint32_t length : {200u, 0xffffffffu, 0u}) {
+    SCOPED_TRACE(length);
+    std::string bytes = sample;
+    std::memcpy(bytes.data() + name, &length, 4);
+    const PlayRun run = Play(WriteFile("name.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+  }
+}
+
+// Without its temporary folder the player says so, and the movie is named
+// with the notice it shows instead.
+TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "287", {"TMPDIR=" + dir_ + "/missing", "QVXPFW_UNTIL=288"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("no private folder for one in " + dir_ + "/missing (No such file or directory)"));
+  EXPECT_THAT(run.err, HasSubstr(".swf: no web view can show it here; a notice is shown instead"));
+}
+
+// A play killed once its display runs leaves its display's folder (with
+// its cookie) and its files; the next play clears both.
+TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
+  const std::string files = dir_ + "/qvxplayer-" + std::to_string(geteuid());
+  const auto left = [&](const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(prefix, 0) == 0) out.push_back(n);
+    }
+    return out;
+  };
+  const PlayRun killed = Play(QVX_SAMPLE_RECORDING, "287", {"QVXPFW_UNTIL=288"}, [&](pid_t pid) {
+    // Its display's cookie written, and a file of its own.
+    EXPECT_TRUE(WaitForEntry(dir_, "qvx-display-"));
+    const std::vector<std::string> display = left("qvx-display-");
+    EXPECT_TRUE(!display.empty() && WaitForEntry(dir_ + "/" + display.front(), "authority"));
+    EXPECT_TRUE(WaitForEntry(files, ""));
+    kill(pid, SIGKILL);
+  });
+  ASSERT_FALSE(killed.exited);
+  ASSERT_EQ(left("qvx-display-").size(), 1u);
+  ASSERT_FALSE(std::filesystem::is_empty(files));
+  const std::vector<std::string> before = left("qvx-display-");
+  const PlayRun next = Play(QVX_SAMPLE_RECORDING, "287", {"QVXPFW_UNTIL=288"});
+  ASSERT_TRUE(next.exited) << next.err;
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(left("qvx-display-").empty()) << before.front();
+  EXPECT_TRUE(std::filesystem::is_empty(files));
+}
+
+// The sample with its Flash movie replaced by one of the same length
+// (the rest a tag no player reads) whose given frame runs a script that
+// never ends (ActionJump onto itself).
+std::string WithEndlessFrame(const std::string& sample, int frame) {
+  const size_t at = sample.find("FWS\x06");
+  if (at == std::string::npos) return {};
+  uint32_t length = 0;
+  std::memcpy(&length, sample.data() + at + 4, 4);
+  const auto movie = [&](size_t pad) {
+    mkswf::SwfWriter w(6, 320, 240, 12);
+    for (int f = 1; f <= 48; ++f) {
+      if (f == frame) w.DoAction(std::vector<uint8_t>{0x99, 0x02, 0x00, 0xfb, 0xff});
+      w.ShowFrame();
+    }
+    w.Tag(253, std::vector<uint8_t>(pad, 0));
+    return w.Finish();
+  };
+  const size_t bare = movie(64).size() - 64;
+  if (bare + 64 > length) return {};
+  const std::vector<uint8_t> bytes = movie(length - bare);
+  if (bytes.size() != length) return {};
+  std::string out = sample;
+  std::memcpy(out.data() + at, bytes.data(), length);
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A movie whose script never ends, in its first frame (its page never
+// loads) or in a later one (its page stops answering): said once, with the
+// movie's name, though its page asks for it again; the play goes on, and
+// ends with status 1.
+TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const struct {
+    int frame;
+    const char* said;
+  } cases[] = {{1, ": its page does not load (a script that does not end?); it is ended"},
+               {30, ": the page does not answer (a script that does not end?); it is ended"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::string bytes = WithEndlessFrame(sample, c.frame);
+    ASSERT_FALSE(bytes.empty());
+    const PlayRun run = Play(WriteFile("endless.qvxrec", bytes), "287,293", {"QVXPFW_UNTIL=294"});
+    ASSERT_TRUE(run.exited) << run.err;
+    // Its output would be another on a machine that reaches the bound
+    // later: status 1, the movie named.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(".swf: " + std::string(c.frame == 1 ? "its page did not load" : "its page did not answer") +
+                                   " within its bound; the output may differ on another run"));
+    EXPECT_EQ(Count(run.err, c.said), 1u) << run.err;
+    EXPECT_EQ(Count(run.err, "a script that does not end"), 1u) << run.err;
+    // The line names the movie's file.
+    const size_t said = run.err.find(c.said);
+    ASSERT_NE(said, std::string::npos);
+    const size_t line = run.err.rfind('\n', said) == std::string::npos ? 0 : run.err.rfind('\n', said) + 1;
+    EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
+    EXPECT_EQ(run.err.compare(said - 4, 4, ".swf"), 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-293000ms.png"));
   }
 }
 

@@ -20,8 +20,9 @@
 // the voices (channels 5 and 20) to the WAV file and the rest with the
 // snapshots (BM_SampleHeadlessPartsAlone). Goal: the whole costs at most
 // 1.5 times the CPU of its parts. The counter cpu_percent_of_length is the
-// whole's process CPU time over the recording's length, in % (goal: at
-// most 1).
+// whole's CPU time over the recording's length, in % (goal: at most 1),
+// with the web engine's processes it starts (bench/tree_cpu.h), whose own
+// share is web_cpu_percent_of_length.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -61,6 +62,7 @@
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/qvxrepeat/repeat_recording.h"
 #include "tools/qvxstream/stream_records.h"
+#include "bench/tree_cpu.h"
 
 namespace {
 
@@ -85,6 +87,13 @@ long long VoluntarySwitches() {
   }
   closedir(tasks);
   return sum;
+}
+
+// The process's CPU time so far, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The bundles of the sample's camera and media-stream channels.
@@ -134,10 +143,18 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
     const uint32_t played_from = player->PlayTime();
     const auto start = std::chrono::steady_clock::now();
     const long long before = VoluntarySwitches();
+    const double process_before = ProcessCpuSeconds();
+    const double tree_before = qvxbench::TreeCpuSeconds();
     for (auto _ : state) loop.RunFor(1s);
+    const double tree = qvxbench::TreeCpuSeconds() - tree_before;
+    const double process = ProcessCpuSeconds() - process_before;
     const long long after = VoluntarySwitches();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["wakes_per_second"] = double(after - before) / seconds;
+    // With the web engine's processes (the media page's movie), the share
+    // of a core, and theirs alone.
+    state.counters["tree_core_share"] = tree / seconds;
+    state.counters["web_core_share"] = (tree - process) / seconds;
     const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
     if (player->state() != expected) state.SkipWithError("the play left its state");
     // Playing, the clock ran all along: no channel held it waiting.
@@ -160,6 +177,23 @@ BENCHMARK(BM_SampleInWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// On the media page (from 286.5 s: its Flash movie plays from 286 s for
+// three and a half seconds and holds, its sound clip from 296 s), playing
+// or paused there while the movie plays: the share of a core of the
+// player and the web engine's processes (tree_core_share), theirs alone
+// (web_core_share), beside the process's own as the time.
+void BM_MediaPageInWindow(benchmark::State& state) {
+  SampleInWindow(state, state.range(0) != 0, 285000);
+}
+BENCHMARK(BM_MediaPageInWindow)
+    ->ArgNames({"paused"})
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 // The same while the presenter shares her application (from 305 s: its
 // drawing, pattern, tiles, scrolls and chart come in the seconds measured).
 // Goal: at most 5 % of a core.
@@ -174,6 +208,9 @@ enum class Part { kAll, kVoices, kRest };
 // (unless it is the rest) and its snapshots (unless it is the voices);
 // false with error set.
 bool PlayHeadless(qvxpfw::Recording recording, Part part, const std::string& folder, std::string* error) {
+  // As a conversion plays it: the media page's movie through the web
+  // engine, on a display of its own without one.
+  platform::ui::WindowSystem::SetPrivateDisplayAllowed(true);
   platform::ManualClock clock;
   platform::RunLoop::ResetForTesting();
   platform::RunLoop& loop = platform::RunLoop::Current();
@@ -215,13 +252,6 @@ bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
   return PlayHeadless(std::move(recording), part, folder, error);
 }
 
-// The process's CPU time so far, in seconds.
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
   platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qvxpfw-sample-bench";
@@ -236,6 +266,7 @@ void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
     length_ms = recording.LastRecordTime();  // where the headless play ends
   }
   const double cpu_before = ProcessCpuSeconds();
+  const double tree_before = qvxbench::TreeCpuSeconds();
   for (auto _ : state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -248,8 +279,12 @@ void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
     }
   }
   const double cpu = ProcessCpuSeconds() - cpu_before;
-  if (parts == std::vector<Part>{Part::kAll} && length_ms > 0 && state.iterations() > 0)
-    state.counters["cpu_percent_of_length"] = 100.0 * cpu / double(state.iterations()) / (length_ms / 1000.0);
+  const double tree = qvxbench::TreeCpuSeconds() - tree_before;
+  if (parts == std::vector<Part>{Part::kAll} && length_ms > 0 && state.iterations() > 0) {
+    const double per = double(state.iterations()) * (length_ms / 1000.0);
+    state.counters["cpu_percent_of_length"] = 100.0 * tree / per;
+    state.counters["web_cpu_percent_of_length"] = 100.0 * (tree - cpu) / per;
+  }
   std::filesystem::remove_all(folder);
   platform::paths::ResetForTesting();
 }
@@ -267,8 +302,9 @@ BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark:
 // the sample played eight times: the same length of recording, so a cost
 // that grows with what has been played shows as their ratio (goal: 1.15);
 // pinned against not (goal: 1.3, the conversion hands no work between
-// threads). Counters: cpu_percent_of_length, the process's CPU time over
-// the recording's length played, in % (goal at 8 times: 0.5), and
+// threads). Counters: cpu_percent_of_length, the CPU time of the process
+// and the web engine's processes under it over the recording's length
+// played, in % (goal at 8 times: 0.5; web_cpu_percent_of_length theirs), and
 // wakes_per_recording_second, the voluntary context switches of all the
 // process's threads per second of recording.
 void BM_SampleRepeatedHeadless(benchmark::State& state) {
@@ -293,7 +329,7 @@ void BM_SampleRepeatedHeadless(benchmark::State& state) {
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof one, &one);
   }
-  double cpu = 0;
+  double cpu = 0, tree = 0;
   long long wakes = 0;
   for (auto _ : state) {
     for (int k = 0; k < plays && !state.error_occurred(); ++k) {
@@ -303,16 +339,19 @@ void BM_SampleRepeatedHeadless(benchmark::State& state) {
       std::filesystem::create_directories(folder);
       state.ResumeTiming();
       const double cpu_before = ProcessCpuSeconds();
+      const double tree_before = qvxbench::TreeCpuSeconds();
       const long long wakes_before = VoluntarySwitches();
       if (!PlayHeadless(std::move(recording), Part::kAll, folder.string(), &error)) state.SkipWithError(error.c_str());
       wakes += VoluntarySwitches() - wakes_before;
+      tree += qvxbench::TreeCpuSeconds() - tree_before;
       cpu += ProcessCpuSeconds() - cpu_before;
     }
   }
   if (pinned) sched_setaffinity(0, sizeof was, &was);
   if (state.iterations() > 0 && length_s > 0) {
     const double per = double(state.iterations()) * length_s;
-    state.counters["cpu_percent_of_length"] = 100.0 * cpu / per;
+    state.counters["cpu_percent_of_length"] = 100.0 * tree / per;
+    state.counters["web_cpu_percent_of_length"] = 100.0 * (tree - cpu) / per;
     state.counters["wakes_per_recording_second"] = double(wakes) / per;
   }
   std::filesystem::remove_all(folder);

@@ -287,6 +287,7 @@ void CPDQvxPlayer::OnTimer() {
         PlayRecord(r, target);
       }
       CheckDocumentLoaded(r);
+      CheckObjectsRead(r);
       lastPlayed = S32(t);
     } else if (t > m_nTargetTime) {
       break;
@@ -440,6 +441,16 @@ void CPDQvxPlayer::CheckDocumentLoaded(const CPDPduIntp* record) {
   if (m_pView == nullptr || IsInfoOrQuickStart(docId) || m_pView->QVX_IsDocExist(docId)) return;
   PDLog::DebugError(L"(Qvx2) CPDQvxPlayer, document %u did not load\n", static_cast<unsigned>(docId));
   m_rOwner.ChannelFailed(QVX_PD_FAIL_NO_DOCUMENT);
+}
+
+void CPDQvxPlayer::CheckObjectsRead(const CPDPduIntp* record) {
+  // A page's objects are read when a record shows or sends the page.
+  if (record == nullptr || m_pView == nullptr) return;
+  const uint32_t docId = U32(record->GetDocID());
+  if (IsInfoOrQuickStart(docId) || m_pView->QVX_UnreadObjects(docId) == 0) return;
+  PDLog::DebugError(L"(Qvx2) CPDQvxPlayer, an object record of document %u does not read\n",
+                    static_cast<unsigned>(docId));
+  m_rOwner.ChannelFailed(QVX_PD_FAIL_OBJECT_RECORD);
 }
 
 bool CPDQvxPlayer::RestorePageDegree(uint32_t t) {

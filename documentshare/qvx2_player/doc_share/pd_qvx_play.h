@@ -133,6 +133,9 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   // bytes) has played, straight or brought back by a jump, and that the
   // view does not hold: it did not load, and the channel cannot play on.
   void CheckDocumentLoaded(const CPDPduIntp* record);
+  // The channel fails once an object record of the record's document was
+  // dropped as unreadable.
+  void CheckObjectsRead(const CPDPduIntp* record);
 
   // The play time of now, from the last time set and when it was set.
   uint32_t PlayTimeNow() const;

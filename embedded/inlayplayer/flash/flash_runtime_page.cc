@@ -310,7 +310,7 @@ FlashScriptValue CPDFlashRuntimeElement::Run(const std::string& call) {
   });
   if (!page_.RunUntil([answer] { return answer->answered; }, kCallLimit)) {
     stuck_ = true;
-    std::fprintf(stderr, "Flash movie: the page does not answer (a script that does not end?); it is ended\n");
+    // Said by the owner, which knows the movie.
     InlayTrace(4, "CPDFlashView: the page did not answer " + platform::text::TextForMessages(call) +
                       " in time; its scripts are ended");
     if (auto stuck = std::move(on_stuck_)) stuck();

@@ -99,7 +99,8 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   explicit CPDFlashRuntimeElement(platform::ui::WebPage& page) : page_(page) {}
   // Driven pages are told this clock's time (ms) before every call.
   void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
-  // Told once, when a call is given up.
+  // Told once, when a call is given up (the owner says so, naming the
+  // movie).
   void SetStuckHandler(std::function<void()> stuck) { on_stuck_ = std::move(stuck); }
   FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) override;
   std::string Evaluate(const std::string& expression) override;

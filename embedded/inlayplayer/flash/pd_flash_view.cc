@@ -8,10 +8,12 @@
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "platform/base/encoding.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit/webkit_web_page.h"
 #include "platform/ui/window_system.h"
 
 namespace {
@@ -233,10 +235,19 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   if (!Factory() && !movieURL.empty() && !refused && hung_.count(movieURL) == 0) {
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
+      process_ended_ = false;
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;
+    }
+    // The runtime is there, but no web view can show its page (no
+    // display): said once a movie.
+    static std::set<std::string> told;
+    if ((engine() == nullptr || engine()->WebView() == nullptr) && LoadFlashRuntimeScripts() != nullptr &&
+        told.insert(movieURL).second) {
+      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n",
+                   platform::text::TextForMessages(AddressForMessages(movieURL)).c_str());
     }
   }
   std::weak_ptr<bool> alive = alive_;
@@ -301,6 +312,7 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     MovieStatus(text);
   };
   c.picture_changed = [web] { web->SetNeedsDisplay(); };
+  c.process_ended = [this](bool over_memory) { ProcessEnded(over_memory); };
   page.SetCallbacks(std::move(c));
   runtime_page_ = &page;
   return runtime_page_;
@@ -344,15 +356,28 @@ void CPDFlashView::LoadRuntimePage(platform::ui::WebPage& page, const std::strin
   page.RunUntil([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a || generation != generation_) return true;
     // Rules that failed meanwhile have put the placeholder in its place.
-    return !runtime_mode_ || (page_finished_ && !movie_status_.empty());
+    return !runtime_mode_ || process_ended_ || (page_finished_ && !movie_status_.empty());
   }, kMovieLoadLimit);
   if (auto a = alive.lock(); !a || !*a || generation != generation_) return;
   waiting_ = false;
   if (!runtime_mode_) return;
+  // A page that did not finish loading runs a script that does not end:
+  // ended at once, so that the movie asked for again meanwhile shows the
+  // notice instead of being waited for as long again.
+  if (!process_ended_ && !page_finished_) NotLoaded();
   platform::RunLoop::Current().PostTask([this, alive, generation] {
     if (auto a = alive.lock(); !a || !*a) return;
-    if (page_finished_ && !movie_status_.empty()) FinishRuntimeLoad(generation);
-    else LoadTimedOut(generation);
+    if (!runtime_mode_) {
+      if (generation != generation_ || !loading_) return;
+      loading_ = false;
+      if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+    } else if (process_ended_) {
+      EndedWhileLoading(generation);
+    } else if (page_finished_ && !movie_status_.empty()) {
+      FinishRuntimeLoad(generation);
+    } else {
+      LoadTimedOut(generation);
+    }
   });
 }
 
@@ -363,14 +388,56 @@ void CPDFlashView::LoadTimedOut(unsigned generation) {
     // page still answers at all: a page that does not runs a script that
     // does not end.
     InlayTrace(4, "CPDFlashView: the movie did not load in time");
+    BoundPassed("the movie did not say it was loaded");
     FinishRuntimeLoad(generation);
     if (element_ && runtime_mode_) element_->Evaluate("typeof window.qvxFlashTick");
     return;
   }
   // A page that does not finish loading runs a script that does not end.
+  NotLoaded();
+  loading_ = false;
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+}
+
+void CPDFlashView::BoundPassed(const std::string& what) {
+  // Headless, the output is the recording's and the asks' alone: a bound
+  // that a slower machine passes sooner makes the run end with status 1.
+  if (!driven_) return;
+  platform::NoteRunFailure("Flash movie " + platform::text::TextForMessages(AddressForMessages(page_url_)) + ": " +
+                           what + " within its bound; the output may differ on another run");
+}
+
+void CPDFlashView::NotLoaded() {
+  BoundPassed("its page did not load");
   std::fprintf(stderr, "Flash movie %s: its page does not load (a script that does not end?); it is ended\n",
                platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
   InlayTrace(4, "CPDFlashView: the movie's page did not load in time; its scripts are ended");
+  PageStuck();
+}
+
+void CPDFlashView::ProcessEnded(bool over_memory) {
+  if (!runtime_mode_ || process_ended_) return;
+  process_ended_ = true;
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  if (over_memory) {
+    std::fprintf(stderr, "Flash movie %s: its page took more than the %llu MB a page may have; it is ended\n",
+                 movie.c_str(), static_cast<unsigned long long>(platform::ui::WebProcessMemoryBound() >> 20));
+  } else {
+    std::fprintf(stderr, "Flash movie %s: its page's process ended unexpectedly; it is ended\n", movie.c_str());
+  }
+  InlayTrace(4, "CPDFlashView: the movie's page process ended" + std::string(over_memory ? " over its memory bound" : ""));
+  // A driven load's wait ends and takes it from there.
+  if (waiting_) return;
+  if (loading_) {
+    EndedWhileLoading(generation_);
+  } else {
+    PageStuck();
+  }
+}
+
+void CPDFlashView::EndedWhileLoading(unsigned generation) {
+  if (generation != generation_ || !loading_ || !runtime_mode_) return;
+  Cancel(movie_timer_);
   PageStuck();
   loading_ = false;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
@@ -442,6 +509,9 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   {
     std::weak_ptr<bool> alive = alive_;
     element->SetStuckHandler([this, alive] {
+      BoundPassed("its page did not answer");
+      std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
+                   platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       // Not inside the call that gave up: the element is still in use.
       platform::RunLoop::Current().PostTask([this, alive] {
         if (auto a = alive.lock(); a && *a) PageStuck();
@@ -485,12 +555,16 @@ void CPDFlashView::PageStuck() {
   hung_.insert(page_url_);
   Cancel(drive_timer_);
   Cancel(live_timer_);
+  // No page takes its place: another would start a process of its own
+  // for nothing (and one starting as the program ends finds no display).
   runtime_page_->StopScripts();
-  blanking_ = true;
-  runtime_page_->LoadHTML("<html><body style=\"margin:0;background:#000\"></body></html>", "");
-  // The page answers nothing from here on, as the placeholder would.
+  // The page answers nothing from here on, as the placeholder would, and
+  // the box shows its notice instead of the page's last picture.
   element_ = std::make_unique<CPDFlashPlaceholder>(page_);
   element_->changed = [this] { SetNeedsDisplay(); };
+  element_->CallFunction("SetFrame", {FlashScriptValue::Number(bounds().width()),
+                                      FlashScriptValue::Number(bounds().height())});
+  ShowPage(false);
   runtime_mode_ = false;
   driven_ = false;
   SetNeedsDisplay();
@@ -526,6 +600,7 @@ void CPDFlashView::WillDisplay() {
   runtime_page_->UpdatePicture([&done](bool) { done = true; });
   if (!runtime_page_->RunUntil([&done] { return done; }, CPDFlashRuntimeElement::kCallLimit)) {
     InlayTrace(4, "CPDFlashView: no picture of frame " + std::to_string(picture_frame_) + " in time");
+    BoundPassed("no picture of frame " + std::to_string(picture_frame_) + " came");
   }
 }
 

@@ -188,9 +188,18 @@ class CPDFlashView : public CPDWebView {
   // clocked: fired by the clock, at a frame's time (the next one is then
   // at least the floor away); else after a call.
   void DriveTick(bool clocked = false);
-  // A call to the page was given up: its scripts end, the view shows
-  // black, and the movie is not run again by this view.
+  // A call to the page was given up: its scripts end, the view shows the
+  // notice, and the movie is not run again by this view.
   void PageStuck();
+  // The page's process ended unasked (over its memory bound, or crashed):
+  // said with the movie's name, and the page is taken for stuck.
+  void ProcessEnded(bool over_memory);
+  void EndedWhileLoading(unsigned generation);
+  // The page did not finish loading in time: said, and taken for stuck.
+  void NotLoaded();
+  // A bound on the engine passed (what did not come): noted for the run
+  // when headless.
+  void BoundPassed(const std::string& what);
 
   std::string page_;
   std::unique_ptr<CPDFlashScriptElement> element_;
@@ -206,10 +215,11 @@ class CPDFlashView : public CPDWebView {
   bool page_finished_ = false;
   std::string movie_status_;
   uint64_t movie_timer_ = 0;
-  std::set<std::string> hung_;  // movies whose scripts did not end
+  std::set<std::string> hung_;     // movies whose scripts did not end (or took too much memory)
   std::set<std::string> refused_;  // movies refused for their header, said once
   int tick_floor_ms_ = 1;          // the least time after a clocked tick
   bool blanking_ = false;       // the black page that follows is on its way
+  bool process_ended_ = false;  // the page's process ended unasked
   bool driven_ = false;
   uint64_t live_timer_ = 0;  // a window's page's liveness check
   bool waiting_ = false;  // a driven load waits for the engine

@@ -363,12 +363,17 @@ class PlayedPage : public platform::ui::FakeWebPage {
   // A real engine waits until done() says so or the bound passes: whether
   // done() said so is kept.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds) override {
+    ++waits;
     if (auto play = std::move(on_wait)) play();
     waited_out = done();
     return waited_out;
   }
   void FailRules(const std::string& why) {
     if (callbacks_.rules_failed) callbacks_.rules_failed(why);
+  }
+  // The engine's process for the page ends unasked.
+  void EndProcess(bool over_memory) {
+    if (callbacks_.process_ended) callbacks_.process_ended(over_memory);
   }
   // The tick is answered with tick_answer (and counted); other scripts
   // with nothing.
@@ -385,6 +390,7 @@ class PlayedPage : public platform::ui::FakeWebPage {
   int ticks = 0;
   const std::vector<std::string>& allowed() const { return allowed_; }
   std::function<void()> on_wait;
+  int waits = 0;
   bool waited_out = false;
   std::string rules_error;
   int restricts = 0;
@@ -533,9 +539,11 @@ TEST_F(FlashPlayedPageTest, ThePageMayReadTheMovieAndTheRuntimesLibraries) {
   for (const char* name : {"builtin.abc", "playerglobal.abcs", "playerglobal.json", "avmplus.abc"})
     ASSERT_TRUE(Put(folder + "/builtins/" + name, "x"));
   SetFlashRuntimeFolderForTesting(folder);
-  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  // Another movie: this page never loads, and a movie whose page did not
+  // load is not asked of the runtime again.
+  view->loadHTMLString("<html></html>", "file:///m/c.swf");
   const std::string b = "file://" + folder + "/builtins/";
-  EXPECT_EQ(g_page->allowed(), (std::vector<std::string>{"file:///m/a.swf", b + "avmplus.abc", b + "builtin.abc",
+  EXPECT_EQ(g_page->allowed(), (std::vector<std::string>{"file:///m/c.swf", b + "avmplus.abc", b + "builtin.abc",
                                                          b + "playerglobal.abcs", b + "playerglobal.json"}));
 
   // One of them missing: none of them.
@@ -618,6 +626,74 @@ TEST_F(FlashPlayedPageTest, RulesThatFailWhileThePageIsAwaitedEndTheWait) {
   EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(view->element()), nullptr);
   EXPECT_NE(err.find("requests cannot be restricted (the rules do not compile)"), std::string::npos) << err;
   EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
+}
+
+// A headless page that never loads is ended once its bound passes: the
+// movie asked for again before the load is told finished shows the notice
+// at once, without a second wait; said once, with the movie's name.
+TEST_F(FlashPlayedPageTest, APageThatNeverLoadsIsWaitedForOnce) {
+  ASSERT_NE(g_page, nullptr);
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/never.swf");
+  EXPECT_FALSE(g_page->waited_out);
+  view->loadHTMLString("<html></html>", "file:///m/never.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_page->waits, 1);
+  EXPECT_FALSE(view->isLoading());
+  EXPECT_FALSE(view->showsRuntimePage());
+  EXPECT_NE(dynamic_cast<CPDFlashPlaceholder*>(view->element()), nullptr);
+  EXPECT_NE(err.find("Flash movie file:///m/never.swf: its page does not load"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The page's process ends unasked, while the headless view waits for its
+// load or after: said with the movie's name and why, the wait ends at
+// once, and the box shows the notice instead of the page's last picture.
+TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
+  ASSERT_NE(g_page, nullptr);
+  const struct {
+    const char* what;
+    bool in_load;
+    bool over_memory;
+    const char* said;
+  } cases[] = {
+      {"over its memory while it loads", true, true, "Flash movie file:///m/big1.swf: its page took more than the "},
+      {"over its memory as it plays", false, true, "Flash movie file:///m/big2.swf: its page took more than the "},
+      {"crashed as it plays", false, false, "Flash movie file:///m/big3.swf: its page's process ended unexpectedly"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string movie = std::string("file:///m/big") + (c.in_load ? "1" : c.over_memory ? "2" : "3") + ".swf";
+    g_page->on_wait = [&] {
+      if (c.in_load) {
+        g_page->EndProcess(c.over_memory);
+        return;
+      }
+      g_page->CallScript("bridge", "say", "loaded 10 12");
+      g_page->FinishLoad();
+    };
+    testing::internal::CaptureStderr();
+    // The page's own function sets the box the notice takes.
+    view->loadHTMLString("<html><script>function SetFrame(w, h) {}</script></html>", movie);
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_TRUE(g_page->waited_out);
+    if (!c.in_load) {
+      ASSERT_TRUE(view->showsRuntimePage());
+      EXPECT_FALSE(view->engine()->WebView()->IsHidden());
+      g_page->EndProcess(c.over_memory);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->showsRuntimePage());
+    auto* notice = dynamic_cast<CPDFlashPlaceholder*>(view->element());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Box().width(), 320);
+    EXPECT_TRUE(view->engine()->WebView()->IsHidden());
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 // While the page loads it may go to the movie's own address, which it is

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/key_event.h"
@@ -211,6 +213,31 @@ TEST_F(FrameworkPlayTest, HeadlessPlaysToTheLastSnapshotThenQuits) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
 }
 
+// A snapshot a killed play was writing is in a file of its own beside
+// the snapshot's name (NAME.PID.XXXXXX): the next play clears those of
+// writers that no longer run, and keeps a running one's.
+TEST_F(FrameworkPlayTest, TheSnapshotsAKilledPlayWasWritingAreCleared) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=color=0000ff\n");
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::filesystem::create_directories(dir_ + "/out");
+  const std::string killed = dir_ + "/out/snapshot-500ms.png." + std::to_string(gone) + ".a1B2c3";
+  const std::string running = dir_ + "/out/snapshot-500ms.png." + std::to_string(getppid()) + ".d4E5f6";
+  std::ofstream(killed) << "half";
+  std::ofstream(running) << "half";
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(Headless());
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  platform::RunLoop::Current().Run();
+  EXPECT_FALSE(f.failed());
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
+}
+
 // A headless play's time of day is a fixed day plus its play time, on
 // every run and whatever the wall clock says; once the framework goes the
 // wall clock is back.
@@ -369,6 +396,31 @@ TEST_F(FrameworkPlayTest, AChannelLostInTheFileFailsTheRun) {
   EXPECT_TRUE(f.failed());
   EXPECT_THAT(err, HasSubstr("channel id 1 appears twice: the channel at byte "));
   EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": 1 channel lost\n"));
+}
+
+// A bound that passed in a headless play (noted by whatever found it)
+// is said with the recording once the play ends, and fails the run; one
+// noted before the play is not its own.
+TEST_F(FrameworkPlayTest, ABoundThatPassedInAHeadlessPlayFailsTheRun) {
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  const std::string doc = Write("bound.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=a\n");
+  for (const bool during : {false, true}) {
+    SCOPED_TRACE(during);
+    Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); });
+    f.SetOptionsForTesting(o);
+    ::testing::internal::CaptureStderr();
+    platform::NoteRunFailure("before the play");
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    ASSERT_NE(f.player(), nullptr);
+    if (during) platform::NoteRunFailure("a page did not answer within its bound");
+    platform::RunLoop::Current().Run();
+    f.Close();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.failed(), during);
+    EXPECT_EQ(err.find("before the play"), std::string::npos) << err;
+    if (during) EXPECT_THAT(err, HasSubstr("qvxplayer: " + doc + ": a page did not answer within its bound\n"));
+  }
 }
 
 // A channel under an id its plug-in does not take would play nothing: it

@@ -1,9 +1,11 @@
 #include "platform/ui/webkit/private_display.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,9 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "platform/base/encoding.h"
+#include "platform/base/run_failures.h"
 
 namespace platform::ui {
 namespace {
@@ -32,6 +38,9 @@ struct Display {
   pid_t starter = -1;
   pid_t pid = -1;
   std::string folder;
+  // Holds an exclusive lock on the folder while the display is ours: a
+  // folder nobody holds was left by a player that was killed.
+  int lock = -1;
   std::string authority;
   // DISPLAY and XAUTHORITY as they were before it was started.
   bool had_display = false;
@@ -93,6 +102,8 @@ void End() {
   d.pid = -1;
   if (!d.authority.empty()) ::unlink(d.authority.c_str());
   if (!d.folder.empty()) ::rmdir(d.folder.c_str());
+  if (d.lock >= 0) ::close(d.lock);
+  d.lock = -1;
   d.authority.clear();
   d.folder.clear();
   d.starter = -1;
@@ -139,25 +150,68 @@ std::string FindXvfb() {
   return {};
 }
 
+constexpr char kFolderPrefix[] = "qvx-display-";
+
+std::string TemporaryBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// The display folders of this user's under base that no running player
+// holds: each goes with its cookie. One whose cookie is not written yet
+// is still being set up (its lock is taken before the cookie is written).
+void ClearLeftFolders(const std::string& base) {
+  DIR* dir = ::opendir(base.c_str());
+  if (dir == nullptr) return;
+  const int base_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, kFolderPrefix, sizeof kFolderPrefix - 1) != 0 ||
+        std::strlen(name) != sizeof kFolderPrefix - 1 + 6)
+      continue;
+    const int fd = ::openat(base_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat folder {}, cookie {};
+    if (::fstat(fd, &folder) == 0 && folder.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(fd, "authority", &cookie, AT_SYMLINK_NOFOLLOW) == 0) {
+      ::unlinkat(fd, "authority", 0);
+      ::unlinkat(base_fd, name, AT_REMOVEDIR);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 bool Start() {
   const std::string xvfb = FindXvfb();
   if (xvfb.empty()) {
     std::fprintf(stderr, "no display and no Xvfb: web pages and Flash movies are not drawn (scripts/setup installs xvfb)\n");
     return false;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx-display-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return false;
+  const std::string base = TemporaryBase();
+  ClearLeftFolders(base);
+  std::string folder = base + "/" + kFolderPrefix + "XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) {
+    std::fprintf(stderr, "no display, and no private folder for one in %s (%s): web pages and Flash movies are not drawn\n",
+                 text::TextForMessages(base).c_str(), std::strerror(errno));
+    return false;
+  }
   Display& d = Private();
   d.starter = ::getpid();
   d.folder = folder;
+  d.lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (d.lock >= 0) ::flock(d.lock, LOCK_EX);
   d.authority = folder + "/authority";
   if (!WriteAuthority(d.authority)) {
+    std::fprintf(stderr, "no display, as its cookie cannot be written in %s (%s): web pages and Flash movies are not drawn\n",
+                 text::TextForMessages(folder).c_str(), std::strerror(errno));
     End();
     return false;
   }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "no display, and Xvfb cannot be started (%s): web pages and Flash movies are not drawn\n",
+                 std::strerror(errno));
     End();
     return false;
   }
@@ -186,6 +240,8 @@ bool Start() {
   }
   ::close(report[1]);
   if (pid < 0) {
+    std::fprintf(stderr, "no display, and Xvfb cannot be started (%s): web pages and Flash movies are not drawn\n",
+                 std::strerror(errno));
     ::close(report[0]);
     End();
     return false;
@@ -198,9 +254,11 @@ bool Start() {
   // Xvfb writes the display number and a newline once it accepts clients.
   std::string number;
   pollfd p{report[0], POLLIN, 0};
+  bool timed_out = false;
   while (number.find('\n') == std::string::npos) {
     const int r = ::poll(&p, 1, kReportMs);
     if (r < 0 && errno == EINTR) continue;
+    timed_out = r == 0;
     char buf[16];
     const ssize_t n = r > 0 ? ::read(report[0], buf, sizeof buf) : -1;
     if (n <= 0) break;
@@ -210,6 +268,12 @@ bool Start() {
   const size_t nl = number.find('\n');
   if (nl == std::string::npos || nl == 0 || number.find_first_not_of("0123456789") < nl) {
     std::fprintf(stderr, "no display, and Xvfb did not start one: web pages and Flash movies are not drawn\n");
+    // A slower machine passes the bound sooner: the run's output is not
+    // the recording's alone.
+    if (timed_out) {
+      NoteRunFailure("Xvfb did not start a display for web pages and Flash movies within its bound; the output may "
+                     "differ on another run");
+    }
     End();
     return false;
   }

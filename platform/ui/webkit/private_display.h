@@ -6,15 +6,18 @@
 // with the program (and with the program's death); a server that does not
 // end when asked is killed after a few seconds. Only the process that
 // started it ends it: a child forked from the program leaves it running
-// when it exits. Main thread only.
+// when it exits. Its folder is locked while it runs: a start clears the
+// folders (and cookies) of this user's that no running player holds, as a
+// killed one leaves them. Main thread only.
 #pragma once
 
 #include <sys/types.h>
 
 namespace platform::ui {
 
-// Starts it once: whether the program has it now. False without Xvfb, or
-// when it does not report its display within a bound.
+// Starts it once: whether the program has it now. False without Xvfb,
+// without a private folder for its cookie (TMPDIR, else /tmp), or when it
+// does not report its display within a bound; each is said on stderr.
 bool StartPrivateDisplay();
 
 // For tests: ends it now (where this process started it), gives DISPLAY

@@ -8,11 +8,18 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -29,6 +36,94 @@ namespace {
 constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
 
 bool g_fail_rules = false;
+
+// The resident memory a page's web process may take. The sample's movie
+// needs about 330 MB, a movie of 16,000 frames no more: room for a few
+// times that, and far from what a machine of a few GB has.
+std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
+
+// Watches the web processes of the program (its children that run the
+// engine's pages) and kills one whose resident memory reaches the bound.
+// It reads them again before the fastest growth a process can have could
+// take one from its last reading to the bound, so that none passes it,
+// and seldom while all are far below it.
+class MemoryGuard {
+ public:
+  // It watches for the program's life: never destroyed, so that neither
+  // the program's exit nor that of a child forked from it waits on it.
+  static MemoryGuard& Get() {
+    static MemoryGuard* const guard = new MemoryGuard;
+    return *guard;
+  }
+  // How many it has killed so far.
+  uint64_t kills() const { return kills_.load(); }
+
+ private:
+  // Faster than a process's page faults add memory (a script that takes
+  // all it can grows by a few GB a second).
+  static constexpr uint64_t kBytesPerMs = uint64_t{8} << 20;
+  static constexpr auto kShortest = std::chrono::milliseconds(1);
+  static constexpr auto kLongest = std::chrono::milliseconds(100);
+
+  MemoryGuard() { std::thread([this] { Run(); }).detach(); }
+
+  // The program's children that run pages: the engine starts them from
+  // the main thread.
+  static std::vector<pid_t> WebProcesses() {
+    std::vector<pid_t> out;
+    const std::string self = std::to_string(::getpid());
+    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+    pid_t pid = 0;
+    while (children >> pid) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) out.push_back(pid);
+    }
+    return out;
+  }
+
+  // Resident bytes, or 0 for a process that is gone.
+  static uint64_t Resident(pid_t pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    uint64_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  }
+
+  void Run() {
+    std::vector<pid_t> watched;
+    auto next_scan = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto now = std::chrono::steady_clock::now();
+      // New processes start seldom; a page's load waits for its own.
+      if (now >= next_scan) {
+        watched = WebProcesses();
+        next_scan = now + std::chrono::milliseconds(250);
+      }
+      const uint64_t bound = g_memory_bound.load();
+      uint64_t highest = 0;
+      for (const pid_t pid : watched) {
+        const uint64_t resident = Resident(pid);
+        // The next reading would come too late: it ends here.
+        if (resident + kBytesPerMs * kShortest.count() >= bound) {
+          ::kill(pid, SIGKILL);
+          kills_.fetch_add(1);
+          continue;
+        }
+        highest = std::max(highest, resident);
+      }
+      const auto wait = std::clamp(std::chrono::milliseconds((bound - std::min(bound, highest)) / kBytesPerMs),
+                                   std::chrono::milliseconds(kShortest), std::chrono::milliseconds(kLongest));
+      std::this_thread::sleep_for(wait);
+    }
+  }
+
+  std::atomic<uint64_t> kills_{0};
+};
+
+// The guard's kills told so far: a page whose process ended unasked took
+// more memory than it may when the guard killed one since.
+uint64_t g_kills_told = 0;
 
 class WebKitWebPage;
 
@@ -54,6 +149,8 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
     g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+    MemoryGuard::Get();
     if (offscreen) {
       offscreen_ = gtk_offscreen_window_new();
       gtk_window_set_default_size(GTK_WINDOW(offscreen_), 320, 240);
@@ -516,6 +613,15 @@ class WebKitWebPage : public WebPage {
     return TRUE;  // no error page
   }
 
+  static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* page = static_cast<WebKitWebPage*>(self);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // StopScripts
+    const uint64_t kills = MemoryGuard::Get().kills();
+    const bool over = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT || kills > g_kills_told;
+    g_kills_told = kills;
+    if (page->callbacks_.process_ended) page->callbacks_.process_ended(over);
+  }
+
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;  // the page shows no context menu
   }
@@ -592,6 +698,9 @@ std::unique_ptr<WebPage> CreateWebKitWebPage() { return std::make_unique<WebKitW
 void UseWebKitEngine() { WebView::SetGtkEngineFactory(&CreateWebKitWebPage); }
 
 void FailRequestRulesForTesting(bool fail) { g_fail_rules = fail; }
+
+uint64_t WebProcessMemoryBound() { return g_memory_bound.load(); }
+void SetWebProcessMemoryBoundForTesting(uint64_t bytes) { g_memory_bound = bytes; }
 
 bool CanShowOffscreenWebPages() {
   static const bool can = [] {

@@ -6,6 +6,7 @@
 // made while GTK runs. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/web_view.h"
@@ -17,6 +18,11 @@ void UseWebKitEngine();
 // From the next RestrictRequests on, the engine is given rules that do not
 // compile (fail true), as a damaged list would be; false restores them.
 void FailRequestRulesForTesting(bool fail);
+
+// The resident memory each page's web process may take: one that reaches
+// it is killed, and its page told (process_ended, over the bound).
+uint64_t WebProcessMemoryBound();
+void SetWebProcessMemoryBoundForTesting(uint64_t bytes);
 
 // Pages for a program whose windows are offscreen: the web view lays the
 // page out in an offscreen toolkit window and hands a picture of it

@@ -53,6 +53,9 @@ class LogView : public docsharetest::FakeDocView {
     return 1;
   }
   bool QVX_IsDocExist(unsigned long d) override { return docs.count(d) != 0; }
+  // Object records of each document dropped as unreadable.
+  std::map<unsigned long, unsigned long> unread;
+  unsigned long QVX_UnreadObjects(unsigned long d) override { return unread.count(d) ? unread[d] : 0; }
   bool QVX_IsPageExist(unsigned long d, int p) override { return pages.count({d, p}) != 0; }
   bool QVX_SwitchDocument(unsigned long d, unsigned char) override {
     log.push_back("switch " + std::to_string(d));

@@ -91,6 +91,22 @@ class PlayerTest : public ::testing::Test {
   std::unique_ptr<CPDQvxApp> app;
 };
 
+// A page whose object record did not read (dropped by the document's
+// reader) fails the channel once a record of its document has played; a
+// whole document plays on.
+TEST_F(PlayerTest, AnObjectRecordThatDoesNotReadFailsTheChannel) {
+  TwoPages();
+  app->HandlePlayCmd(1, 0);
+  player().Play(500);
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(app->GetFailure(), 0u);
+  // Page 1's objects are read as it is switched to.
+  view.unread[kDoc] = 1;
+  player().Play(1500);
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(app->GetFailure(), uint32_t(QVX_PD_FAIL_OBJECT_RECORD));
+}
+
 TEST_F(PlayerTest, EachTickPlaysOneStepOfDueRecords) {
   Plain({{0, 1}, {10, 2}, {20, 3}, {25, 4}, {200, 5}});
   app->HandlePlayCmd(1, 0);

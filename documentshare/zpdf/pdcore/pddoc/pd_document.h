@@ -206,6 +206,10 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void SetFocusPagePos(int pos) { m_nFocusPagePos = pos; }
   bool IsImporting() const { return m_bImporting != 0; }
   void SetImportingStatus(unsigned char on) { m_bImporting = on ? 1 : 0; }
+  // Object records of its pages that were dropped as unreadable (a field
+  // that runs past its record): counted, so that playback can say so.
+  void NoteUnreadObject() { ++m_nUnreadObjects; }
+  unsigned long UnreadObjects() const { return m_nUnreadObjects; }
   int GetSynchronizeFlag() const { return m_nSynchronize; }
   void SetSynchronizeFlag(int flag) { m_nSynchronize = flag; }
   int GetAppType() const { return m_nAppType; }
@@ -868,6 +872,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   int32_t m_nCurrentPagePos = -1;
   int32_t m_nFocusPagePos = -1;
   uint8_t m_bImporting = 0;
+  unsigned long m_nUnreadObjects = 0;
   int32_t m_nSynchronize = 1;
   CDvZoomContext m_oZoom;
   int32_t m_nAppType = 2;

@@ -396,7 +396,10 @@ bool CPDObjectTable::ReadOneObject(CPDArchive& ar, CPDWbPage* page, unsigned cha
   }
   const bool ok = obj->SerializeFromArchive(ar, mode, page);
   const bool progressed = ar.GetPosition() > pos;
-  if (!ok && !obj->IsUnknownObject() && obj->GetObjectType() != 0) return progressed;
+  if (!ok && !obj->IsUnknownObject() && obj->GetObjectType() != 0) {
+    doc.NoteUnreadObject();
+    return progressed;
+  }
   auto* timeLine =
       obj->GetObjectType() == CPDTimeLine::kType ? dynamic_cast<CPDTimeLine*>(obj.get()) : nullptr;
   if (AddObject(obj.release()) != nullptr && timeLine != nullptr) {

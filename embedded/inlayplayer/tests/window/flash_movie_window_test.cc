@@ -4,11 +4,14 @@
 // control's own calls; what the box shows is read from the web view's
 // pictures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -560,6 +563,21 @@ std::vector<uint8_t> LoadVariables(const std::string& url) {
   return out;
 }
 
+// The program's children that have ended and are not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  const std::string self = std::to_string(getpid());
+  std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+  for (pid_t pid = 0; children >> pid;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
 // ActionPush of strings (pushed in the order given), ActionPush of an
 // integer.
 std::vector<uint8_t> PushStrings(std::initializer_list<std::string> texts) {
@@ -657,6 +675,7 @@ TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
     if (c.endless) {
       EXPECT_TRUE(RunUntil([&] { return !control->WebView()->showsRuntimePage(); }, std::chrono::seconds(30)));
     }
+
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.endless) {
       // Found while the page loads, or at the first call after.
@@ -674,6 +693,38 @@ TEST_F(FlashMovieWindowTest, BadMoviesStopNothingAndReachNothing) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   EXPECT_EQ(control->GetLength(), kFrames);
   EXPECT_EQ(server.accepted(), 0);
+  // The web processes of the movies ended are reaped as they end.
+  EXPECT_TRUE(RunUntil([] { return ZombieChildren() == 0; }, std::chrono::seconds(60)));
+}
+
+// A movie's page that takes memory without end once it plays is ended
+// below the bound: said with the movie's name, the box shows the notice,
+// its process is reaped, and the control answers on.
+TEST_F(FlashMovieWindowTest, APageThatTakesMemoryWithoutEndIsEndedAndSaid) {
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(control->WebView()->showsRuntimePage());
+  control->Play();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(control->WebView()->stringByEvaluatingJavaScriptFromString(
+                "(function () { var kept = []; setInterval(function () { "
+                "kept.push(('x' + kept.length).repeat(1 << 24) + '.'); kept[kept.length - 1].charCodeAt(1 << 23); }, 5); "
+                "return 'growing'; })()"),
+            "growing");
+  EXPECT_TRUE(RunUntil([&] { return !control->WebView()->showsRuntimePage(); }, std::chrono::seconds(60)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Flash movie file://" + movie + ": its page took more than the"), std::string::npos) << err;
+  auto* notice = dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_GT(notice->Box().width(), 0);
+  EXPECT_TRUE(RunUntil([] { return ZombieChildren() == 0; }, std::chrono::seconds(60)));
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_GT(uint64_t(usage.ru_maxrss) * 1024, platform::ui::WebProcessMemoryBound() / 2);
+  EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, platform::ui::WebProcessMemoryBound());
+  control->Play();
+  control->GetLength();
+  control->Pause();
 }
 
 // A compressed movie whose header claims 4 GB is refused before the

@@ -3,7 +3,9 @@
 #include "platform/ui/webkit/private_display.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+
+#include "platform/base/run_failures.h"
 
 // Last: its macros (None, Bool) would break GoogleTest's headers.
 #include <X11/Xlib.h>
@@ -139,6 +145,113 @@ TEST_F(PrivateDisplayTest, StartsAgainOnceEnded) {
   ASSERT_TRUE(StartPrivateDisplay());
   EXPECT_NE(PrivateDisplayServerForTesting(), server_);
   EXPECT_TRUE(Answers());
+}
+
+// Plays whose TMPDIR is a folder of the test's own.
+class PrivateDisplayFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = Env("DISPLAY");
+    authority_ = Env("XAUTHORITY");
+    tmpdir_ = Env("TMPDIR");
+    unsetenv("DISPLAY");
+    unsetenv("XAUTHORITY");
+    std::string root = "/tmp/qvx-display-test-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    root_ = root;
+    setenv("TMPDIR", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    ResetPrivateDisplayForTesting();
+    SetEnv("DISPLAY", display_);
+    SetEnv("XAUTHORITY", authority_);
+    SetEnv("TMPDIR", tmpdir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  // A folder as a player leaves it: with its cookie or without one yet.
+  std::string Folder(const std::string& suffix, bool cookie) {
+    const std::string folder = root_ + "/qvx-display-" + suffix;
+    EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+    if (cookie) std::ofstream(folder + "/authority") << "cookie";
+    return folder;
+  }
+
+  std::optional<std::string> display_, authority_, tmpdir_;
+  std::string root_;
+};
+
+TEST_F(PrivateDisplayFolderTest, AMissingTemporaryFolderIsSaid) {
+  const std::string missing = root_ + "/gone";
+  setenv("TMPDIR", missing.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartPrivateDisplay());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(missing), std::string::npos) << said;
+  EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
+  EXPECT_EQ(PrivateDisplayServerForTesting(), -1);
+  EXPECT_EQ(Env("DISPLAY"), std::nullopt);
+}
+
+TEST_F(PrivateDisplayFolderTest, TheFoldersOfAKilledPlayerGoAtTheNextStart) {
+  const std::string killed = Folder("Ab12Cd", true);
+  const std::string setting_up = Folder("Ef34Gh", false);
+  // One a running player holds.
+  const std::string running = Folder("Ij56Kl", true);
+  const int held = open(running.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const std::string other = root_ + "/qvx-display-notours";
+  ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+
+  ASSERT_TRUE(StartPrivateDisplay());
+  EXPECT_TRUE(Gone(killed));
+  EXPECT_FALSE(Gone(setting_up));
+  EXPECT_FALSE(Gone(running + "/authority"));
+  EXPECT_FALSE(Gone(other));
+  const std::string own = Env("XAUTHORITY").value_or("");
+  EXPECT_FALSE(Gone(own));
+
+  // The display's own folder is held while it runs: another start leaves it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ResetPrivateDisplayForTesting();  // a forked child does not end its parent's display
+    _exit(StartPrivateDisplay() && !Gone(own) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(Gone(own));
+  close(held);
+}
+
+// An Xvfb that ends without a display, or that never reports one: said,
+// and the second (which a slower machine meets sooner) noted for the run.
+TEST_F(PrivateDisplayFolderTest, AnXvfbThatGivesNoDisplayIsSaid) {
+  const std::optional<std::string> path = Env("PATH");
+  const struct {
+    const char* what;
+    const char* script;
+    bool noted;
+  } cases[] = {{"ends", "#!/bin/sh\nexit 1\n", false}, {"never reports", "#!/bin/sh\nexec sleep 600\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bin = root_ + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/Xvfb") << c.script;
+    ASSERT_EQ(chmod((bin + "/Xvfb").c_str(), 0700), 0);
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    TakeRunFailures();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StartPrivateDisplay());
+    const std::string said = testing::internal::GetCapturedStderr();
+    SetEnv("PATH", path);
+    ResetPrivateDisplayForTesting();
+    EXPECT_NE(said.find("no display, and Xvfb did not start one"), std::string::npos) << said;
+    EXPECT_EQ(TakeRunFailures().size(), c.noted ? 1u : 0u);
+    EXPECT_EQ(Env("DISPLAY"), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/webkit/webkit_web_page.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,10 +107,13 @@ struct Page {
   std::unique_ptr<WebPage> page;
   bool finished = false;
   std::vector<std::string> downloads_asked;
+  // Each end of its process it was told: over the memory bound or not.
+  std::vector<bool> ended;
 
   Page() : page(CreateOffscreenWebKitWebPage()) {
     if (!page) return;
     WebPage::Callbacks c;
+    c.process_ended = [this](bool over_memory) { ended.push_back(over_memory); };
     c.decide_navigation = [](const std::string&, bool, bool) { return true; };
     c.main_frame_finished = [this] { finished = true; };
     // Refused: nothing is written.
@@ -180,6 +184,62 @@ TEST_F(WebKitWebPageTest, ADownloadIsAskedOnlyOfItsOwnPage) {
   ASSERT_TRUE(RunUntil([&] { return !two.downloads_asked.empty(); }));
   EXPECT_EQ(two.downloads_asked.back(), server.Url("/file.bin"));
   EXPECT_TRUE(one.downloads_asked.empty());
+}
+
+// The program's children that have ended and are not reaped.
+int Zombies() {
+  int zombies = 0;
+  const std::string self = std::to_string(getpid());
+  std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+  for (pid_t pid = 0; children >> pid;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
+// The largest resident size of the children reaped so far, in bytes.
+uint64_t LargestReapedChild() {
+  rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// Scripts that take memory without end, while the page loads and after
+// it: the page's process ends before it passes the bound, its page is
+// told, the other page plays on, and the ended process is reaped.
+TEST_F(WebKitWebPageTest, APageThatTakesMemoryWithoutEndIsEndedBelowTheBound) {
+  constexpr uint64_t kBound = uint64_t{640} << 20;
+  const uint64_t bound = WebProcessMemoryBound();
+  SetWebProcessMemoryBoundForTesting(kBound);
+  // Strings of 8 MB, each of its own and all kept.
+  const std::string grow = "var kept = []; function grow() { kept.push(('x' + kept.length).repeat(1 << 23) + '.'); "
+                           "kept[kept.length - 1].charCodeAt(1 << 22); }";
+  const struct {
+    const char* name;
+    std::string html;
+  } cases[] = {
+      {"while it loads", "<html><body><script>" + grow + " for (;;) grow();</script></body></html>"},
+      {"after its load", "<html><body><script>" + grow + " setInterval(grow, 5);</script></body></html>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page hungry, other;
+    other.page->LoadHTML("<html><body>other</body></html>", "");
+    hungry.page->LoadHTML(c.html, "");
+    ASSERT_TRUE(RunUntil([&] { return !hungry.ended.empty(); }));
+    EXPECT_EQ(hungry.ended, std::vector<bool>{true});
+    ASSERT_TRUE(RunUntil([&] { return other.finished; }));
+    EXPECT_EQ(other.Evaluate("6 * 7"), 42.0);
+    EXPECT_TRUE(other.ended.empty());
+    EXPECT_TRUE(RunUntil([] { return Zombies() == 0; }));
+    EXPECT_GT(LargestReapedChild(), kBound / 2) << "the page did not take the memory it was to";
+    EXPECT_LT(LargestReapedChild(), kBound);
+  }
+  SetWebProcessMemoryBoundForTesting(bound);
 }
 
 // The address a page may reach is matched whole: the same address with

@@ -113,6 +113,23 @@ TEST_F(ObjectTableTest, EmbeddedSetTableOwnsWhatItRead) {
   EXPECT_EQ(table.GetItemCount(), 1u);
 }
 
+// A record whose class cannot read it (a group that claims an item its
+// record has no room for) is dropped and counted on its document, so that
+// playback can say so; the records after it are read.
+TEST_F(ObjectTableTest, ARecordItsClassCannotReadIsCountedOnTheDocument) {
+  Bytes damaged = GroupRecord(1, 7);
+  damaged[9] = 1;  // the group's item count
+  const Bytes g = GroupRecord(2, 4);
+  Fixture f;
+  f.append(CurrentHeader(23, 2, static_cast<uint32_t>(damaged.size() + g.size()), 4)).append(damaged).append(g);
+  Reader in(f.bytes);
+  EXPECT_EQ(doc.UnreadObjects(), 0u);
+  ASSERT_TRUE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_CURRENT));
+  ASSERT_EQ(table.GetItemCount(), 1u);
+  EXPECT_EQ(table.GetItemAt(0)->pObject->GetObjectID(), 2u);
+  EXPECT_EQ(doc.UnreadObjects(), 1u);
+}
+
 TEST_F(ObjectTableTest, CountTheBytesCannotHoldIsRefusedBeforeAnyItem) {
   Fixture f;
   f.append(CurrentHeader(23, 1000, 40, 4)).append(GroupRecord(1, 7));
