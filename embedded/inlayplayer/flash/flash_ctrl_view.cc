@@ -127,6 +127,12 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   // held position puts it (one that does not move on: a jump's).
   SeekTo(pos, was != VIDEO_STATUS_PLAYING && pos.m_nExtra == -1);
   if (!*alive) return;
+  // A movie that fell behind on its own timer (a busy machine) is held on
+  // the frame due, not where it was when the pause came.
+  if (was == VIDEO_STATUS_PLAYING) {
+    FollowDue(false);
+    if (!*alive) return;
+  }
   if (m_pNotifySink != nullptr) m_pNotifySink->OnMute(false);
 }
 
