@@ -57,8 +57,8 @@ CFlashCtrlView::~CFlashCtrlView() {
   } else if (m_pContainerControl) {
     view->ClearButtonTarget();
     view->SetPDFlashCtrlView(nullptr);
-    m_pContainerControl->UnAttachPDFlashContainer();
-    m_pContainerControl->close();
+    // A movie's loaded page is kept for the next player of the movie.
+    m_pContainerControl->UnAttachKeepingPage();
     m_pContainerControl.reset();
   }
 }

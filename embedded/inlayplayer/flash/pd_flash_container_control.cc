@@ -7,8 +7,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 #include "embedded/inlayplayer/flash/flash_page.h"
+#include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "embedded/inlayplayer/inlay_player_app.h"
@@ -39,6 +41,43 @@ int Milliseconds(const FlashScriptValue& v) {
 
 bool IsFileURL(const std::string& url) { return strncasecmp(url.c_str(), "file:", 5) == 0; }
 
+// The one page kept between controls (see UnAttachKeepingPage). Never
+// destroyed at exit: its engine goes with the process.
+struct KeptPage {
+  std::unique_ptr<CPDFlashView> view;
+  std::string url;
+  std::string movie;  // the movie's bytes
+  platform::RunLoop* loop = nullptr;
+  platform::RunLoop::TimerId drop = 0;
+};
+
+KeptPage& Kept() {
+  static KeptPage* kept = new KeptPage;
+  return *kept;
+}
+
+// Hands the kept page over, cancelling its drop; null when there is none.
+std::unique_ptr<CPDFlashView> TakeKept() {
+  KeptPage& kept = Kept();
+  if (kept.drop != 0 && kept.loop == &platform::RunLoop::Current()) kept.loop->CancelTimer(kept.drop);
+  kept.drop = 0;
+  kept.loop = nullptr;
+  kept.url.clear();
+  kept.movie.clear();
+  return std::move(kept.view);
+}
+
+// The bytes of a movie small enough to keep its page for.
+bool ReadKeptMovie(const std::string& url, std::string* bytes) {
+  constexpr std::streamoff kLimit = 16 << 20;
+  std::ifstream in(FlashMoviePath(url), std::ios::binary);
+  if (!in.seekg(0, std::ios::end)) return false;
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > kLimit || !in.seekg(0)) return false;
+  bytes->resize(static_cast<size_t>(size));
+  return static_cast<bool>(in.read(bytes->data(), size));
+}
+
 }  // namespace
 
 CPDFlashContainerControl::CPDFlashContainerControl()
@@ -47,6 +86,7 @@ CPDFlashContainerControl::CPDFlashContainerControl()
 }
 
 CPDFlashContainerControl::~CPDFlashContainerControl() {
+  *m_alive = false;
   if (CPDFlashView* web = WebView()) {
     web->setUIDelegate(nullptr);
     web->setResourceLoadDelegate(nullptr);
@@ -86,6 +126,7 @@ void CPDFlashContainerControl::UnAttachPDFlashContainer() {
   mPDFlashContainerView->SetPDFlashCtrlView(nullptr);
   if (mPDFlashContainerView->superview() != nullptr) mPDFlashContainerView->RemoveFromSuperview();
   mbLoadFinished = 0;
+  mbKeptPending = 0;
   mbisFLV = 0;
   mbFLVPlaying = 0;
 }
@@ -94,8 +135,78 @@ void CPDFlashContainerControl::close() {
   if (CPDFlashView* web = WebView()) web->close();
 }
 
+CPDFlashView* CPDFlashContainerControl::KeptPageForTesting() { return Kept().view.get(); }
+
+void CPDFlashContainerControl::DropKeptPage() {
+  if (std::unique_ptr<CPDFlashView> view = TakeKept()) view->close();
+}
+
+void CPDFlashContainerControl::UnAttachKeepingPage() {
+  CPDFlashView* web = WebView();
+  std::string movie;
+  const bool keep = web != nullptr && mFlashURL && !mPageURL.empty() && !mbisFLV && mbLoadFinished && !mbKeptPending &&
+                    !mbJSCritical && web->showsRuntimePage() && !web->isLoading() && !web->isClosed() &&
+                    ReadKeptMovie(*mFlashURL, &movie);
+  if (keep) {
+    // It stands until taken up.
+    mbJSCritical = 1;
+    Call("PauseMovie");
+    mbJSCritical = 0;
+  }
+  UnAttachPDFlashContainer();
+  if (!keep) {
+    close();
+    return;
+  }
+  DropKeptPage();
+  KeptPage& kept = Kept();
+  kept.view = mPDFlashContainerView->SwapWebView(nullptr);
+  kept.view->SetHidden(true);
+  kept.url = mPageURL;
+  kept.movie = std::move(movie);
+  kept.loop = &platform::RunLoop::Current();
+  kept.drop = kept.loop->AddTimer(kKeepFor, std::chrono::milliseconds(0), [] {
+    Kept().drop = 0;
+    DropKeptPage();
+  });
+}
+
+bool CPDFlashContainerControl::TakeKeptPage(const std::string& page) {
+  KeptPage& kept = Kept();
+  if (!kept.view || kept.loop != &platform::RunLoop::Current() || kept.view->isClosed() ||
+      !kept.view->showsRuntimePage() || !WebView()->canShowRuntimePage()) {
+    return false;
+  }
+  // Each player is handed a file of its own: the same movie is the same
+  // bytes, in the page the same settings make.
+  const std::string at = kept.url == *mFlashURL ? page : MakeFlashPage(g_htmlTemplate, kept.url, ReadFlashSettings());
+  std::string movie;
+  if (kept.view->pageText() != at || !ReadKeptMovie(*mFlashURL, &movie) || movie != kept.movie) return false;
+  mPageURL = kept.url;
+  std::unique_ptr<CPDFlashView> fresh = mPDFlashContainerView->SwapWebView(TakeKept());
+  fresh->close();
+  fresh.reset();
+  CPDFlashView* web = WebView();
+  web->setFrameLoadDelegate(this);
+  web->setUIDelegate(this);
+  web->setDownloadDelegate(this);
+  web->setResourceLoadDelegate(this);
+  web->SetHidden(false);
+  mbLoadFinished = 0;
+  mbKeptPending = 1;
+  std::weak_ptr<bool> alive = m_alive;
+  platform::RunLoop::Current().PostTask([this, alive] {
+    if (auto a = alive.lock(); !a || !*a || !mbKeptPending) return;
+    mbKeptPending = 0;
+    if (CPDFlashView* view = WebView(); view != nullptr && !view->isClosed()) webView_didFinishLoadForFrame(view, true);
+  });
+  return true;
+}
+
 void CPDFlashContainerControl::LoadPage(const std::string& page, const std::string& movieURL) {
   CPDFlashView* web = WebView();
+  mbKeptPending = 0;
+  mPageURL = movieURL;
   web->loadHTMLString(page, movieURL);
   web->SetHidden(false);
 }
@@ -119,6 +230,10 @@ void CPDFlashContainerControl::SetFlashMovieURL(const char* url) {
     AddFlashTrust(resources);
   } else {
     page = MakeFlashPage(g_htmlTemplate, *mFlashURL, settings);
+    if (TakeKeptPage(page)) {
+      mPDFlashContainerView->SetFlashType(false);
+      return;
+    }
   }
   mPDFlashContainerView->SetFlashType(mbisFLV != 0);
   LoadPage(page, mbisFLV ? std::string() : *mFlashURL);
@@ -203,8 +318,9 @@ void CPDFlashContainerControl::Stop() {
   if (!mbisFLV) {
     // A Flash movie goes back to its first frame with a fresh page; one
     // still loading is fresh already (a second load of it would only cost
-    // the time of one, a jump's among them).
-    if (!WebView()->isLoading()) {
+    // the time of one, a jump's among them), and so is a kept one taken
+    // up, rewound at its finish.
+    if (!WebView()->isLoading() && !mbKeptPending) {
       mbLoadFinished = 0;
       LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
       SetFrameToWebView();

@@ -9,6 +9,7 @@
 // milliseconds (Flash video). Main thread only.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,16 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   const std::string& FlashTrustFile() const { return mstrFlashTrustFile; }
   // The page goes; later loads are ignored.
   void close();
+  // Detaches and closes, but a Flash movie's loaded runtime page is kept,
+  // paused, for the next control given the same movie (one page at a time,
+  // dropped once none has taken it for kKeepFor of the run loop's clock):
+  // a jump away from a page with a movie and back onto it takes the page
+  // up again at the frame due instead of loading it anew.
+  void UnAttachKeepingPage();
+  static constexpr std::chrono::seconds kKeepFor{30};
+  // The web view of the page kept, null without one.
+  static CPDFlashView* KeptPageForTesting();
+  static void DropKeptPage();
 
   // CPDWebFrameLoadDelegate
   void webView_didFinishLoadForFrame(CPDWebView* view, bool mainFrame) override;
@@ -87,11 +98,16 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   // movieURL: the Flash movie the page plays; empty for a Flash video.
   void LoadPage(const std::string& page, const std::string& movieURL);
   void SetFrameToWebView();
+  // Takes up the page kept for this movie, when it shows page; its load
+  // is told finished on a later pass, as a fresh one's would be.
+  bool TakeKeptPage(const std::string& page);
   // Ends a guarded call.
   void Leave() { mbJSCritical = 0; }
 
   std::unique_ptr<CPDFlashContainerView> mPDFlashContainerView;
   std::optional<std::string> mFlashURL;
+  // The movie address the web view's page was made for.
+  std::string mPageURL;
   uint8_t mbLoadFinished = 0;
   uint8_t mbisFLV = 0;
   uint8_t mbFLVPlaying = 0;
@@ -99,4 +115,7 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   uint8_t mbJSCritical = 0;
   uint8_t mbReleaseSelf = 0;
   platform::RunLoop::TimerId m_releaseTimer = 0;
+  // A kept page taken up whose finish is on its way.
+  uint8_t mbKeptPending = 0;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

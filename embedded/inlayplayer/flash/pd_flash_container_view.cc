@@ -110,6 +110,25 @@ CPDFlashContainerView::~CPDFlashContainerView() {
   if (m_pPDFullScreenWindow && superview() != nullptr) RemoveFromSuperview();
 }
 
+std::unique_ptr<CPDFlashView> CPDFlashContainerView::SwapWebView(std::unique_ptr<CPDFlashView> web) {
+  std::unique_ptr<CPDFlashView> was;
+  platform::gfx::Rect frame(0, 0, this->frame().width(), 220);
+  bool mouse = false;
+  if (pWebView != nullptr) {
+    frame = pWebView->frame();
+    mouse = pWebView->mouseEnable();
+    was.reset(static_cast<CPDFlashView*>(pWebView->RemoveFromSuperview().release()));
+  }
+  pWebView = nullptr;
+  if (web) {
+    web->SetFrame(frame);
+    web->setAllowsScrolling(false);
+    web->SetMouseEnable(mouse);
+    pWebView = static_cast<CPDFlashView*>(AddSubview(std::move(web)));
+  }
+  return was;
+}
+
 CPDFlashContainerControl* CPDFlashContainerView::Control() const {
   return m_pPDFlashCtrlView != nullptr ? m_pPDFlashCtrlView->GetPDFlashContainerControl() : nullptr;
 }

@@ -72,6 +72,9 @@ class CPDFlashContainerView : public platform::ui::View {
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
   void LayOut();
   CPDFlashView* WebView() const { return pWebView; }
+  // Puts web in the web view's place, at its frame, and hands back the one
+  // that was there; null leaves the place empty (for a view about to go).
+  std::unique_ptr<CPDFlashView> SwapWebView(std::unique_ptr<CPDFlashView> web);
   void SetPDFlashCtrlView(CFlashCtrlView* player) { m_pPDFlashCtrlView = player; }
   CFlashCtrlView* PDFlashCtrlView() const { return m_pPDFlashCtrlView; }
   // Localizes the text; "Playing", "Paused" and "Stopped" also set the

@@ -257,6 +257,10 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   SetNeedsDisplay();
 }
 
+bool CPDFlashView::canShowRuntimePage() {
+  return !Factory() && engine() != nullptr && engine()->WebView() != nullptr && LoadFlashRuntimeScripts() != nullptr;
+}
+
 platform::ui::WebPage* CPDFlashView::RuntimePage() {
   if (runtime_page_) return runtime_page_;
   platform::ui::WebView* web = engine() != nullptr ? engine()->WebView() : nullptr;

@@ -149,6 +149,9 @@ class CPDFlashView : public CPDWebView {
   CPDFlashScriptElement* element() const { return element_.get(); }
   // The page is shown by the web engine with the Flash runtime.
   bool showsRuntimePage() const { return runtime_mode_; }
+  // A movie's page loaded now would be shown with the runtime (the web
+  // engine and the runtime are there, and no element is made for tests).
+  bool canShowRuntimePage();
   // What the runtime page's bridge last said of the movie ("loaded 48",
   // "failed: ..."), empty before.
   const std::string& movieStatus() const { return movie_status_; }

@@ -95,6 +95,7 @@ class FlashMovieWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     control.reset();
+    CPDFlashContainerControl::DropKeptPage();
     window.reset();
     SetFlashRuntimeFolderForTesting("");
     if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -222,6 +223,78 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
   EXPECT_EQ(control->GetCurrentPosition(), 0);
   EXPECT_FALSE(control->IsPlaying());
+}
+
+// A movie's loaded page outlives its control, paused, for the next control
+// of the same movie (a jump away from its page and back): the next one,
+// handed a copy of the movie's bytes, takes the same web view up without a
+// load, rewound and standing, and drives it. One of another movie loads a
+// page of its own, and only one page is kept at a time.
+TEST_F(FlashMovieWindowTest, TheNextControlOfTheSameMovieTakesItsPageUp) {
+  auto next = [&] {
+    auto c = std::make_unique<CPDFlashContainerControl>();
+    c->AttachPDFlashContainer_withFrame(&window->content_view(), platform::gfx::Rect(0, 0, 400, 300));
+    c->WebView()->SetFrameSize({320, 240});
+    c->FlashContainerView()->LayOut();
+    return c;
+  };
+  control->SetFlashMovieURL(("file://" + movie).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  CPDFlashView* first = control->WebView();
+  ASSERT_TRUE(first->showsRuntimePage());
+  control->GotoFrame(30);
+  control->Play();
+  ASSERT_TRUE(control->IsPlaying());
+  control->UnAttachKeepingPage();
+  control.reset();
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), first);
+  EXPECT_EQ(first->superview(), nullptr);
+
+  // Each player is handed a file of its own.
+  const std::string copy = (folder / "copy.swf").string();
+  std::filesystem::copy_file(movie, copy);
+  control = next();
+  control->SetFlashMovieURL(("file://" + copy).c_str());
+  EXPECT_EQ(control->WebView(), first);
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), nullptr);
+  EXPECT_FALSE(first->isLoading());
+  // Its finish is told on a later pass, as a load's.
+  EXPECT_FALSE(control->isLoadFinished());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(20)));
+  EXPECT_FALSE(control->IsPlaying());
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  EXPECT_TRUE(RunUntil([&] { return Shows(0); }, std::chrono::seconds(20)));
+  control->GotoFrame(20);
+  EXPECT_EQ(control->GetCurrentPosition(), 20);
+  EXPECT_TRUE(RunUntil([&] { return Shows(20); }, std::chrono::seconds(20)));
+  control->UnAttachKeepingPage();
+  control.reset();
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), first);
+  // And again, from a page taken up once.
+  control = next();
+  control->SetFlashMovieURL(("file://" + copy).c_str());
+  EXPECT_EQ(control->WebView(), first);
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(control->GetCurrentPosition(), 0);
+  control->UnAttachKeepingPage();
+  control.reset();
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), first);
+
+  // Another movie's bytes: a page of its own, which replaces the one kept.
+  const std::string other = (folder / "other.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(other, mkswf::CountingMovie(kFrames, 24), 0600));
+  control = next();
+  control->SetFlashMovieURL(("file://" + other).c_str());
+  CPDFlashView* second = control->WebView();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->isLoading());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(control->GetFrameRate(), 24);
+  control->UnAttachKeepingPage();
+  control.reset();
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), second);
+  CPDFlashContainerControl::DropKeptPage();
+  EXPECT_EQ(CPDFlashContainerControl::KeptPageForTesting(), nullptr);
 }
 
 // A movie of the newer script machine, whose root timeline holds the
