@@ -1605,6 +1605,23 @@ TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
   EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
 }
 
+// The same record with its name ending ".swx": a name the record may give,
+// under which no format plays. The movie shows the notice, and that is
+// said once with the name; nothing was lost.
+TEST_F(SamplePlayerBinary, AMovieFileNamedForNoFormatIsSaidOnce) {
+  std::string bytes = ReadAll(QVX_SAMPLE_RECORDING);
+  const size_t dot = bytes.find(std::string("\0.\0s\0w\0f\0\0", 10));
+  ASSERT_NE(dot, std::string::npos);
+  bytes[dot + 7] = 'x';
+  const PlayRun run = Play(WriteFile("name.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string said = ".swx of the document channel: no format it plays goes by that name; a notice is shown instead";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(said, at + 1), std::string::npos) << run.err;
+}
+
 // Without its temporary folder the player says so, and the movie is named
 // with the notice it shows instead.
 TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
