@@ -496,7 +496,9 @@ int32_t CInlayPlayerApp::OnFileDownloadProgress(unsigned long, wchar_t* fileName
     static std::set<std::string> told;
     const std::string name = WideToUtf8(fileName != nullptr ? fileName : localPath);
     if (told.insert(name).second) {
-      std::fprintf(stderr, "Embedded movie %s of the document channel: no format it plays goes by that name; a notice is shown instead\n",
+      std::fprintf(stderr,
+                   "Embedded movie %s of the document channel: no format it plays goes by that name; a notice "
+                   "is shown instead\n",
                    platform::text::TextForMessages(name).c_str());
     }
     m_pPlayer->m_bFileMissing = 1;
