@@ -4,8 +4,11 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <set>
+#include <string>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "embedded/inlayplayer/flash/flash_ctrl_view.h"
@@ -488,6 +491,16 @@ int32_t CInlayPlayerApp::OnFileDownloadProgress(unsigned long, wchar_t* fileName
   std::vector<wchar_t> ext(kMaxMediaName + 1);
   SplitPath(localPath, nullptr, nullptr, ext.data());
   if (!IsSupportMediaFormat(ext.data())) {
+    // The file's record may give any name: not damage, but the notice
+    // shown instead is said once a name.
+    static std::set<std::string> told;
+    const std::string name = WideToUtf8(fileName != nullptr ? fileName : localPath);
+    if (told.insert(name).second) {
+      std::fprintf(stderr,
+                   "Embedded movie %s of the document channel: no format it plays goes by that name; a notice "
+                   "is shown instead\n",
+                   platform::text::TextForMessages(name).c_str());
+    }
     m_pPlayer->m_bFileMissing = 1;
     return 0;
   }

@@ -1569,6 +1569,59 @@ TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel
   }
 }
 
+// The record of the Flash movie's file that the document's channel passes
+// to the embedded object: its size, the byte count of its name, then the
+// name (16-bit units, high byte first, zero-padded). Set to 0 the size
+// cannot hold the blocks of the file that follow: the channel is named
+// failed instead of the movie showing its placeholder unsaid.
+TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  // The movie's own length, from its header.
+  const size_t movie = sample.find("FWS");
+  ASSERT_NE(movie, std::string::npos);
+  uint32_t length = 0;
+  std::memcpy(&length, sample.data() + movie + 4, 4);
+  ASSERT_GT(length, 0u);
+  const size_t dot = sample.find(std::string("\0.\0s\0w\0f\0\0", 10));
+  ASSERT_NE(dot, std::string::npos);
+  // The name starts where the byte count before it matches: six units for
+  // each of its characters and the end.
+  size_t name = std::string::npos;
+  for (size_t at = dot; at >= 8 && at + 512 > dot && name == std::string::npos; at -= 2) {
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, sample.data() + at - 4, 4);
+    if (bytes == 12 * ((dot + 8 - at) / 2 + 1)) name = at;
+  }
+  ASSERT_NE(name, std::string::npos);
+  uint32_t size = 0;
+  std::memcpy(&size, sample.data() + name - 8, 4);
+  ASSERT_EQ(size, length);
+  std::string bytes = sample;
+  const uint32_t zero = 0;
+  std::memcpy(bytes.data() + name - 8, &zero, 4);
+  const PlayRun run = Play(WriteFile("size.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+}
+
+// The same record with its name ending ".swx": a name the record may give,
+// under which no format plays. The movie shows the notice, and that is
+// said once with the name; nothing was lost.
+TEST_F(SamplePlayerBinary, AMovieFileNamedForNoFormatIsSaidOnce) {
+  std::string bytes = ReadAll(QVX_SAMPLE_RECORDING);
+  const size_t dot = bytes.find(std::string("\0.\0s\0w\0f\0\0", 10));
+  ASSERT_NE(dot, std::string::npos);
+  bytes[dot + 7] = 'x';
+  const PlayRun run = Play(WriteFile("name.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string said = ".swx of the document channel: no format it plays goes by that name; a notice is shown instead";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(said, at + 1), std::string::npos) << run.err;
+}
+
 // Without its temporary folder the player says so, and the movie is named
 // with the notice it shows instead.
 TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {

@@ -266,6 +266,12 @@ const CPDCommDisp* CPDNodeHMF::DispatchCommData(const CPDCommDisp* disp) {
 
 int CPDNodeHMF::OnFileDownLoading(const CPDCommDisp* disp, int&) {
   PDFileInfo& info = static_cast<const CPDCommDispFileReceiving*>(disp)->GetFileInfo();
+  // The file's record does not hold its bytes: counted as a record of the
+  // document that does not read, so that playback names its channel.
+  if (info.m_bOverrun && !m_bFileDamageNoted) {
+    m_bFileDamageNoted = true;
+    if (CPDDocument* doc = GetOwnerDocument()) doc->NoteUnreadObject();
+  }
   if (info.m_dwTransferred != m_dwReceived || info.m_dwSize != m_dwTotal) {
     m_dwReceived = static_cast<uint32_t>(info.m_dwTransferred);
     m_dwTotal = static_cast<uint32_t>(info.m_dwSize);

@@ -241,6 +241,8 @@ class CPDNodeHMF : public CPDIDObject,
   std::map<unsigned long, unsigned long> m_tokenHolders;
   uint32_t m_dwReceived = 0;
   uint32_t m_dwTotal = 0;
+  // A file of the object was found damaged (counted once on its document).
+  bool m_bFileDamageNoted = false;
   uint32_t m_dwLargeObjectID = 0xFFFFFFFFu;
   std::vector<BackStatusInfo> m_backStatus;
   uint32_t m_bHoldStatus = 0;

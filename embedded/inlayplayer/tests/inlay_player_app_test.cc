@@ -285,9 +285,15 @@ TEST_F(InlayAppTest, CompletedDownloadAttachesPlayableFilesOnly) {
   EXPECT_TRUE(app->IsOpened());
   EXPECT_FALSE(player->FileMissing());
   wchar_t mov[] = L"/tmp/dl/clip.doc";
+  testing::internal::CaptureStderr();
   app->OnFileDownloadProgress(0, mov, mov, 10, 10, nullptr);
   EXPECT_EQ(player->attached.size(), 1u);
   EXPECT_TRUE(player->FileMissing());
+  // The notice shown instead is said once for the name.
+  app->OnFileDownloadProgress(0, mov, mov, 10, 10, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Embedded movie /tmp/dl/clip.doc of the document channel: no format it plays goes by that name; "
+            "a notice is shown instead\n");
 }
 
 TEST_F(InlayAppTest, PresenterErrorHidesAndMarksTheStatuses) {

@@ -332,6 +332,32 @@ TEST_F(PoolTest, BlocksOutsideTheFileAreRefused) {
   }
 }
 
+// A record that gives its file 0 bytes while a block brings bytes at
+// offset 0: the record's size is damaged. The block is refused, the record
+// marked so, and its owner told once.
+TEST_F(PoolTest, ABlockPastTheSizeOfItsRecordMarksTheRecordDamaged) {
+  Tree t;
+  CPDCommPool* pool = t.obj->GetDataTranser().GetCommPool(1);
+  // Size 0, the name "a.b" (12 bytes), nothing added, ids 100 to 101.
+  const B packed = Hex("00000000 0C000000 0061 002E 0062 0000 0000 0000 00000000 64000000 65000000");
+  ASSERT_TRUE(pool->ReceiveFile(4, packed.data(), packed.data() + packed.size()));
+  CFileReceiving* rx = pool->FindReceiver(4);
+  ASSERT_NE(rx, nullptr);
+  PDFileInfo* info = t.obj->GetDataInfoBag(1)->GetFileInfoRec().find(FindByID(4));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->m_dwSize, 0u);
+  EXPECT_FALSE(info->m_bOverrun);
+  CDataRequest request(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    const B bytes = Hex("00000000 0102");
+    ZU::CMemory m(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    rx->OnSharedData(request, 100, static_cast<unsigned long>(*m.GetHandle()));
+  }
+  EXPECT_EQ(rx->GetWritten(), 0u);
+  EXPECT_TRUE(info->m_bOverrun);
+  EXPECT_EQ(t.obj->fileProgress, 1);
+}
+
 TEST_F(PoolTest, ABlockWithoutMemoryIsAskedForThreeTimesMore) {
   Tree t;
   Receiving r(t);

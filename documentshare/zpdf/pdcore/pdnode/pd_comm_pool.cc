@@ -378,7 +378,14 @@ void CFileReceiving::OnSharedData(CDataRequest& request, unsigned long, unsigned
                                (static_cast<unsigned long>(bytes[1]) << 16) |
                                (static_cast<unsigned long>(bytes[2]) << 8) | bytes[3];
   const unsigned long length = size - 4;
-  if (static_cast<uint64_t>(offset) + length > m_pInfo->m_dwSize) return;
+  if (static_cast<uint64_t>(offset) + length > m_pInfo->m_dwSize) {
+    // Refused, and told once to the owner.
+    if (!m_pInfo->m_bOverrun) {
+      m_pInfo->m_bOverrun = true;
+      NotifyOwner();
+    }
+    return;
+  }
   if (m_fd != -1) {
     size_t done = 0;
     while (done < length) {

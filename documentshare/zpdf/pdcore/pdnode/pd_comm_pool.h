@@ -87,6 +87,9 @@ struct PDFileInfo {
   unsigned long m_dwFirstID = 0;
   unsigned long m_dwEndID = 0;
   unsigned long m_dwTransferred = 0;
+  // A block of the file lay past the size its record gives: the record's
+  // size is damaged.
+  bool m_bOverrun = false;
 
  private:
   bool m_bValid = false;

@@ -173,6 +173,7 @@ TEST_F(PDLargeObjectTest, RecordsThatCannotBeReadMakeNoFile) {
       {Record(3, 0x88, "txt", {'A', 'B', 'C'}), "content announced but not present"},
       {Record(4, 0x08, "txt", {'A', 'B', 'C'}), "size past the record"},
       {Record(0xFFFFFFFF, 0x08, "txt", {'A'}), "huge size"},
+      {Record(0, 0x08, "swf", {'F', 'W', 'S'}), "size 0 with content after it"},
       {std::vector<unsigned char>{0x0B, 0x0F, 0xBF, 0x12, 0, 0, 0, 1, 0, 0, 0xC0, 0x08, 3, 0, 0, 0, 0, 0},
        "fixed part cut short"},
   };
