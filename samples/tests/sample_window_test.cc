@@ -1619,13 +1619,20 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
   // Due at play time t (ms); the page is up from 282 s.
   auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
   // Whether the window shows a frame within one of the frames due while
-  // the picture was taken; the last frame read in shown.
+  // the picture was taken; the last frame read in shown. Under the
+  // sanitizers the document channel hands the movie its position a few
+  // hundred milliseconds after the jump, and the movie keeps that lag.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kSlack = 3;
+#else
+  constexpr int kSlack = 1;
+#endif
   int shown = -1;
   auto in_step = [&] {
     const uint32_t before = player_->PlayTime();
     shown = sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc)));
     const uint32_t after = player_->PlayTime();
-    return shown >= 0 && shown >= due(before) - 1 && shown <= due(after) + 1;
+    return shown >= 0 && shown >= due(before) - kSlack && shown <= due(after) + kSlack;
   };
   struct Case {
     uint32_t from, to;
