@@ -30,6 +30,7 @@
 #include "outside/qvxpfw/recording.h"
 #include "samples/tests/share_layout.h"
 #include "samples/tests/video_shots.h"
+#include "samples/tests/window_shots.h"
 #include "tools/qvxcams/camera_sample.h"
 #include "tools/qvxcams/camera_scene.h"
 #include "tools/mkswf/swf_writer.h"
@@ -1497,24 +1498,7 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
   auto due = [](uint32_t ms) { return int((std::min(ms, 289500u) - 286000) * 12 / 1000); };
   // The frame a snapshot shows, -1 when it shows no stage.
   auto shown = [](const platform::gfx::Image& img) {
-    int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) {
-        const auto p = img.PixelAt(x, y);
-        if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-      }
-    if (x1 - x0 < 100 || y1 - y0 < 60) return -1;
-    const int row = y0 + (y1 - y0 + 1) * 230 / 240;
-    int sum = 0, n = 0;
-    for (int x = x0; x <= x1; ++x) {
-      const auto p = img.PixelAt(x, row);
-      if (p.r > 200 && p.g > 200 && p.b > 200) sum += x, ++n;
-    }
-    if (n == 0) return -1;
-    const double stage_x = (double(sum) / n - x0 + 0.5) * 320.0 / (x1 - x0 + 1);
-    return int(std::lround((stage_x - 3) / 6));
+    return sampletest::FlashFrameShown(img, platform::gfx::Rect(0, 0, img.width(), img.height()));
   };
   std::vector<std::string> first;
   // The third play with a display named that no server answers: the same
