@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -1333,6 +1336,75 @@ TEST_F(SamplePlayerBinary, ASignalDuringThePlayKeepsTheOldWavAndFails) {
   for (const auto& e : std::filesystem::directory_iterator(dir_)) {
     EXPECT_EQ(e.path().filename().string().rfind("meeting.wav.", 0), std::string::npos) << e.path();
   }
+}
+
+// This process's children, with their names, whichever thread started them.
+std::vector<std::pair<pid_t, std::string>> OwnChildren(pid_t of = getpid()) {
+  std::vector<std::pair<pid_t, std::string>> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(of) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::string name;
+      std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+      out.emplace_back(pid, name);
+    }
+  }
+  return out;
+}
+
+// No process of the player's outlives it, whether its play ends or a
+// signal ends it once its web pages run: the test process is made the
+// subreaper of the player's processes, so that any the player left behind
+// (its web process, its network process, its private display) would be
+// handed to it at the player's exit, alive or not yet reaped.
+TEST_F(SamplePlayerBinary, NoProcessOfThePlayerOutlivesIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  const auto before = OwnChildren();
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  const struct {
+    const char* how;
+    int signal;  // sent once the player's web process runs; 0: the play ends
+    const char* until;
+  } cases[] = {{"its play ends", 0, "QVXPFW_UNTIL=287"},
+               {"SIGTERM", SIGTERM, "QVXPFW_UNTIL=357"},
+               {"SIGINT", SIGINT, "QVXPFW_UNTIL=357"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::set<std::string> ran;  // the names of the player's children
+    bool signalled = false;
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, "286.500", {c.until}, [&](pid_t pid) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      siginfo_t info{};
+      while (std::chrono::steady_clock::now() < end) {
+        info.si_pid = 0;
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
+        for (const auto& [child, name] : OwnChildren(pid)) ran.insert(name);
+        if (c.signal != 0 && !signalled && ran.count("WebKitWebProces") != 0) {
+          kill(pid, c.signal);
+          signalled = true;
+        }
+        usleep(5000);
+      }
+    });
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(ran.count("WebKitWebProces"), 1u) << "the player's web process was not seen";
+    if (c.signal != 0) {
+      EXPECT_TRUE(signalled) << "the play ended before its web process was seen";
+    }
+    // What the player left is this process's now: it is named, then reaped.
+    for (const auto& [pid, name] : OwnChildren()) {
+      if (std::find(before.begin(), before.end(), std::pair(pid, name)) != before.end()) continue;
+      ADD_FAILURE() << name << " (" << pid << ") outlived the player";
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
 }
 
 // The sweep: the sample cut short at seeded places and corrupted in seeded

@@ -8,7 +8,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <dirent.h>
+#include <errno.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +45,41 @@ bool g_fail_rules = false;
 // times that, and far from what a machine of a few GB has.
 std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
 
+// The program's children whose name starts with prefix (the engine's
+// processes: "WebKitWebProces", "WebKitNetworkPr"), whichever of its
+// threads started them.
+std::vector<pid_t> EngineProcesses(const std::string& prefix) {
+  std::vector<pid_t> out;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return out;
+  while (const dirent* task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) out.push_back(pid);
+    }
+  }
+  ::closedir(tasks);
+  return out;
+}
+
+// At the program's exit its engine processes end with it and are reaped,
+// so that none outlives it (they would end on their own once they saw it
+// gone): killed, as an ephemeral session has nothing to keep, all at once
+// and then waited for. Only in the process that made pages.
+pid_t g_pages_maker = 0;
+void EndEngineProcesses() {
+  if (::getpid() != g_pages_maker) return;
+  const std::vector<pid_t> engine = EngineProcesses("WebKit");
+  for (const pid_t pid : engine) ::kill(pid, SIGKILL);
+  for (const pid_t pid : engine) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
 // Watches the web processes of the program (its children that run the
 // engine's pages) and kills one whose resident memory reaches the bound.
 // It reads them again before the fastest growth a process can have could
@@ -67,20 +105,6 @@ class MemoryGuard {
 
   MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
-  // The program's children that run pages: the engine starts them from
-  // the main thread.
-  static std::vector<pid_t> WebProcesses() {
-    std::vector<pid_t> out;
-    const std::string self = std::to_string(::getpid());
-    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
-    pid_t pid = 0;
-    while (children >> pid) {
-      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) out.push_back(pid);
-    }
-    return out;
-  }
 
   // Resident bytes, or 0 for a process that is gone.
   static uint64_t Resident(pid_t pid) {
@@ -97,7 +121,7 @@ class MemoryGuard {
       const auto now = std::chrono::steady_clock::now();
       // New processes start seldom; a page's load waits for its own.
       if (now >= next_scan) {
-        watched = WebProcesses();
+        watched = EngineProcesses("WebKitWebProces");
         next_scan = now + std::chrono::milliseconds(250);
       }
       const uint64_t bound = g_memory_bound.load();
@@ -151,6 +175,10 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     MemoryGuard::Get();
+    if (g_pages_maker != ::getpid()) {
+      g_pages_maker = ::getpid();
+      std::atexit(EndEngineProcesses);
+    }
     if (offscreen) {
       offscreen_ = gtk_offscreen_window_new();
       gtk_window_set_default_size(GTK_WINDOW(offscreen_), 320, 240);
