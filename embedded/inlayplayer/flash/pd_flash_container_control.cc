@@ -14,6 +14,7 @@
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "embedded/inlayplayer/inlay_player_app.h"
+#include "embedded/inlayplayer/web/pd_kept_web_view.h"
 #include "platform/ui/workspace.h"
 
 namespace {
@@ -41,30 +42,12 @@ int Milliseconds(const FlashScriptValue& v) {
 
 bool IsFileURL(const std::string& url) { return strncasecmp(url.c_str(), "file:", 5) == 0; }
 
-// The one page kept between controls (see UnAttachKeepingPage). Never
+// The one page kept between controls (see UnAttachKeepingPage), under
+// the movie address its page was made for, with the movie's bytes. Never
 // destroyed at exit: its engine goes with the process.
-struct KeptPage {
-  std::unique_ptr<CPDFlashView> view;
-  std::string url;
-  std::string movie;  // the movie's bytes
-  platform::RunLoop* loop = nullptr;
-  platform::RunLoop::TimerId drop = 0;
-};
-
-KeptPage& Kept() {
-  static KeptPage* kept = new KeptPage;
+CPDKeptWebView& Kept() {
+  static CPDKeptWebView* kept = new CPDKeptWebView;
   return *kept;
-}
-
-// Hands the kept page over, cancelling its drop; null when there is none.
-std::unique_ptr<CPDFlashView> TakeKept() {
-  KeptPage& kept = Kept();
-  if (kept.drop != 0 && kept.loop == &platform::RunLoop::Current()) kept.loop->CancelTimer(kept.drop);
-  kept.drop = 0;
-  kept.loop = nullptr;
-  kept.url.clear();
-  kept.movie.clear();
-  return std::move(kept.view);
 }
 
 // The bytes of a movie small enough to keep its page for.
@@ -135,11 +118,9 @@ void CPDFlashContainerControl::close() {
   if (CPDFlashView* web = WebView()) web->close();
 }
 
-CPDFlashView* CPDFlashContainerControl::KeptPageForTesting() { return Kept().view.get(); }
+CPDFlashView* CPDFlashContainerControl::KeptPageForTesting() { return static_cast<CPDFlashView*>(Kept().view()); }
 
-void CPDFlashContainerControl::DropKeptPage() {
-  if (std::unique_ptr<CPDFlashView> view = TakeKept()) view->close();
-}
+void CPDFlashContainerControl::DropKeptPage() { Kept().Drop(); }
 
 void CPDFlashContainerControl::UnAttachKeepingPage() {
   CPDFlashView* web = WebView();
@@ -158,32 +139,20 @@ void CPDFlashContainerControl::UnAttachKeepingPage() {
     close();
     return;
   }
-  DropKeptPage();
-  KeptPage& kept = Kept();
-  kept.view = mPDFlashContainerView->SwapWebView(nullptr);
-  kept.view->SetHidden(true);
-  kept.url = mPageURL;
-  kept.movie = std::move(movie);
-  kept.loop = &platform::RunLoop::Current();
-  kept.drop = kept.loop->AddTimer(kKeepFor, std::chrono::milliseconds(0), [] {
-    Kept().drop = 0;
-    DropKeptPage();
-  });
+  Kept().Keep(mPDFlashContainerView->SwapWebView(nullptr), mPageURL, std::move(movie));
 }
 
 bool CPDFlashContainerControl::TakeKeptPage(const std::string& page) {
-  KeptPage& kept = Kept();
-  if (!kept.view || kept.loop != &platform::RunLoop::Current() || kept.view->isClosed() ||
-      !kept.view->showsRuntimePage() || !WebView()->canShowRuntimePage()) {
-    return false;
-  }
+  CPDKeptWebView& kept = Kept();
+  auto* view = static_cast<CPDFlashView*>(kept.view());
+  if (view == nullptr || !view->showsRuntimePage() || !WebView()->canShowRuntimePage()) return false;
   // Each player is handed a file of its own: the same movie is the same
   // bytes, in the page the same settings make.
-  const std::string at = kept.url == *mFlashURL ? page : MakeFlashPage(g_htmlTemplate, kept.url, ReadFlashSettings());
+  const std::string at = kept.key() == *mFlashURL ? page : MakeFlashPage(g_htmlTemplate, kept.key(), ReadFlashSettings());
   std::string movie;
-  if (kept.view->pageText() != at || !ReadKeptMovie(*mFlashURL, &movie) || movie != kept.movie) return false;
-  mPageURL = kept.url;
-  std::unique_ptr<CPDFlashView> fresh = mPDFlashContainerView->SwapWebView(TakeKept());
+  if (view->pageText() != at || !ReadKeptMovie(*mFlashURL, &movie) || movie != kept.detail()) return false;
+  mPageURL = kept.key();
+  std::unique_ptr<CPDFlashView> fresh = mPDFlashContainerView->SwapWebView(kept.TakeAs<CPDFlashView>());
   fresh->close();
   fresh.reset();
   CPDFlashView* web = WebView();
@@ -191,7 +160,6 @@ bool CPDFlashContainerControl::TakeKeptPage(const std::string& page) {
   web->setUIDelegate(this);
   web->setDownloadDelegate(this);
   web->setResourceLoadDelegate(this);
-  web->SetHidden(false);
   mbLoadFinished = 0;
   mbKeptPending = 1;
   std::weak_ptr<bool> alive = m_alive;

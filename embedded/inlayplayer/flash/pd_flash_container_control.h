@@ -74,11 +74,10 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   void close();
   // Detaches and closes, but a Flash movie's loaded runtime page is kept,
   // paused, for the next control given the same movie (one page at a time,
-  // dropped once none has taken it for kKeepFor of the run loop's clock):
+  // dropped once none has taken it for CPDKeptWebView::kKeepFor):
   // a jump away from a page with a movie and back onto it takes the page
   // up again at the frame due instead of loading it anew.
   void UnAttachKeepingPage();
-  static constexpr std::chrono::seconds kKeepFor{30};
   // The web view of the page kept, null without one.
   static CPDFlashView* KeptPageForTesting();
   static void DropKeptPage();

@@ -1,8 +1,20 @@
 #include "embedded/inlayplayer/web/pd_web_container.h"
 
 #include "embedded/inlayplayer/inlay_helpers.h"
+#include "embedded/inlayplayer/web/pd_kept_web_view.h"
 #include "embedded/inlayplayer/web/pd_web_document.h"
 #include "embedded/inlayplayer/web/web_ctrl_view.h"
+
+namespace {
+
+// The one page kept between controls (see UnAttachKeepingPage), under its
+// address. Never destroyed at exit: its engine goes with the process.
+CPDKeptWebView& Kept() {
+  static CPDKeptWebView* kept = new CPDKeptWebView;
+  return *kept;
+}
+
+}  // namespace
 
 std::string WithWebScheme(const std::string& url) {
   for (const char* scheme : {"http://", "https://", "ftp://"}) {
@@ -25,6 +37,21 @@ CPDWebContainerView::~CPDWebContainerView() {
   observer_.Reset();
   if (pWebView != nullptr) pWebView->close();
   m_pPDWebCtrlView = nullptr;
+}
+
+std::unique_ptr<CPDWebView> CPDWebContainerView::SwapWebView(std::unique_ptr<CPDWebView> web) {
+  std::unique_ptr<CPDWebView> was;
+  platform::gfx::Rect frame(0, 0, bounds().width(), bounds().height());
+  if (pWebView != nullptr) {
+    frame = pWebView->frame();
+    was.reset(static_cast<CPDWebView*>(pWebView->RemoveFromSuperview().release()));
+  }
+  pWebView = nullptr;
+  if (web) {
+    web->SetFrame(frame);
+    pWebView = static_cast<CPDWebView*>(AddSubview(std::move(web)));
+  }
+  return was;
 }
 
 void CPDWebContainerView::OnSetURLByPresenter(const platform::Notification& n) {
@@ -53,6 +80,7 @@ CPDWebContainerControl::CPDWebContainerControl()
 }
 
 CPDWebContainerControl::~CPDWebContainerControl() {
+  *m_alive = false;
   CPDWebContainerView* view = WebContainerView();
   if (view == nullptr) return;
   // Attached, the super view holds the view by a borrowed reference only.
@@ -86,9 +114,63 @@ void CPDWebContainerControl::UnAttachPDWebContainer() {
   }
 }
 
+CPDWebView* CPDWebContainerControl::KeptPageForTesting() { return Kept().view(); }
+
+void CPDWebContainerControl::DropKeptPage() { Kept().Drop(); }
+
+void CPDWebContainerControl::UnAttachKeepingPage() {
+  CPDWebView* web = WebView();
+  const bool keep = web != nullptr && mbLoadFinished && !mbNavigated && !mbKeptPending && !web->isClosed() &&
+                    web->engine()->WebView() != nullptr && !mWebURL.empty() && web->mainFrameURL() == mWebURL;
+  if (!keep) {
+    UnAttachPDWebContainer();
+    return;
+  }
+  web->setUIDelegate(nullptr);
+  web->setResourceLoadDelegate(nullptr);
+  web->setFrameLoadDelegate(nullptr);
+  web->setDownloadDelegate(nullptr);
+  CPDWebContainerView* view = WebContainerView();
+  if (view->superview() != nullptr) view->RemoveFromSuperview();
+  mbLoadFinished = false;
+  Kept().Keep(view->SwapWebView(nullptr), mWebURL);
+}
+
+bool CPDWebContainerControl::TakeKeptPage() {
+  CPDKeptWebView& kept = Kept();
+  CPDWebView* fresh = WebView();
+  if (kept.view() == nullptr || kept.key() != mWebURL || !fresh->mainFrameURL().empty() ||
+      fresh->engine()->WebView() == nullptr) {
+    return false;
+  }
+  mPDWebContainerView->SwapWebView(kept.Take())->close();
+  CPDWebView* web = WebView();
+  web->setFrameLoadDelegate(this);
+  web->setResourceLoadDelegate(this);
+  web->setUIDelegate(this);
+  mbLoadFinished = false;
+  mbNavigated = false;
+  mbKeptPending = true;
+  std::weak_ptr<bool> alive = m_alive;
+  platform::RunLoop::Current().PostTask([this, alive] {
+    if (auto a = alive.lock(); !a || !*a || !mbKeptPending) return;
+    mbKeptPending = false;
+    if (CPDWebView* view = WebView(); view != nullptr && !view->isClosed()) webView_didFinishLoadForFrame(view, true);
+  });
+  return true;
+}
+
 void CPDWebContainerControl::SetWebURL(const char* url) {
   if (url != nullptr) mWebURL = WithWebScheme(url);
-  if (!mWebURL.empty() && WebView() != nullptr) WebView()->mainFrameLoadRequest(mWebURL);
+  if (mWebURL.empty() || WebView() == nullptr || TakeKeptPage()) return;
+  mbLoadFinished = false;
+  mbNavigated = false;
+  mbKeptPending = false;
+  WebView()->mainFrameLoadRequest(mWebURL);
+}
+
+void CPDWebContainerControl::webView_didStartProvisionalLoadForFrame(CPDWebView*, bool mainFrame) {
+  if (mainFrame && mbLoadFinished) mbNavigated = true;
 }
 
 void CPDWebContainerControl::webView_didFinishLoadForFrame(CPDWebView* view, bool) {

@@ -32,8 +32,9 @@ CWebCtrlView::CWebCtrlView() {
 
 CWebCtrlView::~CWebCtrlView() {
   if (m_pWebControl) {
-    m_pWebControl->UnAttachPDWebContainer();
     if (auto* view = m_pWebControl->WebContainerView()) view->SetPDWebCtrlView(nullptr);
+    // A loaded page is kept for the next player of its address.
+    m_pWebControl->UnAttachKeepingPage();
   }
 }
 

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,13 @@ class PageServer {
     if (thread_.joinable()) thread_.join();
   }
   int port() const { return port_; }
+  // How many times path was asked for.
+  int Asked(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const std::string& p : paths_) n += p == path ? 1 : 0;
+    return n;
+  }
 
  private:
   void Serve() {
@@ -94,6 +103,10 @@ class PageServer {
       ssize_t n;
       while (request.find("\r\n\r\n") == std::string::npos && (n = read(c, buffer, sizeof buffer)) > 0)
         request.append(buffer, size_t(n));
+      if (request.rfind("GET ", 0) == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths_.push_back(request.substr(4, request.find(' ', 4) - 4));
+      }
       const std::string answer = answer_for(request.rfind("GET /doc.html", 0) == 0 ? doc : body);
       (void)!write(c, answer.data(), answer.size());
       close(c);
@@ -103,6 +116,8 @@ class PageServer {
   int port_ = 0;
   int dead_port_ = 0;
   std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
   std::thread thread_;
 };
 
@@ -127,8 +142,14 @@ Rect MacRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   return r;
 }
 
+// Drops the page a test's players kept, once they have gone.
+struct DropsKeptPage {
+  ~DropsKeptPage() { CPDWebContainerControl::DropKeptPage(); }
+};
+
 TEST(WebPageWebKitTest, OffscreenThePageLoadsWithItsTitleAndIsDrawn) {
   if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  DropsKeptPage drops;
   ASSERT_EQ(platform::ui::WindowSystem::Current(), platform::ui::WindowBackendKind::kOffscreen);
   PageServer server;
   ASSERT_NE(server.port(), 0);
@@ -181,6 +202,88 @@ TEST(WebPageWebKitTest, InAWindowThePageShows) {
     ASSERT_TRUE(RunUntil([&] { return take() && shot && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2)); }));
     EXPECT_EQ(shot->width(), 400);
     EXPECT_EQ(shot->height(), 300);
+  }
+  CPDWebContainerControl::DropKeptPage();
+  platform::ui::WindowSystem::ResetForTesting();
+}
+
+// A player's loaded page outlives it, for the next player of the same
+// address (a jump away from the page and back): the next one takes the
+// same web view up, at its own frame, without asking for the page again,
+// and is told its load finished on a later pass. A page navigated away
+// from is not kept; another address loads a page of its own.
+TEST(WebPageWebKitTest, TheNextPlayerOfTheSameAddressTakesThePageUp) {
+  if (!platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk())
+    GTEST_SKIP() << "no display";
+  PageServer server;
+  ASSERT_NE(server.port(), 0);
+  {
+    auto window = platform::ui::Window::Create(platform::gfx::Size{640, 480}, "page");
+    window->Show();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    auto open = [&](const std::string& path, Rect frame) {
+      auto player = std::make_unique<CWebCtrlView>();
+      player->initWithFrame(&window->content_view(), frame);
+      EXPECT_TRUE(player->AttachMovieFromFileURL((base + path).c_str()));
+      return player;
+    };
+    auto player = open("/page.html", MacRect(20, 10, 420, 310));
+    CPDWebContainerControl* control = player->WebControl();
+    ASSERT_TRUE(RunUntil([&] { return control->loadFinished(); }));
+    CPDWebView* first = control->WebView();
+    ASSERT_NE(first->engine()->WebView(), nullptr);
+    player.reset();
+    EXPECT_EQ(CPDWebContainerControl::KeptPageForTesting(), first);
+    EXPECT_EQ(first->superview(), nullptr);
+
+    player = open("/page.html", MacRect(40, 30, 340, 230));
+    control = player->WebControl();
+    EXPECT_EQ(control->WebView(), first);
+    EXPECT_EQ(CPDWebContainerControl::KeptPageForTesting(), nullptr);
+    EXPECT_FALSE(control->loadFinished());
+    ASSERT_TRUE(RunUntil([&] { return control->loadFinished(); }));
+    EXPECT_EQ(server.Asked("/page.html"), 1);
+    EXPECT_EQ(first->frame().size, (platform::gfx::Size{300, 200}));
+    EXPECT_EQ(first->engine()->Title(), kTitle);
+    // It shows in the window, at the new player's frame.
+    std::optional<platform::gfx::Image> shot;
+    bool done = false;
+    auto take = [&] {
+      done = false;
+      first->engine()->WebView()->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
+        shot = std::move(image);
+        done = true;
+      });
+      return RunUntil([&] { return done; });
+    };
+    ASSERT_TRUE(RunUntil([&] {
+      return take() && shot && shot->width() == 300 && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2));
+    }));
+    EXPECT_EQ(shot->height(), 200);
+
+    // The page goes elsewhere on its own: it is not the address's page.
+    first->engine()->WebView()->page().EvaluateScript("location.href = '/elsewhere.html'; 1", nullptr);
+    ASSERT_TRUE(RunUntil([&] { return server.Asked("/elsewhere.html") == 1 && control->loadFinished(); }));
+    player.reset();
+    EXPECT_EQ(CPDWebContainerControl::KeptPageForTesting(), nullptr);
+    player = open("/page.html", MacRect(20, 10, 420, 310));
+    ASSERT_TRUE(RunUntil([&] { return player->WebControl()->loadFinished(); }));
+    EXPECT_EQ(server.Asked("/page.html"), 2);
+    CPDWebView* second = player->WebControl()->WebView();
+    EXPECT_NE(second, first);
+    player.reset();
+    EXPECT_EQ(CPDWebContainerControl::KeptPageForTesting(), second);
+
+    // Another address: a page of its own, which replaces the one kept.
+    player = open("/other.html", MacRect(20, 10, 420, 310));
+    EXPECT_NE(player->WebControl()->WebView(), second);
+    ASSERT_TRUE(RunUntil([&] { return player->WebControl()->loadFinished(); }));
+    EXPECT_EQ(server.Asked("/other.html"), 1);
+    player.reset();
+    EXPECT_NE(CPDWebContainerControl::KeptPageForTesting(), nullptr);
+    EXPECT_NE(CPDWebContainerControl::KeptPageForTesting(), second);
+    CPDWebContainerControl::DropKeptPage();
+    EXPECT_EQ(CPDWebContainerControl::KeptPageForTesting(), nullptr);
   }
   platform::ui::WindowSystem::ResetForTesting();
 }
