@@ -77,15 +77,6 @@ bool RunUntil(const std::function<bool()>& done, Clock::duration limit) {
   return done();
 }
 
-Rect MacRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  Rect r;
-  r.left = left;
-  r.top = top;
-  r.right = right;
-  r.bottom = bottom;
-  return r;
-}
-
 void BM_WebPageObjectShownAgain(benchmark::State& state) {
   const bool offscreen = state.range(0) != 0;
   const bool kept = state.range(1) != 0;
@@ -112,11 +103,13 @@ void BM_WebPageObjectShownAgain(benchmark::State& state) {
     return;
   }
   const std::string address = "127.0.0.1:" + std::to_string(server.port()) + "/notes.html";
+  Rect frame;  // the object's box on its page
+  frame.left = 20, frame.top = 10, frame.right = 340, frame.bottom = 250;
   // A player shown until its page is there, then dropped; false if it never was.
   auto show = [&](benchmark::State* timed) {
     const auto start = Clock::now();
     auto player = std::make_unique<CWebCtrlView>();
-    player->initWithFrame(host, MacRect(20, 10, 340, 250));
+    player->initWithFrame(host, frame);
     player->AttachMovieFromFileURL(address.c_str());
     CPDWebContainerControl* control = player->WebControl();
     auto shown = [&] {

@@ -83,12 +83,12 @@ class CPDWebContainerControl : public CPDWebFrameLoadDelegate,
   void webViewShow(CPDWebView* sender) override;
 
  private:
-  // Owned here while detached, borrowed by the super view while attached.
   // Takes up the page kept for mWebURL into a web view that has loaded
   // nothing; its load is told finished on a later pass, as a fresh one's
   // would be.
   bool TakeKeptPage();
 
+  // Owned here while detached, borrowed by the super view while attached.
   std::unique_ptr<CPDWebContainerView> mPDWebContainerView;
   std::string mWebURL;
   bool mbLoadFinished = false;

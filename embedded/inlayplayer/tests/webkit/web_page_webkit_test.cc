@@ -171,6 +171,17 @@ TEST(WebPageWebKitTest, OffscreenThePageLoadsWithItsTitleAndIsDrawn) {
   EXPECT_FALSE(IsRed(shot.PixelAt(5, 5)));  // outside the object
 }
 
+// What the window shows of the view's page: WebKit's own picture of its
+// view, once taken; false if it never came.
+bool TakeSnapshot(CPDWebView* web, std::optional<platform::gfx::Image>* shot) {
+  bool done = false;
+  web->engine()->WebView()->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
+    *shot = std::move(image);
+    done = true;
+  });
+  return RunUntil([&] { return done; });
+}
+
 TEST(WebPageWebKitTest, InAWindowThePageShows) {
   if (!platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk())
     GTEST_SKIP() << "no display";
@@ -187,17 +198,8 @@ TEST(WebPageWebKitTest, InAWindowThePageShows) {
     CPDWebView* web = control->WebView();
     ASSERT_NE(web->engine()->WebView(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return control->loadFinished() && web->engine()->Title() == kTitle; }));
-    // What the window shows of the page: WebKit's own picture of its view.
     std::optional<platform::gfx::Image> shot;
-    bool done = false;
-    auto take = [&] {
-      done = false;
-      web->engine()->WebView()->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
-        shot = std::move(image);
-        done = true;
-      });
-      return RunUntil([&] { return done; });
-    };
+    auto take = [&] { return TakeSnapshot(web, &shot); };
     // The first frames may still be on their way to the screen.
     ASSERT_TRUE(RunUntil([&] { return take() && shot && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2)); }));
     EXPECT_EQ(shot->width(), 400);
@@ -247,17 +249,8 @@ TEST(WebPageWebKitTest, TheNextPlayerOfTheSameAddressTakesThePageUp) {
     EXPECT_EQ(first->engine()->Title(), kTitle);
     // It shows in the window, at the new player's frame.
     std::optional<platform::gfx::Image> shot;
-    bool done = false;
-    auto take = [&] {
-      done = false;
-      first->engine()->WebView()->page().Snapshot([&](std::optional<platform::gfx::Image> image) {
-        shot = std::move(image);
-        done = true;
-      });
-      return RunUntil([&] { return done; });
-    };
     ASSERT_TRUE(RunUntil([&] {
-      return take() && shot && shot->width() == 300 && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2));
+      return TakeSnapshot(first, &shot) && shot && shot->width() == 300 && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2));
     }));
     EXPECT_EQ(shot->height(), 200);
 
