@@ -43,11 +43,10 @@ int Milliseconds(const FlashScriptValue& v) {
 bool IsFileURL(const std::string& url) { return strncasecmp(url.c_str(), "file:", 5) == 0; }
 
 // The one page kept between controls (see UnAttachKeepingPage), under
-// the movie address its page was made for, with the movie's bytes. Never
-// destroyed at exit: its engine goes with the process.
+// the movie address its page was made for, with the movie's bytes.
 CPDKeptWebView& Kept() {
-  static CPDKeptWebView* kept = new CPDKeptWebView;
-  return *kept;
+  static CPDKeptWebView kept;
+  return kept;
 }
 
 // The bytes of a movie small enough to keep its page for.

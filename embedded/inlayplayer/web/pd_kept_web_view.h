@@ -22,8 +22,9 @@ class CPDKeptWebView {
   void Keep(std::unique_ptr<CPDWebView> view, std::string key, std::string detail = {});
   // The page kept, open and on this thread's run loop; null without one.
   CPDWebView* view() const;
-  const std::string& key() const { return key_; }
-  const std::string& detail() const { return detail_; }
+  // Empty without a page.
+  const std::string& key() const;
+  const std::string& detail() const;
   // Hands the page over, shown again and its drop cancelled; null without
   // one (see view).
   std::unique_ptr<CPDWebView> Take();
@@ -36,9 +37,9 @@ class CPDKeptWebView {
   void Drop();
 
  private:
-  std::unique_ptr<CPDWebView> view_;
-  std::string key_;
-  std::string detail_;
-  platform::RunLoop* loop_ = nullptr;
-  platform::RunLoop::TimerId drop_ = 0;
+  struct Kept;
+  // Made with the first page kept, and never freed: a keeper of static
+  // storage takes nothing before then (nor from a bundle unloaded
+  // without a page kept), and a page kept at exit goes with the process.
+  Kept* kept_ = nullptr;
 };

@@ -8,10 +8,10 @@
 namespace {
 
 // The one page kept between controls (see UnAttachKeepingPage), under its
-// address. Never destroyed at exit: its engine goes with the process.
+// address.
 CPDKeptWebView& Kept() {
-  static CPDKeptWebView* kept = new CPDKeptWebView;
-  return *kept;
+  static CPDKeptWebView kept;
+  return kept;
 }
 
 }  // namespace
