@@ -128,6 +128,25 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
       fi
       echo "the sound server lists the player as $(printf "%s" "$names" | sort -u)"
     fi
+    # Ctrl+Q once jumps have reached the media page: the processes of the
+    # web engine end with the player, none of them left running or unreaped.
+    engine=""
+    if [ "$how" = ctrl+q ]; then
+      xdotool windowactivate --sync "$found" 2>/dev/null
+      xdotool key End
+      for _ in 1 2 3 4 5 6 7; do xdotool sleep 0.2 key Left; done
+      waited=$(date +%s%N)
+      until until_after "$waited"; do
+        ps -o comm= --ppid "$pid" | grep -q "^WebKitWebProces" && break
+        xdotool sleep 0.05
+      done
+      engine=$(ps -o pid=,comm= --ppid "$pid" | awk "\$2 ~ /^WebKit/ { print \$1 }")
+      if [ -z "$engine" ]; then
+        echo "no web process came up on the media page"
+        kill -TERM "$pid" 2>/dev/null
+        exit 1
+      fi
+    fi
     xdotool windowactivate --sync "$found" 2>/dev/null
     start=$(date +%s%N)
     xdotool key "$how"
@@ -139,6 +158,13 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid"
     echo "$how ended the player after $took ms"
+    for k in $engine; do
+      if [ -e "/proc/$k" ]; then
+        echo "$(cat "/proc/$k/comm" 2>/dev/null) ($k) of the player outlived it"
+        exit 1
+      fi
+    done
+    [ -n "$engine" ] && echo "the processes of its web engine ended with it"
     if [ "$took" -gt 1200 ]; then
       echo "$how took $took ms to end the player"
       cat "$err"
