@@ -52,8 +52,9 @@ class PageServer {
     const std::string body =
         "<html><head><title>notes</title></head><body style='font:16px sans-serif'>"
         "<h1>Agenda</h1><ul><li>Budget</li><li>Release</li><li>Questions</li></ul></body></html>";
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     for (;;) {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;

@@ -147,7 +147,8 @@ bool CPDFlashContainerControl::TakeKeptPage(const std::string& page) {
   if (view == nullptr || !view->showsRuntimePage() || !WebView()->canShowRuntimePage()) return false;
   // Each player is handed a file of its own: the same movie is the same
   // bytes, in the page the same settings make.
-  const std::string at = kept.key() == *mFlashURL ? page : MakeFlashPage(g_htmlTemplate, kept.key(), ReadFlashSettings());
+  const std::string at =
+      kept.key() == *mFlashURL ? page : MakeFlashPage(g_htmlTemplate, kept.key(), ReadFlashSettings());
   std::string movie;
   if (view->pageText() != at || !ReadKeptMovie(*mFlashURL, &movie) || movie != kept.detail()) return false;
   mPageURL = kept.key();

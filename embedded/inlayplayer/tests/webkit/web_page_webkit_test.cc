@@ -250,7 +250,8 @@ TEST(WebPageWebKitTest, TheNextPlayerOfTheSameAddressTakesThePageUp) {
     // It shows in the window, at the new player's frame.
     std::optional<platform::gfx::Image> shot;
     ASSERT_TRUE(RunUntil([&] {
-      return TakeSnapshot(first, &shot) && shot && shot->width() == 300 && IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2));
+      return TakeSnapshot(first, &shot) && shot && shot->width() == 300 &&
+             IsRed(shot->PixelAt(shot->width() / 2, shot->height() / 2));
     }));
     EXPECT_EQ(shot->height(), 200);
 
