@@ -1614,6 +1614,11 @@ TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.err, HasSubstr("no private folder for one in " + dir_ + "/missing (No such file or directory)"));
   EXPECT_THAT(run.err, HasSubstr(".swf: no web view can show it here; a notice is shown instead"));
+  // The notice's dark grey fills the movie's box, where its stage is no more.
+  auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-287000ms.png");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(sampletest::FlashFrameShown(*img, platform::gfx::Rect(0, 0, img->width(), img->height())), -1);
+  EXPECT_GT(PixelsNear(*img, platform::gfx::Rect(0, 0, img->width(), img->height()), 0x262626, 2), 30000);
 }
 
 // A play killed once its display runs leaves its display's folder (with
