@@ -96,7 +96,8 @@ enum class Hostile {
   // In frame 1, the same call of a script that posts a forged status and
   // a forged state to the player.
   kForgedPosts,
-  // The counting movie compressed, its header claiming 4 GB.
+  // The same frames compressed (in stored blocks), the header claiming
+  // 4 GB.
   kHugeCompressedHeader,
 };
 // With a length, the movie is made exactly that long by a tag no player
