@@ -1802,18 +1802,19 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
     GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
   constexpr uint64_t kBound = uint64_t{1536} << 20;
   const std::string memory = ": its page took more than the 1536 MB a page may have; it is ended";
+  const char* const refused = ": its script asked its page to call eval, which a movie may not; it is refused";
   const struct {
     const char* name;
     mkswf::Hostile kind;
-    const char* said;   // what is said of it, or nothing
+    const char* said;   // what is said of it
     uint32_t stage_ms;  // the snapshots before this time show the stage
     bool takes;         // it takes memory without end
   } rows[] = {
       {"lists while loading", mkswf::Hostile::kListsWhileLoading, memory.c_str(), 0, true},
       {"lists every frame from frame 6", mkswf::Hostile::kListsEachFrame, memory.c_str(), 286300, true},
       {"a growing array in frame 30", mkswf::Hostile::kGrowingArray, memory.c_str(), 288300, true},
-      {"an evaluation replacing the tick", mkswf::Hostile::kEvalTick, nullptr, 1u << 31, false},
-      {"an evaluation posting a forged status and state", mkswf::Hostile::kForgedPosts, nullptr, 1u << 31, false},
+      {"an evaluation replacing the tick", mkswf::Hostile::kEvalTick, refused, 1u << 31, false},
+      {"an evaluation posting a forged status and state", mkswf::Hostile::kForgedPosts, refused, 1u << 31, false},
       {"a compressed header claiming 4 GB", mkswf::Hostile::kHugeCompressedHeader,
        ": its header claims 4294967295 bytes, more than the 256 MB a movie may have; it is not played", 0, false},
   };
@@ -1869,19 +1870,15 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
     if (row.takes && !stuck) {
       EXPECT_GT(peak, kBound / 2) << "the script took no memory";
     }
-    if (row.said == nullptr) {
-      EXPECT_EQ(run.err.find("Flash movie"), std::string::npos) << run.err;
-    } else {
-      const std::string said = stuck ? std::string(" (a script that does not end?); it is ended") : row.said;
-      const size_t found = run.err.find(said);
-      ASSERT_NE(found, std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find(said, found + 1), std::string::npos) << run.err;
-      // The line names the movie's file.
-      const size_t line = run.err.rfind('\n', found) == std::string::npos ? 0 : run.err.rfind('\n', found) + 1;
-      EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
-      if (!stuck) {
-        EXPECT_EQ(run.err.compare(found - 4, 4, ".swf"), 0) << run.err;
-      }
+    const std::string said = stuck ? std::string(" (a script that does not end?); it is ended") : row.said;
+    const size_t found = run.err.find(said);
+    ASSERT_NE(found, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(said, found + 1), std::string::npos) << run.err;
+    // The line names the movie's file.
+    const size_t line = run.err.rfind('\n', found) == std::string::npos ? 0 : run.err.rfind('\n', found) + 1;
+    EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
+    if (!stuck) {
+      EXPECT_EQ(run.err.compare(found - 4, 4, ".swf"), 0) << run.err;
     }
     EXPECT_TRUE(ReadAll(dir_ + "/meeting.wav") == plain_wav) << "the WAV differs from the plain play's";
     for (size_t i = 0; i < times.size(); ++i) {
@@ -1890,7 +1887,7 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
       const int frame = sampletest::FlashFrameShown(*img, box);
       if (times[i] < row.stage_ms) {
         EXPECT_EQ(frame, plain_frames[i]) << "at " << times[i] << " ms";
-      } else if (row.said != nullptr && i + 1 == times.size()) {
+      } else if (i + 1 == times.size()) {
         EXPECT_EQ(frame, -1) << "the ended movie's box shows a stage at " << times[i] << " ms, not the notice";
       } else if (frame != -1) {
         EXPECT_EQ(frame, plain_frames[i]) << "at " << times[i] << " ms";

@@ -232,6 +232,11 @@ TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
   EXPECT_EQ(marked, "undefined");
+  // The refusal, said once with the movie.
+  const std::string said = "movie.swf: its script asked its page to call eval, which a movie may not; it is refused\n";
+  const size_t at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
 }
 
 // The same, from the newer machine's script, whose external call is an
@@ -246,6 +251,11 @@ TEST_F(FlashHeadlessTest, ANewerMachinesMovieThatWouldReplaceTheTickShowsTheCloc
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
   EXPECT_EQ(marked, "undefined");
+  // The refusal, said once with the movie.
+  const std::string said = "movie.swf: its script asked its page to call eval, which a movie may not; it is refused\n";
+  const size_t at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
 }
 
 // Without the runtime's libraries the newer machine's movie shows the
