@@ -432,9 +432,9 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
     w.Tag(82, EndlessListsCode());
   }
   w.SetBackgroundColor({0, 0, 128});
-  // What the page is made to evaluate.
-  // The tick's own name, and what it reads: the frame it works out, the
-  // clock it is set.
+  // What the page is made to evaluate: the tick's own name, and what it
+  // reads (the rounding it works out the frame with, the clock it is set);
+  // posts in the bridge's words.
   const std::string tick =
       "window.qvxFlashTick = function () { return '2 1 1 1'; };"
       "Math.floor = function () { return 2; };"
@@ -459,6 +459,7 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
   std::vector<uint8_t> movie = w.Finish();
   if (kind == Hostile::kHugeCompressedHeader) {
     // Stored blocks: 2 bytes of zlib header, 5 a block, 4 of check.
+    if (length > 0 && length < 64) return {};
     if (length > 0) movie = PaddedTo(std::move(movie), length - 11 - 5 * ((length - 8) / 65535));
     if (movie.empty()) return {};
     const std::vector<uint8_t> body = Stored(std::span(movie).subspan(8));

@@ -488,13 +488,15 @@ void CPDFlashView::CallRefused(const std::string& text) {
   // "refused script", or "refused call NAME" with a name of letters,
   // digits and "_$.".
   static constexpr std::string_view kCall = "refused call ";
-  auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; };
+  auto name_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+  };
+  const std::string name = text.compare(0, kCall.size(), kCall) == 0 ? text.substr(kCall.size()) : std::string();
   std::string said;
   if (text == "refused script") {
     said = "its script asked its page to run a script of its own";
-  } else if (text.compare(0, kCall.size(), kCall) == 0 && text.size() > kCall.size() &&
-             text.size() <= kCall.size() + 64 && std::all_of(text.begin() + long(kCall.size()), text.end(), name_char)) {
-    said = "its script asked its page to call " + text.substr(kCall.size());
+  } else if (!name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), name_char)) {
+    said = "its script asked its page to call " + name;
   } else {
     InlayTrace(4, "CPDFlashView: the movie's page posted what is no refusal: " +
                       platform::text::TextForMessages(text.substr(0, 80)));
