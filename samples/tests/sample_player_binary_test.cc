@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1315,6 +1316,22 @@ bool WaitForEntry(const std::string& folder, const std::string& prefix) {
   return seen;
 }
 
+// The web processes a process runs (its children of the web engine's
+// name).
+std::vector<pid_t> WebProcessesOf(pid_t parent) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) out.push_back(pid);
+    }
+  }
+  return out;
+}
+
 // SIGTERM in the middle of a play: the WAV being written goes, the old
 // one stays, and the run fails (its asked-for outputs are not written).
 TEST_F(SamplePlayerBinary, ASignalDuringThePlayKeepsTheOldWavAndFails) {
@@ -1621,8 +1638,9 @@ TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
   EXPECT_GT(PixelsNear(*img, platform::gfx::Rect(0, 0, img->width(), img->height()), 0x262626, 2), 30000);
 }
 
-// A play killed once its display runs leaves its display's folder (with
-// its cookie) and its files; the next play clears both.
+// A play killed during the Flash movie (its page's process runs) leaves
+// its display's folder (with its cookie) and its files; the next play
+// clears both.
 TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
   const std::string files = dir_ + "/qvxplayer-" + std::to_string(geteuid());
   const auto left = [&](const std::string& prefix) {
@@ -1639,6 +1657,12 @@ TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
     const std::vector<std::string> display = left("qvx-display-");
     EXPECT_TRUE(!display.empty() && WaitForEntry(dir_ + "/" + display.front(), "authority"));
     EXPECT_TRUE(WaitForEntry(files, ""));
+    // With the Flash runtime, the movie's page runs.
+    if (std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js")) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (WebProcessesOf(pid).empty() && std::chrono::steady_clock::now() < end) usleep(5000);
+      EXPECT_FALSE(WebProcessesOf(pid).empty()) << "the movie's page did not start";
+    }
     kill(pid, SIGKILL);
   });
   ASSERT_FALSE(killed.exited);
@@ -1731,18 +1755,10 @@ uint64_t PeakWebProcessMemory(pid_t player) {
     std::getline(stat, line);
     const size_t close = line.rfind(')');
     if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return peak;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(self + "/task", ec)) {
-      std::ifstream children(task.path() / "children");
-      pid_t pid = 0;
-      while (children >> pid) {
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name.rfind("WebKitWebProces", 0) != 0) continue;
-        std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-        uint64_t size = 0, resident = 0;
-        if (statm >> size >> resident) peak = std::max(peak, resident * uint64_t(page));
-      }
+    for (const pid_t pid : WebProcessesOf(player)) {
+      std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+      uint64_t size = 0, resident = 0;
+      if (statm >> size >> resident) peak = std::max(peak, resident * uint64_t(page));
     }
     usleep(2000);
   }
