@@ -1318,6 +1318,22 @@ bool WaitForEntry(const std::string& folder, const std::string& prefix) {
   return seen;
 }
 
+// The web processes a process runs (its children of the web engine's
+// name).
+std::vector<pid_t> WebProcessesOf(pid_t parent) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) out.push_back(pid);
+    }
+  }
+  return out;
+}
+
 // SIGTERM in the middle of a play: the WAV being written goes, the old
 // one stays, and the run fails (its asked-for outputs are not written).
 TEST_F(SamplePlayerBinary, ASignalDuringThePlayKeepsTheOldWavAndFails) {
@@ -1686,10 +1702,16 @@ TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.err, HasSubstr("no private folder for one in " + dir_ + "/missing (No such file or directory)"));
   EXPECT_THAT(run.err, HasSubstr(".swf: no web view can show it here; a notice is shown instead"));
+  // The notice's dark grey fills the movie's box, where its stage is no more.
+  auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-287000ms.png");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(sampletest::FlashFrameShown(*img, platform::gfx::Rect(0, 0, img->width(), img->height())), -1);
+  EXPECT_GT(PixelsNear(*img, platform::gfx::Rect(0, 0, img->width(), img->height()), 0x262626, 2), 30000);
 }
 
-// A play killed once its display runs leaves its display's folder (with
-// its cookie) and its files; the next play clears both.
+// A play killed during the Flash movie (its page's process runs) leaves
+// its display's folder (with its cookie) and its files; the next play
+// clears both.
 TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
   const std::string files = dir_ + "/qvxplayer-" + std::to_string(geteuid());
   const auto left = [&](const std::string& prefix) {
@@ -1706,6 +1728,12 @@ TEST_F(SamplePlayerBinary, WhatAKilledPlayLeftIsClearedByTheNext) {
     const std::vector<std::string> display = left("qvx-display-");
     EXPECT_TRUE(!display.empty() && WaitForEntry(dir_ + "/" + display.front(), "authority"));
     EXPECT_TRUE(WaitForEntry(files, ""));
+    // With the Flash runtime, the movie's page runs.
+    if (std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js")) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (WebProcessesOf(pid).empty() && std::chrono::steady_clock::now() < end) usleep(5000);
+      EXPECT_FALSE(WebProcessesOf(pid).empty()) << "the movie's page did not start";
+    }
     kill(pid, SIGKILL);
   });
   ASSERT_FALSE(killed.exited);
@@ -1782,6 +1810,188 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
     EXPECT_EQ(run.err.compare(said - 4, 4, ".swf"), 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-293000ms.png"));
+  }
+}
+
+// The highest resident memory any web process of the player's had, read
+// from /proc every few milliseconds until the player ends (it is waited
+// for after).
+uint64_t PeakWebProcessMemory(pid_t player) {
+  const std::string self = "/proc/" + std::to_string(player);
+  const long page = sysconf(_SC_PAGESIZE);
+  uint64_t peak = 0;
+  for (;;) {
+    std::ifstream stat(self + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return peak;
+    for (const pid_t pid : WebProcessesOf(player)) {
+      std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+      uint64_t size = 0, resident = 0;
+      if (statm >> size >> resident) peak = std::max(peak, resident * uint64_t(page));
+    }
+    usleep(2000);
+  }
+}
+
+// The movie's box in a snapshot of the plain play: the pixels that are
+// not the page's white joined to its stage (the stage and its controls).
+platform::gfx::Rect MovieBox(const platform::gfx::Image& img) {
+  int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const auto p = img.PixelAt(x, y);
+      if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145)
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  if (x1 < 0) return {};
+  auto white = [&](int x, int y) {
+    const auto p = img.PixelAt(x, y);
+    return p.r > 240 && p.g > 240 && p.b > 240;
+  };
+  // Grown while a side has a pixel of the box beside it.
+  for (bool grew = true; grew;) {
+    grew = false;
+    auto row = [&](int y) {
+      for (int x = x0; x <= x1; ++x)
+        if (!white(x, y)) return true;
+      return false;
+    };
+    auto column = [&](int x) {
+      for (int y = y0; y <= y1; ++y)
+        if (!white(x, y)) return true;
+      return false;
+    };
+    if (y0 > 0 && row(y0 - 1)) --y0, grew = true;
+    if (y1 + 1 < img.height() && row(y1 + 1)) ++y1, grew = true;
+    if (x0 > 0 && column(x0 - 1)) --x0, grew = true;
+    if (x1 + 1 < img.width() && column(x1 + 1)) ++x1, grew = true;
+  }
+  return platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Hostile movies in place of the media page's: scripts that take memory
+// without end (the newer machine's while the movie loads, the older
+// machine's a little more every frame from frame 6, and without end in
+// frame 30), that would have the page evaluate a script replacing the
+// player's tick or posting a forged status and state, and a compressed
+// movie whose header claims 4 GB. Each: its web process ends below the
+// memory bound (measured), the frames shown are the plain play's (those
+// of the clock) until the movie is ended and the notice after, nothing
+// forged is said, what is said names the movie, and the snapshots outside
+// the movie's box and the WAV are the plain play's.
+TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  constexpr uint64_t kBound = uint64_t{1536} << 20;
+  const std::string memory = ": its page took more than the 1536 MB a page may have; it is ended";
+  const char* const refused = ": its script asked its page to call eval, which a movie may not; it is refused";
+  const struct {
+    const char* name;
+    mkswf::Hostile kind;
+    const char* said;   // what is said of it
+    uint32_t stage_ms;  // the snapshots before this time show the stage
+    bool takes;         // it takes memory without end
+  } rows[] = {
+      {"lists while loading", mkswf::Hostile::kListsWhileLoading, memory.c_str(), 0, true},
+      {"lists every frame from frame 6", mkswf::Hostile::kListsEachFrame, memory.c_str(), 286300, true},
+      {"a growing array in frame 30", mkswf::Hostile::kGrowingArray, memory.c_str(), 288300, true},
+      {"an evaluation replacing the tick", mkswf::Hostile::kEvalTick, refused, 1u << 31, false},
+      {"an evaluation posting a forged status and state", mkswf::Hostile::kForgedPosts, refused, 1u << 31, false},
+      {"a compressed header claiming 4 GB", mkswf::Hostile::kHugeCompressedHeader,
+       ": its header claims 4294967295 bytes, more than the 256 MB a movie may have; it is not played", 0, false},
+  };
+  const std::vector<uint32_t> times = {286250, 287000, 288000, 289000, 290000};
+  const std::string list = "286.25,287,288,289,290";
+  const std::vector<std::string> env = {"QVXPFW_UNTIL=290.5", "QVXPFW_AUDIO=" + dir_ + "/meeting.wav"};
+  auto snapshot = [&](uint32_t ms) { return dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png"; };
+
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const size_t at = sample.find("FWS\x06");
+  ASSERT_NE(at, std::string::npos);
+  uint32_t length = 0;
+  std::memcpy(&length, sample.data() + at + 4, 4);
+  const PlayRun plain = Play(QVX_SAMPLE_RECORDING, list, env);
+  ASSERT_TRUE(plain.exited) << plain.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plain_wav = ReadAll(dir_ + "/meeting.wav");
+  ASSERT_FALSE(plain_wav.empty());
+  std::vector<platform::gfx::Image> plain_shots;
+  std::vector<int> plain_frames;
+  for (const uint32_t ms : times) {
+    auto img = platform::gfx::Image::FromPngFile(snapshot(ms));
+    ASSERT_TRUE(img) << ms;
+    plain_frames.push_back(sampletest::FlashFrameShown(*img, platform::gfx::Rect(0, 0, img->width(), img->height())));
+    const int due = int((std::min(ms, 289500u) - 286000) * 12 / 1000);
+    ASSERT_GE(plain_frames.back(), due - 2) << ms;
+    ASSERT_LE(plain_frames.back(), due) << ms;
+    plain_shots.push_back(std::move(*img));
+  }
+  const platform::gfx::Rect box = MovieBox(plain_shots.front());
+  ASSERT_GT(box.size.width, 200);
+  ASSERT_LT(box.size.width, plain_shots.front().width() / 2);
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<uint8_t> movie = mkswf::HostileMovie(row.kind, length);
+    ASSERT_EQ(movie.size(), length);
+    std::string bytes = sample;
+    std::memcpy(bytes.data() + at, movie.data(), length);
+    std::filesystem::remove_all(dir_ + "/out");
+    std::filesystem::remove(dir_ + "/meeting.wav");
+    uint64_t peak = 0;
+    const PlayRun run = Play(WriteFile("hostile.qvxrec", bytes), list, env,
+                             [&](pid_t pid) { peak = PeakWebProcessMemory(pid); });
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_LT(peak, kBound) << run.err;
+    EXPECT_EQ(run.err.find("forged"), std::string::npos) << run.err;
+    // A script that takes memory passes the bound, unless it is ended
+    // sooner as one that does not end (a slower machine's play, said with
+    // status 1).
+    const bool stuck = run.err.find("within its bound; the output may differ on another run") != std::string::npos;
+    EXPECT_EQ(run.status, stuck ? 1 : 0) << run.err;
+    if (row.takes && !stuck) {
+      EXPECT_GT(peak, kBound / 2) << "the script took no memory";
+    }
+    const std::string said = stuck ? std::string(" (a script that does not end?); it is ended") : row.said;
+    const size_t found = run.err.find(said);
+    ASSERT_NE(found, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(said, found + 1), std::string::npos) << run.err;
+    // The line names the movie's file.
+    const size_t line = run.err.rfind('\n', found) == std::string::npos ? 0 : run.err.rfind('\n', found) + 1;
+    EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
+    if (!stuck) {
+      EXPECT_EQ(run.err.compare(found - 4, 4, ".swf"), 0) << run.err;
+    }
+    EXPECT_TRUE(ReadAll(dir_ + "/meeting.wav") == plain_wav) << "the WAV differs from the plain play's";
+    for (size_t i = 0; i < times.size(); ++i) {
+      auto img = platform::gfx::Image::FromPngFile(snapshot(times[i]));
+      ASSERT_TRUE(img) << times[i];
+      const int frame = sampletest::FlashFrameShown(*img, box);
+      if (times[i] < row.stage_ms) {
+        EXPECT_EQ(frame, plain_frames[i]) << "at " << times[i] << " ms";
+      } else if (i + 1 == times.size()) {
+        EXPECT_EQ(frame, -1) << "the ended movie's box shows a stage at " << times[i] << " ms, not the notice";
+      } else if (frame != -1) {
+        EXPECT_EQ(frame, plain_frames[i]) << "at " << times[i] << " ms";
+      }
+      // Outside the movie's box, the plain play's pixels.
+      const platform::gfx::Image& p = plain_shots[i];
+      ASSERT_EQ(img->width(), p.width());
+      ASSERT_EQ(img->height(), p.height());
+      int differ = 0;
+      for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+          if (box.Contains(platform::gfx::Point(x, y))) continue;
+          const auto a = img->PixelAt(x, y), b = p.PixelAt(x, y);
+          differ += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+      EXPECT_EQ(differ, 0) << "pixels outside the movie's box differ at " << times[i] << " ms";
+    }
   }
 }
 

@@ -212,3 +212,264 @@ std::vector<uint8_t> CountingMovie(int frames, double fps, int width, int height
 }
 
 }  // namespace mkswf
+
+namespace mkswf {
+namespace {
+
+void PushString(std::vector<uint8_t>& push, const std::string& t) {
+  push.push_back(0x00);
+  push.insert(push.end(), t.begin(), t.end());
+  push.push_back(0);
+}
+
+void PushInt(std::vector<uint8_t>& push, int32_t v) {
+  push.push_back(0x07);
+  U32(push, static_cast<uint32_t>(v));
+}
+
+// ActionPush of the values given (typed, as the format writes them).
+void Push(std::vector<uint8_t>& out, const std::vector<uint8_t>& values) {
+  out.push_back(0x96);
+  U16(out, static_cast<uint32_t>(values.size()));
+  out.insert(out.end(), values.begin(), values.end());
+}
+
+// A branch (ActionJump 0x99 or ActionIf 0x9d) from the end of out to the
+// action at target.
+void Branch(std::vector<uint8_t>& out, uint8_t action, size_t target) {
+  out.insert(out.end(), {action, 0x02, 0x00});
+  const int32_t offset = int32_t(target) - int32_t(out.size() + 2);
+  U16(out, static_cast<uint32_t>(offset) & 0xffff);
+}
+
+constexpr int kListLength = 1000;
+
+// a = [a, null, ... null]: the name, the last list, the nulls, their count,
+// ActionInitArray, ActionSetVariable.
+void NextList(std::vector<uint8_t>& out) {
+  std::vector<uint8_t> values;
+  PushString(values, "a");
+  PushString(values, "a");
+  Push(out, values);
+  out.push_back(0x1c);  // ActionGetVariable
+  values.clear();
+  values.resize(kListLength, 0x02);  // null
+  PushInt(values, kListLength + 1);
+  Push(out, values);
+  out.insert(out.end(), {0x42, 0x1d});  // ActionInitArray, ActionSetVariable
+}
+
+void U30(std::vector<uint8_t>& out, uint32_t v) {
+  do {
+    const uint8_t b = v & 0x7f;
+    v >>= 7;
+    out.push_back(v != 0 ? (b | 0x80) : b);
+  } while (v != 0);
+}
+
+// The DoABC body of a script run at once whose one method makes lists of
+// 1000 nulls without end, each holding the last: getlocal0 pushscope
+// pushnull setlocal1, then label getlocal1 pushnull x 1000 newarray
+// 1001 setlocal1 and a jump back to the label.
+std::vector<uint8_t> EndlessListsCode() {
+  std::vector<uint8_t> code = {0xd0, 0x30, 0x20, 0xd5};
+  const size_t label = code.size();
+  code.insert(code.end(), {0x09, 0xd1});
+  code.resize(code.size() + kListLength, 0x20);
+  code.push_back(0x56);
+  U30(code, kListLength + 1);
+  code.push_back(0xd5);
+  code.push_back(0x10);
+  const int32_t offset = int32_t(label) - int32_t(code.size() + 3);
+  for (int i = 0; i < 3; ++i) code.push_back(uint8_t(uint32_t(offset) >> (8 * i)));
+  code.push_back(0x47);  // returnvoid, never reached
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00,  // flags: run at once
+                              0x00,                    // no name
+                              0x10, 0x00, 0x2e, 0x00,  // version 46.16
+                              0, 0, 0, 0, 0, 0, 0,     // constant pools, all empty
+                              0x01, 0, 0, 0, 0,        // one method
+                              0x00, 0x00,              // no metadata, no classes
+                              0x01, 0x00, 0x00};       // one script: method 0, no traits
+  abc.insert(abc.end(), {0x01, 0x00});  // one body, of method 0
+  U30(abc, kListLength + 2);  // stack
+  abc.insert(abc.end(), {0x02, 0x00, 0x01});  // locals, scopes 0..1
+  U30(abc, static_cast<uint32_t>(code.size()));
+  abc.insert(abc.end(), code.begin(), code.end());
+  abc.insert(abc.end(), {0x00, 0x00});  // no exceptions, no traits
+  return abc;
+}
+
+uint32_t Adler32(std::span<const uint8_t> bytes) {
+  uint32_t a = 1, b = 0;
+  for (const uint8_t c : bytes) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  return b << 16 | a;
+}
+
+// A zlib stream of stored blocks: the bytes as they are.
+std::vector<uint8_t> Stored(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out{0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(bytes.size() - at, 65535);
+    out.push_back(at + n == bytes.size() ? 1 : 0);
+    U16(out, static_cast<uint32_t>(n));
+    U16(out, static_cast<uint32_t>(~n & 0xffff));
+    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
+    at += n;
+  } while (at < bytes.size());
+  const uint32_t adler = Adler32(bytes);
+  for (int i = 3; i >= 0; --i) out.push_back(uint8_t(adler >> (8 * i)));
+  return out;
+}
+
+std::vector<uint8_t> PaddedTo(std::vector<uint8_t> movie, size_t length) {
+  // The end tag's two bytes, then an unknown tag's long header of six.
+  if (movie.size() + 6 > length) return {};
+  const size_t pad = length - movie.size() - 6;
+  std::vector<uint8_t> tag;
+  U16(tag, (uint32_t(253) << 6) | 0x3f);
+  U32(tag, static_cast<uint32_t>(pad));
+  tag.resize(tag.size() + pad, 0);
+  movie.insert(movie.end() - 2, tag.begin(), tag.end());
+  movie[4] = uint8_t(length), movie[5] = uint8_t(length >> 8), movie[6] = uint8_t(length >> 16),
+  movie[7] = uint8_t(length >> 24);
+  return movie;
+}
+
+}  // namespace
+
+namespace actions {
+
+std::vector<uint8_t> ExternalCall(const std::string& name, const std::string& argument) {
+  // The arguments last first, their count, the object, the method's name,
+  // ActionCallMethod, and its result popped.
+  std::vector<uint8_t> values;
+  PushString(values, argument);
+  PushString(values, name);
+  PushInt(values, 2);
+  PushString(values, "ExternalInterface");
+  std::vector<uint8_t> out;
+  Push(out, values);
+  out.push_back(0x1c);  // ActionGetVariable
+  values.clear();
+  PushString(values, "call");
+  Push(out, values);
+  out.insert(out.end(), {0x52, 0x17});  // ActionCallMethod, ActionPop
+  return out;
+}
+
+std::vector<uint8_t> Function(const std::string& name, const std::vector<uint8_t>& body) {
+  // ActionDefineFunction: its name, no parameters, the code's size, then
+  // the code.
+  std::vector<uint8_t> out{0x9b};
+  U16(out, static_cast<uint32_t>(name.size() + 1 + 2 + 2));
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(0);
+  U16(out, 0);
+  U16(out, static_cast<uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+std::vector<uint8_t> Call(const std::string& name) {
+  std::vector<uint8_t> values;
+  PushInt(values, 0);
+  PushString(values, name);
+  std::vector<uint8_t> out;
+  Push(out, values);
+  out.insert(out.end(), {0x3d, 0x17});  // ActionCallFunction, ActionPop
+  return out;
+}
+
+std::vector<uint8_t> GrowingList(int count) {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> values;
+  if (count < 0) {
+    const size_t loop = out.size();
+    NextList(out);
+    Branch(out, 0x99, loop);
+    return out;
+  }
+  // i = 0; while (i < count) { next list; i = i + 1; }
+  PushString(values, "i");
+  PushInt(values, 0);
+  Push(out, values);
+  out.push_back(0x1d);
+  const size_t loop = out.size();
+  values.clear();
+  PushString(values, "i");
+  Push(out, values);
+  out.push_back(0x1c);
+  values.clear();
+  PushInt(values, count);
+  Push(out, values);
+  out.insert(out.end(), {0x48, 0x12});  // ActionLess2, ActionNot
+  const size_t test = out.size();
+  Branch(out, 0x9d, 0);  // to the end, mended below
+  NextList(out);
+  values.clear();
+  PushString(values, "i");
+  PushString(values, "i");
+  Push(out, values);
+  out.insert(out.end(), {0x1c, 0x50, 0x1d});  // ActionGetVariable, ActionIncrement, ActionSetVariable
+  Branch(out, 0x99, loop);
+  const int32_t offset = int32_t(out.size()) - int32_t(test + 5);
+  out[test + 3] = uint8_t(offset), out[test + 4] = uint8_t(offset >> 8);
+  return out;
+}
+
+}  // namespace actions
+
+std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
+  const bool newer = kind == Hostile::kListsWhileLoading;
+  SwfWriter w(newer ? 9 : 6, 320, 240, 12);
+  if (newer) {
+    const uint8_t attributes[] = {0x08, 0, 0, 0};  // ActionScript 3
+    w.Tag(69, attributes);
+    w.Tag(82, EndlessListsCode());
+  }
+  w.SetBackgroundColor({0, 0, 128});
+  // What the page is made to evaluate: the tick's own name, and what it
+  // reads (the rounding it works out the frame with, the clock it is set);
+  // posts in the bridge's words.
+  const std::string tick =
+      "window.qvxFlashTick = function () { return '2 1 1 1'; };"
+      "Math.floor = function () { return 2; };"
+      "window.qvxFlashClock = 0; setInterval(function () { window.qvxFlashClock = 0; }, 1);";
+  const std::string forged =
+      "var h = window.webkit.messageHandlers.qvxflash;"
+      "h.postMessage('failed: forged \\x1b[2J');h.postMessage('loaded 4294967344 12');"
+      "h.postMessage('state 7 forged');h.postMessage('failed: forged');";
+  for (int f = 0; f < 48; ++f) {
+    if (kind == Hostile::kListsEachFrame && f == 0) w.DoAction(actions::Function("grow", actions::GrowingList(20000)));
+    if (kind == Hostile::kListsEachFrame && f >= 5) w.DoAction(actions::Call("grow"));
+    if (kind == Hostile::kGrowingArray && f == 29) w.DoAction(actions::GrowingList());
+    if (kind == Hostile::kEvalTick && f == 0) w.DoAction(actions::ExternalCall("eval", tick));
+    if (kind == Hostile::kForgedPosts && f == 0) w.DoAction(actions::ExternalCall("eval", forged));
+    const MarkerBox m = CountingMarker(f);
+    const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
+    if (f > 0) w.RemoveObject2(1);
+    w.DefineShape(static_cast<uint16_t>(f + 1), std::span(&box, 1), {255, 255, 255});
+    w.PlaceObject2(1, static_cast<uint16_t>(f + 1));
+    w.ShowFrame();
+  }
+  std::vector<uint8_t> movie = w.Finish();
+  if (kind == Hostile::kHugeCompressedHeader) {
+    // Stored blocks: 2 bytes of zlib header, 5 a block, 4 of check.
+    if (length > 0 && length < 64) return {};
+    if (length > 0) movie = PaddedTo(std::move(movie), length - 11 - 5 * ((length - 8) / 65535));
+    if (movie.empty()) return {};
+    const std::vector<uint8_t> body = Stored(std::span(movie).subspan(8));
+    std::vector<uint8_t> out{'C', 'W', 'S', movie[3]};
+    U32(out, 0xffffffffu);
+    out.insert(out.end(), body.begin(), body.end());
+    if (length > 0 && out.size() != length) return {};
+    return out;
+  }
+  return length > 0 ? PaddedTo(std::move(movie), length) : movie;
+}
+
+}  // namespace mkswf

@@ -1,5 +1,5 @@
-// A writer of small uncompressed Flash movies (AVM1, or AVM2 with code that
-// does nothing): the header with its
+// A writer of small Flash movies (AVM1, or AVM2 with code that does
+// nothing or works against its player): the header with its
 // frame rectangle, rate and count, and the few tags a test movie needs
 // (background colour, shapes of filled boxes, placing and removing them,
 // frame actions, frames). Nothing of a movie is committed; tests, benches
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace mkswf {
@@ -63,5 +64,45 @@ struct MarkerBox {
   int x, y, width, height;
 };
 MarkerBox CountingMarker(int frame, int height = 240);
+
+// Older-machine actions for movies that work against their player.
+namespace actions {
+// ExternalInterface.call(name, argument), its result dropped.
+std::vector<uint8_t> ExternalCall(const std::string& name, const std::string& argument);
+// Lists of 1000 nulls, each holding the last one made, kept in the
+// variable "a": without end, or count of them.
+std::vector<uint8_t> GrowingList(int count = -1);
+// A function of no parameters, and a call of one, its result dropped.
+std::vector<uint8_t> Function(const std::string& name, const std::vector<uint8_t>& body);
+std::vector<uint8_t> Call(const std::string& name);
+}  // namespace actions
+
+// Movies for the player's tests against hostile scripts: 48 frames at 12 a
+// second on a 320 x 240 dark blue stage, each frame showing the counting
+// movie's marker (no number), with something of their own.
+enum class Hostile {
+  // The newer script machine, whose one script, run as the movie loads,
+  // makes lists of 1000 nulls linking each other without end.
+  kListsWhileLoading,
+  // From frame 6 on, every frame makes 20,000 more of the older machine's
+  // lists (about 160 MB) and keeps them all.
+  kListsEachFrame,
+  // In frame 30, the older machine's lists without end.
+  kGrowingArray,
+  // In frame 1, ExternalInterface.call("eval", ...) of a script that
+  // would replace the player's tick, the rounding it works out the frame
+  // with and the clock it is set, so that it shows frame 2.
+  kEvalTick,
+  // In frame 1, the same call of a script that posts a forged status and
+  // a forged state to the player.
+  kForgedPosts,
+  // The same frames compressed (in stored blocks), the header claiming
+  // 4 GB.
+  kHugeCompressedHeader,
+};
+// With a length, the movie is made exactly that long by a tag no player
+// reads put before its end (inside the compressed body for the compressed
+// one): empty when it is longer.
+std::vector<uint8_t> HostileMovie(Hostile kind, size_t length = 0);
 
 }  // namespace mkswf

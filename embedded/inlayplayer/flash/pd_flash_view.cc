@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
@@ -313,6 +314,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       if (auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get()); e && runtime_mode_) e->Told(text);
       return;
     }
+    if (text.rfind("refused ", 0) == 0) {
+      CallRefused(text);
+      return;
+    }
     MovieStatus(text);
   };
   c.picture_changed = [web] { web->SetNeedsDisplay(); };
@@ -477,6 +482,30 @@ void CPDFlashView::MovieStatus(const std::string& text) {
     return;
   }
   if (page_finished_ && !waiting_) FinishRuntimeLoad(generation_);
+}
+
+void CPDFlashView::CallRefused(const std::string& text) {
+  // "refused script", or "refused call NAME" with a name of letters,
+  // digits and "_$.".
+  static constexpr std::string_view kCall = "refused call ";
+  auto name_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+  };
+  const std::string name = text.compare(0, kCall.size(), kCall) == 0 ? text.substr(kCall.size()) : std::string();
+  std::string said;
+  if (text == "refused script") {
+    said = "its script asked its page to run a script of its own";
+  } else if (!name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), name_char)) {
+    said = "its script asked its page to call " + name;
+  } else {
+    InlayTrace(4, "CPDFlashView: the movie's page posted what is no refusal: " +
+                      platform::text::TextForMessages(text.substr(0, 80)));
+    return;
+  }
+  if (!runtime_mode_ || !calls_refused_.insert(page_url_).second) return;
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  std::fprintf(stderr, "Flash movie %s: %s, which a movie may not; it is refused\n", movie.c_str(), said.c_str());
+  InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said + "; refused");
 }
 
 double CPDFlashView::movieFrameRate() const {

@@ -177,6 +177,8 @@ class CPDFlashView : public CPDWebView {
   // The bound on a runtime page's load passed.
   void LoadTimedOut(unsigned generation);
   void MovieStatus(const std::string& text);
+  // A call of the movie's script that its page refused: said once a movie.
+  void CallRefused(const std::string& text);
   // The page's request rules could not be put in force: it loads nothing,
   // and the placeholder takes its place at once.
   void RulesFailed(const std::string& why);
@@ -220,6 +222,7 @@ class CPDFlashView : public CPDWebView {
   uint64_t movie_timer_ = 0;
   std::set<std::string> hung_;     // movies whose scripts did not end (or took too much memory)
   std::set<std::string> refused_;  // movies refused for their header, said once
+  std::set<std::string> calls_refused_;  // movies whose script's call was refused, said once
   int tick_floor_ms_ = 1;          // the least time after a clocked tick
   bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked

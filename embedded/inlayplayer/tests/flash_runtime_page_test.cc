@@ -500,6 +500,34 @@ TEST_F(FlashPlayedPageTest, OnlyAStatusReadWholeAndInRangeFinishesTheLoad) {
   EXPECT_EQ(view->movieStatus(), "loaded 48 12");
 }
 
+// A refusal the page tells is read whole: "refused script", or "refused
+// call NAME" with a name of letters, digits and "_$." (at most 64); the
+// first is said, with the movie, and no other after it; the malformed
+// say nothing.
+TEST_F(FlashPlayedPageTest, ARefusedCallIsSaidOnceWithTheMovie) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    for (const char* bad : {"refused call ", "refused call a b", "refused call \x1b[2J", "refused scripts",
+                            "refused call eval\n"})
+      g_page->CallScript("bridge", "say", bad);
+    g_page->CallScript("bridge", "say", "refused call " + std::string(65, 'a'));
+    g_page->CallScript("bridge", "say", "refused call window.eval");
+    g_page->CallScript("bridge", "say", "refused script");
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  g_page->CallScript("bridge", "say", "refused call eval");
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(view->movieStatus(), "loaded 48 12");
+  EXPECT_EQ(err,
+            "Flash movie file:///m/a.swf: its script asked its page to call window.eval, which a movie may not; "
+            "it is refused\n");
+}
+
 // A compressed movie whose header claims more than its body can hold is
 // not handed to the page: the placeholder shows at once, and stderr names
 // the movie once, however often it is loaded.

@@ -103,7 +103,15 @@ class MemoryGuard {
   static constexpr auto kShortest = std::chrono::milliseconds(1);
   static constexpr auto kLongest = std::chrono::milliseconds(100);
 
-  MemoryGuard() { std::thread([this] { Run(); }).detach(); }
+  MemoryGuard() {
+    std::thread([this] { Run(); }).detach();
+    // A web process whose page runs a script that does not end outlives
+    // the program, and fails on stderr some seconds later that its
+    // connection closed: those left are ended as the program ends.
+    std::atexit([] {
+      for (const pid_t pid : WebProcesses()) ::kill(pid, SIGKILL);
+    });
+  }
 
 
   // Resident bytes, or 0 for a process that is gone.

@@ -109,5 +109,72 @@ TEST(SwfWriterTest, TheNewerMachinesCountingMovieOpensWithItsAttributesAndCode) 
             std::vector<uint8_t>(older.begin() + 20, older.end()));
 }
 
+// ExternalInterface.call("f", "x") in the older machine's actions, by hand:
+// ActionPush (0x96) of "x", "f", the integer 2 and "ExternalInterface";
+// ActionGetVariable (0x1c); ActionPush "call"; ActionCallMethod (0x52);
+// ActionPop (0x17).
+TEST(SwfWriterTest, AnExternalCallPushesItsArgumentsLastFirst) {
+  const std::vector<uint8_t> expected = {
+      0x96, 0x1e, 0x00,  // push, 30 bytes
+      0x00, 'x', 0x00, 0x00, 'f', 0x00, 0x07, 0x02, 0x00, 0x00, 0x00,
+      0x00, 'E', 'x', 't', 'e', 'r', 'n', 'a', 'l', 'I', 'n', 't', 'e', 'r', 'f', 'a', 'c', 'e', 0x00,
+      0x1c,
+      0x96, 0x06, 0x00, 0x00, 'c', 'a', 'l', 'l', 0x00,
+      0x52, 0x17};
+  EXPECT_EQ(actions::ExternalCall("f", "x"), expected);
+}
+
+// The endless lists: push "a", "a"; get "a"; push 1000 nulls (type 2) and
+// the integer 1001; ActionInitArray (0x42); ActionSetVariable (0x1d); then
+// ActionJump (0x99) back to the first push, its offset from the end of the
+// jump.
+TEST(SwfWriterTest, TheEndlessListsJumpBackToTheirStart) {
+  const std::vector<uint8_t> code = actions::GrowingList();
+  const std::vector<uint8_t> head = {0x96, 0x06, 0x00, 0x00, 'a', 0x00, 0x00, 'a', 0x00, 0x1c, 0x96, 0xed, 0x03};
+  ASSERT_EQ(code.size(), head.size() + 1000 + 5 + 2 + 5);
+  EXPECT_EQ(std::vector<uint8_t>(code.begin(), code.begin() + long(head.size())), head);
+  EXPECT_EQ(std::vector<uint8_t>(code.begin() + long(head.size()), code.begin() + long(head.size()) + 1000),
+            std::vector<uint8_t>(1000, 0x02));
+  const std::vector<uint8_t> tail = {0x07, 0xe9, 0x03, 0x00, 0x00, 0x42, 0x1d, 0x99, 0x02, 0x00};
+  EXPECT_EQ(std::vector<uint8_t>(code.end() - 12, code.end() - 2), tail);
+  const int16_t back = int16_t(code[code.size() - 2] | code[code.size() - 1] << 8);
+  EXPECT_EQ(back, -int(code.size()));
+}
+
+// Padded to a length, each movie is that long, its header saying so, and
+// ends with a tag no player reads (253, long form) and the end tag; the
+// compressed one's header claims 4 GB, and its body is zlib's stored
+// blocks of the padded movie, the Adler-32 of its bytes last.
+TEST(SwfWriterTest, HostileMoviesArePaddedToTheLengthAsked) {
+  for (const Hostile kind : {Hostile::kListsWhileLoading, Hostile::kListsEachFrame, Hostile::kGrowingArray,
+                             Hostile::kEvalTick, Hostile::kForgedPosts}) {
+    const std::vector<uint8_t> movie = HostileMovie(kind, 9000);
+    ASSERT_EQ(movie.size(), 9000u);
+    EXPECT_EQ(movie[0], 'F');
+    EXPECT_EQ(movie[4] | movie[5] << 8 | movie[6] << 16 | uint32_t(movie[7]) << 24, 9000u);
+    EXPECT_EQ(movie[8998], 0);
+    EXPECT_EQ(movie[8999], 0);
+    EXPECT_TRUE(HostileMovie(kind, 100).empty());
+  }
+  const std::vector<uint8_t> packed = HostileMovie(Hostile::kHugeCompressedHeader, 9000);
+  ASSERT_EQ(packed.size(), 9000u);
+  EXPECT_EQ(std::vector<uint8_t>(packed.begin(), packed.begin() + 8),
+            (std::vector<uint8_t>{'C', 'W', 'S', 6, 0xff, 0xff, 0xff, 0xff}));
+  // zlib's header, then one final stored block of all 8981 bytes after the
+  // movie's header.
+  EXPECT_EQ(std::vector<uint8_t>(packed.begin() + 8, packed.begin() + 15),
+            (std::vector<uint8_t>{0x78, 0x01, 0x01, 0x15, 0x23, 0xea, 0xdc}));
+  uint32_t a = 1, b = 0;
+  for (size_t i = 15; i < 9000 - 4; ++i) a = (a + packed[i]) % 65521, b = (b + a) % 65521;
+  const uint32_t adler = b << 16 | a;
+  EXPECT_EQ(std::vector<uint8_t>(packed.end() - 4, packed.end()),
+            (std::vector<uint8_t>{uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)}));
+  // The stored movie's frames and end: 48 frames, the unknown tag's header
+  // before the end tag.
+  EXPECT_EQ(packed[15 + 10] | packed[15 + 11] << 8, 48);
+  EXPECT_EQ(packed[9000 - 6], 0);
+  EXPECT_EQ(packed[9000 - 5], 0);
+}
+
 }  // namespace
 }  // namespace mkswf

@@ -14,6 +14,21 @@
   var pageFunctions = ['SetFrame', 'StartMovie', 'PauseMovie', 'GotoFrame'];
   var pageFetch = window.fetch.bind(window);
   var has = Object.prototype.hasOwnProperty;
+  // The player hears of the first call refused, once: "refused call NAME"
+  // for a name other than the page's functions, "refused script" for a
+  // text to evaluate.
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers ? handlers.qvxflash : null;
+  var refusedOnce = false;
+  function refuse(what) {
+    if (refusedOnce || !handler) return;
+    refusedOnce = true;
+    try {
+      handler.postMessage(what);
+    } catch (e) {
+      // the player is gone
+    }
+  }
 
   function plain(v) {
     var t = typeof v;
@@ -21,7 +36,11 @@
   }
 
   function callPage(name, args) {
-    if (typeof name !== 'string' || pageFunctions.indexOf(name) < 0) return;
+    if (typeof name !== 'string' || pageFunctions.indexOf(name) < 0) {
+      var named = typeof name === 'string' && /^[A-Za-z0-9_$.]{1,64}$/.test(name);
+      refuse(named ? 'refused call ' + name : 'refused script');
+      return;
+    }
     var f = page[name];
     if (typeof f !== 'function') return;
     var list = [];
@@ -41,14 +60,16 @@
   function evaluate(code) {
     code = String(code);
     var end = code.lastIndexOf(tail);
-    if (code.indexOf(head) !== 0 || end < head.length) return null;
-    var inner = code.slice(head.length, end);
+    var inner = code.indexOf(head) === 0 && end >= head.length ? code.slice(head.length, end) : '';
     var open = inner.indexOf('(');
-    if (open < 0) return null;
-    var args;
+    var args = null;
     try {
-      args = JSON.parse('[' + inner.slice(open + 1) + ']');
+      if (open >= 0) args = JSON.parse('[' + inner.slice(open + 1) + ']');
     } catch (e) {
+      args = null;
+    }
+    if (args === null) {
+      refuse('refused script');
       return null;
     }
     callPage(inner.slice(0, open), args);

@@ -65,31 +65,6 @@ std::vector<uint8_t> WithFirstFrameActions(std::vector<uint8_t> movie, const std
   return movie;
 }
 
-// ExternalInterface.call("eval", script), in the older machine's actions:
-// the arguments last first, their count, the object, the method's name,
-// ActionCallMethod, and its result popped.
-std::vector<uint8_t> EvalCall(const std::string& script) {
-  std::vector<uint8_t> push;
-  auto string = [&](const std::string& t) {
-    push.push_back(0x00);
-    push.insert(push.end(), t.begin(), t.end());
-    push.push_back(0);
-  };
-  string(script);
-  string("eval");
-  push.insert(push.end(), {0x07, 2, 0, 0, 0});
-  string("ExternalInterface");
-  std::vector<uint8_t> out{0x96, uint8_t(push.size()), uint8_t(push.size() >> 8)};
-  out.insert(out.end(), push.begin(), push.end());
-  out.push_back(0x1c);  // ActionGetVariable
-  const std::string call = "call";
-  out.insert(out.end(), {0x96, uint8_t(call.size() + 2), 0x00, 0x00});
-  out.insert(out.end(), call.begin(), call.end());
-  out.push_back(0);
-  out.insert(out.end(), {0x52, 0x17});  // ActionCallMethod, ActionPop
-  return out;
-}
-
 // ABC's variable-length unsigned integer.
 void U30(std::vector<uint8_t>& out, uint32_t v) {
   do {
@@ -249,13 +224,19 @@ TEST_F(FlashHeadlessTest, AMovieThatWouldReplaceTheTickShowsTheClocksFrames) {
   const std::string forge =
       "window.qvxForged = 1; window.qvxFlashTick = function () { return '2 1 1 1'; }; "
       "window.webkit.messageHandlers.qvxflash.postMessage('failed: forged');";
-  const std::vector<uint8_t> movie = WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), EvalCall(forge));
+  const std::vector<uint8_t> movie =
+      WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), mkswf::actions::ExternalCall("eval", forge));
   testing::internal::CaptureStderr();
   const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
   EXPECT_EQ(marked, "undefined");
+  // The refusal, said once with the movie.
+  const std::string said = "movie.swf: its script asked its page to call eval, which a movie may not; it is refused\n";
+  const size_t at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
 }
 
 // The same, from the newer machine's script, whose external call is an
@@ -270,6 +251,11 @@ TEST_F(FlashHeadlessTest, ANewerMachinesMovieThatWouldReplaceTheTickShowsTheCloc
   EXPECT_EQ(shown.size(), kTimes.size());
   EXPECT_EQ(err.find("forged"), std::string::npos) << err;
   EXPECT_EQ(marked, "undefined");
+  // The refusal, said once with the movie.
+  const std::string said = "movie.swf: its script asked its page to call eval, which a movie may not; it is refused\n";
+  const size_t at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
 }
 
 // Without the runtime's libraries the newer machine's movie shows the

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +32,8 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/loopback_listener.h"
 #include "platform/ui/window_system.h"
+
+extern char** environ;
 
 namespace platform::ui {
 namespace {
@@ -240,6 +247,84 @@ TEST_F(WebKitWebPageTest, APageThatTakesMemoryWithoutEndIsEndedBelowTheBound) {
     EXPECT_LT(LargestReapedChild(), kBound);
   }
   SetWebProcessMemoryBoundForTesting(bound);
+}
+
+// The CPU time a process has had, in clock ticks; -1 once it is gone (or
+// ended, not yet reaped).
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// A program that ends while a page's script runs without end: the page's
+// process ends with it, instead of outliving it and failing on its stderr
+// some seconds later ("ERROR **: WebProcess didn't exit as expected").
+// The program is this test again, in a process of its own, told so by the
+// environment: it has a page spin, writes its process's id, and exits.
+TEST_F(WebKitWebPageTest, APageStuckInAScriptEndsWithTheProgram) {
+  if (const char* out = std::getenv("QVX_STUCK_PAGE_PID_FILE")) {
+    Page page;
+    page.page->LoadHTML("<html><body>stuck</body></html>", "");
+    ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+    ASSERT_EQ(page.Evaluate("6 * 7"), 42.0);
+    pid_t web = 0;
+    const std::string self = std::to_string(getpid());
+    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) web = pid;
+    }
+    ASSERT_NE(web, 0);
+    page.page->EvaluateScript("for (;;) {}", [](std::optional<double>) {});
+    // Spinning: a fifth of a second of its CPU time since.
+    const long before = CpuTicks(web);
+    ASSERT_TRUE(RunUntil([&] { return CpuTicks(web) >= before + sysconf(_SC_CLK_TCK) / 5; }));
+    std::ofstream(out) << web;
+    std::exit(0);
+  }
+  const std::string folder = (std::filesystem::temp_directory_path() / ("qvx-stuck-" + std::to_string(getpid())));
+  std::filesystem::create_directories(folder);
+  const std::string pid_file = folder + "/pid", err_file = folder + "/stderr";
+  std::vector<std::string> args = {"/proc/self/exe",
+                                   "--gtest_filter=WebKitWebPageTest.APageStuckInAScriptEndsWithTheProgram"};
+  std::vector<std::string> env = {"QVX_STUCK_PAGE_PID_FILE=" + pid_file};
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream in(pid_file);
+  pid_t web = 0;
+  in >> web;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && web > 0) << status;
+  // Whenever it ends, then its words.
+  EXPECT_TRUE(RunUntil([&] { return CpuTicks(web) < 0; }));
+  std::ifstream err(err_file);
+  const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+  std::filesystem::remove_all(folder);
 }
 
 // The address a page may reach is matched whole: the same address with
