@@ -66,9 +66,10 @@ std::vector<pid_t> EngineProcesses(const std::string& prefix) {
 }
 
 // At the program's exit its engine processes end with it and are reaped,
-// so that none outlives it (they would end on their own once they saw it
-// gone): killed, as an ephemeral session has nothing to keep, all at once
-// and then waited for. Only in the process that made pages.
+// so that none outlives it (one whose page runs a script that does not end
+// would stay, and say on stderr seconds later that its connection closed):
+// killed, as an ephemeral session has nothing to keep, all at once and
+// then waited for. Only in the process that made pages.
 pid_t g_pages_maker = 0;
 void EndEngineProcesses() {
   if (::getpid() != g_pages_maker) return;
@@ -103,16 +104,7 @@ class MemoryGuard {
   static constexpr auto kShortest = std::chrono::milliseconds(1);
   static constexpr auto kLongest = std::chrono::milliseconds(100);
 
-  MemoryGuard() {
-    std::thread([this] { Run(); }).detach();
-    // A web process whose page runs a script that does not end outlives
-    // the program, and fails on stderr some seconds later that its
-    // connection closed: those left are ended as the program ends.
-    std::atexit([] {
-      for (const pid_t pid : WebProcesses()) ::kill(pid, SIGKILL);
-    });
-  }
-
+  MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
   // Resident bytes, or 0 for a process that is gone.
   static uint64_t Resident(pid_t pid) {
