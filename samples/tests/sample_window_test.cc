@@ -1669,6 +1669,51 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
   }
 }
 
+// While the media page's Flash movie plays, its picture is whole in every
+// picture of the screen: nothing the page draws under it (the sound clip's
+// strip beside it redraws twice a second) shows through. The movie's stage
+// is dark blue with white marks, no darker pixel anywhere on it.
+TEST_F(SampleWindowTest, NothingShowsThroughThePlayingFlashMovie) {
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  const Rect area = InWindow(Window().channel_view(doc));
+  // The stage: the box of its dark blue.
+  auto stage = [&](const platform::gfx::Image& img) {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = int(area.origin.y); y < std::min(img.height(), int(area.max_y())); ++y)
+      for (int x = int(area.origin.x); x < std::min(img.width(), int(area.max_x())); ++x) {
+        const auto p = img.PixelAt(x, y);
+        if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145)
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    return x1 < 0 ? Rect() : Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  };
+  player_->Play(286300);
+  // Laid out to its box (the page shows the stage at its own size first).
+  Rect box;
+  ASSERT_TRUE(WaitFor([&] { return (box = stage(Shot())).size.width > 200; }, 30s)) << "the movie never filled its box";
+  int pictures = 0, spoilt = 0;
+  std::string first;
+  while (player_->PlayTime() < 289300) {
+    // The window goes on drawing between the pictures.
+    WaitFor([] { return false; }, 5ms);
+    const platform::gfx::Image shot = ShotOf(box);
+    ++pictures;
+    int dark = 0;
+    for (int y = int(box.origin.y) + 1; y < int(box.max_y()) - 1; ++y)
+      for (int x = int(box.origin.x) + 1; x < int(box.max_x()) - 1; ++x) dark += shot.PixelAt(x, y).b < 100 ? 1 : 0;
+    if (dark == 0) continue;
+    if (spoilt++ == 0) {
+      std::ostringstream where;
+      where << dark << " px at " << player_->PlayTime() << " ms";
+      first = where.str();
+    }
+  }
+  EXPECT_GT(pictures, 10);
+  EXPECT_EQ(spoilt, 0) << spoilt << " of " << pictures << " pictures show something over the movie, first " << first;
+}
+
 // Stopped by the end asked for (--until), the window's clock stands and so
 // does the media page's Flash movie, on the frame due there.
 TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
