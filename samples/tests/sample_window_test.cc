@@ -1747,7 +1747,9 @@ TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
 
 // With the media page's Flash movie showing, the keys typed at the window
 // (from the display, as xdotool types them) are the player's: Space holds
-// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close.
+// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close, and
+// the player goes, with nothing said on stderr. (How fast the program
+// quits there is measured by BM_QuitOnMediaPage.)
 TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
   FirstFrameAt({1280, 800});
   const size_t doc = Channel("Document");
@@ -1762,6 +1764,7 @@ TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
     GdkWindow* top = gdk_window_get_toplevel(gdk);
     return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
   }, 20s)) << "the window never has the keyboard";
+  StderrCapture captured;
   auto key = [&](const char* name) { return sampletest::RunAndWait({"xdotool", "key", name}, {}) == 0; };
   ASSERT_TRUE(key("space"));
   EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPaused; }, 20s))
@@ -1782,6 +1785,9 @@ TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
   ASSERT_TRUE(key("ctrl+q"));
   EXPECT_TRUE(WaitFor([&] { return closes == 2; }, 20s)) << "Ctrl+Q did not quit";
   player_->on_window_closed = nullptr;
+  watcher_ = nullptr;  // the window's, which goes with the player
+  player_.reset();
+  EXPECT_EQ(captured.Take(), "");
 }
 
 }  // namespace
