@@ -232,7 +232,27 @@ class GtkWindowBackend : public WindowBackend {
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));
-    gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+    if (!fixed_) {
+      gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+      return;
+    }
+    // Not under a native child shown over the drawing (a web page): it
+    // keeps its own pixels there, and would not draw them again until its
+    // own next frame, leaving the drawing under it showing.
+    const cairo_rectangle_int_t whole{x0, y0, x1 - x0, y1 - y0};
+    cairo_region_t* region = cairo_region_create_rectangle(&whole);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
+    for (GList* l = children; l != nullptr; l = l->next) {
+      GtkWidget* child = GTK_WIDGET(l->data);
+      int x = 0, y = 0;
+      if (!gtk_widget_get_mapped(child) || !gtk_widget_translate_coordinates(child, area_, 0, 0, &x, &y)) continue;
+      const cairo_rectangle_int_t covered{x, y, gtk_widget_get_allocated_width(child),
+                                          gtk_widget_get_allocated_height(child)};
+      cairo_region_subtract_rectangle(region, &covered);
+    }
+    g_list_free(children);
+    if (!cairo_region_is_empty(region)) gtk_widget_queue_draw_region(area_, region);
+    cairo_region_destroy(region);
   }
   void DisplayIfNeeded() override {}  // GTK draws at its next frame
   void SetCursor(Cursor cursor) override {

@@ -1619,27 +1619,23 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
   // Due at play time t (ms); the page is up from 282 s.
   auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
   // Whether the window shows a frame within one of the frames due while
-  // the picture was taken; the last frame read in shown. Under the
-  // sanitizers the document channel hands the movie its position a few
-  // hundred milliseconds after the jump, and the movie keeps that lag.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kSlack = 3;
-#else
-  constexpr int kSlack = 1;
-#endif
+  // the picture was taken; the last frame read in shown.
   int shown = -1;
   auto in_step = [&] {
     const uint32_t before = player_->PlayTime();
     shown = sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc)));
     const uint32_t after = player_->PlayTime();
-    return shown >= 0 && shown >= due(before) - kSlack && shown <= due(after) + kSlack;
+    return shown >= 0 && shown >= due(before) - 1 && shown <= due(after) + 1;
   };
   struct Case {
     uint32_t from, to;
     bool playing;
   };
+  // From before the page and after it, and inside the movie.
   for (const Case& c : {Case{200000, 287800, false}, Case{200000, 287800, true}, Case{320000, 287800, false},
-                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true}}) {
+                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true},
+                        Case{320000, 286900, true}, Case{287000, 288400, true}, Case{288600, 286700, true},
+                        Case{288000, 287300, false}}) {
     SCOPED_TRACE("jump from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
                  (c.playing ? " ms, playing" : " ms, paused"));
     player_->Play(c.from);
@@ -1667,6 +1663,51 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
     EXPECT_TRUE(WaitFor(in_step, 20s)) << "after Space, shows frame " << shown << " at " << player_->PlayTime();
     player_->Pause();
   }
+}
+
+// While the media page's Flash movie plays, its picture is whole in every
+// picture of the screen: nothing the page draws under it (the sound clip's
+// strip beside it redraws twice a second) shows through. The movie's stage
+// is dark blue with white marks, no darker pixel anywhere on it.
+TEST_F(SampleWindowTest, NothingShowsThroughThePlayingFlashMovie) {
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  const Rect area = InWindow(Window().channel_view(doc));
+  // The stage: the box of its dark blue.
+  auto stage = [&](const platform::gfx::Image& img) {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = int(area.origin.y); y < std::min(img.height(), int(area.max_y())); ++y)
+      for (int x = int(area.origin.x); x < std::min(img.width(), int(area.max_x())); ++x) {
+        const auto p = img.PixelAt(x, y);
+        if (p.r < 10 && p.g < 10 && p.b > 110 && p.b < 145)
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    return x1 < 0 ? Rect() : Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  };
+  player_->Play(286300);
+  // Laid out to its box (the page shows the stage at its own size first).
+  Rect box;
+  ASSERT_TRUE(WaitFor([&] { return (box = stage(Shot())).size.width > 200; }, 30s)) << "the movie never filled its box";
+  int pictures = 0, spoilt = 0;
+  std::string first;
+  while (player_->PlayTime() < 289300) {
+    // The window goes on drawing between the pictures.
+    WaitFor([] { return false; }, 5ms);
+    const platform::gfx::Image shot = ShotOf(box);
+    ++pictures;
+    int dark = 0;
+    for (int y = int(box.origin.y) + 1; y < int(box.max_y()) - 1; ++y)
+      for (int x = int(box.origin.x) + 1; x < int(box.max_x()) - 1; ++x) dark += shot.PixelAt(x, y).b < 100 ? 1 : 0;
+    if (dark == 0) continue;
+    if (spoilt++ == 0) {
+      std::ostringstream where;
+      where << dark << " px at " << player_->PlayTime() << " ms";
+      first = where.str();
+    }
+  }
+  EXPECT_GT(pictures, 10);
+  EXPECT_EQ(spoilt, 0) << spoilt << " of " << pictures << " pictures show something over the movie, first " << first;
 }
 
 // Stopped by the end asked for (--until), the window's clock stands and so
@@ -1702,7 +1743,9 @@ TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
 
 // With the media page's Flash movie showing, the keys typed at the window
 // (from the display, as xdotool types them) are the player's: Space holds
-// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close.
+// the play and plays it on, Right jumps on, Ctrl+W and Ctrl+Q close, and
+// the player goes, with nothing said on stderr. (How fast the program
+// quits there is measured by BM_QuitOnMediaPage.)
 TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
   FirstFrameAt({1280, 800});
   const size_t doc = Channel("Document");
@@ -1717,6 +1760,7 @@ TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
     GdkWindow* top = gdk_window_get_toplevel(gdk);
     return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
   }, 20s)) << "the window never has the keyboard";
+  StderrCapture captured;
   auto key = [&](const char* name) { return sampletest::RunAndWait({"xdotool", "key", name}, {}) == 0; };
   ASSERT_TRUE(key("space"));
   EXPECT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kPaused; }, 20s))
@@ -1737,6 +1781,9 @@ TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
   ASSERT_TRUE(key("ctrl+q"));
   EXPECT_TRUE(WaitFor([&] { return closes == 2; }, 20s)) << "Ctrl+Q did not quit";
   player_->on_window_closed = nullptr;
+  watcher_ = nullptr;  // the window's, which goes with the player
+  player_.reset();
+  EXPECT_EQ(captured.Take(), "");
 }
 
 }  // namespace
