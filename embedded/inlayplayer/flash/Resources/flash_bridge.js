@@ -50,12 +50,32 @@
     player.isPaused = true;
   }
 
-  // Undriven, the runtime's timer runs only while the movie plays: a movie
+  // The runtime's own loop, which asks the page for every refresh of the
+  // display, runs only while on: paused, it would still wake the page (and
+  // the player's view) at the display's rate. A stopped loop's last refresh
+  // may still be due, so a new one runs in its place: never two at once.
+  function loop(on) {
+    var timer = player._timer;
+    if (!timer || typeof timer.stop !== 'function' || !!timer.active === on) return;
+    if (!on) {
+      timer.stop();
+      return;
+    }
+    player._timer = new timer.constructor(player.main_loop, player);
+    player._timer.start();
+  }
+
+  // Undriven, the runtime's loop runs only while the movie plays: a movie
   // that stands costs nothing, and a frame asked of it is drawn once.
   function rest() {
     if (drive || !player || !clip) return;
-    if (clip.isPlaying) player.isPaused = false;
-    else render();
+    if (clip.isPlaying) {
+      player.isPaused = false;
+      loop(true);
+    } else {
+      loop(false);
+      render();
+    }
   }
 
   // The driven movie moves to the frame due now.
@@ -121,6 +141,7 @@
     if (!drive) {
       drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
       clip.stop();
+      loop(false);
       restart();
     }
     return true;
