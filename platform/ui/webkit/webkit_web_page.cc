@@ -78,8 +78,10 @@ class MemoryGuard {
 
   // The program's children that run pages (the engine starts them from
   // the main thread), those already watched kept as they are.
-  static void ScanWebProcesses(std::vector<Watched>& watched) {
-    std::vector<Watched> now;
+  void ScanWebProcesses() {
+    std::vector<Watched>& watched = watched_;
+    std::vector<Watched>& now = scanned_;
+    now.clear();
     const std::string self = std::to_string(::getpid());
     std::ifstream children("/proc/" + self + "/task/" + self + "/children");
     pid_t pid = 0;
@@ -97,7 +99,7 @@ class MemoryGuard {
       if (fd >= 0) now.push_back({pid, fd});
     }
     for (const Watched& gone : watched) ::close(gone.statm);
-    watched = std::move(now);
+    watched.swap(now);
   }
 
   // Resident bytes, or 0 for a process that is gone.
@@ -112,13 +114,13 @@ class MemoryGuard {
   }
 
   void Run() {
-    std::vector<Watched> watched;
+    const std::vector<Watched>& watched = watched_;
     auto next_scan = std::chrono::steady_clock::now();
     for (;;) {
       const auto now = std::chrono::steady_clock::now();
       // New processes start seldom; a page's load waits for its own.
       if (now >= next_scan) {
-        ScanWebProcesses(watched);
+        ScanWebProcesses();
         next_scan = now + std::chrono::milliseconds(250);
       }
       const uint64_t bound = g_memory_bound.load();
@@ -140,6 +142,9 @@ class MemoryGuard {
   }
 
   std::atomic<uint64_t> kills_{0};
+  // The guard's own, not its thread's: a child forked from the program
+  // (which has no such thread) still reaches them.
+  std::vector<Watched> watched_, scanned_;
 };
 
 // The guard's kills told so far: a page whose process ended unasked took
