@@ -151,14 +151,19 @@ void Button::Draw(gfx::Context& c, const gfx::Rect&) {
 
 Slider::Slider(const gfx::Rect& frame) : Control(frame) {}
 
+// A value or range set again as it stands draws nothing: strips set theirs
+// on every tick, paused too.
 void Slider::SetValue(double v) {
+  const double was = value_;
   value_ = max_ > min_ ? std::clamp(v, min_, max_) : min_;
-  SetNeedsDisplay();
+  if (value_ != was) SetNeedsDisplay();
 }
 
 void Slider::SetRange(double min, double max) {
+  const bool same = min_ == std::min(min, max) && max_ == std::max(min, max);
   min_ = std::min(min, max);
   max_ = std::max(min, max);
+  if (!same) SetNeedsDisplay();
   SetValue(value_);
 }
 
@@ -300,6 +305,8 @@ void Stepper::Draw(gfx::Context& c, const gfx::Rect&) {
 TextField::TextField(const gfx::Rect& frame) : Control(frame) {}
 
 void TextField::SetStringValue(std::string text) {
+  // The same text with the caret already at its end draws nothing.
+  if (text == text_ && caret_ == text_.size() && anchor_ == caret_) return;
   text_ = std::move(text);
   caret_ = anchor_ = text_.size();
   SetNeedsDisplay();

@@ -27,13 +27,17 @@
 
 #include <dirent.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <condition_variable>
@@ -89,6 +93,27 @@ long long VoluntarySwitches() {
   return sum;
 }
 
+// The sound server the voices play to, when PULSE_SERVER names its socket
+// ("unix:PATH", as scripts/bench starts one): the peer of a connection to
+// it. 0 when there is none.
+pid_t SoundServer() {
+  const char* server = std::getenv("PULSE_SERVER");
+  if (server == nullptr || std::strncmp(server, "unix:", 5) != 0) return 0;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = server + 5;
+  if (path.size() >= sizeof addr.sun_path) return 0;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const bool found = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+                     getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  close(fd);
+  return found ? peer.pid : 0;
+}
+
 // The process's CPU time so far, in seconds.
 double ProcessCpuSeconds() {
   timespec t{};
@@ -141,11 +166,14 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
       loop.RunFor(500ms);
     }
     const uint32_t played_from = player->PlayTime();
+    const pid_t sound_server = SoundServer();
     const auto start = std::chrono::steady_clock::now();
     const long long before = VoluntarySwitches();
     const double process_before = ProcessCpuSeconds();
     const double tree_before = qvxbench::TreeCpuSeconds();
+    const double server_before = sound_server ? qvxbench::RunningCpuSeconds(sound_server) : 0;
     for (auto _ : state) loop.RunFor(1s);
+    const double server = sound_server ? qvxbench::RunningCpuSeconds(sound_server) - server_before : 0;
     const double tree = qvxbench::TreeCpuSeconds() - tree_before;
     const double process = ProcessCpuSeconds() - process_before;
     const long long after = VoluntarySwitches();
@@ -155,6 +183,11 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
     // of a core, and theirs alone.
     state.counters["tree_core_share"] = tree / seconds;
     state.counters["web_core_share"] = (tree - process) / seconds;
+    // And with the sound server (found only when PULSE_SERVER names it).
+    if (sound_server) {
+      state.counters["sound_server_core_share"] = server / seconds;
+      state.counters["whole_core_share"] = (tree + server) / seconds;
+    }
     const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
     if (player->state() != expected) state.SkipWithError("the play left its state");
     // Playing, the clock ran all along: no channel held it waiting.
@@ -179,20 +212,27 @@ BENCHMARK(BM_SampleInWindow)
 
 // On the media page (from 286.5 s: its Flash movie plays from 286 s for
 // three and a half seconds and holds, its sound clip from 296 s), playing
-// or paused there while the movie plays: the share of a core of the
-// player and the web engine's processes (tree_core_share), theirs alone
-// (web_core_share), beside the process's own as the time.
+// or paused there while the movie plays (paused for 60 s): the share of a
+// core of the player and the web engine's processes (tree_core_share),
+// theirs alone (web_core_share), with the sound server
+// (whole_core_share), beside the process's own as the time.
 void BM_MediaPageInWindow(benchmark::State& state) {
   SampleInWindow(state, state.range(0) != 0, 285000);
 }
 BENCHMARK(BM_MediaPageInWindow)
     ->ArgNames({"paused"})
     ->Arg(0)
-    ->Arg(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_MediaPageInWindow)
+    ->ArgNames({"paused"})
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 // The same while the presenter shares her application (from 305 s: its
 // drawing, pattern, tiles, scrolls and chart come in the seconds measured).

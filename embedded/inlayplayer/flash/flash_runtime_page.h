@@ -117,6 +117,15 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   bool caughtUp() const { return told_asked_ == asked_; }
   // When the page last told its state (steady clock), for its liveness.
   std::chrono::steady_clock::time_point lastTold() const { return last_told_; }
+  // How often the page tells its state at least while its movie stands and
+  // nothing was asked of it since it last told (its bridge's beat; twice a
+  // second otherwise).
+  static constexpr std::chrono::milliseconds kStandingBeat{4000};
+  // How long the page may be silent before it is taken for one whose
+  // script does not end: a beat longer while it stands with nothing asked.
+  std::chrono::milliseconds silenceAllowed() const {
+    return playing_ || !caughtUp() ? kCallLimit : kStandingBeat + kCallLimit;
+  }
 
  private:
   FlashScriptValue Run(const std::string& script);

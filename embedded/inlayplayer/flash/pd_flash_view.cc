@@ -554,14 +554,14 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   if (!driven_) {
     const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
     element->AnswerFromToldState(loaded ? loaded->frames : 0);
-    // The page tells its state twice a second: one silent for longer runs
-    // a script that does not end.
+    // The page tells its state twice a second (every few seconds while its
+    // movie stands): one silent for longer runs a script that does not end.
     std::weak_ptr<bool> alive = alive_;
     live_timer_ = platform::RunLoop::Current().AddTimer(std::chrono::seconds(1), std::chrono::seconds(1), [this, alive] {
       if (auto a = alive.lock(); !a || !*a) return;
       auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get());
       if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
-      if (std::chrono::steady_clock::now() - e->lastTold() <= CPDFlashRuntimeElement::kCallLimit) return;
+      if (std::chrono::steady_clock::now() - e->lastTold() <= e->silenceAllowed()) return;
       std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
                    platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");

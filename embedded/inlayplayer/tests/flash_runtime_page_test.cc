@@ -128,6 +128,34 @@ TEST_F(ToldStateTest, PlayAndPauseAreAnsweredAtOnceAndCorrectedByLaterStates) {
   EXPECT_EQ(Frame(), "0");
 }
 
+// The page tells its state seldom while the movie stands: silent longer
+// then, but not while it plays or has a call it has not told of yet.
+TEST_F(ToldStateTest, APageMayBeSilentLongerOnlyWhileItsMovieStandsWithNothingAsked) {
+  const auto standing = CPDFlashRuntimeElement::kStandingBeat + CPDFlashRuntimeElement::kCallLimit;
+  const auto playing = CPDFlashRuntimeElement::kCallLimit;
+  EXPECT_GT(CPDFlashRuntimeElement::kStandingBeat, std::chrono::milliseconds(500));
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::chrono::milliseconds allowed;
+  } steps[] = {
+      {"loaded, held", [] {}, standing},
+      {"asked to play", [&] { element.CallFunction("StartMovie", {}); }, playing},
+      {"told it plays", [&] { element.Told("state 1 1 1"); }, playing},
+      {"asked to pause", [&] { element.CallFunction("PauseMovie", {}); }, playing},
+      {"told it plays, from before the pause", [&] { element.Told("state 2 1 1"); }, playing},
+      {"told it stands", [&] { element.Told("state 3 0 2"); }, standing},
+      {"asked for a frame", [&] { element.CallFunction("GotoFrame", {V::Number(5)}); }, playing},
+      {"told the frame", [&] { element.Told("state 5 0 3"); }, standing},
+      {"rewound", [&] { element.Evaluate(kMovie + "Rewind()"); }, playing},
+      {"told the first frame", [&] { element.Told("state 0 0 4"); }, standing},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    EXPECT_EQ(element.silenceAllowed(), s.allowed) << s.what;
+  }
+}
+
 TEST_F(ToldStateTest, FramesAskedOrToldStayWithinTheMovie) {
   element.CallFunction("GotoFrame", {V::Number(25)});
   EXPECT_EQ(Frame(), "9");

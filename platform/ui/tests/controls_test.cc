@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,42 @@ TEST_F(ControlsTest, ASliderThatIsNotContinuousSendsOnlyOnRelease) {
   slider->SetValue(10);
   EXPECT_EQ(sent.size(), 1u);
   EXPECT_DOUBLE_EQ(slider->value(), 10);
+}
+
+// A slider or a text set again as it stands asks for no drawing (a strip
+// sets its own on every tick, paused too); any change does.
+TEST_F(ControlsTest, AValueOrTextSetAgainAsItStandsDrawsNothing) {
+  auto* slider = Add<Slider>(gfx::Rect(0, 0, 112, 16));
+  slider->SetRange(0, 100);
+  slider->SetValue(40);
+  auto* label = Add<Label>(gfx::Rect(10, 50, 200, 22), " 00:00:03  / 00:00:04");
+  window_->DisplayIfNeeded();
+  ASSERT_FALSE(window_->NeedsDisplay());
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    bool draws;
+  } cases[] = {
+      {"the same value", [&] { slider->SetValue(40); }, false},
+      {"the same range", [&] { slider->SetRange(0, 100); }, false},
+      {"the same range backwards", [&] { slider->SetRange(100, 0); }, false},
+      {"a value past the end, kept at it", [&] { slider->SetValue(100); slider->SetValue(250); }, true},
+      {"past the end again", [&] { slider->SetValue(300); }, false},
+      {"another value", [&] { slider->SetValue(41); }, true},
+      {"a longer range, the value kept (the knob moves)", [&] { slider->SetRange(0, 200); }, true},
+      {"a range that moves the value in", [&] { slider->SetRange(50, 60); }, true},
+      {"the same text", [&] { label->SetStringValue(" 00:00:03  / 00:00:04"); }, false},
+      {"another text", [&] { label->SetStringValue(" 00:00:04  / 00:00:04"); }, true},
+      {"the same text over a selection", [&] { label->SelectAll(); window_->DisplayIfNeeded();
+                                                label->SetStringValue(" 00:00:04  / 00:00:04"); }, true},
+  };
+  for (const auto& c : cases) {
+    window_->DisplayIfNeeded();
+    c.set();
+    EXPECT_EQ(window_->NeedsDisplay(), c.draws) << c.what;
+  }
+  EXPECT_DOUBLE_EQ(slider->value(), 50);
+  EXPECT_EQ(label->selection_length(), 0u);
 }
 
 // A drag selects from the press to the pointer; the selection is copied,

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,31 +107,62 @@ class MemoryGuard {
 
   MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
+  // A watched process and its memory figures, kept open: a reading is one
+  // call (ten a second for as long as a page lives, its movie playing or
+  // not), not an open, a read and a close.
+  struct Watched {
+    pid_t pid;
+    int statm;
+  };
+
+  // The program's children that run pages, those already watched kept as
+  // they are.
+  void ScanWebProcesses() {
+    std::vector<Watched>& watched = watched_;
+    std::vector<Watched>& now = scanned_;
+    now.clear();
+    for (const pid_t pid : EngineProcesses("WebKitWebProces")) {
+      auto kept = std::find_if(watched.begin(), watched.end(), [pid](const Watched& w) { return w.pid == pid; });
+      if (kept != watched.end()) {
+        now.push_back(*kept);
+        watched.erase(kept);
+        continue;
+      }
+      const int fd = ::open(("/proc/" + std::to_string(pid) + "/statm").c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) now.push_back({pid, fd});
+    }
+    for (const Watched& gone : watched) ::close(gone.statm);
+    watched.swap(now);
+  }
+
   // Resident bytes, or 0 for a process that is gone.
-  static uint64_t Resident(pid_t pid) {
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    uint64_t size = 0, resident = 0;
-    if (!(statm >> size >> resident)) return 0;
+  static uint64_t Resident(int statm) {
+    char text[128];
+    const ssize_t n = ::pread(statm, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
     return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   }
 
   void Run() {
-    std::vector<pid_t> watched;
+    const std::vector<Watched>& watched = watched_;
     auto next_scan = std::chrono::steady_clock::now();
     for (;;) {
       const auto now = std::chrono::steady_clock::now();
       // New processes start seldom; a page's load waits for its own.
       if (now >= next_scan) {
-        watched = EngineProcesses("WebKitWebProces");
+        ScanWebProcesses();
         next_scan = now + std::chrono::milliseconds(250);
       }
       const uint64_t bound = g_memory_bound.load();
       uint64_t highest = 0;
-      for (const pid_t pid : watched) {
-        const uint64_t resident = Resident(pid);
+      for (const Watched& w : watched) {
+        const uint64_t resident = Resident(w.statm);
         // The next reading would come too late: it ends here.
         if (resident + kBytesPerMs * kShortest.count() >= bound) {
-          ::kill(pid, SIGKILL);
+          ::kill(w.pid, SIGKILL);
           kills_.fetch_add(1);
           continue;
         }
@@ -143,6 +175,9 @@ class MemoryGuard {
   }
 
   std::atomic<uint64_t> kills_{0};
+  // The guard's own, not its thread's: a child forked from the program
+  // (which has no such thread) still reaches them.
+  std::vector<Watched> watched_, scanned_;
 };
 
 // The guard's kills told so far: a page whose process ended unasked took

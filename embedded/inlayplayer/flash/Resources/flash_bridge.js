@@ -20,12 +20,18 @@
   var handler = handlers ? handlers.qvxflash : null;
   var clockMs = 0;
   var asked = 0;
+  // Called when the player makes a call (it sets qvxFlashAsked first).
+  var onAsked = null;
   function fixed(name, get, set) {
     Object.defineProperty(window, name, { get: get, set: set, enumerable: false, configurable: false });
   }
   fixed('qvxFlashClock', function () { return clockMs; }, function (v) { v = Number(v); clockMs = v >= 0 ? v : 0; });
   fixed('qvxFlashAsked', function () { return asked; },
-        function (v) { v = Math.floor(Number(v)); asked = v >= 0 && v <= 4294967295 ? v : asked; });
+        function (v) {
+          v = Math.floor(Number(v));
+          asked = v >= 0 && v <= 4294967295 ? v : asked;
+          if (onAsked) onAsked();
+        });
 
   var player = null;
   var clip = null;
@@ -50,12 +56,32 @@
     player.isPaused = true;
   }
 
-  // Undriven, the runtime's timer runs only while the movie plays: a movie
+  // The runtime's own loop, which asks the page for every refresh of the
+  // display, runs only while on: paused, it would still wake the page (and
+  // the player's view) at the display's rate. A stopped loop's last refresh
+  // may still be due, so a new one runs in its place: never two at once.
+  function loop(on) {
+    var timer = player._timer;
+    if (!timer || typeof timer.stop !== 'function' || !!timer.active === on) return;
+    if (!on) {
+      timer.stop();
+      return;
+    }
+    player._timer = new timer.constructor(player.main_loop, player);
+    player._timer.start();
+  }
+
+  // Undriven, the runtime's loop runs only while the movie plays: a movie
   // that stands costs nothing, and a frame asked of it is drawn once.
   function rest() {
     if (drive || !player || !clip) return;
-    if (clip.isPlaying) player.isPaused = false;
-    else render();
+    if (clip.isPlaying) {
+      player.isPaused = false;
+      loop(true);
+    } else {
+      loop(false);
+      render();
+    }
   }
 
   // The driven movie moves to the frame due now.
@@ -121,6 +147,7 @@
     if (!drive) {
       drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
       clip.stop();
+      loop(false);
       restart();
     }
     return true;
@@ -189,26 +216,36 @@
         if (want.playing) clip.play();
         sizeStage();
         report('loaded ' + frameCount() + ' ' + rate());
-        // Its state, whenever it changes and twice a second anyway (the
-        // player hears from it that the page still runs): "state FRAME
-        // PLAYING ASKED", ASKED the number of the last call the player
-        // made (qvxFlashAsked), so that it can tell a state from before it.
-        // Looked at every 50 ms while the movie plays, twice a second
-        // while it stands.
+        // Its state, whenever it changes, and anyway twice a second while
+        // the movie plays and every 4 s while it stands (the player hears
+        // from it that the page still runs, and waits that much longer for
+        // a standing page's word): "state FRAME PLAYING ASKED", ASKED the
+        // number of the last call the player made (qvxFlashAsked), so that
+        // it can tell a state from before it. Looked at every 50 ms while
+        // the movie plays; while it stands, after each call and at the
+        // beat only: a page woken more often costs its process and the
+        // player more than all the rest of a standing movie.
         var told = '';
         var quiet = 0;
-        (function look() {
+        var looking = 0;
+        function lookIn(ms) {
+          clearTimeout(looking);
+          looking = setTimeout(look, ms);
+        }
+        function look() {
           var playing = clip.isPlaying;
           if (!drive) {
             var now = 'state ' + clip.currentFrameIndex + ' ' + (playing ? 1 : 0) + ' ' + asked;
-            if (now !== told || ++quiet >= (playing ? 10 : 1)) {
+            if (now !== told || !playing || ++quiet >= 10) {
               told = now;
               quiet = 0;
               report(now);
             }
           }
-          setTimeout(look, playing ? 50 : 500);
-        })();
+          lookIn(playing ? 50 : 4000);
+        }
+        onAsked = function () { lookIn(0); };
+        look();
       });
       player.load();
     } catch (e) {
