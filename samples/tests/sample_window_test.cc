@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/qvxpfw/framework.h"
@@ -1619,33 +1620,32 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
   // Due at play time t (ms); the page is up from 282 s.
   auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
   // Whether the window shows a frame within one of the frames due while
-  // the picture was taken; the last frame read in shown. Under the
-  // sanitizers the document channel hands the movie its position a few
-  // hundred milliseconds after the jump, and the movie keeps that lag.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kSlack = 3;
-#else
-  constexpr int kSlack = 1;
-#endif
+  // the picture was taken; the last frame read in shown.
   int shown = -1;
   auto in_step = [&] {
     const uint32_t before = player_->PlayTime();
     shown = sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc)));
     const uint32_t after = player_->PlayTime();
-    return shown >= 0 && shown >= due(before) - kSlack && shown <= due(after) + kSlack;
+    return shown >= 0 && shown >= due(before) - 1 && shown <= due(after) + 1;
   };
   struct Case {
     uint32_t from, to;
     bool playing;
+    // How long the run loop is kept busy right after the jump, as on a
+    // loaded machine: the meeting's clock runs on meanwhile.
+    std::chrono::milliseconds busy{0};
   };
   for (const Case& c : {Case{200000, 287800, false}, Case{200000, 287800, true}, Case{320000, 287800, false},
-                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true}}) {
+                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true},
+                        Case{200000, 287800, true, 700ms}, Case{320000, 286900, true, 700ms},
+                        Case{287000, 288400, true}, Case{288600, 286700, true}, Case{288000, 287300, false}}) {
     SCOPED_TRACE("jump from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
-                 (c.playing ? " ms, playing" : " ms, paused"));
+                 (c.playing ? " ms, playing" : " ms, paused") + ", busy " + std::to_string(c.busy.count()) + " ms");
     player_->Play(c.from);
     if (!c.playing) player_->Pause();
     ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= c.from; }, 30s));
     player_->Jump(c.to);
+    if (c.busy.count() != 0) std::this_thread::sleep_for(c.busy);
     // Half a second of play after the jump; paused, the clock stands.
     if (c.playing) {
       ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= c.to + 500; }, 30s));

@@ -281,6 +281,8 @@ bool CPDPduPage::AddPduIntp(CPDPduIntp* record) {
 
 bool CPDPduPage::OnBlock(uint32_t objectId) { return m_rDoc.OnBlock(m_nPageID, objectId); }
 
+uint32_t CPDPduPage::MeetingTime() { return m_rDoc.MeetingTime(); }
+
 bool CPDPduPage::OnHmfObjectReady(uint32_t) {
   for (auto& [id, node] : m_mapNodes)
     if (!node->IsReady()) return true;  // the block stays
@@ -569,6 +571,8 @@ bool CPDPduDoc::IsHMFObjectReady(uint32_t pageId, uint32_t objectId) {
 bool CPDPduDoc::OnBlock(uint32_t pageId, uint32_t objectId) { return m_rMgr.OnBlock(m_nDocID, pageId, objectId); }
 
 bool CPDPduDoc::OnUnBlock() { return m_rMgr.OnUnBlock(); }
+
+uint32_t CPDPduDoc::MeetingTime() { return m_rMgr.MeetingTime(); }
 
 bool CPDQvxInfoDoc::Jump(uint32_t t, IQVXDocView& view) {
   if (t < GetCreateTime()) return true;

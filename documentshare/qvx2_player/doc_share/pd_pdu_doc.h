@@ -32,6 +32,9 @@ class IPDPduMgrOwner {
   virtual ~IPDPduMgrOwner() = default;
   virtual bool Block(unsigned long docId, unsigned long pageId, unsigned long objectId) = 0;
   virtual bool UnBlock() = 0;
+  // The meeting's play time now (not the last record's), or 0 when the
+  // host has told none.
+  virtual uint32_t MeetingTime() { return 0; }
 };
 
 class CPDPduPage {
@@ -66,6 +69,7 @@ class CPDPduPage {
   bool IsHMFObjectReady(uint32_t objectId);
   bool OnBlock(uint32_t objectId);
   bool OnHmfObjectReady(uint32_t objectId);
+  uint32_t MeetingTime();
   bool IsActive(uint32_t t, IQVXDocView& view);
   bool GetHMFObjectDataIDs(uint32_t objectId, std::vector<unsigned long>& ids);
   uint32_t GetLastPlayTime() const;
@@ -128,6 +132,7 @@ class CPDPduDoc {
   bool IsHMFObjectReady(uint32_t pageId, uint32_t objectId);
   bool OnBlock(uint32_t pageId, uint32_t objectId);
   bool OnUnBlock();
+  uint32_t MeetingTime();
   bool OnCaptureCmd(unsigned char capture) {
     m_nCapture = capture;
     return true;
@@ -194,6 +199,7 @@ class CPDPduMgr {
   bool Resume(uint32_t t, IQVXDocView& view);
   bool OnBlock(uint32_t docId, uint32_t pageId, uint32_t objectId) { return m_rOwner.Block(docId, pageId, objectId); }
   bool OnUnBlock() { return m_rOwner.UnBlock(); }
+  uint32_t MeetingTime() { return m_rOwner.MeetingTime(); }
   bool OnCaptureCmd(unsigned char capture);
   uint32_t GetFirstPduTime() const;
   uint32_t GetLastPduTime() const;

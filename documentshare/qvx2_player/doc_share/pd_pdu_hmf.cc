@@ -231,7 +231,7 @@ void CPDPduHmfObj::OnNodeInfoDue(uint32_t t, IQVXDocView& view) {
   ReplayNewFileRecords(t, view);
 }
 
-bool CPDPduHmfObj::JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage) {
+bool CPDPduHmfObj::JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage, uint32_t seekAt) {
   m_nJumpTime = t;
   if (t == m_nLastTime) return true;
   if (t < GetCreateTime()) {
@@ -266,7 +266,7 @@ bool CPDPduHmfObj::JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage) {
     return true;
   }
   if (ReplayCommands(t, view, true)) {
-    SeekTo(t, view);
+    SeekTo(std::max(t, seekAt), view);
     // A pause (or a resume) asked for while the object was elsewhere.
     if (GetPlayState() == kPlayPaused || GetPlayState() == kPlayUnitialized) {
       Pause(t, view);
@@ -392,10 +392,12 @@ void CPDPduHmfObj::OnObjectReady(IQVXDocView& view) {
   m_bReady = true;
   if (!m_bBlocked) return;
   m_bBlocked = false;
-  // Where the last jump went, though its page was not up then.
+  // Where the last jump went, though its page was not up then; the
+  // records reach no further, the meeting's clock has run on since.
   const uint32_t at = std::max(m_nLastTime, m_nJumpTime);
+  const uint32_t now = GetPage().MeetingTime();
   // Not the time just processed, so the jump replays.
   m_nLastTime = 0xFFFFFFFF;
-  Jump(at, view);
+  JumpImpl(at, view, false, now);
   GetPage().OnHmfObjectReady(GetID());
 }

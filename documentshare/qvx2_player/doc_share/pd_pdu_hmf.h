@@ -150,14 +150,17 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   // page shown, its key page at t, the object ready and not blocked.
   bool PassesPlayGate(uint32_t t, IQVXDocView& view);
   // The live object said it is ready: unblock by jumping again to the
-  // last time, then tell the page.
+  // last time, the object brought to where the meeting is now (its page
+  // may have taken a while), then tell the page.
   void OnObjectReady(IQVXDocView& view);
   // Walks the command records up to t; replays the dirty ones (those the
   // recording made on its own behalf only when asked). True when a node
   // command was among them.
   bool ReplayCommands(uint32_t t, IQVXDocView& view, bool replayOwn);
   // Jump; for the first page of a document without a page switch, JumpEx.
-  bool JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage);
+  // The records are replayed up to t, the object seeks to seekAt where
+  // that is later.
+  bool JumpImpl(uint32_t t, IQVXDocView& view, bool firstPage, uint32_t seekAt = 0);
   // The file information and block ids recorded up to t that the live
   // object has not had since it asked for them all: a file is announced as
   // its blocks go out, after the object was made.

@@ -1,5 +1,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -234,11 +236,29 @@ int CPDQvxApp::OnSyncIndication(uint32_t, uint32_t length, const unsigned char* 
 
 // ---- Play commands and control information ----
 
+int CPDQvxApp::SetCurPlayTime(uint32_t playTime) {
+  m_nToldTime = playTime;
+  m_toldAt = platform::RunLoop::Current().Now();
+  return 0;
+}
+
+uint32_t CPDQvxApp::MeetingTime() const {
+  // Held, or waiting for data: the clock stands. The host tells the time
+  // many times a second while it plays; a clock it has told nothing for
+  // longer may stand for another channel, and is not run on further.
+  constexpr platform::Duration kLongestSilence = std::chrono::seconds(1);
+  if (m_nState != kStatePlaying || m_bBlocked || m_bHeld) return m_nToldTime;
+  const platform::Duration since =
+      std::clamp(platform::RunLoop::Current().Now() - m_toldAt, platform::Duration(0), kLongestSilence);
+  return m_nToldTime + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
   if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   try {
     PDLog::DebugInfo(L"<Qvx2> CPDQvxApp::HandlePlayCmd,dwCmdID=%d,dwPlayTime=%d", command, playTime);
     m_nPlayTime = playTime;
+    if (command != QVX_PFW_CC_CMD_MUTE && command != QVX_PFW_CC_CMD_CLEAR) SetCurPlayTime(playTime);
     switch (command) {
       case QVX_PFW_CC_CMD_PLAY:
         if (m_nState == kStateStopped ||
@@ -304,11 +324,13 @@ int CPDQvxApp::HandleCtlInfo(uint32_t controlId, uintptr_t controlParam, uint32_
     if (controlParam < 100) {
       if (m_bHeld || m_nState == kStateStopped || m_nState == kStatePaused || m_pPlayer->GetRealStatus() == 2)
         return 1;
+      SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
       m_bHeld = true;
       m_pPlayer->Pause(m_nPlayTime);
       return 0;
     }
     if (!m_bHeld) return 1;
+    SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
     m_bHeld = false;
     if (m_nState == kStateStopped || m_nState == kStatePaused) return 1;
     Resume(m_nPlayTime);
@@ -651,6 +673,7 @@ bool CPDQvxApp::UnBlock() {
 bool CPDQvxApp::OnSyncWait() {
   PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSyncWait()\n");
   if (m_bBlocked) return true;
+  SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
   m_bBlocked = true;
   if (!m_bSkipWait) {
     if (m_pHostCtl != nullptr) m_pHostCtl->NeedWait4MoreData(kDocChannel);
@@ -663,6 +686,7 @@ bool CPDQvxApp::OnSyncWait() {
 bool CPDQvxApp::OnSyncReady() {
   PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSyncReady()\n");
   if (m_bBlocked) {
+    SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
     m_bBlocked = false;
     m_pPlayer->ResumeEx(m_nPlayTime);
   }

@@ -26,6 +26,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
 #include "outside/playercontract/qvx_cc_interface.h"
+#include "platform/base/run_loop.h"
 
 class CPDPduIntp;
 class CPSESendInitPDU;
@@ -109,7 +110,7 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
                         int download) override;
   int OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind, uint32_t length,
                        const unsigned char* data) override;
-  int SetCurPlayTime(uint32_t) override { return 0; }
+  int SetCurPlayTime(uint32_t playTime) override;
 
   // Play sink.
   bool AttachDocView(IQVXDocView& view) override;
@@ -119,6 +120,10 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   bool OnNotifyInfo(bool infoOnly);
   bool Block(unsigned long docId, unsigned long pageId, unsigned long objectId);
   bool UnBlock();
+  // The play time the host told last, moved on by the run loop's clock
+  // while the play runs: records come only at their times, the clock
+  // between them.
+  uint32_t MeetingTime() const;
   IPDQvxPlayer& GetPlayer() { return *m_pPlayer; }
 
   // Requests: true when at least one request went out.
@@ -203,6 +208,9 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   uint32_t m_nUserStartTime = 0;
   uint32_t m_nUserEndTime = 0;
   uint32_t m_nPlayTime = 0;
+  // The host's play time and when (on the run loop's clock) it was told.
+  uint32_t m_nToldTime = 0;
+  platform::Duration m_toldAt{};
   uint32_t m_nNextRequestTime = 0;
   IQVXPlayCCSink* m_pHostSink = nullptr;
   IQVXCCPSECtl* m_pHostCtl = nullptr;

@@ -214,6 +214,8 @@ bool CPDQvxPlayer::Block(unsigned long docId, unsigned long pageId, unsigned lon
 
 bool CPDQvxPlayer::UnBlock() { return m_rOwner.UnBlock(); }
 
+uint32_t CPDQvxPlayer::MeetingTime() { return m_rOwner.MeetingTime(); }
+
 bool CPDQvxPlayer::Synchronize(uint32_t t, uint32_t docId, IQVXDocView& view, bool switchFlag, bool pageFlag) {
   CPDPduDoc* doc = m_oPduMgr.FindDoc(docId);
   return doc != nullptr && doc->Synchronize(t, view, switchFlag, pageFlag);

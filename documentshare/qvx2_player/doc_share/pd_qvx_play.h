@@ -87,6 +87,7 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   bool OnDataIndication(const unsigned char* data, unsigned long length, short priority, uint32_t channel);
   bool Block(unsigned long docId, unsigned long pageId, unsigned long objectId) override;
   bool UnBlock() override;
+  uint32_t MeetingTime() override;
   uint32_t GetFirstPduTime() const { return m_oPduMgr.GetFirstPduTime(); }
   uint32_t GetLastPduTime() const { return m_oPduMgr.GetLastPduTime(); }
   bool OnCaptureCmd(unsigned char capture) { return m_oPduMgr.OnCaptureCmd(capture); }

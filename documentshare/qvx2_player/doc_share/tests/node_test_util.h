@@ -136,6 +136,9 @@ class RecordingOwner : public IPDPduMgrOwner {
     ++unblocks;
     return true;
   }
+  // The meeting's time, as the test moves it.
+  uint32_t now = 0;
+  uint32_t MeetingTime() override { return now; }
 };
 
 // A tree with one document of one page (0), shown from 0, and the view

@@ -299,6 +299,52 @@ TEST(KqinlayPlayer, AJumpReplaysTheRecordedStatusThenSeeksAndPauseAndResumeFollo
   EXPECT_EQ(sent[0], StatusCmd(4, -1, 0, 7, 8, 9));
 }
 
+// A jump onto a movie whose page is not ready yet: the records go up to
+// the jump, and once the page is ready the movie is sent to where the
+// meeting has got to by then (the position it has there in straight play),
+// not to the jump's time.
+TEST(KqinlayPlayer, AMovieReadyAfterItsJumpIsSentWhereTheMeetingIsThen) {
+  const struct {
+    const char* name;
+    Bytes status;   // recorded at 10000
+    uint32_t now;   // the meeting's time when the page is ready
+    uint32_t scene;
+    int32_t pos;    // of the seek sent
+  } cases[] = {
+      {"played on for 700 ms", StatusCmd(4, 5000), 12700, 4, 7700},
+      {"paused at the jump", StatusCmd(4, 5000), 12000, 4, 7000},
+      {"the host told no time", StatusCmd(4, 5000), 0, 4, 7000},
+      {"a position that does not move on", StatusCmd(4, 5000, 0xFFFFFFFF), 12700, 4, 5000},
+      {"held by the presenter", StatusCmd(3, 5000), 12700, 3, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeTree tree;
+    // The movie's file is blocks 10 to 12: the object waits for its page.
+    tree.Add(docsharetest::NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, 43, 0, kObj, 0x20, {31}));
+    tree.Add(docsharetest::NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, 42, 0, kObj, 0x20, {32}, 10, 13));
+    tree.Add(CommandRec(10000, kObj, 0x20, c.status));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.owner.now = 12000;
+    EXPECT_TRUE(tree.Jump(12000));
+    ASSERT_EQ(tree.owner.blocks.size(), 1u);
+    EXPECT_TRUE(tree.view.TakeCommands().empty());
+    tree.owner.now = c.now;
+    tree.Deliver(CommandPdu(docsharetest::tags::kDoc, 0, kObj, Words({8, 9})));
+    EXPECT_TRUE(node->IsReady());
+    EXPECT_EQ(tree.owner.unblocks, 1);
+    const std::vector<Bytes> sent = tree.view.TakeCommands();
+    // The recorded status, the seek, the set-up.
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], c.status);
+    const CVideoStatus seek = ReadStatus(sent[1]);
+    EXPECT_EQ(seek.m_nScene, c.scene);
+    EXPECT_EQ(seek.m_oPos.m_nPos, c.pos);
+    // The records stand where they were played to.
+    EXPECT_EQ(node->GetLastTime(), 12000u);
+  }
+}
+
 TEST(KqinlayPlayer, APauseThatCannotBeSentIsAppliedAfterTheNextJump) {
   NodeTree tree;
   tree.Add(CommandRec(1000, kObj, 0x20, StatusCmd(2, 0)));

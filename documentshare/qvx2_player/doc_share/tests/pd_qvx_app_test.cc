@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
 #include "outside/playercontract/trace_front_testing.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -495,6 +497,62 @@ TEST_F(PlaybackAdapter, PlayCommands) {
     EXPECT_EQ(TakeCalls(), c.calls);
     EXPECT_EQ(app.GetPlayTime(), c.time);
   }
+}
+
+// The meeting's time between the host's words: the last time told, run on
+// by the run loop's clock while the play runs, standing otherwise.
+TEST_F(PlaybackAdapter, TheMeetingTimeRunsOnFromTheHostsLastWordOnlyWhileThePlayRuns) {
+  using namespace std::chrono_literals;
+  platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop::Current().SetClock(&clock);
+  auto after = [&](std::chrono::milliseconds d) {
+    clock.Advance(d);
+    return app.MeetingTime();
+  };
+  app.HandlePlayCmd(1, 5000);
+  EXPECT_EQ(app.MeetingTime(), 5000u);
+  EXPECT_EQ(after(300ms), 5300u);
+  // Told on a tick, then run on from there.
+  app.SetCurPlayTime(5400);
+  EXPECT_EQ(after(50ms), 5450u);
+  // Told nothing for long: at most a second on (the clock may stand).
+  EXPECT_EQ(after(3000ms), 6400u);
+  // A mute names no time.
+  app.SetCurPlayTime(7000);
+  app.HandlePlayCmd(7, 1);
+  EXPECT_EQ(app.MeetingTime(), 7000u);
+  const struct {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> commands;
+    uint32_t stands;
+  } standing[] = {
+      {"paused", {{1, 0}, {2, 6000}}, 6000},
+      {"stopped", {{1, 0}, {4, 6100}}, 6100},
+      {"jumping", {{1, 0}, {5, 2000}}, 2000},
+  };
+  for (const auto& c : standing) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [command, t] : c.commands) app.HandlePlayCmd(command, t);
+    EXPECT_EQ(after(500ms), c.stands);
+  }
+  // Played again, it runs; held by the host, or waiting for an object's
+  // data, it stands.
+  app.HandlePlayCmd(1, 2000);
+  EXPECT_EQ(after(200ms), 2200u);
+  app.HandleCtlInfo(5, 10, 0, nullptr);
+  EXPECT_EQ(after(200ms), 2200u);
+  app.HandleCtlInfo(5, 100, 0, nullptr);
+  EXPECT_EQ(after(200ms), 2400u);
+  player.objectIds = {};
+  app.Block(1, 1, 1);
+  ASSERT_TRUE(app.IsBlocked());
+  app.SetCurPlayTime(2500);
+  EXPECT_EQ(after(200ms), 2500u);
+  // On from where it stood, not from where the host last spoke.
+  app.UnBlock();
+  EXPECT_EQ(after(100ms), 2600u);
+  platform::RunLoop::ResetForTesting();
 }
 
 TEST_F(PlaybackAdapter, AJumpWhileBlockedResumesFirst) {
