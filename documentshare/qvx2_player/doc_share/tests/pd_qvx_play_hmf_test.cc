@@ -11,8 +11,10 @@
 #include "documentshare/qvx2_player/doc_share/pd_hmf_players.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
+#include "documentshare/qvx2_player/doc_share/pd_video_status.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
 #include "documentshare/qvx2_player/doc_share/tests/node_test_util.h"
+#include "outside/playercontract/qvx_pdu.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -75,6 +77,49 @@ class PlayerNodes : public ::testing::Test {
                               Words({static_cast<uint32_t>(entries.size())}), entries})
       block.insert(block.end(), part.begin(), part.end());
     app->OnDataIndication(99, 0, 1001, static_cast<uint32_t>(block.size()), block.data());
+  }
+
+  // The position the movie of the test below is sent to when its page is
+  // ready 700 ms after a jump to 3000 ms, the host held meanwhile or
+  // telling the time on its ticks; when it is ready, the meeting is at now.
+  int32_t SeekAfterALateReady(bool held, uint32_t now) {
+    IndexIds({10, 11, 12});
+    for (uint32_t id : {10u, 11u, 12u}) {
+      CPSESendCachePDU block(1);
+      block.Set(5, id, 0, Bytes{1, 2, 3});
+      const Bytes bytes = QVXPduToBytes(block);
+      app->OnDataIndication(99, 0, 1006, static_cast<uint32_t>(bytes.size()), bytes.data());
+    }
+    view.objects.insert({kDoc, 0, kObj});
+    Add(NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, 43, 0, kObj, kVideo, {31}));
+    Add(NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, 42, 0, kObj, kVideo, {32}, 10, 13));
+    // Played from 1000 ms on, from its own position 0.
+    Add(CommandRec(1000, kObj, kVideo, StatusCmd(4, 0)));
+    view.Show(kDoc);
+    app->HandlePlayCmd(5, 3000);
+    app->HandlePlayCmd(1, 3000);
+    // Waiting for its page, not for data: the host was not asked to wait.
+    EXPECT_EQ(host.waits, 0);
+    EXPECT_FALSE(app->IsBlocked());
+    if (held) app->HandleCtlInfo(5, 10, 0, nullptr);
+    view.TakeCommands();
+    for (int i = 1; i <= 35; ++i) {
+      clock.Advance(20ms);
+      if (!held) app->SetCurPlayTime(3000 + 20 * static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(app->MeetingTime(), now);
+    const Bytes ready = CommandPdu(kDoc, 0, kObj, Words({8, 9}));
+    player().OnDataIndication(ready.data(), static_cast<unsigned long>(ready.size()), 0, 6);
+    // The recorded status, then the seek (held, then the hold).
+    std::vector<Bytes> sent;
+    for (const Bytes& b : view.TakeCommands())
+      if (b.size() == 40 && b[4] == 10) sent.push_back(b);
+    EXPECT_EQ(sent.size(), held ? 3u : 2u);
+    if (sent.size() < 2) return -1;
+    CVideoStatus seek;
+    PDReadVideoStatus(sent[1].data() + 8, seek);
+    EXPECT_EQ(seek.m_nScene, 4u);
+    return seek.m_oPos.m_nPos;
   }
 
   platform::ManualClock clock;
@@ -145,6 +190,20 @@ TEST_F(PlayerNodes, PlaybackWaitsWhileAnObjectLacksItsDataAndGoesOnWhenItIsReady
   EXPECT_EQ(host.playReady, 1);
   EXPECT_FALSE(app->IsBlocked());
   EXPECT_EQ(Plays(), (std::vector<std::string>{"60"}));
+}
+
+// A movie whose file is all here: the host plays on while the movie's page
+// gets ready after a jump onto it. Ready 700 ms later, the movie is sent to
+// where the meeting is then (its position there in straight play), not to
+// where the jump went; with the host holding the play meanwhile, to where
+// the meeting stands.
+TEST_F(PlayerNodes, AMovieReadyAfterAJumpIsSentWhereTheMeetingIsThen) {
+  EXPECT_EQ(SeekAfterALateReady(false, 3700), 2700);
+}
+
+// (The channel jumps to a millisecond past the host's time.)
+TEST_F(PlayerNodes, AMovieReadyAfterAJumpWhileTheHostHoldsThePlayIsSentWhereItStands) {
+  EXPECT_EQ(SeekAfterALateReady(true, 3000), 2001);
 }
 
 }  // namespace
