@@ -534,14 +534,36 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
     const platform::gfx::Image jumped = shot(to, true);
     ASSERT_EQ(straight.width(), jumped.width());
     ASSERT_EQ(straight.height(), jumped.height());
+    // The movie is held to the presenter's frame in both plays; straight
+    // play hands it its records on the ticks, so on a frame's edge the two
+    // may show neighbouring frames (and the strip under the picture their
+    // times). The rest is compared.
+    int straight_frame = -1, jumped_frame = -1;
     if (to > kMediaPageMs) {
-      const int frame = MovieFrameShown(straight);
+      straight_frame = MovieFrameShown(straight);
+      jumped_frame = MovieFrameShown(jumped);
       const int64_t want = MovieTimeAt(script, 1, to + 1000) / kMovieFrameMs;
-      EXPECT_LE(std::abs(frame - want), 1) << "frame " << frame << ", the presenter's is " << want;
+      EXPECT_LE(std::abs(straight_frame - want), 1) << "frame " << straight_frame << ", the presenter's is " << want;
+      EXPECT_LE(std::abs(jumped_frame - want), 1) << "frame " << jumped_frame << ", the presenter's is " << want;
+    }
+    platform::gfx::Rect movie;
+    if (straight_frame != jumped_frame) {
+      int left = straight.width(), top = straight.height(), right = -1, bottom = -1;
+      for (int y = 0; y < straight.height(); ++y)
+        for (int x = 0; x < straight.width(); ++x) {
+          const auto a = straight.PixelAt(x, y), b = jumped.PixelAt(x, y);
+          if (mkclip::FrameFromColour(a.r, a.g, a.b) != straight_frame ||
+              mkclip::FrameFromColour(b.r, b.g, b.b) != jumped_frame)
+            continue;
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      ASSERT_GE(right, left) << "no movie picture";
+      movie = platform::gfx::Rect(left, top, right - left + 1, (bottom - top + 1) * 5 / 4);
     }
     int differ = 0;
     for (int y = 0; y < straight.height(); ++y)
       for (int x = 0; x < straight.width(); ++x) {
+        if (movie.Contains(platform::gfx::Point(x, y))) continue;
         const auto a = straight.PixelAt(x, y), b = jumped.PixelAt(x, y);
         differ += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
       }

@@ -237,17 +237,32 @@ int CPDQvxApp::OnSyncIndication(uint32_t, uint32_t length, const unsigned char* 
 // ---- Play commands and control information ----
 
 int CPDQvxApp::SetCurPlayTime(uint32_t playTime) {
+  // The host tells its clock on every tick while it runs, and tells the
+  // same time again while it stands (waiting for a channel after a jump):
+  // a time that moved on says it runs, the same one later that it stands.
+  const platform::Duration now = platform::RunLoop::Current().Now();
+  if (playTime != m_nToldTime) {
+    m_bToldRuns = true;
+  } else if (now != m_toldAt) {
+    m_bToldRuns = false;
+  }
   m_nToldTime = playTime;
-  m_toldAt = platform::RunLoop::Current().Now();
+  m_toldAt = now;
   return 0;
 }
 
+void CPDQvxApp::RebaseMeetingTime() {
+  m_nToldTime = MeetingTime();
+  m_toldAt = platform::RunLoop::Current().Now();
+}
+
 uint32_t CPDQvxApp::MeetingTime() const {
-  // Held, or waiting for data: the clock stands. The host tells the time
-  // many times a second while it plays; a clock it has told nothing for
-  // longer may stand for another channel, and is not run on further.
+  // Held, waiting for data, or standing on the host's side: the clock
+  // stands. The host tells the time many times a second while it plays; a
+  // clock it has told nothing for longer may stand for another channel,
+  // and is not run on further.
   constexpr platform::Duration kLongestSilence = std::chrono::seconds(1);
-  if (m_nState != kStatePlaying || m_bBlocked || m_bHeld) return m_nToldTime;
+  if (!m_bToldRuns || m_nState != kStatePlaying || m_bBlocked || m_bHeld) return m_nToldTime;
   const platform::Duration since =
       std::clamp(platform::RunLoop::Current().Now() - m_toldAt, platform::Duration(0), kLongestSilence);
   return m_nToldTime + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
@@ -258,7 +273,13 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
   try {
     PDLog::DebugInfo(L"<Qvx2> CPDQvxApp::HandlePlayCmd,dwCmdID=%d,dwPlayTime=%d", command, playTime);
     m_nPlayTime = playTime;
-    if (command != QVX_PFW_CC_CMD_MUTE && command != QVX_PFW_CC_CMD_CLEAR) SetCurPlayTime(playTime);
+    if (command != QVX_PFW_CC_CMD_MUTE && command != QVX_PFW_CC_CMD_CLEAR) {
+      // Play (and resume) come as the host's clock moves; a pause, a stop
+      // or a jump stands it until it is played again.
+      m_nToldTime = playTime;
+      m_toldAt = platform::RunLoop::Current().Now();
+      m_bToldRuns = command == QVX_PFW_CC_CMD_PLAY || command == QVX_PFW_CC_CMD_RESUME;
+        }
     switch (command) {
       case QVX_PFW_CC_CMD_PLAY:
         if (m_nState == kStateStopped ||
@@ -324,13 +345,13 @@ int CPDQvxApp::HandleCtlInfo(uint32_t controlId, uintptr_t controlParam, uint32_
     if (controlParam < 100) {
       if (m_bHeld || m_nState == kStateStopped || m_nState == kStatePaused || m_pPlayer->GetRealStatus() == 2)
         return 1;
-      SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
+      RebaseMeetingTime();  // the clock stands or runs from here
       m_bHeld = true;
       m_pPlayer->Pause(m_nPlayTime);
       return 0;
     }
     if (!m_bHeld) return 1;
-    SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
+    RebaseMeetingTime();  // the clock stands or runs from here
     m_bHeld = false;
     if (m_nState == kStateStopped || m_nState == kStatePaused) return 1;
     Resume(m_nPlayTime);
@@ -673,7 +694,7 @@ bool CPDQvxApp::UnBlock() {
 bool CPDQvxApp::OnSyncWait() {
   PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSyncWait()\n");
   if (m_bBlocked) return true;
-  SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
+  RebaseMeetingTime();  // the clock stands or runs from here
   m_bBlocked = true;
   if (!m_bSkipWait) {
     if (m_pHostCtl != nullptr) m_pHostCtl->NeedWait4MoreData(kDocChannel);
@@ -686,7 +707,7 @@ bool CPDQvxApp::OnSyncWait() {
 bool CPDQvxApp::OnSyncReady() {
   PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSyncReady()\n");
   if (m_bBlocked) {
-    SetCurPlayTime(MeetingTime());  // the clock stands or runs from here
+    RebaseMeetingTime();  // the clock stands or runs from here
     m_bBlocked = false;
     m_pPlayer->ResumeEx(m_nPlayTime);
   }

@@ -186,6 +186,8 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   uint32_t GetFailure() const { return m_nFailure; }
 
  private:
+  // The clock stands or runs on from the meeting's time now.
+  void RebaseMeetingTime();
   int OnIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
   int OnCacheIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
   int OnCacheIndexBlock(const CPSESendInitPDU& block);
@@ -208,9 +210,11 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   uint32_t m_nUserStartTime = 0;
   uint32_t m_nUserEndTime = 0;
   uint32_t m_nPlayTime = 0;
-  // The host's play time and when (on the run loop's clock) it was told.
+  // The host's play time, when (on the run loop's clock) it was told, and
+  // whether the host's clock was running then.
   uint32_t m_nToldTime = 0;
   platform::Duration m_toldAt{};
+  bool m_bToldRuns = false;
   uint32_t m_nNextRequestTime = 0;
   IQVXPlayCCSink* m_pHostSink = nullptr;
   IQVXCCPSECtl* m_pHostCtl = nullptr;

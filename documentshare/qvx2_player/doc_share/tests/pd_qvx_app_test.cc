@@ -552,6 +552,26 @@ TEST_F(PlaybackAdapter, TheMeetingTimeRunsOnFromTheHostsLastWordOnlyWhileThePlay
   // On from where it stood, not from where the host last spoke.
   app.UnBlock();
   EXPECT_EQ(after(100ms), 2600u);
+  // A jump while playing: the host stands its clock while it waits for the
+  // channels to take the jump in, telling the same time again, and plays
+  // on from there; a clock it stops for another channel's data shows in
+  // the same time told again later.
+  app.HandlePlayCmd(5, 9000);
+  app.SetCurPlayTime(9000);
+  EXPECT_EQ(after(20ms), 9000u);
+  app.SetCurPlayTime(9000);
+  EXPECT_EQ(after(30ms), 9000u);
+  app.HandlePlayCmd(1, 9000);
+  app.SetCurPlayTime(9000);
+  EXPECT_EQ(after(40ms), 9040u);
+  app.SetCurPlayTime(9040);
+  EXPECT_EQ(after(40ms), 9080u);
+  app.SetCurPlayTime(9080);
+  clock.Advance(40ms);
+  app.SetCurPlayTime(9080);
+  EXPECT_EQ(after(40ms), 9080u);
+  app.SetCurPlayTime(9120);
+  EXPECT_EQ(after(10ms), 9130u);
   platform::RunLoop::ResetForTesting();
 }
 
