@@ -1780,16 +1780,20 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 // A movie whose script never ends, in its first frame (its page never
-// loads) or in a later one (its page stops answering): said once, with the
-// movie's name, though its page asks for it again; the play goes on, and
-// ends with status 1.
+// loads, or loads and then never answers, as the runtime starts the frame
+// before or after the page's end) or in a later one (its page stops
+// answering): said once, with the movie's name, though its page asks for
+// it again; the play goes on, and ends with status 1.
 TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const std::string not_loaded = ": its page does not load (a script that does not end?); it is ended";
+  const std::string not_answering = ": the page does not answer (a script that does not end?); it is ended";
   const struct {
     int frame;
-    const char* said;
-  } cases[] = {{1, ": its page does not load (a script that does not end?); it is ended"},
-               {30, ": the page does not answer (a script that does not end?); it is ended"}};
+    std::vector<std::string> said;
+    std::vector<std::string> bound;
+  } cases[] = {{1, {not_loaded, not_answering}, {"its page did not load", "the movie did not say it was loaded"}},
+               {30, {not_answering}, {"its page did not answer"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
     const std::string bytes = WithEndlessFrame(sample, c.frame);
@@ -1799,12 +1803,14 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     // Its output would be another on a machine that reaches the bound
     // later: status 1, the movie named.
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, HasSubstr(".swf: " + std::string(c.frame == 1 ? "its page did not load" : "its page did not answer") +
-                                   " within its bound; the output may differ on another run"));
-    EXPECT_EQ(Count(run.err, c.said), 1u) << run.err;
+    EXPECT_TRUE(std::any_of(c.bound.begin(), c.bound.end(), [&](const std::string& b) {
+      return run.err.find(".swf: " + b + " within its bound; the output may differ on another run") != std::string::npos;
+    })) << run.err;
     EXPECT_EQ(Count(run.err, "a script that does not end"), 1u) << run.err;
     // The line names the movie's file.
-    const size_t said = run.err.find(c.said);
+    const auto one = std::find_if(c.said.begin(), c.said.end(), [&](const std::string& s) { return Count(run.err, s) == 1; });
+    ASSERT_NE(one, c.said.end()) << run.err;
+    const size_t said = run.err.find(*one);
     ASSERT_NE(said, std::string::npos);
     const size_t line = run.err.rfind('\n', said) == std::string::npos ? 0 : run.err.rfind('\n', said) + 1;
     EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
