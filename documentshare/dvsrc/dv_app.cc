@@ -136,16 +136,32 @@ int CDvApp::GetLocalizedTabTitle(std::wstring& title, const char* key) const {
 }
 
 void CDvApp::StartHandleMessageTimer() {
-  if (m_oMessageTimer.IsActive()) return;
-  m_oMessageTimer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration::zero(), kMessageTimerPeriod,
+  if (m_bMessageTimerStarted) return;
+  m_bMessageTimerStarted = true;
+  ArmMessageTimer(platform::Duration::zero());
+}
+
+void CDvApp::StopHandleMessageTimer() {
+  m_oMessageTimer.Cancel();
+  m_bMessageTimerStarted = false;
+}
+
+void CDvApp::ArmMessageTimer(platform::Duration first) {
+  m_oMessageTimer = platform::ScopedTimer(platform::RunLoop::Current(), first, kMessageTimerPeriod,
                                           [this] { OnHandleMessageTimer(); });
   platform::RunLoop::Current().SetLeeway(m_oMessageTimer.id(), kMessageTimerLeeway);
 }
 
-void CDvApp::StopHandleMessageTimer() { m_oMessageTimer.Cancel(); }
+// With the queue empty the timer rests (it would wake the loop ten times
+// a second for nothing) until the next message is posted.
+void CDvApp::OnHandleMessageTimer() {
+  HandlePostMessage();
+  if (m_postedMessages.empty()) m_oMessageTimer.Cancel();
+}
 
-// The posted-message queue plugs in here.
-void CDvApp::OnHandleMessageTimer() {}
+void CDvApp::WakeMessageTimer() {
+  if (m_bMessageTimerStarted && !m_oMessageTimer.IsActive()) ArmMessageTimer(kMessageTimerPeriod);
+}
 
 void CDvApp::SetCurrentCmdSet(int set) {
   int type = 0, fit = 0, value = 0;

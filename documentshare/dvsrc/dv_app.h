@@ -764,10 +764,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   // (1 to 5) and tells the active document's views (10034); other values
   // change nothing.
   void SetCurrentCmdSet(int set);
-  // The repeating 0.1 s timer that drains the posted messages; once.
+  // The repeating 0.1 s timer that drains the posted messages; once. It
+  // rests while the queue is empty: a post wakes it, to fire 0.1 s later.
   void StartHandleMessageTimer();
   void StopHandleMessageTimer();
-  bool IsHandleMessageTimerActive() const { return m_oMessageTimer.IsActive(); }
+  bool IsHandleMessageTimerActive() const { return m_bMessageTimerStarted; }
   bool GetSynchronizeFlag() const { return m_bSynchronize; }
   // Node of the embedded-object tree; the viewer's own resize.
   void OnSize() override;
@@ -877,6 +878,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
 
  private:
   void OnHandleMessageTimer();
+  void ArmMessageTimer(platform::Duration first);
+  void WakeMessageTimer();
   bool IsSpecialDoc(const CPDDoc* doc) const;
   bool IsOwnDoc(const CPDDoc* doc) const;
   void SendRotationStatus();
@@ -1163,6 +1166,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView, public 
   UiCallback m_fnCallback;
   bool m_bSynchronize = false;
   platform::ScopedTimer m_oMessageTimer;
+  bool m_bMessageTimerStarted = false;
   std::function<void()> m_fnWakeWbViewTimer;
   // automatic page advance, agenda and the media-streaming session
   int m_nNewQuickStart = 0;

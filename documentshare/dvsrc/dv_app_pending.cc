@@ -110,6 +110,7 @@ void CDvApp::PostMessage(const char* text, long docId) {
   PDLog::DebugInfo(L"CDvApp::PostMessage,docId = %ld", docId);
   m_postedMessages.emplace_back(text != nullptr ? text : "");
   m_postedDocIds.push_back(static_cast<uint32_t>(docId));
+  WakeMessageTimer();
 }
 
 void CDvApp::HandlePostMessageTimerCallback(void*, void* info) { static_cast<CDvApp*>(info)->HandlePostMessage(); }

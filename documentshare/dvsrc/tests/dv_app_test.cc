@@ -188,9 +188,37 @@ TEST_F(DvAppTest, TheMessageTimerRepeatsEveryTenthOfASecondAndIsStartedOnce) {
   app->StopHandleMessageTimer();
   EXPECT_FALSE(app->IsHandleMessageTimerActive());
   app->StartHandleMessageTimer();
+  // A message the timer leaves queued keeps it going.
+  app->PostMessage("Refresh", 1);
   platform::RunLoop::Current().RunFor(250ms);
   EXPECT_TRUE(platform::RunLoop::Current().HasTimerDueWithin(50ms));
   EXPECT_FALSE(platform::RunLoop::Current().HasTimerDueWithin(49ms));
+}
+
+// The viewer's own timer carries out a posted close within 0.1 s; with the
+// queue empty it does not wake the loop until the next post.
+TEST_F(DvAppTest, TheMessageTimerClosesAPostedDocumentAndRestsWhileNothingIsQueued) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  app->GetRemoteView()->Remove(0);  // the session tick, the loop's other timer
+  CPDDocument* doc = app->CreateDocument(0, false);
+  const unsigned long id = doc->GetDocID();
+  loop.RunFor(0ms);
+  EXPECT_FALSE(loop.HasTimerDueWithin(1h));
+  EXPECT_TRUE(app->IsHandleMessageTimerActive());
+
+  app->PostMessage("CloseDocument", static_cast<long>(id));
+  EXPECT_TRUE(loop.HasTimerDueWithin(100ms));
+  loop.RunFor(99ms);
+  EXPECT_NE(app->GetDocByDocID(id), nullptr);
+  loop.RunFor(1ms);
+  EXPECT_EQ(app->GetDocByDocID(id), nullptr);
+  EXPECT_EQ(app->GetPostedMessageCount(), 0u);
+  EXPECT_FALSE(loop.HasTimerDueWithin(1h));
+
+  // Stopped, a post does not start it.
+  app->StopHandleMessageTimer();
+  app->PostMessage("Refresh", 1);
+  EXPECT_FALSE(loop.HasTimerDueWithin(1h));
 }
 
 // On the system clock, with the other repeating timer gone: a wake of the
@@ -211,9 +239,10 @@ TEST_F(DvAppTest, TheMessageTimerAndTheSessionTickShareAWakeThatComesShortlyBefo
     loop.SetClock(nullptr);
     const Clock::time_point start = Clock::now();
     app = std::make_unique<CDvApp>();
-    if (message)
+    if (message) {
       app->GetRemoteView()->Remove(0);
-    else
+      app->PostMessage("Refresh", 1);  // stays queued: the timer repeats
+    } else
       app->StopHandleMessageTimer();
     // Both fire at once, then every period from there.
     bool woke = false;

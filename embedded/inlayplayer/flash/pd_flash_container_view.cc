@@ -91,6 +91,9 @@ CPDFlashContainerView::CPDFlashContainerView(const platform::gfx::Rect& frame) :
   pWebView->SetMouseEnable(false);
   SetControllerActivate(false);
   m_pTimer = platform::RunLoop::Current().AddTimer(kTimerPeriod, kTimerPeriod, [this] { OnTimer(); });
+  // Up to half a period early when the loop is awake anyway: one wake then
+  // serves the strip and the page's other timers.
+  platform::RunLoop::Current().SetLeeway(m_pTimer, kTimerPeriod / 2);
   auto& center = platform::NotificationCenter::Default();
   m_volumeObserver = platform::ScopedObserver(center, "TNDQVXSetVloumeNotification",
                                               [this](const platform::Notification& n) { setVolume(n); });

@@ -567,6 +567,8 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
       InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
       PageStuck();
     });
+    // A look at the page's silence may come early with another wake.
+    platform::RunLoop::Current().SetLeeway(live_timer_, std::chrono::milliseconds(500));
   }
   if (const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_))
     tick_floor_ms_ = FlashTickFloorMs(loaded->rate);

@@ -378,6 +378,9 @@ void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {
   pProSlider->SetValue(0);
   ShowTime(0, d);
   m_pTimer = loop.AddTimer(kTimerPeriod, kTimerPeriod, [this] { OnTimer(); });
+  // Up to half a period early when the loop is awake anyway: one wake then
+  // serves this strip and the page's other timers.
+  loop.SetLeeway(m_pTimer, kTimerPeriod / 2);
 }
 
 void CPDMovieContainerView::OnTimer() {

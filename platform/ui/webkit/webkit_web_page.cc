@@ -36,6 +36,9 @@
 namespace platform::ui {
 namespace {
 
+// How often a web process measures its own memory.
+constexpr double kMemoryPollSeconds = 600;
+
 // How often an offscreen page lets the toolkit's main context run.
 constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
 
@@ -49,17 +52,33 @@ std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
 // The program's children whose name starts with prefix (the engine's
 // processes: "WebKitWebProces", "WebKitNetworkPr"), whichever of its
 // threads started them.
+// The start of a small /proc file ("" when it cannot be read): one open,
+// read and close, as the memory guard looks through every thread's list.
+std::string ReadProcFile(const char* path) {
+  char text[512];
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
 std::vector<pid_t> EngineProcesses(const std::string& prefix) {
   std::vector<pid_t> out;
   DIR* tasks = ::opendir("/proc/self/task");
   if (tasks == nullptr) return out;
+  char path[64];
   while (const dirent* task = ::readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
-    for (pid_t pid = 0; children >> pid;) {
-      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) out.push_back(pid);
+    std::snprintf(path, sizeof path, "/proc/self/task/%s/children", task->d_name);
+    const std::string children = ReadProcFile(path);
+    for (const char* at = children.c_str(); *at != '\0';) {
+      char* end = nullptr;
+      const long pid = std::strtol(at, &end, 10);
+      if (end == at) break;
+      at = end;
+      std::snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+      if (ReadProcFile(path).rfind(prefix, 0) == 0) out.push_back(static_cast<pid_t>(pid));
     }
   }
   ::closedir(tasks);
@@ -97,6 +116,13 @@ class MemoryGuard {
   }
   // How many it has killed so far.
   uint64_t kills() const { return kills_.load(); }
+  // A page was made, asked to load or to go elsewhere, which may start a
+  // web process: the children are looked for often for a while.
+  void Expect() {
+    expect_until_ns_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               (std::chrono::steady_clock::now() + kExpectFor).time_since_epoch())
+                               .count());
+  }
 
  private:
   // Faster than a process's page faults add memory (a script that takes
@@ -104,6 +130,12 @@ class MemoryGuard {
   static constexpr uint64_t kBytesPerMs = uint64_t{8} << 20;
   static constexpr auto kShortest = std::chrono::milliseconds(1);
   static constexpr auto kLongest = std::chrono::milliseconds(100);
+  // Looking for new processes reads a file for each of the program's
+  // threads: four times a second after a page's start or load, for longer
+  // than a loaded machine takes to start its process; otherwise seldom.
+  static constexpr auto kExpectFor = std::chrono::seconds(10);
+  static constexpr auto kScanExpected = std::chrono::milliseconds(250);
+  static constexpr auto kScanOtherwise = std::chrono::seconds(2);
 
   MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
@@ -148,13 +180,14 @@ class MemoryGuard {
 
   void Run() {
     const std::vector<Watched>& watched = watched_;
-    auto next_scan = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_scan{};
     for (;;) {
       const auto now = std::chrono::steady_clock::now();
-      // New processes start seldom; a page's load waits for its own.
-      if (now >= next_scan) {
+      const bool expected = now.time_since_epoch() < std::chrono::nanoseconds(expect_until_ns_.load());
+      if (last_scan == std::chrono::steady_clock::time_point{} ||
+          now - last_scan >= (expected ? kScanExpected : kScanOtherwise)) {
         ScanWebProcesses();
-        next_scan = now + std::chrono::milliseconds(250);
+        last_scan = now;
       }
       const uint64_t bound = g_memory_bound.load();
       uint64_t highest = 0;
@@ -175,6 +208,7 @@ class MemoryGuard {
   }
 
   std::atomic<uint64_t> kills_{0};
+  std::atomic<int64_t> expect_until_ns_{0};
   // The guard's own, not its thread's: a child forked from the program
   // (which has no such thread) still reaches them.
   std::vector<Watched> watched_, scanned_;
@@ -209,7 +243,7 @@ class WebKitWebPage : public WebPage {
     g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
     g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceStarted), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
-    MemoryGuard::Get();
+    MemoryGuard::Get().Expect();
     if (g_pages_maker != ::getpid()) {
       g_pages_maker = ::getpid();
       std::atexit(EndEngineProcesses);
@@ -259,6 +293,7 @@ class WebKitWebPage : public WebPage {
       queued_load_ = [this, url] { Load(url); };
       return;
     }
+    MemoryGuard::Get().Expect();
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
   }
   void LoadHTML(const std::string& html, const std::string& base_url) override {
@@ -266,6 +301,7 @@ class WebKitWebPage : public WebPage {
       queued_load_ = [this, html, base_url] { LoadHTML(html, base_url); };
       return;
     }
+    MemoryGuard::Get().Expect();
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), html.c_str(), base_url.empty() ? nullptr : base_url.c_str());
   }
   void StopLoading() override { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_)); }
@@ -598,6 +634,8 @@ class WebKitWebPage : public WebPage {
   static gboolean OnPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                            gpointer self) {
     auto* page = static_cast<WebKitWebPage*>(self);
+    // A navigation may move the page to a process of its own.
+    MemoryGuard::Get().Expect();
     bool allow = false;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       WebKitNavigationAction* action =
@@ -747,7 +785,17 @@ class WebKitWebPage : public WebPage {
 // and settings.
 WebKitWebContext* SharedContext() {
   static WebKitWebContext* const context = [] {
-    WebKitWebContext* c = webkit_web_context_new_ephemeral();
+    // An ephemeral session, whose web processes measure their memory
+    // seldom: every 30 s that reads all of a large process's mappings,
+    // the largest cost of a page whose movie stands. The memory guard
+    // bounds their memory.
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+    auto* c = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                              "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+    g_object_unref(data);
     g_signal_connect(c, "download-started", G_CALLBACK(WebKitWebPage::OnDownload), nullptr);
     return c;
   }();

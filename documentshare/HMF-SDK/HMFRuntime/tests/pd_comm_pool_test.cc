@@ -282,6 +282,45 @@ std::vector<unsigned long> RequestedIds(const FakeEngine& e) {
   return ids;
 }
 
+// Ticks that would find nothing to do do not wake the loop: a pool that
+// only receives keeps the timer installed, firing again once a file is sent
+// (its blocks go out on the ticks) or deleted (the emptied pool goes with the
+// next tick, and the timer with it).
+TEST_F(PoolTest, APoolThatOnlyReceivesDoesNotWakeTheLoopUntilAFileIsSentOrDeleted) {
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  const auto anyTimer = [&loop] { return loop.HasTimerDueWithin(std::chrono::hours(1)); };
+  Tree t;
+  Receiving r(t);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(anyTimer());
+  Tick();
+  EXPECT_TRUE(TimerOn());
+  EXPECT_FALSE(anyTimer());
+  loop.RunFor(std::chrono::seconds(10));
+  EXPECT_EQ(t.obj->GetDataTranser().GetCommPool(0), r.pool);
+
+  // A file sent by the same node, through its resting pool: the ticks come
+  // again and carry it, and stop once it is out.
+  const std::string path = WriteFile(temp.Base(), "c.d", Content(100));
+  ASSERT_TRUE(t.obj->GetDataTranser().SendFile(6, PDUTF16String(path.c_str(), 65001).c_str(), nullptr, 0));
+  EXPECT_EQ(r.pool->SenderCount(), 1u);
+  EXPECT_TRUE(anyTimer());
+  CPDComm::GetAllocHandleSinkMap().AllocHandleConfirm(0, 1, 0, 300);
+  Tick();
+  EXPECT_EQ(s.engine.store.count(300), 1u);
+  EXPECT_EQ(r.pool->SenderCount(), 0u);
+  Tick();
+  EXPECT_FALSE(anyTimer());
+  EXPECT_EQ(t.obj->GetDataTranser().GetCommPool(0), r.pool);
+
+  // The receiver deleted: its pool has nothing left and goes on the next tick.
+  r.pool->DeleteFile(4);
+  EXPECT_TRUE(anyTimer());
+  Tick();
+  EXPECT_EQ(t.obj->GetDataTranser().GetCommPool(0), nullptr);
+  EXPECT_FALSE(TimerOn());
+}
+
 TEST_F(PoolTest, AnnouncementsQueueEachIdOnceWithinTheFilesRange) {
   Tree t;
   Receiving r(t);

@@ -444,6 +444,7 @@ bool CPDCommPool::SendFile(unsigned long fileId, const wchar_t* path, const unsi
   }
   m_senders.push_back(sender);
   bag->GetFileInfoRec().push_back(info);
+  Timer::Wake();
   return true;
 }
 
@@ -483,6 +484,8 @@ bool CPDCommPool::ReceiveFileDataIDs(unsigned long fileId, const unsigned char* 
 }
 
 bool CPDCommPool::DeleteFile(unsigned long fileId) {
+  // The pool may have nothing left now, which a tick finds.
+  Timer::Wake();
   for (auto it = m_senders.begin(); it != m_senders.end(); ++it) {
     if ((*it)->GetID() == fileId) {
       CFileSending* s = *it;
@@ -518,6 +521,10 @@ bool CPDCommPool::Crack(CrackOpt& opt) {
 int CPDCommPool::OnTimer(unsigned long) {
   CrackOpt opt;
   size_t i = 0;
+  // Whether every pool stays and has nothing to send: pools that only
+  // receive (a receiver stays once its file is whole, as in every play of a
+  // recording) give the ticks nothing to do until a file is sent or deleted.
+  bool quiet = true;
   while (i < s_aPoll.size() && opt.Valid() != 0) {
     CPDCommPool* pool = s_aPoll[i];
     if (pool->Crack(opt)) {
@@ -525,8 +532,10 @@ int CPDCommPool::OnTimer(unsigned long) {
       pool->GetOwner().GetDataTranser().DestroyCommPool();
       if (i < s_aPoll.size() && s_aPoll[i] == pool) ++i;
     } else {
+      if (!pool->m_senders.empty()) quiet = false;
       ++i;
     }
   }
+  if (quiet && i == s_aPoll.size() && !s_aPoll.empty()) Timer::Rest();
   return 0;
 }
