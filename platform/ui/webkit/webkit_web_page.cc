@@ -135,7 +135,7 @@ class MemoryGuard {
   // than a loaded machine takes to start its process; otherwise seldom.
   static constexpr auto kExpectFor = std::chrono::seconds(10);
   static constexpr auto kScanExpected = std::chrono::milliseconds(250);
-  static constexpr auto kScanOtherwise = std::chrono::seconds(2);
+  static constexpr auto kScanOtherwise = std::chrono::seconds(5);
 
   MemoryGuard() { std::thread([this] { Run(); }).detach(); }
 
