@@ -1632,10 +1632,10 @@ TEST_F(SampleWindowTest, AJumpOntoTheFlashMovieShowsTheFrameDue) {
     bool playing;
   };
   // From before the page and after it, and inside the movie.
-  for (const Case& c : {Case{200000, 287800, false}, Case{200000, 287800, true}, Case{320000, 287800, false},
-                        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true},
-                        Case{320000, 286900, true}, Case{287000, 288400, true}, Case{288600, 286700, true},
-                        Case{288000, 287300, false}}) {
+  for (const Case& c :
+       {Case{200000, 287800, false}, Case{200000, 287800, true}, Case{320000, 287800, false},
+        Case{320000, 287800, true}, Case{200000, 291100, true}, Case{295600, 285600, true}, Case{320000, 286900, true},
+        Case{287000, 288400, true}, Case{288600, 286700, true}, Case{288000, 287300, false}}) {
     SCOPED_TRACE("jump from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
                  (c.playing ? " ms, playing" : " ms, paused"));
     player_->Play(c.from);

@@ -282,17 +282,17 @@ std::vector<uint8_t> EndlessListsCode() {
   code.push_back(0x10);
   const int32_t offset = int32_t(label) - int32_t(code.size() + 3);
   for (int i = 0; i < 3; ++i) code.push_back(uint8_t(uint32_t(offset) >> (8 * i)));
-  code.push_back(0x47);  // returnvoid, never reached
-  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00,  // flags: run at once
-                              0x00,                    // no name
-                              0x10, 0x00, 0x2e, 0x00,  // version 46.16
-                              0, 0, 0, 0, 0, 0, 0,     // constant pools, all empty
-                              0x01, 0, 0, 0, 0,        // one method
-                              0x00, 0x00,              // no metadata, no classes
-                              0x01, 0x00, 0x00};       // one script: method 0, no traits
-  abc.insert(abc.end(), {0x01, 0x00});  // one body, of method 0
-  U30(abc, kListLength + 2);  // stack
-  abc.insert(abc.end(), {0x02, 0x00, 0x01});  // locals, scopes 0..1
+  code.push_back(0x47);                                         // returnvoid, never reached
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00,           // flags: run at once
+                              0x00,                             // no name
+                              0x10, 0x00, 0x2e, 0x00,           // version 46.16
+                              0,    0,    0,    0,    0, 0, 0,  // constant pools, all empty
+                              0x01, 0,    0,    0,    0,        // one method
+                              0x00, 0x00,                       // no metadata, no classes
+                              0x01, 0x00, 0x00};                // one script: method 0, no traits
+  abc.insert(abc.end(), {0x01, 0x00});                          // one body, of method 0
+  U30(abc, kListLength + 2);                                    // stack
+  abc.insert(abc.end(), {0x02, 0x00, 0x01});                    // locals, scopes 0..1
   U30(abc, static_cast<uint32_t>(code.size()));
   abc.insert(abc.end(), code.begin(), code.end());
   abc.insert(abc.end(), {0x00, 0x00});  // no exceptions, no traits

@@ -36,11 +36,11 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>

@@ -279,7 +279,7 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
       m_nToldTime = playTime;
       m_toldAt = platform::RunLoop::Current().Now();
       m_bToldRuns = command == QVX_PFW_CC_CMD_PLAY || command == QVX_PFW_CC_CMD_RESUME;
-        }
+    }
     switch (command) {
       case QVX_PFW_CC_CMD_PLAY:
         if (m_nState == kStateStopped ||

@@ -535,8 +535,8 @@ TEST_F(FlashPlayedPageTest, OnlyAStatusReadWholeAndInRangeFinishesTheLoad) {
 TEST_F(FlashPlayedPageTest, ARefusedCallIsSaidOnceWithTheMovie) {
   ASSERT_NE(g_page, nullptr);
   g_page->on_wait = [] {
-    for (const char* bad : {"refused call ", "refused call a b", "refused call \x1b[2J", "refused scripts",
-                            "refused call eval\n"})
+    for (const char* bad :
+         {"refused call ", "refused call a b", "refused call \x1b[2J", "refused scripts", "refused call eval\n"})
       g_page->CallScript("bridge", "say", bad);
     g_page->CallScript("bridge", "say", "refused call " + std::string(65, 'a'));
     g_page->CallScript("bridge", "say", "refused call window.eval");

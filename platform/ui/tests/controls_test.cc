@@ -260,15 +260,25 @@ TEST_F(ControlsTest, AValueOrTextSetAgainAsItStandsDrawsNothing) {
       {"the same value", [&] { slider->SetValue(40); }, false},
       {"the same range", [&] { slider->SetRange(0, 100); }, false},
       {"the same range backwards", [&] { slider->SetRange(100, 0); }, false},
-      {"a value past the end, kept at it", [&] { slider->SetValue(100); slider->SetValue(250); }, true},
+      {"a value past the end, kept at it",
+       [&] {
+         slider->SetValue(100);
+         slider->SetValue(250);
+       },
+       true},
       {"past the end again", [&] { slider->SetValue(300); }, false},
       {"another value", [&] { slider->SetValue(41); }, true},
       {"a longer range, the value kept (the knob moves)", [&] { slider->SetRange(0, 200); }, true},
       {"a range that moves the value in", [&] { slider->SetRange(50, 60); }, true},
       {"the same text", [&] { label->SetStringValue(" 00:00:03  / 00:00:04"); }, false},
       {"another text", [&] { label->SetStringValue(" 00:00:04  / 00:00:04"); }, true},
-      {"the same text over a selection", [&] { label->SelectAll(); window_->DisplayIfNeeded();
-                                                label->SetStringValue(" 00:00:04  / 00:00:04"); }, true},
+      {"the same text over a selection",
+       [&] {
+         label->SelectAll();
+         window_->DisplayIfNeeded();
+         label->SetStringValue(" 00:00:04  / 00:00:04");
+       },
+       true},
   };
   for (const auto& c : cases) {
     window_->DisplayIfNeeded();

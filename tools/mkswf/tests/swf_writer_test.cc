@@ -114,13 +114,11 @@ TEST(SwfWriterTest, TheNewerMachinesCountingMovieOpensWithItsAttributesAndCode) 
 // ActionGetVariable (0x1c); ActionPush "call"; ActionCallMethod (0x52);
 // ActionPop (0x17).
 TEST(SwfWriterTest, AnExternalCallPushesItsArgumentsLastFirst) {
-  const std::vector<uint8_t> expected = {
-      0x96, 0x1e, 0x00,  // push, 30 bytes
-      0x00, 'x', 0x00, 0x00, 'f', 0x00, 0x07, 0x02, 0x00, 0x00, 0x00,
-      0x00, 'E', 'x', 't', 'e', 'r', 'n', 'a', 'l', 'I', 'n', 't', 'e', 'r', 'f', 'a', 'c', 'e', 0x00,
-      0x1c,
-      0x96, 0x06, 0x00, 0x00, 'c', 'a', 'l', 'l', 0x00,
-      0x52, 0x17};
+  const std::vector<uint8_t> expected = {0x96, 0x1e, 0x00,  // push, 30 bytes
+                                         0x00, 'x',  0x00, 0x00, 'f', 0x00, 0x07, 0x02, 0x00, 0x00, 0x00,
+                                         0x00, 'E',  'x',  't',  'e', 'r',  'n',  'a',  'l',  'I',  'n',
+                                         't',  'e',  'r',  'f',  'a', 'c',  'e',  0x00, 0x1c, 0x96, 0x06,
+                                         0x00, 0x00, 'c',  'a',  'l', 'l',  0x00, 0x52, 0x17};
   EXPECT_EQ(actions::ExternalCall("f", "x"), expected);
 }
 

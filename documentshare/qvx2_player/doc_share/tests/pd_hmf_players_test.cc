@@ -306,10 +306,10 @@ TEST(KqinlayPlayer, AJumpReplaysTheRecordedStatusThenSeeksAndPauseAndResumeFollo
 TEST(KqinlayPlayer, AMovieReadyAfterItsJumpIsSentWhereTheMeetingIsThen) {
   const struct {
     const char* name;
-    Bytes status;   // recorded at 10000
-    uint32_t now;   // the meeting's time when the page is ready
+    Bytes status;  // recorded at 10000
+    uint32_t now;  // the meeting's time when the page is ready
     uint32_t scene;
-    int32_t pos;    // of the seek sent
+    int32_t pos;  // of the seek sent
   } cases[] = {
       {"played on for 700 ms", StatusCmd(4, 5000), 12700, 4, 7700},
       {"paused at the jump", StatusCmd(4, 5000), 12000, 4, 7000},

@@ -215,8 +215,7 @@ TEST(WebPageWebKitTest, InAWindowThePageShows) {
 // and is told its load finished on a later pass. A page navigated away
 // from is not kept; another address loads a page of its own.
 TEST(WebPageWebKitTest, TheNextPlayerOfTheSameAddressTakesThePageUp) {
-  if (!platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk())
-    GTEST_SKIP() << "no display";
+  if (!platform::ui::WindowSystem::HasDisplay() || !platform::ui::WindowSystem::UseGtk()) GTEST_SKIP() << "no display";
   PageServer server;
   ASSERT_NE(server.port(), 0);
   {

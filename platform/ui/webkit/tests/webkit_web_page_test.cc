@@ -4,11 +4,11 @@
 // is the process's one.
 #include "platform/ui/webkit/webkit_web_page.h"
 
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <stdlib.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
