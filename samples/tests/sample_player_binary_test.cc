@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
 #include <set>
 #include <span>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ using sampletest::SentPicture;
 struct PlayRun {
   bool exited = false;  // false: killed by a signal
   int status = -1;
+  // Bytes: the highest resident size the player or any process it waited
+  // for (its web processes among them) reached, kept by the kernel.
+  uint64_t largest_resident = 0;
   std::string out;
   std::string err;
 };
@@ -120,7 +124,9 @@ class SamplePlayerBinary : public ::testing::Test {
     if (rc != 0) return run;
     if (while_running) while_running(pid);
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    run.largest_resident = uint64_t(usage.ru_maxrss) << 10;
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : -1;
     run.out = ReadAll(out_path);
@@ -1804,11 +1810,13 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     // later: status 1, the movie named.
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(std::any_of(c.bound.begin(), c.bound.end(), [&](const std::string& b) {
-      return run.err.find(".swf: " + b + " within its bound; the output may differ on another run") != std::string::npos;
+      return run.err.find(".swf: " + b + " within its bound; the output may differ on another run") !=
+             std::string::npos;
     })) << run.err;
     EXPECT_EQ(Count(run.err, "a script that does not end"), 1u) << run.err;
     // The line names the movie's file.
-    const auto one = std::find_if(c.said.begin(), c.said.end(), [&](const std::string& s) { return Count(run.err, s) == 1; });
+    const auto one =
+        std::find_if(c.said.begin(), c.said.end(), [&](const std::string& s) { return Count(run.err, s) == 1; });
     ASSERT_NE(one, c.said.end()) << run.err;
     const size_t said = run.err.find(*one);
     ASSERT_NE(said, std::string::npos);
@@ -1816,28 +1824,6 @@ TEST_F(SamplePlayerBinary, AMovieWhoseScriptNeverEndsIsSaidOnceWithItsName) {
     EXPECT_EQ(run.err.compare(line, 19, "Flash movie file://"), 0) << run.err;
     EXPECT_EQ(run.err.compare(said - 4, 4, ".swf"), 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-293000ms.png"));
-  }
-}
-
-// The highest resident memory any web process of the player's had, read
-// from /proc every few milliseconds until the player ends (it is waited
-// for after).
-uint64_t PeakWebProcessMemory(pid_t player) {
-  const std::string self = "/proc/" + std::to_string(player);
-  const long page = sysconf(_SC_PAGESIZE);
-  uint64_t peak = 0;
-  for (;;) {
-    std::ifstream stat(self + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return peak;
-    for (const pid_t pid : WebProcessesOf(player)) {
-      std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-      uint64_t size = 0, resident = 0;
-      if (statm >> size >> resident) peak = std::max(peak, resident * uint64_t(page));
-    }
-    usleep(2000);
   }
 }
 
@@ -1949,10 +1935,11 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
     std::memcpy(bytes.data() + at, movie.data(), length);
     std::filesystem::remove_all(dir_ + "/out");
     std::filesystem::remove(dir_ + "/meeting.wav");
-    uint64_t peak = 0;
-    const PlayRun run = Play(WriteFile("hostile.qvxrec", bytes), list, env,
-                             [&](pid_t pid) { peak = PeakWebProcessMemory(pid); });
+    const PlayRun run = Play(WriteFile("hostile.qvxrec", bytes), list, env);
     ASSERT_TRUE(run.exited) << run.err;
+    // The web processes' peak, whenever it came: the player (far below it)
+    // reaped them all.
+    const uint64_t peak = run.largest_resident;
     EXPECT_LT(peak, kBound) << run.err;
     EXPECT_EQ(run.err.find("forged"), std::string::npos) << run.err;
     // A script that takes memory passes the bound, unless it is ended

@@ -11,7 +11,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,9 +51,6 @@ bool g_fail_rules = false;
 // times that, and far from what a machine of a few GB has.
 std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
 
-// The program's children whose name starts with prefix (the engine's
-// processes: "WebKitWebProces", "WebKitNetworkPr"), whichever of its
-// threads started them.
 // The start of a small /proc file ("" when it cannot be read): one open,
 // read and close, as the memory guard looks through every thread's list.
 std::string ReadProcFile(const char* path) {
@@ -63,11 +62,14 @@ std::string ReadProcFile(const char* path) {
   return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
 }
 
+// The program's children whose name starts with prefix (the engine's
+// processes: "WebKitWebProces", "WebKitNetworkPr"), whichever of its
+// threads started them.
 std::vector<pid_t> EngineProcesses(const std::string& prefix) {
   std::vector<pid_t> out;
   DIR* tasks = ::opendir("/proc/self/task");
   if (tasks == nullptr) return out;
-  char path[64];
+  char path[320];  // a task's name is at most 255 bytes
   while (const dirent* task = ::readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
     std::snprintf(path, sizeof path, "/proc/self/task/%s/children", task->d_name);
@@ -122,6 +124,10 @@ class MemoryGuard {
     expect_until_ns_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                (std::chrono::steady_clock::now() + kExpectFor).time_since_epoch())
                                .count());
+    if (wake_ >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    }
   }
 
  private:
@@ -137,7 +143,20 @@ class MemoryGuard {
   static constexpr auto kScanExpected = std::chrono::milliseconds(250);
   static constexpr auto kScanOtherwise = std::chrono::seconds(5);
 
-  MemoryGuard() { std::thread([this] { Run(); }).detach(); }
+  MemoryGuard() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { std::thread([this] { Run(); }).detach(); }
+
+  // Waits for span, or less when a page is expected to start a process.
+  void Sleep(std::chrono::milliseconds span) {
+    if (wake_ < 0) {
+      std::this_thread::sleep_for(span);
+      return;
+    }
+    pollfd p{wake_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(span.count())) > 0) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+    }
+  }
 
   // A watched process and its memory figures, kept open: a reading is one
   // call (ten a second for as long as a page lives, its movie playing or
@@ -148,14 +167,15 @@ class MemoryGuard {
   };
 
   // The program's children that run pages, those already watched kept as
-  // they are.
+  // they are (unless the process read is gone: its number may now be
+  // another's).
   void ScanWebProcesses() {
     std::vector<Watched>& watched = watched_;
     std::vector<Watched>& now = scanned_;
     now.clear();
     for (const pid_t pid : EngineProcesses("WebKitWebProces")) {
       auto kept = std::find_if(watched.begin(), watched.end(), [pid](const Watched& w) { return w.pid == pid; });
-      if (kept != watched.end()) {
+      if (kept != watched.end() && Resident(kept->statm) != 0) {
         now.push_back(*kept);
         watched.erase(kept);
         continue;
@@ -191,8 +211,10 @@ class MemoryGuard {
       }
       const uint64_t bound = g_memory_bound.load();
       uint64_t highest = 0;
+      bool live = false;
       for (const Watched& w : watched) {
         const uint64_t resident = Resident(w.statm);
+        live = live || resident != 0;
         // The next reading would come too late: it ends here.
         if (resident + kBytesPerMs * kShortest.count() >= bound) {
           ::kill(w.pid, SIGKILL);
@@ -201,14 +223,24 @@ class MemoryGuard {
         }
         highest = std::max(highest, resident);
       }
-      const auto wait = std::clamp(std::chrono::milliseconds((bound - std::min(bound, highest)) / kBytesPerMs),
-                                   std::chrono::milliseconds(kShortest), std::chrono::milliseconds(kLongest));
-      std::this_thread::sleep_for(wait);
+      if (!live) {
+        // Nothing to read: asleep until the next look for processes, or
+        // until a page is expected to start one.
+        const auto next = last_scan + (expected ? kScanExpected : kScanOtherwise);
+        Sleep(std::max(std::chrono::milliseconds(kShortest),
+                       std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now())));
+        continue;
+      }
+      Sleep(std::clamp(std::chrono::milliseconds((bound - std::min(bound, highest)) / kBytesPerMs),
+                       std::chrono::milliseconds(kShortest), std::chrono::milliseconds(kLongest)));
     }
   }
 
   std::atomic<uint64_t> kills_{0};
   std::atomic<int64_t> expect_until_ns_{0};
+  // Written by Expect, so that a guard with nothing to read wakes for the
+  // process a page is about to start.
+  const int wake_;
   // The guard's own, not its thread's: a child forked from the program
   // (which has no such thread) still reaches them.
   std::vector<Watched> watched_, scanned_;
