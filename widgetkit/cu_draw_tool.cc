@@ -114,6 +114,16 @@ CUDrawToolPopButton::CUDrawToolPopButton(const Rect& frame)
 
 CUDrawToolPopButton::~CUDrawToolPopButton() { HideToolTip(); }
 
+void CUDrawToolPopButton::awakeFromNib() {
+  HideToolTip();
+  for (const ToolTipRect& r : tool_tip_rects_) RemoveTrackingArea(r.tag);
+  tool_tip_rects_.clear();
+  mouse_down_ = pop_pressed_ = false;
+  left_tip_.clear();
+  right_tip_.clear();
+  left_tip_tag_ = pop_tip_tag_ = 0;
+}
+
 void CUDrawToolPopButton::SetToolTip(std::string left, std::string right) {
   left_tip_ = std::move(left);
   right_tip_ = std::move(right);

@@ -70,6 +70,9 @@ class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
  public:
   explicit CUDrawToolPopButton(const platform::gfx::Rect& frame);
   ~CUDrawToolPopButton() override;
+  // Back to the state of a new button: no press, no tips, no tip
+  // rectangles.
+  void awakeFromNib();
   static constexpr platform::gfx::Rect kPopPart{18, 0, 18, 27};
   bool popPressed() const { return pop_pressed_; }
   // Told when a press on the pop part is released over it.

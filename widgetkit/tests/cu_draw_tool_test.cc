@@ -198,6 +198,22 @@ TEST(DrawToolTest, HoverShowsThePopButtonsTipForEachPart) {
   move({100, 20});
   move({20, 20});
   EXPECT_EQ(tip(), std::optional<std::string>("Marker"));
+  // Made afresh, the button has no tips and no rectangles until they are
+  // made again.
+  b->awakeFromNib();
+  EXPECT_FALSE(tip());
+  EXPECT_EQ(b->leftToolTipTag(), 0);
+  EXPECT_EQ(b->popToolTipTag(), 0);
+  EXPECT_TRUE(b->toolTipRects().empty());
+  EXPECT_EQ(b->stringForToolTip(0), "");
+  move({100, 20});
+  move({20, 20});
+  EXPECT_FALSE(tip());
+  b->resetCursorRects();
+  b->SetToolTip("Pen", "More pens");
+  move({100, 20});
+  move({20, 20});
+  EXPECT_EQ(tip(), std::optional<std::string>("Pen"));
   // A window that closes with a tip up takes both.
   window.reset();
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
