@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "widgetkit/cui_tab_view.h"
 
@@ -109,8 +110,18 @@ void CUDrawToolButton::Draw(platform::gfx::Context& ctx, const Rect&) {
 }
 
 CUDrawToolPopButton::CUDrawToolPopButton(const Rect& frame)
-    : CUDrawToolButtonBase(Rect(frame.origin, platform::gfx::Size{40, 27})) {
-  UpdateToolTipRect();
+    : CUDrawToolButtonBase(Rect(frame.origin, platform::gfx::Size{40, 27})) {}
+
+CUDrawToolPopButton::~CUDrawToolPopButton() { HideToolTip(); }
+
+void CUDrawToolPopButton::awakeFromNib() {
+  HideToolTip();
+  for (const ToolTipRect& r : tool_tip_rects_) RemoveTrackingArea(r.tag);
+  tool_tip_rects_.clear();
+  mouse_down_ = pop_pressed_ = false;
+  left_tip_.clear();
+  right_tip_.clear();
+  left_tip_tag_ = pop_tip_tag_ = 0;
 }
 
 void CUDrawToolPopButton::SetToolTip(std::string left, std::string right) {
@@ -120,14 +131,23 @@ void CUDrawToolPopButton::SetToolTip(std::string left, std::string right) {
 }
 
 void CUDrawToolPopButton::UpdateToolTipRect() {
+  HideToolTip();
+  for (const ToolTipRect& r : tool_tip_rects_) RemoveTrackingArea(r.tag);
   tool_tip_rects_.clear();
-  tool_tip_rects_.push_back({kMainPart, kLeftTipTag});
-  tool_tip_rects_.push_back({kPopPart, kRightTipTag});
+  left_tip_tag_ = AddTrackingArea(kMainPart, platform::ui::TrackingArea::kEnteredAndExited);
+  pop_tip_tag_ = AddTrackingArea(kPopPart, platform::ui::TrackingArea::kEnteredAndExited);
+  tool_tip_rects_.push_back({kMainPart, left_tip_tag_});
+  tool_tip_rects_.push_back({kPopPart, pop_tip_tag_});
+}
+
+void CUDrawToolPopButton::resetCursorRects() {
+  CUDrawToolButtonBase::resetCursorRects();
+  UpdateToolTipRect();
 }
 
 const std::string& CUDrawToolPopButton::stringForToolTip(int tag) const {
-  if (tag == kLeftTipTag) return left_tip_;
-  if (tag == kRightTipTag) return right_tip_;
+  if (tag != 0 && tag == left_tip_tag_) return left_tip_;
+  if (tag != 0 && tag == pop_tip_tag_) return right_tip_;
   return tool_tip_;
 }
 
@@ -136,6 +156,43 @@ const std::string& CUDrawToolPopButton::ToolTipAt(platform::gfx::Point point) co
     if (r.rect.Contains(point)) return stringForToolTip(r.tag);
   }
   return tool_tip_;
+}
+
+void CUDrawToolPopButton::MouseEntered(const platform::ui::MouseEvent& e) {
+  const int tag = e.tracking_area;
+  if (tag == 0 || (tag != left_tip_tag_ && tag != pop_tip_tag_)) {
+    CUDrawToolButtonBase::MouseEntered(e);
+    return;
+  }
+  const std::string& tip = stringForToolTip(tag);
+  if (tip.empty()) return;
+  shown_tip_tag_ = tag;
+  platform::ui::Tooltip::Show(*this, tip, e.location);
+}
+
+void CUDrawToolPopButton::MouseExited(const platform::ui::MouseEvent& e) {
+  const int tag = e.tracking_area;
+  if (tag == 0 || (tag != left_tip_tag_ && tag != pop_tip_tag_)) {
+    CUDrawToolButtonBase::MouseExited(e);
+    return;
+  }
+  if (tag == shown_tip_tag_) HideToolTip();
+}
+
+void CUDrawToolPopButton::HideToolTip() {
+  if (shown_tip_tag_ == 0) return;
+  shown_tip_tag_ = 0;
+  platform::ui::Tooltip::Hide(*this);
+}
+
+void CUDrawToolPopButton::WindowWillChange(platform::ui::Window* new_window) {
+  HideToolTip();
+  CUDrawToolButtonBase::WindowWillChange(new_window);
+}
+
+void CUDrawToolPopButton::WindowChanged() {
+  CUDrawToolButtonBase::WindowChanged();
+  if (window()) resetCursorRects();
 }
 
 void CUDrawToolPopButton::drawImage(platform::gfx::Context& ctx, int part) {

@@ -69,6 +69,10 @@ class QVX_EXPORT CUDrawToolButton : public CUDrawToolButtonBase {
 class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
  public:
   explicit CUDrawToolPopButton(const platform::gfx::Rect& frame);
+  ~CUDrawToolPopButton() override;
+  // Back to the state of a new button: no press, no tips, no tip
+  // rectangles.
+  void awakeFromNib();
   static constexpr platform::gfx::Rect kPopPart{18, 0, 18, 27};
   bool popPressed() const { return pop_pressed_; }
   // Told when a press on the pop part is released over it.
@@ -76,17 +80,25 @@ class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
   void drawImage(platform::gfx::Context& ctx, int part);
 
   // Tool tips: one for the main part, one for the pop part, each over a
-  // rectangle of its own; elsewhere the button's ordinary tip.
+  // rectangle of its own, shown while the pointer is over it; elsewhere the
+  // button's ordinary tip. The rectangles are made when the button enters
+  // a window and again on each change of the tips or reset of the cursor
+  // rectangles.
   static constexpr platform::gfx::Rect kMainPart{0, 0, 18, 27};
   void SetToolTip(std::string left, std::string right);
   void SetOrdinaryToolTip(std::string tip) { tool_tip_ = std::move(tip); }
-  // Replaces the tool-tip rectangles by the two parts', keeping their tags.
+  // Takes the tips' rectangles away (and a tip shown) and adds the two
+  // parts' again, keeping their tags.
   void UpdateToolTipRect();
+  void resetCursorRects();
   struct ToolTipRect {
     platform::gfx::Rect rect;
     int tag;
   };
   const std::vector<ToolTipRect>& toolTipRects() const { return tool_tip_rects_; }
+  // The tags of the two rectangles; 0 before they are made.
+  int leftToolTipTag() const { return left_tip_tag_; }
+  int popToolTipTag() const { return pop_tip_tag_; }
   // The tip of a rectangle's tag.
   const std::string& stringForToolTip(int tag) const;
   // The tip at a point of the button (view coordinates).
@@ -95,12 +107,19 @@ class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
   bool MouseDown(const platform::ui::MouseEvent& e) override;
   bool MouseUp(const platform::ui::MouseEvent& e) override;
+  void MouseEntered(const platform::ui::MouseEvent& e) override;
+  void MouseExited(const platform::ui::MouseEvent& e) override;
+
+ protected:
+  void WindowWillChange(platform::ui::Window* new_window) override;
+  void WindowChanged() override;
 
  private:
-  static constexpr int kLeftTipTag = 1;
-  static constexpr int kRightTipTag = 2;
+  void HideToolTip();
   bool mouse_down_ = false, pop_pressed_ = false;
   std::string left_tip_, right_tip_, tool_tip_;
+  int left_tip_tag_ = 0, pop_tip_tag_ = 0;
+  int shown_tip_tag_ = 0;  // the rectangle whose tip is up, 0 for none
   std::vector<ToolTipRect> tool_tip_rects_;
 };
 

@@ -4,11 +4,14 @@
 // each cell's text when it draws and for the order of two items when it
 // sorts, so it never holds the owner's data. A drag on the edge between two
 // column titles widens or narrows the column on its left (within its
-// minimum and maximum). Main thread only.
+// minimum and maximum). Rows are one height unless an item is given one of
+// its own. One cell at a time can be edited in place. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "platform/ui/view.h"
 
 namespace platform::ui {
+
+class TextField;
 
 class TableView : public View {
  public:
@@ -40,6 +45,10 @@ class TableView : public View {
   using Less = std::function<bool(ItemId a, ItemId b, uint32_t property)>;
   // The selection changed (kNoItem: nothing selected).
   using SelectionChanged = std::function<void(ItemId item)>;
+  // An edit of a cell started or stopped.
+  using EditChanged = std::function<void(ItemId item, uint32_t property, bool started)>;
+  // The text an edit ended with, for the owner to keep or not.
+  using CellEdited = std::function<void(ItemId item, uint32_t property, const std::string& text)>;
 
   TableView();
   explicit TableView(const gfx::Rect& frame);
@@ -65,6 +74,8 @@ class TableView : public View {
   void SetCellText(CellText provider) { cell_text_ = std::move(provider); }
   void SetLess(Less less) { less_ = std::move(less); }
   void SetSelectionChanged(SelectionChanged f) { selection_changed_ = std::move(f); }
+  void SetEditChanged(EditChanged f) { edit_changed_ = std::move(f); }
+  void SetCellEdited(CellEdited f) { cell_edited_ = std::move(f); }
 
   // Items. Adding refuses (false, nothing added) kNoItem or an item that is
   // already there, also twice in the list.
@@ -85,9 +96,30 @@ class TableView : public View {
   void ClearSelection();
   ItemId selected() const { return selected_; }
 
+  // In-place editing: a text field over the item's cell in the column of
+  // property, holding the cell's text, all of it selected, with the
+  // keyboard. Return, a click elsewhere in the table or the field losing
+  // the keyboard ends the edit and hands the text to the owner; Escape, or
+  // the item going, ends it without. An edit in progress ends (its text
+  // handed on) before another starts; kNoItem only ends it. The row is
+  // scrolled into view. False, nothing started, for an item or column that
+  // is not there.
+  bool EditItem(ItemId item, uint32_t property);
+  void EndEditing(bool keep_text);
+  ItemId editing_item() const { return editing_item_; }
+  uint32_t editing_property() const { return editing_property_; }
+  // The field of the edit in progress, or null.
+  TextField* editor() const { return editor_; }
+
   // Geometry and look.
   void SetRowHeight(double h);
   double row_height() const { return row_height_; }
+  // A height of the item's own row instead of row_height(); false for an
+  // item not in the table. The same row stays at the top.
+  bool SetItemRowHeight(ItemId item, double h);
+  // The height the item's row is drawn at (row_height() without one of
+  // its own); 0 for an item not in the table.
+  double ItemRowHeight(ItemId item) const;
   double header_height() const { return header_height_; }
   void SetHeaderHeight(double h);
   // Kept for the cell layout of subclasses; the drawing here has none.
@@ -155,6 +187,15 @@ class TableView : public View {
  private:
   void SortRows();
   bool ComesBefore(ItemId a, ItemId b) const;
+  // Row geometry: a row's height; its top from the first row's, unscrolled;
+  // the row a distance from the first row's top lies in (the row count
+  // past the end); the row at the top.
+  double HeightOfRow(size_t row) const;
+  double RowTop(size_t row) const;
+  size_t RowAtOffset(double offset) const;
+  size_t TopRow() const;
+  // Keeps the edit's field over its cell.
+  void PlaceEditor();
   const Column* FindColumn(uint32_t property) const;
 
   std::vector<Column> columns_;
@@ -164,8 +205,17 @@ class TableView : public View {
   CellText cell_text_;
   Less less_;
   SelectionChanged selection_changed_;
+  EditChanged edit_changed_;
+  CellEdited cell_edited_;
   ItemId selected_ = kNoItem;
   double row_height_ = 18;
+  std::map<ItemId, double> item_heights_;
+  ItemId editing_item_ = kNoItem;
+  uint32_t editing_property_ = 0;
+  TextField* editor_ = nullptr;  // a subview while an edit is in progress
+  // The field of the last edit, kept until the next ends: an edit may end
+  // inside one of its own calls.
+  std::unique_ptr<View> retired_editor_;
   double header_height_ = 20;
   gfx::Size spacing_{3, 2};
   double scroll_ = 0;

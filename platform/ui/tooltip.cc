@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/base/notification_center.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/window.h"
 
@@ -17,6 +18,11 @@ std::map<const View*, TooltipView*>& Shown() {
   static auto* shown = new std::map<const View*, TooltipView*>();
   return *shown;
 }
+
+// A closing window's tags go with its views: they are forgotten here first,
+// so that an owner hiding its tag as it goes finds none to take out of a
+// tree that is being torn down.
+void ForgetTagsOfClosingWindows();
 
 gfx::Font TipFont() {
   gfx::Font f;
@@ -49,9 +55,26 @@ class TooltipView : public View {
   std::string text_;
 };
 
+void ForgetTagsOfClosingWindows() {
+  static const bool observing = [] {
+    NotificationCenter::Default().AddObserver(kWindowWillCloseNotification, [](const Notification& n) {
+      auto& shown = Shown();
+      for (auto it = shown.begin(); it != shown.end();) {
+        if (it->second->window() == n.object)
+          it = shown.erase(it);
+        else
+          ++it;
+      }
+    });
+    return true;
+  }();
+  (void)observing;
+}
+
 }  // namespace
 
 void Tooltip::Show(View& owner, const std::string& text, gfx::Point at) {
+  ForgetTagsOfClosingWindows();
   Hide(owner);
   Window* w = owner.window();
   if (!w) return;

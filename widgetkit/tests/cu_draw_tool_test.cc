@@ -1,10 +1,13 @@
 #include "widgetkit/cu_draw_tool.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/run_loop.h"
+#include "platform/ui/tooltip.h"
 #include "widgetkit/tests/widgetkit_test_util.h"
 
 namespace {
@@ -117,15 +120,103 @@ TEST(DrawToolTest, ThePopButtonHasATipForEachPart) {
   EXPECT_EQ(b.ToolTipAt({5, 10}), "Pen");
   EXPECT_EQ(b.ToolTipAt({25, 10}), "More pens");
   EXPECT_EQ(b.ToolTipAt({38, 10}), "Pens");
-  // Set again: still two rectangles, the same tags.
-  const int left = b.toolTipRects()[0].tag, right = b.toolTipRects()[1].tag;
+  // Set again: still the two rectangles, made anew; the tags the button
+  // keeps are the new rectangles' and answer the new tips.
   b.SetToolTip("Marker", "More markers");
   ASSERT_EQ(b.toolTipRects().size(), 2u);
+  EXPECT_EQ(b.toolTipRects()[0].rect, Rect(0, 0, 18, 27));
+  EXPECT_EQ(b.toolTipRects()[1].rect, Rect(18, 0, 18, 27));
+  const int left = b.leftToolTipTag(), right = b.popToolTipTag();
   EXPECT_EQ(b.toolTipRects()[0].tag, left);
   EXPECT_EQ(b.toolTipRects()[1].tag, right);
   EXPECT_EQ(b.stringForToolTip(left), "Marker");
   EXPECT_EQ(b.stringForToolTip(right), "More markers");
   EXPECT_EQ(b.stringForToolTip(99), "Pens");
+  EXPECT_EQ(b.stringForToolTip(0), "Pens");
+}
+
+// Hovering shows the tip of the part under the pointer and nothing
+// outside the two parts.
+TEST(DrawToolTest, HoverShowsThePopButtonsTipForEachPart) {
+  platform::gfx::FixedTextMeasurer fixed;
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {120, 80});
+  auto* b = static_cast<CUDrawToolPopButton*>(
+      window->content_view().AddSubview(std::make_unique<CUDrawToolPopButton>(Rect(10, 10, 40, 27))));
+  // Made on entering the window, before any tip is set.
+  EXPECT_NE(b->leftToolTipTag(), 0);
+  EXPECT_NE(b->popToolTipTag(), 0);
+  b->SetToolTip("Pen", "More pens");
+  // Where the window keeps the rectangles it watches for the button.
+  std::vector<Rect> watched;
+  for (const platform::ui::TrackingArea& a : b->tracking_areas())
+    if (a.id == b->leftToolTipTag() || a.id == b->popToolTipTag()) watched.push_back(a.rect);
+  EXPECT_EQ(watched, (std::vector<Rect>{Rect(0, 0, 18, 27), Rect(18, 0, 18, 27)}));
+
+  auto move = [&](platform::gfx::Point p) {
+    MouseEvent e;
+    e.type = MouseEvent::Type::kMoved;
+    e.location = p;
+    window->DispatchMouseEvent(e);
+  };
+  auto tip = [&] { return platform::ui::Tooltip::TextFor(*b); };
+  // Window x 10 is the button's left edge; window y 20 is 17 up from its
+  // bottom (the button is unflipped).
+  struct Case {
+    const char* where;
+    platform::gfx::Point at;
+    std::optional<std::string> tip;
+  };
+  const Case cases[] = {
+      {"main part, left edge", {10, 20}, "Pen"},
+      {"main part, last point", {27.5, 20}, "Pen"},
+      {"pop part, first point", {28, 20}, "More pens"},
+      {"pop part, near its end", {45.5, 12}, "More pens"},
+      {"right of the pop part, on the button", {47, 20}, std::nullopt},
+      {"back on the main part", {15, 30}, "Pen"},
+      {"outside, below", {15, 60}, std::nullopt},
+      {"outside, right", {100, 20}, std::nullopt},
+      {"pop part from outside", {30, 11}, "More pens"},
+  };
+  for (const Case& c : cases) {
+    move(c.at);
+    EXPECT_EQ(tip(), c.tip) << c.where;
+  }
+  // Shown beside the pointer, over the button's window.
+  ASSERT_TRUE(platform::ui::Tooltip::FrameFor(*b));
+  EXPECT_EQ(platform::ui::Tooltip::FrameFor(*b)->origin, (platform::gfx::Point{30, 31}));
+  // New tips take a tip shown away; the next entry shows the new one.
+  b->SetToolTip("Marker", "More markers");
+  EXPECT_FALSE(tip());
+  move({100, 20});
+  move({20, 20});
+  EXPECT_EQ(tip(), std::optional<std::string>("Marker"));
+  // Leaving the window takes the tip with the button.
+  auto owned = b->RemoveFromSuperview();
+  EXPECT_FALSE(tip());
+  window->content_view().AddSubview(std::move(owned));
+  move({100, 20});
+  move({20, 20});
+  EXPECT_EQ(tip(), std::optional<std::string>("Marker"));
+  // Made afresh, the button has no tips and no rectangles until they are
+  // made again.
+  b->awakeFromNib();
+  EXPECT_FALSE(tip());
+  EXPECT_EQ(b->leftToolTipTag(), 0);
+  EXPECT_EQ(b->popToolTipTag(), 0);
+  EXPECT_TRUE(b->toolTipRects().empty());
+  EXPECT_EQ(b->stringForToolTip(0), "");
+  move({100, 20});
+  move({20, 20});
+  EXPECT_FALSE(tip());
+  b->resetCursorRects();
+  b->SetToolTip("Pen", "More pens");
+  move({100, 20});
+  move({20, 20});
+  EXPECT_EQ(tip(), std::optional<std::string>("Pen"));
+  // A window that closes with a tip up takes both.
+  window.reset();
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
 }  // namespace

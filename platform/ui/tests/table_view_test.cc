@@ -12,6 +12,7 @@
 
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -387,6 +388,127 @@ TEST_F(TableViewTest, PixelsShowTheHeaderBandAndASelectedRow) {
   EXPECT_LT(px(290, rowY).r, 100);
   EXPECT_GT(px(290, rowY).b, 180);
   EXPECT_EQ(px(290, 150), (gfx::Image::Pixel{255, 255, 255, 255}));
+}
+
+// A row given a height of its own is drawn at it, and the rows under it
+// move down by the difference; clicks and the selection follow.
+TEST_F(TableViewTest, ARowOfItsOwnHeightIsDrawnAtIt) {
+  Add(1, "a");
+  Add(2, "b");
+  Add(3, "c");
+  ASSERT_TRUE(table_->SetItemRowHeight(2, 40));
+  EXPECT_FALSE(table_->SetItemRowHeight(99, 40));
+  EXPECT_EQ(table_->ItemRowHeight(1), 18);
+  EXPECT_EQ(table_->ItemRowHeight(2), 40);
+  EXPECT_EQ(table_->ItemRowHeight(99), 0);
+  EXPECT_EQ(table_->RowRect(0), gfx::Rect(0, 20, 300, 18));
+  EXPECT_EQ(table_->RowRect(1), gfx::Rect(0, 38, 300, 40));
+  EXPECT_EQ(table_->RowRect(2), gfx::Rect(0, 78, 300, 18));
+  table_->Select(2);
+  gfx::RecordingContext rc;
+  table_->Draw(rc, table_->bounds());
+  // Each name centred on its own row: 12-point text, ascent 9, descent 3.
+  std::map<std::string, double> baseline;
+  for (const auto& op : rc.OpsOfKind(gfx::RecordingContext::OpKind::kDrawText)) baseline[op.text] = op.points[0].y;
+  EXPECT_DOUBLE_EQ(baseline["a"], 20 + (18 + 6) / 2.0);
+  EXPECT_DOUBLE_EQ(baseline["b"], 38 + (40 + 6) / 2.0);
+  EXPECT_DOUBLE_EQ(baseline["t2"], 38 + (40 + 6) / 2.0);
+  EXPECT_DOUBLE_EQ(baseline["c"], 78 + (18 + 6) / 2.0);
+  bool filled = false;
+  for (const auto& op : rc.OpsOfKind(gfx::RecordingContext::OpKind::kFillRect))
+    if (op.color == TableView::kSelectionFill) filled = op.rect == gfx::Rect(0, 38, 300, 40);
+  EXPECT_TRUE(filled) << "the selection fills the whole tall row";
+  ClickAt({20, 77});
+  EXPECT_EQ(table_->selected(), 2u);
+  ClickAt({20, 79});
+  EXPECT_EQ(table_->selected(), 3u);
+  // The height goes with the item.
+  ASSERT_TRUE(table_->RemoveItem(2));
+  EXPECT_EQ(table_->RowRect(1), gfx::Rect(0, 38, 300, 18));
+  Add(2, "b");
+  EXPECT_EQ(table_->ItemRowHeight(2), 18);
+}
+
+// With rows of several heights scrolling still stops at row tops, and the
+// end shows the last rows that fit whole.
+TEST_F(TableViewTest, ScrollingOverRowsOfSeveralHeights) {
+  for (TableView::ItemId i = 1; i <= 12; ++i) Add(i, std::to_string(100 + i));
+  ASSERT_TRUE(table_->SetItemRowHeight(1, 60));
+  // 180 under the header: the last ten rows of 18 fit, from row 2 (top 78).
+  EXPECT_DOUBLE_EQ(table_->MaxScrollOffset(), 78);
+  table_->SetScrollOffset(1000);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 78);
+  EXPECT_EQ(table_->WholeRowsShown(), 10u);
+  EXPECT_EQ(table_->RowAtPoint({5, 20}), 2u);
+  table_->SetScrollOffset(29);  // nearer the first row's top than the second's
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 0);
+  table_->SetScrollOffset(31);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 60);
+  EXPECT_EQ(table_->RowRect(1), gfx::Rect(0, 20, 300, 18));
+  table_->SetScrollOffset(0);
+  ScrollEvent e;
+  e.location = {50, 100};
+  e.delta_y = -18;  // a row down: past the tall one
+  window_->DispatchScrollEvent(e);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), 60);
+}
+
+// An edit puts a field with the cell's text over the cell; Return hands
+// the text on, Escape does not; starting another ends the first.
+TEST_F(TableViewTest, EditsACellInPlace) {
+  Add(1, "amy");
+  Add(2, "bob");
+  ASSERT_TRUE(table_->SetItemRowHeight(2, 30));
+  std::vector<std::string> events;
+  table_->SetEditChanged([&](TableView::ItemId id, uint32_t p, bool started) {
+    events.push_back((started ? "start " : "stop ") + std::to_string(id) + "/" + std::to_string(p));
+  });
+  table_->SetCellEdited([&](TableView::ItemId id, uint32_t, const std::string& text) {
+    events.push_back("text " + std::to_string(id) + " " + text);
+    names_[id] = text;
+  });
+  EXPECT_FALSE(table_->EditItem(99, kName));
+  EXPECT_FALSE(table_->EditItem(2, 77));
+  EXPECT_EQ(table_->editor(), nullptr);
+  ASSERT_TRUE(table_->EditItem(2, kName));
+  ASSERT_NE(table_->editor(), nullptr);
+  EXPECT_EQ(table_->editing_item(), 2u);
+  EXPECT_EQ(table_->editor()->StringValue(), "bob");
+  EXPECT_EQ(table_->editor()->SelectedText(), "bob");
+  EXPECT_EQ(table_->editor()->frame(), gfx::Rect(0, 38, 100, 30));  // the name cell of the tall row
+  EXPECT_EQ(window_->first_responder(), static_cast<View*>(table_->editor()));
+  KeyEvent k;
+  k.type = KeyEvent::Type::kDown;
+  k.key = KeyEvent::Key::kCharacter;
+  k.text = "B";
+  window_->DispatchKeyEvent(k);
+  k.text = "o";
+  window_->DispatchKeyEvent(k);
+  k.key = KeyEvent::Key::kReturn;
+  k.text.clear();
+  window_->DispatchKeyEvent(k);
+  EXPECT_EQ(table_->editor(), nullptr);
+  EXPECT_EQ(window_->first_responder(), static_cast<View*>(table_));
+  EXPECT_EQ(events, (std::vector<std::string>{"start 2/1", "text 2 Bo", "stop 2/1"}));
+  events.clear();
+  // Escape gives an edit up.
+  ASSERT_TRUE(table_->EditItem(1, kTime));
+  EXPECT_EQ(table_->editor()->StringValue(), "t1");
+  k.key = KeyEvent::Key::kEscape;
+  window_->DispatchKeyEvent(k);
+  EXPECT_EQ(table_->editor(), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"start 1/2", "stop 1/2"}));
+  events.clear();
+  // Another edit ends the one in progress; kNoItem ends it; so does the
+  // item going, without its text.
+  ASSERT_TRUE(table_->EditItem(1, kName));
+  ASSERT_TRUE(table_->EditItem(2, kName));
+  EXPECT_TRUE(table_->EditItem(TableView::kNoItem, 0));
+  ASSERT_TRUE(table_->EditItem(1, kName));
+  ASSERT_TRUE(table_->RemoveItem(1));
+  EXPECT_EQ(table_->editor(), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"start 1/1", "text 1 amy", "stop 1/1", "start 2/1", "text 2 Bo",
+                                              "stop 2/1", "start 1/1", "stop 1/1"}));
 }
 
 }  // namespace

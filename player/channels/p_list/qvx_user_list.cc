@@ -66,11 +66,17 @@ void QVXUserListDataBrowser::Initialize(platform::ui::View* super, const PPx::CG
   // As the other side panels show that they hold more than they show.
   table->SetShowsScrollBar(true);
   table_ = static_cast<TableView*>(AddSubview(std::move(table)));
-  SetCallbacks({[](TableView::ItemId id, uint32_t property) -> std::string {
-                  return MyGetSetUserItemData(id, property);
-                },
-                &MyCompareItem, [this](TableView::ItemId id, uint32_t message) { ItemNotification(id, message); },
-                [this](TableView::ItemId id, uint32_t property) { DrawCustomItemCallback(this, id, property); }});
+  SetCallbacks(
+      {[](TableView::ItemId id, uint32_t property) -> std::string { return MyGetSetUserItemData(id, property); },
+       // The list's data callback ignores the set flag: an edit
+       // changes nothing it shows.
+       [](TableView::ItemId id, uint32_t property, const std::string& text) {
+         ItemData data;
+         data.text = text;
+         MyGetSetUserItemData(id, property, &data, true);
+       },
+       &MyCompareItem, [this](TableView::ItemId id, uint32_t message) { ItemNotification(id, message); },
+       [this](TableView::ItemId id, uint32_t property) { DrawCustomItemCallback(this, id, property); }});
 }
 
 void QVXUserListDataBrowser::SetCallbacks(Callbacks callbacks) {
@@ -82,6 +88,10 @@ void QVXUserListDataBrowser::SetCallbacks(Callbacks callbacks) {
   table_->SetSelectionChanged([notify](TableView::ItemId id) {
     if (notify && id != TableView::kNoItem) notify(id, 5);
   });
+  table_->SetEditChanged([notify](TableView::ItemId id, uint32_t, bool started) {
+    if (notify) notify(id, started ? 3 : 4);
+  });
+  table_->SetCellEdited(callbacks_.set);
 }
 
 QVXUserListDataBrowser::Callbacks QVXUserListDataBrowser::GetCallbacks() const {
@@ -217,15 +227,11 @@ void QVXUserListDataBrowser::AddItems(std::span<const TableView::ItemId> items) 
 
 void QVXUserListDataBrowser::RemoveItems(std::span<const TableView::ItemId> items) {
   if (!table_) return;
-  for (TableView::ItemId id : items) {
-    table_->RemoveItem(id);
-    row_heights_.erase(id);
-  }
+  for (TableView::ItemId id : items) table_->RemoveItem(id);
 }
 
 void QVXUserListDataBrowser::RemoveAllItems() {
   if (table_) table_->RemoveAllItems();
-  row_heights_.clear();
 }
 
 void QVXUserListDataBrowser::UpdateItem(TableView::ItemId item) {
@@ -286,17 +292,19 @@ void QVXUserListDataBrowser::SetHiliteStyle(uint32_t style) {
   hilite_style_ = style;
 }
 
+void QVXUserListDataBrowser::SetEditItem(TableView::ItemId item, uint32_t property) {
+  if (table_) table_->EditItem(item, property);
+}
+
 void QVXUserListDataBrowser::SetItemRowHeight(TableView::ItemId item, uint16_t height) {
   if (!table_ || !table_->HasItem(item)) return;
   variable_heights_ = true;
-  row_heights_[item] = height;
+  table_->SetItemRowHeight(item, height);
 }
 
 uint16_t QVXUserListDataBrowser::GetItemRowHeight(TableView::ItemId item) const {
   if (!table_ || !table_->HasItem(item)) return 0;
-  auto it = row_heights_.find(item);
-  if (variable_heights_ && it != row_heights_.end()) return it->second;
-  return static_cast<uint16_t>(table_->row_height());
+  return static_cast<uint16_t>(table_->ItemRowHeight(item));
 }
 
 uint16_t QVXUserListDataBrowser::GetItemRowWidth(TableView::ItemId item) const {

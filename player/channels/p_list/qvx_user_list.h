@@ -68,7 +68,7 @@ class QVXUserListDataBrowser : public PPx::View {
   virtual int ContainerIsSortable(platform::ui::TableView::ItemId) { return kNoOpinion; }
   virtual void OnItemSelected(platform::ui::TableView::ItemId) {}
   // Hooks the participant list does not use: its own data and compare
-  // callbacks are installed instead, and the table edits nothing in place.
+  // callbacks are installed instead.
   virtual void ChangeItemData(platform::ui::TableView::ItemId, uint32_t) {}
   virtual int SupplyItemData(platform::ui::TableView::ItemId, uint32_t) { return 0; }
   virtual bool CompareItemData(platform::ui::TableView::ItemId a, platform::ui::TableView::ItemId b, uint32_t) {
@@ -88,11 +88,12 @@ class QVXUserListDataBrowser : public PPx::View {
   // own); the others change nothing.
   void ItemNotification(platform::ui::TableView::ItemId item, uint32_t message);
 
-  // The control's callbacks. The table calls data, compare and
-  // notification; it draws no custom cells, so draw is kept for a column of
-  // that kind.
+  // The control's callbacks. The table calls data (set is given the text
+  // an edit ended with), compare and notification; it draws no custom
+  // cells, so draw is kept for a column of that kind.
   struct Callbacks {
     platform::ui::TableView::CellText data;
+    platform::ui::TableView::CellEdited set;
     platform::ui::TableView::Less compare;
     std::function<void(platform::ui::TableView::ItemId item, uint32_t message)> notification;
     std::function<void(platform::ui::TableView::ItemId item, uint32_t property)> draw;
@@ -111,8 +112,11 @@ class QVXUserListDataBrowser : public PPx::View {
   static constexpr uint32_t kMinimalHilite = 0;
   static constexpr uint32_t kFillHilite = 1;
 
-  // The table edits nothing in place, so no edit starts.
-  virtual void SetEditItem(platform::ui::TableView::ItemId, uint32_t) {}
+  // Starts editing the item's cell in the column of property (an edit in
+  // progress ends first); the notification callback hears 3 as it starts
+  // and 4 as it stops. kNoItem ends an edit in progress. An item or column
+  // not in the list starts nothing.
+  virtual void SetEditItem(platform::ui::TableView::ItemId item, uint32_t property);
 
   // Wrappers over the table; failures raise PPx::OSError with the
   // control's message.
@@ -142,10 +146,11 @@ class QVXUserListDataBrowser : public PPx::View {
   // The selected item, or 0.
   platform::ui::TableView::ItemId GetSelectItem() const;
   bool HasItemSelected() const;
-  // Heights of single rows, kept once variable heights are on; the table
-  // lays every row out at its one height. 0 for an item not in the list.
+  // The height of one item's row, drawn so by the table; turns variable
+  // row heights on first. 0 for an item not in the list.
   void SetItemRowHeight(platform::ui::TableView::ItemId item, uint16_t height);
   uint16_t GetItemRowHeight(platform::ui::TableView::ItemId item) const;
+  bool HasVariableRowHeights() const { return variable_heights_; }
   uint16_t GetItemRowWidth(platform::ui::TableView::ItemId item) const;
   void UnselectAllCells();
   void Refresh();
@@ -184,7 +189,6 @@ class QVXUserListDataBrowser : public PPx::View {
   uint32_t hilite_style_ = kFillHilite;
   Callbacks callbacks_;
   bool variable_heights_ = false;
-  std::map<platform::ui::TableView::ItemId, uint16_t> row_heights_;
   // The widest title or cell text of each column, padding included.
   double name_need_ = 0;
   double time_need_ = 0;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "documentshare/image/gem_point.h"
@@ -1405,6 +1406,36 @@ void RegisterTextObjects() {
   RegisterFontObjects();
   CPDObjectFactory::Register(CPDStringObject::GetType(), &Make<CPDStringObject>);
   CPDObjectFactory::Register(CPDText::GetType(), &Make<CPDText>);
+}
+
+namespace {
+
+CPDText::LineService& LineServiceForTesting() {
+  static auto* service = new CPDText::LineService();
+  return *service;
+}
+
+CPDText::LinkService& LinkServiceForTesting() {
+  static auto* service = new CPDText::LinkService();
+  return *service;
+}
+
+}  // namespace
+
+void CPDText::SetTextServicesForTesting(LineService lines, LinkService link) {
+  LineServiceForTesting() = std::move(lines);
+  LinkServiceForTesting() = std::move(link);
+}
+
+int CPDText::GetTelphoneText(const wchar_t* text, unsigned char charSet, CPDArrayBase<void*, 16>* lines,
+                             unsigned char flags) {
+  const LineService& service = LineServiceForTesting();
+  return service && lines != nullptr ? service(text, charSet, lines, flags) : 0;
+}
+
+int CPDText::CreateLinkText(CPDDocument* doc, tagPDSize size, tagPDPoint at, const wchar_t* text) {
+  const LinkService& service = LinkServiceForTesting();
+  return service ? service(*this, doc, size, at, text) : 0;
 }
 
 int CPDText::CreateTPLinkText(CPDDocument*, tagPDSize, tagPDPoint, const wchar_t* text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
@@ -164,8 +165,19 @@ class CPDText : public CPDIDObject {
   int ReplaceText(unsigned short*, unsigned long, CPDDocument*, short, CPDWbPage*) { return 0; }
   int NewStringObjectOfNewLine(unsigned short*, unsigned short, int, CPDDocument*) { return 0; }
   int GetLinkPositionChanged(CPDDocument*, int&, unsigned char) { return 0; }
-  int GetTelphoneText(const wchar_t*, unsigned char, CPDArrayBase<void*, 16>*, unsigned char) { return 0; }
-  int CreateLinkText(CPDDocument*, tagPDSize, tagPDPoint, const wchar_t*) { return 0; }
+  // The lines of a teleconference text and the link over a link tag's
+  // place are the viewer's services, and this system has neither: no
+  // lines, no link, unless a test puts its own service in. Each line goes
+  // into lines as a zero-terminated wchar_t array made with new[], which
+  // the caller deletes; the answer is the number of lines added.
+  int GetTelphoneText(const wchar_t* text, unsigned char charSet, CPDArrayBase<void*, 16>* lines, unsigned char flags);
+  int CreateLinkText(CPDDocument* doc, tagPDSize size, tagPDPoint at, const wchar_t* text);
+  using LineService = std::function<int(const wchar_t* text, unsigned char charSet, CPDArrayBase<void*, 16>* lines,
+                                        unsigned char flags)>;
+  using LinkService =
+      std::function<int(CPDText& text, CPDDocument* doc, tagPDSize size, tagPDPoint at, const wchar_t* label)>;
+  // Empty functions put back the system's (none).
+  static void SetTextServicesForTesting(LineService lines, LinkService link);
   // Traces the text as an error; makes no link.
   int CreateTPLinkText(CPDDocument* doc, tagPDSize size, tagPDPoint at, const wchar_t* text);
 

@@ -193,7 +193,7 @@ void CPDParagraph::SetTagName(const wchar_t* tag, const wchar_t* value, CPDDocum
   }
 }
 
-void CPDParagraph::LayOutTags(const wchar_t* tag, CPDDocument*, long formerBottom) {
+void CPDParagraph::LayOutTags(const wchar_t* tag, CPDDocument* doc, long formerBottom) {
   const long lineHeight = GetLineHeight();
   const tagPDRect align = GetTextAlignRect();
   const long right = align.right;
@@ -220,9 +220,9 @@ void CPDParagraph::LayOutTags(const wchar_t* tag, CPDDocument*, long formerBotto
           }
         }
         t->ResetTextLocation(pen);
-        // The link text (right of the text - pen x + kLinkSlack wide) is the
-        // viewer's; none is made here, the tag text ends up empty.
-        (void)kLinkSlack;
+        const tagPDSize linkSize{static_cast<int32_t>(t->GetTextRect().right - pen.x + kLinkSlack),
+                                 static_cast<int32_t>(lineHeight)};
+        t->CreateLinkText(doc, linkSize, pen, L"Tandor");
         t->SetString(L"", 0);
         pen.x = t->GetTextRect().right;
       } else {
@@ -232,11 +232,44 @@ void CPDParagraph::LayOutTags(const wchar_t* tag, CPDDocument*, long formerBotto
       continue;
     }
     if (IsTelConferenceTag(name)) {
-      // A matching tag's value would be laid out line by line from the
-      // pen; no line service splits it here, so it gives no lines and the
-      // pen stays where it was. Another tag's text is passed over.
-      if (!t->CompareTagName(tag)) penAfter(t);
       afterTag = true;
+      if (!t->CompareTagName(tag)) {
+        penAfter(t);
+        continue;
+      }
+      // The value laid out line by line from the pen, each line a text of
+      // its own in place of the tag's; without lines the text stays and
+      // the pen where it was.
+      CPDArrayBase<void*, 16> lines;
+      const std::wstring value = TextOf(t);
+      const CPDFontDescriptor* font = t->GetFontDescriptor(nullptr);
+      const unsigned char charSet = font != nullptr ? font->GetPDFontDescriptorStru().byCharSet : 0;
+      t->GetTelphoneText(value.c_str(), charSet, &lines, 0);
+      const int32_t left = static_cast<int32_t>(t->GetTextRect().left);
+      size_t inserted = 0;
+      for (int k = 0; k < lines.GetCount(); ++k) {
+        const auto* line = static_cast<const wchar_t*>(lines[k]);
+        CPDText* piece = line != nullptr ? t->Clone(0, 0) : nullptr;
+        if (piece == nullptr) continue;
+        piece->SetString(line, static_cast<short>(std::min(std::wcslen(line), kMaxValueLength)));
+        piece->ResetDeltaData();
+        piece->ResetTextLocation({left, pen.y});
+        m_aStringText.insert(m_aStringText.begin() + static_cast<long>(i + inserted), piece);
+        ++inserted;
+        pen.x = piece->GetTextRect().right;
+        pen.y += static_cast<int32_t>(lineHeight);
+      }
+      const bool gotLines = lines.GetCount() > 0;
+      for (int k = 0; k < lines.GetCount(); ++k) delete[] static_cast<wchar_t*>(lines[k]);
+      lines.RemoveAll();
+      if (!gotLines) continue;
+      pen.x = static_cast<int32_t>(leftMargin);
+      m_aStringText.erase(m_aStringText.begin() + static_cast<long>(i + inserted));
+      DeletePiece(t);
+      // On past the lines: the loop's step then takes the text that
+      // followed the tag's (with no line made, that text is now at i and
+      // the unsigned sum wraps to i - 1).
+      i += inserted - 1;
       continue;
     }
     if (name != nullptr || afterTag) {

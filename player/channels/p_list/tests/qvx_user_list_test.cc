@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "outside/kqppx/os_error.h"
 #include "outside/kqppx/view.h"
@@ -14,6 +17,7 @@
 #include "platform/base/paths.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/controls.h"
 #include "player/channels/common/qvx_res_module.h"
 
 namespace {
@@ -243,6 +247,84 @@ TEST_F(UserListTest, FollowsTheHostViewSize) {
   host_.SetFrameSize({600, 200});
   EXPECT_EQ(Browser().frame().width(), 600);
   EXPECT_EQ(Browser().GetTable()->frame().height(), 200);
+}
+
+// A row given its own height is drawn at it by the list's table; the rows
+// under it move down by the difference.
+TEST_F(UserListTest, RowsOfTwoHeightsAreDrawnAtThem) {
+  QVX_USER_INFO a = Entry(1, "Ann", At(9, 0), At(10, 0));
+  QVX_USER_INFO b = Entry(2, "Ben", At(9, 0), At(10, 0));
+  QVX_USER_INFO c = Entry(3, "Cy", At(9, 0), At(10, 0));
+  for (QVX_USER_INFO* e : {&a, &b, &c}) ASSERT_EQ(list_->AddUser(e), 1);
+  QVXUserListDataBrowser& br = Browser();
+  const platform::ui::TableView::ItemId ann = br.FindItemForRow(1), ben = br.FindItemForRow(2);
+  EXPECT_FALSE(br.HasVariableRowHeights());
+  br.SetItemRowHeight(ben, 40);
+  EXPECT_TRUE(br.HasVariableRowHeights());
+  EXPECT_EQ(br.GetItemRowHeight(ben), 40);
+  platform::ui::TableView& table = *br.GetTable();
+  const double plain = br.GetItemRowHeight(ann), top = table.RowRect(0).y();
+  ASSERT_GT(plain, 0);
+  EXPECT_EQ(table.RowRect(1), platform::gfx::Rect(0, top + plain, 400, 40));
+  EXPECT_EQ(table.RowRect(2), platform::gfx::Rect(0, top + plain + 40, 400, plain));
+  platform::gfx::RecordingContext rc;
+  table.Draw(rc, table.bounds());
+  // Each name centred on its own row (ascent and descent of the fixed
+  // measurer: 0.75 and 0.25 of the size).
+  const double size = table.font().size, middle = (size * 0.75 - size * 0.25) / 2;
+  std::map<std::string, double> baseline;
+  for (const auto& op : rc.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText))
+    baseline[op.text] = op.points[0].y;
+  EXPECT_DOUBLE_EQ(baseline["Ann"], top + plain / 2 + middle);
+  EXPECT_DOUBLE_EQ(baseline["Ben"], top + plain + 20 + middle);
+  EXPECT_DOUBLE_EQ(baseline["Cy"], top + plain + 40 + plain / 2 + middle);
+}
+
+// SetEditItem puts the item's cell into editing, with the start and stop
+// told to the hooks; the list's data callback keeps the name it had.
+TEST_F(UserListTest, SetEditItemStartsEditingTheCell) {
+  struct Recorder : QVXUserListDataBrowser {
+    std::vector<std::string> calls;
+    void OnStartEdit(platform::ui::TableView::ItemId i) override { calls.push_back("start " + Name(i)); }
+    void OnEndEdit(platform::ui::TableView::ItemId i) override { calls.push_back("end " + Name(i)); }
+    static std::string Name(platform::ui::TableView::ItemId i) {
+      return reinterpret_cast<const STableUserItem*>(i)->name;
+    }
+  } r;
+  r.Initialize(&host_, PPx::CGRect(0, 0, 400, 300), true, true, kListViewStyle);
+  r.FinishInit();
+  STableUserItem ann, ben;
+  ann.name = "Ann";
+  ben.name = "Ben";
+  const platform::ui::TableView::ItemId ids[] = {reinterpret_cast<platform::ui::TableView::ItemId>(&ann),
+                                                 reinterpret_cast<platform::ui::TableView::ItemId>(&ben)};
+  r.AddItems(ids);
+  platform::ui::TableView& table = *r.GetTable();
+  r.SetEditItem(ids[1], kUserNameProperty);
+  ASSERT_NE(table.editor(), nullptr);
+  EXPECT_EQ(table.editing_item(), ids[1]);
+  EXPECT_EQ(table.editing_property(), kUserNameProperty);
+  EXPECT_EQ(table.editor()->StringValue(), "Ben");
+  EXPECT_EQ(table.editor()->frame(), table.CellRect(1, 0));
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"start Ben"}));
+  // Typed over and ended with Return: the set flag is ignored.
+  platform::ui::KeyEvent k;
+  k.key = platform::ui::KeyEvent::Key::kCharacter;
+  k.text = "Z";
+  table.editor()->KeyDown(k);
+  k.key = platform::ui::KeyEvent::Key::kReturn;
+  table.editor()->KeyDown(k);
+  EXPECT_EQ(table.editor(), nullptr);
+  EXPECT_EQ(QVXUserListDataBrowser::MyGetSetUserItemData(ids[1], kUserNameProperty), "Ben");
+  // Another item's edit, then none.
+  r.SetEditItem(ids[0], kUserTimeProperty);
+  EXPECT_EQ(table.editing_item(), ids[0]);
+  r.SetEditItem(platform::ui::TableView::kNoItem, 0);
+  EXPECT_EQ(table.editor(), nullptr);
+  r.SetEditItem(0x1234, kUserNameProperty);
+  EXPECT_EQ(table.editor(), nullptr);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"start Ben", "end Ben", "start Ann", "end Ann"}));
+  r.RemoveAllItems();
 }
 
 TEST(UserListNoView, ReportsMissingView) {

@@ -3,6 +3,8 @@
 // long value and the paragraphs below moved by the change of height.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -421,6 +423,141 @@ TEST_F(ParagraphTagTest, TextBoxGivesEveryParagraphTheValue) {
   shape->GetCPDTextBox(nullptr)->SetTagName(L"[n]", L"V", &doc);
   EXPECT_EQ(Pieces(a), (std::vector<std::wstring>{L"V"}));
   EXPECT_EQ(Pieces(b), (std::vector<std::wstring>{L"x ", L"V"}));
+}
+
+// The line and link services the tag code asks, put in by a test: a
+// matching teleconference tag asks for the lines of its value and lays
+// them out one under the other in its place; a matching link tag asks for
+// a link over its new place.
+class ParagraphTagServiceTest : public ParagraphTagTest {
+ protected:
+  struct LineCall {
+    std::wstring text;
+    unsigned char charSet;
+    unsigned char flags;
+  };
+  struct LinkCall {
+    CPDDocument* doc;
+    tagPDSize size;
+    tagPDPoint at;
+    std::wstring label;
+  };
+  void SetUp() override {
+    ParagraphTagTest::SetUp();
+    // Lines are the value's parts between semicolons.
+    CPDText::SetTextServicesForTesting(
+        [this](const wchar_t* text, unsigned char charSet, CPDArrayBase<void*, 16>* lines, unsigned char flags) {
+          lineCalls.push_back({text, charSet, flags});
+          std::wstring all(text);
+          int n = 0;
+          for (size_t from = 0; from <= all.size();) {
+            size_t to = all.find(L';', from);
+            if (to == std::wstring::npos) to = all.size();
+            const std::wstring part = all.substr(from, to - from);
+            auto* line = new wchar_t[part.size() + 1];
+            std::wmemcpy(line, part.c_str(), part.size() + 1);
+            lines->Add(line, 0);
+            ++n;
+            from = to + 1;
+          }
+          return n;
+        },
+        [this](CPDText&, CPDDocument* d, tagPDSize size, tagPDPoint at, const wchar_t* label) {
+          linkCalls.push_back({d, size, at, label});
+          return 1;
+        });
+  }
+  void TearDown() override {
+    CPDText::SetTextServicesForTesting(nullptr, nullptr);
+    ParagraphTagTest::TearDown();
+  }
+  std::vector<LineCall> lineCalls;
+  std::vector<LinkCall> linkCalls;
+};
+
+TEST_F(ParagraphTagServiceTest, ATeleconferenceValueIsLaidOutLineByLine) {
+  CPDParagraph* p = Tagged({L"Dial [teleconference info] now"});
+  Frame(AddBox(Ids({p})));
+  CPDText* original = p->GetStringText().at(0);
+  original->GetFontDescriptor(nullptr)->GetPDFontDescriptorStru().byCharSet = 0x80;
+  p->SetTagName(L"[teleconference info]", L"555;0100 x7", &doc);
+  ASSERT_EQ(lineCalls.size(), 1u);
+  EXPECT_EQ(lineCalls[0].text, L"555;0100 x7");
+  EXPECT_EQ(lineCalls[0].charSet, 0x80);
+  EXPECT_EQ(lineCalls[0].flags, 0);
+  // The tag's text gives way to its lines.
+  ASSERT_EQ(Pieces(p), (std::vector<std::wstring>{L"Dial ", L"555", L"0100 x7", L" now"}));
+  const int32_t lineHeight = p->GetLineHeight();
+  CPDText* first = p->GetStringText()[1];
+  CPDText* second = p->GetStringText()[2];
+  CPDText* now = p->GetStringText()[3];
+  // Each line at the tag's left ("Dial " is five advances), one line
+  // height under the one before; the lines carry the tag.
+  EXPECT_EQ(first->GetPDTextStru().x, 5 * kAdvance);
+  EXPECT_EQ(first->GetPDTextStru().y, 0);
+  EXPECT_EQ(second->GetPDTextStru().x, 5 * kAdvance);
+  EXPECT_EQ(second->GetPDTextStru().y, lineHeight);
+  for (CPDText* line : {first, second}) {
+    ASSERT_NE(line->GetTagName(), nullptr);
+    EXPECT_EQ(std::wstring(line->GetTagName()), L"[teleconference info]");
+    EXPECT_EQ(line->GetTagIndex(), 0);
+    EXPECT_EQ(line->GetDeltaBufferSize(), 4 * StringOf(line).size());
+  }
+  EXPECT_EQ(second->GetDeltaBufferSize(), 4u * 7);
+  // What follows starts at the left margin under the last line.
+  EXPECT_EQ(now->GetPDTextStru().x, p->GetTextAlignRect().left);
+  EXPECT_EQ(now->GetPDTextStru().y, 2 * lineHeight);
+
+  // A second value takes the first line's place and the other lines go.
+  p->SetTagName(L"[teleconference info]", L"777", &doc);
+  ASSERT_EQ(lineCalls.size(), 2u);
+  EXPECT_EQ(lineCalls[1].text, L"777");
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Dial ", L"777", L" now"}));
+  EXPECT_EQ(p->GetStringText()[2]->GetPDTextStru().y, lineHeight);
+}
+
+TEST_F(ParagraphTagServiceTest, ALinkTagAsksForALinkOverItsNewPlace) {
+  struct Case {
+    const char* what;
+    std::wstring text;
+    size_t link;  // the link tag's piece
+    size_t near;  // a teleconference tag's piece on its line, or SIZE_MAX
+  } cases[] = {
+      {"alone on its line", L"Call [itfn link]", 1, SIZE_MAX},
+      {"beside a teleconference tag", L"Call [teleconference info] [itfn link]", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    linkCalls.clear();
+    CPDParagraph* p = Tagged({c.text});
+    Frame(AddBox(Ids({p})));
+    Cut(p);
+    const tagPDRect tagRect = p->GetStringText().at(c.link)->GetTextRect();
+    const int32_t nearLeft =
+        c.near == SIZE_MAX ? 0 : static_cast<int32_t>(p->GetStringText().at(c.near)->GetTextRect().left);
+    p->UnInitializeTagData();
+    p->InitializeText(nullptr);
+
+    p->SetTagName(L"[itfn link]", L"abc", &doc);
+    ASSERT_EQ(linkCalls.size(), 1u);
+    const int32_t lineHeight = p->GetLineHeight();
+    // A line down from the tag's left; a line further at the
+    // teleconference tag's left when one is within 40 twips of its line.
+    const tagPDPoint at = c.near == SIZE_MAX ? tagPDPoint{static_cast<int32_t>(tagRect.left), lineHeight}
+                                             : tagPDPoint{nearLeft, 2 * lineHeight};
+    EXPECT_EQ(linkCalls[0].at.x, at.x);
+    EXPECT_EQ(linkCalls[0].at.y, at.y);
+    EXPECT_EQ(linkCalls[0].doc, &doc);
+    EXPECT_EQ(linkCalls[0].label, L"Tandor");
+    // As wide as the value moved there, and 40 more; one line high.
+    EXPECT_EQ(linkCalls[0].size.cx, 3 * kAdvance + 40);
+    EXPECT_EQ(linkCalls[0].size.cy, lineHeight);
+    // The tag's text is left empty where the link goes.
+    CPDText* link = p->GetStringText().at(c.link);
+    EXPECT_EQ(StringOf(link), L"");
+    EXPECT_EQ(link->GetPDTextStru().x, at.x);
+    EXPECT_EQ(link->GetPDTextStru().y, at.y);
+  }
 }
 
 }  // namespace
