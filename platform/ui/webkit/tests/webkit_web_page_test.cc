@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -15,8 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/run_loop.h"
@@ -325,6 +330,112 @@ TEST_F(WebKitWebPageTest, APageStuckInAScriptEndsWithTheProgram) {
   const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
   std::filesystem::remove_all(folder);
+}
+
+// The engine's processes among the program's children, whichever of its
+// threads started them: each one's name and number.
+std::vector<std::pair<std::string, pid_t>> EngineChildren() {
+  std::vector<std::pair<std::string, pid_t>> out;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKit", 0) == 0) out.emplace_back(name, pid);
+    }
+  }
+  return out;
+}
+
+volatile sig_atomic_t g_terminated = 0;
+
+// A program that made a page ends, by itself or asked by SIGTERM (which it
+// takes as an ordinary end, as the player does): neither its web process
+// nor its network process outlives it. The program is this test again,
+// told so by the environment: it has a page load, writes the numbers of
+// both processes and ends. This process is made the subreaper of its
+// descendants, so that a process the program left behind would be handed
+// to it, alive or ended and not reaped.
+TEST_F(WebKitWebPageTest, NeitherTheWebNorTheNetworkProcessOutlivesTheProgram) {
+  if (const char* how = std::getenv("QVX_ENGINE_PROCESSES_END")) {
+    const bool on_signal = std::string(how) == "SIGTERM";
+    if (on_signal) {
+      struct sigaction sa {};
+      sa.sa_handler = [](int) { g_terminated = 1; };
+      sigaction(SIGTERM, &sa, nullptr);
+    }
+    Page page;
+    page.page->LoadHTML("<html><body>page</body></html>", "");
+    ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+    ASSERT_EQ(page.Evaluate("6 * 7"), 42.0);
+    pid_t web = 0, network = 0;
+    ASSERT_TRUE(RunUntil([&] {
+      for (const auto& [name, pid] : EngineChildren()) {
+        if (name.rfind("WebKitWebProces", 0) == 0) web = pid;
+        if (name.rfind("WebKitNetworkPr", 0) == 0) network = pid;
+      }
+      return web != 0 && network != 0;
+    }));
+    std::printf("%d %d\n", int(web), int(network));
+    std::fflush(stdout);
+    if (on_signal) {
+      ASSERT_TRUE(RunUntil([] { return g_terminated != 0; }));
+    }
+    std::exit(0);
+  }
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  for (const char* how : {"its end", "SIGTERM"}) {
+    SCOPED_TRACE(how);
+    std::vector<std::string> args = {
+        "/proc/self/exe", "--gtest_filter=WebKitWebPageTest.NeitherTheWebNorTheNetworkProcessOutlivesTheProgram"};
+    std::vector<std::string> env = {std::string("QVX_ENGINE_PROCESSES_END=") + how};
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // The numbers come on a line of their own (after gtest's lines).
+    std::string said;
+    pid_t web = 0, network = 0;
+    char buffer[4096];
+    for (ssize_t n; web == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, size_t(n));
+      std::istringstream lines(said);
+      for (std::string line; web == 0 && std::getline(lines, line) && !lines.eof();) {
+        int a = 0, b = 0;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "%d %d%c", &a, &b, &rest) == 2 && a > 0 && b > 0) web = a, network = b;
+      }
+    }
+    EXPECT_GT(web, 0) << said;
+    if (std::string(how) == "SIGTERM") kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Reaped by the program: no child of this process by that number, not
+    // even one that has ended since.
+    for (const pid_t pid : {web, network}) {
+      if (pid <= 0) continue;
+      const pid_t left = waitpid(pid, nullptr, WNOHANG);
+      EXPECT_TRUE(left < 0 && errno == ECHILD) << pid << " outlived the program";
+      if (left == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
 }
 
 // The address a page may reach is matched whole: the same address with
