@@ -6,12 +6,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -251,6 +255,70 @@ TEST_F(WebKitWebPageTest, APageThatTakesMemoryWithoutEndIsEndedBelowTheBound) {
     EXPECT_GT(LargestReapedChild(), kBound / 2) << "the page did not take the memory it was to";
     EXPECT_LT(LargestReapedChild(), kBound);
   }
+  SetWebProcessMemoryBoundForTesting(bound);
+}
+
+// A child of this process that the memory guard takes for a web process
+// (by its name), given the number asked for (0: any), that takes bytes of
+// memory and waits to be ended; -1 when it cannot be started (errno says
+// why: EPERM where this process may not choose a number).
+pid_t StartMemoryTaker(pid_t number, size_t bytes) {
+  clone_args args{};
+  args.exit_signal = SIGCHLD;
+  pid_t wanted[1] = {number};
+  if (number > 0) {
+    args.set_tid = reinterpret_cast<uintptr_t>(wanted);
+    args.set_tid_size = 1;
+  }
+  const long pid = syscall(SYS_clone3, &args, sizeof args);
+  if (pid != 0) return static_cast<pid_t>(pid);
+  // The child of a threaded process: system calls only.
+  prctl(PR_SET_NAME, "WebKitWebProces", 0, 0, 0);
+  void* taken = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (taken == MAP_FAILED) _exit(3);
+  volatile char* page = static_cast<volatile char*>(taken);
+  for (size_t at = 0; at < bytes; at += 4096) page[at] = 1;
+  for (;;) pause();
+}
+
+// The status child ended with, reaped; -1 when it had not ended within a
+// bound only a hang reaches (it is killed then).
+int StatusOnceEnded(pid_t child) {
+  int status = 0;
+  if (RunUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) return status;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// A web process that the memory guard has read ends, and another is given
+// its number: the guard reads the new one, not what it had open of the
+// one before, and ends it at the bound. The processes are this test's
+// children named as the engine's are; the number is asked of the system.
+TEST_F(WebKitWebPageTest, ANewWebProcessUnderAnEndedOnesNumberIsReadAndBounded) {
+  constexpr uint64_t kBound = uint64_t{256} << 20;
+  constexpr size_t kTaken = size_t{320} << 20;
+  Page page;  // the guard watches from the first page on
+  page.page->LoadHTML("<html><body>page</body></html>", "");
+  ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+  const uint64_t bound = WebProcessMemoryBound();
+  SetWebProcessMemoryBoundForTesting(kBound);
+  // The first, read until the guard ends it at the bound.
+  const pid_t first = StartMemoryTaker(0, kTaken);
+  ASSERT_GT(first, 0) << std::strerror(errno);
+  const int first_end = StatusOnceEnded(first);
+  EXPECT_NE(first_end, -1) << "the first process was not ended";
+  EXPECT_TRUE(first_end != -1 && WIFSIGNALED(first_end) && WTERMSIG(first_end) == SIGKILL) << first_end;
+  // Its number, free again, given to the second.
+  const pid_t second = StartMemoryTaker(first, kTaken);
+  if (second < 0 && errno == EPERM) {
+    SetWebProcessMemoryBoundForTesting(bound);
+    GTEST_SKIP() << "this process may not choose a child's number";
+  }
+  ASSERT_EQ(second, first) << std::strerror(errno);
+  const int second_end = StatusOnceEnded(second);
+  EXPECT_NE(second_end, -1) << "the process under the number read before was not bounded";
+  EXPECT_TRUE(second_end != -1 && WIFSIGNALED(second_end) && WTERMSIG(second_end) == SIGKILL) << second_end;
   SetWebProcessMemoryBoundForTesting(bound);
 }
 
