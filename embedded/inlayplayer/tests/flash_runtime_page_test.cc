@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -18,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "embedded/inlayplayer/flash/flash_ctrl_view.h"
+#include "embedded/inlayplayer/flash/pd_flash_container_control.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
+#include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
 
 namespace {
@@ -403,19 +410,31 @@ class PlayedPage : public platform::ui::FakeWebPage {
   void EndProcess(bool over_memory) {
     if (callbacks_.process_ended) callbacks_.process_ended(over_memory);
   }
-  // The tick is answered with tick_answer (and counted); other scripts
-  // with nothing.
+  // The tick is answered with tick_answer (and counted). With a movie of
+  // movie_frames, the frame asked for is where the movie stands, and its
+  // length and frame are answered; other scripts with nothing.
   void EvaluateScriptValue(const std::string& script, std::function<void(platform::ui::ScriptValue)> done) override {
     platform::ui::ScriptValue v;
     if (script.find("qvxFlashTick()") != std::string::npos) {
       ++ticks;
       v.kind = platform::ui::ScriptValue::Kind::kString;
       v.text = tick_answer;
+    } else if (movie_frames > 0) {
+      if (const size_t at = script.find("GotoFrame("); at != std::string::npos) {
+        movie_frame = std::atoi(script.c_str() + at + std::strlen("GotoFrame("));
+      } else if (script.find("TotalFrames()") != std::string::npos) {
+        v.kind = platform::ui::ScriptValue::Kind::kNumber;
+        v.number = movie_frames;
+      } else if (script.find("CurrentFrame()") != std::string::npos) {
+        v.kind = platform::ui::ScriptValue::Kind::kNumber;
+        v.number = movie_frame;
+      }
     }
     if (done) done(std::move(v));
   }
   std::string tick_answer;
   int ticks = 0;
+  int movie_frames = 0, movie_frame = 0;
   const std::vector<std::string>& allowed() const { return allowed_; }
   std::function<void()> on_wait;
   int waits = 0;
@@ -776,6 +795,83 @@ TEST_F(FlashPlayedPageTest, OnceLoadedThePageMayNotGoEvenToTheMoviesAddress) {
     EXPECT_FALSE(g_page->Navigate(url, false));
   }
   EXPECT_TRUE(view->showsRuntimePage());
+}
+
+// A jump hands a movie the meeting's time in milliseconds: the movie goes
+// to the frame whose time has come there, the time times the rate,
+// floored (the next frame is not due until its own time), round the loop
+// past the movie's last frame; played or paused, on the manual clock.
+TEST_F(FlashPlayedPageTest, AJumpLandsTheMovieOnTheFrameWhoseTimeHasCome) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(50));
+  platform::RunLoop::Current().SetClock(&clock);
+  const struct {
+    const char* loaded;  // what the movie's load tells: its frames and rate
+    int32_t ms;
+    int frame;
+  } cases[] = {
+      {"loaded 48 12", 0, 0},
+      {"loaded 48 12", 83, 0},
+      {"loaded 48 12", 84, 1},
+      {"loaded 48 12", 1050, 12},
+      {"loaded 48 12", 1083, 12},
+      {"loaded 48 12", 1084, 13},
+      {"loaded 96 24", 1041, 24},
+      {"loaded 96 24", 1042, 25},
+      {"loaded 100 25", 1039, 25},
+      {"loaded 100 25", 1040, 26},
+      {"loaded 90 30", 1033, 30},
+      {"loaded 90 30", 1034, 31},
+      {"loaded 120 15", 2066, 30},
+      {"loaded 120 15", 2067, 31},
+      // Past the end of a movie of 4 s: 48.6, 60.996 and 61.008 frames in.
+      {"loaded 48 12", 4050, 0},
+      {"loaded 48 12", 5083, 12},
+      {"loaded 48 12", 5084, 13},
+      // Ten frames of 15 fps: 20.985 and 21 frames in.
+      {"loaded 10 15", 1399, 0},
+      {"loaded 10 15", 1400, 1},
+  };
+  for (const bool paused : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.loaded) + ", " + std::to_string(c.ms) + " ms" + (paused ? ", paused" : ", played"));
+      platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
+      inlay_testing::QuietNotifySink sink;
+      auto player = std::make_unique<CFlashCtrlView>();
+      player->SetIPlayerNotifySink(&sink);
+      Rect frame{};
+      frame.right = 400;
+      frame.bottom = 300;
+      player->initWithFrame(&host, frame);
+      ASSERT_NE(g_page, nullptr);
+      int frames = 0;
+      ASSERT_EQ(std::sscanf(c.loaded, "loaded %d", &frames), 1);
+      g_page->movie_frames = frames;
+      g_page->movie_frame = -1;
+      const std::string loaded = c.loaded;
+      g_page->on_wait = [loaded] {
+        g_page->CallScript("bridge", "say", loaded);
+        g_page->FinishLoad();
+      };
+      player->AttachMovieFromFileURL("file:///m/a.swf");
+      platform::RunLoop::Current().RunUntilIdle();
+      CPDFlashContainerControl& control = *player->GetPDFlashContainerControl();
+      ASSERT_GT(control.GetFrameRate(), 0);
+      ASSERT_EQ(control.GetLength(), frames);
+      CVideoPos at(c.ms);
+      if (paused) {
+        at.m_nExtra = -1;  // a position that does not move on
+        player->Pause(at);
+      } else {
+        player->Play(at);
+      }
+      EXPECT_EQ(g_page->movie_frame, c.frame);
+      EXPECT_EQ(control.GetCurrentPosition(), c.frame);
+      player.reset();
+      platform::RunLoop::Current().RunUntilIdle();
+    }
+  }
+  platform::RunLoop::Current().SetClock(nullptr);
 }
 
 }  // namespace

@@ -140,6 +140,40 @@ TEST(TickThread, ASteppedThreadQuitByATimerInsideAStepRunsNoneOfItsLaterTimers) 
   EXPECT_EQ(ticks, 4);
 }
 
+// The same inside a stretch: stepped by an attached loop to a time past
+// three of its timers (one step runs them all, moving the clock itself),
+// the first of which quits it, the thread runs neither of the other two.
+TEST(TickThread, ASteppedThreadQuitByTheFirstTimerOfAStretchRunsNoneOfTheOthers) {
+  platform::ManualClock clock;
+  clock.Set(6s);
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  std::vector<std::string> ran;
+  {
+    TickThreadStepper stepper(clock);
+    stepper.Attach(loop);
+    TickThread t;
+    t.Start(1ms, [&] {
+      ran.push_back("tick");
+      // Nothing but the timers below until the end of the loop's run.
+      t.SetNextTick(TickThread::kUntilWoken);
+      platform::RunLoop& its = platform::RunLoop::Current();
+      its.AddTimer(3ms, 0ms, [&] {
+        ran.push_back("quit");
+        t.Quit();
+      });
+      its.AddTimer(4ms, 0ms, [&] { ran.push_back("second"); });
+      its.AddTimer(5ms, 0ms, [&] { ran.push_back("third"); });
+    });
+    loop.RunFor(100ms);
+    EXPECT_EQ(ran, (std::vector<std::string>{"tick", "quit"}));
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(clock.Now(), 6s + 100ms);
+  }
+  platform::RunLoop::ResetForTesting();
+}
+
 // Destroyed from another thread while the stepping thread is inside one
 // of its steps: the destruction waits for that step to end, and the
 // thread runs no more.

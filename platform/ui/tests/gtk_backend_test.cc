@@ -146,10 +146,30 @@ TEST(GtkBackendTest, AFrameMakesNoRoundTripToTheXServer) {
       view->SetNeedsDisplayInRect(gfx::Rect(10, 10, 30, 20));
       while (!timed_out && view->draws == before) loop.Run();
     };
+    // The X events the toolkit takes in, for any window.
+    int x_events = 0;
+    const GdkFilterFunc count = [](GdkXEvent*, GdkEvent*, gpointer n) {
+      ++*static_cast<int*>(n);
+      return GDK_FILTER_CONTINUE;
+    };
+    gdk_window_add_filter(nullptr, count, &x_events);
     window->Show();
     while (!timed_out && view->draws == 0) loop.Run();
-    loop.RunFor(200ms);  // the map and its configures, the fonts' first use
-    frame();
+    // The map and the configures it brings are taken in (each configure
+    // asks the server where the window is): the server has sent all that
+    // the requests so far caused once a round trip returns, and they are
+    // settled once a round trip finds none after it.
+    GdkDisplay* display = gdk_display_get_default();
+    int seen = -1;
+    for (int rounds = 0; seen != x_events && rounds < 10000; ++rounds) {
+      seen = x_events;
+      gdk_display_sync(display);
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+    }
+    gdk_window_remove_filter(nullptr, count, &x_events);
+    ASSERT_EQ(seen, x_events) << "the X events never settled";
+    frame();  // the fonts' first use
     frame();
     g_x_replies = 0;
     for (int i = 0; i < 4; ++i) frame();

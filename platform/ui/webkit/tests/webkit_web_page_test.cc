@@ -6,17 +6,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/run_loop.h"
@@ -249,6 +258,70 @@ TEST_F(WebKitWebPageTest, APageThatTakesMemoryWithoutEndIsEndedBelowTheBound) {
   SetWebProcessMemoryBoundForTesting(bound);
 }
 
+// A child of this process that the memory guard takes for a web process
+// (by its name), given the number asked for (0: any), that takes bytes of
+// memory and waits to be ended; -1 when it cannot be started (errno says
+// why: EPERM where this process may not choose a number).
+pid_t StartMemoryTaker(pid_t number, size_t bytes) {
+  clone_args args{};
+  args.exit_signal = SIGCHLD;
+  pid_t wanted[1] = {number};
+  if (number > 0) {
+    args.set_tid = reinterpret_cast<uintptr_t>(wanted);
+    args.set_tid_size = 1;
+  }
+  const long pid = syscall(SYS_clone3, &args, sizeof args);
+  if (pid != 0) return static_cast<pid_t>(pid);
+  // The child of a threaded process: system calls only.
+  prctl(PR_SET_NAME, "WebKitWebProces", 0, 0, 0);
+  void* taken = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (taken == MAP_FAILED) _exit(3);
+  volatile char* page = static_cast<volatile char*>(taken);
+  for (size_t at = 0; at < bytes; at += 4096) page[at] = 1;
+  for (;;) pause();
+}
+
+// The status child ended with, reaped; -1 when it had not ended within a
+// bound only a hang reaches (it is killed then).
+int StatusOnceEnded(pid_t child) {
+  int status = 0;
+  if (RunUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) return status;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// A web process that the memory guard has read ends, and another is given
+// its number: the guard reads the new one, not what it had open of the
+// one before, and ends it at the bound. The processes are this test's
+// children named as the engine's are; the number is asked of the system.
+TEST_F(WebKitWebPageTest, ANewWebProcessUnderAnEndedOnesNumberIsReadAndBounded) {
+  constexpr uint64_t kBound = uint64_t{256} << 20;
+  constexpr size_t kTaken = size_t{320} << 20;
+  Page page;  // the guard watches from the first page on
+  page.page->LoadHTML("<html><body>page</body></html>", "");
+  ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+  const uint64_t bound = WebProcessMemoryBound();
+  SetWebProcessMemoryBoundForTesting(kBound);
+  // The first, read until the guard ends it at the bound.
+  const pid_t first = StartMemoryTaker(0, kTaken);
+  ASSERT_GT(first, 0) << std::strerror(errno);
+  const int first_end = StatusOnceEnded(first);
+  EXPECT_NE(first_end, -1) << "the first process was not ended";
+  EXPECT_TRUE(first_end != -1 && WIFSIGNALED(first_end) && WTERMSIG(first_end) == SIGKILL) << first_end;
+  // Its number, free again, given to the second.
+  const pid_t second = StartMemoryTaker(first, kTaken);
+  if (second < 0 && errno == EPERM) {
+    SetWebProcessMemoryBoundForTesting(bound);
+    GTEST_SKIP() << "this process may not choose a child's number";
+  }
+  ASSERT_EQ(second, first) << std::strerror(errno);
+  const int second_end = StatusOnceEnded(second);
+  EXPECT_NE(second_end, -1) << "the process under the number read before was not bounded";
+  EXPECT_TRUE(second_end != -1 && WIFSIGNALED(second_end) && WTERMSIG(second_end) == SIGKILL) << second_end;
+  SetWebProcessMemoryBoundForTesting(bound);
+}
+
 // The CPU time a process has had, in clock ticks; -1 once it is gone (or
 // ended, not yet reaped).
 long CpuTicks(pid_t pid) {
@@ -325,6 +398,112 @@ TEST_F(WebKitWebPageTest, APageStuckInAScriptEndsWithTheProgram) {
   const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
   std::filesystem::remove_all(folder);
+}
+
+// The engine's processes among the program's children, whichever of its
+// threads started them: each one's name and number.
+std::vector<std::pair<std::string, pid_t>> EngineChildren() {
+  std::vector<std::pair<std::string, pid_t>> out;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("WebKit", 0) == 0) out.emplace_back(name, pid);
+    }
+  }
+  return out;
+}
+
+volatile sig_atomic_t g_terminated = 0;
+
+// A program that made a page ends, by itself or asked by SIGTERM (which it
+// takes as an ordinary end, as the player does): neither its web process
+// nor its network process outlives it. The program is this test again,
+// told so by the environment: it has a page load, writes the numbers of
+// both processes and ends. This process is made the subreaper of its
+// descendants, so that a process the program left behind would be handed
+// to it, alive or ended and not reaped.
+TEST_F(WebKitWebPageTest, NeitherTheWebNorTheNetworkProcessOutlivesTheProgram) {
+  if (const char* how = std::getenv("QVX_ENGINE_PROCESSES_END")) {
+    const bool on_signal = std::string(how) == "SIGTERM";
+    if (on_signal) {
+      struct sigaction sa {};
+      sa.sa_handler = [](int) { g_terminated = 1; };
+      sigaction(SIGTERM, &sa, nullptr);
+    }
+    Page page;
+    page.page->LoadHTML("<html><body>page</body></html>", "");
+    ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+    ASSERT_EQ(page.Evaluate("6 * 7"), 42.0);
+    pid_t web = 0, network = 0;
+    ASSERT_TRUE(RunUntil([&] {
+      for (const auto& [name, pid] : EngineChildren()) {
+        if (name.rfind("WebKitWebProces", 0) == 0) web = pid;
+        if (name.rfind("WebKitNetworkPr", 0) == 0) network = pid;
+      }
+      return web != 0 && network != 0;
+    }));
+    std::printf("%d %d\n", int(web), int(network));
+    std::fflush(stdout);
+    if (on_signal) {
+      ASSERT_TRUE(RunUntil([] { return g_terminated != 0; }));
+    }
+    std::exit(0);
+  }
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  for (const char* how : {"its end", "SIGTERM"}) {
+    SCOPED_TRACE(how);
+    std::vector<std::string> args = {
+        "/proc/self/exe", "--gtest_filter=WebKitWebPageTest.NeitherTheWebNorTheNetworkProcessOutlivesTheProgram"};
+    std::vector<std::string> env = {std::string("QVX_ENGINE_PROCESSES_END=") + how};
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // The numbers come on a line of their own (after gtest's lines).
+    std::string said;
+    pid_t web = 0, network = 0;
+    char buffer[4096];
+    for (ssize_t n; web == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, size_t(n));
+      std::istringstream lines(said);
+      for (std::string line; web == 0 && std::getline(lines, line) && !lines.eof();) {
+        int a = 0, b = 0;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "%d %d%c", &a, &b, &rest) == 2 && a > 0 && b > 0) web = a, network = b;
+      }
+    }
+    EXPECT_GT(web, 0) << said;
+    if (std::string(how) == "SIGTERM") kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Reaped by the program: no child of this process by that number, not
+    // even one that has ended since.
+    for (const pid_t pid : {web, network}) {
+      if (pid <= 0) continue;
+      const pid_t left = waitpid(pid, nullptr, WNOHANG);
+      EXPECT_TRUE(left < 0 && errno == ECHILD) << pid << " outlived the program";
+      if (left == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
 }
 
 // The address a page may reach is matched whole: the same address with
