@@ -689,8 +689,9 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
       return;
     }
     const std::string path = Options::SnapshotPath(config_.output_folder, at);
-    if (!window_->SavePng(path)) {
-      Fail("cannot write " + path);
+    std::string why;
+    if (!window_->SavePng(path, &why)) {
+      Fail(why.empty() ? "cannot write " + path : why);
       return;
     }
     TNDINFO2(kTraceModule, "snapshot at %u ms: %s", at, path.c_str());
