@@ -674,6 +674,16 @@ void Player::Tick(bool by_timer) {
 }
 
 void Player::TakeSnapshotsUpTo(uint32_t t) {
+  if (pending_snapshots_.empty() || pending_snapshots_.front() > t) return;
+  // Headless, what this tick's records set going on the loop (a view's
+  // posted redraw, a picture handed to the window) is on the window first:
+  // drawn after an earlier snapshot, the window otherwise shows it only on
+  // a later pass, and the picture would depend on the other times asked.
+  // (In a window the loop also carries the user's input: it waits.)
+  if (config_.headless) {
+    loop_.RunPostedTasks();
+    if (!clock_.running()) return;  // a plug-in asked to wait, or failed
+  }
   while (!pending_snapshots_.empty() && pending_snapshots_.front() <= t) {
     const uint32_t at = pending_snapshots_.front();
     pending_snapshots_.erase(pending_snapshots_.begin());
@@ -682,8 +692,9 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
       return;
     }
     const std::string path = Options::SnapshotPath(config_.output_folder, at);
-    if (!window_->SavePng(path)) {
-      Fail("cannot write " + path);
+    std::string why;
+    if (!window_->SavePng(path, &why)) {
+      Fail(why.empty() ? "cannot write " + path : why);
       return;
     }
     TNDINFO2(kTraceModule, "snapshot at %u ms: %s", at, path.c_str());

@@ -1090,9 +1090,9 @@ void PlayerWindow::Show() {
   window_->Show();
 }
 
-bool PlayerWindow::SavePng(const std::string& path) {
+bool PlayerWindow::SavePng(const std::string& path, std::string* error) {
   window_->DisplayIfNeeded();
-  return window_->SavePng(path);
+  return window_->SavePng(path, error);
 }
 
 void PlayerWindow::SetFullScreen(bool on, std::optional<size_t> solo) {

@@ -168,7 +168,7 @@ class PlayerWindow {
   // The recording's name in the title bar.
   void SetTitle(const std::string& title);
   void Show();
-  bool SavePng(const std::string& path);
+  bool SavePng(const std::string& path, std::string* error = nullptr);
 
   // Full screen: the main area alone, over the whole window; with a
   // channel named, that channel's view alone.

@@ -188,9 +188,21 @@ void HoldInUse(const std::string& folder) {
   HeldFolders().emplace_back(folder, fd);
 }
 
+// TMPDIR as other programs read it: a relative one from the working folder.
+std::string TemporaryDirEnv() {
+  const char* v = std::getenv("TMPDIR");
+  if (v == nullptr || v[0] == 0) return "";
+  if (v[0] == '/') return v;
+  std::error_code ec;
+  std::string folder = std::filesystem::absolute(v, ec).lexically_normal().string();
+  if (ec) return "";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 std::string UsualTemporaryFolder() {
   std::string base = AbsoluteEnv("XDG_RUNTIME_DIR");
-  if (base.empty() || !IsDirectory(base)) base = AbsoluteEnv("TMPDIR");
+  if (base.empty() || !IsDirectory(base)) base = TemporaryDirEnv();
   if (base.empty() || !IsDirectory(base)) base = "/tmp";
   const std::string app = ApplicationName();
   if (app.empty()) return "";

@@ -35,7 +35,8 @@ std::string ApplicationSupportFolder(bool create = true);
 // process's own name: where the components of the product meet.
 std::string SharedApplicationSupportFolder(bool create = true);
 std::string PreferencesFolder(bool create = true);
-// <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR (a relative
+// one from the working folder), else /tmp.
 // Always created; "" unless it is a real directory (no symlink) owned by us
 // with mode 0700. The process holds the folder as in use (a shared lock on
 // it) for as long as it runs.

@@ -609,6 +609,13 @@ void RunLoop::RunUntilIdle(RunLoopMode mode) {
   impl_->RunInternal(mode, Kind::kIdle, Duration::zero());
 }
 
+void RunLoop::RunPostedTasks() {
+  Frame f(CurrentMode());
+  Impl::FrameScope scope(*impl_, f);
+  while (!f.stop && impl_->RunTasks(f)) {
+  }
+}
+
 bool RunLoop::IsRunning() const { return impl_->innermost != nullptr; }
 
 RunLoopMode RunLoop::CurrentMode() const {

@@ -188,6 +188,11 @@ class RunLoop {
   // called, ready fds), in rounds until no task or timer is left, without
   // waiting or moving the clock.
   void RunUntilIdle(RunLoopMode mode = RunLoopMode::kDefault);
+  // Runs the posted tasks, and those they post, until none is left: no
+  // timer fires, no fd is looked at and the clock stays. From a callback,
+  // what the callback set going (a view's posted redraw) is done before
+  // the callback goes on.
+  void RunPostedTasks();
   bool IsRunning() const;
   RunLoopMode CurrentMode() const;
 

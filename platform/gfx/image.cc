@@ -130,10 +130,13 @@ std::optional<std::vector<uint8_t>> Image::EncodePng() const {
   return std::vector<uint8_t>(file.get(), file.get() + size);
 }
 
-bool Image::WritePngFile(const std::string& path) const {
+bool Image::WritePngFile(const std::string& path, std::string* error) const {
   std::optional<std::vector<uint8_t>> png = EncodePng();
-  if (!png || path.empty()) return false;
-  return WriteFileAtomically(path, *png, 0600);
+  if (!png || path.empty()) {
+    if (error) *error = "cannot write " + path + ": the picture does not make a PNG";
+    return false;
+  }
+  return WriteFileAtomically(path, *png, 0600, error);
 }
 
 namespace cairo_pixels {

@@ -43,10 +43,11 @@ class Image {
   // PNG in and out. Reading checks the header first (signature, sides up
   // to kMaxSide, at most kMaxPixels) and refuses what cairo cannot decode;
   // writing goes to a temporary file (0600) in the target folder that is
-  // renamed over the path, and reports failure.
+  // renamed over the path, and reports failure (error: the step that failed
+  // and the system's reason, "cannot write PATH: No space left on device").
   static std::optional<Image> FromPngFile(const std::string& path);
   static std::optional<Image> FromPngData(std::span<const uint8_t> data);
-  bool WritePngFile(const std::string& path) const;
+  bool WritePngFile(const std::string& path, std::string* error = nullptr) const;
   std::optional<std::vector<uint8_t>> EncodePng() const;
   // True when data starts like a PNG of acceptable size.
   static bool SniffPng(std::span<const uint8_t> data);

@@ -466,7 +466,7 @@ void Window::CompositeSurfaceOf(View& view) {
 
 gfx::Image Window::Snapshot() { return backend_->Snapshot(); }
 
-bool Window::SavePng(const std::string& path) { return Snapshot().WritePngFile(path); }
+bool Window::SavePng(const std::string& path, std::string* error) { return Snapshot().WritePngFile(path, error); }
 
 void Window::ForgetSubtree(View* root) {
   ++forget_count_;

@@ -157,7 +157,8 @@ class Window {
   void CompositeSurfaceOf(View& view);
   // Everything drawn up to date, as an image / a PNG file.
   gfx::Image Snapshot();
-  bool SavePng(const std::string& path);
+  // error: why the file could not be written (gfx::Image::WritePngFile).
+  bool SavePng(const std::string& path, std::string* error = nullptr);
   // Painted under the content view.
   void SetBackgroundColor(const gfx::Color& c);
 

@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -708,6 +710,48 @@ TEST_F(SamplePlayerBinary, HeadlessOutputDependsOnlyOnTheRecordingAndTheTimesAsk
     ASSERT_TRUE(frame.has_value());
     EXPECT_LE(*frame, qvxcams::FrameAt(ms));
     EXPECT_GE(*frame + 1, qvxcams::FrameAt(ms));
+  }
+}
+
+// A snapshot shows its own time whatever other times are asked: times less
+// than a frame of the streamed movie apart (the second on one of its
+// records, the recording's last among them) each give the picture the
+// same time gives asked alone.
+TEST_F(SamplePlayerBinary, ASnapshotCloseAfterAnotherShowsItsOwnTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"355.857", "355.867"}, {"348.594", "348.595"}, {"355.866", "355.867"}};
+  const auto png = [&](const std::string& folder, const std::string& at) {
+    const std::string ms = std::to_string(std::lround(std::stod(at) * 1000));
+    return ReadAll(folder + "/snapshot-" + ms + "ms.png");
+  };
+  const auto play = [&](const std::string& times, const std::string& folder) {
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun run = Play(QVX_SAMPLE_RECORDING, times);
+    EXPECT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(dir_ + "/out", folder);
+  };
+  std::map<std::string, std::string> alone;
+  for (const auto& [first, second] : pairs) {
+    for (const std::string& at : {first, second}) {
+      if (alone.count(at)) continue;
+      play(at, dir_ + "/alone");
+      alone[at] = png(dir_ + "/alone", at);
+      ASSERT_FALSE(alone[at].empty()) << at << " s not written";
+    }
+  }
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(first + "," + second);
+    play(first + "," + second, dir_ + "/pair");
+    for (const std::string& at : {first, second}) {
+      const std::string bytes = png(dir_ + "/pair", at);
+      ASSERT_FALSE(bytes.empty()) << at << " s not written";
+      EXPECT_TRUE(bytes == alone[at]) << "the snapshot at " << at << " s differs from the one asked alone";
+    }
   }
 }
 

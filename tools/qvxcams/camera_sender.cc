@@ -1,5 +1,7 @@
 #include "tools/qvxcams/camera_sender.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 
 #include "platform/base/process_clock.h"
@@ -9,6 +11,7 @@
 #include "video/SvcClientEngine/vlx_send_controller.h"
 #include "video/SvcClientEngine/vlx_video_source_channel.h"
 #include "video/common/vlx_module.h"
+#include "video/rtp/vlx_rtp_util.h"
 
 namespace qvxcams {
 
@@ -17,6 +20,9 @@ constexpr std::chrono::milliseconds kClockStart{10000};
 constexpr uint32_t kPaceStepMs = 5;
 // No receiver reports to a recording: the FEC is set for a fixed 5 % loss.
 constexpr int kLossPerThousand = 50;
+// The RTP sequence starts come from this seed, not the time: the packets
+// are the same bytes on every run.
+constexpr unsigned int kSequenceSeed = 20270104;
 }  // namespace
 
 class CameraSender::Transport : public IVlxTransportSink {
@@ -37,6 +43,11 @@ CameraSender::CameraSender(const std::string& app_dir, uint32_t ssrc, const std:
   if (layers_.empty() || layers_.size() > 4) return;
   clock_.Set(kClockStart);
   platform::SetProcessClock(&clock_);
+  // The engine's sessions are those of the shared RTP library, whose own
+  // copy of the seeding is found by name; this one seeds the copy linked in.
+  using Seed = void (*)(unsigned int);
+  if (auto shared = reinterpret_cast<Seed>(dlsym(RTLD_DEFAULT, "vlx_rtp_seed_random"))) shared(kSequenceSeed);
+  vlx_rtp_seed_random(kSequenceSeed);
   CMmVlxSendController::SetManualTickForTesting(true);
   const std::string image = app_dir + "/libvlxclientorvik.so";
   vlx_set_module_image_for_testing(image.c_str());

@@ -48,6 +48,11 @@ bool CMMRTPSessionBase::updateReceivedTS(unsigned int ts) {
 
 int CMMRTPSessionBase::random32() { return vlx_rtp_random(g_sessionSeeding); }
 
+extern "C" void vlx_rtp_seed_random(unsigned int seed) {
+  vlx_rtp_seed_library_random(seed);
+  g_sessionSeeding.Seed(seed);
+}
+
 void CMMRTPSessionBase::ResetRandomForTesting() { g_sessionSeeding.ResetForTesting(); }
 
 void CMMRTPSessionBase::displayStatisticInfo() {

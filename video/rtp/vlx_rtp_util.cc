@@ -82,6 +82,13 @@ int vlx_rtp_random(VlxRandomSeeding& seeding) {
   return v;
 }
 
+void VlxRandomSeeding::Seed(unsigned int seed) {
+  std::lock_guard<std::mutex> lock(mu);
+  std::srand(seed);
+  seeds.fetch_add(1);
+  seeded.store(true, std::memory_order_release);
+}
+
 void VlxRandomSeeding::ResetForTesting() {
   std::lock_guard<std::mutex> lock(mu);
   seeded.store(false);
@@ -89,6 +96,8 @@ void VlxRandomSeeding::ResetForTesting() {
 }
 
 int random32() { return vlx_rtp_random(g_seeding); }
+
+void vlx_rtp_seed_library_random(unsigned int seed) { g_seeding.Seed(seed); }
 
 void vlx_rtp_reset_random_for_testing() { g_seeding.ResetForTesting(); }
 

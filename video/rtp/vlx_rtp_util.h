@@ -24,6 +24,10 @@ QVX_EXPORT void deployXorProcess(unsigned char* dst, unsigned char* a, unsigned 
 // A pseudo-random non-zero int. The generator is seeded from the wall clock
 // on the process's first call, once, whichever threads make it.
 QVX_EXPORT int random32();
+// Seeds this function's generator and the RTP sessions' (their sequence
+// starts) from seed instead of the wall clock, before their first draws: a
+// writer whose packets must be the same bytes on every run.
+QVX_EXPORT void vlx_rtp_seed_random(unsigned int seed);
 
 // len bytes at a multiple of 16; null when memory runs out.
 QVX_EXPORT void* vlx_malloc(unsigned int len);
@@ -40,9 +44,13 @@ struct VlxRandomSeeding {
   std::mutex mu;
   std::atomic<bool> seeded{false};
   std::atomic<int> seeds{0};  // for tests
+  // Seeds the system's generator with seed instead of the time, once.
+  void Seed(unsigned int seed);
   void ResetForTesting();
 };
 int vlx_rtp_random(VlxRandomSeeding& seeding);
+// The library function's seeding alone from seed.
+void vlx_rtp_seed_library_random(unsigned int seed);
 
 // Test hooks (not exported): forget the library function's seeding, and
 // count it.

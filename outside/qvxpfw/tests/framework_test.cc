@@ -5,6 +5,7 @@
 
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -582,6 +583,52 @@ TEST_F(FrameworkPlayTest, AnOutputFolderThatCannotBeMadeFailsTheRunWithTheReason
     f.Close();
     platform::RunLoop::ResetForTesting();
   }
+}
+
+// A snapshot that cannot be written fails the run with the system's reason:
+// a full disk, a disk that can only be read. Nothing is left in the folder.
+TEST_F(FrameworkPlayTest, ASnapshotThatCannotBeWrittenFailsTheRunWithTheReason) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  const std::string full = dir_ + "/full", locked = dir_ + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(full));
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  if (mount("none", full.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs: " << std::strerror(errno);
+  {
+    std::ofstream fill(full + "/fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+    }
+  }
+  ASSERT_EQ(mount("none", locked.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+  struct Case {
+    std::string folder;
+    std::string failure;
+    std::vector<std::string> left;
+  } cases[] = {
+      {full, "cannot write " + full + "/snapshot-500ms.png: " + std::strerror(ENOSPC), {"fill"}},
+      {locked, "cannot create a file beside " + locked + "/snapshot-500ms.png: " + std::strerror(EROFS), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::vector<std::string> failures;
+    Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); },
+                [&](const std::string& why) { failures.push_back(why); });
+    Options o = Headless();
+    o.output_folder = c.folder;
+    f.SetOptionsForTesting(o);
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    ASSERT_NE(f.player(), nullptr);
+    platform::RunLoop::Current().Run();
+    f.Close();
+    EXPECT_TRUE(f.failed());
+    EXPECT_THAT(failures, ElementsAre(c.failure));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(c.folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.left);
+    platform::RunLoop::ResetForTesting();
+  }
+  umount(full.c_str());
+  umount(locked.c_str());
 }
 
 // Ended before the play did (a signal): the old WAV stays, nothing is left

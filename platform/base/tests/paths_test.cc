@@ -85,6 +85,24 @@ TEST_F(PathsTest, TemporaryItemsFolderIsPrivate) {
   EXPECT_EQ(TemporaryItemsFolder(), root_ + "/tmp/qvxplayer-" + std::to_string(geteuid()));
 }
 
+TEST_F(PathsTest, ARelativeTmpdirIsTakenFromTheWorkingFolder) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::create_directories(root_ + "/work/rel-tmp");
+  std::filesystem::current_path(root_ + "/work");
+  const std::string expected = root_ + "/work/rel-tmp/qvxplayer-" + std::to_string(geteuid());
+  for (const char* relative : {"rel-tmp", "./rel-tmp/", "../work/rel-tmp"}) {
+    SCOPED_TRACE(relative);
+    SetEnv("TMPDIR", relative);
+    EXPECT_EQ(TemporaryItemsFolderPath(), expected);
+    EXPECT_EQ(TemporaryItemsFolder(), expected);
+  }
+  // One that is not there falls back to /tmp, as an absolute one does.
+  SetEnv("TMPDIR", "missing");
+  EXPECT_EQ(TemporaryItemsFolderPath(), "/tmp/qvxplayer-" + std::to_string(geteuid()));
+  std::filesystem::current_path(was);
+}
+
 TEST_F(PathsTest, TemporaryItemsFolderRefusesPlantedEntries) {
   const std::string folder = root_ + "/runtime/qvxplayer-" + std::to_string(geteuid());
   std::filesystem::create_directories(root_ + "/elsewhere");

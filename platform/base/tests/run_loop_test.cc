@@ -301,6 +301,27 @@ TEST_F(RunLoopTest, RunUntilIdleDoesNotMoveTheClock) {
   EXPECT_EQ(now(), 0ms);
 }
 
+TEST_F(RunLoopTest, RunPostedTasksRunsTheTasksAndWhatTheyPostButNoTimer) {
+  std::vector<std::string> log;
+  loop().AddTimer(0ms, 0ms, [&] {
+    log.push_back("timer");
+    loop().PostTask([&] {
+      log.push_back("task 1");
+      loop().PostTask([&] { log.push_back("task 2"); });
+    });
+    loop().AddTimer(0ms, 0ms, [&] { log.push_back("due now"); });
+    // From inside the timer's callback: its task and the one that posts
+    // run before it goes on; the timer due now waits for the loop.
+    loop().RunPostedTasks();
+    log.push_back("timer goes on");
+  });
+  loop().AddTimer(5ms, 0ms, [&] { log.push_back("later"); });
+  loop().RunFor(0ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"timer", "task 1", "task 2", "timer goes on", "due now"}));
+  EXPECT_EQ(now(), 0ms);
+  EXPECT_FALSE(loop().HasPendingTasks());
+}
+
 TEST_F(RunLoopTest, NestedRunStopsInnermostOnly) {
   std::vector<std::string> log;
   loop().AddTimer(100ms, 0ms, [&] {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "video/rtp/mm_rtp_session_svc.h"
 #include "video/rtp/rs_fec.h"
@@ -171,6 +173,35 @@ TEST(SessionObject, SequenceCountersAreDrawnOnTheSessionsOwnSeeding) {
   EXPECT_FALSE(a.GetMediaSequence() == a.GetFecSequence() && a.GetFecSequence() == b.GetMediaSequence() &&
                b.GetMediaSequence() == b.GetFecSequence());
   EXPECT_EQ(vlx_rtp_random_seeds_for_testing(), 0);  // the library function's seeding is apart
+}
+
+TEST(SessionObject, ASeedGivenMakesTheSameSequenceStartsOnEveryRun) {
+  const auto starts = [](unsigned int seed) {
+    CMMRTPSessionBase::ResetRandomForTesting();
+    vlx_rtp_reset_random_for_testing();
+    vlx_rtp_seed_random(seed);
+    CMMRTPSessionBase a(nullptr, 1), b(nullptr, 2);
+    return std::vector<uint16_t>{a.GetMediaSequence(), a.GetFecSequence(), b.GetMediaSequence(),
+                                 b.GetFecSequence()};
+  };
+  // What the system's generator gives from the seed, drawn the sessions' way.
+  std::srand(7);
+  std::vector<uint16_t> expected;
+  for (int i = 0; i < 4; ++i) {
+    int v;
+    do {
+      v = std::rand();
+    } while (v == 0);
+    expected.push_back(static_cast<uint16_t>(v));
+  }
+  EXPECT_EQ(starts(7), expected);
+  EXPECT_EQ(starts(7), expected);
+  EXPECT_NE(starts(8), expected);
+  // Neither seeding draws on the time afterwards, the library function's
+  // included.
+  EXPECT_EQ(vlx_rtp_random_seeds_for_testing(), 1);
+  CMMRTPSessionBase::ResetRandomForTesting();
+  vlx_rtp_reset_random_for_testing();
 }
 
 TEST(SessionObject, XorFecInputIsTraced) {
