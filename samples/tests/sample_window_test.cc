@@ -1074,25 +1074,41 @@ unsigned long XWindowOf(GtkWindow* window) {
   return gdk != nullptr ? gdk_x11_window_get_xid(gdk) : 0;
 }
 
-// The window the display's WM_TRANSIENT_FOR of the X window names, as
-// xprop reads it from the X server ("WM_TRANSIENT_FOR(WINDOW): window id #
-// 0x..."); 0 when it has none.
-unsigned long TransientForOnTheDisplay(unsigned long window) {
+// The first line xprop prints for a property of the X window, as the X
+// server holds it ("WM_TRANSIENT_FOR(WINDOW): window id # 0x...",
+// "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"); "" when it
+// cannot be read.
+std::string PropertyOnTheDisplay(unsigned long window, const char* property) {
   std::string dir = (std::filesystem::temp_directory_path() / "qvx-xprop-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) return 0;
+  if (mkdtemp(dir.data()) == nullptr) return "";
   const std::string out = dir + "/xprop.out";
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);
-  unsigned long found = 0;
-  if (sampletest::RunAndWait({"xprop", "-id", id, "WM_TRANSIENT_FOR"}, {}, out) == 0) {
+  std::string line;
+  if (sampletest::RunAndWait({"xprop", "-id", id, property}, {}, out) == 0) {
     std::ifstream in(out);
-    std::string line;
     std::getline(in, line);
-    const size_t at = line.find("window id # ");
-    if (at != std::string::npos) found = std::strtoul(line.c_str() + at + 12, nullptr, 16);
   }
   std::filesystem::remove_all(dir);
-  return found;
+  return line;
+}
+
+// The window the display's WM_TRANSIENT_FOR of the X window names; 0 when
+// it has none.
+unsigned long TransientForOnTheDisplay(unsigned long window) {
+  const std::string line = PropertyOnTheDisplay(window, "WM_TRANSIENT_FOR");
+  const size_t at = line.find("window id # ");
+  return at != std::string::npos ? std::strtoul(line.c_str() + at + 12, nullptr, 16) : 0;
+}
+
+// The window type the X window tells the window manager
+// ("_NET_WM_WINDOW_TYPE_DIALOG"); "" when it has none.
+std::string WindowTypeOnTheDisplay(unsigned long window) {
+  const std::string line = PropertyOnTheDisplay(window, "_NET_WM_WINDOW_TYPE");
+  const size_t at = line.find(" = ");
+  if (at == std::string::npos) return "";
+  const std::string types = line.substr(at + 3);
+  return types.substr(0, types.find(','));
 }
 
 // The print dialog up now, or none.
@@ -1107,8 +1123,9 @@ GtkWindow* ShownPrintDialog() {
 }
 
 // The open, Save as PDF and print dialogs, GTK's own, are each modal and,
-// on the display, transient for the player's window (its WM_TRANSIENT_FOR
-// names it): any window manager keeps them over it.
+// on the display, dialogs (their window type) transient for the player's
+// window (its WM_TRANSIENT_FOR names it): any window manager keeps them
+// over it.
 TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindow) {
   FirstFrameAt({1280, 800});
   const unsigned long player = XWindowOf(GtkWindowOf(player_->window()));
@@ -1118,6 +1135,7 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
     const bool print = std::string(key) == "p";
     bool read = false, aborted = false, modal = false;
     unsigned long dialog = 0, transient_for = 0;
+    std::string type;
     {
       platform::ScopedTimer look(platform::RunLoop::Current(), 50ms, 50ms, [&] {
         if (read) return;
@@ -1129,6 +1147,7 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
         modal = gtk_window_get_modal(shown);
         dialog = XWindowOf(shown);
         transient_for = TransientForOnTheDisplay(dialog);
+        type = WindowTypeOnTheDisplay(dialog);
         gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
       }, platform::RunLoopMode::kModalPanel);
       platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
@@ -1143,14 +1162,15 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
     EXPECT_NE(dialog, 0u);
     EXPECT_EQ(transient_for, player) << std::hex << "WM_TRANSIENT_FOR 0x" << transient_for << ", the player 0x"
                                      << player;
+    EXPECT_EQ(type, "_NET_WM_WINDOW_TYPE_DIALOG");
     EXPECT_TRUE(WaitFor([] { return !AnyChooser() && ShownPrintDialog() == nullptr; }, 20s))
         << "the closed dialog is never destroyed";
   }
 }
 
 // Ctrl+S before the share: the alert that nothing was saved is titled for
-// the player, sits over its window (transient for it), shows its whole
-// text inside itself and ends on Escape.
+// the player, sits over its window (a modal dialog, transient for it, on
+// the display too), shows its whole text inside itself and ends on Escape.
 TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWindowAndEndsOnEscape) {
   player_->Jump(1000);
   player_->Pause();
@@ -1168,6 +1188,9 @@ TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWind
       EXPECT_STREQ(gtk_window_get_title(shown), "QVX2 Player");
       GtkWindow* player = GtkWindowOf(player_->window());
       EXPECT_EQ(gtk_window_get_transient_for(shown), player);
+      EXPECT_TRUE(gtk_window_get_modal(shown));
+      EXPECT_EQ(TransientForOnTheDisplay(XWindowOf(shown)), XWindowOf(player));
+      EXPECT_EQ(WindowTypeOnTheDisplay(XWindowOf(shown)), "_NET_WM_WINDOW_TYPE_DIALOG");
       const GdkRectangle over = FrameOf(player), at = FrameOf(shown);
       const int cx = at.x + at.width / 2, cy = at.y + at.height / 2;
       EXPECT_TRUE(cx > over.x && cx < over.x + over.width && cy > over.y && cy < over.y + over.height)
@@ -1585,6 +1608,12 @@ TEST(SampleWindowOpen, OpeningAFileThatCannotPlayKeepsThePlayAndSaysWhyWithoutGt
 
     const std::string alert_title = "Cannot play broken.qvxrec";
     ASSERT_TRUE(wait_for([&] { return ShownMessage(alert_title) != nullptr; }, 30s)) << "no dialog says why";
+    // A modal dialog over the playing window, on the display too.
+    GtkWindow* alert = GTK_WINDOW(ShownMessage(alert_title));
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(GTK_WIDGET(alert)); }, 30s));
+    EXPECT_TRUE(gtk_window_get_modal(alert));
+    EXPECT_EQ(TransientForOnTheDisplay(XWindowOf(alert)), XWindowOf(GtkWindowOf(playing->window())));
+    EXPECT_EQ(WindowTypeOnTheDisplay(XWindowOf(alert)), "_NET_WM_WINDOW_TYPE_DIALOG");
     const auto& alerts = platform::ui::ShownAlertsForTesting();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_FALSE(alerts[0].message.empty());
