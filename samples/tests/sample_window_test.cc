@@ -1228,8 +1228,9 @@ TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWind
 }
 
 // At 260 s at 1280 x 800 every side panel of text that holds more than it
-// shows is at its end with a whole line at its top: the character at the
-// top left of its text area starts at or below the area's top.
+// shows is at its end (where a last message taller than the panel starts)
+// with a whole line at its top: the character at the top left of its text
+// area starts at or below the area's top.
 TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
   FirstFrameAt({1280, 800});
   player_->Jump(260000);
@@ -1246,7 +1247,7 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
     if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->MaxScrollValue() <= 0) continue;
     SCOPED_TRACE(Window().channel_title(i));
     ++scrolled;
-    EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+    EXPECT_EQ(text->ScrollValue(), text->EndScrollValue()) << "not at its end";
     const Rect area = text->TextRect();
     const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
     const Rect first = text->RectForRange(top, top + 1);
@@ -1257,7 +1258,8 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
 }
 
 // At 800 x 600, at 100, 200, 260 and 300 s, every side panel of text kept
-// at its end starts with a whole paragraph: the character at the top left
+// at its end starts with a whole paragraph and shows its last line where
+// its last message fits: the character at the top left
 // of its text area starts the text or follows a line's end (never "PM):",
 // the tail of a chat heading wrapped over a line above).
 TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagraph) {
@@ -1279,7 +1281,7 @@ TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagra
         continue;
       SCOPED_TRACE(Window().channel_title(i) + " at " + std::to_string(at) + " ms");
       ++scrolled;
-      EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+      EXPECT_EQ(text->ScrollValue(), text->EndScrollValue()) << "not at its end";
       const Rect area = text->TextRect();
       const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
       const std::u16string& all = text->storage().text();
@@ -1289,9 +1291,12 @@ TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagra
           << "\"";
       const Rect first = text->RectForRange(top, top + 1);
       EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
-      // The last line shows whole.
+      // The last line shows whole, unless the last message alone is taller
+      // than the panel (it then starts with its first line).
       const Rect last = text->RectForRange(all.size() - 1, all.size());
-      EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+      if (text->LastItemHeight() <= text->bounds().height() + 0.5) {
+        EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+      }
     }
     player_->Pause();
   }
