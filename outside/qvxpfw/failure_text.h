@@ -7,7 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/encoding.h"
+
 namespace qvxpfw {
+
+// A file's path as a message carries it: a line break in a file's name
+// would split the sentence from its detail, and an escape sequence would
+// reach the terminal.
+inline std::string PathInMessages(const std::string& path) { return platform::text::TextForMessages(path, 4096); }
 
 inline std::string UserSentence(const std::string& why) { return why.substr(0, why.find('\n')); }
 

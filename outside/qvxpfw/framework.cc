@@ -261,7 +261,9 @@ void Framework::SetCertInfo(const char* certificate, const char* status) {
 }
 
 void Framework::OpenDocument(std::string path) {
-  TNDINFO2(kTraceModule, "QVX2_SetControlParams mode 1: document %s", path.c_str());
+  // Messages, titles and the trace carry the path as PathInMessages gives it.
+  const std::string shown = PathInMessages(path);
+  TNDINFO2(kTraceModule, "QVX2_SetControlParams mode 1: document %s", shown.c_str());
   documents_.push_back(path);
   // One play at a time: a new document replaces the one playing in a
   // window, once it is read; one that cannot be keeps that play on and
@@ -276,7 +278,7 @@ void Framework::OpenDocument(std::string path) {
     TNDERROR2(kTraceModule, "cannot play: %s", FailureOneLine(why).c_str());
     PrintCannotPlay(why);
     platform::ui::AlertSpec alert;
-    alert.title = "Cannot play " + path.substr(path.find_last_of('/') + 1);
+    alert.title = "Cannot play " + shown.substr(shown.find_last_of('/') + 1);
     alert.message = UserSentence(why);
     alert.buttons = {"OK"};
     platform::ui::ShowModelessAlert(alert);
@@ -303,13 +305,13 @@ void Framework::OpenDocument(std::string path) {
   EndPlay(true);
   if (!cut.empty()) {
     // What is whole plays; the records that need what is missing find it missing.
-    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), cut.c_str());
-    std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", path.c_str(), cut.c_str());
+    TNDWARN2(kTraceModule, "%s: %s", shown.c_str(), cut.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", shown.c_str(), cut.c_str());
   }
 
   for (const std::string& note : recording.notes()) {
-    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), note.c_str());
-    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), note.c_str());
+    TNDWARN2(kTraceModule, "%s: %s", shown.c_str(), note.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", shown.c_str(), note.c_str());
   }
   // A channel the reader could not keep does not play: the run fails, as
   // for one that fails while playing.
@@ -317,8 +319,8 @@ void Framework::OpenDocument(std::string path) {
   if (lost_channels_ > 0) plugin_failed_ = true;
   for (const RecordedChannel& ch : recording.channels()) {
     if (ch.damage.empty()) continue;
-    TNDWARN2(kTraceModule, "%s: channel %u: %s", path.c_str(), ch.id, ch.damage.c_str());
-    std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", path.c_str(), ch.id, ch.damage.c_str());
+    TNDWARN2(kTraceModule, "%s: channel %u: %s", shown.c_str(), ch.id, ch.damage.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: channel %u: %s\n", shown.c_str(), ch.id, ch.damage.c_str());
   }
   // A channel no plug-in takes would play nothing: it is named, left out
   // and counted lost.
@@ -330,8 +332,8 @@ void Framework::OpenDocument(std::string path) {
       continue;
     }
     const std::string line = NotPlayedText(channels[i].id, channels[i].bundle, why);
-    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
-    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+    TNDWARN2(kTraceModule, "%s: %s", shown.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", shown.c_str(), line.c_str());
     channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(i));
     ++lost_channels_;
     plugin_failed_ = true;
@@ -351,8 +353,8 @@ void Framework::OpenDocument(std::string path) {
                              (past_end.size() == 1 ? " is" : " are") + " past the recording's end (" +
                              SecondsText(recording.LastRecordTime()) + " s): the play runs on to " +
                              (past_end.size() == 1 ? "it" : "them") + ", showing how it ended";
-    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), line.c_str());
-    std::fprintf(stderr, "qvxpfw: %s: %s\n", path.c_str(), line.c_str());
+    TNDWARN2(kTraceModule, "%s: %s", shown.c_str(), line.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s\n", shown.c_str(), line.c_str());
   }
 
   Player::Config config;
@@ -455,7 +457,7 @@ void Framework::OpenDocument(std::string path) {
   player_ = Player::Create(std::move(recording), config, &error);
   if (!player_) {
     EndPlay(true);
-    Fail(path + ": " + error);
+    Fail(shown + ": " + error);
     return;
   }
   player_->on_finished = [this] {
@@ -490,12 +492,12 @@ void Framework::OpenDocument(std::string path) {
     RequestQuit();
   };
   player_->on_open_request = [this](const std::string& next) { OpenLater(next); };
-  player_->player_window().SetTitle(path.substr(path.find_last_of('/') + 1));
+  player_->player_window().SetTitle(shown.substr(shown.find_last_of('/') + 1));
   player_->on_failed = [this](const std::string& why) { Fail(why); };
   // The play goes on without that channel; the exit status tells of it,
   // whatever found the fault (a cut, damage, a data file the recording
   // lacks): a batch job must tell such a play from a whole one.
-  play_path_ = path;
+  play_path_ = shown;
   platform::TakeRunFailures();  // a play before this one's
   player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
     plugin_failed_ = true;
@@ -533,7 +535,7 @@ void Framework::Fail(const std::string& why) {
   // ends once it is closed.
   if (!player_ && !quit_requested_ && !failure_alert_ && ShowsWindows()) {
     failure_alert_ = true;
-    const std::string& path = documents_.empty() ? std::string() : documents_.back();
+    const std::string path = documents_.empty() ? std::string() : PathInMessages(documents_.back());
     platform::ui::AlertSpec alert;
     alert.title = path.empty() ? "Cannot play" : "Cannot play " + path.substr(path.find_last_of('/') + 1);
     alert.message = UserSentence(why);

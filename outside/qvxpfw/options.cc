@@ -108,6 +108,23 @@ constexpr Options::Spec kOptions[] = {
     {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };
 
+// What each key does in the window, in the order the guide lists them.
+constexpr Options::KeySpec kKeys[] = {
+    {"Space", "pause, resume (at the end: play again from the start, as Home)"},
+    {"Left, Right arrows",
+     "jump back, forward 10 s (after the play ran to its end: and play; at an end reached paused it stays "
+     "paused)"},
+    {"Home, End",
+     "jump to the start (after the play ran to its end: and play; at an end reached paused it stays paused), "
+     "to the end"},
+    {"Up, Down arrows", "volume up, down"},
+    {"M", "mute, unmute"},
+    {"F11, Escape", "full screen, back"},
+    {"Ctrl+O", "open a recording"},
+    {"Ctrl+P, Ctrl+S", "print, save as PDF the shared document"},
+    {"Ctrl+W, Ctrl+Q", "close the window, quit"},
+};
+
 std::string Usage(const Options::Spec& s) {
   return std::string(s.flag) + (s.value_name != nullptr ? std::string("=") + s.value_name : "");
 }
@@ -249,37 +266,50 @@ bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& o
   return true;
 }
 
+namespace {
+
+// One entry of the help: its name, then its words from kColumn on, wrapped
+// to the help's width.
+void AddHelpEntry(std::string& s, const std::string& name, const std::string& help, const std::string& last_word) {
+  constexpr size_t kColumn = 22;
+  std::string line = "  " + name;
+  line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
+  std::vector<std::string> words;
+  for (size_t at = 0; at < help.size();) {
+    const size_t end = std::min(help.find(' ', at), help.size());
+    if (end > at) words.push_back(help.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!last_word.empty()) words.push_back(last_word);
+  bool first = true;  // of the words on this line
+  for (const std::string& word : words) {
+    if (!first && line.size() + 1 + word.size() > Options::kHelpColumns) {
+      s += line + "\n";
+      line = std::string(kColumn, ' ');
+      first = true;
+    }
+    line += (first ? "" : " ") + word;
+    first = false;
+  }
+  s += line + "\n";
+}
+
+}  // namespace
+
+std::span<const Options::KeySpec> Options::Keys() { return kKeys; }
+
 std::string Options::Help(const std::string& program) {
   std::string s = "Usage: " + program + " [OPTION]... RECORDING...\n" + "Plays recorded meetings.\n\n";
-  // The help of each option from this column on, its words wrapped there.
-  constexpr size_t kColumn = 22;
   for (const Spec& spec : kOptions) {
-    std::string line = "  " + Usage(spec);
-    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
-    std::vector<std::string> words;
-    const std::string help = spec.help;
-    for (size_t at = 0; at < help.size();) {
-      const size_t end = std::min(help.find(' ', at), help.size());
-      if (end > at) words.push_back(help.substr(at, end - at));
-      at = end + 1;
-    }
     // The variable stays whole on one line.
-    if (spec.variable != nullptr) {
-      words.push_back(std::string("(or ") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") +
-                      ")");
-    }
-    bool first = true;  // of the words on this line
-    for (const std::string& word : words) {
-      if (!first && line.size() + 1 + word.size() > kHelpColumns) {
-        s += line + "\n";
-        line = std::string(kColumn, ' ');
-        first = true;
-      }
-      line += (first ? "" : " ") + word;
-      first = false;
-    }
-    s += line + "\n";
+    const std::string variable =
+        spec.variable == nullptr
+            ? ""
+            : std::string("(or ") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") + ")";
+    AddHelpEntry(s, Usage(spec), spec.help, variable);
   }
+  s += "\nKeys in the window:\n";
+  for (const KeySpec& key : kKeys) AddHelpEntry(s, key.keys, key.does, "");
   return s;
 }
 
@@ -292,6 +322,12 @@ std::string Options::DocsTable() {
     }
     s += std::string(" | ") + spec.help + " |\n";
   }
+  return s;
+}
+
+std::string Options::KeysDocsTable() {
+  std::string s = "| key | does |\n|---|---|\n";
+  for (const KeySpec& key : kKeys) s += std::string("| ") + key.keys + " | " + key.does + " |\n";
   return s;
 }
 

@@ -3,7 +3,8 @@
 // --snapshots=10,60, --output=DIR) and an environment variable of the
 // player framework's own (QVXPFW_HEADLESS=1, ...), since the launcher hands
 // the framework only the document path. The same table gives qvxplayer
-// --help and the options section of docs/running.md.
+// --help and the options section of docs/running.md; the table of keys
+// gives the keys' part of both.
 #pragma once
 
 #include <cstdint>
@@ -67,11 +68,21 @@ struct Options {
   // False with error set for an unknown option or a bad value.
   static bool ParseCommandLine(std::span<const std::string> args, CommandLine& out, std::string* error);
 
-  // "Usage: ..." and each option with its help, wrapped to kHelpColumns.
+  // A key of the window and what it does.
+  struct KeySpec {
+    const char* keys;  // "Ctrl+P, Ctrl+S"
+    const char* does;  // "print, save as PDF the shared document"
+  };
+  static std::span<const KeySpec> Keys();
+
+  // "Usage: ...", each option with its help, then the window's keys, wrapped
+  // to kHelpColumns.
   static constexpr size_t kHelpColumns = 80;
   static std::string Help(const std::string& program);
   // The options section of docs/running.md, as a Markdown table.
   static std::string DocsTable();
+  // The keys' table of docs/running.md, in Markdown.
+  static std::string KeysDocsTable();
 };
 
 // Why the sound of a play to end_ms does not fit in a WAV file ("" when it

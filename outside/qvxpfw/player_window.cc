@@ -98,6 +98,13 @@ class PlayerWindow::PanelView : public platform::ui::View {
     if (!s.holds_nothing) s.whole_height = WholeHeight();
     if (const platform::ui::TableView* table = policy_.main_area ? nullptr : FindTable(body_))
       s.crowded_height = kTitleHeight + table->header_height() + table->row_height();
+    // Text of messages: its last one whole where it can, from its first
+    // line (its sender and time) to its end.
+    if (platform::ui::StyledTextView* text = policy_.main_area ? nullptr : Text()) {
+      const double item = text->LastItemHeight();
+      const double margins = std::max(0.0, body_->bounds().size.height - text->bounds().size.height);
+      if (item > 0 && text->bounds().size.width > 0) s.message_height = std::ceil(kTitleHeight + margins + item);
+    }
     return s;
   }
   // For a panel read as a whole: its height with its text shown whole at
@@ -876,29 +883,46 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   }
   if (shrinkable > 0 && kept + shrinkable * kMinPanelHeight > free_h) {
     // A panel whose own crowded least is more than the others' share keeps
-    // it; the rest shrink alike in what is left.
-    std::vector<bool> own(sides.size(), false);
-    double rest = free_h - kept, alike = shrinkable;
-    double shrunk = kMinPanelHeight;
-    for (bool changed = true; changed;) {
-      changed = false;
-      shrunk = alike > 0 ? std::clamp(rest / alike, kCrowdedPanelHeight, kMinPanelHeight) : kMinPanelHeight;
-      for (size_t k = 0; k < sides.size(); ++k) {
-        const Slot& s = slots[sides[k]];
-        if (fixed[k] || own[k] || s.min_height > 0 || s.whole_height > 0) continue;
-        const double crowded = std::min(s.crowded_height, kMinPanelHeight);
-        if (crowded > shrunk) {
-          own[k] = true;
-          rest -= crowded;
-          alike -= 1;
-          changed = true;
+    // it; the rest shrink alike in what is left. A panel of messages keeps
+    // its last message whole (up to the usual least) where the column
+    // scrolls anyway, or fits with it: never does that alone make the
+    // column scroll.
+    struct Shrunk {
+      std::vector<bool> own;
+      double shrunk = kMinPanelHeight;
+      bool fits = true;
+    };
+    auto shrink = [&](bool messages) {
+      Shrunk r{std::vector<bool>(sides.size(), false)};
+      double rest = free_h - kept, alike = shrinkable;
+      auto crowded = [&](const Slot& s) {
+        return std::min(std::max(s.crowded_height, messages ? s.message_height : 0.0), kMinPanelHeight);
+      };
+      for (bool changed = true; changed;) {
+        changed = false;
+        r.shrunk = alike > 0 ? std::clamp(rest / alike, kCrowdedPanelHeight, kMinPanelHeight) : kMinPanelHeight;
+        for (size_t k = 0; k < sides.size(); ++k) {
+          const Slot& s = slots[sides[k]];
+          if (fixed[k] || r.own[k] || s.min_height > 0 || s.whole_height > 0) continue;
+          if (crowded(s) > r.shrunk) {
+            r.own[k] = true;
+            rest -= crowded(s);
+            alike -= 1;
+            changed = true;
+          }
         }
       }
-    }
-    for (size_t k = 0; k < sides.size(); ++k) {
-      const Slot& s = slots[sides[k]];
-      if (!fixed[k] && s.min_height <= 0 && s.whole_height <= 0)
-        least[k] = own[k] ? std::min(s.crowded_height, kMinPanelHeight) : shrunk;
+      r.fits = alike > 0 ? rest >= alike * kCrowdedPanelHeight - 0.5 : rest >= -0.5;
+      for (size_t k = 0; k < sides.size(); ++k) {
+        const Slot& s = slots[sides[k]];
+        if (!fixed[k] && s.min_height <= 0 && s.whole_height <= 0) least[k] = r.own[k] ? crowded(s) : r.shrunk;
+      }
+      return r;
+    };
+    if (!shrink(false).fits) {
+      shrink(true);  // the column scrolls anyway
+    } else if (!shrink(true).fits) {
+      shrink(false);  // it would scroll for the messages alone
     }
   }
   double free_share = total;

@@ -101,6 +101,10 @@ class PlayerWindow {
     // than the others get (0: kCrowdedPanelHeight): a table's title row
     // and one row.
     double crowded_height = 0;
+    // A side panel of messages: its height with its last message whole
+    // (title included), which a crowded column keeps (up to
+    // kMinPanelHeight) where it scrolls anyway or fits with it. 0: none.
+    double message_height = 0;
     // A side panel of text holding nothing yet: only its title, so the
     // panels that hold something get the room.
     bool holds_nothing = false;

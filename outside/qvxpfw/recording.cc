@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "outside/playercontract/qvx_cc_interface.h"
+#include "outside/qvxpfw/failure_text.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 
@@ -842,21 +843,33 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
   return finish(r);
 }
 
-bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes, std::string* cut) {
+bool Recording::Load(const std::string& file, std::string* error, uint64_t max_bytes, std::string* cut) {
   Clear();
   std::vector<uint8_t> bytes;
   platform::FileReadError read_error;
   // The header first: a file that is no recording is refused whatever its size.
   const auto check_header = [](std::span<const uint8_t> head, std::string* why) { return CheckHeader(head, why); };
-  if (!platform::ReadFile(path, max_bytes, bytes, &read_error, kHeaderSize, check_header)) {
+  if (!platform::ReadFile(file, max_bytes, bytes, &read_error, kHeaderSize, check_header)) {
+    const std::string path = PathInMessages(file);
     using Kind = platform::FileReadError::Kind;
     switch (read_error.kind) {
       case Kind::kOpen:
         return Fail(error, "cannot open " + path + ": " + std::strerror(read_error.error_number));
-      case Kind::kNotRegular:
-        if (std::error_code ec; std::filesystem::is_directory(path, ec))
-          return Fail(error, path + " is a folder, not a meeting recording");
-        return Fail(error, path + " is not a regular file");
+      case Kind::kNotRegular: {
+        // What it is instead, in a user's words; the format's terms after.
+        std::error_code ec;
+        const char* what = "";
+        switch (std::filesystem::status(file, ec).type()) {
+          case std::filesystem::file_type::directory:
+            return Fail(error, path + " is a folder, not a meeting recording");
+          case std::filesystem::file_type::fifo: what = "a pipe"; break;
+          case std::filesystem::file_type::character:
+          case std::filesystem::file_type::block: what = "a device"; break;
+          case std::filesystem::file_type::socket: what = "a socket"; break;
+          default: return Fail(error, path + " is not a meeting recording\nit is not a regular file");
+        }
+        return Fail(error, path + " is " + what + ", not a meeting recording\nit is not a regular file");
+      }
       case Kind::kHead:
         return Fail(error, Named(path, read_error.why));
       case Kind::kTooLarge:
@@ -870,7 +883,7 @@ bool Recording::Load(const std::string& path, std::string* error, uint64_t max_b
     }
   }
   std::string why;
-  if (!Parse(bytes, &why, cut)) return Fail(error, Named(path, why));
+  if (!Parse(bytes, &why, cut)) return Fail(error, Named(PathInMessages(file), why));
   return true;
 }
 

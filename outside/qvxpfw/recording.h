@@ -85,8 +85,9 @@ class Recording {
   // against max_bytes, then the whole file is parsed. Where a file is no
   // recording or holds nothing playable, error's first line says so in a
   // user's words ("PATH is not a meeting recording", "PATH is cut short
-  // after N bytes: nothing in it can be played") and the next one what was
-  // found, in the format's terms (failure_text.h).
+  // after N bytes: nothing in it can be played", "PATH is a pipe, not a
+  // meeting recording") and the next one what was found, in the format's
+  // terms (failure_text.h); the path is as PathInMessages gives it.
   bool Load(const std::string& path, std::string* error, uint64_t max_bytes = kMaxFileSize,
             std::string* cut = nullptr);
   // False (error set) when the recording breaks a rule Parse checks, so a

@@ -184,6 +184,11 @@ class GtkWindowBackend : public WindowBackend {
     utility_ = on;
     ApplyTypeHint();
   }
+  void SetDialog(bool on) override {
+    dialog_ = on;
+    ApplyTypeHint();
+  }
+  void SetModal(bool on) override { gtk_window_set_modal(GTK_WINDOW(top_), on); }
   void SetParent(WindowBackend* parent) override {
     auto* gtk_parent = dynamic_cast<GtkWindowBackend*>(parent);
     gtk_window_set_transient_for(GTK_WINDOW(top_), gtk_parent ? GTK_WINDOW(gtk_parent->top_) : nullptr);
@@ -486,12 +491,13 @@ class GtkWindowBackend : public WindowBackend {
     if (own != nullptr && above != nullptr) gdk_window_restack(own, above, FALSE);
   }
   // What the window is to the window manager: a pop-up at the pop-up-menu
-  // level and above, a tool window with the utility style, else a normal
-  // window. A hint reaches a window manager that has mapped the window
-  // only when it is shown again.
+  // level and above, a dialog, a tool window with the utility style, else
+  // a normal window. A hint reaches a window manager that has mapped the
+  // window only when it is shown again.
   void ApplyTypeHint() {
     GdkWindowTypeHint hint = GDK_WINDOW_TYPE_HINT_NORMAL;
     if (level_ >= WindowLevelForKey(kPopUpMenuWindowLevelKey)) hint = GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+    else if (dialog_) hint = GDK_WINDOW_TYPE_HINT_DIALOG;
     else if (utility_) hint = GDK_WINDOW_TYPE_HINT_UTILITY;
     if (gtk_window_get_type_hint(GTK_WINDOW(top_)) == hint) return;
     if (!gtk_widget_get_mapped(top_)) {
@@ -502,6 +508,7 @@ class GtkWindowBackend : public WindowBackend {
   }
   int level_ = 0;
   bool utility_ = false;
+  bool dialog_ = false;
   GtkWidget* area_ = nullptr;
   GtkWidget* fixed_ = nullptr;  // the layer of native children, once there is one
   bool frame_sync_ = true;      // as set on the GDK window

@@ -197,6 +197,8 @@ void ShowModelessAlert(const AlertSpec& given, std::function<void(int button)> c
                                              GTK_BUTTONS_NONE, "%s", spec.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Modal to the window's input only: the program's loop runs on.
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   for (size_t i = 0; i < spec.buttons.size(); ++i)
     gtk_dialog_add_button(GTK_DIALOG(dialog), spec.buttons[i].c_str(), int(i) + 1);
   if (!closed) {

@@ -59,8 +59,10 @@ bool IsAlertShowing();
 // Answers the run's code.
 int RunAlertWindow(const AlertSpec& spec, const std::function<void(int button)>& press);
 // Shows the alert without waiting: the caller goes on at once and the
-// alert goes away when any of its buttons is pressed. Offscreen it is only
-// recorded.
+// alert goes away when any of its buttons is pressed. With GTK it is a
+// dialog over the window the user works in, and modal to the program's
+// windows (they take no input while it is up; the run loop runs on).
+// Offscreen it is only recorded.
 void ShowModelessAlert(const AlertSpec& spec);
 // The same, and closed is told the button pressed (kModalAborted when the
 // window manager closed it) once it has gone, from the run loop. Offscreen

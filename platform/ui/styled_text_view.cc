@@ -47,8 +47,9 @@ void StyledTextView::OnTextChanged(const StyledText::Change& c) {
   layout_.TextChanged(c);
   if (!editing_) undo_.clear(), redo_.clear();
   if (c.kind == StyledText::Change::Kind::kReplace) {
-    // Links belong to the text they were given for.
+    // Links and items belong to the text they were given for.
     ClearLinks();
+    item_starts_.clear();
     // The selection keeps its place relative to the text around it.
     const std::ptrdiff_t delta = std::ptrdiff_t(c.new_end) - std::ptrdiff_t(c.old_end);
     auto adjust = [&](size_t v) -> size_t {
@@ -135,14 +136,54 @@ double StyledTextView::MaxScrollValue() {
   // last paragraph alone is taller than the view, its last line is at the
   // bottom as before.
   const std::vector<TextLayout::Paragraph>& paragraphs = layout_.Paragraphs();
+  // Where items are marked, the first item that starts there, likewise: the
+  // top line is never one of an item's later paragraphs.
+  if (!item_starts_.empty() && !paragraphs.empty()) {
+    // From the last item back (only those in view are looked at).
+    std::optional<double> found;
+    for (auto it = item_starts_.rbegin(); it != item_starts_.rend(); ++it) {
+      if (*it >= text_.length()) continue;
+      const double top = TopOf(*it);
+      if (top < end - 0.5) break;
+      found = top;
+    }
+    if (found) return *found;
+  }
   const auto first = std::lower_bound(paragraphs.begin(), paragraphs.end(), end - 0.5,
                                       [](const TextLayout::Paragraph& p, double y) { return p.top < y; });
   return first == paragraphs.end() ? end : std::max(end, first->top);
 }
 
+double StyledTextView::TopOf(size_t at) {
+  const std::vector<TextLayout::Paragraph>& paragraphs = layout_.Paragraphs();
+  const auto p = std::upper_bound(paragraphs.begin(), paragraphs.end(), at,
+                                  [](size_t a, const TextLayout::Paragraph& q) { return a < q.start; });
+  return p == paragraphs.begin() ? 0.0 : std::prev(p)->top;
+}
+
+double StyledTextView::LastItemHeight() {
+  for (auto it = item_starts_.rbegin(); it != item_starts_.rend(); ++it) {
+    if (*it < text_.length()) return std::max(0.0, layout_.Height() - TopOf(*it)) + insets_.top + insets_.bottom;
+  }
+  return 0;
+}
+
+void StyledTextView::MarkItemStart() {
+  const size_t at = text_.length();
+  if (item_starts_.empty() || item_starts_.back() < at) item_starts_.push_back(at);
+}
+
+double StyledTextView::EndScrollValue() {
+  const double max = MaxScrollValue();
+  for (auto it = item_starts_.rbegin(); it != item_starts_.rend(); ++it) {
+    if (*it < text_.length()) return std::min(max, TopOf(*it));
+  }
+  return max;
+}
+
 double StyledTextView::ScrollValue() {
   const double max = MaxScrollValue();
-  if (keeps_end_visible_ && at_end_) scroll_ = max;
+  if (keeps_end_visible_ && at_end_) scroll_ = EndScrollValue();
   scroll_ = std::clamp(scroll_, 0.0, max);
   return scroll_;
 }
@@ -151,7 +192,9 @@ void StyledTextView::SetScrollValue(double value) {
   const double max = MaxScrollValue();
   if (!std::isfinite(value)) value = value > 0 ? max : 0;
   value = std::clamp(value, 0.0, max);
-  at_end_ = value >= max;
+  // A reader further down a last item taller than the view stays there.
+  const double end = EndScrollValue();
+  at_end_ = end < max ? std::fabs(value - end) < 0.5 : value >= max;
   if (value == scroll_) return;
   scroll_ = value;
   SetNeedsDisplay();

@@ -6,7 +6,11 @@
 //
 // Scrolling is vertical, in pixels: ScrollValue() from 0 to
 // MaxScrollValue(), at which the view starts with a whole paragraph (the
-// room under the last line left empty). Appending never moves the scroll
+// room under the last line left empty), or with a whole item where the
+// text's items are marked (a message of several paragraphs: its sender
+// and time first). The end a reader is kept at (EndScrollValue) is that,
+// or where the last item alone is taller than the view, its first line
+// (the rest of it a scroll away). Appending never moves the scroll
 // value, so a reader scrolled up keeps their place; a caller that wants a
 // reader at the end to stay there remembers whether ScrollValue() ==
 // MaxScrollValue() before it appends and calls ScrollToEnd() after (or sets
@@ -103,9 +107,16 @@ class StyledTextView : public View {
   double MaxScrollValue();
   void SetScrollValue(double value);  // cut to 0..MaxScrollValue()
   void ScrollBy(double delta) { SetScrollValue(ScrollValue() + delta); }
-  void ScrollToEnd() { SetScrollValue(MaxScrollValue()); }
+  double EndScrollValue();
+  void ScrollToEnd() { SetScrollValue(EndScrollValue()); }
   // Shows the range, scrolling as little as possible.
   void ScrollRangeToVisible(size_t start, size_t end);
+  // The next text appended starts an item (a message, its first line its
+  // sender and time): at its end the view starts with an item's first line.
+  // A change other than an append forgets the marks.
+  void MarkItemStart();
+  // The height the last item marked takes, insets included (0: none).
+  double LastItemHeight();
   // When set, a reader at the end when text arrives stays at the end.
   void SetKeepsEndVisible(bool keep) { keeps_end_visible_ = keep; }
   // Height of the laid-out text plus the top and bottom insets.
@@ -184,6 +195,8 @@ class StyledTextView : public View {
            const TextAttributes& attributes);
   void OnTextChanged(const StyledText::Change& change);
   void UpdateLayoutWidth();
+  // The top of the paragraph holding the position, in the layout.
+  double TopOf(size_t at);
   gfx::Point ToLayout(gfx::Point view_point);
 
   StyledText text_;
@@ -197,6 +210,7 @@ class StyledTextView : public View {
   size_t anchor_ = 0;
   bool selecting_ = false;
   double scroll_ = 0;
+  std::vector<size_t> item_starts_;  // ascending
   bool keeps_end_visible_ = false;
   bool at_end_ = true;  // for keeps_end_visible_: where the reader was
   std::vector<Edit> undo_, redo_;

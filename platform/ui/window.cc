@@ -237,6 +237,18 @@ void Window::SetOnAllDesktops(bool on) {
   backend_->SetOnAllDesktops(on);
 }
 
+void Window::SetDialog(bool dialog) {
+  if (dialog == dialog_) return;
+  dialog_ = dialog;
+  backend_->SetDialog(dialog);
+}
+
+void Window::SetModal(bool modal) {
+  if (modal == modal_) return;
+  modal_ = modal;
+  backend_->SetModal(modal);
+}
+
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   backend_->SetTitle(title);

@@ -111,6 +111,13 @@ class Window {
   // Shown on every desktop (workspace) rather than only on its own.
   bool on_all_desktops() const { return on_all_desktops_; }
   void SetOnAllDesktops(bool on);
+  // An alert or a dialog to the window manager (its window type), which
+  // keeps it over its parent window (AddChildWindow); modal: while it is
+  // shown no other window of the program takes input.
+  bool dialog() const { return dialog_; }
+  void SetDialog(bool dialog);
+  bool modal() const { return modal_; }
+  void SetModal(bool modal);
 
   // WindowStyle bits; sets borderless from kTitled.
   uint32_t style_mask() const { return style_mask_; }
@@ -315,6 +322,8 @@ class Window {
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
+  bool dialog_ = false;
+  bool modal_ = false;
   bool miniaturized_ = false;
   bool closing_ = false;
   int display_holds_ = 0;

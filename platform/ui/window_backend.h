@@ -45,6 +45,10 @@ class WindowBackend {
   virtual void SetLevel(int level) { (void)level; }
   // A tool window (utility style) to the window manager.
   virtual void SetUtility(bool on) { (void)on; }
+  // An alert or a dialog to the window manager.
+  virtual void SetDialog(bool on) { (void)on; }
+  // Takes the program's input from its other windows while shown.
+  virtual void SetModal(bool on) { (void)on; }
   // Kept on top of parent and moved with it by the system (null: none).
   virtual void SetParent(WindowBackend* parent) { (void)parent; }
   // Kept just below parent (null: none); its moves follow the parent's.

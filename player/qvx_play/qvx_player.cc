@@ -14,6 +14,7 @@
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/failure_text.h"
 #include "outside/qvxpfw/options.h"
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
@@ -98,12 +99,13 @@ bool MakeDocumentPath(const std::string& path, std::string& out, std::string* wh
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (path.empty()) return fail(path + ": empty path");
-  if (path.find('\0') != std::string::npos) return fail(path + ": NUL in the path");
+  const std::string shown = qvxpfw::PathInMessages(path);
+  if (path.empty()) return fail(": empty path");
+  if (path.find('\0') != std::string::npos) return fail(shown + ": NUL in the path");
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return fail("cannot open " + path + ": " + std::strerror(errno));
+  if (realpath(path.c_str(), resolved) == nullptr) return fail("cannot open " + shown + ": " + std::strerror(errno));
   if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) {
-    return fail(path + ": the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
+    return fail(shown + ": the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
   }
   out = resolved;
   return true;
@@ -377,8 +379,8 @@ int QvxPlayerMain(int argc, char** argv) {
     const std::string& arg = command_line.paths[i];
     std::string path, why;
     if (!MakeDocumentPath(arg, path, &why)) {
-      const char* given = arg.c_str();
-      TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given);
+      const std::string given = qvxpfw::PathInMessages(arg);
+      TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given.c_str());
       // Started with a display (a double-click) no one reads stderr: the
       // framework says why in a dialog and ends the run once it is closed.
       std::string named;
@@ -395,7 +397,8 @@ int QvxPlayerMain(int argc, char** argv) {
     if (i == 0) {
       OpenDocument(path);
     } else {
-      std::fprintf(stderr, "qvxplayer: plays one recording at a time: %s is not played\n", arg.c_str());
+      std::fprintf(stderr, "qvxplayer: plays one recording at a time: %s is not played\n",
+                   qvxpfw::PathInMessages(arg).c_str());
     }
   }
 

@@ -71,6 +71,12 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
     kill -TERM "$pid" 2>/dev/null
     exit 1
   fi
+  # A dialog to the window manager, as the player'"'"'s other alerts.
+  type=$(xprop -id "$found" _NET_WM_WINDOW_TYPE 2>/dev/null)
+  case $type in
+    *"= _NET_WM_WINDOW_TYPE_DIALOG"*) ;;
+    *) echo "the dialog of the missing recording is typed: $type"; kill -TERM "$pid" 2>/dev/null; exit 1 ;;
+  esac
   xdotool windowactivate --sync "$found" 2>/dev/null
   xdotool key Return
   waited=$(date +%s%N)

@@ -1237,6 +1237,76 @@ TEST_F(SamplePlayTest, NoTextIsCutBareAtSmallWindowSizes) {
   }
 }
 
+platform::ui::StyledTextView* FirstText(platform::ui::View* v) {
+  if (auto* t = dynamic_cast<platform::ui::StyledTextView*>(v)) return t;
+  for (platform::ui::View* s : v->subviews())
+    if (platform::ui::StyledTextView* t = FirstText(s)) return t;
+  return nullptr;
+}
+
+// Whether a paragraph names a time of day ("10:15:50 PM"), as the first
+// line of every message of the side panels does with its sender: a chat
+// message's "Bob to Ann (internal) (10:15:50 PM):", a file offer's
+// "10:15:10 PM  Ann", a note's "-- Ann added to the note at 10:16:40 PM
+// --", a question's "Cleo-(10:16:00 PM)", an answer's "A:(Ann-10:16:10
+// PM)...", a poll's "Poll started at 10:16:30 PM".
+bool NamesATime(const std::string& paragraph) {
+  for (size_t at = paragraph.find(':'); at != std::string::npos; at = paragraph.find(':', at + 1)) {
+    const auto digit = [&](size_t i) { return i < paragraph.size() && paragraph[i] >= '0' && paragraph[i] <= '9'; };
+    if (at < 1 || !digit(at - 1) || !digit(at + 1) || !digit(at + 2)) continue;
+    const size_t rest = paragraph.find_first_not_of("0123456789:", at);
+    if (rest != std::string::npos && paragraph.compare(rest, 3, " AM") == 0) return true;
+    if (rest != std::string::npos && paragraph.compare(rest, 3, " PM") == 0) return true;
+  }
+  return false;
+}
+
+// At 640 x 480 and 800 x 600, each side panel of text in view that holds
+// more than it shows starts with a message's first line, its sender and
+// time, and shows its last line where the last message fits: never the
+// body of a message whose sender line is above the panel's edge.
+TEST_F(SamplePlayTest, AtSmallSizesEachSidePanelStartsWithAMessagesFirstLine) {
+  for (const platform::gfx::Size size : {platform::gfx::Size{640, 480}, platform::gfx::Size{800, 600}}) {
+    qvxpfw::Player::Config config;
+    config.window_size = size;
+    ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+    qvxpfw::PlayerWindow& w = player_->player_window();
+    int scrolled = 0;  // panels seen holding more than they show
+    for (uint32_t t : {200000u, 260000u, 287000u, 325000u}) {
+      if (player_->PlayTime() < t)
+        platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player_->PlayTime()));
+      player_->window().DisplayIfNeeded();
+      const platform::gfx::Rect column = sampletest::InWindow(w.side_column());
+      for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
+        platform::ui::StyledTextView* text = FirstText(w.channel_view(i));
+        if (w.channel_panel(i)->IsHidden() || text == nullptr || text->storage().length() == 0) continue;
+        const platform::gfx::Rect area = text->ConvertRectToWindow(text->TextRect());
+        if (area.x() < column.x() || area.y() < column.y() || area.y() >= column.max_y()) continue;  // not in view
+        SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)) + " at " +
+                     std::to_string(t) + " ms, " + w.channel_title(i));
+        if (text->ContentHeight() <= text->bounds().height()) continue;  // all of it in view
+        ++scrolled;
+        const std::u16string& all = text->storage().text();
+        const platform::gfx::Rect inner = text->TextRect();
+        const size_t top = text->CharacterIndexAt(platform::gfx::Point{inner.x() + 1, inner.y() + 1});
+        ASSERT_LT(top, all.size());
+        EXPECT_TRUE(top == 0 || all[top - 1] == u'\n' || all[top - 1] == u'\r') << "the top line starts no paragraph";
+        size_t end = top;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r') ++end;
+        const std::string first = text->storage().Utf8(top, end);
+        EXPECT_TRUE(NamesATime(first)) << "the top paragraph is \"" << first << "\"";
+        // Its end in view too, unless the last message alone is taller
+        // than the panel (then it shows from its first line).
+        if (text->LastItemHeight() <= text->bounds().height() + 0.5) {
+          EXPECT_GE(text->ScrollValue() + text->bounds().height() + 0.5, text->ContentHeight());
+        }
+      }
+    }
+    EXPECT_GT(scrolled, 0) << "no panel held more than it showed";
+    player_.reset();
+  }
+}
+
 TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
   qvxpfw::Player::Config config;
   config.window_size = {1280, 720};

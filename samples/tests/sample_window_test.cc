@@ -1074,25 +1074,41 @@ unsigned long XWindowOf(GtkWindow* window) {
   return gdk != nullptr ? gdk_x11_window_get_xid(gdk) : 0;
 }
 
-// The window the display's WM_TRANSIENT_FOR of the X window names, as
-// xprop reads it from the X server ("WM_TRANSIENT_FOR(WINDOW): window id #
-// 0x..."); 0 when it has none.
-unsigned long TransientForOnTheDisplay(unsigned long window) {
+// The first line xprop prints for a property of the X window, as the X
+// server holds it ("WM_TRANSIENT_FOR(WINDOW): window id # 0x...",
+// "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"); "" when it
+// cannot be read.
+std::string PropertyOnTheDisplay(unsigned long window, const char* property) {
   std::string dir = (std::filesystem::temp_directory_path() / "qvx-xprop-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) return 0;
+  if (mkdtemp(dir.data()) == nullptr) return "";
   const std::string out = dir + "/xprop.out";
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);
-  unsigned long found = 0;
-  if (sampletest::RunAndWait({"xprop", "-id", id, "WM_TRANSIENT_FOR"}, {}, out) == 0) {
+  std::string line;
+  if (sampletest::RunAndWait({"xprop", "-id", id, property}, {}, out) == 0) {
     std::ifstream in(out);
-    std::string line;
     std::getline(in, line);
-    const size_t at = line.find("window id # ");
-    if (at != std::string::npos) found = std::strtoul(line.c_str() + at + 12, nullptr, 16);
   }
   std::filesystem::remove_all(dir);
-  return found;
+  return line;
+}
+
+// The window the display's WM_TRANSIENT_FOR of the X window names; 0 when
+// it has none.
+unsigned long TransientForOnTheDisplay(unsigned long window) {
+  const std::string line = PropertyOnTheDisplay(window, "WM_TRANSIENT_FOR");
+  const size_t at = line.find("window id # ");
+  return at != std::string::npos ? std::strtoul(line.c_str() + at + 12, nullptr, 16) : 0;
+}
+
+// The window type the X window tells the window manager
+// ("_NET_WM_WINDOW_TYPE_DIALOG"); "" when it has none.
+std::string WindowTypeOnTheDisplay(unsigned long window) {
+  const std::string line = PropertyOnTheDisplay(window, "_NET_WM_WINDOW_TYPE");
+  const size_t at = line.find(" = ");
+  if (at == std::string::npos) return "";
+  const std::string types = line.substr(at + 3);
+  return types.substr(0, types.find(','));
 }
 
 // The print dialog up now, or none.
@@ -1107,8 +1123,9 @@ GtkWindow* ShownPrintDialog() {
 }
 
 // The open, Save as PDF and print dialogs, GTK's own, are each modal and,
-// on the display, transient for the player's window (its WM_TRANSIENT_FOR
-// names it): any window manager keeps them over it.
+// on the display, dialogs (their window type) transient for the player's
+// window (its WM_TRANSIENT_FOR names it): any window manager keeps them
+// over it.
 TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindow) {
   FirstFrameAt({1280, 800});
   const unsigned long player = XWindowOf(GtkWindowOf(player_->window()));
@@ -1118,6 +1135,7 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
     const bool print = std::string(key) == "p";
     bool read = false, aborted = false, modal = false;
     unsigned long dialog = 0, transient_for = 0;
+    std::string type;
     {
       platform::ScopedTimer look(platform::RunLoop::Current(), 50ms, 50ms, [&] {
         if (read) return;
@@ -1129,6 +1147,7 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
         modal = gtk_window_get_modal(shown);
         dialog = XWindowOf(shown);
         transient_for = TransientForOnTheDisplay(dialog);
+        type = WindowTypeOnTheDisplay(dialog);
         gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
       }, platform::RunLoopMode::kModalPanel);
       platform::ScopedTimer limit(platform::RunLoop::Current(), 60s, 0ms, [&] {
@@ -1143,14 +1162,15 @@ TEST_F(SampleWindowTest, TheOpenSaveAndPrintDialogsAreTransientForThePlayerWindo
     EXPECT_NE(dialog, 0u);
     EXPECT_EQ(transient_for, player) << std::hex << "WM_TRANSIENT_FOR 0x" << transient_for << ", the player 0x"
                                      << player;
+    EXPECT_EQ(type, "_NET_WM_WINDOW_TYPE_DIALOG");
     EXPECT_TRUE(WaitFor([] { return !AnyChooser() && ShownPrintDialog() == nullptr; }, 20s))
         << "the closed dialog is never destroyed";
   }
 }
 
 // Ctrl+S before the share: the alert that nothing was saved is titled for
-// the player, sits over its window (transient for it), shows its whole
-// text inside itself and ends on Escape.
+// the player, sits over its window (a modal dialog, transient for it, on
+// the display too), shows its whole text inside itself and ends on Escape.
 TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWindowAndEndsOnEscape) {
   player_->Jump(1000);
   player_->Pause();
@@ -1168,6 +1188,9 @@ TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWind
       EXPECT_STREQ(gtk_window_get_title(shown), "QVX2 Player");
       GtkWindow* player = GtkWindowOf(player_->window());
       EXPECT_EQ(gtk_window_get_transient_for(shown), player);
+      EXPECT_TRUE(gtk_window_get_modal(shown));
+      EXPECT_EQ(TransientForOnTheDisplay(XWindowOf(shown)), XWindowOf(player));
+      EXPECT_EQ(WindowTypeOnTheDisplay(XWindowOf(shown)), "_NET_WM_WINDOW_TYPE_DIALOG");
       const GdkRectangle over = FrameOf(player), at = FrameOf(shown);
       const int cx = at.x + at.width / 2, cy = at.y + at.height / 2;
       EXPECT_TRUE(cx > over.x && cx < over.x + over.width && cy > over.y && cy < over.y + over.height)
@@ -1205,8 +1228,9 @@ TEST_F(SampleWindowTest, BeforeTheShareTheNothingSavedAlertIsReadableOverTheWind
 }
 
 // At 260 s at 1280 x 800 every side panel of text that holds more than it
-// shows is at its end with a whole line at its top: the character at the
-// top left of its text area starts at or below the area's top.
+// shows is at its end (where a last message taller than the panel starts)
+// with a whole line at its top: the character at the top left of its text
+// area starts at or below the area's top.
 TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
   FirstFrameAt({1280, 800});
   player_->Jump(260000);
@@ -1223,7 +1247,7 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
     if (Window().channel_panel(i)->IsHidden() || text == nullptr || text->MaxScrollValue() <= 0) continue;
     SCOPED_TRACE(Window().channel_title(i));
     ++scrolled;
-    EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+    EXPECT_EQ(text->ScrollValue(), text->EndScrollValue()) << "not at its end";
     const Rect area = text->TextRect();
     const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
     const Rect first = text->RectForRange(top, top + 1);
@@ -1234,7 +1258,8 @@ TEST_F(SampleWindowTest, At260SecondsTheSidePanelsShowTheirTopLinesWhole) {
 }
 
 // At 800 x 600, at 100, 200, 260 and 300 s, every side panel of text kept
-// at its end starts with a whole paragraph: the character at the top left
+// at its end starts with a whole paragraph and shows its last line where
+// its last message fits: the character at the top left
 // of its text area starts the text or follows a line's end (never "PM):",
 // the tail of a chat heading wrapped over a line above).
 TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagraph) {
@@ -1256,7 +1281,7 @@ TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagra
         continue;
       SCOPED_TRACE(Window().channel_title(i) + " at " + std::to_string(at) + " ms");
       ++scrolled;
-      EXPECT_EQ(text->ScrollValue(), text->MaxScrollValue()) << "not at its end";
+      EXPECT_EQ(text->ScrollValue(), text->EndScrollValue()) << "not at its end";
       const Rect area = text->TextRect();
       const size_t top = text->CharacterIndexAt({area.origin.x + 1, area.origin.y + 1});
       const std::u16string& all = text->storage().text();
@@ -1266,9 +1291,12 @@ TEST_F(SampleWindowTest, At800By600TheSidePanelsAtTheirEndStartWithAWholeParagra
           << "\"";
       const Rect first = text->RectForRange(top, top + 1);
       EXPECT_GE(first.origin.y, area.origin.y - 0.5) << "the line at the top is cut";
-      // The last line shows whole.
+      // The last line shows whole, unless the last message alone is taller
+      // than the panel (it then starts with its first line).
       const Rect last = text->RectForRange(all.size() - 1, all.size());
-      EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+      if (text->LastItemHeight() <= text->bounds().height() + 0.5) {
+        EXPECT_LE(last.max_y(), area.max_y() + 0.5) << "the last line is cut";
+      }
     }
     player_->Pause();
   }
@@ -1585,6 +1613,12 @@ TEST(SampleWindowOpen, OpeningAFileThatCannotPlayKeepsThePlayAndSaysWhyWithoutGt
 
     const std::string alert_title = "Cannot play broken.qvxrec";
     ASSERT_TRUE(wait_for([&] { return ShownMessage(alert_title) != nullptr; }, 30s)) << "no dialog says why";
+    // A modal dialog over the playing window, on the display too.
+    GtkWindow* alert = GTK_WINDOW(ShownMessage(alert_title));
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(GTK_WIDGET(alert)); }, 30s));
+    EXPECT_TRUE(gtk_window_get_modal(alert));
+    EXPECT_EQ(TransientForOnTheDisplay(XWindowOf(alert)), XWindowOf(GtkWindowOf(playing->window())));
+    EXPECT_EQ(WindowTypeOnTheDisplay(XWindowOf(alert)), "_NET_WM_WINDOW_TYPE_DIALOG");
     const auto& alerts = platform::ui::ShownAlertsForTesting();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_FALSE(alerts[0].message.empty());

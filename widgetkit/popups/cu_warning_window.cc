@@ -185,6 +185,7 @@ CUWarningPanelBase::~CUWarningPanelBase() {
 void CUWarningPanelBase::init() {
   window_ = platform::ui::Window::Create({kWidth, 250});
   window_->SetStyleMask(platform::ui::kTitledWindowMask);
+  window_->SetDialog(true);  // an alert, to the window manager
   window_->SetHasShadow(true);
   floating_ = true;
   window_->SetLevel(platform::ui::Window::kFloatingLevel);
@@ -429,6 +430,7 @@ CUWarningPanelBase* CUWarningPanelBase::RunningModal() {
 }
 
 int CUWarningPanelBase::RunModal() {
+  window_->SetModal(true);
   Show();
   window_->MakeFirstResponder(content_);
   ModalPanels().push_back(this);
@@ -447,6 +449,7 @@ int CUWarningPanelBase::RunModal() {
     else platform::ui::ModalRun::Stop(button);
   });
   ModalPanels().pop_back();
+  window_->SetModal(false);
   return code;
 }
 

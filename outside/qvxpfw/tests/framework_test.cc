@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -814,11 +815,20 @@ TEST_F(FrameworkPlayTest, ADocumentThatCannotPlayWhereWindowsShowSaysWhyInADialo
   const std::string whole = Write("whole.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=" +
                                                       std::string(200, 'a') + "\n");
   std::filesystem::resize_file(whole, 100);
+  const std::string pipe = dir_ + "/pipe.qvxrec";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A line break and an escape sequence in a file's name: the sentence stays
+  // one line and no control character reaches the terminal.
+  const std::string odd = dir_ + "/two\nlines\x1b[2J.qvxrec";
+  std::ofstream(odd) << "Meeting notes, not a recording\n";
   const struct {
     std::string path;
     const char* title;
     std::string reason;
   } cases[] = {
+      {pipe, "Cannot play pipe.qvxrec", pipe + " is a pipe, not a meeting recording"},
+      {"/dev/zero", "Cannot play zero", "/dev/zero is a device, not a meeting recording"},
+      {odd, "Cannot play two lines [2J.qvxrec", dir_ + "/two lines [2J.qvxrec is not a meeting recording"},
       {dir_ + "/nothere.qvxrec", "Cannot play nothere.qvxrec", "cannot open " + dir_ + "/nothere.qvxrec: No such file or directory"},
       {text, "Cannot play notes.qvxrec", text + " is not a meeting recording"},
       {whole, "Cannot play whole.qvxrec", whole + " is cut short after 100 bytes: nothing in it can be played"},

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,28 @@ TEST(Options, TheHelpIsWrappedTo80ColumnsAndKeepsEveryWord) {
   EXPECT_GE(continued, 6) << help;
 }
 
+// The help names every key the window takes, each with what it does.
+TEST(Options, HelpNamesTheWindowsKeys) {
+  const std::string help = Options::Help("qvxplayer");
+  const size_t keys = help.find("\nKeys in the window:\n");
+  ASSERT_NE(keys, std::string::npos) << help;
+  const std::string part = help.substr(keys);
+  std::set<std::string> words;
+  for (size_t at = 0; at < part.size();) {
+    const size_t end = std::min(part.find_first_of(" ,\n", at), part.size());
+    if (end > at) words.insert(part.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* key : {"Space", "Left", "Right", "arrows", "Up", "Down", "Home", "End", "M", "F11", "Escape",
+                          "Ctrl+O", "Ctrl+P", "Ctrl+S", "Ctrl+W", "Ctrl+Q"}) {
+    EXPECT_TRUE(words.count(key)) << key << " in:\n" << part;
+  }
+  for (const char* does : {"pause, resume", "jump back, forward 10 s", "volume up, down", "mute, unmute",
+                           "full screen, back", "open a recording", "print, save as PDF", "close the window, quit"}) {
+    EXPECT_NE(part.find(does), std::string::npos) << does;
+  }
+}
+
 // A window size out of bounds is refused by both ways in, with the bounds.
 TEST(Options, AWindowSizeOutOfBoundsSaysTheBounds) {
   for (const char* value : {"199x800", "800x199", "8193x600", "600x8193", "0x0", "800x", "800*600"}) {
@@ -278,6 +301,20 @@ TEST(Options, TheRunningGuideListsTheTable) {
   ASSERT_NE(b, std::string::npos);
   ASSERT_NE(e, std::string::npos);
   EXPECT_EQ(doc.substr(b + begin.size(), e - b - begin.size()), Options::DocsTable());
+}
+
+// ... and the keys' table its own.
+TEST(Options, TheRunningGuideListsTheKeys) {
+  std::ifstream in(QVXPFW_RUNNING_DOC);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string doc = s.str();
+  const std::string begin = "<!-- keys: written from the key table -->\n";
+  const size_t b = doc.find(begin);
+  const size_t e = doc.find("<!-- end of keys -->");
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(e, std::string::npos);
+  EXPECT_EQ(doc.substr(b + begin.size(), e - b - begin.size()), Options::KeysDocsTable());
 }
 
 }  // namespace

@@ -382,6 +382,44 @@ TEST_F(PinnedTest, AtItsEndTheViewStartsWithAWholeParagraph) {
   EXPECT_EQ(one.MaxScrollValue(), 5);
 }
 
+// Where the text's items are marked (messages of a sender line and a body),
+// the view at its end starts with an item's first line: Ann's message takes
+// lines 0 to 30 and Bob's 30 to 50; a view of 35 would start at "a2" (20)
+// by paragraphs, and starts at "Bob" (30) with the room under "b1" empty.
+// Unmarked text, or a text replaced, is by paragraphs again.
+TEST_F(PinnedTest, AtItsEndTheViewStartsWithAnItemsFirstLine) {
+  StyledTextView view(Rect(0, 0, 50, 35));
+  view.MarkItemStart();
+  view.AppendText("Ann\na1\na2\n", Attrs(kRed));
+  view.MarkItemStart();
+  view.AppendText("Bob\nb1", Attrs(kRed));
+  ASSERT_EQ(view.ContentHeight(), 50);
+  EXPECT_EQ(view.MaxScrollValue(), 30);
+  EXPECT_EQ(view.LastItemHeight(), 20);
+  view.ScrollToEnd();
+  EXPECT_EQ(view.CharacterIndexAt({1, 1}), 10u);  // the "B" of "Bob"
+  // 25 high: the end (25) falls in Bob's first line; his message starts the view.
+  view.SetFrameSize({50, 25});
+  EXPECT_EQ(view.MaxScrollValue(), 30);
+  // 15 high: Bob's message is taller than the view: it can be scrolled to
+  // its last line (by paragraphs), and the end a reader is kept at is its
+  // first line.
+  view.SetFrameSize({50, 15});
+  EXPECT_EQ(view.MaxScrollValue(), 40);
+  EXPECT_EQ(view.EndScrollValue(), 30);
+  view.ScrollToEnd();
+  EXPECT_EQ(view.ScrollValue(), 30);
+  // A reader who scrolled down to its end stays there as text arrives.
+  view.SetKeepsEndVisible(true);
+  view.SetScrollValue(40);
+  view.AppendText(" b2", Attrs(kRed));
+  EXPECT_EQ(view.ScrollValue(), 40);
+  view.SetFrameSize({50, 35});
+  view.storage().Replace(0, view.storage().length(), u"Ann\na1\na2\nBob\nb1", Attrs(kRed));
+  EXPECT_EQ(view.MaxScrollValue(), 20);
+  EXPECT_EQ(view.LastItemHeight(), 0);
+}
+
 // With a scroll bar: while the text is taller than the view the bar shows
 // on the right, its thumb where the view is (at the end, at the bottom, as
 // tall as the view is of the text); the text keeps clear of it, and the

@@ -95,6 +95,8 @@ void CQVXPlayerContainer::AddItemToUI(MessageItem* item) {
   GetItemColor(item, colour);
   auto style = static_cast<unsigned char>(GetItemFontStyle(item));
   tndURLView& view = *m_pView;
+  // A message starts with its sender line.
+  if (item->m_nHeader) view.MarkItemStart();
   try {
     size_t pos = 0;
     for (int i = 0; i < item->arrLinks.GetSize(); ++i) {

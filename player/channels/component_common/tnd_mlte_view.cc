@@ -377,10 +377,24 @@ void TndMLTEView::SetScrollBarPos(long offset) {
 void TndMLTEView::UpdateScrollPosition() {
   long current = 0;
   GetScrollBarPos(current);
-  saved_scroll_ = current == GetMaxScrollBar() ? MAX_SCROLLPOSITION : current;
+  const long end = scroll_bar_ ? std::lround(engine_->EndScrollValue()) : 0;
+  saved_scroll_ = current == end || current == GetMaxScrollBar() ? MAX_SCROLLPOSITION : current;
 }
 
-void TndMLTEView::RestoreScrollPosition() { SetScrollBarPos(saved_scroll_); }
+void TndMLTEView::RestoreScrollPosition() {
+  // At the end: where the view keeps a reader (the last message's first
+  // line when it is taller than the view).
+  if (saved_scroll_ == MAX_SCROLLPOSITION && scroll_bar_) {
+    engine_->ScrollToEnd();
+    SetNeedsDisplay();
+    return;
+  }
+  SetScrollBarPos(saved_scroll_);
+}
+
+void TndMLTEView::MarkItemStart() {
+  if (engine_) engine_->MarkItemStart();
+}
 
 void TndMLTEView::RedrawFocusOutline() {
   YASTControlState& st = RequireState();

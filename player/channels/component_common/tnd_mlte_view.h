@@ -150,6 +150,9 @@ class TndMLTEView : public PPx::BaseView {
   long GetMaxScrollBar();
   void UpdateScrollPosition();
   void RestoreScrollPosition();
+  // What is appended next starts an item (a message, its sender and time
+  // first): at the end the view starts with one.
+  void MarkItemStart();
   long GetSavedScrollPosition() const { return saved_scroll_; }
 
   void RedrawFocusOutline();

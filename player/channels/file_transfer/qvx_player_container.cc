@@ -31,5 +31,7 @@ void CQVXPlayerContainer::AddItemToUI(MessageItem* item) {
   std::string text = item->m_text.GetString().Str() + "\r";
   // UTF-8 when valid, else Mac Roman: every byte string converts.
   const PPx::CFString s = PPx::CFString::FromBytes(text);
+  // An offer starts with its time and sender.
+  if (!item->m_nBody) m_pView->MarkItemStart();
   m_pView->AppendString(&s, nullptr, &colour, &style);
 }

@@ -38,6 +38,8 @@ void CQVXPlayerContainer::AddItemToUI(MessageItem* item) {
   std::erase(text, '\n');
   text += '\r';
   const PPx::CFString s = PPx::CFString::FromBytes(text);
+  // An addition to the note starts with who added it and when.
+  if (header) m_pView->MarkItemStart();
   m_pView->SetReadOnly(0);
   m_pView->AppendString(&s, nullptr, &style, &colour);
   m_pView->SetReadOnly(1);

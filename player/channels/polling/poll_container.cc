@@ -144,6 +144,8 @@ void CQVXPlayerContainer::AddItemToUI(MessageItem* item) {
   m_pView->SetReadOnly(0);
   if (item && item->m_nKind == MessageItem::kQuestionnaire && m_arrItems.GetAt(0) != item)
     Append(TNDString("\n"), kPlain, kBodyColor);
+  // A poll starts with when it started.
+  if (item && item->m_nKind == MessageItem::kQuestionnaire) m_pView->MarkItemStart();
   PPx::RGBColor colour;
   GetItemColor(item, colour);
   const unsigned char style = GetItemFontStyle(item);

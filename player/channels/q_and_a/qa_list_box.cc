@@ -129,12 +129,15 @@ void CQaListBox::AddItemToUI(const ListItem* row) {
   switch (row->kind) {
     case 'Q':
       if (GetRow(0) != row) Append("\n", nullptr);
+      // A question starts with who asked it and when; an answer likewise.
+      MarkItemStart();
       Append(row->author + "-", &kBlue);
       Append(std::string(GetFormatTime(row->absTime, 1, 0).View()) + "\n", &kBlack);
       Append("Q:", &kRed);
       Append(row->text + "\n", &kBlack);
       break;
     case 'A':
+      MarkItemStart();
       Append("A:", &kBlue);
       if (row->text.empty()) return;
       Append("(" + row->author + "-" + std::string(GetFormatTime(row->absTime, 0, 0).View()) + ")", &kSlate);

@@ -33,6 +33,8 @@ cases=(
   "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version|0|out|qvxplayer 1."
   "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: cannot open $tmp/missing.qvxrec: No such file or directory"
+  "--headless $tmp/pipe.wav|1|err|qvxplayer: cannot play: $tmp/pipe.wav is a pipe, not a meeting recording"
+  "--headless /dev/zero|1|err|qvxplayer: cannot play: /dev/zero is a device, not a meeting recording"
   "--fast|2|err|qvxplayer: unknown option --fast"
   "--headless|2|err|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version=2|2|err|qvxplayer: option --version takes no value"
@@ -50,6 +52,23 @@ for c in "${cases[@]}"; do
 done
 
 cmp -s "$tmp/rec.qvxrec" "$tmp/rec.orig" || fail "the recording was changed"
+
+# A file whose name holds a line break and an escape sequence: the sentence
+# stays on its line and no control character reaches the terminal.
+odd=$tmp/$'two\nlines\e[2J.qvxrec'
+printf 'Meeting notes\n' >"$odd"
+timeout 60 "$player" --headless "$odd" </dev/null >out 2>err
+got=$?
+[[ $got == 1 ]] || fail "a name with a line break: status $got; stderr: $(cat err)"
+grep -qxF "qvxplayer: cannot play: $tmp/two lines [2J.qvxrec is not a meeting recording" err \
+  || fail "a name with a line break: stderr is: $(cat err)"
+! grep -q $'\e' err || fail "an escape sequence reached stderr: $(cat -v err)"
+
+# The help names every key of the window.
+timeout 60 "$player" --help </dev/null >out 2>err || fail "--help: status $?"
+for key in Space Left Right arrows Up Down Home End M F11 Escape Ctrl+O Ctrl+P Ctrl+S Ctrl+W Ctrl+Q; do
+  grep -qE "(^|[ ,])${key/+/[+]}([ ,]|\$)" out || fail "--help names no $key: $(cat out)"
+done
 
 # A temporary folder planted by someone else (here a link) is refused.
 mkdir -m 0700 "$tmp/run" "$tmp/elsewhere"
