@@ -979,6 +979,50 @@ TEST_F(SamplePlayerBinary, AChannelUnderAnIdItsPlugInDoesNotTakeIsNamed) {
   }
 }
 
+// A bundle named with its suffix is the same plug-in: the voices of the
+// telephony channel as "qvxaudio.bundle" (the VoIP channel's as written)
+// share the one instance, and the document as "qvxpd.bundle" takes the
+// main area; the WAV and the snapshots are the sample's.
+TEST_F(SamplePlayerBinary, BundlesNamedWithTheirSuffixPlayAsTheSample) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(r.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  int renamed = 0;
+  for (qvxpfw::RecordedChannel& ch : r.channels()) {
+    if ((ch.id == 5 && ch.bundle == "qvxaudio") || (ch.id == 6 && ch.bundle == "qvxpd")) {
+      ch.bundle += ".bundle";
+      ++renamed;
+    }
+  }
+  ASSERT_EQ(renamed, 2);
+  const std::string named = dir_ + "/named.qvxrec";
+  ASSERT_TRUE(r.Save(named, &error)) << error;
+  const std::vector<std::string> times = {"10", "30", "37", "40"};
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
+  const auto play = [&](const std::string& path, const std::string& folder) {
+    const PlayRun run = Play(path, list, {"QVXPFW_AUDIO=" + folder + ".wav", "QVXPFW_UNTIL=40"});
+    EXPECT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::filesystem::rename(dir_ + "/out", folder);
+  };
+  play(QVX_SAMPLE_RECORDING, dir_ + "/sample");
+  play(named, dir_ + "/named");
+  const std::string wav = ReadAll(dir_ + "/sample.wav"), pcm = ReadAll(dir_ + "/named.wav");
+  ASSERT_GT(wav.size(), 44u + size_t{48000} * 4 * 39);
+  ASSERT_EQ(pcm.size(), wav.size());
+  size_t differ = 0;
+  while (differ < pcm.size() && pcm[differ] == wav[differ]) ++differ;
+  EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
+                                << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
+  for (const std::string& t : times) {
+    const std::string file = "/snapshot-" + std::to_string(std::stoi(t) * 1000) + "ms.png";
+    const std::string bytes = ReadAll(dir_ + "/named" + file);
+    ASSERT_FALSE(bytes.empty()) << t << " s not written";
+    EXPECT_TRUE(bytes == ReadAll(dir_ + "/sample" + file)) << "the snapshot at " << t << " s differs";
+  }
+}
+
 // Two chat channels: the chat's plug-in keeps one instance, so it plays
 // the first; the second is named and counted lost (status 1), and no
 // instance is left behind (a sanitized player checks for leaks on exit).

@@ -2497,6 +2497,39 @@ TEST_F(PlayerTest, OneInstanceServesEveryChannelOfItsBundle) {
   EXPECT_THAT(Log(), Contains("cmd 2 0").Times(1));
 }
 
+// "NAME" and "NAME.bundle" load one plug-in: the policy is looked up by
+// the name loaded, and the instance is shared whichever way each channel
+// writes it.
+TEST_F(PlayerTest, ABundleNamedWithItsSuffixIsTheSamePlugIn) {
+  for (const char* second : {"pfwtestchannel", "pfwtestchannel.bundle"}) {
+    for (const char* first : {"pfwtestchannel", "pfwtestchannel.bundle"}) {
+      SCOPED_TRACE(std::string(first) + " then " + second);
+      Player::Config config = Config();
+      std::vector<std::string> asked;
+      config.policies = [&asked](const std::string& bundle) {
+        asked.push_back(bundle);
+        PluginPolicy p;
+        p.one_instance = bundle == "pfwtestchannel";
+        return p;
+      };
+      Create(std::string("channel 1 ") + first + "\nchannel 3 " + second + "\nat 10 1 raw text=a\nat 20 3 raw text=b\n",
+             config);
+      EXPECT_THAT(asked, ElementsAre("pfwtestchannel", "pfwtestchannel"));
+      EXPECT_THAT(Log(), ElementsAre("new parent=yes", "init ch=1"));
+      player_.reset();
+      EXPECT_THAT(Log(), ElementsAre("delete"));
+    }
+  }
+  for (const PluginPolicyEntry& e : PluginPolicies()) {
+    const PluginPolicy named = PolicyFor(std::string(e.bundle) + ".bundle");
+    EXPECT_EQ(named.one_instance, e.policy.one_instance) << e.bundle;
+    EXPECT_EQ(named.main_area, e.policy.main_area) << e.bundle;
+    EXPECT_EQ(named.panel, e.policy.panel) << e.bundle;
+    EXPECT_EQ(named.notices, e.policy.notices) << e.bundle;
+    EXPECT_STREQ(named.title, e.policy.title) << e.bundle;
+  }
+}
+
 // One instance, two channels: a damaged record of either fails that
 // channel alone, named by its own id; the instance is still commanded and
 // takes the other channel's records to the end. A play command it fails
