@@ -176,6 +176,18 @@ class TailSearch {
   // record starts (SIZE_MAX without records).
   bool WholeChannel(size_t& p, size_t& last_record) { return Channel(p, &last_record); }
 
+  // Whether exactly `channels` channels and then `files` data files read
+  // from at to the end (at least one of them).
+  bool ReadsOnFrom(size_t at, uint32_t channels, uint32_t files) {
+    static const std::set<uint32_t> kNone;
+    if (channels + uint64_t{files} == 0) return false;
+    size_t p = at;
+    for (uint32_t n = 0; n < channels; ++n) {
+      if (!Channel(p)) return false;
+    }
+    return FilesToEnd(p, files, kNone);
+  }
+
   // From start on, the first position from which at most `channels`
   // channels and then `files` data files read to the end. A channel there
   // under an id already read counts: the reading names it lost for its id.
@@ -520,7 +532,10 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     *this = std::move(done);
     return true;
   };
-  const auto cut_short = [&](std::string what, size_t from) {
+  // The channels whose headers the cut left out are lost with it: the one
+  // the file still names (`named`, its records' count cut away) by its id
+  // and bundle, the `after` others counted.
+  const auto cut_short = [&](std::string what, size_t from, uint32_t after = 0, const std::string& named = "") {
     what += " at byte " + std::to_string(from) + " is cut short";
     if (cut == nullptr) return Fail(error, "truncated recording: " + what);
     if (records_read == 0 && r.files_.empty()) {
@@ -528,6 +543,14 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
                              " bytes: nothing in it can be played\n" + what);
     }
     *cut = "truncated recording: " + what;
+    if (!named.empty()) {
+      r.notes_.push_back(named + " is lost: the cut leaves none of its records");
+      ++r.lost_channels_;
+    }
+    if (after > 0) {
+      r.notes_.push_back(std::to_string(after) + (after == 1 ? " channel" : " channels") + " after the cut lost");
+      r.lost_channels_ += after;
+    }
     return finish(r);
   };
   if (!taking && channel_count > c.left() / kChannelFixed) {
@@ -629,7 +652,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       if (!taking) return cut_short("channel " + std::to_string(i), channel_at);
       const Lost l = lose(true, "the header of channel " + std::to_string(i) + Where(channel_at) + " runs past the end",
                           channel_at, channels_left + 1);
-      if (l == Lost::kCut) return cut_short("channel " + std::to_string(i), channel_at);
+      if (l == Lost::kCut) return cut_short("channel " + std::to_string(i), channel_at, channels_left + 1);
       continue;
     }
     ch.bundle.assign(name.begin(), name.end());
@@ -684,7 +707,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         last = Last{};
         if (dup.last_record != SIZE_MAX) last = Last{dup.last_record, r.channels_.size(), 0, true, channels_left};
         const Lost l = lose(dup.is_cut, dup.why, dup.at, channels_left);
-        if (l == Lost::kCut) return cut_short(dup.what, dup.at);
+        if (l == Lost::kCut) return cut_short(dup.what, dup.at, channels_left);
         continue;
       }
       lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",
@@ -695,7 +718,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       const std::string what = "the record count of channel " + std::to_string(ch.id);
       if (!taking) return cut_short(what, count_at);
       if (lose(true, what + Where(count_at) + " runs past the end", channel_at, channels_left + 1) == Lost::kCut) {
-        return cut_short(what, count_at);
+        return cut_short(what, count_at, channels_left, "channel " + std::to_string(ch.id) + " (" + ch.bundle + ")");
       }
       continue;
     }
@@ -725,13 +748,37 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
           return cut_short(where, record_at);
         }
         const bool is_cut = fault.empty();
+        // Records cut out with the channel's count kept: the channels
+        // after it and the data files read on exactly from where its
+        // records should be. Its count lied, not a length before it: what
+        // came before stays whole, and a channel left with none of its
+        // records is lost, named by its id.
+        const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
+        const std::string why = is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")";
+        if (TailSearch(bytes).ReadsOnFrom(record_at, channels_left, file_count)) {
+          const std::string missing = why + ", and the channels and data files after it read from there";
+          c.Seek(record_at);
+          if (k > 0) {
+            AddDamage(*cur, "records from byte " + std::to_string(record_at) + " on missing: " + missing + "; " +
+                                std::to_string(k) + " of its " + std::to_string(record_count) + " records kept");
+            break;
+          }
+          r.notes_.push_back("channel " + std::to_string(cur->id) + " at byte " + std::to_string(channel_at) + " (" +
+                             cur->bundle + ", " + std::to_string(record_count) +
+                             (record_count == 1 ? " record" : " records") + ") is lost: " + missing);
+          ++r.lost_channels_;
+          ids.erase(cur->id);
+          r.channels_.pop_back();
+          counts.pop_back();
+          headers_after.pop_back();
+          for (uint32_t& after : headers_after) --after;
+          break;
+        }
         // A header that reads but whose length runs past the end: that
         // length is the suspect, not the one before it.
         if (head && is_cut) last = Last{record_at, index, cur->records.size()};
-        const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
-        const Lost l = lose(is_cut, is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")",
-                            record_at, channels_left, index);
-        if (l == Lost::kCut) return cut_short(where, record_at);
+        const Lost l = lose(is_cut, why, record_at, channels_left, index);
+        if (l == Lost::kCut) return cut_short(where, record_at, channels_left);
         break;
       }
       rec.bytes.assign(data.begin(), data.end());

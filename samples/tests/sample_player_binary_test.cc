@@ -788,13 +788,16 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
   }
   // Cut short later, what is whole plays; one line says where it was cut.
-  // Up to 20 s every channel has what it needs (the status of a play
-  // that reaches what the cut left out: SampleStatus).
+  // Up to 20 s every channel kept has what it needs (the status of a play
+  // that reaches what the cut left out: SampleStatus); the media stream,
+  // whose header lies past the cut, is counted lost.
   const PlayRun cut = Play(WriteFile("cut.qvxrec", sample.substr(0, sample.size() / 2)), "", {"QVXPFW_UNTIL=20"});
   ASSERT_TRUE(cut.exited) << cut.err;
-  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.status, 1) << cut.err;
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
+  EXPECT_THAT(cut.err, HasSubstr(": 1 channel after the cut lost\n"));
+  EXPECT_THAT(cut.err, ::testing::Not(HasSubstr("failed"))) << cut.err;
 }
 
 // A recording of a shared application alone, its share from 5 s: before
@@ -1048,6 +1051,99 @@ TEST_F(SamplePlayerBinary, ASecondChatChannelIsNamedAndCountsLost) {
                                  "and channel 1 has it\n"));
   EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": 1 channel lost\n"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2500ms.png"));
+}
+
+// The sample cut short at points from its file header to its last data
+// file: a cut before anything whole is refused; otherwise every channel
+// whose header the cut leaves out, against the whole sample's channels, is
+// named (the one whose record count is cut, by id and bundle) or counted,
+// the end counts them lost and the status is 1. A cut that leaves every
+// channel header says nothing lost.
+TEST_F(SamplePlayerBinary, EveryChannelACutCostsIsNamedOrCounted) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, sample.data() + at, 4);
+    return v;
+  };
+  struct Header {
+    uint32_t id;
+    std::string bundle;
+    size_t start, name_end, end;  // the header's first byte, its name's end, its record count's end
+  };
+  std::vector<Header> headers;
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    const size_t name = static_cast<uint8_t>(sample[p + 4]) | static_cast<uint8_t>(sample[p + 5]) << 8;
+    headers.push_back({u32(p), sample.substr(p + 6, name), p, p + 6 + name, p + 10 + name});
+    p += 10 + name;
+    for (uint32_t i = 0, records = u32(p - 4); i < records; ++i) p += 16 + u32(p + 12);
+  }
+  ASSERT_EQ(headers.size(), 12u);
+  std::vector<size_t> files;
+  for (uint32_t f = 0, count = u32(12); f < count; ++f) {
+    files.push_back(p);
+    p += 8 + u32(p + 4);
+  }
+  ASSERT_EQ(p, sample.size());
+  const auto of = [&](uint32_t id) {
+    for (const Header& h : headers) {
+      if (h.id == id) return h;
+    }
+    ADD_FAILURE() << "no channel " << id;
+    return headers[0];
+  };
+  const Header& voip = of(20);
+  // Nothing is whole before the first record's end.
+  const size_t first_record_end = headers[0].end + 16 + u32(headers[0].end + 12);
+  const std::vector<size_t> cuts = {
+      12,                                 // inside the file's header
+      qvxpfw::Recording::kHeaderSize,     // before the first channel header
+      headers[0].name_end + 2,            // inside the first channel's record count
+      first_record_end + 1000,            // inside the first channel's records
+      headers[1].start,                   // where the second channel's header starts
+      voip.start + 3,                     // inside a channel's id
+      voip.name_end + 1,                  // inside its record count
+      505059,                             // inside its records
+      (of(21).end + of(51).start) / 2,    // inside the cameras' records
+      of(51).end + 100,                   // inside the last channel's records
+      files[0],                           // where the data files start
+      (files[1] + files[2]) / 2,          // inside the document's data file
+      (files.back() + sample.size()) / 2, // inside the last data file
+  };
+  for (const size_t at : cuts) {
+    SCOPED_TRACE("cut at byte " + std::to_string(at));
+    std::vector<const Header*> missing;
+    for (const Header& h : headers) {
+      if (h.end > at) missing.push_back(&h);
+    }
+    const std::string path = WriteFile("cut.qvxrec", sample.substr(0, at));
+    const PlayRun run = Play(path, "", {"QVXPFW_UNTIL=1"});
+    ASSERT_TRUE(run.exited) << run.err;
+    if (at < first_record_end) {
+      EXPECT_NE(run.status, 0) << run.err;
+      EXPECT_THAT(run.err, HasSubstr(path + " is cut short after " + std::to_string(at) +
+                                     " bytes: nothing in it can be played"));
+      continue;
+    }
+    if (missing.empty()) {
+      EXPECT_THAT(run.err, ::testing::Not(HasSubstr("lost"))) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    size_t counted = missing.size();
+    if (missing[0]->name_end <= at) {
+      EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": channel " + std::to_string(missing[0]->id) + " (" +
+                                     missing[0]->bundle + ") is lost: the cut leaves none of its records\n"));
+      --counted;
+    }
+    if (counted > 0) {
+      EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": " + std::to_string(counted) +
+                                     (counted == 1 ? " channel" : " channels") + " after the cut lost\n"));
+    }
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + std::to_string(missing.size()) +
+                                   (missing.size() == 1 ? " channel lost\n" : " channels lost\n")));
+  }
 }
 
 // A WAV holds 2^32 - 37 bytes of sound, 22369.621 s at 48 kHz stereo: a
@@ -1534,9 +1630,11 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
     const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
     ExpectCleanEnd(run, what);
     // A cut that leaves a channel without what it needs fails that channel,
-    // and the run with it.
-    const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: "));
+    // and the run with it; so does one that leaves out a channel's header.
+    const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: ")) ||
+                                std::regex_search(run.err, std::regex("qvxplayer: .*: [0-9]+ channels? lost\n"));
     EXPECT_EQ(run.status, !taken || channel_failed ? 1 : 0) << what << ": " << run.err;
+    if (taken) EXPECT_EQ(part.lost_channels(), whole.channels().size() - part.channels().size()) << what;
     EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : cut < 4 ? "not a meeting recording"
                                                                           : "nothing in it can be played"))
         << what;

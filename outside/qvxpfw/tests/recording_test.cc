@@ -653,8 +653,8 @@ TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads
 }
 
 // A second channel under one id cut short inside its records: the cut is
-// said where it is, the channel is named lost for its id, and the one
-// before it keeps every record.
+// said where it is, the channel is named lost for its id, the one after it
+// counted lost with the cut, and the one before it keeps every record.
 TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
   std::vector<uint8_t> b = Put32(kThreeChannels, 61, 1);
   b.resize(80);  // inside the header of its record 0, at byte 72
@@ -667,7 +667,103 @@ TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
   EXPECT_EQ(r.channels()[0].damage, "");
   ASSERT_FALSE(r.notes().empty());
   EXPECT_EQ(r.notes()[0], "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost");
-  EXPECT_EQ(r.lost_channels(), 1u);
+  ASSERT_EQ(r.notes().size(), 2u);
+  EXPECT_EQ(r.notes()[1], "1 channel after the cut lost");
+  EXPECT_EQ(r.lost_channels(), 2u);
+}
+
+// A cut costs every channel whose header it leaves out: the one whose
+// record count it cut is named by id and bundle, the ones after it are
+// counted, and each counts lost; the channels before it keep what is whole.
+TEST(Recording, EveryChannelACutLeavesOutIsNamedOrCounted) {
+  struct Case {
+    size_t size;
+    const char* cut;    // null: refused
+    const char* kept;   // each kept channel's id and records
+    const char* notes;
+    uint32_t lost;
+  } cases[] = {
+      {20, nullptr, "", "", 3},  // inside channel 1's header
+      {44, "record 1 of channel 1 at byte 44 is cut short", "1:p|", "2 channels after the cut lost\n", 2},
+      {50, "record 1 of channel 1 at byte 44 is cut short", "1:p|", "2 channels after the cut lost\n", 2},
+      {61, "channel 1 at byte 61 is cut short", "1:p|q|", "2 channels after the cut lost\n", 2},
+      {66, "channel 1 at byte 61 is cut short", "1:p|q|", "2 channels after the cut lost\n", 2},
+      {70, "the record count of channel 2 at byte 68 is cut short", "1:p|q|",
+       "channel 2 (b) is lost: the cut leaves none of its records\n1 channel after the cut lost\n", 2},
+      {75, "record 0 of channel 2 at byte 72 is cut short", "1:p|q| 2:", "1 channel after the cut lost\n", 1},
+      {89, "channel 2 at byte 89 is cut short", "1:p|q| 2:r|", "1 channel after the cut lost\n", 1},
+      {99, "the record count of channel 3 at byte 96 is cut short", "1:p|q| 2:r|",
+       "channel 3 (c) is lost: the cut leaves none of its records\n", 1},
+      {110, "record 0 of channel 3 at byte 100 is cut short", "1:p|q| 2:r| 3:", "", 0},
+      {117, "data file 0 at byte 117 is cut short", "1:p|q| 2:r| 3:s|", "", 0},
+      {126, "data file 7 (1 of its 2 bytes there) at byte 117 is cut short", "1:p|q| 2:r| 3:s|", "", 0},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    const bool taken = r.Parse(std::span(kThreeChannels).first(c.size), &error, &cut);
+    if (c.cut == nullptr) {
+      EXPECT_FALSE(taken) << c.size;
+      EXPECT_NE(error.find("nothing in it can be played"), std::string::npos) << c.size << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(taken) << c.size << ": " << error;
+    EXPECT_EQ(cut, std::string("truncated recording: ") + c.cut) << c.size;
+    std::string kept, notes;
+    for (const RecordedChannel& ch : r.channels()) kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(kept, c.kept) << c.size;
+    EXPECT_EQ(notes, c.notes) << c.size;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.size;
+  }
+}
+
+// A channel whose records were cut out with its record count kept: the
+// next channel's header stands where its records should be. Its count is
+// at fault, not the length before it: the channel before keeps every
+// record, and the one left with none of its records is named lost by its
+// id; one left with some keeps them, its damage named.
+TEST(Recording, AChannelCutToItsHeaderIsTheOneNamed) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* kept;
+    const char* damage1;  // channel 1's
+    const char* notes;
+    uint32_t lost;
+  } cases[] = {
+      {"channel 2 cut to its header", CutOut(kThreeChannels, 72, 17), "1:p|q| 3:s|", "",
+       "channel 2 at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 cannot be one (kind "
+       "4194304000 is none of 1001-1010), and the channels and data files after it read from there\n",
+       1},
+      {"channel 1's last record cut out", CutOut(kThreeChannels, 44, 17), "1:p| 2:r| 3:s|",
+       "records from byte 44 on missing: the header of record 1 at byte 44 cannot be one (kind 2516582400 is none "
+       "of 1001-1010), and the channels and data files after it read from there; 1 of its 2 records kept",
+       "", 0},
+      {"channel 3 cut to its header", CutOut(kThreeChannels, 100, 17), "1:p|q| 2:r|", "",
+       "channel 3 at byte 89 (c, 1 record) is lost: the header of record 0 at byte 100 runs past the end, and the "
+       "channels and data files after it read from there\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    std::string kept, notes;
+    for (const RecordedChannel& ch : r.channels()) {
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+      if (ch.id != 1) EXPECT_EQ(ch.damage, "") << c.what << ": channel " << ch.id;
+    }
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(kept, c.kept) << c.what;
+    ASSERT_FALSE(r.channels().empty());
+    EXPECT_EQ(r.channels()[0].damage, c.damage1) << c.what;
+    EXPECT_EQ(notes, c.notes) << c.what;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].bytes, (std::vector<uint8_t>{'f', 'g'})) << c.what;
+  }
 }
 
 // A cut inside a data file that is not the last: a payload of
