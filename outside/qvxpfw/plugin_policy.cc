@@ -116,7 +116,7 @@ constexpr PluginPolicy DocumentChannel() {
   p.answers = AnswerForm::kStoredRecords;
   p.answer_kind = QVX_PSE_SEND_CC_CACHE_DATA;
   p.answer_channel = 99;  // the document's cache channel
-  p.notices = kNoticeInfo | kNoticeViewControl;
+  p.notices = kNoticeInfo | kNoticeRecordLost | kNoticeViewControl;
   p.main_area = true;
   p.title = "Document";
   p.failure_text = &QvxPdFailureText;

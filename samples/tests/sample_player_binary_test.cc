@@ -1768,8 +1768,8 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
 // The Flash object's record in the stored document: its file's name (a
 // 32-bit length, then the name) runs past the record when its length is
 // damaged, or the fields after it are read from the name's bytes. The
-// object cannot be read, and the document's channel is named failed.
-TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel) {
+// object cannot be read, and the document's channel names it.
+TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordIsNamed) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   // The object's type, then (after its own id, frame and source flag) the
   // name of its file.
@@ -1785,16 +1785,16 @@ TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel
     const PlayRun run = Play(WriteFile("name.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("channel 6: an object of its document's pages does not read")) << run.err;
   }
 }
 
 // The record of the Flash movie's file that the document's channel passes
 // to the embedded object: its size, the byte count of its name, then the
 // name (16-bit units, high byte first, zero-padded). Set to 0 the size
-// cannot hold the blocks of the file that follow: the channel is named
-// failed instead of the movie showing its placeholder unsaid.
-TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
+// cannot hold the blocks of the file that follow: the channel names it
+// instead of the movie showing its placeholder unsaid.
+TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesIsNamed) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   // The movie's own length, from its header.
   const size_t movie = sample.find("FWS");
@@ -1822,7 +1822,100 @@ TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
   const PlayRun run = Play(WriteFile("size.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("channel 6: an object of its document's pages does not read")) << run.err;
+}
+
+// The rows of two snapshots of one size in which any pixel differs: the
+// first and one past the last (0, 0 when none does).
+std::pair<int, int> RowsThatDiffer(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  int first = -1, last = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  return first < 0 ? std::make_pair(0, 0) : std::make_pair(first, last + 1);
+}
+
+// After the Flash movie's name in its object record come the record's last
+// two 32-bit fields (its empty text's length and its property count), then
+// the header of the page's next object table (its size 23, a 32-bit object
+// count, table size and set, 16-bit flag, id and page, the 32-bit offset of
+// the table after it): the media page's title. Each damaged, the object or
+// table does not read: the document's channel names it on stderr (status
+// 1) and plays on: the page before it as it was, the media page with its
+// movie, clip and Flash movie, the page after it whole; only the document
+// panel's title bar (where the loss is said) and what did not read differ.
+TEST_F(SamplePlayerBinary, AnObjectRecordThatDoesNotReadIsNamedAndTheDocumentPlaysOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const std::string name = std::string("\x09\0\0\0c\0o\0u\0n\0t\0.\0s\0w\0f\0", 22);
+  const size_t at = sample.find(name);
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = at + name.size();
+  const auto u32 = [&](const std::string& b, size_t p) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + p, 4);
+    return v;
+  };
+  ASSERT_EQ(u32(sample, end), 0u);
+  ASSERT_EQ(u32(sample, end + 4), 0u);
+  ASSERT_EQ(static_cast<uint8_t>(sample[end + 8]), 23u) << "the next table's header";
+  ASSERT_EQ(u32(sample, end + 9), 3u) << "its object count";
+  ASSERT_EQ(u32(sample, end + 13), 100u) << "its size";
+  const struct {
+    size_t offset;
+    uint32_t value;
+  } cases[] = {
+      {8, 0x30000317},                        // the object count's high byte
+      {13, 0xb70064},                         // the table's size
+      {0, 0x30000000},                        // the text's length
+      {4, 0x30000000},                        // the property count
+      {9, 0x30000003},                        // the object count
+      {13, 0x30000064},                       // the table's size
+      {27, u32(sample, end + 27) | 0x30000000},  // the next table's offset
+  };
+  const std::string times = "280,288,345";
+  const auto shot = [&](const std::string& folder, int s) {
+    auto img = platform::gfx::Image::FromPngFile(folder + "/snapshot-" + std::to_string(s * 1000) + "ms.png");
+    EXPECT_TRUE(img) << folder << " at " << s << " s";
+    return img;
+  };
+  const PlayRun clean = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=345"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  std::filesystem::rename(dir_ + "/out", dir_ + "/clean");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("byte " + std::to_string(c.offset) + " after the name set to " + std::to_string(c.value));
+    std::string bytes = sample;
+    std::memcpy(bytes.data() + end + c.offset, &c.value, 4);
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun run = Play(WriteFile("object.qvxrec", bytes), times, {"QVXPFW_UNTIL=345"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("qvxpfw: channel 6: an object of its document's pages does not read\n"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("failed"))) << run.err;
+    for (const int s : {280, 288, 345}) {
+      const auto before = shot(dir_ + "/clean", s), after = shot(dir_ + "/out", s);
+      ASSERT_TRUE(before && after);
+      const auto [first, last] = RowsThatDiffer(*before, *after);
+      if (s == 280) {
+        EXPECT_EQ(last, 0) << "the page before differs from row " << first;
+      } else if (s == 288) {
+        // The media page's title stands above its movie, at a third of the
+        // page's height from its top; what is under it is there.
+        EXPECT_LT(last, before->height() / 5) << "differs from row " << first << " to " << last << " at 288 s";
+      } else {
+        EXPECT_LE(last - first, int(qvxpfw::PlayerWindow::kTitleHeight) + 2)
+            << "differs from row " << first << " to " << last << " at 345 s";
+      }
+    }
+  }
 }
 
 // The same record with its name ending ".swx": a name the record may give,
