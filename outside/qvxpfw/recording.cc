@@ -152,8 +152,8 @@ class TailSearch {
   explicit TailSearch(std::span<const uint8_t> b) : b_(b) {}
 
   // Whether `files` data files, none empty, run from at exactly to the end,
-  // none with an id of used nor one id twice.
-  bool FilesToEnd(size_t at, uint32_t files, const std::set<uint32_t>& used) {
+  // none with an id of used nor (unless repeats) one id twice.
+  bool FilesToEnd(size_t at, uint32_t files, const std::set<uint32_t>& used, bool repeats = false) {
     size_t p = at;
     for (uint32_t i = 0; i < files; ++i) {
       if (!Spend() || b_.size() - p < kFileFixed) return false;
@@ -166,7 +166,7 @@ class TailSearch {
     std::set<uint32_t> ids;
     for (p = at; p != b_.size(); p += kFileFixed + ReadU32(b_, p + 4)) {
       const uint32_t id = ReadU32(b_, p);
-      if (used.count(id) != 0 || !ids.insert(id).second) return false;
+      if (used.count(id) != 0 || (!ids.insert(id).second && !repeats)) return false;
     }
     return true;
   }
@@ -189,8 +189,9 @@ class TailSearch {
   }
 
   // From start on, the first position from which at most `channels`
-  // channels and then `files` data files read to the end. A channel there
-  // under an id already read counts: the reading names it lost for its id.
+  // channels and then `files` data files read to the end. A channel or data
+  // file there under an id already read counts: the reading names it lost
+  // for its id.
   // A find of nothing at all (no channel, no data file) only counts when
   // the layout expects nothing more and the damage was a bad header, not a
   // cut.
@@ -200,7 +201,7 @@ class TailSearch {
       uint32_t n = 0;
       size_t p = q;
       for (;;) {
-        if (FilesToEnd(p, files, kNone) && (n + files > 0 || (!is_cut && channels == 0))) {
+        if (FilesToEnd(p, files, kNone, true) && (n + files > 0 || (!is_cut && channels == 0))) {
           at = q;
           found = n;
           return true;
@@ -860,6 +861,16 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     }
     if (!file_ids.insert(f.id).second) {
       if (!taking) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+      // The table reads to the end from it, ids given twice aside: the
+      // framing holds, and only this file is lost (data requests address a
+      // file by its id: the first one under it is kept).
+      if (TailSearch(bytes).FilesToEnd(at, file_count - i, {}, true)) {
+        c.Bytes(len, data);
+        r.notes_.push_back("data file id " + std::to_string(f.id) + " appears twice: the data file at byte " +
+                           std::to_string(at) + " (" + std::to_string(len) + (len == 1 ? " byte" : " bytes") +
+                           ") is lost");
+        continue;
+      }
       if (!files_again(false)) {
         r.notes_.push_back("the data files from byte " + std::to_string(at) + " on are lost: data file id " +
                            std::to_string(f.id) + " appears twice");

@@ -766,6 +766,62 @@ TEST(Recording, AChannelCutToItsHeaderIsTheOneNamed) {
   }
 }
 
+// Two data files under one id. Where the table reads to the end, the
+// second is lost alone and named, the first kept (requests name a file by
+// its id); a damaged record length before them finds the layout again
+// across them all the same, and a damaged length of the first drops it,
+// named, for the second.
+TEST(Recording, DataFilesUnderARepeatedIdAreKeptOrNamed) {
+  const std::vector<uint8_t> base = Put32(kTwoChannels, 148, 7);  // file 11 given id 7
+  const std::string twice = "data file id 7 appears twice: the data file at byte 148 (4 bytes) is lost\n";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* channel5;
+    const char* damage5;  // in channel 5's damage ("": none)
+    std::string notes;
+    const char* file7;    // the bytes kept under id 7
+  } cases[] = {
+      {"whole", base, "pqrs|tuvw|xyz!|", "", twice, "fghij"},
+      {"record 1's length past the end", Put32(base, 60, 0x7fffffff), "pqrs|",
+       "records from byte 48 on dropped: the header of record 1 at byte 48 runs past the end", twice, "fghij"},
+      {"record 1 grown by 2", Put32(base, 60, 6), "pqrs|",
+       "records from byte 48 on dropped: the header of record 2 at byte 70 cannot be one", twice, "fghij"},
+      {"the first file grown by 3", Put32(base, 139, 8), "pqrs|tuvw|xyz!|", "",
+       "data file 7 at byte 135 dropped: its length does not meet the next data file, found again at byte 148\n",
+       "klmn"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    ASSERT_EQ(r.channels().size(), 2u) << c.what;
+    EXPECT_EQ(RecordText(r.channels()[0]), c.channel5) << c.what;
+    EXPECT_EQ(r.channels()[0].damage.rfind(c.damage5, 0), 0u) << c.what << ": " << r.channels()[0].damage;
+    if (*c.damage5 == '\0') EXPECT_EQ(r.channels()[0].damage, "") << c.what;
+    EXPECT_EQ(RecordText(r.channels()[1]), "AB|CD|") << c.what;
+    EXPECT_EQ(r.channels()[1].damage, "") << c.what;
+    EXPECT_EQ(r.lost_channels(), 0u) << c.what;
+    std::string notes;
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(notes, c.notes) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].id, 7u) << c.what;
+    EXPECT_EQ(std::string(r.data_files()[0].bytes.begin(), r.data_files()[0].bytes.end()), c.file7) << c.what;
+    // What is kept writes a file that reads again undamaged.
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << c.what << ": " << error;
+    Recording again;
+    ASSERT_TRUE(again.Parse(out, &error)) << c.what << ": " << error;
+  }
+  // Without taking damage, the id given twice is refused.
+  Recording r;
+  std::string error;
+  EXPECT_FALSE(r.Parse(base, &error));
+  EXPECT_EQ(error, "data file id 7 appears twice");
+}
+
 // A cut inside a data file that is not the last: a payload of
 // length-prefixed blocks reads as data file headers whose lengths meet the
 // cut at every block's end. That is chance, not the table found again (nor
