@@ -302,6 +302,12 @@ void PluginSet::OnNotice(size_t index, uint32_t kind, const void* record) {
     // A jump hands the channel its records again: each loss is told once.
     if (std::find(p.status.lost.begin(), p.status.lost.end(), text) != p.status.lost.end()) return;
     p.status.lost.push_back(text);
+    // A loss the plug-in names by one of its failure codes (its parameter)
+    // is no failure of the channel, which plays on, but of the run.
+    if (p.policy.failure_text != nullptr && notice.param >= p.policy.command_error_from &&
+        p.policy.failure_text(notice.param) != nullptr) {
+      p.status.lost_fails_run = true;
+    }
     TNDWARN2(kTraceModule, "%s: %s", ChannelName(p).c_str(), text.c_str());
     events_.OnRecordLost(index);
   } else if (notice.command == QVX_NOTICE_TELEPHONY_TABLE) {

@@ -515,6 +515,30 @@ TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
   EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
 }
 
+// A loss the plug-in tells by one of its failure codes leaves the channel
+// playing on but the run not a whole one; one told by a record kind does
+// not mark the run.
+TEST_F(PlayerTest, ALossToldByAFailureCodeMarksTheRunNotTheChannel) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = PolicyFor(bundle);
+    p.failure_text = [](uint32_t code) -> const char* { return code == 1105 ? "an object does not read" : nullptr; };
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nat 10 1 raw text=lost=a record\nat 20 1 raw text=lostcode=1105 an object\n"
+         "at 30 1 raw text=after\n",
+         config);
+  player_->Play();
+  Run(15ms);
+  ASSERT_THAT(player_->Channels()[0].lost, ElementsAre("a record"));
+  EXPECT_FALSE(player_->Channels()[0].lost_fails_run);
+  Run(100ms);
+  EXPECT_THAT(player_->Channels()[0].lost, ElementsAre("a record", "an object"));
+  EXPECT_TRUE(player_->Channels()[0].lost_fails_run);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=30 text=after"));
+}
+
 // A channel that plays on without a record it cannot read says which:
 // the host tells it (on_record_lost, which the framework prints), keeps it
 // in the channel's status and shows it in its panel, each text once though
