@@ -1097,19 +1097,19 @@ TEST_F(SamplePlayerBinary, EveryChannelACutCostsIsNamedOrCounted) {
   // Nothing is whole before the first record's end.
   const size_t first_record_end = headers[0].end + 16 + u32(headers[0].end + 12);
   const std::vector<size_t> cuts = {
-      12,                                 // inside the file's header
-      qvxpfw::Recording::kHeaderSize,     // before the first channel header
-      headers[0].name_end + 2,            // inside the first channel's record count
-      first_record_end + 1000,            // inside the first channel's records
-      headers[1].start,                   // where the second channel's header starts
-      voip.start + 3,                     // inside a channel's id
-      voip.name_end + 1,                  // inside its record count
-      505059,                             // inside its records
-      (of(21).end + of(51).start) / 2,    // inside the cameras' records
-      of(51).end + 100,                   // inside the last channel's records
-      files[0],                           // where the data files start
-      (files[1] + files[2]) / 2,          // inside the document's data file
-      (files.back() + sample.size()) / 2, // inside the last data file
+      12,                                  // inside the file's header
+      qvxpfw::Recording::kHeaderSize,      // before the first channel header
+      headers[0].name_end + 2,             // inside the first channel's record count
+      first_record_end + 1000,             // inside the first channel's records
+      headers[1].start,                    // where the second channel's header starts
+      voip.start + 3,                      // inside a channel's id
+      voip.name_end + 1,                   // inside its record count
+      505059,                              // inside its records
+      (of(21).end + of(51).start) / 2,     // inside the cameras' records
+      of(51).end + 100,                    // inside the last channel's records
+      files[0],                            // where the data files start
+      (files[1] + files[2]) / 2,           // inside the document's data file
+      (files.back() + sample.size()) / 2,  // inside the last data file
   };
   for (const size_t at : cuts) {
     SCOPED_TRACE("cut at byte " + std::to_string(at));
@@ -1873,12 +1873,12 @@ TEST_F(SamplePlayerBinary, AnObjectRecordThatDoesNotReadIsNamedAndTheDocumentPla
     size_t offset;
     uint32_t value;
   } cases[] = {
-      {8, 0x30000317},                        // the object count's high byte
-      {13, 0xb70064},                         // the table's size
-      {0, 0x30000000},                        // the text's length
-      {4, 0x30000000},                        // the property count
-      {9, 0x30000003},                        // the object count
-      {13, 0x30000064},                       // the table's size
+      {8, 0x30000317},                           // the object count's high byte
+      {13, 0xb70064},                            // the table's size
+      {0, 0x30000000},                           // the text's length
+      {4, 0x30000000},                           // the property count
+      {9, 0x30000003},                           // the object count
+      {13, 0x30000064},                          // the table's size
       {27, u32(sample, end + 27) | 0x30000000},  // the next table's offset
   };
   const std::string times = "280,288,345";

@@ -525,9 +525,10 @@ TEST_F(PlayerTest, ALossToldByAFailureCodeMarksTheRunNotTheChannel) {
     p.failure_text = [](uint32_t code) -> const char* { return code == 1105 ? "an object does not read" : nullptr; };
     return p;
   };
-  Create("channel 1 pfwtestchannel\nat 10 1 raw text=lost=a record\nat 20 1 raw text=lostcode=1105 an object\n"
-         "at 30 1 raw text=after\n",
-         config);
+  Create(
+      "channel 1 pfwtestchannel\nat 10 1 raw text=lost=a record\nat 20 1 raw text=lostcode=1105 an object\n"
+      "at 30 1 raw text=after\n",
+      config);
   player_->Play();
   Run(15ms);
   ASSERT_THAT(player_->Channels()[0].lost, ElementsAre("a record"));

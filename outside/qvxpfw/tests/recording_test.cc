@@ -678,8 +678,8 @@ TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
 TEST(Recording, EveryChannelACutLeavesOutIsNamedOrCounted) {
   struct Case {
     size_t size;
-    const char* cut;    // null: refused
-    const char* kept;   // each kept channel's id and records
+    const char* cut;   // null: refused
+    const char* kept;  // each kept channel's id and records
     const char* notes;
     uint32_t lost;
   } cases[] = {
@@ -710,7 +710,8 @@ TEST(Recording, EveryChannelACutLeavesOutIsNamedOrCounted) {
     ASSERT_TRUE(taken) << c.size << ": " << error;
     EXPECT_EQ(cut, std::string("truncated recording: ") + c.cut) << c.size;
     std::string kept, notes;
-    for (const RecordedChannel& ch : r.channels()) kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+    for (const RecordedChannel& ch : r.channels())
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
     for (const std::string& n : r.notes()) notes += n + "\n";
     EXPECT_EQ(kept, c.kept) << c.size;
     EXPECT_EQ(notes, c.notes) << c.size;
@@ -780,7 +781,7 @@ TEST(Recording, DataFilesUnderARepeatedIdAreKeptOrNamed) {
     const char* channel5;
     const char* damage5;  // in channel 5's damage ("": none)
     std::string notes;
-    const char* file7;    // the bytes kept under id 7
+    const char* file7;  // the bytes kept under id 7
   } cases[] = {
       {"whole", base, "pqrs|tuvw|xyz!|", "", twice, "fghij"},
       {"record 1's length past the end", Put32(base, 60, 0x7fffffff), "pqrs|",

@@ -164,8 +164,10 @@ TEST_F(WbPageTest, ATableThatDoesNotReadIsCountedAndThePageGoesOn) {
       {"page size cutting the table short", plain, [&](Bytes& b) { Put32(b, 2, 52); }, {}},
       {"first of two with its count past its bytes", two.bytes, [&](Bytes& b) { Put32(b, kH + 1, 0x30000001); }, {2}},
       {"first of two with its size past the block", two.bytes, [&](Bytes& b) { Put32(b, kH + 5, 0xB70028); }, {2}},
-      {"second of two with its count past its bytes", two.bytes,
-       [&](Bytes& b) { Put32(b, kH + first.size() + 1, 0x30000001); }, {1}},
+      {"second of two with its count past its bytes",
+       two.bytes,
+       [&](Bytes& b) { Put32(b, kH + first.size() + 1, 0x30000001); },
+       {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,7 +198,11 @@ TEST_F(WbPageTest, DamagedRecordsFailThePage) {
   const Case cases[] = {
       {"page size past the limit", [&](Bytes& b) { Put32(b, 2, 0x7FFFFFFF); }},
       {"local offset past the bytes", [&](Bytes& b) { Put32(b, 48 + 25, 4000); }},
-      {"compressed with real size 0", [&](Bytes& b) { b[48 + 12] = 1; Put32(b, 48 + 13, 0); }},
+      {"compressed with real size 0",
+       [&](Bytes& b) {
+         b[48 + 12] = 1;
+         Put32(b, 48 + 13, 0);
+       }},
       {"plain bytes taken for a frame", [&](Bytes& b) { b[48 + 12] = 1; }},
       {"header size below its fields", [&](Bytes& b) { b[0] = 80; }},
   };
