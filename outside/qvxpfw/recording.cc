@@ -295,6 +295,49 @@ LostDuplicate ReadLostDuplicate(std::span<const uint8_t> b, size_t channel_at, s
   return out;
 }
 
+// The one channel lost between from and to where the layout was found
+// again, when the file still tells it: a channel header at some byte there
+// whose records, taken by their lengths, end exactly at to, one of them a
+// header that cannot be one. Its words, the first of them naming it as an
+// id given twice when an earlier channel has its id; empty when no such
+// header is there (the loss is then counted).
+std::vector<std::string> NameSkippedChannel(std::span<const uint8_t> b, size_t from, size_t to,
+                                            const std::set<uint32_t>& ids) {
+  constexpr size_t kMaxLook = size_t{1} << 24;
+  for (size_t p = from; p + kChannelFixed + 1 <= to && p < from + kMaxLook; ++p) {
+    const size_t name_len = static_cast<size_t>(b[p + 4] | b[p + 5] << 8);
+    if (name_len == 0 || name_len > Recording::kMaxBundleName || to - p < kChannelFixed + name_len) continue;
+    const std::string name(reinterpret_cast<const char*>(b.data() + p + 6), name_len);
+    if (!Recording::IsPlainBundleName(name)) continue;
+    size_t at = p + 6 + name_len;
+    const uint32_t count = ReadU32(b, at);
+    at += 4;
+    if (count > (to - at) / kRecordFixed) continue;
+    std::string fault;
+    uint32_t k = 0;
+    for (; k < count && to - at >= kRecordFixed; ++k) {
+      const uint32_t len = ReadU32(b, at + 12);
+      if (fault.empty()) {
+        std::string why = RecordHeaderFault(ReadU32(b, at + 4), ReadU32(b, at + 8));
+        if (why.empty() && ReadU32(b, at) == Recording::kNoTime) why = "time 4294967295 is not a play time";
+        if (!why.empty()) {
+          fault = "the header of record " + std::to_string(k) + Where(at) + " of the channel at byte " +
+                  std::to_string(p) + " cannot be one (" + why + ")";
+        }
+      }
+      if (len > to - at - kRecordFixed) break;
+      at += kRecordFixed + len;
+    }
+    if (k != count || at != to || fault.empty()) continue;
+    const uint32_t id = ReadU32(b, p);
+    const std::string what = "the channel at byte " + std::to_string(p) + " (" + name + ", " + std::to_string(count) +
+                             (count == 1 ? " record" : " records") + ") is lost";
+    if (ids.count(id) != 0) return {"channel id " + std::to_string(id) + " appears twice: " + what, fault};
+    return {"channel " + std::to_string(id) + ": " + what + ": " + fault};
+  }
+  return {};
+}
+
 // How far from where a damaged length led the data file table is looked
 // for again.
 constexpr size_t kResyncWindow = 4096;
@@ -635,8 +678,15 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     }
     if (found < remaining) {
       r.lost_channels_ += remaining - found;
-      r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
-                         " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
+      // One channel lost there is named where its header and lengths still
+      // read, else counted.
+      std::vector<std::string> named;
+      if (remaining - found == 1) named = NameSkippedChannel(bytes, look_from, q, ids);
+      if (named.empty()) {
+        r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
+                           " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
+      }
+      for (std::string& n : named) r.notes_.push_back(std::move(n));
     }
     c.Seek(q);
     channels_left = found;

@@ -620,6 +620,24 @@ TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads
        "1001-1010)\n"
        "channel id 1 appears twice: the channel at byte 89 (c, 1 record) is lost\n",
        2, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      // Both damaged: the second, skipped where the layout is found again,
+      // is named by its header, its records' lengths meeting the next one.
+      {"channel 2 given id 1, both channels' record 0 damaged",
+       Put32(Put32(Put32(kThreeChannels, 61, 1), 35, kNoKind), 80, kNoKind), "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of record 0 at byte 72 of the channel at byte 61 cannot be one (kind 305419896 is none of "
+       "1001-1010)\n",
+       1, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"channels 1's and 2's record 0 damaged", Put32(Put32(kThreeChannels, 35, kNoKind), 80, kNoKind), "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel 2: the channel at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 of the channel at "
+       "byte 61 cannot be one (kind 305419896 is none of 1001-1010)\n",
+       1,
+       "channel 2: the channel at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 of the channel at "
+       "byte 61 cannot be one (kind 305419896 is none of 1001-1010)"},
       {"channel 1's record 0 damaged, nothing else", Put32(kThreeChannels, 35, kNoKind), "1: 2:r| 3:s|",
        "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
        "1001-1010); 0 of its 2 records kept",
