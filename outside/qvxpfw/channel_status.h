@@ -23,6 +23,9 @@ struct ChannelStatus {
   std::string failure;  // empty while it plays
   // The records it said it could not read and played on without, each once.
   std::vector<std::string> lost;
+  // One of them it named by one of its failure codes: it plays on, but the
+  // play is not a whole one.
+  bool lost_fails_run = false;
 };
 
 }  // namespace qvxpfw

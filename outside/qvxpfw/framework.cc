@@ -504,7 +504,13 @@ void Framework::OpenDocument(std::string path) {
     failed_channels_.push_back(channel);
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
-  player_->on_record_lost = [](uint32_t channel, const std::string& what) {
+  // A record left out plays on without it; one its plug-in names by a
+  // failure code (an object of the document that does not read) leaves the
+  // run not a whole one.
+  player_->on_record_lost = [this](uint32_t channel, const std::string& what) {
+    for (const Player::ChannelStatus& s : player_->Channels()) {
+      if (s.id == channel && s.lost_fails_run) plugin_failed_ = true;
+    }
     std::fprintf(stderr, "qvxpfw: channel %u: %s\n", channel, what.c_str());
   };
   if (!config.headless && isatty(STDOUT_FILENO) == 1) {

@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/plugin_policy.h"
 
+#include "outside/qvxpfw/played_channels.h"
 #include "outside/qvxpfw/player_window.h"
 
 #include "outside/playercontract/qvx_cc_interface.h"
@@ -115,7 +116,7 @@ constexpr PluginPolicy DocumentChannel() {
   p.answers = AnswerForm::kStoredRecords;
   p.answer_kind = QVX_PSE_SEND_CC_CACHE_DATA;
   p.answer_channel = 99;  // the document's cache channel
-  p.notices = kNoticeInfo | kNoticeViewControl;
+  p.notices = kNoticeInfo | kNoticeRecordLost | kNoticeViewControl;
   p.main_area = true;
   p.title = "Document";
   p.failure_text = &QvxPdFailureText;
@@ -210,8 +211,9 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
 std::span<const PluginPolicyEntry> PluginPolicies() { return kPluginPolicies; }
 
 PluginPolicy PolicyFor(std::string_view bundle) {
+  const std::string_view plugin = LoadedBundle(bundle);
   for (const PluginPolicyEntry& e : kPluginPolicies) {
-    if (bundle == e.bundle) return e.policy;
+    if (plugin == e.bundle) return e.policy;
   }
   return PluginPolicy{};
 }

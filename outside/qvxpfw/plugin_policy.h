@@ -162,7 +162,8 @@ struct PluginPolicyEntry {
 };
 
 std::span<const PluginPolicyEntry> PluginPolicies();
-// The table's policy for the bundle, or the defaults.
+// The table's policy for the bundle (named with or without ".bundle"), or
+// the defaults.
 PluginPolicy PolicyFor(std::string_view bundle);
 
 // Policies by bundle name.

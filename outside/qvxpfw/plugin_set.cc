@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "outside/playercontract/trace_front.h"
+#include "outside/qvxpfw/played_channels.h"
 #include "platform/base/bundle.h"
 #include "platform/base/encoding.h"
 #include "platform/ui/view.h"
@@ -93,14 +94,16 @@ bool PluginSet::Load(const Recording& recording, const std::string& folder, cons
     if (!Recording::IsPlainBundleName(rc.bundle)) return fail(name + " names a bundle that is not a plain name");
     auto p = std::make_unique<Plugin>();
     p->recorded = &rc;
-    p->policy = policies_(rc.bundle);
+    // "qvxaudio" and "qvxaudio.bundle" load one plug-in: one policy, one instance.
+    const std::string_view loaded = LoadedBundle(rc.bundle);
+    p->policy = policies_(std::string(loaded));
     p->status.id = rc.id;
     p->status.bundle = rc.bundle;
     p->self = p->owner = plugins_.size();
     if (p->policy.one_instance) {
       const Plugin* first = nullptr;
       for (const auto& q : plugins_) {
-        if (first == nullptr && q->status.bundle == rc.bundle && q->owns_instance()) first = q.get();
+        if (first == nullptr && LoadedBundle(q->status.bundle) == loaded && q->owns_instance()) first = q.get();
       }
       if (first != nullptr) {
         // Its records go to the instance of the first channel, under its own id.
@@ -299,6 +302,12 @@ void PluginSet::OnNotice(size_t index, uint32_t kind, const void* record) {
     // A jump hands the channel its records again: each loss is told once.
     if (std::find(p.status.lost.begin(), p.status.lost.end(), text) != p.status.lost.end()) return;
     p.status.lost.push_back(text);
+    // A loss the plug-in names by one of its failure codes (its parameter)
+    // is no failure of the channel, which plays on, but of the run.
+    if (p.policy.failure_text != nullptr && notice.param >= p.policy.command_error_from &&
+        p.policy.failure_text(notice.param) != nullptr) {
+      p.status.lost_fails_run = true;
+    }
     TNDWARN2(kTraceModule, "%s: %s", ChannelName(p).c_str(), text.c_str());
     events_.OnRecordLost(index);
   } else if (notice.command == QVX_NOTICE_TELEPHONY_TABLE) {

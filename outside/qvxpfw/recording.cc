@@ -153,8 +153,8 @@ class TailSearch {
   explicit TailSearch(std::span<const uint8_t> b) : b_(b) {}
 
   // Whether `files` data files, none empty, run from at exactly to the end,
-  // none with an id of used nor one id twice.
-  bool FilesToEnd(size_t at, uint32_t files, const std::set<uint32_t>& used) {
+  // none with an id of used nor (unless repeats) one id twice.
+  bool FilesToEnd(size_t at, uint32_t files, const std::set<uint32_t>& used, bool repeats = false) {
     size_t p = at;
     for (uint32_t i = 0; i < files; ++i) {
       if (!Spend() || b_.size() - p < kFileFixed) return false;
@@ -167,7 +167,7 @@ class TailSearch {
     std::set<uint32_t> ids;
     for (p = at; p != b_.size(); p += kFileFixed + ReadU32(b_, p + 4)) {
       const uint32_t id = ReadU32(b_, p);
-      if (used.count(id) != 0 || !ids.insert(id).second) return false;
+      if (used.count(id) != 0 || (!ids.insert(id).second && !repeats)) return false;
     }
     return true;
   }
@@ -177,9 +177,22 @@ class TailSearch {
   // record starts (SIZE_MAX without records).
   bool WholeChannel(size_t& p, size_t& last_record) { return Channel(p, &last_record); }
 
+  // Whether exactly `channels` channels and then `files` data files read
+  // from at to the end (at least one of them).
+  bool ReadsOnFrom(size_t at, uint32_t channels, uint32_t files) {
+    static const std::set<uint32_t> kNone;
+    if (channels + uint64_t{files} == 0) return false;
+    size_t p = at;
+    for (uint32_t n = 0; n < channels; ++n) {
+      if (!Channel(p)) return false;
+    }
+    return FilesToEnd(p, files, kNone);
+  }
+
   // From start on, the first position from which at most `channels`
-  // channels and then `files` data files read to the end. A channel there
-  // under an id already read counts: the reading names it lost for its id.
+  // channels and then `files` data files read to the end. A channel or data
+  // file there under an id already read counts: the reading names it lost
+  // for its id.
   // A find of nothing at all (no channel, no data file) only counts when
   // the layout expects nothing more and the damage was a bad header, not a
   // cut.
@@ -189,7 +202,7 @@ class TailSearch {
       uint32_t n = 0;
       size_t p = q;
       for (;;) {
-        if (FilesToEnd(p, files, kNone) && (n + files > 0 || (!is_cut && channels == 0))) {
+        if (FilesToEnd(p, files, kNone, true) && (n + files > 0 || (!is_cut && channels == 0))) {
           at = q;
           found = n;
           return true;
@@ -281,6 +294,49 @@ LostDuplicate ReadLostDuplicate(std::span<const uint8_t> b, size_t channel_at, s
   // Every record reads: the channel is whole (not asked for).
   out.at = at;
   return out;
+}
+
+// The one channel lost between from and to where the layout was found
+// again, when the file still tells it: a channel header at some byte there
+// whose records, taken by their lengths, end exactly at to, one of them a
+// header that cannot be one. Its words, the first of them naming it as an
+// id given twice when an earlier channel has its id; empty when no such
+// header is there (the loss is then counted).
+std::vector<std::string> NameSkippedChannel(std::span<const uint8_t> b, size_t from, size_t to,
+                                            const std::set<uint32_t>& ids) {
+  constexpr size_t kMaxLook = size_t{1} << 24;
+  for (size_t p = from; p + kChannelFixed + 1 <= to && p < from + kMaxLook; ++p) {
+    const size_t name_len = static_cast<size_t>(b[p + 4] | b[p + 5] << 8);
+    if (name_len == 0 || name_len > Recording::kMaxBundleName || to - p < kChannelFixed + name_len) continue;
+    const std::string name(reinterpret_cast<const char*>(b.data() + p + 6), name_len);
+    if (!Recording::IsPlainBundleName(name)) continue;
+    size_t at = p + 6 + name_len;
+    const uint32_t count = ReadU32(b, at);
+    at += 4;
+    if (count > (to - at) / kRecordFixed) continue;
+    std::string fault;
+    uint32_t k = 0;
+    for (; k < count && to - at >= kRecordFixed; ++k) {
+      const uint32_t len = ReadU32(b, at + 12);
+      if (fault.empty()) {
+        std::string why = RecordHeaderFault(ReadU32(b, at + 4), ReadU32(b, at + 8));
+        if (why.empty() && ReadU32(b, at) == Recording::kNoTime) why = "time 4294967295 is not a play time";
+        if (!why.empty()) {
+          fault = "the header of record " + std::to_string(k) + Where(at) + " of the channel at byte " +
+                  std::to_string(p) + " cannot be one (" + why + ")";
+        }
+      }
+      if (len > to - at - kRecordFixed) break;
+      at += kRecordFixed + len;
+    }
+    if (k != count || at != to || fault.empty()) continue;
+    const uint32_t id = ReadU32(b, p);
+    const std::string what = "the channel at byte " + std::to_string(p) + " (" + name + ", " + std::to_string(count) +
+                             (count == 1 ? " record" : " records") + ") is lost";
+    if (ids.count(id) != 0) return {"channel id " + std::to_string(id) + " appears twice: " + what, fault};
+    return {"channel " + std::to_string(id) + ": " + what + ": " + fault};
+  }
+  return {};
 }
 
 // How far from where a damaged length led the data file table is looked
@@ -521,7 +577,10 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     *this = std::move(done);
     return true;
   };
-  const auto cut_short = [&](std::string what, size_t from) {
+  // The channels whose headers the cut left out are lost with it: the one
+  // the file still names (`named`, its records' count cut away) by its id
+  // and bundle, the `after` others counted.
+  const auto cut_short = [&](std::string what, size_t from, uint32_t after = 0, const std::string& named = "") {
     what += " at byte " + std::to_string(from) + " is cut short";
     if (cut == nullptr) return Fail(error, "truncated recording: " + what);
     if (records_read == 0 && r.files_.empty()) {
@@ -529,6 +588,14 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
                              " bytes: nothing in it can be played\n" + what);
     }
     *cut = "truncated recording: " + what;
+    if (!named.empty()) {
+      r.notes_.push_back(named + " is lost: the cut leaves none of its records");
+      ++r.lost_channels_;
+    }
+    if (after > 0) {
+      r.notes_.push_back(std::to_string(after) + (after == 1 ? " channel" : " channels") + " after the cut lost");
+      r.lost_channels_ += after;
+    }
     return finish(r);
   };
   if (!taking && channel_count > c.left() / kChannelFixed) {
@@ -612,8 +679,15 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     }
     if (found < remaining) {
       r.lost_channels_ += remaining - found;
-      r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
-                         " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
+      // One channel lost there is named where its header and lengths still
+      // read, else counted.
+      std::vector<std::string> named;
+      if (remaining - found == 1) named = NameSkippedChannel(bytes, look_from, q, ids);
+      if (named.empty()) {
+        r.notes_.push_back(std::to_string(remaining - found) + (remaining - found == 1 ? " channel" : " channels") +
+                           " between byte " + std::to_string(from) + " and byte " + std::to_string(q) + " lost");
+      }
+      for (std::string& n : named) r.notes_.push_back(std::move(n));
     }
     c.Seek(q);
     channels_left = found;
@@ -630,7 +704,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       if (!taking) return cut_short("channel " + std::to_string(i), channel_at);
       const Lost l = lose(true, "the header of channel " + std::to_string(i) + Where(channel_at) + " runs past the end",
                           channel_at, channels_left + 1);
-      if (l == Lost::kCut) return cut_short("channel " + std::to_string(i), channel_at);
+      if (l == Lost::kCut) return cut_short("channel " + std::to_string(i), channel_at, channels_left + 1);
       continue;
     }
     ch.bundle.assign(name.begin(), name.end());
@@ -685,7 +759,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
         last = Last{};
         if (dup.last_record != SIZE_MAX) last = Last{dup.last_record, r.channels_.size(), 0, true, channels_left};
         const Lost l = lose(dup.is_cut, dup.why, dup.at, channels_left);
-        if (l == Lost::kCut) return cut_short(dup.what, dup.at);
+        if (l == Lost::kCut) return cut_short(dup.what, dup.at, channels_left);
         continue;
       }
       lose(false, "the header of channel " + std::to_string(i) + Where(channel_at) + " cannot be one (" + bad + ")",
@@ -696,7 +770,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
       const std::string what = "the record count of channel " + std::to_string(ch.id);
       if (!taking) return cut_short(what, count_at);
       if (lose(true, what + Where(count_at) + " runs past the end", channel_at, channels_left + 1) == Lost::kCut) {
-        return cut_short(what, count_at);
+        return cut_short(what, count_at, channels_left, "channel " + std::to_string(ch.id) + " (" + ch.bundle + ")");
       }
       continue;
     }
@@ -726,13 +800,37 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
           return cut_short(where, record_at);
         }
         const bool is_cut = fault.empty();
+        // Records cut out with the channel's count kept: the channels
+        // after it and the data files read on exactly from where its
+        // records should be. Its count lied, not a length before it: what
+        // came before stays whole, and a channel left with none of its
+        // records is lost, named by its id.
+        const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
+        const std::string why = is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")";
+        if (TailSearch(bytes).ReadsOnFrom(record_at, channels_left, file_count)) {
+          const std::string missing = why + ", and the channels and data files after it read from there";
+          c.Seek(record_at);
+          if (k > 0) {
+            AddDamage(*cur, "records from byte " + std::to_string(record_at) + " on missing: " + missing + "; " +
+                                std::to_string(k) + " of its " + std::to_string(record_count) + " records kept");
+            break;
+          }
+          r.notes_.push_back("channel " + std::to_string(cur->id) + " at byte " + std::to_string(channel_at) + " (" +
+                             cur->bundle + ", " + std::to_string(record_count) +
+                             (record_count == 1 ? " record" : " records") + ") is lost: " + missing);
+          ++r.lost_channels_;
+          ids.erase(cur->id);
+          r.channels_.pop_back();
+          counts.pop_back();
+          headers_after.pop_back();
+          for (uint32_t& after : headers_after) --after;
+          break;
+        }
         // A header that reads but whose length runs past the end: that
         // length is the suspect, not the one before it.
         if (head && is_cut) last = Last{record_at, index, cur->records.size()};
-        const std::string header = "the header of record " + std::to_string(k) + Where(record_at);
-        const Lost l = lose(is_cut, is_cut ? header + " runs past the end" : header + " cannot be one (" + fault + ")",
-                            record_at, channels_left, index);
-        if (l == Lost::kCut) return cut_short(where, record_at);
+        const Lost l = lose(is_cut, why, record_at, channels_left, index);
+        if (l == Lost::kCut) return cut_short(where, record_at, channels_left);
         break;
       }
       rec.bytes.assign(data.begin(), data.end());
@@ -814,6 +912,16 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::s
     }
     if (!file_ids.insert(f.id).second) {
       if (!taking) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+      // The table reads to the end from it, ids given twice aside: the
+      // framing holds, and only this file is lost (data requests address a
+      // file by its id: the first one under it is kept).
+      if (TailSearch(bytes).FilesToEnd(at, file_count - i, {}, true)) {
+        c.Bytes(len, data);
+        r.notes_.push_back("data file id " + std::to_string(f.id) + " appears twice: the data file at byte " +
+                           std::to_string(at) + " (" + std::to_string(len) + (len == 1 ? " byte" : " bytes") +
+                           ") is lost");
+        continue;
+      }
       if (!files_again(false)) {
         r.notes_.push_back("the data files from byte " + std::to_string(at) + " on are lost: data file id " +
                            std::to_string(f.id) + " appears twice");

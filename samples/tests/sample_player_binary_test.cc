@@ -832,13 +832,16 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
   }
   // Cut short later, what is whole plays; one line says where it was cut.
-  // Up to 20 s every channel has what it needs (the status of a play
-  // that reaches what the cut left out: SampleStatus).
+  // Up to 20 s every channel kept has what it needs (the status of a play
+  // that reaches what the cut left out: SampleStatus); the media stream,
+  // whose header lies past the cut, is counted lost.
   const PlayRun cut = Play(WriteFile("cut.qvxrec", sample.substr(0, sample.size() / 2)), "", {"QVXPFW_UNTIL=20"});
   ASSERT_TRUE(cut.exited) << cut.err;
-  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.status, 1) << cut.err;
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
+  EXPECT_THAT(cut.err, HasSubstr(": 1 channel after the cut lost\n"));
+  EXPECT_THAT(cut.err, ::testing::Not(HasSubstr("failed"))) << cut.err;
 }
 
 // A recording of a shared application alone, its share from 5 s: before
@@ -1023,6 +1026,50 @@ TEST_F(SamplePlayerBinary, AChannelUnderAnIdItsPlugInDoesNotTakeIsNamed) {
   }
 }
 
+// A bundle named with its suffix is the same plug-in: the voices of the
+// telephony channel as "qvxaudio.bundle" (the VoIP channel's as written)
+// share the one instance, and the document as "qvxpd.bundle" takes the
+// main area; the WAV and the snapshots are the sample's.
+TEST_F(SamplePlayerBinary, BundlesNamedWithTheirSuffixPlayAsTheSample) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(r.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  int renamed = 0;
+  for (qvxpfw::RecordedChannel& ch : r.channels()) {
+    if ((ch.id == 5 && ch.bundle == "qvxaudio") || (ch.id == 6 && ch.bundle == "qvxpd")) {
+      ch.bundle += ".bundle";
+      ++renamed;
+    }
+  }
+  ASSERT_EQ(renamed, 2);
+  const std::string named = dir_ + "/named.qvxrec";
+  ASSERT_TRUE(r.Save(named, &error)) << error;
+  const std::vector<std::string> times = {"10", "30", "37", "40"};
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
+  const auto play = [&](const std::string& path, const std::string& folder) {
+    const PlayRun run = Play(path, list, {"QVXPFW_AUDIO=" + folder + ".wav", "QVXPFW_UNTIL=40"});
+    EXPECT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::filesystem::rename(dir_ + "/out", folder);
+  };
+  play(QVX_SAMPLE_RECORDING, dir_ + "/sample");
+  play(named, dir_ + "/named");
+  const std::string wav = ReadAll(dir_ + "/sample.wav"), pcm = ReadAll(dir_ + "/named.wav");
+  ASSERT_GT(wav.size(), 44u + size_t{48000} * 4 * 39);
+  ASSERT_EQ(pcm.size(), wav.size());
+  size_t differ = 0;
+  while (differ < pcm.size() && pcm[differ] == wav[differ]) ++differ;
+  EXPECT_EQ(differ, pcm.size()) << "first difference at byte " << differ << " (about "
+                                << (differ > 44 ? (differ - 44) / 4 / 48 : 0) << " ms)";
+  for (const std::string& t : times) {
+    const std::string file = "/snapshot-" + std::to_string(std::stoi(t) * 1000) + "ms.png";
+    const std::string bytes = ReadAll(dir_ + "/named" + file);
+    ASSERT_FALSE(bytes.empty()) << t << " s not written";
+    EXPECT_TRUE(bytes == ReadAll(dir_ + "/sample" + file)) << "the snapshot at " << t << " s differs";
+  }
+}
+
 // Two chat channels: the chat's plug-in keeps one instance, so it plays
 // the first; the second is named and counted lost (status 1), and no
 // instance is left behind (a sanitized player checks for leaks on exit).
@@ -1048,6 +1095,99 @@ TEST_F(SamplePlayerBinary, ASecondChatChannelIsNamedAndCountsLost) {
                                  "and channel 1 has it\n"));
   EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": 1 channel lost\n"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-2500ms.png"));
+}
+
+// The sample cut short at points from its file header to its last data
+// file: a cut before anything whole is refused; otherwise every channel
+// whose header the cut leaves out, against the whole sample's channels, is
+// named (the one whose record count is cut, by id and bundle) or counted,
+// the end counts them lost and the status is 1. A cut that leaves every
+// channel header says nothing lost.
+TEST_F(SamplePlayerBinary, EveryChannelACutCostsIsNamedOrCounted) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, sample.data() + at, 4);
+    return v;
+  };
+  struct Header {
+    uint32_t id;
+    std::string bundle;
+    size_t start, name_end, end;  // the header's first byte, its name's end, its record count's end
+  };
+  std::vector<Header> headers;
+  size_t p = qvxpfw::Recording::kHeaderSize;
+  for (uint32_t c = 0, count = u32(8); c < count; ++c) {
+    const size_t name = static_cast<uint8_t>(sample[p + 4]) | static_cast<uint8_t>(sample[p + 5]) << 8;
+    headers.push_back({u32(p), sample.substr(p + 6, name), p, p + 6 + name, p + 10 + name});
+    p += 10 + name;
+    for (uint32_t i = 0, records = u32(p - 4); i < records; ++i) p += 16 + u32(p + 12);
+  }
+  ASSERT_EQ(headers.size(), 12u);
+  std::vector<size_t> files;
+  for (uint32_t f = 0, count = u32(12); f < count; ++f) {
+    files.push_back(p);
+    p += 8 + u32(p + 4);
+  }
+  ASSERT_EQ(p, sample.size());
+  const auto of = [&](uint32_t id) {
+    for (const Header& h : headers) {
+      if (h.id == id) return h;
+    }
+    ADD_FAILURE() << "no channel " << id;
+    return headers[0];
+  };
+  const Header& voip = of(20);
+  // Nothing is whole before the first record's end.
+  const size_t first_record_end = headers[0].end + 16 + u32(headers[0].end + 12);
+  const std::vector<size_t> cuts = {
+      12,                                  // inside the file's header
+      qvxpfw::Recording::kHeaderSize,      // before the first channel header
+      headers[0].name_end + 2,             // inside the first channel's record count
+      first_record_end + 1000,             // inside the first channel's records
+      headers[1].start,                    // where the second channel's header starts
+      voip.start + 3,                      // inside a channel's id
+      voip.name_end + 1,                   // inside its record count
+      505059,                              // inside its records
+      (of(21).end + of(51).start) / 2,     // inside the cameras' records
+      of(51).end + 100,                    // inside the last channel's records
+      files[0],                            // where the data files start
+      (files[1] + files[2]) / 2,           // inside the document's data file
+      (files.back() + sample.size()) / 2,  // inside the last data file
+  };
+  for (const size_t at : cuts) {
+    SCOPED_TRACE("cut at byte " + std::to_string(at));
+    std::vector<const Header*> missing;
+    for (const Header& h : headers) {
+      if (h.end > at) missing.push_back(&h);
+    }
+    const std::string path = WriteFile("cut.qvxrec", sample.substr(0, at));
+    const PlayRun run = Play(path, "", {"QVXPFW_UNTIL=1"});
+    ASSERT_TRUE(run.exited) << run.err;
+    if (at < first_record_end) {
+      EXPECT_NE(run.status, 0) << run.err;
+      EXPECT_THAT(run.err, HasSubstr(path + " is cut short after " + std::to_string(at) +
+                                     " bytes: nothing in it can be played"));
+      continue;
+    }
+    if (missing.empty()) {
+      EXPECT_THAT(run.err, ::testing::Not(HasSubstr("lost"))) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    size_t counted = missing.size();
+    if (missing[0]->name_end <= at) {
+      EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": channel " + std::to_string(missing[0]->id) + " (" +
+                                     missing[0]->bundle + ") is lost: the cut leaves none of its records\n"));
+      --counted;
+    }
+    if (counted > 0) {
+      EXPECT_THAT(run.err, HasSubstr("qvxpfw: " + path + ": " + std::to_string(counted) +
+                                     (counted == 1 ? " channel" : " channels") + " after the cut lost\n"));
+    }
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: " + path + ": " + std::to_string(missing.size()) +
+                                   (missing.size() == 1 ? " channel lost\n" : " channels lost\n")));
+  }
 }
 
 // A WAV holds 2^32 - 37 bytes of sound, 22369.621 s at 48 kHz stereo: a
@@ -1534,9 +1674,11 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
     const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
     ExpectCleanEnd(run, what);
     // A cut that leaves a channel without what it needs fails that channel,
-    // and the run with it.
-    const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: "));
+    // and the run with it; so does one that leaves out a channel's header.
+    const bool channel_failed = std::regex_search(run.err, std::regex("qvxpfw: channel [0-9]+ failed: ")) ||
+                                std::regex_search(run.err, std::regex("qvxplayer: .*: [0-9]+ channels? lost\n"));
     EXPECT_EQ(run.status, !taken || channel_failed ? 1 : 0) << what << ": " << run.err;
+    if (taken) EXPECT_EQ(part.lost_channels(), whole.channels().size() - part.channels().size()) << what;
     EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : cut < 4 ? "not a meeting recording"
                                                                           : "nothing in it can be played"))
         << what;
@@ -1670,8 +1812,8 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
 // The Flash object's record in the stored document: its file's name (a
 // 32-bit length, then the name) runs past the record when its length is
 // damaged, or the fields after it are read from the name's bytes. The
-// object cannot be read, and the document's channel is named failed.
-TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel) {
+// object cannot be read, and the document's channel names it.
+TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordIsNamed) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   // The object's type, then (after its own id, frame and source flag) the
   // name of its file.
@@ -1687,16 +1829,16 @@ TEST_F(SamplePlayerBinary, AFlashObjectWhoseNameRunsPastItsRecordFailsItsChannel
     const PlayRun run = Play(WriteFile("name.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("channel 6: an object of its document's pages does not read")) << run.err;
   }
 }
 
 // The record of the Flash movie's file that the document's channel passes
 // to the embedded object: its size, the byte count of its name, then the
 // name (16-bit units, high byte first, zero-padded). Set to 0 the size
-// cannot hold the blocks of the file that follow: the channel is named
-// failed instead of the movie showing its placeholder unsaid.
-TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
+// cannot hold the blocks of the file that follow: the channel names it
+// instead of the movie showing its placeholder unsaid.
+TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesIsNamed) {
   const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
   // The movie's own length, from its header.
   const size_t movie = sample.find("FWS");
@@ -1724,7 +1866,100 @@ TEST_F(SamplePlayerBinary, AMovieFileWhoseRecordGivesNoBytesFailsItsChannel) {
   const PlayRun run = Play(WriteFile("size.qvxrec", bytes), "287", {"QVXPFW_UNTIL=288"});
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("channel 6 failed: an object of its document's pages does not read")) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("channel 6: an object of its document's pages does not read")) << run.err;
+}
+
+// The rows of two snapshots of one size in which any pixel differs: the
+// first and one past the last (0, 0 when none does).
+std::pair<int, int> RowsThatDiffer(const platform::gfx::Image& a, const platform::gfx::Image& b) {
+  int first = -1, last = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  return first < 0 ? std::make_pair(0, 0) : std::make_pair(first, last + 1);
+}
+
+// After the Flash movie's name in its object record come the record's last
+// two 32-bit fields (its empty text's length and its property count), then
+// the header of the page's next object table (its size 23, a 32-bit object
+// count, table size and set, 16-bit flag, id and page, the 32-bit offset of
+// the table after it): the media page's title. Each damaged, the object or
+// table does not read: the document's channel names it on stderr (status
+// 1) and plays on: the page before it as it was, the media page with its
+// movie, clip and Flash movie, the page after it whole; only the document
+// panel's title bar (where the loss is said) and what did not read differ.
+TEST_F(SamplePlayerBinary, AnObjectRecordThatDoesNotReadIsNamedAndTheDocumentPlaysOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const std::string name = std::string("\x09\0\0\0c\0o\0u\0n\0t\0.\0s\0w\0f\0", 22);
+  const size_t at = sample.find(name);
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = at + name.size();
+  const auto u32 = [&](const std::string& b, size_t p) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + p, 4);
+    return v;
+  };
+  ASSERT_EQ(u32(sample, end), 0u);
+  ASSERT_EQ(u32(sample, end + 4), 0u);
+  ASSERT_EQ(static_cast<uint8_t>(sample[end + 8]), 23u) << "the next table's header";
+  ASSERT_EQ(u32(sample, end + 9), 3u) << "its object count";
+  ASSERT_EQ(u32(sample, end + 13), 100u) << "its size";
+  const struct {
+    size_t offset;
+    uint32_t value;
+  } cases[] = {
+      {8, 0x30000317},                           // the object count's high byte
+      {13, 0xb70064},                            // the table's size
+      {0, 0x30000000},                           // the text's length
+      {4, 0x30000000},                           // the property count
+      {9, 0x30000003},                           // the object count
+      {13, 0x30000064},                          // the table's size
+      {27, u32(sample, end + 27) | 0x30000000},  // the next table's offset
+  };
+  const std::string times = "280,288,345";
+  const auto shot = [&](const std::string& folder, int s) {
+    auto img = platform::gfx::Image::FromPngFile(folder + "/snapshot-" + std::to_string(s * 1000) + "ms.png");
+    EXPECT_TRUE(img) << folder << " at " << s << " s";
+    return img;
+  };
+  const PlayRun clean = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_UNTIL=345"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  std::filesystem::rename(dir_ + "/out", dir_ + "/clean");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("byte " + std::to_string(c.offset) + " after the name set to " + std::to_string(c.value));
+    std::string bytes = sample;
+    std::memcpy(bytes.data() + end + c.offset, &c.value, 4);
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun run = Play(WriteFile("object.qvxrec", bytes), times, {"QVXPFW_UNTIL=345"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("qvxpfw: channel 6: an object of its document's pages does not read\n"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("failed"))) << run.err;
+    for (const int s : {280, 288, 345}) {
+      const auto before = shot(dir_ + "/clean", s), after = shot(dir_ + "/out", s);
+      ASSERT_TRUE(before && after);
+      const auto [first, last] = RowsThatDiffer(*before, *after);
+      if (s == 280) {
+        EXPECT_EQ(last, 0) << "the page before differs from row " << first;
+      } else if (s == 288) {
+        // The media page's title stands above its movie, at a third of the
+        // page's height from its top; what is under it is there.
+        EXPECT_LT(last, before->height() / 5) << "differs from row " << first << " to " << last << " at 288 s";
+      } else {
+        EXPECT_LE(last - first, int(qvxpfw::PlayerWindow::kTitleHeight) + 2)
+            << "differs from row " << first << " to " << last << " at 345 s";
+      }
+    }
+  }
 }
 
 // The same record with its name ending ".swx": a name the record may give,

@@ -173,7 +173,13 @@ bool CPDNodeHMF::Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long size, CPDWbP
     ar >> id;
     if (!ar.HasReadError()) m_dwLargeObjectID = static_cast<uint32_t>(id);
   }
-  if (ar.GetPosition() < end && !ReadExtraDataFromPD(ar)) ar.SetReadError(false);
+  // Bytes after the later items that do not read as its extra data: the
+  // object plays as read so far, and its document counts a record that
+  // does not read.
+  if (ar.GetPosition() < end && !ReadExtraDataFromPD(ar)) {
+    ar.SetReadError(false);
+    if (m_pDocument != nullptr) m_pDocument->NoteUnreadObject();
+  }
   ar.SetPosition(end);
   return true;
 }

@@ -545,6 +545,13 @@ void CPDQvxApp::ChannelFailed(uint32_t code) {
                               (why != nullptr ? why : "its data cannot be read") + ".");
 }
 
+void CPDQvxApp::RecordLost(uint32_t code) {
+  const char* what = QvxPdFailureText(code);
+  if (m_nFailure != 0 || what == nullptr) return;
+  PDLog::DebugError(L"(Qvx2) CPDQvxApp::RecordLost, code %u\n", code);
+  NotifyHost(QVX_NOTICE_RECORD_LOST, code, static_cast<uint32_t>(std::strlen(what)), what);
+}
+
 // ---- Cache index ----
 
 int CPDQvxApp::OnCacheIndexDataReady(uint32_t, uint32_t length, const unsigned char* data) {

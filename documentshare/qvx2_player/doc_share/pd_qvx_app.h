@@ -184,6 +184,9 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   // the host. The other channels play on.
   void ChannelFailed(uint32_t code);
   uint32_t GetFailure() const { return m_nFailure; }
+  // What the document lost without the channel failing (a QVX_PD_FAIL_*
+  // code's words): told to the host as a record left out, and it plays on.
+  void RecordLost(uint32_t code);
 
  private:
   // The clock stands or runs on from the meeting's time now.

@@ -446,13 +446,19 @@ void CPDQvxPlayer::CheckDocumentLoaded(const CPDPduIntp* record) {
 }
 
 void CPDQvxPlayer::CheckObjectsRead(const CPDPduIntp* record) {
-  // A page's objects are read when a record shows or sends the page.
+  // A page's objects are read when a record shows or sends the page. One
+  // that does not read is left out and said; the document plays on with
+  // the rest of its pages.
   if (record == nullptr || m_pView == nullptr) return;
   const uint32_t docId = U32(record->GetDocID());
-  if (IsInfoOrQuickStart(docId) || m_pView->QVX_UnreadObjects(docId) == 0) return;
+  if (IsInfoOrQuickStart(docId)) return;
+  const unsigned long unread = m_pView->QVX_UnreadObjects(docId);
+  unsigned long& told = m_mapUnreadTold[docId];
+  if (unread <= told) return;
+  told = unread;
   PDLog::DebugError(L"(Qvx2) CPDQvxPlayer, an object record of document %u does not read\n",
                     static_cast<unsigned>(docId));
-  m_rOwner.ChannelFailed(QVX_PD_FAIL_OBJECT_RECORD);
+  m_rOwner.RecordLost(QVX_PD_FAIL_OBJECT_RECORD);
 }
 
 bool CPDQvxPlayer::RestorePageDegree(uint32_t t) {

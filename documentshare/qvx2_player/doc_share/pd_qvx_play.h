@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,8 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   CPlayTimer m_oTimer;
   IQVXDocView* m_pView = nullptr;
   CPDQvxApp& m_rOwner;
+  // Of each document, how many of its unread objects were told.
+  std::map<uint32_t, unsigned long> m_mapUnreadTold;
   std::deque<std::unique_ptr<CPduEntry>> m_queue;
   std::vector<CPDPduIntp*> m_vecPending;
 };

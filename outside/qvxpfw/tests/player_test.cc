@@ -515,6 +515,31 @@ TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
   EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
 }
 
+// A loss the plug-in tells by one of its failure codes leaves the channel
+// playing on but the run not a whole one; one told by a record kind does
+// not mark the run.
+TEST_F(PlayerTest, ALossToldByAFailureCodeMarksTheRunNotTheChannel) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p = PolicyFor(bundle);
+    p.failure_text = [](uint32_t code) -> const char* { return code == 1105 ? "an object does not read" : nullptr; };
+    return p;
+  };
+  Create(
+      "channel 1 pfwtestchannel\nat 10 1 raw text=lost=a record\nat 20 1 raw text=lostcode=1105 an object\n"
+      "at 30 1 raw text=after\n",
+      config);
+  player_->Play();
+  Run(15ms);
+  ASSERT_THAT(player_->Channels()[0].lost, ElementsAre("a record"));
+  EXPECT_FALSE(player_->Channels()[0].lost_fails_run);
+  Run(100ms);
+  EXPECT_THAT(player_->Channels()[0].lost, ElementsAre("a record", "an object"));
+  EXPECT_TRUE(player_->Channels()[0].lost_fails_run);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=30 text=after"));
+}
+
 // A channel that plays on without a record it cannot read says which:
 // the host tells it (on_record_lost, which the framework prints), keeps it
 // in the channel's status and shows it in its panel, each text once though
@@ -2495,6 +2520,39 @@ TEST_F(PlayerTest, OneInstanceServesEveryChannelOfItsBundle) {
   ASSERT_EQ(player_->Channels().size(), 2u);
   player_->Pause();
   EXPECT_THAT(Log(), Contains("cmd 2 0").Times(1));
+}
+
+// "NAME" and "NAME.bundle" load one plug-in: the policy is looked up by
+// the name loaded, and the instance is shared whichever way each channel
+// writes it.
+TEST_F(PlayerTest, ABundleNamedWithItsSuffixIsTheSamePlugIn) {
+  for (const char* second : {"pfwtestchannel", "pfwtestchannel.bundle"}) {
+    for (const char* first : {"pfwtestchannel", "pfwtestchannel.bundle"}) {
+      SCOPED_TRACE(std::string(first) + " then " + second);
+      Player::Config config = Config();
+      std::vector<std::string> asked;
+      config.policies = [&asked](const std::string& bundle) {
+        asked.push_back(bundle);
+        PluginPolicy p;
+        p.one_instance = bundle == "pfwtestchannel";
+        return p;
+      };
+      Create(std::string("channel 1 ") + first + "\nchannel 3 " + second + "\nat 10 1 raw text=a\nat 20 3 raw text=b\n",
+             config);
+      EXPECT_THAT(asked, ElementsAre("pfwtestchannel", "pfwtestchannel"));
+      EXPECT_THAT(Log(), ElementsAre("new parent=yes", "init ch=1"));
+      player_.reset();
+      EXPECT_THAT(Log(), ElementsAre("delete"));
+    }
+  }
+  for (const PluginPolicyEntry& e : PluginPolicies()) {
+    const PluginPolicy named = PolicyFor(std::string(e.bundle) + ".bundle");
+    EXPECT_EQ(named.one_instance, e.policy.one_instance) << e.bundle;
+    EXPECT_EQ(named.main_area, e.policy.main_area) << e.bundle;
+    EXPECT_EQ(named.panel, e.policy.panel) << e.bundle;
+    EXPECT_EQ(named.notices, e.policy.notices) << e.bundle;
+    EXPECT_STREQ(named.title, e.policy.title) << e.bundle;
+  }
 }
 
 // One instance, two channels: a damaged record of either fails that

@@ -620,6 +620,24 @@ TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads
        "1001-1010)\n"
        "channel id 1 appears twice: the channel at byte 89 (c, 1 record) is lost\n",
        2, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      // Both damaged: the second, skipped where the layout is found again,
+      // is named by its header, its records' lengths meeting the next one.
+      {"channel 2 given id 1, both channels' record 0 damaged",
+       Put32(Put32(Put32(kThreeChannels, 61, 1), 35, kNoKind), 80, kNoKind), "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost\n"
+       "the header of record 0 at byte 72 of the channel at byte 61 cannot be one (kind 305419896 is none of "
+       "1001-1010)\n",
+       1, "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost"},
+      {"channels 1's and 2's record 0 damaged", Put32(Put32(kThreeChannels, 35, kNoKind), 80, kNoKind), "1: 3:s|",
+       "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
+       "1001-1010); 0 of its 2 records kept",
+       "channel 2: the channel at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 of the channel at "
+       "byte 61 cannot be one (kind 305419896 is none of 1001-1010)\n",
+       1,
+       "channel 2: the channel at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 of the channel at "
+       "byte 61 cannot be one (kind 305419896 is none of 1001-1010)"},
       {"channel 1's record 0 damaged, nothing else", Put32(kThreeChannels, 35, kNoKind), "1: 2:r| 3:s|",
        "records from byte 27 on dropped: the header of record 0 at byte 27 cannot be one (kind 305419896 is none of "
        "1001-1010); 0 of its 2 records kept",
@@ -653,8 +671,8 @@ TEST(Recording, ChannelsUnderOneIdWithDamagedRecordsAreEachNamedAndKeepWhatReads
 }
 
 // A second channel under one id cut short inside its records: the cut is
-// said where it is, the channel is named lost for its id, and the one
-// before it keeps every record.
+// said where it is, the channel is named lost for its id, the one after it
+// counted lost with the cut, and the one before it keeps every record.
 TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
   std::vector<uint8_t> b = Put32(kThreeChannels, 61, 1);
   b.resize(80);  // inside the header of its record 0, at byte 72
@@ -667,7 +685,160 @@ TEST(Recording, AChannelUnderAnIdTakenCutShortIsNamedAndTheCutSaid) {
   EXPECT_EQ(r.channels()[0].damage, "");
   ASSERT_FALSE(r.notes().empty());
   EXPECT_EQ(r.notes()[0], "channel id 1 appears twice: the channel at byte 61 (b, 1 record) is lost");
-  EXPECT_EQ(r.lost_channels(), 1u);
+  ASSERT_EQ(r.notes().size(), 2u);
+  EXPECT_EQ(r.notes()[1], "1 channel after the cut lost");
+  EXPECT_EQ(r.lost_channels(), 2u);
+}
+
+// A cut costs every channel whose header it leaves out: the one whose
+// record count it cut is named by id and bundle, the ones after it are
+// counted, and each counts lost; the channels before it keep what is whole.
+TEST(Recording, EveryChannelACutLeavesOutIsNamedOrCounted) {
+  struct Case {
+    size_t size;
+    const char* cut;   // null: refused
+    const char* kept;  // each kept channel's id and records
+    const char* notes;
+    uint32_t lost;
+  } cases[] = {
+      {20, nullptr, "", "", 3},  // inside channel 1's header
+      {44, "record 1 of channel 1 at byte 44 is cut short", "1:p|", "2 channels after the cut lost\n", 2},
+      {50, "record 1 of channel 1 at byte 44 is cut short", "1:p|", "2 channels after the cut lost\n", 2},
+      {61, "channel 1 at byte 61 is cut short", "1:p|q|", "2 channels after the cut lost\n", 2},
+      {66, "channel 1 at byte 61 is cut short", "1:p|q|", "2 channels after the cut lost\n", 2},
+      {70, "the record count of channel 2 at byte 68 is cut short", "1:p|q|",
+       "channel 2 (b) is lost: the cut leaves none of its records\n1 channel after the cut lost\n", 2},
+      {75, "record 0 of channel 2 at byte 72 is cut short", "1:p|q| 2:", "1 channel after the cut lost\n", 1},
+      {89, "channel 2 at byte 89 is cut short", "1:p|q| 2:r|", "1 channel after the cut lost\n", 1},
+      {99, "the record count of channel 3 at byte 96 is cut short", "1:p|q| 2:r|",
+       "channel 3 (c) is lost: the cut leaves none of its records\n", 1},
+      {110, "record 0 of channel 3 at byte 100 is cut short", "1:p|q| 2:r| 3:", "", 0},
+      {117, "data file 0 at byte 117 is cut short", "1:p|q| 2:r| 3:s|", "", 0},
+      {126, "data file 7 (1 of its 2 bytes there) at byte 117 is cut short", "1:p|q| 2:r| 3:s|", "", 0},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    const bool taken = r.Parse(std::span(kThreeChannels).first(c.size), &error, &cut);
+    if (c.cut == nullptr) {
+      EXPECT_FALSE(taken) << c.size;
+      EXPECT_NE(error.find("nothing in it can be played"), std::string::npos) << c.size << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(taken) << c.size << ": " << error;
+    EXPECT_EQ(cut, std::string("truncated recording: ") + c.cut) << c.size;
+    std::string kept, notes;
+    for (const RecordedChannel& ch : r.channels())
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(kept, c.kept) << c.size;
+    EXPECT_EQ(notes, c.notes) << c.size;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.size;
+  }
+}
+
+// A channel whose records were cut out with its record count kept: the
+// next channel's header stands where its records should be. Its count is
+// at fault, not the length before it: the channel before keeps every
+// record, and the one left with none of its records is named lost by its
+// id; one left with some keeps them, its damage named.
+TEST(Recording, AChannelCutToItsHeaderIsTheOneNamed) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* kept;
+    const char* damage1;  // channel 1's
+    const char* notes;
+    uint32_t lost;
+  } cases[] = {
+      {"channel 2 cut to its header", CutOut(kThreeChannels, 72, 17), "1:p|q| 3:s|", "",
+       "channel 2 at byte 61 (b, 1 record) is lost: the header of record 0 at byte 72 cannot be one (kind "
+       "4194304000 is none of 1001-1010), and the channels and data files after it read from there\n",
+       1},
+      {"channel 1's last record cut out", CutOut(kThreeChannels, 44, 17), "1:p| 2:r| 3:s|",
+       "records from byte 44 on missing: the header of record 1 at byte 44 cannot be one (kind 2516582400 is none "
+       "of 1001-1010), and the channels and data files after it read from there; 1 of its 2 records kept",
+       "", 0},
+      {"channel 3 cut to its header", CutOut(kThreeChannels, 100, 17), "1:p|q| 2:r|", "",
+       "channel 3 at byte 89 (c, 1 record) is lost: the header of record 0 at byte 100 runs past the end, and the "
+       "channels and data files after it read from there\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    std::string kept, notes;
+    for (const RecordedChannel& ch : r.channels()) {
+      kept += (kept.empty() ? "" : " ") + std::to_string(ch.id) + ":" + RecordText(ch);
+      if (ch.id != 1) EXPECT_EQ(ch.damage, "") << c.what << ": channel " << ch.id;
+    }
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(kept, c.kept) << c.what;
+    ASSERT_FALSE(r.channels().empty());
+    EXPECT_EQ(r.channels()[0].damage, c.damage1) << c.what;
+    EXPECT_EQ(notes, c.notes) << c.what;
+    EXPECT_EQ(r.lost_channels(), c.lost) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].bytes, (std::vector<uint8_t>{'f', 'g'})) << c.what;
+  }
+}
+
+// Two data files under one id. Where the table reads to the end, the
+// second is lost alone and named, the first kept (requests name a file by
+// its id); a damaged record length before them finds the layout again
+// across them all the same, and a damaged length of the first drops it,
+// named, for the second.
+TEST(Recording, DataFilesUnderARepeatedIdAreKeptOrNamed) {
+  const std::vector<uint8_t> base = Put32(kTwoChannels, 148, 7);  // file 11 given id 7
+  const std::string twice = "data file id 7 appears twice: the data file at byte 148 (4 bytes) is lost\n";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* channel5;
+    const char* damage5;  // in channel 5's damage ("": none)
+    std::string notes;
+    const char* file7;  // the bytes kept under id 7
+  } cases[] = {
+      {"whole", base, "pqrs|tuvw|xyz!|", "", twice, "fghij"},
+      {"record 1's length past the end", Put32(base, 60, 0x7fffffff), "pqrs|",
+       "records from byte 48 on dropped: the header of record 1 at byte 48 runs past the end", twice, "fghij"},
+      {"record 1 grown by 2", Put32(base, 60, 6), "pqrs|",
+       "records from byte 48 on dropped: the header of record 2 at byte 70 cannot be one", twice, "fghij"},
+      {"the first file grown by 3", Put32(base, 139, 8), "pqrs|tuvw|xyz!|", "",
+       "data file 7 at byte 135 dropped: its length does not meet the next data file, found again at byte 148\n",
+       "klmn"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    ASSERT_TRUE(r.Parse(c.bytes, &error, &cut)) << c.what << ": " << error;
+    EXPECT_EQ(cut, "") << c.what;
+    ASSERT_EQ(r.channels().size(), 2u) << c.what;
+    EXPECT_EQ(RecordText(r.channels()[0]), c.channel5) << c.what;
+    EXPECT_EQ(r.channels()[0].damage.rfind(c.damage5, 0), 0u) << c.what << ": " << r.channels()[0].damage;
+    if (*c.damage5 == '\0') EXPECT_EQ(r.channels()[0].damage, "") << c.what;
+    EXPECT_EQ(RecordText(r.channels()[1]), "AB|CD|") << c.what;
+    EXPECT_EQ(r.channels()[1].damage, "") << c.what;
+    EXPECT_EQ(r.lost_channels(), 0u) << c.what;
+    std::string notes;
+    for (const std::string& n : r.notes()) notes += n + "\n";
+    EXPECT_EQ(notes, c.notes) << c.what;
+    ASSERT_EQ(r.data_files().size(), 1u) << c.what;
+    EXPECT_EQ(r.data_files()[0].id, 7u) << c.what;
+    EXPECT_EQ(std::string(r.data_files()[0].bytes.begin(), r.data_files()[0].bytes.end()), c.file7) << c.what;
+    // What is kept writes a file that reads again undamaged.
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(r.Serialize(out, &error)) << c.what << ": " << error;
+    Recording again;
+    ASSERT_TRUE(again.Parse(out, &error)) << c.what << ": " << error;
+  }
+  // Without taking damage, the id given twice is refused.
+  Recording r;
+  std::string error;
+  EXPECT_FALSE(r.Parse(base, &error));
+  EXPECT_EQ(error, "data file id 7 appears twice");
 }
 
 // A cut inside a data file that is not the last: a payload of

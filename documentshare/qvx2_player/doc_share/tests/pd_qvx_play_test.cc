@@ -92,19 +92,36 @@ class PlayerTest : public ::testing::Test {
 };
 
 // A page whose object record did not read (dropped by the document's
-// reader) fails the channel once a record of its document has played; a
-// whole document plays on.
-TEST_F(PlayerTest, AnObjectRecordThatDoesNotReadFailsTheChannel) {
+// reader) is told to the host as a record left out once a record of its
+// document has played, once for each new one; the channel does not fail
+// and the document plays on.
+TEST_F(PlayerTest, AnObjectRecordThatDoesNotReadIsToldAndTheDocumentPlaysOn) {
   TwoPages();
   app->HandlePlayCmd(1, 0);
   player().Play(500);
   for (int i = 0; i < 5; ++i) Tick();
-  EXPECT_EQ(app->GetFailure(), 0u);
+  const auto lost = [&] {
+    std::vector<std::string> out;
+    for (const FakeHostSink::Notice& n : hostSink.notices) {
+      if (n.command == QVX_NOTICE_RECORD_LOST) out.emplace_back(n.info.begin(), n.info.end());
+    }
+    return out;
+  };
+  EXPECT_TRUE(lost().empty());
   // Page 1's objects are read as it is switched to.
   view.unread[kDoc] = 1;
   player().Play(1500);
   for (int i = 0; i < 5; ++i) Tick();
-  EXPECT_EQ(app->GetFailure(), uint32_t(QVX_PD_FAIL_OBJECT_RECORD));
+  EXPECT_EQ(app->GetFailure(), 0u);
+  EXPECT_EQ(lost(), std::vector<std::string>{"an object of its document's pages does not read"});
+  // The records after it play; the same count is not told again.
+  Plays();
+  player().Play(3500);
+  for (int i = 0; i < 5; ++i) Tick();
+  const std::vector<std::string> played = Plays();
+  EXPECT_NE(std::find(played.begin(), played.end(), "7"), played.end()) << "the annotation at 2 s";
+  EXPECT_EQ(lost().size(), 1u);
+  EXPECT_EQ(app->GetFailure(), 0u);
 }
 
 TEST_F(PlayerTest, EachTickPlaysOneStepOfDueRecords) {

@@ -74,10 +74,11 @@ bool CPDLargeObject::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDW
   char type[5] = {};
   std::memcpy(type, s.szFileType, 4);
   m_strFileType = PDUTF16String(std::string(type), 0);
-  // The writer stores the size of the content that follows: a size of 0
-  // with content after it in the record is a damaged size, not an object
-  // without a file.
-  if (s.dwSize == 0) return budget == kFixedSize;
+  // The writer stores the size of the content that follows. A size of 0
+  // with bytes after the fixed part is a damaged size, not an object
+  // without a file, unless the record says its content is elsewhere: a
+  // record written to memory keeps the object's unread tail there.
+  if (s.dwSize == 0) return budget == kFixedSize || (s.byType & 0x80) != 0;
   if ((s.byType & 0x80) != 0) {
     PDDebugInfo(L"Alloc Memory Error!");
     return false;

@@ -6,7 +6,8 @@
 // Record body (after a header with a 4-byte size field): u8 type (bits 0-6
 // the large-object type, bit 7 0x80 = content not in this record), u32
 // content size, u8 and u32 carried unchanged, four file-type characters
-// (zero-padded), then the content.
+// (zero-padded), then the content. Bytes the record holds after these are
+// its tail, kept and written again after the fixed part and content.
 #pragma once
 
 #include <cstdint>

@@ -683,25 +683,40 @@ bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
       PDLog::DebugInfo(L"CPDWbPage::SerializeFromArchive: DvError(MemoryFullErr)");
       return false;
     }
+    const unsigned char mode = early ? PDSER_EARLY : PDSER_CURRENT;
     block.SetPosition(pos);
-    if (!table->SerializeFromArchive(block, this, early ? PDSER_EARLY : PDSER_CURRENT)) {
-      // A table fails before it reads any object, so it installed no time line.
+    long next = -1;
+    long after = 0;  // the chain goes on past this
+    if (table->SerializeFromArchive(block, this, mode)) {
+      endOfLast = block.GetPosition();
+      after = endOfLast;
+      next = table->GetNextObjectTable();
+      AddObjectTable(table);
+    } else {
+      // A table fails before it reads any object, so it installed no time
+      // line. Its objects are counted as records that do not read (the
+      // document's channel names them), and the page goes on from the
+      // next table its header gives, when the header itself reads.
       delete table;
-      PDLog::DebugWarn(L"CPDWbPage%d: object table at %ld cannot be read; the page ends before it",
-                       static_cast<int>(GetPageNo()), pos);
-      return false;
+      m_pDocument->NoteUnreadObject();
+      CPDObjectTable header(m_pDocument);
+      block.SetPosition(pos);
+      if (header.ReadTableFromArchive(block, *m_pDocument, mode)) {
+        next = header.GetNextObjectTable();
+        after = block.GetPosition();
+      }
+      PDLog::DebugWarn(L"CPDWbPage%d: object table at %ld cannot be read; %ls", static_cast<int>(GetPageNo()), pos,
+                       next == -1 ? L"the page ends before it" : L"the page goes on after it");
     }
-    endOfLast = block.GetPosition();
-    const long next = table->GetNextObjectTable();
-    AddObjectTable(table);
     if (next == -1) return true;
     // The chain must move forward and stay inside the block, or a
     // damaged record could walk it for ever.
     const long long nextPos = static_cast<long long>(next) - h;
-    if (nextPos < endOfLast || nextPos >= blockLength) {
+    if (nextPos < after || nextPos >= blockLength) {
       PDLog::DebugWarn(L"CPDWbPage%d: the next object table (%ld) is outside the page; the page ends before it",
                        static_cast<int>(GetPageNo()), static_cast<long>(next));
-      return false;
+      m_pDocument->NoteUnreadObject();
+      return true;
     }
     pos = static_cast<long>(nextPos);
   }

@@ -516,6 +516,10 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // nor the thread's kept inflate block (taken until Do_Read ends).
   const unsigned char* ReadBlock(CPDArchive& ar, long recordStart, unsigned long& length,
                                  std::unique_ptr<unsigned char[]>& owned);
+  // Reads the chain of object tables; a table that does not read is counted
+  // in the document's unread objects and the chain goes on from the next
+  // one its header names (or the page ends there). False only when memory
+  // runs out.
   bool ReadTables(CPDMemArchive& block, bool early, long& endOfLast);
   void ForgetTimeLine();
   CPDObjectTable* FindTableByID(unsigned long id) const;

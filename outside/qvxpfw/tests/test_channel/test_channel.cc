@@ -181,7 +181,7 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     if (last_ < t || last_ == kQVXNoTime) last_ = t;
   }
   void React(const std::string& text) {
-    unsigned r = 0, g = 0, b = 0, file = 0, offset = 0, length = 0;
+    unsigned r = 0, g = 0, b = 0, file = 0, offset = 0, length = 0, code = 0;
     if (text == "stall" && hostCtl_ != nullptr) {
       hostCtl_->NeedWait4MoreData(channel_);
     } else if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
@@ -191,13 +191,16 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
       Request(tagReqFileInfo{file, offset, length});
     } else if (std::sscanf(text.c_str(), "needreq=%u,%u,%u", &file, &offset, &length) == 3) {
       need_request_ = tagReqFileInfo{file, offset, length};
-    } else if (text.rfind("lost=", 0) == 0 && hostSink_ != nullptr) {
-      std::string what = text.substr(5);
+    } else if ((text.rfind("lost=", 0) == 0 || std::sscanf(text.c_str(), "lostcode=%u", &code) == 1) &&
+               hostSink_ != nullptr) {
+      // "lost=WHAT" tells the loss by the record's kind, "lostcode=N WHAT"
+      // by a code of the plug-in's own.
+      std::string what = code != 0 ? text.substr(text.find(' ') + 1) : text.substr(5);
       for (size_t at; (at = what.find("\\t")) != std::string::npos;) what.replace(at, 2, "\t");
       tagQVXNotifyRecord notice;
       notice.size = sizeof notice;
       notice.command = QVX_NOTICE_RECORD_LOST;
-      notice.param = QVX_PSE_SEND_CC_RAW_DATA;
+      notice.param = code != 0 ? code : QVX_PSE_SEND_CC_RAW_DATA;
       notice.dataLength = static_cast<uint32_t>(what.size());
       notice.data = what.data();
       hostSink_->NotifyCommand(1, &notice);

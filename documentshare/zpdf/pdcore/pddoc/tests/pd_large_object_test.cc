@@ -212,6 +212,56 @@ TEST_F(PDLargeObjectTest, WrittenToMemoryTheContentStaysOut) {
   EXPECT_FALSE(PDFileExists(path));
 }
 
+// A record of 32 bytes: header, fixed part, 4 bytes of content and a 3-byte
+// tail the reader does not know. Written to memory the content stays out
+// (content elsewhere, size 0) and the tail follows the fixed part; that
+// record reads back and writes the same bytes again.
+TEST_F(PDLargeObjectTest, ARecordWithATailReadsBackWrittenToMemory) {
+  const std::vector<unsigned char> bytes = {
+      0x0B, 0x0F, 0xBF, 0x20, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xC0,  // header: 32 bytes, id 0xC0000001
+      0x08, 0x04, 0x00, 0x00, 0x00, 0x5A, 0x78, 0x56, 0x34, 0x12,        // type 8, size 4, carried
+      't',  'x',  't',  0x00,                                            // file type
+      'W',  'X',  'Y',  'Z',                                             // content
+      0xE1, 0xE2, 0xE3};                                                 // tail
+  ASSERT_EQ(bytes.size(), 32u);
+  CPDMemArchive in(const_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
+  bool ok = false;
+  std::unique_ptr<CPDLargeObject> o = Read(in, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(in.Tell(), 32);
+  EXPECT_EQ(PDReadFileBytes(o->GetFilename()), (std::vector<unsigned char>{'W', 'X', 'Y', 'Z'}));
+
+  CPDMemArchive mem;
+  ASSERT_TRUE(o->SerializeToArchive(mem, PDSER_BY_DOCUMENT));
+  const std::vector<unsigned char> written(mem.GetBuffer(), mem.GetBuffer() + mem.GetArchiveSize());
+  const std::vector<unsigned char> expected = {
+      0x0B, 0x0F, 0xBF, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xC0,  // 28 bytes
+      0x88, 0x00, 0x00, 0x00, 0x00, 0x5A, 0x78, 0x56, 0x34, 0x12,        // content elsewhere, size 0
+      't',  'x',  't',  0x00, 0xE1, 0xE2, 0xE3};
+  EXPECT_EQ(written, expected);
+
+  mem.Seek(CPDArchive::PDSeekBegin, 0);
+  std::unique_ptr<CPDLargeObject> back = Read(mem, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(mem.Tell(), 28);
+  EXPECT_EQ(back->GetStoreType(), 0x80);
+  EXPECT_EQ(back->GetLargeObjectType(), 8);
+  EXPECT_EQ(back->GetPDLargeObjectStru().dwSize, 0u);
+  EXPECT_TRUE(back->GetFilename().empty());
+  CPDMemArchive again;
+  ASSERT_TRUE(back->SerializeToArchive(again, PDSER_BY_DOCUMENT));
+  EXPECT_EQ(std::vector<unsigned char>(again.GetBuffer(), again.GetBuffer() + again.GetArchiveSize()), expected);
+
+  // To a stream the first object writes its 32 bytes as they came.
+  const std::wstring out = MakeFile("tail.bin", "");
+  {
+    CPDFileArchive file;
+    ASSERT_TRUE(file.OpenFile(out.c_str(), 5, 3));
+    ASSERT_TRUE(o->SerializeToArchive(file, PDSER_BY_DOCUMENT));
+  }
+  EXPECT_EQ(PDReadFileBytes(out), bytes);
+}
+
 TEST_F(PDLargeObjectTest, BorrowedFileStaysAndKeepsItsExtension) {
   const std::wstring path = MakeFile("slides.jpeg ", "12345");
   {

@@ -128,22 +128,81 @@ TEST_F(WbPageTest, PageWithoutDataBlockHasOnlyItsHeader) {
   EXPECT_EQ(page.GetPageNo(), 3);
 }
 
-TEST_F(WbPageTest, DamagedRecordsFailThePage) {
+// An object table that does not read (its count or size does not fit its
+// bytes, its header is short of its fields, the next table it names lies
+// outside the page) is counted among the document's unread objects, and
+// the page keeps the tables before it and goes on with the next one its
+// header names.
+TEST_F(WbPageTest, ATableThatDoesNotReadIsCountedAndThePageGoesOn) {
   const Bytes plain = PlainPageRecord();
   const size_t nextAt = kH + 19;  // the table's next-table offset
+  // Two tables: the first names the second, 40 + 23 bytes on.
+  Bytes first = GroupTable();
+  Put32(first, 19, static_cast<uint32_t>(kH + first.size()));
+  Bytes second = GroupTable();
+  second[15] = 1;      // table id 1
+  second[23 + 7] = 2;  // its group has object id 2
+  Fixture block;
+  block.append(first).append(second);
+  Fixture two;
+  two.append(PageHeader(static_cast<uint32_t>(block.size()), 0, static_cast<uint32_t>(block.size()), kH));
+  two.append(block.bytes);
+  struct Case {
+    const char* what;
+    const Bytes& record;
+    std::function<void(Bytes&)> damage;
+    std::vector<unsigned long> groups;  // the ids of the groups the page keeps
+  };
+  const Case cases[] = {
+      {"next offset at itself", plain, [&](Bytes& b) { Put32(b, nextAt, kH); }, {1}},
+      {"next offset backward", plain, [&](Bytes& b) { Put32(b, nextAt, kH - 1); }, {1}},
+      {"next offset at the block's end", plain, [&](Bytes& b) { Put32(b, nextAt, kH + 63); }, {1}},
+      {"next offset far past", plain, [&](Bytes& b) { Put32(b, nextAt, 0x7FFFFFF0); }, {1}},
+      {"count past what the bytes hold", plain, [&](Bytes& b) { Put32(b, kH + 1, 0x30000001); }, {}},
+      {"size past the block", plain, [&](Bytes& b) { Put32(b, kH + 5, 0xB70028); }, {}},
+      {"header size below its fields", plain, [&](Bytes& b) { b[kH] = 10; }, {}},
+      {"page size cutting the table short", plain, [&](Bytes& b) { Put32(b, 2, 52); }, {}},
+      {"first of two with its count past its bytes", two.bytes, [&](Bytes& b) { Put32(b, kH + 1, 0x30000001); }, {2}},
+      {"first of two with its size past the block", two.bytes, [&](Bytes& b) { Put32(b, kH + 5, 0xB70028); }, {2}},
+      {"second of two with its count past its bytes",
+       two.bytes,
+       [&](Bytes& b) { Put32(b, kH + first.size() + 1, 0x30000001); },
+       {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = c.record;
+    c.damage(b);
+    const unsigned long unread = doc.UnreadObjects();
+    CPDWbPage page(&doc);
+    ASSERT_TRUE(Read(page, b));
+    std::vector<unsigned long> groups;
+    for (const auto* g : page.GetShapeGroups()) groups.push_back(g->GetObjectID());
+    EXPECT_EQ(groups, c.groups);
+    EXPECT_EQ(doc.UnreadObjects(), unread + 1);
+  }
+  // Whole, nothing is counted.
+  const unsigned long unread = doc.UnreadObjects();
+  CPDWbPage page(&doc);
+  ASSERT_TRUE(Read(page, two.bytes));
+  EXPECT_EQ(page.GetShapeGroups().size(), 2u);
+  EXPECT_EQ(doc.UnreadObjects(), unread);
+}
+
+TEST_F(WbPageTest, DamagedRecordsFailThePage) {
+  const Bytes plain = PlainPageRecord();
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
   };
   const Case cases[] = {
-      {"next offset at itself", [&](Bytes& b) { Put32(b, nextAt, kH); }},
-      {"next offset backward", [&](Bytes& b) { Put32(b, nextAt, kH - 1); }},
-      {"next offset at the block's end", [&](Bytes& b) { Put32(b, nextAt, kH + 51); }},
-      {"next offset far past", [&](Bytes& b) { Put32(b, nextAt, 0x7FFFFFF0); }},
-      {"page size past the bytes", [&](Bytes& b) { Put32(b, 2, 52); }},
       {"page size past the limit", [&](Bytes& b) { Put32(b, 2, 0x7FFFFFFF); }},
       {"local offset past the bytes", [&](Bytes& b) { Put32(b, 48 + 25, 4000); }},
-      {"compressed with real size 0", [&](Bytes& b) { b[48 + 12] = 1; Put32(b, 48 + 13, 0); }},
+      {"compressed with real size 0",
+       [&](Bytes& b) {
+         b[48 + 12] = 1;
+         Put32(b, 48 + 13, 0);
+       }},
       {"plain bytes taken for a frame", [&](Bytes& b) { b[48 + 12] = 1; }},
       {"header size below its fields", [&](Bytes& b) { b[0] = 80; }},
   };
@@ -178,7 +237,7 @@ TEST_F(WbPageTest, DamageThatShortensAPageIsTracedOnce) {
     Bytes b = plain;
     Put32(b, kH + 19, kH - 1);  // the next table behind the first
     CPDWbPage page(&doc);
-    EXPECT_FALSE(Read(page, b));
+    EXPECT_TRUE(Read(page, b));
     EXPECT_EQ(count(take(), "4|PD|CPDWbPage3: the next object table (84) is outside the page; the page ends before it\n"), 1u);
   }
   {
