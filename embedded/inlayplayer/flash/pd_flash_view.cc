@@ -35,6 +35,15 @@ void Cancel(uint64_t& timer) {
 
 void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory) { Factory() = std::move(factory); }
 
+namespace {
+bool& UndrivenPages() {
+  static bool undriven = false;
+  return undriven;
+}
+}  // namespace
+
+void SetFlashPagesAsInAWindowForTesting(bool as_in_a_window) { UndrivenPages() = as_in_a_window; }
+
 // ---- the placeholder ------------------------------------------------------------------
 
 CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
@@ -175,8 +184,8 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
   const platform::gfx::Font font{"DejaVu Sans", 12};
   auto& measurer = platform::gfx::TextMeasurer::Current();
   // A box narrower than the text shows its start, cut with an ellipsis.
-  const std::string text = platform::gfx::FitTextToWidth(
-      opening_ ? InlayLocalized("Connecting server...") : std::string(kNotice), font, box_.width());
+  const std::string text =
+      platform::gfx::FitTextToWidth(opening_ ? InlayLocalized("Connecting server...") : notice_, font, box_.width());
   context.Save();
   context.ClipToRect(box_);
   context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
@@ -237,7 +246,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
       process_ended_ = false;
-      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
+      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk && !UndrivenPages();
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;
@@ -427,6 +436,7 @@ void CPDFlashView::NotLoaded() {
 void CPDFlashView::ProcessEnded(bool over_memory) {
   if (!runtime_mode_ || process_ended_) return;
   process_ended_ = true;
+  over_memory_ = over_memory;
   const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
   if (over_memory) {
     std::fprintf(stderr, "Flash movie %s: its page took more than the %llu MB a page may have; it is ended\n",
@@ -440,14 +450,18 @@ void CPDFlashView::ProcessEnded(bool over_memory) {
   if (loading_) {
     EndedWhileLoading(generation_);
   } else {
-    PageStuck();
+    PageStuck(EndedNotice());
   }
+}
+
+const char* CPDFlashView::EndedNotice() const {
+  return over_memory_ ? CPDFlashPlaceholder::kOverMemoryNotice : CPDFlashPlaceholder::kEndedNotice;
 }
 
 void CPDFlashView::EndedWhileLoading(unsigned generation) {
   if (generation != generation_ || !loading_ || !runtime_mode_) return;
   Cancel(movie_timer_);
-  PageStuck();
+  PageStuck(EndedNotice());
   loading_ = false;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
@@ -510,10 +524,8 @@ void CPDFlashView::CallRefused(const std::string& text) {
 
 double CPDFlashView::movieFrameRate() const {
   if (!runtime_mode_ || loading_) return 0;
-  int frames = 0;
-  double rate = 0;
-  if (std::sscanf(movie_status_.c_str(), "loaded %d %lf", &frames, &rate) != 2) return 0;
-  return rate > 0 && rate <= 1000 ? rate : 0;
+  const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
+  return loaded ? loaded->rate : 0;
 }
 
 void CPDFlashView::RulesFailed(const std::string& why) {
@@ -555,13 +567,21 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
     const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
     element->AnswerFromToldState(loaded ? loaded->frames : 0);
     // The page tells its state twice a second (every few seconds while its
-    // movie stands): one silent for longer runs a script that does not end.
+    // movie stands, at once after a call): one silent past the bound runs
+    // a script that does not end. A page that speaks again within it goes
+    // on as it was.
     std::weak_ptr<bool> alive = alive_;
+    live_look_ = platform::RunLoop::Current().Now();
     live_timer_ = platform::RunLoop::Current().AddTimer(std::chrono::seconds(1), std::chrono::seconds(1), [this, alive] {
       if (auto a = alive.lock(); !a || !*a) return;
       auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get());
       if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
-      if (std::chrono::steady_clock::now() - e->lastTold() <= e->silenceAllowed()) return;
+      // A look that comes late finds the player held, not the page: what
+      // the page said meanwhile may still wait to be read.
+      const platform::Duration now = platform::RunLoop::Current().Now();
+      const bool late = now - live_look_ > std::chrono::seconds(3);
+      live_look_ = now;
+      if (late || !e->silentPastBound(now)) return;
       std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
                    platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
@@ -585,7 +605,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   if (auto a = alive.lock(); a && *a && driven_ && generation == generation_) DriveTick();
 }
 
-void CPDFlashView::PageStuck() {
+void CPDFlashView::PageStuck(const char* notice) {
   if (!runtime_mode_ || runtime_page_ == nullptr) return;
   hung_.insert(page_url_);
   Cancel(drive_timer_);
@@ -595,7 +615,9 @@ void CPDFlashView::PageStuck() {
   runtime_page_->StopScripts();
   // The page answers nothing from here on, as the placeholder would, and
   // the box shows its notice instead of the page's last picture.
-  element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  auto placeholder = std::make_unique<CPDFlashPlaceholder>(page_);
+  placeholder->SetNotice(notice);
+  element_ = std::move(placeholder);
   element_->changed = [this] { SetNeedsDisplay(); };
   element_->CallFunction("SetFrame", {FlashScriptValue::Number(bounds().width()),
                                       FlashScriptValue::Number(bounds().height())});
