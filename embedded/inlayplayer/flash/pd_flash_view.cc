@@ -499,16 +499,21 @@ void CPDFlashView::MovieStatus(const std::string& text) {
 }
 
 void CPDFlashView::CallRefused(const std::string& text) {
-  // "refused script", or "refused call NAME" with a name of letters,
-  // digits and "_$.".
+  // "refused script", "refused call NAME" with a name of letters, digits
+  // and "_$.", or "refused values NAME" with one of the page's functions.
   static constexpr std::string_view kCall = "refused call ";
+  static constexpr std::string_view kValues = "refused values ";
   auto name_char = [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
   };
   const std::string name = text.compare(0, kCall.size(), kCall) == 0 ? text.substr(kCall.size()) : std::string();
+  const std::string values =
+      text.compare(0, kValues.size(), kValues) == 0 ? text.substr(kValues.size()) : std::string();
   std::string said;
   if (text == "refused script") {
     said = "its script asked its page to run a script of its own";
+  } else if (values == "SetFrame" || values == "StartMovie" || values == "PauseMovie" || values == "GotoFrame") {
+    said = "its script asked its page to call " + values + " with values outside its box";
   } else if (!name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), name_char)) {
     said = "its script asked its page to call " + name;
   } else {

@@ -585,6 +585,28 @@ TEST_F(FlashPlayedPageTest, ARefusedCallIsSaidOnceWithTheMovie) {
             "it is refused\n");
 }
 
+// One of the page's functions given values out of its range is said as
+// such, once; values refused of a name the page has no function of say
+// nothing.
+TEST_F(FlashPlayedPageTest, ValuesOutsideTheBoxAreSaidOnceWithTheMovie) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    for (const char* bad : {"refused values eval", "refused values ", "refused values SetFrame ", "refused value"})
+      g_page->CallScript("bridge", "say", bad);
+    g_page->CallScript("bridge", "say", "refused values SetFrame");
+    g_page->CallScript("bridge", "say", "refused values GotoFrame");
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Flash movie file:///m/a.swf: its script asked its page to call SetFrame with values outside its box, "
+            "which a movie may not; it is refused\n");
+}
+
 // A compressed movie whose header claims more than its body can hold is
 // not handed to the page: the placeholder shows at once, and stderr names
 // the movie once, however often it is loaded.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -135,7 +136,8 @@ class FlashHeadlessTest : public ::testing::Test {
 
   // Plays the movie from 0 on a manual clock; the pictures of the box at
   // the times given (ms after play), each checked to show its due frame.
-  std::vector<platform::gfx::Image> Play(const std::vector<uint8_t>& bytes, const std::vector<int>& at) {
+  std::vector<platform::gfx::Image> Play(const std::vector<uint8_t>& bytes, const std::vector<int>& at,
+                                         bool due = true) {
     const std::string path = (folder / "movie.swf").string();
     EXPECT_TRUE(platform::WriteFileAtomically(path, bytes, 0600));
     platform::ManualClock clock;
@@ -165,8 +167,10 @@ class FlashHeadlessTest : public ::testing::Test {
           ADD_FAILURE() << "no picture at " << ms << " ms";
           continue;
         }
-        const int due = (ms * 12 / 1000) % kFrames;
-        EXPECT_TRUE(Shows(*picture, due)) << "at " << ms << " ms, frame " << due << " due";
+        const int frame = (ms * 12 / 1000) % kFrames;
+        if (due) {
+          EXPECT_TRUE(Shows(*picture, frame)) << "at " << ms << " ms, frame " << frame << " due";
+        }
         pictures.push_back(*picture);
       }
       // Whether any script of the movie's marked the page.
@@ -256,6 +260,74 @@ TEST_F(FlashHeadlessTest, ANewerMachinesMovieThatWouldReplaceTheTickShowsTheCloc
   const size_t at = err.find(said);
   EXPECT_NE(at, std::string::npos) << err;
   EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
+}
+
+// The movie's own calls of its page's functions, from its first frame:
+// values outside the box (below 0, past its size, not a number) are
+// refused and said once with the movie; the box keeps its size, and the
+// frames shown are the clock's.
+TEST_F(FlashHeadlessTest, TheMoviesOwnCallsTakeOnlyValuesInsideItsBox) {
+  namespace a = mkswf::actions;
+  const std::string refused =
+      "movie.swf: its script asked its page to call SetFrame with values outside its box, which a movie may not; "
+      "it is refused\n";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> actions;
+    bool refused;
+  } rows[] = {
+      {"SetFrame(-1, -1)", a::ExternalCallNumbers("SetFrame", {-1, -1}), true},
+      {"SetFrame(1e308, 1e308)", a::ExternalCallNumbers("SetFrame", {1e308, 1e308}), true},
+      {"SetFrame(2^31-1, 2^31-1)", a::ExternalCallNumbers("SetFrame", {2147483647.0, 2147483647.0}), true},
+      {"SetFrame of a 1 MB text", a::ExternalCallLongText("SetFrame", 20), true},
+      {"SetFrame(0.5, 1)", a::ExternalCallNumbers("SetFrame", {0.5, 1}), true},
+      {"SetFrame of the box's own size", a::ExternalCallNumbers("SetFrame", {320, 240}), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStderr();
+    const std::vector<platform::gfx::Image> shown =
+        Play(WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), row.actions), kTimes);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(shown.size(), kTimes.size());
+    for (const auto& picture : shown) {
+      EXPECT_EQ(picture.width(), 320);
+      EXPECT_EQ(picture.height(), 240);
+    }
+    const size_t at = err.find(refused);
+    if (row.refused) {
+      EXPECT_NE(at, std::string::npos) << err;
+      EXPECT_EQ(err.find(refused, at + 1), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    }
+  }
+}
+
+// A movie whose frame scripts chain GotoFrame(f + 5) from frame 0: the
+// same pictures every run.
+TEST_F(FlashHeadlessTest, AMovieChainingItsOwnJumpsShowsTheSameEachRun) {
+  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(
+      kFrames, 12, [](int f) { return mkswf::actions::ExternalCallNumbers("GotoFrame", {double(f + 5)}); });
+  const std::vector<platform::gfx::Image> first = Play(movie, kTimes, false);
+  ASSERT_EQ(first.size(), kTimes.size());
+  for (int run = 1; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_TRUE(Same(first, Play(movie, kTimes, false)));
+  }
+}
+
+// A frame script that throws (frame 6's) is the movie's own: the
+// timeline plays on, the frames shown are the clock's.
+TEST_F(FlashHeadlessTest, AFrameScriptThatThrowsLeavesTheTimelinePlaying) {
+  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(kFrames, 12, [](int f) {
+    return f == 6 ? mkswf::actions::Throw("thrown in frame 6") : std::vector<uint8_t>();
+  });
+  testing::internal::CaptureStderr();
+  const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.size(), kTimes.size());
+  std::fprintf(stdout, "stderr of the throwing frame: %s\n", err.c_str());
 }
 
 // Without the runtime's libraries the newer machine's movie shows the
