@@ -1946,9 +1946,12 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
     // sooner as one that does not end (a slower machine's play, said with
     // status 1).
     const bool stuck = run.err.find("within its bound; the output may differ on another run") != std::string::npos;
-    EXPECT_EQ(run.status, stuck ? 1 : 0) << run.err;
+    // A movie ended for its memory is not shown as recorded: status 1 too.
+    EXPECT_EQ(run.status, stuck || row.takes ? 1 : 0) << run.err;
     if (row.takes && !stuck) {
       EXPECT_GT(peak, kBound / 2) << "the script took no memory";
+      EXPECT_NE(run.err.find(".swf: ended for its memory bound; it is not shown as recorded"), std::string::npos)
+          << run.err;
     }
     const std::string said = stuck ? std::string(" (a script that does not end?); it is ended") : row.said;
     const size_t found = run.err.find(said);

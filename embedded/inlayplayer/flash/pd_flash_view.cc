@@ -256,8 +256,13 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
     static std::set<std::string> told;
     if ((engine() == nullptr || engine()->WebView() == nullptr) && LoadFlashRuntimeScripts() != nullptr &&
         told.insert(movieURL).second) {
-      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n",
-                   platform::text::TextForMessages(AddressForMessages(movieURL)).c_str());
+      const std::string movie = platform::text::TextForMessages(AddressForMessages(movieURL));
+      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n", movie.c_str());
+      // A headless play that would have drawn it on a display of its own
+      // (none could be started, its private folder included) does not
+      // show it as recorded.
+      if (platform::ui::WindowSystem::PrivateDisplayAllowed())
+        platform::NoteRunFailure("Flash movie " + movie + ": no web view could show it; it is not shown as recorded");
     }
   }
   std::weak_ptr<bool> alive = alive_;
@@ -445,6 +450,13 @@ void CPDFlashView::ProcessEnded(bool over_memory) {
     std::fprintf(stderr, "Flash movie %s: its page's process ended unexpectedly; it is ended\n", movie.c_str());
   }
   InlayTrace(4, "CPDFlashView: the movie's page process ended" + std::string(over_memory ? " over its memory bound" : ""));
+  // Headless, the movie is not shown as recorded: the run ends with
+  // status 1, as for a bound passed.
+  if (driven_) {
+    platform::NoteRunFailure("Flash movie " + movie + ": " +
+                             (over_memory ? "ended for its memory bound" : "its page's process ended") +
+                             "; it is not shown as recorded");
+  }
   // A driven load's wait ends and takes it from there.
   if (waiting_) return;
   if (loading_) {

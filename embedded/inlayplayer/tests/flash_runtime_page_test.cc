@@ -20,6 +20,7 @@
 
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/web_view.h"
@@ -804,6 +805,7 @@ TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
       g_page->CallScript("bridge", "say", "loaded 10 12");
       g_page->FinishLoad();
     };
+    platform::TakeRunFailures();
     testing::internal::CaptureStderr();
     // The page's own function sets the box the notice takes.
     view->loadHTMLString("<html><script>function SetFrame(w, h) {}</script></html>", movie);
@@ -820,8 +822,17 @@ TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
     auto* notice = dynamic_cast<CPDFlashPlaceholder*>(view->element());
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Box().width(), 320);
+    EXPECT_EQ(notice->notice(),
+              c.over_memory ? CPDFlashPlaceholder::kOverMemoryNotice : CPDFlashPlaceholder::kEndedNotice);
     EXPECT_TRUE(view->engine()->WebView()->IsHidden());
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    // Headless, the movie is not shown as recorded: the run ends with
+    // status 1, the movie named.
+    const std::vector<std::string> failures = platform::TakeRunFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Flash movie " + movie + ": " +
+                               (c.over_memory ? "ended for its memory bound" : "its page's process ended") +
+                               "; it is not shown as recorded");
     EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
