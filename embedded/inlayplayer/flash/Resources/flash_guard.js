@@ -39,8 +39,9 @@
 
   // What each of the page's functions takes from a movie: the box's own
   // size at most (whole pixels, none below 0), a frame a movie can have,
-  // nothing for the others.
+  // nothing for the others. A number may come as its digits (at most 5).
   function whole(v, most) {
+    if (typeof v === 'string' && /^[0-9]{1,5}$/.test(v)) v = Number(v);
     return typeof v === 'number' && Math.floor(v) === v && v >= 0 && v <= most;
   }
   function inRange(name, args) {

@@ -282,6 +282,8 @@ TEST_F(FlashHeadlessTest, TheMoviesOwnCallsTakeOnlyValuesInsideItsBox) {
       {"SetFrame of a 1 MB text", a::ExternalCallLongText("SetFrame", 20), true},
       {"SetFrame(0.5, 1)", a::ExternalCallNumbers("SetFrame", {0.5, 1}), true},
       {"SetFrame of the box's own size", a::ExternalCallNumbers("SetFrame", {320, 240}), false},
+      {"SetFrame(321, 240)", a::ExternalCallNumbers("SetFrame", {321, 240}), true},
+      {"SetFrame with one value", a::ExternalCallNumbers("SetFrame", {320}), true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
