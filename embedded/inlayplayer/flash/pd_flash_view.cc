@@ -225,6 +225,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   if (isClosed()) return;
   page_ = html;
   element_.reset();
+  next_notice_ = nullptr;
   loading_ = true;
   const unsigned generation = ++generation_;
   CancelTimers();
@@ -330,6 +331,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     }
     if (text.rfind("refused ", 0) == 0) {
       CallRefused(text);
+      return;
+    }
+    if (text == "script error") {
+      ScriptError();
       return;
     }
     MovieStatus(text);
@@ -494,7 +499,8 @@ void CPDFlashView::MovieStatus(const std::string& text) {
   if (failed) std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), said.c_str());
   InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said);
   if (failed) {
-    // Nothing to play: the notice, as for a page that cannot be shown.
+    // Nothing to play: the notice that says so.
+    next_notice_ = CPDFlashPlaceholder::kFailedNotice;
     CancelTimers();
     runtime_mode_ = false;
     driven_ = false;
@@ -537,6 +543,14 @@ void CPDFlashView::CallRefused(const std::string& text) {
   const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
   std::fprintf(stderr, "Flash movie %s: %s, which a movie may not; it is refused\n", movie.c_str(), said.c_str());
   InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said + "; refused");
+}
+
+void CPDFlashView::ScriptError() {
+  if (!runtime_mode_ || loading_ || !script_errors_.insert(page_url_).second) return;
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  std::fprintf(stderr, "Flash movie %s: an error of its own script was not caught; the movie goes on as it can\n",
+               movie.c_str());
+  InlayTrace(4, "CPDFlashView: movie " + movie + ": an error of its script was not caught");
 }
 
 double CPDFlashView::movieFrameRate() const {
@@ -683,7 +697,12 @@ void CPDFlashView::FinishLoad(unsigned generation) {
   if (generation != generation_ || isClosed()) return;
   loading_ = false;
   if (Factory()) element_ = Factory()(page_);
-  if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  if (!element_) {
+    auto placeholder = std::make_unique<CPDFlashPlaceholder>(page_);
+    if (next_notice_ != nullptr) placeholder->SetNotice(next_notice_);
+    element_ = std::move(placeholder);
+  }
+  next_notice_ = nullptr;
   element_->changed = [this] { SetNeedsDisplay(); };
   // The placeholder draws the box; no page of the engine covers it.
   ShowPage(false);

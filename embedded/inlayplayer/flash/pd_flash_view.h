@@ -104,6 +104,8 @@ class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::medi
   static constexpr char kStoppedNotice[] = "The Flash movie stopped answering";
   static constexpr char kOverMemoryNotice[] = "The Flash movie took more memory than it may";
   static constexpr char kEndedNotice[] = "The Flash movie ended unexpectedly";
+  // Where the runtime could not build the movie (its words on stderr).
+  static constexpr char kFailedNotice[] = "The Flash movie cannot be shown";
 
   explicit CPDFlashPlaceholder(const std::string& page);
   ~CPDFlashPlaceholder() override;
@@ -194,6 +196,9 @@ class CPDFlashView : public CPDWebView {
   void MovieStatus(const std::string& text);
   // A call of the movie's script that its page refused: said once a movie.
   void CallRefused(const std::string& text);
+  // An error of the movie's script that no script caught, once it plays:
+  // said once a movie.
+  void ScriptError();
   // The page's request rules could not be put in force: it loads nothing,
   // and the placeholder takes its place at once.
   void RulesFailed(const std::string& why);
@@ -240,6 +245,8 @@ class CPDFlashView : public CPDWebView {
   std::set<std::string> hung_;     // movies whose scripts did not end (or took too much memory)
   std::set<std::string> refused_;  // movies refused for their header, said once
   std::set<std::string> calls_refused_;  // movies whose script's call was refused, said once
+  std::set<std::string> script_errors_;  // movies whose script's error was said
+  const char* next_notice_ = nullptr;    // what the next placeholder says, when not kNotice
   int tick_floor_ms_ = 1;          // the least time after a clocked tick
   bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked

@@ -608,6 +608,27 @@ TEST_F(FlashPlayedPageTest, ValuesOutsideTheBoxAreSaidOnceWithTheMovie) {
             "which a movie may not; it is refused\n");
 }
 
+// An error of the movie's script that no script caught, once the movie
+// plays, is the movie's: said once, with the movie, and the page plays on.
+TEST_F(FlashPlayedPageTest, AnUncaughtScriptErrorIsSaidOnceAsTheMoviesOwn) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "script error");  // before the load: nothing
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  for (int i = 0; i < 3; ++i) g_page->CallScript("bridge", "say", "script error");
+  g_page->CallScript("bridge", "say", "script errors");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(view->showsRuntimePage());
+  EXPECT_EQ(view->movieStatus(), "loaded 48 12");
+  EXPECT_EQ(err,
+            "Flash movie file:///m/a.swf: an error of its own script was not caught; the movie goes on as it can\n");
+}
+
 // A compressed movie whose header claims more than its body can hold is
 // not handed to the page: the placeholder shows at once, and stderr names
 // the movie once, however often it is loaded.

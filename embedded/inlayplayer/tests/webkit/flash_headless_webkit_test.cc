@@ -19,6 +19,7 @@
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/view.h"
@@ -108,6 +109,38 @@ std::vector<uint8_t> NewerMachineEvalMovie(const std::string& script) {
   const std::vector<uint8_t> idle = mkswf::IdleScriptCode();
   constexpr size_t kAt = 26;
   EXPECT_EQ((movie[kAt] | movie[kAt + 1] << 8) >> 6, 82);  // DoABC
+  std::vector<uint8_t> tag = {0xbf, 0x14};
+  for (int i = 0; i < 4; ++i) tag.push_back(uint8_t(abc.size() >> (8 * i)));
+  tag.insert(tag.end(), abc.begin(), abc.end());
+  movie.erase(movie.begin() + kAt, movie.begin() + kAt + 2 + long(idle.size()));
+  movie.insert(movie.begin() + kAt, tag.begin(), tag.end());
+  const uint32_t length = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
+  return movie;
+}
+
+// The newer machine's counting movie whose one script, run as the movie
+// starts, throws a text no script catches. ScriptCode by hand: the string
+// "thrown at start"; one method, the script's, whose body is getlocal_0,
+// pushscope, pushstring the text, throw.
+std::vector<uint8_t> NewerMachineThrowingMovie() {
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x2e, 0x00, 0x00, 0x00, 0x00};  // run at once
+  const std::string text = "thrown at start";
+  U30(abc, 2);  // strings, 1-based
+  U30(abc, static_cast<uint32_t>(text.size()));
+  abc.insert(abc.end(), text.begin(), text.end());
+  abc.insert(abc.end(), {0x00, 0x00, 0x00});        // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});        // one method
+  abc.insert(abc.end(), {0x00, 0x00});              // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});        // one script
+  const std::vector<uint8_t> code = {0xd0, 0x30, 0x2c, 0x01, 0x03};
+  abc.insert(abc.end(), {0x01, 0x00, 0x02, 0x01, 0x00, 0x01});  // body: method 0, stack 2, 1 local, scopes 0..1
+  U30(abc, static_cast<uint32_t>(code.size()));
+  abc.insert(abc.end(), code.begin(), code.end());
+  abc.insert(abc.end(), {0x00, 0x00});
+  std::vector<uint8_t> movie = mkswf::CountingMovie(kFrames, 12, 320, 240, true);
+  const std::vector<uint8_t> idle = mkswf::IdleScriptCode();
+  constexpr size_t kAt = 26;
   std::vector<uint8_t> tag = {0xbf, 0x14};
   for (int i = 0; i < 4; ++i) tag.push_back(uint8_t(abc.size() >> (8 * i)));
   tag.insert(tag.end(), abc.begin(), abc.end());
@@ -329,7 +362,45 @@ TEST_F(FlashHeadlessTest, AFrameScriptThatThrowsLeavesTheTimelinePlaying) {
   const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(shown.size(), kTimes.size());
-  std::fprintf(stdout, "stderr of the throwing frame: %s\n", err.c_str());
+  EXPECT_EQ(OurLines(err), 0) << err;
+}
+
+// A movie whose script throws as it starts (where a document class is
+// made) fails its load at once, named as its own script's error, not as a
+// load that passed its bound; the box says the movie cannot be shown.
+TEST_F(FlashHeadlessTest, AScriptThatThrowsAtStartIsNamedAsTheMoviesScriptError) {
+  const std::string path = (folder / "movie.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(path, NewerMachineThrowingMovie(), 0600));
+  platform::ManualClock clock;
+  platform::RunLoop& loop = platform::RunLoop::Main();
+  loop.SetClock(&clock);
+  platform::ui::View host{platform::gfx::Rect(0, 0, 500, 400)};
+  auto control = std::make_unique<CPDFlashContainerControl>();
+  control->AttachPDFlashContainer_withFrame(&host, platform::gfx::Rect(0, 0, 400, 300));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + path).c_str());
+  loop.RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> failures = platform::TakeRunFailures();
+  EXPECT_TRUE(control->isLoadFinished());
+  EXPECT_EQ(control->WebView()->movieStatus(),
+            "failed: its script failed as the movie started (an error of its own script)");
+  // Said once, with the movie (the engine's own warnings aside).
+  const std::string said =
+      "Flash movie file://" + path + ": failed: its script failed as the movie started (an error of its own script)\n";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(OurLines(err), 1) << err;
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  auto* notice = dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element());
+  EXPECT_NE(notice, nullptr);
+  if (notice != nullptr) {
+    EXPECT_EQ(notice->notice(), CPDFlashPlaceholder::kFailedNotice);
+  }
+  // No time of the clock passed: the load did not wait for its bound.
+  EXPECT_EQ(clock.Now(), platform::Duration(0));
+  control.reset();
+  loop.RunUntilIdle();
+  loop.SetClock(nullptr);
 }
 
 // Without the runtime's libraries the newer machine's movie shows the
