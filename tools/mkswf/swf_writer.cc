@@ -316,6 +316,26 @@ std::vector<uint8_t> EndlessListsCode() {
   return abc;
 }
 
+// One script, run at once, that throws the text "thrown at start":
+// getlocal0, pushscope, pushstring, throw.
+std::vector<uint8_t> ThrowingCode() {
+  const std::string text = "thrown at start";
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00,  // flags: run at once
+                              0x00,                    // no name
+                              0x10, 0x00, 0x2e, 0x00,  // version 46.16
+                              0,    0,    0};          // no ints, uints or doubles
+  U30(abc, 2);                                         // one string
+  U30(abc, static_cast<uint32_t>(text.size()));
+  abc.insert(abc.end(), text.begin(), text.end());
+  abc.insert(abc.end(), {0, 0, 0});        // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});  // one method
+  abc.insert(abc.end(), {0x00, 0x00});        // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});  // one script: method 0, no traits
+  // its body: stack 2, locals 1, scopes 0..1
+  abc.insert(abc.end(), {0x01, 0x00, 0x02, 0x01, 0x00, 0x01, 0x05, 0xd0, 0x30, 0x2c, 0x01, 0x03, 0x00, 0x00});
+  return abc;
+}
+
 uint32_t Adler32(std::span<const uint8_t> bytes) {
   uint32_t a = 1, b = 0;
   for (const uint8_t c : bytes) {
@@ -511,12 +531,12 @@ std::vector<uint8_t> GrowingList(int count) {
 }  // namespace actions
 
 std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
-  const bool newer = kind == Hostile::kListsWhileLoading;
+  const bool newer = kind == Hostile::kListsWhileLoading || kind == Hostile::kThrowingAtStart;
   SwfWriter w(newer ? 9 : 6, 320, 240, 12);
   if (newer) {
     const uint8_t attributes[] = {0x08, 0, 0, 0};  // ActionScript 3
     w.Tag(69, attributes);
-    w.Tag(82, EndlessListsCode());
+    w.Tag(82, kind == Hostile::kListsWhileLoading ? EndlessListsCode() : ThrowingCode());
   }
   w.SetBackgroundColor({0, 0, 128});
   // What the page is made to evaluate: the tick's own name, and what it
@@ -536,6 +556,13 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
     if (kind == Hostile::kGrowingArray && f == 29) w.DoAction(actions::GrowingList());
     if (kind == Hostile::kEvalTick && f == 0) w.DoAction(actions::ExternalCall("eval", tick));
     if (kind == Hostile::kForgedPosts && f == 0) w.DoAction(actions::ExternalCall("eval", forged));
+    if (kind == Hostile::kSetFrameNegative && f == 0) w.DoAction(actions::ExternalCallNumbers("SetFrame", {-1, -1}));
+    if (kind == Hostile::kSetFrameHuge && f == 0) w.DoAction(actions::ExternalCallNumbers("SetFrame", {1e308, 1e308}));
+    if (kind == Hostile::kSetFrameIntMax && f == 0)
+      w.DoAction(actions::ExternalCallNumbers("SetFrame", {2147483647.0, 2147483647.0}));
+    if (kind == Hostile::kSetFrameLongText && f == 0) w.DoAction(actions::ExternalCallLongText("SetFrame", 20));
+    if (kind == Hostile::kGotoChain) w.DoAction(actions::ExternalCallNumbers("GotoFrame", {double(f + 5)}));
+    if (kind == Hostile::kThrowingFrame && f == 5) w.DoAction(actions::Throw("thrown in frame 6"));
     const MarkerBox m = CountingMarker(f);
     const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
     if (f > 0) w.RemoveObject2(1);

@@ -111,6 +111,18 @@ enum class Hostile {
   // The same frames compressed (in stored blocks), the header claiming
   // 4 GB.
   kHugeCompressedHeader,
+  // In frame 1, ExternalInterface.call("SetFrame", w, h) with -1 and -1,
+  // 1e308 and 1e308, 2^31-1 and 2^31-1, or a text of 2^20 nines twice.
+  kSetFrameNegative,
+  kSetFrameHuge,
+  kSetFrameIntMax,
+  kSetFrameLongText,
+  // Frame f's script calls ExternalInterface.call("GotoFrame", f + 5).
+  kGotoChain,
+  // Frame 6's script throws a text no script catches.
+  kThrowingFrame,
+  // The newer script machine, whose one script throws as the movie starts.
+  kThrowingAtStart,
 };
 // With a length, the movie is made exactly that long by a tag no player
 // reads put before its end (inside the compressed body for the compressed
