@@ -1701,13 +1701,15 @@ TEST_F(SamplePlayerBinary, AMovieFileNamedForNoFormatIsSaidOnce) {
 }
 
 // Without its temporary folder the player says so, and the movie is named
-// with the notice it shows instead.
+// with the notice it shows instead; headless, the run ends with status 1.
 TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
   const PlayRun run = Play(QVX_SAMPLE_RECORDING, "287", {"TMPDIR=" + dir_ + "/missing", "QVXPFW_UNTIL=288"});
   ASSERT_TRUE(run.exited) << run.err;
-  EXPECT_EQ(run.status, 0) << run.err;
+  // The movie is not shown as recorded: status 1, as for a bound passed.
+  EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("no private folder for one in " + dir_ + "/missing (No such file or directory)"));
   EXPECT_THAT(run.err, HasSubstr(".swf: no web view can show it here; a notice is shown instead"));
+  EXPECT_THAT(run.err, HasSubstr(".swf: no web view could show it; it is not shown as recorded"));
   // The notice's dark grey fills the movie's box, where its stage is no more.
   auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-287000ms.png");
   ASSERT_TRUE(img);
