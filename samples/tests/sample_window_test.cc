@@ -1840,10 +1840,13 @@ TEST_F(SampleWindowPageEnded, WithTheMoviesPageEndedForItsSilenceTheKeysStillAct
   ASSERT_TRUE(WaitFor([&] { return frame() >= 0; }, 30s)) << "the movie never showed";
   GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(player_->window().backend());
   ASSERT_NE(gdk, nullptr);
-  ASSERT_TRUE(WaitFor([&] {
-    GdkWindow* top = gdk_window_get_toplevel(gdk);
-    return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
-  }, 20s)) << "the window never has the keyboard";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        GdkWindow* top = gdk_window_get_toplevel(gdk);
+        return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
+      },
+      20s))
+      << "the window never has the keyboard";
   const std::vector<pid_t> pages = WebPageProcesses();
   ASSERT_FALSE(pages.empty()) << "no web process of the movie's page";
   // Let go whatever is still stopped, however the test ends.
@@ -1883,9 +1886,10 @@ TEST_F(SampleWindowPageEnded, WithTheMoviesPageEndedForItsSilenceTheKeysStillAct
   const std::string err = captured.Take();
   EXPECT_NE(err.find(": the page does not answer (a script that does not end?); it is ended"), std::string::npos)
       << err;
-  std::printf("page ended %.2f s after its process stopped; Space acted in %.3f s, F11 %.3f s, Escape %.3f s, "
-              "Ctrl+Q %.3f s\n",
-              ended, space, f11, escape, quit);
+  std::printf(
+      "page ended %.2f s after its process stopped; Space acted in %.3f s, F11 %.3f s, Escape %.3f s, "
+      "Ctrl+Q %.3f s\n",
+      ended, space, f11, escape, quit);
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ std::vector<uint8_t> ThrowingCode() {
   U30(abc, 2);                                         // one string
   U30(abc, static_cast<uint32_t>(text.size()));
   abc.insert(abc.end(), text.begin(), text.end());
-  abc.insert(abc.end(), {0, 0, 0});        // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0, 0, 0});           // no namespaces, sets or multinames
   abc.insert(abc.end(), {0x01, 0, 0, 0, 0});  // one method
   abc.insert(abc.end(), {0x00, 0x00});        // no metadata, no classes
   abc.insert(abc.end(), {0x01, 0x00, 0x00});  // one script: method 0, no traits

@@ -32,11 +32,6 @@
     }
   }
 
-  function plain(v) {
-    var t = typeof v;
-    return v === null || t === 'string' || t === 'number' || t === 'boolean';
-  }
-
   // What each of the page's functions takes from a movie: the box's own
   // size at most (whole pixels, none below 0), a frame a movie can have,
   // nothing for the others. A number may come as its digits (at most 5).

@@ -129,10 +129,10 @@ std::vector<uint8_t> NewerMachineThrowingMovie() {
   U30(abc, 2);  // strings, 1-based
   U30(abc, static_cast<uint32_t>(text.size()));
   abc.insert(abc.end(), text.begin(), text.end());
-  abc.insert(abc.end(), {0x00, 0x00, 0x00});        // no namespaces, sets or multinames
-  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});        // one method
-  abc.insert(abc.end(), {0x00, 0x00});              // no metadata, no classes
-  abc.insert(abc.end(), {0x01, 0x00, 0x00});        // one script
+  abc.insert(abc.end(), {0x00, 0x00, 0x00});  // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});  // one method
+  abc.insert(abc.end(), {0x00, 0x00});        // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});  // one script
   const std::vector<uint8_t> code = {0xd0, 0x30, 0x2c, 0x01, 0x03};
   abc.insert(abc.end(), {0x01, 0x00, 0x02, 0x01, 0x00, 0x01});  // body: method 0, stack 2, 1 local, scopes 0..1
   U30(abc, static_cast<uint32_t>(code.size()));
@@ -355,9 +355,8 @@ TEST_F(FlashHeadlessTest, AMovieChainingItsOwnJumpsShowsTheSameEachRun) {
 // A frame script that throws (frame 6's) is the movie's own: the
 // timeline plays on, the frames shown are the clock's.
 TEST_F(FlashHeadlessTest, AFrameScriptThatThrowsLeavesTheTimelinePlaying) {
-  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(kFrames, 12, [](int f) {
-    return f == 6 ? mkswf::actions::Throw("thrown in frame 6") : std::vector<uint8_t>();
-  });
+  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(
+      kFrames, 12, [](int f) { return f == 6 ? mkswf::actions::Throw("thrown in frame 6") : std::vector<uint8_t>(); });
   testing::internal::CaptureStderr();
   const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
   const std::string err = testing::internal::GetCapturedStderr();
