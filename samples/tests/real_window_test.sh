@@ -19,9 +19,10 @@ exec "$(dirname "$0")/../../scripts/virtual-display" -s "-screen 0 1920x1080x24"
   # unloads the bundles itself: in a process of its own. Each run shuffled
   # (its seed printed), as the whole binaries are.
   shuffle="--gtest_shuffle --gtest_random_seed=0"
-  "$0" $shuffle --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.*:SampleWindowFailure.* || exit 1
+  "$0" $shuffle --gtest_filter=-SampleWindowOpen.*:SampleWindowSound.*:SampleWindowFailure.*:SampleWindowPageEnded.* || exit 1
   "$0" $shuffle --gtest_filter=SampleWindowOpen.* || exit 1
   "$0" $shuffle --gtest_filter=SampleWindowFailure.* || exit 1
+  "$0" $shuffle --gtest_filter=SampleWindowPageEnded.* || exit 1
   # Real-time sound through a server of its own, beside the window.
   "$0" $shuffle --gtest_filter=SampleWindowSound.* || exit 1
   # Started with nothing to play (as from the application menu), a window

@@ -1980,13 +1980,15 @@ TEST_F(SamplePlayerBinary, AMovieFileNamedForNoFormatIsSaidOnce) {
 }
 
 // Without its temporary folder the player says so, and the movie is named
-// with the notice it shows instead.
+// with the notice it shows instead; headless, the run ends with status 1.
 TEST_F(SamplePlayerBinary, AMissingTemporaryFolderIsSaidWithTheMovie) {
   const PlayRun run = Play(QVX_SAMPLE_RECORDING, "287", {"TMPDIR=" + dir_ + "/missing", "QVXPFW_UNTIL=288"});
   ASSERT_TRUE(run.exited) << run.err;
-  EXPECT_EQ(run.status, 0) << run.err;
+  // The movie is not shown as recorded: status 1, as for a bound passed.
+  EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("no private folder for one in " + dir_ + "/missing (No such file or directory)"));
   EXPECT_THAT(run.err, HasSubstr(".swf: no web view can show it here; a notice is shown instead"));
+  EXPECT_THAT(run.err, HasSubstr(".swf: no web view could show it; it is not shown as recorded"));
   // The notice's dark grey fills the movie's box, where its stage is no more.
   auto img = platform::gfx::Image::FromPngFile(dir_ + "/out/snapshot-287000ms.png");
   ASSERT_TRUE(img);
@@ -2225,9 +2227,12 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
     // sooner as one that does not end (a slower machine's play, said with
     // status 1).
     const bool stuck = run.err.find("within its bound; the output may differ on another run") != std::string::npos;
-    EXPECT_EQ(run.status, stuck ? 1 : 0) << run.err;
+    // A movie ended for its memory is not shown as recorded: status 1 too.
+    EXPECT_EQ(run.status, stuck || row.takes ? 1 : 0) << run.err;
     if (row.takes && !stuck) {
       EXPECT_GT(peak, kBound / 2) << "the script took no memory";
+      EXPECT_NE(run.err.find(".swf: ended for its memory bound; it is not shown as recorded"), std::string::npos)
+          << run.err;
     }
     const std::string said = stuck ? std::string(" (a script that does not end?); it is ended") : row.said;
     const size_t found = run.err.find(said);
@@ -2263,6 +2268,121 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
           differ += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
         }
       EXPECT_EQ(differ, 0) << "pixels outside the movie's box differ at " << times[i] << " ms";
+    }
+  }
+}
+
+// The movie's own calls and errors, in place of the media page's movie:
+// SetFrame given values outside its box (below 0, 1e308, 2^31-1, a text
+// of 1 MB), frame scripts that chain GotoFrame(f + 5) from frame 0, a
+// frame script that throws and a script that throws as the movie starts.
+// Each row's frames, what is said and the status: values outside the box
+// are refused and said once, the frames are the plain play's; the chain
+// gives the same output every run; the thrown frame script leaves the
+// timeline playing; the script thrown at start is named as the movie's
+// own error, and the box shows the notice.
+TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  const std::string refused =
+      ": its script asked its page to call SetFrame with values outside its box, which a movie may not; it is refused";
+  const std::string failed = ": failed: its script failed as the movie started (an error of its own script)";
+  enum class Frames { kPlain, kNotice, kSameEachRun };
+  const struct {
+    const char* name;
+    mkswf::Hostile kind;
+    std::string said;  // what is said of it, once ("" for nothing)
+    Frames frames;
+    int runs;
+  } rows[] = {
+      {"SetFrame(-1, -1)", mkswf::Hostile::kSetFrameNegative, refused, Frames::kPlain, 1},
+      {"SetFrame(1e308, 1e308)", mkswf::Hostile::kSetFrameHuge, refused, Frames::kPlain, 1},
+      {"SetFrame(2^31-1, 2^31-1)", mkswf::Hostile::kSetFrameIntMax, refused, Frames::kPlain, 1},
+      {"SetFrame of a 1 MB text", mkswf::Hostile::kSetFrameLongText, refused, Frames::kPlain, 1},
+      {"GotoFrame(f + 5) from frame 0", mkswf::Hostile::kGotoChain, "", Frames::kSameEachRun, 10},
+      {"a frame script that throws", mkswf::Hostile::kThrowingFrame, "", Frames::kPlain, 1},
+      {"a script that throws at start", mkswf::Hostile::kThrowingAtStart, failed, Frames::kNotice, 1},
+  };
+  const std::vector<uint32_t> times = {286250, 287000, 288000, 289000, 290000};
+  const std::string list = "286.25,287,288,289,290";
+  const std::vector<std::string> env = {"QVXPFW_UNTIL=290.5"};
+  auto snapshot = [&](uint32_t ms) { return dir_ + "/out/snapshot-" + std::to_string(ms) + "ms.png"; };
+
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  const size_t at = sample.find("FWS\x06");
+  ASSERT_NE(at, std::string::npos);
+  uint32_t length = 0;
+  std::memcpy(&length, sample.data() + at + 4, 4);
+  const PlayRun plain = Play(QVX_SAMPLE_RECORDING, list, env);
+  ASSERT_TRUE(plain.exited) << plain.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<int> plain_frames;
+  platform::gfx::Rect box;
+  for (const uint32_t ms : times) {
+    auto img = platform::gfx::Image::FromPngFile(snapshot(ms));
+    ASSERT_TRUE(img) << ms;
+    if (plain_frames.empty()) box = MovieBox(*img);
+    plain_frames.push_back(sampletest::FlashFrameShown(*img, box));
+  }
+  ASSERT_GT(box.size.width, 200);
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<uint8_t> movie = mkswf::HostileMovie(row.kind, length);
+    ASSERT_EQ(movie.size(), length);
+    std::string bytes = sample;
+    std::memcpy(bytes.data() + at, movie.data(), length);
+    const std::string path = WriteFile("own.qvxrec", bytes);
+    std::vector<std::string> first_pngs;
+    int first_status = -1;
+    for (int run = 0; run < row.runs; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run + 1));
+      std::filesystem::remove_all(dir_ + "/out");
+      const PlayRun r = Play(path, list, env);
+      ASSERT_TRUE(r.exited) << r.err;
+      std::vector<std::string> pngs;
+      std::vector<int> frames;
+      for (const uint32_t ms : times) {
+        pngs.push_back(ReadAll(snapshot(ms)));
+        auto img = platform::gfx::Image::FromPngFile(snapshot(ms));
+        ASSERT_TRUE(img) << ms;
+        frames.push_back(sampletest::FlashFrameShown(*img, box));
+      }
+      if (run == 0) {
+        std::string shown;
+        for (const int f : frames) shown += " " + std::to_string(f);
+        std::printf("%s: frames%s, status %d, peak %llu MB (plain %llu MB), said: %s\n", row.name, shown.c_str(),
+                    r.status, static_cast<unsigned long long>(r.largest_resident >> 20),
+                    static_cast<unsigned long long>(plain.largest_resident >> 20),
+                    row.said.empty() ? "-" : row.said.c_str());
+        first_pngs = pngs;
+        first_status = r.status;
+      }
+      // No stage made past the box's size: the web processes take what
+      // the plain play's do (a stage of 2^31-1 or of a 1 MB text's number
+      // took 300 and 400 MB more).
+      EXPECT_LT(r.largest_resident, plain.largest_resident + (uint64_t{128} << 20));
+      // A bound passed says why and ends with status 1; else status 0.
+      const bool bound = r.err.find("within its bound; the output may differ on another run") != std::string::npos;
+      EXPECT_EQ(r.status, bound ? 1 : 0) << r.err;
+      if (bound) continue;
+      if (!row.said.empty()) {
+        EXPECT_EQ(Count(r.err, row.said), 1u) << r.err;
+      }
+      EXPECT_EQ(r.err.find("the page does not answer"), std::string::npos) << r.err;
+      switch (row.frames) {
+        case Frames::kPlain: EXPECT_EQ(frames, plain_frames) << r.err; break;
+        case Frames::kNotice:
+          for (const int f : frames) EXPECT_EQ(f, -1);
+          break;
+        case Frames::kSameEachRun:
+          EXPECT_EQ(r.status, first_status);
+          EXPECT_TRUE(pngs == first_pngs) << "another output than the first run's";
+          break;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1818,6 +1819,111 @@ TEST_F(SampleWindowTest, WithTheFlashMovieShowingTheKeysAreThePlayers) {
   watcher_ = nullptr;  // the window's, which goes with the player
   player_.reset();
   EXPECT_EQ(captured.Take(), "");
+}
+
+// The web engine's page processes started for this process (its
+// descendants), by pid.
+std::vector<pid_t> WebPageProcesses() {
+  auto parent_of = [](pid_t pid, std::string* name) -> pid_t {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) return 0;
+    if (name != nullptr) *name = line.substr(open + 1, close - open - 1);
+    return static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+  };
+  std::vector<pid_t> out;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string n = entry.path().filename().string();
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::atoi(n.c_str());
+    std::string name;
+    pid_t up = parent_of(pid, &name);
+    if (name.rfind("WebKitWebProces", 0) != 0) continue;
+    for (int depth = 0; depth < 4 && up > 1; ++depth, up = parent_of(up, nullptr)) {
+      if (up == getpid()) {
+        out.push_back(pid);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// Run in a process of its own: a page an earlier test's player kept (its
+// object outlives the player in the process) would have lost its timers
+// to the loop's reset between tests.
+class SampleWindowPageEnded : public SampleWindowTest {};
+
+// The media page's movie, its web process stopped past the silence a
+// page may keep (a busy machine's stall that does not end): the page is
+// ended and the box shows the notice, and the keys typed at the window
+// still act: Space plays on, F11 and Escape go to full screen and back,
+// Ctrl+Q quits. How long each took is printed; each is bounded only
+// as a hang would pass it.
+TEST_F(SampleWindowPageEnded, WithTheMoviesPageEndedForItsSilenceTheKeysStillAct) {
+  FirstFrameAt({1280, 800});
+  const size_t doc = Channel("Document");
+  ASSERT_NE(Window().channel_view(doc), nullptr);
+  // Held on the movie's page, which stands there however long the page
+  // takes to be ended.
+  player_->Play(287000);
+  player_->Pause();
+  auto frame = [&] { return sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(doc))); };
+  ASSERT_TRUE(WaitFor([&] { return frame() >= 0; }, 30s)) << "the movie never showed";
+  GdkWindow* gdk = platform::ui::GtkBackendGdkWindow(player_->window().backend());
+  ASSERT_NE(gdk, nullptr);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        GdkWindow* top = gdk_window_get_toplevel(gdk);
+        return gdk_window_get_state(top) & GDK_WINDOW_STATE_FOCUSED;
+      },
+      20s))
+      << "the window never has the keyboard";
+  const std::vector<pid_t> pages = WebPageProcesses();
+  ASSERT_FALSE(pages.empty()) << "no web process of the movie's page";
+  // Let go whatever is still stopped, however the test ends.
+  struct Continue {
+    std::vector<pid_t> pids;
+    ~Continue() {
+      for (const pid_t pid : pids) ::kill(pid, SIGCONT);
+    }
+  } go_on{pages};
+  StderrCapture captured;
+  for (const pid_t pid : pages) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  using Clock = std::chrono::steady_clock;
+  const auto stopped = Clock::now();
+  // The notice in place of the stage.
+  ASSERT_TRUE(WaitFor([&] { return frame() == -1; }, 120s)) << "the page was never ended";
+  const double ended = std::chrono::duration<double>(Clock::now() - stopped).count();
+  auto key = [&](const char* name) { return sampletest::RunAndWait({"xdotool", "key", name}, {}) == 0; };
+  auto timed = [&](const char* name, const std::function<bool()>& acted) {
+    const auto sent = Clock::now();
+    if (!key(name)) return -1.0;
+    if (!WaitFor(acted, 20s)) return -1.0;
+    return std::chrono::duration<double>(Clock::now() - sent).count();
+  };
+  const double space = timed("space", [&] { return player_->state() == qvxpfw::Player::State::kPlaying; });
+  EXPECT_GE(space, 0) << "Space did not play on: at " << player_->PlayTime();
+  const double f11 = timed("F11", [&] { return watcher_->drawn_at.width > 1280; });
+  EXPECT_GE(f11, 0) << "F11 did not go to full screen";
+  const double escape = timed("Escape", [&] { return watcher_->drawn_at == Size{1280, 800}; });
+  EXPECT_GE(escape, 0) << "Escape did not come back from full screen";
+  int closes = 0;
+  player_->on_window_closed = [&] { ++closes; };
+  const double quit = timed("ctrl+q", [&] { return closes == 1; });
+  EXPECT_GE(quit, 0) << "Ctrl+Q did not quit";
+  player_->on_window_closed = nullptr;
+  watcher_ = nullptr;  // the window's, which goes with the player
+  player_.reset();
+  const std::string err = captured.Take();
+  EXPECT_NE(err.find(": the page does not answer (a script that does not end?); it is ended"), std::string::npos)
+      << err;
+  std::printf(
+      "page ended %.2f s after its process stopped; Space acted in %.3f s, F11 %.3f s, Escape %.3f s, "
+      "Ctrl+Q %.3f s\n",
+      ended, space, f11, escape, quit);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace mkswf {
@@ -189,7 +190,20 @@ std::vector<uint8_t> IdleScriptCode() {
           0x01, 0x00, 0x01, 0x01, 0x00, 0x01, 0x03, 0xd0, 0x30, 0x47, 0x00, 0x00};
 }
 
+static std::vector<uint8_t> CountingMovieWith(int frames, double fps, int width, int height, bool script3,
+                                              const std::function<std::vector<uint8_t>(int)>& frame_actions);
+
 std::vector<uint8_t> CountingMovie(int frames, double fps, int width, int height, bool script3) {
+  return CountingMovieWith(frames, fps, width, height, script3, nullptr);
+}
+
+std::vector<uint8_t> CountingMovieWithActions(int frames, double fps,
+                                              const std::function<std::vector<uint8_t>(int)>& frame_actions) {
+  return CountingMovieWith(frames, fps, 320, 240, false, frame_actions);
+}
+
+static std::vector<uint8_t> CountingMovieWith(int frames, double fps, int width, int height, bool script3,
+                                              const std::function<std::vector<uint8_t>(int)>& frame_actions) {
   SwfWriter w(script3 ? 9 : 6, width, height, fps);
   if (script3) {
     const uint8_t attributes[] = {0x08, 0, 0, 0};  // ActionScript 3
@@ -198,6 +212,9 @@ std::vector<uint8_t> CountingMovie(int frames, double fps, int width, int height
   }
   w.SetBackgroundColor({0, 0, 128});
   for (int f = 0; f < frames; ++f) {
+    if (frame_actions) {
+      if (const std::vector<uint8_t> a = frame_actions(f); !a.empty()) w.DoAction(a);
+    }
     std::vector<Box> boxes;
     const std::string number = std::to_string(f);
     for (size_t i = 0; i < number.size(); ++i) DigitBoxes(number[i] - '0', 80 + int(i) * 100, 40, boxes);
@@ -299,6 +316,26 @@ std::vector<uint8_t> EndlessListsCode() {
   return abc;
 }
 
+// One script, run at once, that throws the text "thrown at start":
+// getlocal0, pushscope, pushstring, throw.
+std::vector<uint8_t> ThrowingCode() {
+  const std::string text = "thrown at start";
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00,  // flags: run at once
+                              0x00,                    // no name
+                              0x10, 0x00, 0x2e, 0x00,  // version 46.16
+                              0,    0,    0};          // no ints, uints or doubles
+  U30(abc, 2);                                         // one string
+  U30(abc, static_cast<uint32_t>(text.size()));
+  abc.insert(abc.end(), text.begin(), text.end());
+  abc.insert(abc.end(), {0, 0, 0});           // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});  // one method
+  abc.insert(abc.end(), {0x00, 0x00});        // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});  // one script: method 0, no traits
+  // its body: stack 2, locals 1, scopes 0..1
+  abc.insert(abc.end(), {0x01, 0x00, 0x02, 0x01, 0x00, 0x01, 0x05, 0xd0, 0x30, 0x2c, 0x01, 0x03, 0x00, 0x00});
+  return abc;
+}
+
 uint32_t Adler32(std::span<const uint8_t> bytes) {
   uint32_t a = 1, b = 0;
   for (const uint8_t c : bytes) {
@@ -358,6 +395,76 @@ std::vector<uint8_t> ExternalCall(const std::string& name, const std::string& ar
   PushString(values, "call");
   Push(out, values);
   out.insert(out.end(), {0x52, 0x17});  // ActionCallMethod, ActionPop
+  return out;
+}
+
+namespace {
+// ExternalInterface.call with the arguments already pushed (count of
+// them, name first to be pushed last by the caller's order): the name,
+// the count with it, the object, its method, and the result popped.
+void CallExternal(std::vector<uint8_t>& out, const std::string& name, int count) {
+  std::vector<uint8_t> values;
+  PushString(values, name);
+  PushInt(values, count + 1);
+  PushString(values, "ExternalInterface");
+  Push(out, values);
+  out.push_back(0x1c);  // ActionGetVariable
+  values.clear();
+  PushString(values, "call");
+  Push(out, values);
+  out.insert(out.end(), {0x52, 0x17});  // ActionCallMethod, ActionPop
+}
+}  // namespace
+
+std::vector<uint8_t> ExternalCallNumbers(const std::string& name, const std::vector<double>& numbers) {
+  // Last first; a double is written as its high 32 bits, then its low.
+  std::vector<uint8_t> values;
+  for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &*it, 8);
+    values.push_back(0x06);
+    U32(values, static_cast<uint32_t>(bits >> 32));
+    U32(values, static_cast<uint32_t>(bits));
+  }
+  std::vector<uint8_t> out;
+  if (!values.empty()) Push(out, values);
+  CallExternal(out, name, static_cast<int>(numbers.size()));
+  return out;
+}
+
+std::vector<uint8_t> ExternalCallLongText(const std::string& name, int doublings) {
+  // s = "9"; then s = s + s, doublings times; then the call with s, s.
+  std::vector<uint8_t> out, values;
+  PushString(values, "s");
+  PushString(values, "9");
+  Push(out, values);
+  out.push_back(0x1d);  // ActionSetVariable
+  for (int i = 0; i < doublings; ++i) {
+    values.clear();
+    PushString(values, "s");
+    PushString(values, "s");
+    Push(out, values);
+    out.push_back(0x1c);
+    values.clear();
+    PushString(values, "s");
+    Push(out, values);
+    out.insert(out.end(), {0x1c, 0x47, 0x1d});  // ActionGetVariable, ActionAdd2, ActionSetVariable
+  }
+  for (int i = 0; i < 2; ++i) {
+    values.clear();
+    PushString(values, "s");
+    Push(out, values);
+    out.push_back(0x1c);
+  }
+  CallExternal(out, name, 2);
+  return out;
+}
+
+std::vector<uint8_t> Throw(const std::string& text) {
+  std::vector<uint8_t> out, values;
+  PushString(values, text);
+  Push(out, values);
+  out.push_back(0x2a);  // ActionThrow
   return out;
 }
 
@@ -424,12 +531,12 @@ std::vector<uint8_t> GrowingList(int count) {
 }  // namespace actions
 
 std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
-  const bool newer = kind == Hostile::kListsWhileLoading;
+  const bool newer = kind == Hostile::kListsWhileLoading || kind == Hostile::kThrowingAtStart;
   SwfWriter w(newer ? 9 : 6, 320, 240, 12);
   if (newer) {
     const uint8_t attributes[] = {0x08, 0, 0, 0};  // ActionScript 3
     w.Tag(69, attributes);
-    w.Tag(82, EndlessListsCode());
+    w.Tag(82, kind == Hostile::kListsWhileLoading ? EndlessListsCode() : ThrowingCode());
   }
   w.SetBackgroundColor({0, 0, 128});
   // What the page is made to evaluate: the tick's own name, and what it
@@ -449,6 +556,13 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
     if (kind == Hostile::kGrowingArray && f == 29) w.DoAction(actions::GrowingList());
     if (kind == Hostile::kEvalTick && f == 0) w.DoAction(actions::ExternalCall("eval", tick));
     if (kind == Hostile::kForgedPosts && f == 0) w.DoAction(actions::ExternalCall("eval", forged));
+    if (kind == Hostile::kSetFrameNegative && f == 0) w.DoAction(actions::ExternalCallNumbers("SetFrame", {-1, -1}));
+    if (kind == Hostile::kSetFrameHuge && f == 0) w.DoAction(actions::ExternalCallNumbers("SetFrame", {1e308, 1e308}));
+    if (kind == Hostile::kSetFrameIntMax && f == 0)
+      w.DoAction(actions::ExternalCallNumbers("SetFrame", {2147483647.0, 2147483647.0}));
+    if (kind == Hostile::kSetFrameLongText && f == 0) w.DoAction(actions::ExternalCallLongText("SetFrame", 20));
+    if (kind == Hostile::kGotoChain) w.DoAction(actions::ExternalCallNumbers("GotoFrame", {double(f + 5)}));
+    if (kind == Hostile::kThrowingFrame && f == 5) w.DoAction(actions::Throw("thrown in frame 6"));
     const MarkerBox m = CountingMarker(f);
     const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
     if (f > 0) w.RemoveObject2(1);

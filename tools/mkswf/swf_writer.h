@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ class SwfWriter {
 // whose frames are the same.
 std::vector<uint8_t> CountingMovie(int frames = 48, double fps = 12, int width = 320, int height = 240,
                                    bool script3 = false);
+// The counting movie (of the older machine, 320 x 240) whose frame f runs
+// the actions frame_actions(f) gives (none when empty).
+std::vector<uint8_t> CountingMovieWithActions(int frames, double fps,
+                                              const std::function<std::vector<uint8_t>(int)>& frame_actions);
 // The DoABC tag's body of that movie: its flags, its name, the code.
 std::vector<uint8_t> IdleScriptCode();
 
@@ -69,6 +74,13 @@ MarkerBox CountingMarker(int frame, int height = 240);
 namespace actions {
 // ExternalInterface.call(name, argument), its result dropped.
 std::vector<uint8_t> ExternalCall(const std::string& name, const std::string& argument);
+// ExternalInterface.call(name, numbers...), the numbers as doubles.
+std::vector<uint8_t> ExternalCallNumbers(const std::string& name, const std::vector<double>& numbers);
+// ExternalInterface.call(name, s, s) of a text s of 2^doublings nines,
+// made by the script.
+std::vector<uint8_t> ExternalCallLongText(const std::string& name, int doublings);
+// throw text: an exception no script catches.
+std::vector<uint8_t> Throw(const std::string& text);
 // Lists of 1000 nulls, each holding the last one made, kept in the
 // variable "a": without end, or count of them.
 std::vector<uint8_t> GrowingList(int count = -1);
@@ -99,6 +111,18 @@ enum class Hostile {
   // The same frames compressed (in stored blocks), the header claiming
   // 4 GB.
   kHugeCompressedHeader,
+  // In frame 1, ExternalInterface.call("SetFrame", w, h) with -1 and -1,
+  // 1e308 and 1e308, 2^31-1 and 2^31-1, or a text of 2^20 nines twice.
+  kSetFrameNegative,
+  kSetFrameHuge,
+  kSetFrameIntMax,
+  kSetFrameLongText,
+  // Frame f's script calls ExternalInterface.call("GotoFrame", f + 5).
+  kGotoChain,
+  // Frame 6's script throws a text no script catches.
+  kThrowingFrame,
+  // The newer script machine, whose one script throws as the movie starts.
+  kThrowingAtStart,
 };
 // With a length, the movie is made exactly that long by a tag no player
 // reads put before its end (inside the compressed body for the compressed

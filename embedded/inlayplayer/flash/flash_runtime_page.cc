@@ -16,6 +16,7 @@
 #include "embedded/inlayplayer/inlay_player_app.h"
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/web_view.h"
 
 namespace {
@@ -218,7 +219,9 @@ std::optional<FlashTick> ParseFlashTick(std::string_view answer) {
 
 int FlashTickFloorMs(double rate) {
   if (!(rate > 0)) return 1;
-  return std::max(1, static_cast<int>(500.0 / std::min(rate, 256.0)));
+  // Half a frame, at most half an hour's: a rate of next to nothing
+  // cannot ask for more than an int holds.
+  return std::max(1, static_cast<int>(std::min(500.0 / std::min(rate, 256.0), 1800000.0)));
 }
 
 std::string FlashMoviePath(const std::string& url) {
@@ -256,6 +259,13 @@ std::string FlashMovieRefusal(const std::string& path) {
     if (size < 17 || packed > size - 17)
       return "its compressed body claims " + std::to_string(packed) + " bytes, more than the file's " +
              std::to_string(size < 17 ? 0 : size - 17) + " after its header";
+  }
+  // LZMA gives at most about 8300 bytes a byte (273-byte copies of the
+  // last distance, each coded in about a quarter of a bit): twice that.
+  if (lzma) {
+    const uint64_t packed_body = size < 17 ? 0 : size - 17;
+    if (claimed > 8 && (claimed - 8) / 16384 > packed_body + 64)
+      return said + ", more than its " + std::to_string(packed_body) + " compressed bytes can hold";
   }
   return {};
 }
@@ -344,11 +354,11 @@ void CPDFlashRuntimeElement::AnswerFromToldState(int frames) {
   frames_ = std::max(0, frames);
   frame_ = 0;
   playing_ = false;
-  last_told_ = std::chrono::steady_clock::now();
+  last_told_ = platform::RunLoop::Current().Now();
 }
 
 void CPDFlashRuntimeElement::Told(const std::string& message) {
-  last_told_ = std::chrono::steady_clock::now();
+  last_told_ = platform::RunLoop::Current().Now();
   // "state FRAME PLAYING ASKED"; anything else, or a number out of range,
   // tells nothing.
   static constexpr std::string_view kState = "state ";

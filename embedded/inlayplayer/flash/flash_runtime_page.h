@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
+#include "platform/base/run_loop.h"
 
 namespace platform::ui {
 class WebPage;
@@ -115,17 +116,20 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   void Told(const std::string& message);
   // Whether the state last told answers the last call made.
   bool caughtUp() const { return told_asked_ == asked_; }
-  // When the page last told its state (steady clock), for its liveness.
-  std::chrono::steady_clock::time_point lastTold() const { return last_told_; }
+  // When the page last told its state (the run loop's clock), for its
+  // liveness.
+  platform::Duration lastTold() const { return last_told_; }
   // How often the page tells its state at least while its movie stands and
   // nothing was asked of it since it last told (its bridge's beat; twice a
-  // second otherwise).
+  // second otherwise, and at once after a call).
   static constexpr std::chrono::milliseconds kStandingBeat{4000};
-  // How long the page may be silent before it is taken for one whose
-  // script does not end: a beat longer while it stands with nothing asked.
-  std::chrono::milliseconds silenceAllowed() const {
-    return playing_ || !caughtUp() ? kCallLimit : kStandingBeat + kCallLimit;
-  }
+  // How long the page may be silent, in any state, before it is taken for
+  // one whose script does not end: its longest beat and more than the
+  // stall a busy machine gives a process that runs (seconds) besides.
+  static constexpr std::chrono::milliseconds kSilenceLimit{10000};
+  static_assert(kSilenceLimit > kStandingBeat + std::chrono::seconds(5));
+  // Whether it has been silent past the bound at now (the run loop's time).
+  bool silentPastBound(platform::Duration now) const { return now - last_told_ > kSilenceLimit; }
 
  private:
   FlashScriptValue Run(const std::string& script);
@@ -140,7 +144,7 @@ class CPDFlashRuntimeElement : public CPDFlashScriptElement {
   bool playing_ = false;
   unsigned asked_ = 0;       // calls made
   unsigned told_asked_ = 0;  // the calls the state last told knew of
-  std::chrono::steady_clock::time_point last_told_;
+  platform::Duration last_told_{};
 };
 
 // A script value as text, as the page's engine gives it: numbers in their

@@ -35,6 +35,15 @@ void Cancel(uint64_t& timer) {
 
 void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory) { Factory() = std::move(factory); }
 
+namespace {
+bool& UndrivenPages() {
+  static bool undriven = false;
+  return undriven;
+}
+}  // namespace
+
+void SetFlashPagesAsInAWindowForTesting(bool as_in_a_window) { UndrivenPages() = as_in_a_window; }
+
 // ---- the placeholder ------------------------------------------------------------------
 
 CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
@@ -175,8 +184,8 @@ void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
   const platform::gfx::Font font{"DejaVu Sans", 12};
   auto& measurer = platform::gfx::TextMeasurer::Current();
   // A box narrower than the text shows its start, cut with an ellipsis.
-  const std::string text = platform::gfx::FitTextToWidth(
-      opening_ ? InlayLocalized("Connecting server...") : std::string(kNotice), font, box_.width());
+  const std::string text =
+      platform::gfx::FitTextToWidth(opening_ ? InlayLocalized("Connecting server...") : notice_, font, box_.width());
   context.Save();
   context.ClipToRect(box_);
   context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
@@ -216,6 +225,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   if (isClosed()) return;
   page_ = html;
   element_.reset();
+  next_notice_ = nullptr;
   loading_ = true;
   const unsigned generation = ++generation_;
   CancelTimers();
@@ -237,7 +247,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
     if (platform::ui::WebPage* page = RuntimePage()) {
       runtime_mode_ = true;
       process_ended_ = false;
-      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk;
+      driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk && !UndrivenPages();
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;
@@ -247,8 +257,13 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
     static std::set<std::string> told;
     if ((engine() == nullptr || engine()->WebView() == nullptr) && LoadFlashRuntimeScripts() != nullptr &&
         told.insert(movieURL).second) {
-      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n",
-                   platform::text::TextForMessages(AddressForMessages(movieURL)).c_str());
+      const std::string movie = platform::text::TextForMessages(AddressForMessages(movieURL));
+      std::fprintf(stderr, "Flash movie %s: no web view can show it here; a notice is shown instead\n", movie.c_str());
+      // A headless play that would have drawn it on a display of its own
+      // (none could be started, its private folder included) does not
+      // show it as recorded.
+      if (platform::ui::WindowSystem::PrivateDisplayAllowed())
+        platform::NoteRunFailure("Flash movie " + movie + ": no web view could show it; it is not shown as recorded");
     }
   }
   std::weak_ptr<bool> alive = alive_;
@@ -316,6 +331,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     }
     if (text.rfind("refused ", 0) == 0) {
       CallRefused(text);
+      return;
+    }
+    if (text == "script error") {
+      ScriptError();
       return;
     }
     MovieStatus(text);
@@ -427,6 +446,7 @@ void CPDFlashView::NotLoaded() {
 void CPDFlashView::ProcessEnded(bool over_memory) {
   if (!runtime_mode_ || process_ended_) return;
   process_ended_ = true;
+  over_memory_ = over_memory;
   const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
   if (over_memory) {
     std::fprintf(stderr, "Flash movie %s: its page took more than the %llu MB a page may have; it is ended\n",
@@ -435,19 +455,30 @@ void CPDFlashView::ProcessEnded(bool over_memory) {
     std::fprintf(stderr, "Flash movie %s: its page's process ended unexpectedly; it is ended\n", movie.c_str());
   }
   InlayTrace(4, "CPDFlashView: the movie's page process ended" + std::string(over_memory ? " over its memory bound" : ""));
+  // Headless, the movie is not shown as recorded: the run ends with
+  // status 1, as for a bound passed.
+  if (driven_) {
+    platform::NoteRunFailure("Flash movie " + movie + ": " +
+                             (over_memory ? "ended for its memory bound" : "its page's process ended") +
+                             "; it is not shown as recorded");
+  }
   // A driven load's wait ends and takes it from there.
   if (waiting_) return;
   if (loading_) {
     EndedWhileLoading(generation_);
   } else {
-    PageStuck();
+    PageStuck(EndedNotice());
   }
+}
+
+const char* CPDFlashView::EndedNotice() const {
+  return over_memory_ ? CPDFlashPlaceholder::kOverMemoryNotice : CPDFlashPlaceholder::kEndedNotice;
 }
 
 void CPDFlashView::EndedWhileLoading(unsigned generation) {
   if (generation != generation_ || !loading_ || !runtime_mode_) return;
   Cancel(movie_timer_);
-  PageStuck();
+  PageStuck(EndedNotice());
   loading_ = false;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
 }
@@ -468,7 +499,8 @@ void CPDFlashView::MovieStatus(const std::string& text) {
   if (failed) std::fprintf(stderr, "Flash movie %s: %s\n", movie.c_str(), said.c_str());
   InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said);
   if (failed) {
-    // Nothing to play: the notice, as for a page that cannot be shown.
+    // Nothing to play: the notice that says so.
+    next_notice_ = CPDFlashPlaceholder::kFailedNotice;
     CancelTimers();
     runtime_mode_ = false;
     driven_ = false;
@@ -485,16 +517,21 @@ void CPDFlashView::MovieStatus(const std::string& text) {
 }
 
 void CPDFlashView::CallRefused(const std::string& text) {
-  // "refused script", or "refused call NAME" with a name of letters,
-  // digits and "_$.".
+  // "refused script", "refused call NAME" with a name of letters, digits
+  // and "_$.", or "refused values NAME" with one of the page's functions.
   static constexpr std::string_view kCall = "refused call ";
+  static constexpr std::string_view kValues = "refused values ";
   auto name_char = [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
   };
   const std::string name = text.compare(0, kCall.size(), kCall) == 0 ? text.substr(kCall.size()) : std::string();
+  const std::string values =
+      text.compare(0, kValues.size(), kValues) == 0 ? text.substr(kValues.size()) : std::string();
   std::string said;
   if (text == "refused script") {
     said = "its script asked its page to run a script of its own";
+  } else if (values == "SetFrame" || values == "StartMovie" || values == "PauseMovie" || values == "GotoFrame") {
+    said = "its script asked its page to call " + values + " with values outside its box";
   } else if (!name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), name_char)) {
     said = "its script asked its page to call " + name;
   } else {
@@ -508,12 +545,18 @@ void CPDFlashView::CallRefused(const std::string& text) {
   InlayTrace(4, "CPDFlashView: movie " + movie + ": " + said + "; refused");
 }
 
+void CPDFlashView::ScriptError() {
+  if (!runtime_mode_ || loading_ || !script_errors_.insert(page_url_).second) return;
+  const std::string movie = platform::text::TextForMessages(AddressForMessages(page_url_));
+  std::fprintf(stderr, "Flash movie %s: an error of its own script was not caught; the movie goes on as it can\n",
+               movie.c_str());
+  InlayTrace(4, "CPDFlashView: movie " + movie + ": an error of its script was not caught");
+}
+
 double CPDFlashView::movieFrameRate() const {
   if (!runtime_mode_ || loading_) return 0;
-  int frames = 0;
-  double rate = 0;
-  if (std::sscanf(movie_status_.c_str(), "loaded %d %lf", &frames, &rate) != 2) return 0;
-  return rate > 0 && rate <= 1000 ? rate : 0;
+  const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
+  return loaded ? loaded->rate : 0;
 }
 
 void CPDFlashView::RulesFailed(const std::string& why) {
@@ -555,13 +598,21 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
     const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_);
     element->AnswerFromToldState(loaded ? loaded->frames : 0);
     // The page tells its state twice a second (every few seconds while its
-    // movie stands): one silent for longer runs a script that does not end.
+    // movie stands, at once after a call): one silent past the bound runs
+    // a script that does not end. A page that speaks again within it goes
+    // on as it was.
     std::weak_ptr<bool> alive = alive_;
+    live_look_ = platform::RunLoop::Current().Now();
     live_timer_ = platform::RunLoop::Current().AddTimer(std::chrono::seconds(1), std::chrono::seconds(1), [this, alive] {
       if (auto a = alive.lock(); !a || !*a) return;
       auto* e = dynamic_cast<CPDFlashRuntimeElement*>(element_.get());
       if (e == nullptr || !runtime_mode_ || movie_status_.rfind("loaded", 0) != 0) return;
-      if (std::chrono::steady_clock::now() - e->lastTold() <= e->silenceAllowed()) return;
+      // A look that comes late finds the player held, not the page: what
+      // the page said meanwhile may still wait to be read.
+      const platform::Duration now = platform::RunLoop::Current().Now();
+      const bool late = now - live_look_ > std::chrono::seconds(3);
+      live_look_ = now;
+      if (late || !e->silentPastBound(now)) return;
       std::fprintf(stderr, "Flash movie %s: the page does not answer (a script that does not end?); it is ended\n",
                    platform::text::TextForMessages(AddressForMessages(page_url_)).c_str());
       InlayTrace(4, "CPDFlashView: the movie's page went silent; its scripts are ended");
@@ -585,7 +636,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   if (auto a = alive.lock(); a && *a && driven_ && generation == generation_) DriveTick();
 }
 
-void CPDFlashView::PageStuck() {
+void CPDFlashView::PageStuck(const char* notice) {
   if (!runtime_mode_ || runtime_page_ == nullptr) return;
   hung_.insert(page_url_);
   Cancel(drive_timer_);
@@ -595,7 +646,9 @@ void CPDFlashView::PageStuck() {
   runtime_page_->StopScripts();
   // The page answers nothing from here on, as the placeholder would, and
   // the box shows its notice instead of the page's last picture.
-  element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  auto placeholder = std::make_unique<CPDFlashPlaceholder>(page_);
+  placeholder->SetNotice(notice);
+  element_ = std::move(placeholder);
   element_->changed = [this] { SetNeedsDisplay(); };
   element_->CallFunction("SetFrame", {FlashScriptValue::Number(bounds().width()),
                                       FlashScriptValue::Number(bounds().height())});
@@ -644,7 +697,12 @@ void CPDFlashView::FinishLoad(unsigned generation) {
   if (generation != generation_ || isClosed()) return;
   loading_ = false;
   if (Factory()) element_ = Factory()(page_);
-  if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  if (!element_) {
+    auto placeholder = std::make_unique<CPDFlashPlaceholder>(page_);
+    if (next_notice_ != nullptr) placeholder->SetNotice(next_notice_);
+    element_ = std::move(placeholder);
+  }
+  next_notice_ = nullptr;
   element_->changed = [this] { SetNeedsDisplay(); };
   // The placeholder draws the box; no page of the engine covers it.
   ShowPage(false);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "embedded/inlayplayer/web/pd_web_view.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/rect.h"
 #include "platform/media/movie.h"
 
@@ -77,6 +78,10 @@ class CPDFlashScriptElement {
 using CPDFlashElementFactory = std::function<std::unique_ptr<CPDFlashScriptElement>(const std::string& page)>;
 // Null restores the placeholder.
 void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
+// Runtime pages loaded from now on are run as in a window (their own
+// timers play the movie, their told state answers) though no window
+// system runs.
+void SetFlashPagesAsInAWindowForTesting(bool as_in_a_window);
 
 // The placeholder element. It answers the functions the page text defines
 // and the element expressions the pages use: lengths and positions 0,
@@ -92,7 +97,15 @@ void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
 // it, one of another scheme and a Flash movie show the notice.
 class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::media::MovieDelegate {
  public:
+  // Where no runtime can show the movie.
   static constexpr char kNotice[] = "Flash content cannot be played on this system";
+  // Where the movie's page was ended: it stopped answering, it took more
+  // memory than a page may, or its process ended unasked.
+  static constexpr char kStoppedNotice[] = "The Flash movie stopped answering";
+  static constexpr char kOverMemoryNotice[] = "The Flash movie took more memory than it may";
+  static constexpr char kEndedNotice[] = "The Flash movie ended unexpectedly";
+  // Where the runtime could not build the movie (its words on stderr).
+  static constexpr char kFailedNotice[] = "The Flash movie cannot be shown";
 
   explicit CPDFlashPlaceholder(const std::string& page);
   ~CPDFlashPlaceholder() override;
@@ -100,6 +113,9 @@ class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::medi
   std::string Evaluate(const std::string& expression) override;
   void Draw(platform::gfx::Context& context) override;
 
+  // What the box shows where no video plays (kNotice unless set).
+  void SetNotice(std::string notice) { notice_ = std::move(notice); }
+  const std::string& notice() const { return notice_; }
   // The embed's box as the page last set it.
   const platform::gfx::Rect& Box() const { return box_; }
   bool Defines(const std::string& function) const { return functions_.count(function) != 0; }
@@ -116,6 +132,7 @@ class CPDFlashPlaceholder : public CPDFlashScriptElement, private platform::medi
   void Opened(const std::string& url, std::unique_ptr<platform::media::Movie> movie);
 
   std::set<std::string> functions_;
+  std::string notice_ = kNotice;
   platform::gfx::Rect box_;
   bool playing_ = false;
   std::string status_ = "stop";
@@ -179,6 +196,9 @@ class CPDFlashView : public CPDWebView {
   void MovieStatus(const std::string& text);
   // A call of the movie's script that its page refused: said once a movie.
   void CallRefused(const std::string& text);
+  // An error of the movie's script that no script caught, once it plays:
+  // said once a movie.
+  void ScriptError();
   // The page's request rules could not be put in force: it loads nothing,
   // and the placeholder takes its place at once.
   void RulesFailed(const std::string& why);
@@ -195,7 +215,9 @@ class CPDFlashView : public CPDWebView {
   void DriveTick(bool clocked = false);
   // A call to the page was given up: its scripts end, the view shows the
   // notice, and the movie is not run again by this view.
-  void PageStuck();
+  void PageStuck(const char* notice = CPDFlashPlaceholder::kStoppedNotice);
+  // The notice of a page whose process ended unasked.
+  const char* EndedNotice() const;
   // The page's process ended unasked (over its memory bound, or crashed):
   // said with the movie's name, and the page is taken for stuck.
   void ProcessEnded(bool over_memory);
@@ -223,11 +245,15 @@ class CPDFlashView : public CPDWebView {
   std::set<std::string> hung_;     // movies whose scripts did not end (or took too much memory)
   std::set<std::string> refused_;  // movies refused for their header, said once
   std::set<std::string> calls_refused_;  // movies whose script's call was refused, said once
+  std::set<std::string> script_errors_;  // movies whose script's error was said
+  const char* next_notice_ = nullptr;    // what the next placeholder says, when not kNotice
   int tick_floor_ms_ = 1;          // the least time after a clocked tick
   bool blanking_ = false;       // the black page that follows is on its way
   bool process_ended_ = false;  // the page's process ended unasked
+  bool over_memory_ = false;    // over its memory bound
   bool driven_ = false;
   uint64_t live_timer_ = 0;  // a window's page's liveness check
+  platform::Duration live_look_{};  // when it last looked
   bool waiting_ = false;  // a driven load waits for the engine
   uint64_t drive_timer_ = 0;
   bool picture_stale_ = false;  // a driven frame drawn since the picture

@@ -26,7 +26,9 @@
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
 
@@ -135,32 +137,42 @@ TEST_F(ToldStateTest, PlayAndPauseAreAnsweredAtOnceAndCorrectedByLaterStates) {
   EXPECT_EQ(Frame(), "0");
 }
 
-// The page tells its state seldom while the movie stands: silent longer
-// then, but not while it plays or has a call it has not told of yet.
-TEST_F(ToldStateTest, APageMayBeSilentLongerOnlyWhileItsMovieStandsWithNothingAsked) {
-  const auto standing = CPDFlashRuntimeElement::kStandingBeat + CPDFlashRuntimeElement::kCallLimit;
-  const auto playing = CPDFlashRuntimeElement::kCallLimit;
-  EXPECT_GT(CPDFlashRuntimeElement::kStandingBeat, std::chrono::milliseconds(500));
+// The page tells its state every 4 s while the movie stands, twice a
+// second while it plays, at once after a call; on a busy machine any of
+// these may come seconds late. The silence allowed is one bound in every
+// state, counted from the page's last word: longer than its longest beat
+// and a stall of 5 s besides.
+TEST_F(ToldStateTest, APageMayBeSilentAsLongInEveryState) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  element.AnswerFromToldState(10);
+  const auto bound = CPDFlashRuntimeElement::kSilenceLimit;
+  EXPECT_GE(bound, CPDFlashRuntimeElement::kStandingBeat + std::chrono::seconds(5));
   const struct {
     const char* what;
     std::function<void()> step;
-    std::chrono::milliseconds allowed;
   } steps[] = {
-      {"loaded, held", [] {}, standing},
-      {"asked to play", [&] { element.CallFunction("StartMovie", {}); }, playing},
-      {"told it plays", [&] { element.Told("state 1 1 1"); }, playing},
-      {"asked to pause", [&] { element.CallFunction("PauseMovie", {}); }, playing},
-      {"told it plays, from before the pause", [&] { element.Told("state 2 1 1"); }, playing},
-      {"told it stands", [&] { element.Told("state 3 0 2"); }, standing},
-      {"asked for a frame", [&] { element.CallFunction("GotoFrame", {V::Number(5)}); }, playing},
-      {"told the frame", [&] { element.Told("state 5 0 3"); }, standing},
-      {"rewound", [&] { element.Evaluate(kMovie + "Rewind()"); }, playing},
-      {"told the first frame", [&] { element.Told("state 0 0 4"); }, standing},
+      {"loaded, held", [] {}},
+      {"asked to play", [&] { element.CallFunction("StartMovie", {}); }},
+      {"told it plays", [&] { element.Told("state 1 1 1"); }},
+      {"asked to pause", [&] { element.CallFunction("PauseMovie", {}); }},
+      {"told it stands", [&] { element.Told("state 3 0 2"); }},
+      {"asked for a frame", [&] { element.CallFunction("GotoFrame", {V::Number(5)}); }},
+      {"told the frame", [&] { element.Told("state 5 0 3"); }},
+      {"rewound", [&] { element.Evaluate(kMovie + "Rewind()"); }},
   };
   for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    element.Told("state 0 0 0");
+    const platform::Duration told = clock.Now();
     s.step();
-    EXPECT_EQ(element.silenceAllowed(), s.allowed) << s.what;
+    clock.Advance(bound);
+    EXPECT_EQ(element.lastTold(), told);
+    EXPECT_FALSE(element.silentPastBound(clock.Now()));
+    clock.Advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(element.silentPastBound(clock.Now()));
   }
+  platform::RunLoop::Current().SetClock(nullptr);
 }
 
 TEST_F(ToldStateTest, FramesAskedOrToldStayWithinTheMovie) {
@@ -307,6 +319,13 @@ TEST(FlashMessagesTest, TheTickFloorIsHalfAFrame) {
   EXPECT_EQ(FlashTickFloorMs(250), 2);
   EXPECT_EQ(FlashTickFloorMs(256), 1);  // 3.9 ms frames
   EXPECT_EQ(FlashTickFloorMs(0), 1);
+  // A rate of next to nothing, as a forged post may give it: half an hour
+  // at most, the longest wait a tick may ask for being an hour.
+  EXPECT_EQ(FlashTickFloorMs(1e-9), 1800000);
+  EXPECT_EQ(FlashTickFloorMs(std::numeric_limits<double>::denorm_min()), 1800000);
+  EXPECT_EQ(FlashTickFloorMs(500.0 / 1800000), 1800000);
+  EXPECT_EQ(FlashTickFloorMs(std::nan("")), 1);
+  EXPECT_EQ(FlashTickFloorMs(-1), 1);
 }
 
 // ---- a compressed movie's claimed length ------------------------------------------------
@@ -357,6 +376,17 @@ TEST_F(FlashMovieRefusalTest, ALengthTheBodyCannotHoldIsRefused) {
       {"LZMA whose body is short", movie('Z', 4096, 10, {200, 0, 0, 0}),
        "its compressed body claims 200 bytes, more than the file's 5 after its header"},
       {"LZMA as it may be", movie('Z', 4096, 40, {35, 0, 0, 0}), ""},
+      // LZMA gives at most about 8300 bytes a byte: 35 bytes of it, after
+      // its 5 bytes of properties, hold less than (35 + 64) * 16384 and 8.
+      {"more than LZMA gives", movie('Z', 8 + 16384 * 100, 40, {35, 0, 0, 0}),
+       "more than its 35 compressed bytes can hold"},
+      {"what LZMA can give", movie('Z', 8 + 16384 * 99, 40, {35, 0, 0, 0}), ""},
+      // 200 MB claimed over 10 bytes, and its zlib twin.
+      {"LZMA, 200 MB over 10 bytes", movie('Z', 200u << 20, 6, {1, 0, 0, 0}),
+       "its header claims 209715200 bytes, more than its 1 compressed bytes can hold"},
+      {"zlib, 200 MB over 10 bytes", movie('C', 200u << 20, 10),
+       "its header claims 209715200 bytes, more than its 10 compressed bytes can hold"},
+      {"LZMA, header and length only", movie('Z', 200u << 20, 0, {1, 0, 0}), "its header claims 209715200 bytes"},
       {"not a movie", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, ""},
       {"too short to tell", {'C', 'W', 'S', 10, 0xff}, ""},
   };
@@ -575,6 +605,49 @@ TEST_F(FlashPlayedPageTest, ARefusedCallIsSaidOnceWithTheMovie) {
             "it is refused\n");
 }
 
+// One of the page's functions given values out of its range is said as
+// such, once; values refused of a name the page has no function of say
+// nothing.
+TEST_F(FlashPlayedPageTest, ValuesOutsideTheBoxAreSaidOnceWithTheMovie) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    for (const char* bad : {"refused values eval", "refused values ", "refused values SetFrame ", "refused value"})
+      g_page->CallScript("bridge", "say", bad);
+    g_page->CallScript("bridge", "say", "refused values SetFrame");
+    g_page->CallScript("bridge", "say", "refused values GotoFrame");
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Flash movie file:///m/a.swf: its script asked its page to call SetFrame with values outside its box, "
+            "which a movie may not; it is refused\n");
+}
+
+// An error of the movie's script that no script caught, once the movie
+// plays, is the movie's: said once, with the movie, and the page plays on.
+TEST_F(FlashPlayedPageTest, AnUncaughtScriptErrorIsSaidOnceAsTheMoviesOwn) {
+  ASSERT_NE(g_page, nullptr);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "script error");  // before the load: nothing
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  testing::internal::CaptureStderr();
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  for (int i = 0; i < 3; ++i) g_page->CallScript("bridge", "say", "script error");
+  g_page->CallScript("bridge", "say", "script errors");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(view->showsRuntimePage());
+  EXPECT_EQ(view->movieStatus(), "loaded 48 12");
+  EXPECT_EQ(err,
+            "Flash movie file:///m/a.swf: an error of its own script was not caught; the movie goes on as it can\n");
+}
+
 // A compressed movie whose header claims more than its body can hold is
 // not handed to the page: the placeholder shows at once, and stderr names
 // the movie once, however often it is loaded.
@@ -654,6 +727,30 @@ TEST_F(FlashPlayedPageTest, ATickThatAsksTooSoonIsHeldToHalfAFrame) {
   const int stopped = g_page->ticks;
   platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
   EXPECT_EQ(g_page->ticks, stopped);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// A forged post of a rate of next to nothing loads as any: its frames are
+// half an hour apart at least, and nothing it gives overflows.
+TEST_F(FlashPlayedPageTest, ARateOfNextToNothingHoldsTicksHalfAnHourApart) {
+  ASSERT_NE(g_page, nullptr);
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "loaded 1 1e-9");
+    g_page->FinishLoad();
+  };
+  g_page->tick_answer = "0 1 1 1";
+  view->loadHTMLString("<html></html>", "file:///m/a.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_TRUE(view->showsRuntimePage());
+  EXPECT_EQ(view->movieFrameRate(), 1e-9);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(2));
+  const int first = g_page->ticks;
+  platform::RunLoop::Current().RunFor(std::chrono::minutes(29));
+  EXPECT_EQ(g_page->ticks, first);
+  platform::RunLoop::Current().RunFor(std::chrono::minutes(1));
+  EXPECT_EQ(g_page->ticks, first + 1);
   platform::RunLoop::Current().SetClock(nullptr);
 }
 
@@ -748,6 +845,7 @@ TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
       g_page->CallScript("bridge", "say", "loaded 10 12");
       g_page->FinishLoad();
     };
+    platform::TakeRunFailures();
     testing::internal::CaptureStderr();
     // The page's own function sets the box the notice takes.
     view->loadHTMLString("<html><script>function SetFrame(w, h) {}</script></html>", movie);
@@ -764,8 +862,17 @@ TEST_F(FlashPlayedPageTest, APageWhoseProcessEndsShowsTheNoticeAndIsSaid) {
     auto* notice = dynamic_cast<CPDFlashPlaceholder*>(view->element());
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Box().width(), 320);
+    EXPECT_EQ(notice->notice(),
+              c.over_memory ? CPDFlashPlaceholder::kOverMemoryNotice : CPDFlashPlaceholder::kEndedNotice);
     EXPECT_TRUE(view->engine()->WebView()->IsHidden());
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    // Headless, the movie is not shown as recorded: the run ends with
+    // status 1, the movie named.
+    const std::vector<std::string> failures = platform::TakeRunFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Flash movie " + movie + ": " +
+                               (c.over_memory ? "ended for its memory bound" : "its page's process ended") +
+                               "; it is not shown as recorded");
     EXPECT_EQ(err.find("does not load"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
@@ -872,6 +979,124 @@ TEST_F(FlashPlayedPageTest, AJumpLandsTheMovieOnTheFrameWhoseTimeHasCome) {
     }
   }
   platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// ---- a window's page that goes silent ----------------------------------------------------
+
+// A page run as in a window, on the loop's manual clock: the page speaks
+// when the test says, as a busy machine lets it.
+class SilentPageTest : public FlashPlayedPageTest {
+ protected:
+  void SetUp() override {
+    FlashPlayedPageTest::SetUp();
+    SetFlashPagesAsInAWindowForTesting(true);
+    platform::RunLoop::Current().SetClock(&clock);
+  }
+  void TearDown() override {
+    SetFlashPagesAsInAWindowForTesting(false);
+    FlashPlayedPageTest::TearDown();  // restores the system clock
+  }
+  void Load() {
+    ASSERT_NE(g_page, nullptr);
+    view->loadHTMLString("<html><script>function SetFrame(w, h) {}</script></html>", "file:///m/a.swf");
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+    platform::RunLoop::Current().RunUntilIdle();
+    ASSERT_EQ(g_page->waits, 0);  // nothing waits on a window's page
+    ASSERT_TRUE(view->showsRuntimePage());
+    ASSERT_NE(dynamic_cast<CPDFlashRuntimeElement*>(view->element()), nullptr);
+  }
+  void Tell(const std::string& state) { g_page->CallScript("bridge", "say", state); }
+  void Run(std::chrono::milliseconds span) { platform::RunLoop::Current().RunFor(span); }
+  // The page tells its state every beat for span.
+  void Beat(std::chrono::milliseconds beat, std::chrono::milliseconds span, const std::string& state) {
+    for (auto t = beat; t <= span; t += beat) {
+      Run(beat);
+      Tell(state);
+    }
+  }
+  platform::ManualClock clock;
+};
+
+using std::chrono::milliseconds;
+
+TEST_F(SilentPageTest, AStandingPageOnItsBeatOutlastsABurstOfJumps) {
+  testing::internal::CaptureStderr();
+  Load();
+  Beat(milliseconds(4000), milliseconds(12000), "state 0 0 0");
+  // Just before its next word, 28 jumps 30 ms apart; the busy page tells
+  // of them at its next beat.
+  Run(milliseconds(3900));
+  for (int i = 0; i < 28; ++i) {
+    view->callWebScriptMethod("GotoFrame", {V::Number(i + 1)});
+    Run(milliseconds(30));
+  }
+  Run(milliseconds(4000));
+  Tell("state 28 0 28");
+  Beat(milliseconds(4000), milliseconds(20000), "state 28 0 28");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(view->showsRuntimePage());
+  EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kMovie + "CurrentFrame()"), "28");
+  EXPECT_EQ(err, "");
+}
+
+// Playing, the page tells twice a second; held 5 s (a process stopped
+// and let go again) it goes on as it was, and so it does when the player
+// itself was held and finds the page's word only after its own look.
+TEST_F(SilentPageTest, APageThatSpeaksAgainAfterAStallKeepsItsMovie) {
+  const struct {
+    const char* what;
+    std::function<void()> stall;
+  } cases[] = {
+      {"the page held 5 s", [this] { Run(milliseconds(5000)); }},
+      {"the page held up to its bound",
+       [this] { Run(milliseconds(CPDFlashRuntimeElement::kSilenceLimit) - milliseconds(500)); }},
+      {"the player held 20 s",
+       [this] {
+         clock.Advance(std::chrono::seconds(20));
+         Run(milliseconds(1));  // its look comes before the page's word is read
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    Load();
+    view->callWebScriptMethod("StartMovie", {});
+    Beat(milliseconds(500), milliseconds(5000), "state 5 1 1");
+    c.stall();
+    Tell("state 70 1 1");
+    Beat(milliseconds(500), milliseconds(15000), "state 80 1 1");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(view->showsRuntimePage());
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kMovie + "IsPlaying()"), "true");
+    EXPECT_EQ(err, "");
+  }
+}
+
+// Silent past the bound, the page is ended once: stderr names the movie,
+// and the box says the movie stopped answering, not that Flash cannot be
+// played here.
+TEST_F(SilentPageTest, APageSilentPastItsBoundIsEndedAndTheBoxSaysItStoppedAnswering) {
+  testing::internal::CaptureStderr();
+  Load();
+  view->callWebScriptMethod("StartMovie", {});
+  Beat(milliseconds(500), milliseconds(3000), "state 3 1 1");
+  Run(milliseconds(CPDFlashRuntimeElement::kSilenceLimit));
+  EXPECT_TRUE(view->showsRuntimePage());
+  Run(milliseconds(1000));
+  Run(milliseconds(5000));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(view->showsRuntimePage());
+  auto* notice = dynamic_cast<CPDFlashPlaceholder*>(view->element());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->notice(), CPDFlashPlaceholder::kStoppedNotice);
+  EXPECT_EQ(err, "Flash movie file:///m/a.swf: the page does not answer (a script that does not end?); it is ended\n");
+  platform::gfx::RecordingContext rec;
+  view->Draw(rec, view->bounds());
+  const auto texts = rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "The Flash movie stopped answering");
+  EXPECT_NE(texts[0].text, CPDFlashPlaceholder::kNotice);
 }
 
 }  // namespace

@@ -275,6 +275,19 @@
   }
 
   window.addEventListener('unhandledrejection', function (e) { if (!clip) report('failed: ' + e.reason); });
+  // An error no script caught (the engine tells no more of it than that
+  // there was one): one of the movie's scripts as it starts fails its
+  // load; once it plays, the player hears of the first.
+  var erred = false;
+  window.addEventListener('error', function () {
+    if (!player) return;
+    if (!clip) {
+      report('failed: its script failed as the movie started (an error of its own script)');
+    } else if (!erred) {
+      erred = true;
+      report('script error');
+    }
+  });
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attach);
   else attach();
 })();

@@ -1,9 +1,10 @@
 // What the Flash runtime's script is given in place of the page's own
 // ways out, before it runs. A movie's script reaches the page only through
 // the runtime's external calls, and those reach the page's own functions
-// (SetFrame, StartMovie, PauseMovie, GotoFrame) and nothing else: no
-// script is evaluated, no other name looked up, nothing but plain values
-// passed, nothing handed back. The runtime's libraries are read from the
+// (SetFrame, StartMovie, PauseMovie, GotoFrame) and nothing else, with
+// values in their range only (the box's own size, a frame): no script is
+// evaluated, no other name looked up, nothing but plain values passed,
+// nothing handed back. The runtime's libraries are read from the
 // files given (by name: their file addresses), answered as a server
 // would, since the runtime refuses a file's answer. A function expression:
 // the runtime's wrapper calls it with the libraries and keeps what it
@@ -15,7 +16,8 @@
   var pageFetch = window.fetch.bind(window);
   var has = Object.prototype.hasOwnProperty;
   // The player hears of the first call refused, once: "refused call NAME"
-  // for a name other than the page's functions, "refused script" for a
+  // for a name other than the page's functions, "refused values NAME" for
+  // one of them given values out of its range, "refused script" for a
   // text to evaluate.
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers ? handlers.qvxflash : null;
@@ -30,9 +32,19 @@
     }
   }
 
-  function plain(v) {
-    var t = typeof v;
-    return v === null || t === 'string' || t === 'number' || t === 'boolean';
+  // What each of the page's functions takes from a movie: the box's own
+  // size at most (whole pixels, none below 0), a frame a movie can have,
+  // nothing for the others. A number may come as its digits (at most 5).
+  function whole(v, most) {
+    if (typeof v === 'string' && /^[0-9]{1,5}$/.test(v)) v = Number(v);
+    return typeof v === 'number' && Math.floor(v) === v && v >= 0 && v <= most;
+  }
+  function inRange(name, args) {
+    if (name === 'SetFrame') {
+      return args.length === 2 && whole(args[0], page.innerWidth) && whole(args[1], page.innerHeight);
+    }
+    if (name === 'GotoFrame') return args.length === 1 && whole(args[0], 65535);
+    return args.length === 0;
   }
 
   function callPage(name, args) {
@@ -45,7 +57,11 @@
     if (typeof f !== 'function') return;
     var list = [];
     var n = args && typeof args.length === 'number' ? Math.min(args.length, 8) : 0;
-    for (var i = 0; i < n; ++i) list.push(plain(args[i]) ? args[i] : undefined);
+    for (var i = 0; i < n; ++i) list.push(args[i]);
+    if (!inRange(name, list)) {
+      refuse('refused values ' + name);
+      return;
+    }
     try {
       f.apply(page, list);
     } catch (e) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/view.h"
@@ -117,6 +119,38 @@ std::vector<uint8_t> NewerMachineEvalMovie(const std::string& script) {
   return movie;
 }
 
+// The newer machine's counting movie whose one script, run as the movie
+// starts, throws a text no script catches. ScriptCode by hand: the string
+// "thrown at start"; one method, the script's, whose body is getlocal_0,
+// pushscope, pushstring the text, throw.
+std::vector<uint8_t> NewerMachineThrowingMovie() {
+  std::vector<uint8_t> abc = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x2e, 0x00, 0x00, 0x00, 0x00};  // run at once
+  const std::string text = "thrown at start";
+  U30(abc, 2);  // strings, 1-based
+  U30(abc, static_cast<uint32_t>(text.size()));
+  abc.insert(abc.end(), text.begin(), text.end());
+  abc.insert(abc.end(), {0x00, 0x00, 0x00});  // no namespaces, sets or multinames
+  abc.insert(abc.end(), {0x01, 0, 0, 0, 0});  // one method
+  abc.insert(abc.end(), {0x00, 0x00});        // no metadata, no classes
+  abc.insert(abc.end(), {0x01, 0x00, 0x00});  // one script
+  const std::vector<uint8_t> code = {0xd0, 0x30, 0x2c, 0x01, 0x03};
+  abc.insert(abc.end(), {0x01, 0x00, 0x02, 0x01, 0x00, 0x01});  // body: method 0, stack 2, 1 local, scopes 0..1
+  U30(abc, static_cast<uint32_t>(code.size()));
+  abc.insert(abc.end(), code.begin(), code.end());
+  abc.insert(abc.end(), {0x00, 0x00});
+  std::vector<uint8_t> movie = mkswf::CountingMovie(kFrames, 12, 320, 240, true);
+  const std::vector<uint8_t> idle = mkswf::IdleScriptCode();
+  constexpr size_t kAt = 26;
+  std::vector<uint8_t> tag = {0xbf, 0x14};
+  for (int i = 0; i < 4; ++i) tag.push_back(uint8_t(abc.size() >> (8 * i)));
+  tag.insert(tag.end(), abc.begin(), abc.end());
+  movie.erase(movie.begin() + kAt, movie.begin() + kAt + 2 + long(idle.size()));
+  movie.insert(movie.begin() + kAt, tag.begin(), tag.end());
+  const uint32_t length = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
+  return movie;
+}
+
 class FlashHeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,7 +169,8 @@ class FlashHeadlessTest : public ::testing::Test {
 
   // Plays the movie from 0 on a manual clock; the pictures of the box at
   // the times given (ms after play), each checked to show its due frame.
-  std::vector<platform::gfx::Image> Play(const std::vector<uint8_t>& bytes, const std::vector<int>& at) {
+  std::vector<platform::gfx::Image> Play(const std::vector<uint8_t>& bytes, const std::vector<int>& at,
+                                         bool due = true) {
     const std::string path = (folder / "movie.swf").string();
     EXPECT_TRUE(platform::WriteFileAtomically(path, bytes, 0600));
     platform::ManualClock clock;
@@ -165,8 +200,10 @@ class FlashHeadlessTest : public ::testing::Test {
           ADD_FAILURE() << "no picture at " << ms << " ms";
           continue;
         }
-        const int due = (ms * 12 / 1000) % kFrames;
-        EXPECT_TRUE(Shows(*picture, due)) << "at " << ms << " ms, frame " << due << " due";
+        const int frame = (ms * 12 / 1000) % kFrames;
+        if (due) {
+          EXPECT_TRUE(Shows(*picture, frame)) << "at " << ms << " ms, frame " << frame << " due";
+        }
         pictures.push_back(*picture);
       }
       // Whether any script of the movie's marked the page.
@@ -256,6 +293,113 @@ TEST_F(FlashHeadlessTest, ANewerMachinesMovieThatWouldReplaceTheTickShowsTheCloc
   const size_t at = err.find(said);
   EXPECT_NE(at, std::string::npos) << err;
   EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
+}
+
+// The movie's own calls of its page's functions, from its first frame:
+// values outside the box (below 0, past its size, not a number) are
+// refused and said once with the movie; the box keeps its size, and the
+// frames shown are the clock's.
+TEST_F(FlashHeadlessTest, TheMoviesOwnCallsTakeOnlyValuesInsideItsBox) {
+  namespace a = mkswf::actions;
+  const std::string refused =
+      "movie.swf: its script asked its page to call SetFrame with values outside its box, which a movie may not; "
+      "it is refused\n";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> actions;
+    bool refused;
+  } rows[] = {
+      {"SetFrame(-1, -1)", a::ExternalCallNumbers("SetFrame", {-1, -1}), true},
+      {"SetFrame(1e308, 1e308)", a::ExternalCallNumbers("SetFrame", {1e308, 1e308}), true},
+      {"SetFrame(2^31-1, 2^31-1)", a::ExternalCallNumbers("SetFrame", {2147483647.0, 2147483647.0}), true},
+      {"SetFrame of a 1 MB text", a::ExternalCallLongText("SetFrame", 20), true},
+      {"SetFrame(0.5, 1)", a::ExternalCallNumbers("SetFrame", {0.5, 1}), true},
+      {"SetFrame of the box's own size", a::ExternalCallNumbers("SetFrame", {320, 240}), false},
+      {"SetFrame(321, 240)", a::ExternalCallNumbers("SetFrame", {321, 240}), true},
+      {"SetFrame with one value", a::ExternalCallNumbers("SetFrame", {320}), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStderr();
+    const std::vector<platform::gfx::Image> shown =
+        Play(WithFirstFrameActions(mkswf::CountingMovie(kFrames, 12), row.actions), kTimes);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(shown.size(), kTimes.size());
+    for (const auto& picture : shown) {
+      EXPECT_EQ(picture.width(), 320);
+      EXPECT_EQ(picture.height(), 240);
+    }
+    const size_t at = err.find(refused);
+    if (row.refused) {
+      EXPECT_NE(at, std::string::npos) << err;
+      EXPECT_EQ(err.find(refused, at + 1), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    }
+  }
+}
+
+// A movie whose frame scripts chain GotoFrame(f + 5) from frame 0: the
+// same pictures every run.
+TEST_F(FlashHeadlessTest, AMovieChainingItsOwnJumpsShowsTheSameEachRun) {
+  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(
+      kFrames, 12, [](int f) { return mkswf::actions::ExternalCallNumbers("GotoFrame", {double(f + 5)}); });
+  const std::vector<platform::gfx::Image> first = Play(movie, kTimes, false);
+  ASSERT_EQ(first.size(), kTimes.size());
+  for (int run = 1; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_TRUE(Same(first, Play(movie, kTimes, false)));
+  }
+}
+
+// A frame script that throws (frame 6's) is the movie's own: the
+// timeline plays on, the frames shown are the clock's.
+TEST_F(FlashHeadlessTest, AFrameScriptThatThrowsLeavesTheTimelinePlaying) {
+  const std::vector<uint8_t> movie = mkswf::CountingMovieWithActions(
+      kFrames, 12, [](int f) { return f == 6 ? mkswf::actions::Throw("thrown in frame 6") : std::vector<uint8_t>(); });
+  testing::internal::CaptureStderr();
+  const std::vector<platform::gfx::Image> shown = Play(movie, kTimes);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.size(), kTimes.size());
+  EXPECT_EQ(OurLines(err), 0) << err;
+}
+
+// A movie whose script throws as it starts (where a document class is
+// made) fails its load at once, named as its own script's error, not as a
+// load that passed its bound; the box says the movie cannot be shown.
+TEST_F(FlashHeadlessTest, AScriptThatThrowsAtStartIsNamedAsTheMoviesScriptError) {
+  const std::string path = (folder / "movie.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(path, NewerMachineThrowingMovie(), 0600));
+  platform::ManualClock clock;
+  platform::RunLoop& loop = platform::RunLoop::Main();
+  loop.SetClock(&clock);
+  platform::ui::View host{platform::gfx::Rect(0, 0, 500, 400)};
+  auto control = std::make_unique<CPDFlashContainerControl>();
+  control->AttachPDFlashContainer_withFrame(&host, platform::gfx::Rect(0, 0, 400, 300));
+  testing::internal::CaptureStderr();
+  control->SetFlashMovieURL(("file://" + path).c_str());
+  loop.RunUntilIdle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> failures = platform::TakeRunFailures();
+  EXPECT_TRUE(control->isLoadFinished());
+  EXPECT_EQ(control->WebView()->movieStatus(),
+            "failed: its script failed as the movie started (an error of its own script)");
+  // Said once, with the movie (the engine's own warnings aside).
+  const std::string said =
+      "Flash movie file://" + path + ": failed: its script failed as the movie started (an error of its own script)\n";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(OurLines(err), 1) << err;
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  auto* notice = dynamic_cast<CPDFlashPlaceholder*>(control->WebView()->element());
+  EXPECT_NE(notice, nullptr);
+  if (notice != nullptr) {
+    EXPECT_EQ(notice->notice(), CPDFlashPlaceholder::kFailedNotice);
+  }
+  // No time of the clock passed: the load did not wait for its bound.
+  EXPECT_EQ(clock.Now(), platform::Duration(0));
+  control.reset();
+  loop.RunUntilIdle();
+  loop.SetClock(nullptr);
 }
 
 // Without the runtime's libraries the newer machine's movie shows the

@@ -107,7 +107,7 @@ TEST_F(FlashLoadBoundWindowTest, APageThatNeverReportsLoadsFor10SecondsThenShows
   web->Draw(rec, web->bounds());
   const auto texts = rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText);
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                          [](const auto& op) { return op.text == CPDFlashPlaceholder::kNotice; }));
+                          [](const auto& op) { return op.text == CPDFlashPlaceholder::kStoppedNotice; }));
 }
 
 }  // namespace
