@@ -312,10 +312,10 @@ void CPDFlashContainerControl::Seek(long pos) {
   Leave();
 }
 
-void CPDFlashContainerControl::GotoFrame(long frame) {
-  if (mbJSCritical || frame < 0 || mbisFLV) return;
+void CPDFlashContainerControl::GotoFrame(double frame) {
+  if (mbJSCritical || !(frame >= 0) || mbisFLV) return;
   mbJSCritical = 1;
-  Call("GotoFrame", {FlashScriptValue::Number(static_cast<double>(frame))});
+  Call("GotoFrame", {FlashScriptValue::Number(frame)});
   if (CheckReleaseSelf()) return;
   Leave();
 }

@@ -45,8 +45,9 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   void Stop();
   void Seek(long pos);
   // A Flash movie's page goes to that frame (the page's GotoFrame), guarded
-  // as Seek; a negative frame does nothing.
-  void GotoFrame(long frame);
+  // as Seek; a negative frame does nothing. A part of a frame tells a page
+  // driven by the player's clock how far into the frame the movie is.
+  void GotoFrame(double frame);
   // A Flash movie's frames a second as its page told them; 0 while not
   // known (the page is loading, or shows no runtime).
   double GetFrameRate() const;

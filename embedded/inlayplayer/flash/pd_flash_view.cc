@@ -628,6 +628,9 @@ void CPDFlashView::DriveTick(bool clocked) {
 }
 
 void CPDFlashView::WillDisplay() {
+  // Driven, what is drawn is the frame due now, even when its tick, due at
+  // the same time, has not run yet.
+  if (driven_ && element_ && runtime_page_ != nullptr && drive_timer_ != 0) DriveTick();
   if (!picture_stale_) return;
   picture_stale_ = false;
   if (!driven_ || runtime_page_ == nullptr) return;

@@ -92,19 +92,23 @@
     if (n !== clip.currentFrameIndex) clip.currentFrameIndex = n;
   }
 
-  function restart() {
+  // Driven, the frame shown now began into (0..1) of a frame ago.
+  function restart(into) {
     if (drive) {
-      drive.startMs = clock();
+      drive.startMs = clock() - (into > 0 && into < 1 ? into : 0) * 1000 / rate();
       drive.startFrame = clip ? clip.currentFrameIndex : want.frame;
     }
   }
 
-  function goTo(n) {
-    n = Math.floor(Number(n));
+  // A part of a frame (the player's, driven) says how far into it the
+  // movie is.
+  function goTo(at) {
+    at = Number(at);
+    var n = Math.floor(at);
     if (!(n >= 0)) return;
     if (!clip) { want.frame = n; return; }
     clip.currentFrameIndex = Math.min(n, frameCount() - 1);
-    restart();
+    restart(at - n);
     rest();
   }
 
@@ -137,7 +141,7 @@
     },
     TotalFrames: function () { return frameCount(); },
     CurrentFrame: function () {
-      catchUp();
+        catchUp();
       return clip ? clip.currentFrameIndex : undefined;
     }
   };
@@ -170,7 +174,9 @@
     var next = -1;
     if (drive.playing) {
       var k = Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9) + 1;
-      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock()));
+      // A frame's time that falls on a whole millisecond is that one, not
+      // the next (k * 1000 / rate may come out a hair above it).
+      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock() - 1e-6));
     }
     return n + ' ' + (now ? 1 : 0) + ' ' + (drive.playing ? 1 : 0) + ' ' + next;
   }
