@@ -273,6 +273,12 @@ void CFlashCtrlView::FollowDue(bool always) {
   const double begun = std::floor(at + 1e-9);
   const long due = static_cast<long>(std::fmod(begun, frames));
   const double into = std::clamp(at - begun, 0.0, 0.999);
+  // A page driven by the run loop's clock runs the movie's own frames (its
+  // scripts' too) on to those due from its start, and keeps in step.
+  if (control.WebView() != nullptr && control.WebView()->isDriven()) {
+    if (always) control.RunTo(begun + into);
+    return;
+  }
   if (!always) {
     const int shown = control.GetCurrentPosition();
     if (shown < 0) return;

@@ -320,6 +320,24 @@ void CPDFlashContainerControl::GotoFrame(double frame) {
   Leave();
 }
 
+bool CPDFlashContainerControl::RunTo(double frames) {
+  CPDFlashView* web = WebView();
+  if (mbJSCritical || !(frames >= 0) || mbisFLV || !mFlashURL || web == nullptr || !web->isDriven()) return false;
+  mbJSCritical = 1;
+  const std::string answer = web->RunMovieTo(frames);
+  if (CheckReleaseSelf()) return false;
+  // Its movie has run further than that: a fresh page runs it from its
+  // start once loaded (the player asks again then).
+  if (answer == "behind" && !web->isLoading()) {
+    mbLoadFinished = 0;
+    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
+    SetFrameToWebView();
+    if (CheckReleaseSelf()) return false;
+  }
+  Leave();
+  return true;
+}
+
 double CPDFlashContainerControl::GetFrameRate() const {
   const CPDFlashView* web = WebView();
   return web != nullptr && !mbisFLV && mbLoadFinished ? web->movieFrameRate() : 0;

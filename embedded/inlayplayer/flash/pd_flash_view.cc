@@ -270,6 +270,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   if (scripts == nullptr) return nullptr;
   platform::ui::WebPage& page = web->page();
   page.AddUserScript(scripts->runtime);
+  // Offscreen every page is driven by the run loop's clock: its bridge runs
+  // no frame of the movie before it is.
+  if (platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk)
+    page.AddUserScript("window.qvxFlashWillBeDriven = true;");
   page.AddUserScript(scripts->bridge);
   page.AddScriptMessageHandler(kFlashBridgeHandler);
   platform::ui::WebPage::Callbacks c;
@@ -625,6 +629,15 @@ void CPDFlashView::DriveTick(bool clocked) {
       DriveTick(true);
     });
   }
+}
+
+std::string CPDFlashView::RunMovieTo(double frames) {
+  if (!isDriven() || !element_) return {};
+  char at[32];
+  std::snprintf(at, sizeof at, "%.6f", frames);
+  const std::string answer = element_->Evaluate("qvxFlashRunTo(" + std::string(at) + ")");
+  DriveTick();
+  return answer;
 }
 
 void CPDFlashView::WillDisplay() {

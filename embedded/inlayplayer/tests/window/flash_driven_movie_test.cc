@@ -249,6 +249,9 @@ TEST_F(FlashDrivenUnitsTest, AJumpsRunOnMillisecondsBecomeFrames) {
     CVideoPos pos(row.value);
     pos.m_nUnit = row.unit;
     player->Play(pos);
+    // A jump back makes the page anew and runs the movie on from its
+    // start: in no time of the clock.
+    platform::RunLoop::Current().RunUntilIdle();
     EXPECT_EQ(Shown(), row.now);
     EXPECT_EQ(player->GetCurrentPosition().m_nValue, row.now);
     RunTo(row.at + 500);
@@ -281,6 +284,66 @@ TEST_F(FlashDrivenUnitsTest, FullScreenAndBackGoesOnFromTheFrameDue) {
   RunTo(288750);
   EXPECT_EQ(Shown(), 33);
   EXPECT_EQ(player->GetCurrentPosition().m_nValue, 33);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-frame movie that animates by script (its onEnterFrame counts and
+// moves a marker, 12 frames a second) played headless from 286 s: the
+// count shown is that of the frames due, the same pictures in two plays;
+// nothing runs before the play, a pause holds the count, and a jump, on or
+// back, shows the count due there.
+TEST_F(FlashDrivenUnitsTest, AMovieThatAnimatesByScriptCountsTheFramesDue) {
+  movie = folder + "/script.swf";
+  ASSERT_TRUE(platform::WriteFileAtomically(movie, mkswf::EnterFrameCountingMovie(), 0600));
+  std::vector<platform::gfx::Image> plays[2];
+  for (auto& pictures : plays) {
+    Open();
+    ASSERT_EQ(page().GetLength(), 1);
+    RunTo(clock.Now() < milliseconds(286000) ? 286000 : 0);
+    const int64_t start = std::chrono::duration_cast<milliseconds>(clock.Now()).count();
+    EXPECT_EQ(Shown(), 0);
+    RunTo(start + 1000);
+    EXPECT_EQ(Shown(), 0) << "counted before its play";
+    player->Play(CVideoPos(0));
+    const int64_t play = start + 1000;
+    for (const int64_t after : {500, 1000, 3000}) {
+      SCOPED_TRACE(after);
+      RunTo(play + after);
+      EXPECT_EQ(Shown(), after * 12 / 1000);
+      CPDFlashView* web = page().WebView();
+      if (const platform::gfx::Image* picture = web->engine()->WebView()->page().Picture())
+        pictures.push_back(*picture);
+    }
+    // Held at 3.5 s: 42 frames.
+    RunTo(play + 3500);
+    player->Pause(CVideoPos(-1));
+    RunTo(play + 5000);
+    EXPECT_EQ(Shown(), 42);
+    // Played on, then a jump on to 10 s and one back to 1.25 s, each as
+    // the meeting hands it (its run-on milliseconds in the unit word).
+    player->Play(CVideoPos(-1));
+    RunTo(play + 5500);
+    EXPECT_EQ(Shown(), (42 + 6) % 48);
+    for (const int32_t to : {10000, 1250}) {
+      SCOPED_TRACE(to);
+      CVideoPos pos(to);
+      pos.m_nUnit = to;
+      player->Play(pos);
+      platform::RunLoop::Current().RunUntilIdle();
+      EXPECT_EQ(Shown(), to * 12 / 1000 % 48);
+    }
+    player->Cleanup();
+    player.reset();
+  }
+  ASSERT_EQ(plays[0].size(), 3u);
+  ASSERT_EQ(plays[1].size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto a = plays[0][i].pixels(), b = plays[1][i].pixels();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "picture " << i << " differs";
+  }
 }
 
 }  // namespace
