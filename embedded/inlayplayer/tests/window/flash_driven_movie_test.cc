@@ -290,14 +290,33 @@ TEST_F(FlashDrivenUnitsTest, FullScreenAndBackGoesOnFromTheFrameDue) {
 
 namespace {
 
-// A one-frame movie that animates by script (its onEnterFrame counts and
-// moves a marker, 12 frames a second) played headless from 286 s: the
-// count shown is that of the frames due, the same pictures in two plays;
-// nothing runs before the play, a pause holds the count, and a jump, on or
-// back, shows the count due there.
-TEST_F(FlashDrivenUnitsTest, AMovieThatAnimatesByScriptCountsTheFramesDue) {
+// A one-frame movie that animates by script (its frame event counts the
+// frames it enters and moves a marker, 12 frames a second) played
+// headless from 286 s: the count shown is that of the frames due, the
+// same pictures in two plays; nothing runs before the play, a pause holds
+// the count, and a jump, on or back, shows the count due there.
+class FlashDrivenScriptTest : public FlashDrivenUnitsTest {
+ protected:
+  void CountsTheFramesDue();
+};
+
+// The older script machine's onEnterFrame.
+TEST_F(FlashDrivenScriptTest, AnOnEnterFrameMovieCountsTheFramesDue) {
   movie = folder + "/script.swf";
   ASSERT_TRUE(platform::WriteFileAtomically(movie, mkswf::EnterFrameCountingMovie(), 0600));
+  CountsTheFramesDue();
+}
+
+// The newer machine's document class on ENTER_FRAME.
+TEST_F(FlashDrivenScriptTest, ADocumentClassOnEnterFrameCountsTheFramesDue) {
+  if (!std::filesystem::exists(INLAY_SCRIPT3_MOVIE))
+    GTEST_SKIP() << "no haxe to make the movie (scripts/setup installs it)";
+  movie = folder + "/script3.swf";
+  std::filesystem::copy_file(INLAY_SCRIPT3_MOVIE, movie);
+  CountsTheFramesDue();
+}
+
+void FlashDrivenScriptTest::CountsTheFramesDue() {
   std::vector<platform::gfx::Image> plays[2];
   for (auto& pictures : plays) {
     Open();
