@@ -26,6 +26,9 @@ constexpr rsize_t kMaxName = 1024;
 
 int32_t sRestorePos = -1;
 
+// How near a run-on position a playing Flash video may be left.
+constexpr int32_t kVideoNearbyMs = 250;
+
 platform::gfx::Rect FromMacRect(const Rect& r) {
   return platform::gfx::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -188,7 +191,12 @@ void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due) {
   const double frames = FramesOf(pos);
   const int32_t value =
       frames >= 0 ? static_cast<int32_t>(std::floor(frames + 1e-9)) : static_cast<int32_t>(pos.m_nValue - run);
-  if (m_pContainerControl && value != m_CurPos.m_nValue) {
+  // A playing Flash video told where play has run it to (the document
+  // dates a play it took in late so) is not sought for so little.
+  const bool video = m_pContainerControl && m_pContainerControl->isFLV();
+  const bool nearby = video && run > 0 && rememberedStatus == VIDEO_STATUS_PLAYING &&
+                      std::abs(value - m_CurPos.m_nValue) <= kVideoNearbyMs;
+  if (m_pContainerControl && value != m_CurPos.m_nValue && !nearby) {
     const std::shared_ptr<bool> alive = m_alive;
     m_pContainerControl->Seek(value);
     if (!*alive) return;
