@@ -633,9 +633,14 @@ void CPDFlashView::DriveTick(bool clocked) {
 
 std::string CPDFlashView::RunMovieTo(double frames) {
   if (!isDriven() || !element_) return {};
-  char at[32];
-  std::snprintf(at, sizeof at, "%.6f", frames);
-  const std::string answer = element_->Evaluate("qvxFlashRunTo(" + std::string(at) + ")");
+  char call[64];
+  std::snprintf(call, sizeof call, "qvxFlashRunTo(%.6f, %d)", frames, kFramesACall);
+  // A few hundred frames a call: a long run on is many calls, each well
+  // inside the bound a call is waited for.
+  std::string answer;
+  do {
+    answer = element_->Evaluate(call);
+  } while (answer == "more" && isDriven() && element_);
   DriveTick();
   return answer;
 }

@@ -163,6 +163,7 @@ class CPDFlashView : public CPDWebView {
   // Driven, the movie runs on to that many frames from its start: the
   // bridge's answer, "ok" or "behind" (it has run more), "" for none.
   std::string RunMovieTo(double frames);
+  static constexpr int kFramesACall = 240;
 
   bool AcceptsFirstResponder() const override { return true; }
   // Clicks and mouse moves reach the page only while the mouse is enabled:

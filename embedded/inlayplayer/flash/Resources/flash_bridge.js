@@ -221,16 +221,22 @@
   Object.defineProperty(window, 'qvxFlashDrive', { value: drive_, writable: false, configurable: false });
 
   // Driven, the movie runs on to at frames (a part of one: how far into
-  // that frame it is) from its start: "ok", or "behind" when it has run
-  // more already (it cannot go back; its page is made anew).
-  function runTo(at) {
+  // that frame it is) from its start, at most most of them now: "ok",
+  // "more" when it has more to run, or "behind" when it has run more
+  // already (it cannot go back; its page is made anew).
+  function runTo(at, most) {
     at = Number(at);
-    if (!drive || !clip || !(at >= 0)) return '';
+    most = Math.floor(Number(most));
+    if (!drive || !clip || !(at >= 0) || !(most > 0)) return '';
     var n = Math.floor(at + 1e-9);
     if (n < drive.count) return 'behind';
     if (!drive.started) {
       drive.started = true;
       clip.play();
+    }
+    if (n - drive.count > most) {
+      step(most);
+      return 'more';
     }
     step(n - drive.count);
     restart(at - n);
