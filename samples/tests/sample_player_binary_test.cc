@@ -1809,6 +1809,50 @@ TEST_F(SamplePlayerBinary, TheFlashMovieShowsItsDueFrameInEverySnapshot) {
   }
 }
 
+// On a frame's boundary the snapshot shows the frame that begins there:
+// played from the recorded 286 s at 12 a second, frame 6 at 286.5 s, 12
+// at 287 s and so on to 36 at 289 s, the same bytes in two plays.
+TEST_F(SamplePlayerBinary, TheFlashMovieShowsTheFrameThatBeginsOnItsBoundary) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "whole plays of the sample run in the optimised build";
+#endif
+  if (!std::filesystem::exists(app_ + "/inlayplayer.bundle/Resources/awayfl-player.umd.js"))
+    GTEST_SKIP() << "no Flash runtime (scripts/setup installs it)";
+  struct Row {
+    uint32_t ms;
+    int frame;
+  };
+  const std::vector<Row> rows = {{286500, 6}, {287000, 12}, {287500, 18}, {288000, 24}, {288500, 30}, {289000, 36}};
+  std::string list;
+  for (const Row& row : rows) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%s%u.%03u", list.empty() ? "" : ",", row.ms / 1000, row.ms % 1000);
+    list += t;
+  }
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("play " + std::to_string(run + 1));
+    std::filesystem::remove_all(dir_ + "/out");
+    const PlayRun r = Play(QVX_SAMPLE_RECORDING, list, {"QVXPFW_UNTIL=289.2"});
+    ASSERT_TRUE(r.exited) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string path = dir_ + "/out/snapshot-" + std::to_string(rows[i].ms) + "ms.png";
+      const std::string bytes = ReadAll(path);
+      ASSERT_FALSE(bytes.empty()) << path;
+      if (run == 0)
+        first.push_back(bytes);
+      else
+        EXPECT_EQ(bytes, first[i]) << "the snapshot at " << rows[i].ms << " ms differs between plays";
+      auto img = platform::gfx::Image::FromPngFile(path);
+      ASSERT_TRUE(img) << path;
+      EXPECT_EQ(sampletest::FlashFrameShown(*img, platform::gfx::Rect(0, 0, img->width(), img->height())),
+                rows[i].frame)
+          << "at " << rows[i].ms << " ms";
+    }
+  }
+}
+
 // The Flash object's record in the stored document: its file's name (a
 // 32-bit length, then the name) runs past the record when its length is
 // damaged, or the fields after it are read from the name's bytes. The

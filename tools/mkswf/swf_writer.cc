@@ -586,4 +586,65 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
   return length > 0 ? PaddedTo(std::move(movie), length) : movie;
 }
 
+std::vector<uint8_t> EnterFrameCountingMovie() {
+  SwfWriter w(6, 320, 240, 12);
+  w.SetBackgroundColor({0, 0, 128});
+  // The marker of frame 0, in a clip of one frame placed as "m".
+  const MarkerBox m = CountingMarker(0);
+  const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
+  w.DefineShape(1, std::span(&box, 1), {255, 255, 255});
+  const uint8_t sprite[] = {0x02, 0x00, 0x01, 0x00,                    // clip 2, one frame
+                            0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00,  // PlaceObject2: depth 1, shape 1
+                            0x40, 0x00,                                // ShowFrame
+                            0x00, 0x00};                               // End
+  w.Tag(39, sprite);
+  const uint8_t place[] = {0x22, 0x01, 0x00, 0x02, 0x00, 'm', 0x00};  // a name and a character
+  w.Tag(26, place);
+  // n = 0; onEnterFrame = function () { m._x = n % 48 * 6; n = n + 1; }
+  std::vector<uint8_t> body;
+  std::vector<uint8_t> values;
+  PushString(values, "m");
+  Push(body, values);
+  body.push_back(0x1c);
+  values.clear();
+  PushString(values, "_x");
+  PushString(values, "n");
+  Push(body, values);
+  body.push_back(0x1c);
+  values.clear();
+  PushInt(values, 48);
+  Push(body, values);
+  body.push_back(0x3f);  // ActionModulo
+  values.clear();
+  PushInt(values, 6);
+  Push(body, values);
+  body.insert(body.end(), {0x0c, 0x4f});  // ActionMultiply, ActionSetMember
+  values.clear();
+  PushString(values, "n");
+  PushString(values, "n");
+  Push(body, values);
+  body.push_back(0x1c);  // ActionGetVariable
+  values.clear();
+  PushInt(values, 1);
+  Push(body, values);
+  body.insert(body.end(), {0x47, 0x1d});  // ActionAdd2, ActionSetVariable
+  std::vector<uint8_t> actions;
+  values.clear();
+  PushString(values, "n");
+  PushInt(values, 0);
+  Push(actions, values);
+  actions.push_back(0x1d);
+  values.clear();
+  PushString(values, "onEnterFrame");
+  Push(actions, values);
+  // ActionDefineFunction: no name, no parameters, the body's length.
+  actions.insert(actions.end(), {0x9b, 0x05, 0x00, 0x00, 0x00, 0x00});
+  U16(actions, static_cast<uint32_t>(body.size()));
+  actions.insert(actions.end(), body.begin(), body.end());
+  actions.push_back(0x1d);
+  w.DoAction(actions);
+  w.ShowFrame();
+  return w.Finish();
+}
+
 }  // namespace mkswf

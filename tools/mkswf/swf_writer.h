@@ -64,6 +64,13 @@ std::vector<uint8_t> CountingMovieWithActions(int frames, double fps,
 // The DoABC tag's body of that movie: its flags, its name, the code.
 std::vector<uint8_t> IdleScriptCode();
 
+// A movie of one frame, of the older script machine, that animates by
+// script at 12 frames a second on a 320 x 240 dark blue stage: its
+// onEnterFrame, called in every frame the movie enters, moves the counting
+// movie's marker of frame 0 to where that of the frames entered before
+// (modulo 48) is: the first frame shows 0.
+std::vector<uint8_t> EnterFrameCountingMovie();
+
 // Where the counting movie draws frame n's marker, in pixels.
 struct MarkerBox {
   int x, y, width, height;

@@ -488,7 +488,7 @@ void DocPresenter::PlayUntil(uint32_t ms) {
   engine_.SetTime(ms);
 }
 
-bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error) {
+bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t position, std::string* error) {
   if (!Ready(error)) return false;
   CPDWbPage* page = doc_->GetCurrentPage();
   CPDNodeHMF* node = nullptr;
@@ -512,7 +512,7 @@ bool DocPresenter::Media(uint32_t objectId, MediaScene scene, int32_t ms, std::s
   // command does the same through the object, which then tells everybody.
   tagVideoStatus state;
   state.nStatus = static_cast<int32_t>(scene);
-  state.pos = CVideoPos(ms);
+  state.pos = CVideoPos(position);
   std::vector<uint8_t> record = CSceneRecord::BuildScene(state);
   static_cast<IHMFObjectRuntime*>(runtime)->OnCommandData(record.data(), static_cast<unsigned long>(record.size()),
                                                           kUser, 0);

@@ -102,13 +102,14 @@ class DocPresenter {
   bool AnimationStep(std::string* error);
   bool Press(Point at, std::string* error);
   // The presenter's controls of media object objectId of the current
-  // page, as its player's strip gives them: play or pause at ms of the
-  // clip (-1: where it stands), seek to ms, stop. The object's player
+  // page, as its player's strip gives them: play or pause at a position
+  // (-1: where it stands), seek to one, stop. Positions are the object's
+  // own: ms of a clip or a Flash video, the frame of a Flash movie. The object's player
   // obeys and the object sends the scene to everybody, which the view
   // records. False (error set) without such an object or when it is not
   // running.
   enum class MediaScene { kStop = 2, kPause = 3, kPlay = 4, kSeek = 6 };
-  bool Media(uint32_t objectId, MediaScene scene, int32_t ms, std::string* error);
+  bool Media(uint32_t objectId, MediaScene scene, int32_t position, std::string* error);
 
   // The session plays on to ms in steps of 30 ms of its clock, each step
   // at its own time on the engine: the main loop runs its due timers and

@@ -191,8 +191,10 @@ const std::map<std::string, SessionWord>& DocSessionWords() {
       {"doc_fit", {"", "show every attendee the current page whole again"}},
       {"doc_step", {"", "the next step of the current page's animation"}},
       {"doc_press", {"at", "a press at= X:Y on the page: the sequence its shape triggers plays"}},
-      {"doc_media", {"object scene at", "the presenter plays, pauses, seeks or stops media object= of the page "
-                                        "(scene=play|pause|seek|stop, at= ms of the clip)"}},
+      {"doc_media",
+       {"object scene at",
+        "the presenter plays, pauses, seeks or stops media object= of the page "
+        "(scene=play|pause|seek|stop, at= ms of the clip, the frame of a Flash movie)"}},
   };
   return words;
 }

@@ -22,6 +22,9 @@ bool IsPlayingScene(uint32_t scene) { return scene == 4 || scene == 6; }
 
 constexpr uint32_t kNoAdvance = 0xFFFFFFFF;
 
+// The most a record is taken in after its time on a straight play.
+constexpr uint32_t kLateBound = 1000;
+
 }  // namespace
 
 std::unique_ptr<CPDPduHmfObj> PDMakeHmfNode(unsigned char flag, CPDPduPage& page, uint32_t objectId,
@@ -29,7 +32,11 @@ std::unique_ptr<CPDPduHmfObj> PDMakeHmfNode(unsigned char flag, CPDPduPage& page
   switch (flag & kHmfFlagKindMask) {
     case kHmfFlagWeb: return std::make_unique<CPDWebObj>(page, objectId, createTime);
     case kHmfFlagRecorder: return std::make_unique<CPDRecorderObj>(page, objectId, createTime);
-    default: return std::make_unique<CPDKqinlayplayer>(page, objectId, createTime);
+    default: {
+      auto node = std::make_unique<CPDKqinlayplayer>(page, objectId, createTime);
+      node->SetFlash((flag & kHmfFlagKindMask) == kHmfFlagFlash);
+      return node;
+    }
   }
 }
 
@@ -139,9 +146,16 @@ bool CPDKqinlayplayer::SeekTo(uint32_t t, IQVXDocView& view) {
     return SendStatus(held, view);
   }
   CVideoStatus s = m_oStatus;
-  if (s.m_oPos.m_nAdvance != kNoAdvance && t > m_nStatusTime)
-    s.m_oPos.m_nPos = static_cast<int32_t>(static_cast<uint32_t>(s.m_oPos.m_nPos) + (t - m_nStatusTime));
+  if (s.m_oPos.m_nAdvance != kNoAdvance && t > m_nStatusTime) RunOn(s.m_oPos, t - m_nStatusTime);
   return SendStatus(s, view);
+}
+
+void CPDKqinlayplayer::RunOn(CVideoPosEx& pos, uint32_t ms) {
+  // The kind word keeps how much of the position is play time run on
+  // since its command, in ms: an object whose positions are not in ms (a
+  // Flash movie's are frames) turns that part into its own unit.
+  pos.m_nPos = static_cast<int32_t>(static_cast<uint32_t>(pos.m_nPos) + ms);
+  pos.m_nKind += ms;
 }
 
 bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long length, uint32_t sender, uint32_t,
@@ -154,6 +168,7 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
     if (total < kHeaderSize + kVideoStatusSize) return true;
     CVideoStatus s;
     PDReadVideoStatus(data + kHeaderSize, s);
+    const bool toldWhere = s.m_oPos.m_nPos >= 0;
     // A scene at the object's own position (-1) takes the one the status
     // before it had reached by then, and so does a pause after play that
     // names no later position than where the play started (an object that
@@ -165,11 +180,22 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
                         (ran && s.m_nScene == QVX_VIDEO_SCENE_PAUSED && s.m_oPos.m_nPos <= before.m_nPos);
     if (before.m_nPos >= 0 && untold) {
       s.m_oPos.m_nPos = before.m_nPos;
-      if (ran)
-        s.m_oPos.m_nPos = static_cast<int32_t>(static_cast<uint32_t>(before.m_nPos) + (m_nLastTime - m_nStatusTime));
+      s.m_oPos.m_nKind = before.m_nKind;
+      if (ran) RunOn(s.m_oPos, m_nLastTime - m_nStatusTime);
     }
     m_oStatus = s;
     m_nStatusTime = m_nLastTime;
+    // The document takes a record in on its tick after the record's time: a
+    // Flash movie's play from a position it names is told how long ago it
+    // began, so that its frames fall on the meeting's clock from the
+    // recorded time.
+    const uint32_t now = GetPage().MeetingTime();
+    if (m_bFlash && IsPlayingScene(s.m_nScene) && toldWhere && s.m_oPos.m_nAdvance != kNoAdvance && now > m_nLastTime &&
+        now - m_nLastTime <= kLateBound && PassesGate(now, view)) {
+      CVideoStatus late = s;
+      RunOn(late.m_oPos, now - m_nLastTime);
+      SendStatus(late, view);
+    }
   } else if (sub == kSubReady && sender != kReplayedSender) {
     OnObjectReady(view);
     InitUI(view);

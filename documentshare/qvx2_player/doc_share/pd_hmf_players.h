@@ -17,7 +17,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_player_pdu.h"
 #include "documentshare/qvx2_player/doc_share/pd_video_status.h"
 
-enum : unsigned char { kHmfFlagKindMask = 0xF0, kHmfFlagRecorder = 0x40, kHmfFlagWeb = 0x50 };
+enum : unsigned char { kHmfFlagKindMask = 0xF0, kHmfFlagFlash = 0x30, kHmfFlagRecorder = 0x40, kHmfFlagWeb = 0x50 };
 
 class CPDKqinlayplayer : public CPDPduHmfObj {
  public:
@@ -43,13 +43,18 @@ class CPDKqinlayplayer : public CPDPduHmfObj {
 
   uint32_t GetStatusTime() const { return m_nStatusTime; }
   const CVideoStatus& GetRecordedStatus() const { return m_oStatus; }
+  // The object is a Flash object (its records' kind).
+  void SetFlash(bool flash) { m_bFlash = flash; }
 
  private:
   bool SendStatus(const CVideoStatus& status, IQVXDocView& view);
   bool PassesGate(uint32_t t, IQVXDocView& view);
+  // Moves a position on by ms of play.
+  static void RunOn(CVideoPosEx& pos, uint32_t ms);
 
   uint32_t m_nStatusTime = 0;
   CVideoStatus m_oStatus;
+  bool m_bFlash = false;
 };
 
 class CPDRecorderObj : public CPDPduHmfObj {

@@ -26,8 +26,19 @@ constexpr rsize_t kMaxName = 1024;
 
 int32_t sRestorePos = -1;
 
+// How near a run-on position a playing Flash video may be left.
+constexpr int32_t kVideoNearbyMs = 250;
+
 platform::gfx::Rect FromMacRect(const Rect& r) {
   return platform::gfx::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The milliseconds of play a position was run on with (its unit word);
+// 0 for none, or for a word that cannot be one.
+double RunOnMs(const CVideoPos& pos) { return pos.m_nUnit > 0 && pos.m_nUnit <= pos.m_nValue ? pos.m_nUnit : 0; }
+
+double MsSince(platform::Duration at) {
+  return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now() - at).count();
 }
 
 std::wstring Widen(const std::string& s) {
@@ -119,13 +130,20 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   }
   const std::shared_ptr<bool> alive = m_alive;
   const VIDEO_STATUS was = m_nStatus;
+  // The document may hand a record twice at once: the same pause told
+  // again holds where the first did.
+  const platform::Duration now = platform::RunLoop::Current().Now();
+  const bool repeated = was == VIDEO_STATUS_PAUSED && m_pausedAt == now && m_pausedPos.m_nValue == pos.m_nValue &&
+                        m_pausedPos.m_nUnit == pos.m_nUnit && m_pausedPos.m_nExtra == pos.m_nExtra;
+  m_pausedAt = now;
+  m_pausedPos = pos;
   HoldDue();
   if (m_pContainerControl) m_pContainerControl->Pause();
   if (!*alive) return;
   OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PAUSED);
-  // A playing movie is held where it is; one that stands goes where a
-  // held position puts it (one that does not move on: a jump's).
-  SeekTo(pos, was != VIDEO_STATUS_PLAYING && pos.m_nExtra == -1);
+  // A playing movie is held where it is; one that stands goes where the
+  // position puts it.
+  SeekTo(pos, was != VIDEO_STATUS_PLAYING && !repeated);
   if (!*alive) return;
   // A movie that fell behind on its own timer (a busy machine) is held on
   // the frame due, not where it was when the pause came.
@@ -145,7 +163,8 @@ void CFlashCtrlView::Stop() {
   if (m_nStatus == VIDEO_STATUS_STOPPED) return;
   const std::shared_ptr<bool> alive = m_alive;
   // A stopped movie stands at its first frame.
-  m_dueMs = 0;
+  m_dueFrames = 0;
+  m_dueRunMs = 0;
   m_dueAt = platform::RunLoop::Current().Now();
   if (m_pContainerControl) m_pContainerControl->Stop();
   if (!*alive) return;
@@ -166,15 +185,35 @@ void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due) {
   const CVideoPos remembered = m_CurPos;
   const VIDEO_STATUS rememberedStatus = m_nStatus;
   GetCurrentPosition();
-  if (m_pContainerControl && pos.m_nValue != m_CurPos.m_nValue) {
+  // A movie's frame: the run-on part in frames once its rate is known;
+  // until then the frames the position names.
+  const double run = RunOnMs(pos);
+  const double frames = FramesOf(pos);
+  const int32_t value =
+      frames >= 0 ? static_cast<int32_t>(std::floor(frames + 1e-9)) : static_cast<int32_t>(pos.m_nValue - run);
+  // A playing Flash video told where play has run it to (the document
+  // dates a play it took in late so) is not sought for so little.
+  const bool video = m_pContainerControl && m_pContainerControl->isFLV();
+  const bool nearby = video && run > 0 && rememberedStatus == VIDEO_STATUS_PLAYING &&
+                      std::abs(value - m_CurPos.m_nValue) <= kVideoNearbyMs;
+  if (m_pContainerControl && value != m_CurPos.m_nValue && !nearby) {
     const std::shared_ptr<bool> alive = m_alive;
-    m_pContainerControl->Seek(pos.m_nValue);
+    m_pContainerControl->Seek(value);
     if (!*alive) return;
   }
-  m_CurPos = pos;
-  if (due) {
-    m_dueMs = pos.m_nValue;
-    m_dueAt = platform::RunLoop::Current().Now();
+  m_CurPos = CVideoPos(value);
+  // The document may hand a record twice at once: a play told again at
+  // the instant it was told, within a frame of it and not dated, keeps
+  // the due time the first (or one dated) gave.
+  const double dueNow = DueFrames();
+  const platform::Duration now = platform::RunLoop::Current().Now();
+  const bool repeated = rememberedStatus == VIDEO_STATUS_PLAYING && m_dueToldAt == now && run == 0 && dueNow >= 0 &&
+                        std::fabs(pos.m_nValue - dueNow) < 1;
+  if (due && !repeated) {
+    m_dueFrames = pos.m_nValue - run;
+    m_dueRunMs = run;
+    m_dueAt = now;
+    m_dueToldAt = now;
     const std::shared_ptr<bool> alive = m_alive;
     FollowDue(true);
     if (!*alive) return;
@@ -204,28 +243,50 @@ void CFlashCtrlView::Idle() {
   }
 }
 
-double CFlashCtrlView::DueMs() const {
-  if (m_dueMs < 0 || m_nStatus != VIDEO_STATUS_PLAYING) return m_dueMs;
-  return m_dueMs + std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now() - m_dueAt).count();
+double CFlashCtrlView::FramesOf(const CVideoPos& pos) const {
+  if (pos.m_nValue < 0) return -1;
+  const double run = RunOnMs(pos);
+  if (run == 0 || (m_pContainerControl && m_pContainerControl->isFLV())) return pos.m_nValue;
+  const double rate = m_pContainerControl ? m_pContainerControl->GetFrameRate() : 0;
+  if (rate <= 0) return -1;
+  return pos.m_nValue - run + run * rate / 1000;
+}
+
+double CFlashCtrlView::DueFrames() const {
+  if (m_dueFrames < 0) return -1;
+  double ms = m_dueRunMs;
+  if (m_nStatus == VIDEO_STATUS_PLAYING) ms += MsSince(m_dueAt);
+  if (ms <= 0) return m_dueFrames;
+  const double rate = m_pContainerControl ? m_pContainerControl->GetFrameRate() : 0;
+  if (rate <= 0) return -1;
+  return m_dueFrames + ms * rate / 1000;
 }
 
 void CFlashCtrlView::HoldDue() {
-  m_dueMs = DueMs();
+  if (m_dueFrames >= 0 && m_nStatus == VIDEO_STATUS_PLAYING) m_dueRunMs += MsSince(m_dueAt);
   m_dueAt = platform::RunLoop::Current().Now();
 }
 
 void CFlashCtrlView::FollowDue(bool always) {
-  if (!m_pContainerControl || m_dueMs < 0) return;
+  if (!m_pContainerControl || m_dueFrames < 0) return;
   CPDFlashContainerControl& control = *m_pContainerControl;
   // A Flash video seeks itself; a movie whose rate is not known (its page
   // loads, or shows no runtime) is left where it is.
-  const double rate = control.GetFrameRate();
-  if (control.isFLV() || rate <= 0) return;
+  if (control.isFLV() || control.GetFrameRate() <= 0) return;
   const int frames = control.GetLength();
-  if (frames <= 0) return;
-  const double at = std::floor(DueMs() * rate / 1000 + 1e-9);
-  // A movie starts over after its last frame.
-  const long due = static_cast<long>(std::fmod(at, frames));
+  const double at = DueFrames();
+  if (frames <= 0 || at < 0) return;
+  // The frame begun (a frame's start counts as its own despite rounding),
+  // and how far into it; a movie starts over after its last frame.
+  const double begun = std::floor(at + 1e-9);
+  const long due = static_cast<long>(std::fmod(begun, frames));
+  const double into = std::clamp(at - begun, 0.0, 0.999);
+  // A page driven by the run loop's clock runs the movie's own frames (its
+  // scripts' too) on to those due from its start, and keeps in step.
+  if (control.WebView() != nullptr && control.WebView()->isDriven()) {
+    if (always) control.RunTo(begun + into);
+    return;
+  }
   if (!always) {
     const int shown = control.GetCurrentPosition();
     if (shown < 0) return;
@@ -233,7 +294,7 @@ void CFlashCtrlView::FollowDue(bool always) {
     const long off = std::labs(shown - due);
     if (std::min(off, frames - off) <= 1) return;
   }
-  control.GotoFrame(due);
+  control.GotoFrame(static_cast<double>(due) + into);
 }
 
 void CFlashCtrlView::CheckPlayState() {
@@ -309,12 +370,14 @@ void CFlashCtrlView::OnDidFinishLoad() {
   platform::RunLoop::Current().PostTask([this, alive] {
     const std::shared_ptr<bool> a = alive.lock();
     if (!a || !*a) return;
-    FollowDue(true);
-    if (!*a) return;
-    // A play asked for while the page loaded reached nothing.
+    // A play asked for while the page loaded reached nothing; the frame
+    // due is given after it (a play starts the page's clock anew).
     if (m_pContainerControl && m_nStatus == VIDEO_STATUS_PLAYING && !m_pContainerControl->isFLV() &&
-        !m_pContainerControl->IsPlaying())
+        !m_pContainerControl->IsPlaying()) {
       m_pContainerControl->Play();
+      if (!*a) return;
+    }
+    FollowDue(true);
   });
 }
 
@@ -479,10 +542,26 @@ void CFlashCtrlView::ReAttachMovieView(platform::ui::View* parent, bool fullScre
   view->SetFrame(fullScreen && parent != nullptr ? parent->frame() : m_rcFrame);
   view->SetPDFlashCtrlView(this);
   LayoutToFullMovie();
+  // A playing movie goes on from the frame due, kept whole across the
+  // reload (m_CurPos is a frame, as every position of a movie).
+  const bool playing = m_nStatus == VIDEO_STATUS_PLAYING;
+  HoldDue();
+  const double dueFrames = m_dueFrames, dueRunMs = m_dueRunMs;
+  const platform::Duration dueAt = m_dueAt;
+  if (playing && DueFrames() >= 0) m_CurPos = CVideoPos(static_cast<int32_t>(std::floor(DueFrames() + 1e-9)));
   m_pContainerControl->SetFlashMovieURL(nullptr);
   if (!m_pContainerControl->isFLV()) {
+    const std::shared_ptr<bool> alive = m_alive;
     Stop();
+    if (!*alive) return;
     Play(m_CurPos);
+    if (!*alive) return;
+    if (playing && dueFrames >= 0) {
+      m_dueFrames = dueFrames;
+      m_dueRunMs = dueRunMs;
+      m_dueAt = dueAt;
+      FollowDue(true);
+    }
   }
 }
 

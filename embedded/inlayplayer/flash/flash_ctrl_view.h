@@ -3,11 +3,11 @@
 // scenes through it, keeps the movie playing while the object plays, and
 // supplies the status text and the property panel's texts. Positions are
 // what the page control reports: frames for a Flash movie, milliseconds
-// for a Flash video. A position the meeting hands a Flash movie (a seek, a
-// jump's play or pause) is its time in milliseconds, as the document
-// channel runs positions on: the movie goes to the frame due there (at its
-// rate) and, while it plays, follows that time on the run loop's clock.
-// Main thread only.
+// for a Flash video, in every position the player keeps, takes and tells.
+// A position the meeting runs on with play time (a jump's) carries in its
+// unit word the milliseconds it was run on: a movie turns those into
+// frames at its rate. The movie goes to the frame due and, while it plays,
+// follows its rate on the run loop's clock. Main thread only.
 #pragma once
 
 #include <memory>
@@ -80,10 +80,15 @@ class CFlashCtrlView : public CBaseCtrlView {
   CInlayPlayerApp* Object() const;
   // Seek; due: a Flash movie is due at pos from now on.
   void SeekTo(const CVideoPos& pos, bool due);
-  // Where a Flash movie is due: the time a seek gave it (its milliseconds
-  // from its first frame, as the meeting's positions run on after a jump),
-  // running on the run loop's clock while it plays; -1 before any seek.
-  double DueMs() const;
+  // Where a Flash movie is due, in frames from its first (a part of a
+  // frame included), at its rate; -1 before any seek, or while its rate is
+  // not known. The frames a position gave it, the milliseconds of play
+  // since (run on by the meeting, and on the run loop's clock while it
+  // plays).
+  double DueFrames() const;
+  // The frame a position names (its run-on part turned into frames), or,
+  // for a Flash video, its value; -1 for a movie whose rate is not known.
+  double FramesOf(const CVideoPos& pos) const;
   // Stands the due time where it is now (before the play state changes).
   void HoldDue();
   // Sends a loaded movie to the frame due; unless asked to, only when it
@@ -92,8 +97,12 @@ class CFlashCtrlView : public CBaseCtrlView {
 
   std::unique_ptr<CPDFlashContainerControl> m_pContainerControl;
   uint8_t m_bTimeChangeSeen = 0;
-  double m_dueMs = -1;
+  double m_dueFrames = -1;
+  double m_dueRunMs = 0;
   platform::Duration m_dueAt{};
+  platform::Duration m_dueToldAt = platform::Duration::min();  // when a position last set it
+  platform::Duration m_pausedAt = platform::Duration::min();   // when the last pause came
+  CVideoPos m_pausedPos{-1};                                   // and where it said
   // False once destroyed: a script call may end this player (its object
   // went) while one of its operations waits for the call to return.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

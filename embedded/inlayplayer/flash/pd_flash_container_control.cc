@@ -312,12 +312,30 @@ void CPDFlashContainerControl::Seek(long pos) {
   Leave();
 }
 
-void CPDFlashContainerControl::GotoFrame(long frame) {
-  if (mbJSCritical || frame < 0 || mbisFLV) return;
+void CPDFlashContainerControl::GotoFrame(double frame) {
+  if (mbJSCritical || !(frame >= 0) || mbisFLV) return;
   mbJSCritical = 1;
-  Call("GotoFrame", {FlashScriptValue::Number(static_cast<double>(frame))});
+  Call("GotoFrame", {FlashScriptValue::Number(frame)});
   if (CheckReleaseSelf()) return;
   Leave();
+}
+
+bool CPDFlashContainerControl::RunTo(double frames) {
+  CPDFlashView* web = WebView();
+  if (mbJSCritical || !(frames >= 0) || mbisFLV || !mFlashURL || web == nullptr || !web->isDriven()) return false;
+  mbJSCritical = 1;
+  const std::string answer = web->RunMovieTo(frames);
+  if (CheckReleaseSelf()) return false;
+  // Its movie has run further than that: a fresh page runs it from its
+  // start once loaded (the player asks again then).
+  if (answer == "behind" && !web->isLoading()) {
+    mbLoadFinished = 0;
+    LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
+    SetFrameToWebView();
+    if (CheckReleaseSelf()) return false;
+  }
+  Leave();
+  return true;
 }
 
 double CPDFlashContainerControl::GetFrameRate() const {

@@ -45,8 +45,14 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   void Stop();
   void Seek(long pos);
   // A Flash movie's page goes to that frame (the page's GotoFrame), guarded
-  // as Seek; a negative frame does nothing.
-  void GotoFrame(long frame);
+  // as Seek; a negative frame does nothing. A part of a frame tells a page
+  // driven by the player's clock how far into the frame the movie is.
+  void GotoFrame(double frame);
+  // A Flash movie's page driven by the run loop's clock runs its movie on
+  // to that many frames from its start (a part of one: how far into it);
+  // a movie that has run further already is given a fresh page, which
+  // runs none until asked again. False when the page is not so driven.
+  bool RunTo(double frames);
   // A Flash movie's frames a second as its page told them; 0 while not
   // known (the page is loading, or shows no runtime).
   double GetFrameRate() const;

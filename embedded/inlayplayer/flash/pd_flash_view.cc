@@ -285,6 +285,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   if (scripts == nullptr) return nullptr;
   platform::ui::WebPage& page = web->page();
   page.AddUserScript(scripts->runtime);
+  // Offscreen every page is driven by the run loop's clock: its bridge runs
+  // no frame of the movie before it is.
+  if (platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk)
+    page.AddUserScript("window.qvxFlashWillBeDriven = true;");
   page.AddUserScript(scripts->bridge);
   page.AddScriptMessageHandler(kFlashBridgeHandler);
   platform::ui::WebPage::Callbacks c;
@@ -680,7 +684,24 @@ void CPDFlashView::DriveTick(bool clocked) {
   }
 }
 
+std::string CPDFlashView::RunMovieTo(double frames) {
+  if (!isDriven() || !element_) return {};
+  char call[64];
+  std::snprintf(call, sizeof call, "qvxFlashRunTo(%.6f, %d)", frames, kFramesACall);
+  // A few hundred frames a call: a long run on is many calls, each well
+  // inside the bound a call is waited for.
+  std::string answer;
+  do {
+    answer = element_->Evaluate(call);
+  } while (answer == "more" && isDriven() && element_);
+  DriveTick();
+  return answer;
+}
+
 void CPDFlashView::WillDisplay() {
+  // Driven, what is drawn is the frame due now, even when its tick, due at
+  // the same time, has not run yet.
+  if (driven_ && element_ && runtime_page_ != nullptr && drive_timer_ != 0) DriveTick();
   if (!picture_stale_) return;
   picture_stale_ = false;
   if (!driven_ || runtime_page_ == nullptr) return;

@@ -175,6 +175,12 @@ class CPDFlashView : public CPDWebView {
   // The movie's frames a second as the bridge told them once it was built
   // ("loaded FRAMES RATE"); 0 before, or for a page without the runtime.
   double movieFrameRate() const;
+  // The movie is driven by the run loop's clock (offscreen).
+  bool isDriven() const { return driven_ && runtime_mode_ && !loading_; }
+  // Driven, the movie runs on to that many frames from its start: the
+  // bridge's answer, "ok" or "behind" (it has run more), "" for none.
+  std::string RunMovieTo(double frames);
+  static constexpr int kFramesACall = 240;
 
   bool AcceptsFirstResponder() const override { return true; }
   // Clicks and mouse moves reach the page only while the mouse is enabled:

@@ -172,6 +172,33 @@ TEST_F(FlashTest, TheStripsTimeTellsOnlyWhatIsKnown) {
   EXPECT_EQ(View().TimeShown(), "");
 }
 
+// A playing Flash video told a position play has run it to (its unit
+// word saying by how many ms, as the document dates a play it took in
+// late) is not sought when it is within a quarter second of it; one
+// further off is, and so is any position not run on.
+TEST_F(FlashTest, APlayingFlashVideoIsNotSoughtForARunOnPositionNearby) {
+  struct Row {
+    int32_t value, unit;
+    bool sought;
+  };
+  for (const Row& row : {Row{61920, 20, false}, Row{62150, 250, false}, Row{64000, 2100, true}, Row{61950, 0, true}}) {
+    SCOPED_TRACE(row.value);
+    NewPlayer();
+    player->AttachMovieFromFileURL("file:///v/a.flv");
+    loop().RunUntilIdle();
+    player->Play(CVideoPos(61900));
+    script.answers["GetCurrPos"] = FlashScriptValue::Number(61.9);
+    script.calls.clear();
+    CVideoPos pos(row.value);
+    pos.m_nUnit = row.unit;
+    player->Play(pos);
+    const auto seeks = std::count_if(script.calls.begin(), script.calls.end(),
+                                     [](const std::string& c) { return c.rfind("SeekMovie(", 0) == 0; });
+    EXPECT_EQ(seeks, row.sought ? 1 : 0);
+    player.reset();
+  }
+}
+
 TEST_F(FlashTest, PositionBeforeTheLoadIsMinusOneWithoutAScriptCall) {
   NewControl();
   control->SetFlashMovieURL("file:///v/a.flv");

@@ -76,6 +76,12 @@ inline Bytes StatusCmd(uint32_t scene, int32_t pos, uint32_t advance = 0, uint32
   return Words({40, 10, scene, 0, 0, static_cast<uint32_t>(pos), advance, p0, p1, p2});
 }
 
+// The same, run on by runOn ms of play since its command: the kind word
+// tells how much of the position that is.
+inline Bytes RunOnStatusCmd(uint32_t scene, int32_t pos, uint32_t runOn, uint32_t advance = 0) {
+  return Words({40, 10, scene, 0, runOn, static_cast<uint32_t>(pos), advance, 0, 0, 0});
+}
+
 // A whole node-command PDU to object (doc, page, obj).
 inline Bytes NodePdu(uint32_t doc, uint32_t page, uint32_t obj, NodeCmdType type, const CPDUBag& bag) {
   CPDNodePath path;

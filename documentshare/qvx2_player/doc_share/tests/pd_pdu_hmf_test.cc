@@ -20,6 +20,7 @@ using docsharetest::CommandRec;
 using docsharetest::NodeRec;
 using docsharetest::NodeTree;
 using docsharetest::RequestPdu;
+using docsharetest::RunOnStatusCmd;
 using docsharetest::StatusCmd;
 using docsharetest::Words;
 using docsharetest::tags::kDoc;
@@ -198,7 +199,7 @@ TEST(HmfNode, ABlockedNodeIsReleasedByTheObjectsReadyCommand) {
   const std::vector<Bytes> sent = tree.view.TakeCommands();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], StatusCmd(4, 0));                // the recorded status
-  EXPECT_EQ(sent[1], StatusCmd(4, 300));              // seek to 800
+  EXPECT_EQ(sent[1], RunOnStatusCmd(4, 300, 300));    // seek to 800
   EXPECT_EQ(sent[2].size(), 13u);                     // interface set-up
   EXPECT_EQ(node->GetLastTime(), 800u);
 }
@@ -221,7 +222,7 @@ TEST(HmfNode, AJumpBeforeThePageIsUpIsDoneWhenTheObjectIsReady) {
   const std::vector<Bytes> sent = tree.view.TakeCommands();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[0], StatusCmd(4, 0));
-  EXPECT_EQ(sent[1], StatusCmd(4, 300));
+  EXPECT_EQ(sent[1], RunOnStatusCmd(4, 300, 300));
 }
 
 TEST(HmfNode, ThePageIsReleasedWhenItsLastNodeIsReady) {
@@ -284,7 +285,7 @@ TEST(HmfNode, JumpsReplayCommandsUpToTheTimeAndGoingBackReplaysThemAgain) {
   EXPECT_TRUE(tree.Jump(1500));
   std::vector<Bytes> sent = tree.view.TakeCommands();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1], StatusCmd(4, 500));
+  EXPECT_EQ(sent[1], RunOnStatusCmd(4, 500, 500));
   // The same time again does nothing.
   EXPECT_TRUE(node->Jump(1500, tree.view));
   EXPECT_TRUE(tree.view.TakeCommands().empty());
@@ -301,7 +302,7 @@ TEST(HmfNode, JumpsReplayCommandsUpToTheTimeAndGoingBackReplaysThemAgain) {
   sent = tree.view.TakeCommands();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], StatusCmd(4, 0));
-  EXPECT_EQ(sent[1], StatusCmd(4, 200));
+  EXPECT_EQ(sent[1], RunOnStatusCmd(4, 200, 200));
   // Before the page's create time a ready object stops.
   NodeTree late;
   late.Add(NodeRec(3000, docsharetest::tags::kPageT, 21, 1, kPDNoID, 0, {9}));
@@ -332,14 +333,14 @@ TEST(HmfNode, AJumpPastAPauseThatTellsNoPositionHoldsWherePlayHadGone) {
     EXPECT_TRUE(tree.Jump(6000));
     std::vector<Bytes> sent = tree.view.TakeCommands();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2], StatusCmd(3, 3500, 0xFFFFFFFF));
+    EXPECT_EQ(sent[2], RunOnStatusCmd(3, 3500, 3500, 0xFFFFFFFF));
     auto* node = tree.Node<CPDKqinlayplayer>(kObj);
     tree.view.current[kDoc] = 0;
     EXPECT_TRUE(node->Jump(9000, tree.view));
     sent = tree.view.TakeCommands();
     ASSERT_FALSE(sent.empty());
     // Played on at 8 s from 3.5 s, one second before.
-    EXPECT_EQ(sent.back(), StatusCmd(4, 4500));
+    EXPECT_EQ(sent.back(), RunOnStatusCmd(4, 4500, 4500));
   }
 }
 
@@ -360,6 +361,45 @@ TEST(HmfNode, SynchronizeOnlyActsOnTheShownPage) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], StatusCmd(4, 0));
   EXPECT_EQ(node->GetLastTime(), 1200u);
+}
+
+// A Flash object's recorded play taken in after its time is told again
+// as run on by the time since (the kind word saying how much): its
+// frames then fall from the recorded time. Other objects, other scenes, a
+// play on time and one taken in more than a second late get nothing more.
+TEST(HmfNode, AFlashPlayTakenInLateIsToldHowLongAgoItBegan) {
+  constexpr unsigned char kFlash = 0x30;
+  struct Row {
+    unsigned char kind;
+    uint32_t scene;
+    int32_t pos;
+    uint32_t meeting;
+    Bytes again;  // what follows the recorded status, if anything
+  };
+  const std::vector<Row> rows = {
+      {kFlash, 4, 0, 1020, RunOnStatusCmd(4, 20, 20)},
+      {kFlash, 4, 12, 1035, RunOnStatusCmd(4, 47, 35)},
+      {kFlash, 4, 0, 1000, {}},
+      {kFlash, 4, 0, 2001, {}},
+      {kFlash, 3, 30, 1020, {}},
+      {kFlash, 4, -1, 1020, {}},
+      {kVideo, 4, 0, 1020, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.kind) + " scene " + std::to_string(row.scene) + " at " +
+                 std::to_string(row.meeting));
+    NodeTree tree;
+    tree.Add(CommandRec(1000, kObj, row.kind, StatusCmd(row.scene, row.pos)));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.owner.now = row.meeting;
+    EXPECT_TRUE(node->Synchronize(1000, tree.view, 1));
+    const std::vector<Bytes> sent = tree.view.TakeCommands();
+    ASSERT_EQ(sent.size(), row.again.empty() ? 1u : 2u);
+    EXPECT_EQ(sent[0], StatusCmd(row.scene, row.pos));
+    if (!row.again.empty()) {
+      EXPECT_EQ(sent[1], row.again);
+    }
+  }
 }
 
 TEST(HmfNode, TheRecorderWaitsForItsDataThroughItsRequestsNotThePage) {

@@ -5,10 +5,13 @@
 // calls are kept as what to apply then: the frame asked for and whether to
 // play. The movie holds its first frame until it is told to play.
 //
-// Driven (qvxFlashDrive), the runtime's own timer stops: the frame shown is
-// the one due on the clock the player sets (qvxFlashClock, milliseconds)
-// from where the movie started playing, at its frame rate, and is drawn
-// when qvxFlashTick asks.
+// Driven (qvxFlashDrive), the runtime's own timer stops: the runtime runs
+// one frame of the movie (its timeline, its frame scripts and frame
+// events) for each frame due on the clock the player sets (qvxFlashClock,
+// milliseconds) at the movie's rate while it plays, and the last is drawn
+// when qvxFlashTick asks; qvxFlashRunTo runs it on to a count of frames
+// from its start. A page that will be driven (qvxFlashWillBeDriven, set
+// before this script) runs no frame before it is.
 (function () {
   'use strict';
   if (window.top !== window || !window.awayflplayer) return;
@@ -16,6 +19,7 @@
   // What the player sets, calls and is told through is the bridge's alone,
   // taken now, before any movie runs: the page's names for them cannot be
   // redefined, and only the bridge posts to the player.
+  var willDrive = window.qvxFlashWillBeDriven === true;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers ? handlers.qvxflash : null;
   var clockMs = 0;
@@ -37,7 +41,8 @@
   var clip = null;
   var embed = null;
   var want = { frame: 0, playing: false };
-  // Driven: whether it plays, and from which clock time and frame.
+  // Driven: whether it plays, the frames run since the movie began, and
+  // the clock time and count it plays on from.
   var drive = null;
 
   function frameCount() { return clip ? clip.numFrames : 0; }
@@ -49,11 +54,36 @@
     return r > 0 ? r : 12;
   }
 
-  // The runtime draws the frame now, its own timer still stopped.
+  // The runtime draws what the stage holds now, running no frame of the
+  // movie (its own timer still stopped).
   function render() {
+    var renderer = player._renderer;
+    if (renderer && typeof renderer.render === 'function') {
+      renderer.render();
+      return;
+    }
     player.isPaused = false;
     player.showNextFrame(0);
     player.isPaused = true;
+  }
+
+  // Driven, the runtime runs n frames of the movie as its own timer would,
+  // drawing only the last.
+  function step(n) {
+    if (!(n > 0)) return;
+    var dt = 1000 / rate();
+    var handler = player._avmHandler;
+    player.isPaused = false;
+    try {
+      for (; n > 1 && handler && typeof handler.enterFrame === 'function'; n--) {
+        drive.count++;
+        handler.enterFrame(dt);
+      }
+      drive.count += n;
+      for (; n > 0; n--) player.showNextFrame(dt);
+    } finally {
+      player.isPaused = true;
+    }
   }
 
   // The runtime's own loop, which asks the page for every refresh of the
@@ -71,11 +101,12 @@
     player._timer.start();
   }
 
-  // Undriven, the runtime's loop runs only while the movie plays: a movie
+  // Undriven, the runtime's loop runs only while the player plays the
+  // movie (its timeline may stand while its scripts animate it): a movie
   // that stands costs nothing, and a frame asked of it is drawn once.
   function rest() {
-    if (drive || !player || !clip) return;
-    if (clip.isPlaying) {
+    if (drive || willDrive || !player || !clip) return;
+    if (want.playing) {
       player.isPaused = false;
       loop(true);
     } else {
@@ -84,28 +115,57 @@
     }
   }
 
-  // The driven movie moves to the frame due now.
-  function catchUp() {
-    if (!drive || !clip || !drive.playing) return;
-    var n = drive.startFrame + Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9);
-    n = frameCount() > 0 ? n % frameCount() : 0;
-    if (n !== clip.currentFrameIndex) clip.currentFrameIndex = n;
+  // The frames due since the driven movie began.
+  function due() {
+    return drive.startCount + Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9);
   }
 
-  function restart() {
+  // The driven movie runs on to the frames due now.
+  function catchUp() {
+    if (!drive || !clip || !drive.playing) return;
+    step(due() - drive.count);
+  }
+
+  // Driven, the frame shown now began into (0..1) of a frame ago.
+  function restart(into) {
     if (drive) {
-      drive.startMs = clock();
-      drive.startFrame = clip ? clip.currentFrameIndex : want.frame;
+      drive.startMs = clock() - (into > 0 && into < 1 ? into : 0) * 1000 / rate();
+      drive.startCount = drive.count;
     }
   }
 
-  function goTo(n) {
-    n = Math.floor(Number(n));
+  // A part of a frame (the player's, driven) says how far into it the
+  // movie is.
+  function goTo(at) {
+    at = Number(at);
+    var n = Math.floor(at);
     if (!(n >= 0)) return;
     if (!clip) { want.frame = n; return; }
-    clip.currentFrameIndex = Math.min(n, frameCount() - 1);
-    restart();
+    n = Math.min(n, frameCount() - 1);
+    var moved = n !== clip.currentFrameIndex;
+    clip.currentFrameIndex = n;
+    // Driven, a timeline moved stands as if it had run n frames from its
+    // start (what its scripts did before stays: only a fresh page runs a
+    // movie anew).
+    if (drive && moved) drive.count = n;
+    restart(at - Math.floor(at));
+    // A frame gone to is entered: its scripts run.
+    if (moved) enter();
     rest();
+  }
+
+  // The frame the movie stands on is entered as the runtime's timer would
+  // (its scripts and frame events run), its timeline not moved on.
+  function enter() {
+    var playing = !!clip.isPlaying;
+    if (playing) clip.stop();
+    player.isPaused = false;
+    try {
+      player.showNextFrame(0);
+    } finally {
+      player.isPaused = true;
+      if (playing) clip.play();
+    }
   }
 
   var calls = {
@@ -114,6 +174,10 @@
       want.playing = true;
       if (drive) {
         if (!drive.playing) restart();
+        if (!drive.playing && !drive.started) {
+          drive.started = true;
+          clip.play();
+        }
         drive.playing = true;
       } else if (clip) {
         clip.play();
@@ -137,16 +201,18 @@
     },
     TotalFrames: function () { return frameCount(); },
     CurrentFrame: function () {
-      catchUp();
+        catchUp();
       return clip ? clip.currentFrameIndex : undefined;
     }
   };
 
+  // The movie holds its first frame until it is played; from then on its
+  // timeline plays or stands as its own scripts have it.
   function drive_() {
     if (!clip) return false;
     if (!drive) {
-      drive = { playing: !!clip.isPlaying, startMs: 0, startFrame: 0 };
-      clip.stop();
+      drive = { playing: want.playing, started: want.playing, startMs: 0, startCount: 0, count: 0 };
+      if (!want.playing) clip.stop();
       loop(false);
       restart();
     }
@@ -154,23 +220,51 @@
   }
   Object.defineProperty(window, 'qvxFlashDrive', { value: drive_, writable: false, configurable: false });
 
+  // Driven, the movie runs on to at frames (a part of one: how far into
+  // that frame it is) from its start, at most most of them now: "ok",
+  // "more" when it has more to run, or "behind" when it has run more
+  // already (it cannot go back; its page is made anew).
+  function runTo(at, most) {
+    at = Number(at);
+    most = Math.floor(Number(most));
+    if (!drive || !clip || !(at >= 0) || !(most > 0)) return '';
+    var n = Math.floor(at + 1e-9);
+    if (n < drive.count) return 'behind';
+    if (!drive.started) {
+      drive.started = true;
+      clip.play();
+    }
+    if (n - drive.count > most) {
+      step(most);
+      return 'more';
+    }
+    step(n - drive.count);
+    restart(at - n);
+    return 'ok';
+  }
+  Object.defineProperty(window, 'qvxFlashRunTo', { value: runTo, writable: false, configurable: false });
+
   // The frame due now, drawn when it is not the one drawn last:
   // "FRAME DRAWN PLAYING NEXT", DRAWN 1 when it was drawn now, NEXT the
   // milliseconds to the next frame's time while it plays (else -1).
   var drawn = -1;
+  var drawnCount = -1;
   function tick() {
     if (!drive || !clip) return '';
     catchUp();
     var n = clip.currentFrameIndex;
-    var now = n !== drawn;
+    var now = n !== drawn || drive.count !== drawnCount;
     if (now) {
       render();
       drawn = n;
+      drawnCount = drive.count;
     }
     var next = -1;
     if (drive.playing) {
       var k = Math.floor((clock() - drive.startMs) * rate() / 1000 + 1e-9) + 1;
-      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock()));
+      // A frame's time that falls on a whole millisecond is that one, not
+      // the next (k * 1000 / rate may come out a hair above it).
+      next = Math.max(1, Math.ceil(drive.startMs + k * 1000 / rate() - clock() - 1e-6));
     }
     return n + ' ' + (now ? 1 : 0) + ' ' + (drive.playing ? 1 : 0) + ' ' + next;
   }
@@ -187,7 +281,7 @@
     var b = boxSize();
     player.setStageDimensions(0, 0, b.w, b.h);
     // Driven, the next tick draws the frame at the new size.
-    if (drive) drawn = -1;
+    if (drive) drawn = drawnCount = -1;
     rest();
   }
 
@@ -213,8 +307,16 @@
         player.play();
         clip.stop();
         goTo(want.frame);
+        // The frame it stands on is entered (its scripts run) as it loads;
+        // no other runs before it is played.
+        enter();
         if (want.playing) clip.play();
         sizeStage();
+        // To be driven: no frame runs on the runtime's own timer meanwhile.
+        if (willDrive) {
+          loop(false);
+          player.isPaused = true;
+        }
         report('loaded ' + frameCount() + ' ' + rate());
         // Its state, whenever it changes, and anyway twice a second while
         // the movie plays and every 4 s while it stands (the player hears

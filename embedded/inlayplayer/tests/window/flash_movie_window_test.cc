@@ -225,6 +225,58 @@ TEST_F(FlashMovieWindowTest, ThePageControlDrivesTheMovie) {
   EXPECT_FALSE(control->IsPlaying());
 }
 
+// A one-frame movie that animates by script (its onEnterFrame moves the
+// marker a frame's place for each frame it enters) in a window: nothing
+// runs before it is played (the page tells its state twice, as long as a
+// dozen frames of play, and it still shows its first count), played it
+// counts on at its rate, and paused it holds its count.
+TEST_F(FlashMovieWindowTest, AMovieThatAnimatesByScriptCountsOnlyWhilePlayed) {
+  const std::string script = (folder / "script.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(script, mkswf::EnterFrameCountingMovie(), 0600));
+  control->SetFlashMovieURL(("file://" + script).c_str());
+  ASSERT_TRUE(RunUntil([&] { return control->isLoadFinished(); }, std::chrono::seconds(60)));
+  CPDFlashView* web = control->WebView();
+  ASSERT_TRUE(web->showsRuntimePage());
+  EXPECT_EQ(web->movieStatus(), "loaded 1 12");
+  // The count the picture shows (the one marker lit), -1 for none.
+  auto count = [&] {
+    const std::optional<platform::gfx::Image> image = Picture();
+    if (!image) return -1;
+    int shown = -1;
+    for (int n = 0; n < kFrames; ++n) {
+      const mkswf::MarkerBox m = mkswf::CountingMarker(n);
+      if (!White(*image, m.x + m.width / 2, m.y + m.height / 2)) continue;
+      if (shown != -1) return -1;
+      shown = n;
+    }
+    return shown;
+  };
+  const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+  ASSERT_NE(element, nullptr);
+  auto reports = [&](int n) {
+    auto last = element->lastTold();
+    return RunUntil(
+        [&] {
+          if (element->lastTold() != last) last = element->lastTold(), --n;
+          return n <= 0;
+        },
+        std::chrono::seconds(30));
+  };
+  EXPECT_TRUE(RunUntil([&] { return count() == 0; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(reports(2));
+  EXPECT_EQ(count(), 0) << "it counted before it was played";
+  control->Play();
+  EXPECT_TRUE(RunUntil([&] { return count() >= 6; }, std::chrono::seconds(30)));
+  control->Pause();
+  ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+  // A last frame the runtime had under way is drawn by the next refresh.
+  ASSERT_TRUE(reports(1));
+  const int held = count();
+  EXPECT_GE(held, 6);
+  ASSERT_TRUE(reports(2));
+  EXPECT_EQ(count(), held);
+}
+
 // A movie's loaded page outlives its control, paused, for the next control
 // of the same movie (a jump away from its page and back): the next one,
 // handed a copy of the movie's bytes, takes the same web view up without a
