@@ -441,8 +441,9 @@ class PlayedPage : public platform::ui::FakeWebPage {
     if (callbacks_.process_ended) callbacks_.process_ended(over_memory);
   }
   // The tick is answered with tick_answer (and counted). With a movie of
-  // movie_frames, the frame asked for is where the movie stands, and its
-  // length and frame are answered; other scripts with nothing.
+  // movie_frames, the frame asked for (or run on to) is where the movie
+  // stands, and its length and frame are answered; other scripts with
+  // nothing.
   void EvaluateScriptValue(const std::string& script, std::function<void(platform::ui::ScriptValue)> done) override {
     platform::ui::ScriptValue v;
     if (script.find("qvxFlashTick()") != std::string::npos) {
@@ -452,6 +453,12 @@ class PlayedPage : public platform::ui::FakeWebPage {
     } else if (movie_frames > 0) {
       if (const size_t at = script.find("GotoFrame("); at != std::string::npos) {
         movie_frame = std::atoi(script.c_str() + at + std::strlen("GotoFrame("));
+      } else if (const size_t run = script.find("qvxFlashRunTo("); run != std::string::npos) {
+        // Driven, the movie runs on from its start to the frame begun.
+        const double to = std::atof(script.c_str() + run + std::strlen("qvxFlashRunTo("));
+        movie_frame = static_cast<int>(to) % movie_frames;
+        v.kind = platform::ui::ScriptValue::Kind::kString;
+        v.text = "ok";
       } else if (script.find("TotalFrames()") != std::string::npos) {
         v.kind = platform::ui::ScriptValue::Kind::kNumber;
         v.number = movie_frames;
@@ -904,10 +911,13 @@ TEST_F(FlashPlayedPageTest, OnceLoadedThePageMayNotGoEvenToTheMoviesAddress) {
   EXPECT_TRUE(view->showsRuntimePage());
 }
 
-// A jump hands a movie the meeting's time in milliseconds: the movie goes
-// to the frame whose time has come there, the time times the rate,
-// floored (the next frame is not due until its own time), round the loop
-// past the movie's last frame; played or paused, on the manual clock.
+// A jump onto a movie played from its start hands it a position run on by
+// the meeting's time in milliseconds (the run-on part in its unit word, as
+// the document channel gives it): the movie goes to the frame whose time
+// has come there, the time times the rate, floored (the next frame is not
+// due until its own time), round the loop past the movie's last frame;
+// played or paused, driven headless or as in a window, on the manual
+// clock.
 TEST_F(FlashPlayedPageTest, AJumpLandsTheMovieOnTheFrameWhoseTimeHasCome) {
   platform::ManualClock clock;
   clock.Set(std::chrono::seconds(50));
@@ -939,45 +949,53 @@ TEST_F(FlashPlayedPageTest, AJumpLandsTheMovieOnTheFrameWhoseTimeHasCome) {
       {"loaded 10 15", 1399, 0},
       {"loaded 10 15", 1400, 1},
   };
-  for (const bool paused : {false, true}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.loaded) + ", " + std::to_string(c.ms) + " ms" + (paused ? ", paused" : ", played"));
-      platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
-      inlay_testing::QuietNotifySink sink;
-      auto player = std::make_unique<CFlashCtrlView>();
-      player->SetIPlayerNotifySink(&sink);
-      Rect frame{};
-      frame.right = 400;
-      frame.bottom = 300;
-      player->initWithFrame(&host, frame);
-      ASSERT_NE(g_page, nullptr);
-      int frames = 0;
-      ASSERT_EQ(std::sscanf(c.loaded, "loaded %d", &frames), 1);
-      g_page->movie_frames = frames;
-      g_page->movie_frame = -1;
-      const std::string loaded = c.loaded;
-      g_page->on_wait = [loaded] {
-        g_page->CallScript("bridge", "say", loaded);
-        g_page->FinishLoad();
-      };
-      player->AttachMovieFromFileURL("file:///m/a.swf");
-      platform::RunLoop::Current().RunUntilIdle();
-      CPDFlashContainerControl& control = *player->GetPDFlashContainerControl();
-      ASSERT_GT(control.GetFrameRate(), 0);
-      ASSERT_EQ(control.GetLength(), frames);
-      CVideoPos at(c.ms);
-      if (paused) {
-        at.m_nExtra = -1;  // a position that does not move on
-        player->Pause(at);
-      } else {
-        player->Play(at);
+  for (const bool in_a_window : {false, true}) {
+    SetFlashPagesAsInAWindowForTesting(in_a_window);
+    for (const bool paused : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.loaded) + ", " + std::to_string(c.ms) + " ms" + (paused ? ", paused" : ", played") +
+                     (in_a_window ? ", as in a window" : ", driven"));
+        platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
+        inlay_testing::QuietNotifySink sink;
+        auto player = std::make_unique<CFlashCtrlView>();
+        player->SetIPlayerNotifySink(&sink);
+        Rect frame{};
+        frame.right = 400;
+        frame.bottom = 300;
+        player->initWithFrame(&host, frame);
+        ASSERT_NE(g_page, nullptr);
+        int frames = 0;
+        ASSERT_EQ(std::sscanf(c.loaded, "loaded %d", &frames), 1);
+        g_page->movie_frames = frames;
+        g_page->movie_frame = -1;
+        const std::string loaded = c.loaded;
+        g_page->on_wait = [loaded] {
+          g_page->CallScript("bridge", "say", loaded);
+          g_page->FinishLoad();
+        };
+        player->AttachMovieFromFileURL("file:///m/a.swf");
+        platform::RunLoop::Current().RunUntilIdle();
+        if (in_a_window) g_page->on_wait();  // nothing waits on a window's page: it tells when it loads
+        platform::RunLoop::Current().RunUntilIdle();
+        CPDFlashContainerControl& control = *player->GetPDFlashContainerControl();
+        ASSERT_GT(control.GetFrameRate(), 0);
+        ASSERT_EQ(control.GetLength(), frames);
+        CVideoPos at(c.ms);
+        at.m_nUnit = c.ms;
+        if (paused) {
+          at.m_nExtra = -1;  // a position that does not move on
+          player->Pause(at);
+        } else {
+          player->Play(at);
+        }
+        EXPECT_EQ(g_page->movie_frame, c.frame);
+        EXPECT_EQ(control.GetCurrentPosition(), c.frame);
+        player.reset();
+        platform::RunLoop::Current().RunUntilIdle();
       }
-      EXPECT_EQ(g_page->movie_frame, c.frame);
-      EXPECT_EQ(control.GetCurrentPosition(), c.frame);
-      player.reset();
-      platform::RunLoop::Current().RunUntilIdle();
     }
   }
+  SetFlashPagesAsInAWindowForTesting(false);
   platform::RunLoop::Current().SetClock(nullptr);
 }
 
