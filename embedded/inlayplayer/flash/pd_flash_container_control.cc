@@ -162,6 +162,7 @@ bool CPDFlashContainerControl::TakeKeptPage(const std::string& page) {
   web->setResourceLoadDelegate(this);
   mbLoadFinished = 0;
   mbKeptPending = 1;
+  mbRunSinceLoad = 1;  // a kept page has played: one made anew may be behind it
   std::weak_ptr<bool> alive = m_alive;
   platform::RunLoop::Current().PostTask([this, alive] {
     if (auto a = alive.lock(); !a || !*a || !mbKeptPending) return;
@@ -177,6 +178,7 @@ void CPDFlashContainerControl::LoadPage(const std::string& page, const std::stri
   mPageURL = movieURL;
   web->loadHTMLString(page, movieURL);
   web->SetHidden(false);
+  mbRunSinceLoad = 0;
 }
 
 void CPDFlashContainerControl::SetFlashMovieURL(const char* url) {
@@ -327,8 +329,11 @@ bool CPDFlashContainerControl::RunTo(double frames) {
   const std::string answer = web->RunMovieTo(frames);
   if (CheckReleaseSelf()) return false;
   // Its movie has run further than that: a fresh page runs it from its
-  // start once loaded (the player asks again then).
-  if (answer == "behind" && !web->isLoading()) {
+  // start once loaded (the player asks again then). A fresh page already
+  // past it (the movie's own scripts moved its timeline on as it loaded)
+  // stays: another would only do the same, for ever.
+  if (answer == "ok" || answer == "more") mbRunSinceLoad = 1;
+  if (answer == "behind" && !web->isLoading() && mbRunSinceLoad) {
     mbLoadFinished = 0;
     LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
     SetFrameToWebView();

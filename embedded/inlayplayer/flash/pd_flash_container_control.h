@@ -114,6 +114,8 @@ class CPDFlashContainerControl : public CPDWebFrameLoadDelegate,
   // The movie address the web view's page was made for.
   std::string mPageURL;
   uint8_t mbLoadFinished = 0;
+  // The page's movie was run on since the page was loaded.
+  uint8_t mbRunSinceLoad = 0;
   uint8_t mbisFLV = 0;
   uint8_t mbFLVPlaying = 0;
   std::string mstrFlashTrustFile;
