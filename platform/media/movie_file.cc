@@ -420,9 +420,14 @@ struct MovieFile::Impl {
     return true;
   }
 
-  bool ConvertWords(std::vector<uint32_t>& words, int& width, int& height) {
+  bool ConvertWords(std::vector<uint32_t>& words, int& width, int& height, gfx::Size size) {
     int w = 0, h = 0;
     if (!NaturalSides(w, h)) return false;
+    if (size.width >= 1 && size.height >= 1 && size.width <= gfx::Image::kMaxSide &&
+        size.height <= gfx::Image::kMaxSide && uint64_t(size.width) * uint64_t(size.height) <= gfx::Image::kMaxPixels) {
+      w = static_cast<int>(size.width);
+      h = static_cast<int>(size.height);
+    }
     words.resize(size_t(w) * size_t(h));
     // RGB32 is FFmpeg's native-endian 0xAARRGGBB.
     if (!Scale(AV_PIX_FMT_RGB32, reinterpret_cast<uint8_t*>(words.data()), w, h)) return false;
@@ -549,13 +554,13 @@ bool MovieFile::SeekAudio(TimeValue t, int rate, int channels) {
 
 size_t MovieFile::ReadAudio(float* interleaved, size_t frames) { return impl_->ReadAudio(interleaved, frames); }
 
-bool MovieFile::PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height) {
+bool MovieFile::PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height, gfx::Size size) {
   if (impl_->video < 0 || t.scale <= 0) return false;
   AVStream* st = impl_->fmt->streams[impl_->video];
   int64_t target = av_rescale_q(t.value, AVRational{1, t.scale}, st->time_base);
   if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
   if (!impl_->Decode(target)) return false;
-  return impl_->ConvertWords(words, width, height);
+  return impl_->ConvertWords(words, width, height, size);
 }
 
 const std::vector<std::string>& MovieFile::DemuxableExtensions() {

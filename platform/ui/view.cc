@@ -255,11 +255,32 @@ void View::SetNeedsDisplayInRect(const Rect& r) {
 
 namespace {
 
-void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect& clip) {
+// The last view in drawing order, among those DisplayRecursive would draw,
+// that is opaque and covers the whole of dirty (upright in the window, its
+// visible part holding dirty's pixels): what comes before it is under it.
+void FindOpaqueCover(View* v, const Rect& dirty, const Rect& clip, View** cover) {
+  if (v->IsHidden()) return;
+  const Rect own = clip.Intersection(v->ConvertRectToWindow(v->bounds()));
+  if (own.Intersection(dirty).IsEmpty()) return;
+  if (v->IsOpaque() && own.Union(dirty) == own) {
+    const gfx::AffineTransform t = v->TransformToWindow();
+    if (t.b == 0 && t.c == 0) *cover = v;
+  }
+  for (View* sub : v->subviews()) FindOpaqueCover(sub, dirty, own, cover);
+}
+
+// Draws v and its subviews from *from on in drawing order (all of them
+// when it is null).
+void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect& clip, View** from) {
   if (v->IsHidden()) return;
   const Rect own = clip.Intersection(v->ConvertRectToWindow(v->bounds()));
   const Rect area = own.Intersection(dirty);
   if (area.IsEmpty()) return;
+  if (*from == v) *from = nullptr;
+  if (*from != nullptr) {
+    for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own, from);
+    return;
+  }
   ctx.Save();
   ctx.ConcatTransform(v->TransformToWindow());
   // A view's pattern cells start at its own origin, wherever the view and
@@ -272,7 +293,7 @@ void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect&
     v->Draw(ctx, local);
   }
   ctx.Restore();
-  for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own);
+  for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own, from);
 }
 
 }  // namespace
@@ -281,7 +302,9 @@ void View::DisplayTree(gfx::Context& context, const Rect& dirty_in_window) {
   Rect clip = ConvertRectToWindow(bounds_);
   for (const View* v = superview_; v; v = v->superview_)
     clip = clip.Intersection(v->ConvertRectToWindow(v->bounds_));
-  DisplayRecursive(this, context, dirty_in_window, clip);
+  View* from = nullptr;
+  FindOpaqueCover(this, dirty_in_window.Intersection(clip), clip, &from);
+  DisplayRecursive(this, context, dirty_in_window, clip, &from);
 }
 
 ViewSurface& View::EnsureSurface() {
