@@ -30,6 +30,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -446,6 +448,20 @@ void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
     }
     length_ms = recording.LastRecordTime();  // where the headless play ends
   }
+  // Played once unmeasured first: the web engine's process and the
+  // private display it starts serve the plays after it, so every measured
+  // iteration finds them running, whatever ran in the process before.
+  {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (Part part : parts) {
+      std::string error;
+      if (!PlayHeadless(part, folder.string(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+  }
   const double cpu_before = ProcessCpuSeconds();
   const double tree_before = qvxbench::TreeCpuSeconds();
   for (auto _ : state) {
@@ -475,6 +491,109 @@ BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 
 void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
 BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The README's headless command as a user runs it: the built player
+// converting the sample with no display, its snapshots at the times
+// scripts/play-sample gives and its voices into a WAV, a process of its
+// own each time (its web engine and private display started anew). The
+// time is the CPU seconds of the player and of every process under it,
+// from the kernel's accounting of what was reaped (the bench takes the
+// orphans of the player's processes meanwhile, and waits for them); the
+// counter cpu_percent_of_length is their share of the recording's length,
+// in % (goal: 0.5 at the median of three).
+std::string PlaySampleTimes() {
+  std::ifstream in(QVX_PLAY_SAMPLE_SCRIPT);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("times=", 0) == 0) return line.substr(6);
+  return {};
+}
+
+void BM_ReadmeHeadlessCommand(benchmark::State& state) {
+  const std::string times = PlaySampleTimes();
+  if (times.empty()) {
+    state.SkipWithError("scripts/play-sample names no snapshot times");
+    return;
+  }
+  uint32_t length_ms = 0;
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    length_ms = recording.LastRecordTime();
+  }
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "qvxpfw-readme-bench";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v(*e);
+    if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (auto _ : state) {
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    std::vector<std::string> args = {QVX_PLAYER_BINARY, "--headless", "--snapshots=" + times,
+                                     "--output=" + out.string(), "--audio=" + (out / "meeting.wav").string(),
+                                     QVX_SAMPLE_RECORDING};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    std::vector<pid_t> had = qvxbench::ChildrenOf(getpid());
+    std::sort(had.begin(), had.end());
+    // The player's processes that outlive it come to this one, which reaps
+    // them: what they spent counts too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      prctl(PR_SET_CHILD_SUBREAPER, 0);
+      state.SkipWithError("the player did not start");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    // Orphans of the player (none when it reaps its own), for up to 30 s.
+    for (int i = 0; i < 300; ++i) {
+      bool left = false;
+      for (pid_t child : qvxbench::ChildrenOf(getpid())) {
+        if (std::binary_search(had.begin(), had.end(), child)) continue;
+        left = waitpid(child, nullptr, WNOHANG) == 0 || left;
+      }
+      if (!left) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const rusage& r) {
+      return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu = seconds(after) - seconds(before);
+    state.SetIterationTime(cpu);
+    state.counters["cpu_percent_of_length"] = 100.0 * cpu / (length_ms / 1000.0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the player failed");
+      break;
+    }
+    if (!std::filesystem::exists(out / "meeting.wav")) {
+      state.SkipWithError("the player wrote no WAV");
+      break;
+    }
+  }
+  std::filesystem::remove_all(out);
+}
+BENCHMARK(BM_ReadmeHeadlessCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The sample repeated (copies, tools/qvxrepeat) converted headless as
 // BM_SampleHeadless converts it, plays times one after the other, on the
