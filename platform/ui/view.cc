@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/base/notification_center.h"
 #include "platform/ui/current_context.h"
@@ -302,8 +303,13 @@ void View::DisplayTree(gfx::Context& context, const Rect& dirty_in_window) {
   Rect clip = ConvertRectToWindow(bounds_);
   for (const View* v = superview_; v; v = v->superview_)
     clip = clip.Intersection(v->ConvertRectToWindow(v->bounds_));
+  // Only for an area of whole pixels: an opaque view only partly covers
+  // a pixel it crosses, where what lies under it shows.
   View* from = nullptr;
-  FindOpaqueCover(this, dirty_in_window.Intersection(clip), clip, &from);
+  const Rect& d = dirty_in_window;
+  if (d.x() == std::floor(d.x()) && d.y() == std::floor(d.y()) && d.max_x() == std::floor(d.max_x()) &&
+      d.max_y() == std::floor(d.max_y()))
+    FindOpaqueCover(this, d.Intersection(clip), clip, &from);
   DisplayRecursive(this, context, dirty_in_window, clip, &from);
 }
 

@@ -192,7 +192,8 @@ TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
 // A redraw of an area an opaque view covers whole starts at it: the views
 // under it (its superviews, and those before it) are not drawn; those
 // after it are. An area it does not cover whole, one it covers only on a
-// part of a pixel, or a hidden opaque view draws everything as before.
+// part of a pixel, an area not of whole pixels, or a hidden opaque view
+// draws everything as before.
 TEST_F(ViewTreeTest, ARedrawInsideAnOpaqueViewStartsAtIt) {
   // top: after outer, over inner's right half (window 50..70 x 40..60).
   Probe* top = Add(&window_->content_view(), "top", Rect(50, 40, 30, 30));
@@ -209,6 +210,7 @@ TEST_F(ViewTreeTest, ARedrawInsideAnOpaqueViewStartsAtIt) {
       {true, true, Rect(20, 30, 40, 20), Rect(31, 41, 10, 10), {"draw outer"}},
       {true, false, Rect(20.5, 30, 40, 20), Rect(30, 41, 10, 10), {"draw outer", "draw inner"}},
       {true, false, Rect(20.5, 30, 40, 20), Rect(31, 41, 10, 10), {"draw inner"}},
+      {true, false, Rect(20, 30, 40, 20), Rect(31.5, 41, 10, 10), {"draw outer", "draw inner"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.opaque << c.hidden << " " << c.frame.x() << " " << c.dirty.x());
