@@ -39,15 +39,6 @@ bool MovieView::Paint(gfx::Context& context, std::shared_ptr<const MoviePicture>
   // A picture of a size asked for (now or before) is fitted as the
   // natural one was.
   if (None(natural_) || (size != asked_ && size != asked_before_)) natural_ = size;
-  if (picture != shown_) {
-    if (hook_) hook_(*picture);
-    // The decoded picture is shared and never changed again: drawn from
-    // where it lies, opaque, so a draw at its own size is one copy.
-    retained_ = gfx::RetainedImage::Borrowing(picture, picture->words.data(), picture->width, picture->height,
-                                              size_t(picture->width), true);
-    shown_ = std::move(picture);
-  }
-  if (retained_.empty()) return false;
   const double sx = b.width() / natural_.width;
   const double sy = b.height() / natural_.height;
   const double w = natural_.width * (keep_aspect_ ? std::min(sx, sy) : sx);
@@ -68,9 +59,24 @@ bool MovieView::Paint(gfx::Context& context, std::shared_ptr<const MoviePicture>
       asked_before_ = asked_;
       asked_ = pixels;
       movie_->setPictureSize(pixels);
+      // This time's picture at that size: what a draw shows does not hang
+      // on whether the view was drawn before.
+      std::shared_ptr<const MoviePicture> again = movie_->currentNativePicture();
+      if (again && again->width > 0 && again->height > 0 &&
+          again->words.size() >= size_t(again->width) * size_t(again->height))
+        picture = std::move(again);
     }
     place = t.Inverted().Apply(gfx::Rect(x0, y0, x1 - x0, y1 - y0));
   }
+  if (picture != shown_) {
+    if (hook_) hook_(*picture);
+    // The decoded picture is shared and never changed again: drawn from
+    // where it lies, opaque, so a draw at its own size is one copy.
+    retained_ = gfx::RetainedImage::Borrowing(picture, picture->words.data(), picture->width, picture->height,
+                                              size_t(picture->width), true);
+    shown_ = std::move(picture);
+  }
+  if (retained_.empty()) return false;
   context.DrawImage(place, retained_, gfx::ImageDraw{});
   return true;
 }

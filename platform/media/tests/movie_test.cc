@@ -152,7 +152,8 @@ TEST_F(MovieTest, TimeIsClampedAndGoesToTheBeginning) {
 // 3 to 856 at scale 2. Once drawn, the movie's pictures come at that many
 // pixels (scaled as they are decoded, the draw a copy), and each pixel of
 // the place shows the frame's colour, none beside it drawn. With a picture
-// hook the pictures stay at their natural size.
+// hook the pictures stay at their natural size. A first draw shows what a
+// later one of the same frame does.
 TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
   mkclip::ClipOptions o;
   o.width = 640;
@@ -180,11 +181,13 @@ TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
     gfx::Size hooked;
     if (c.hook) view.setPictureHook([&](const MoviePicture& p) { hooked = {double(p.width), double(p.height)}; });
     const int width = int(440 * c.scale), height = int(250 * c.scale);
+    std::vector<uint8_t> last;
     for (const int frame : {10, 11, 30}) {
       movie->setCurrentTime(TimeValue{frame * 40, 1000});
       gfx::BitmapContext bitmap(width, height, gfx::BitmapContext::Origin::kTopLeft);
       bitmap.Scale(c.scale, c.scale);
       view.Draw(bitmap, view.bounds());
+      last = bitmap.PremultipliedRgba();
       const auto picture = movie->currentNativePicture();
       ASSERT_NE(picture, nullptr);
       EXPECT_EQ(picture->width, c.picture_width);
@@ -203,6 +206,18 @@ TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
       EXPECT_EQ(wrong, 0) << "frame " << frame;
       EXPECT_EQ(outside, 0) << "frame " << frame;
     }
+    // A view drawn for the first time at frame 30 draws what the one drawn
+    // before did: what it shows does not hang on its history.
+    auto fresh_movie = Movie::Open(path);
+    ASSERT_NE(fresh_movie, nullptr);
+    MovieView fresh(gfx::Rect(0, 0, 430, 240));
+    fresh.setMovie(fresh_movie.get());
+    if (c.hook) fresh.setPictureHook([](const MoviePicture&) {});
+    fresh_movie->setCurrentTime(TimeValue{30 * 40, 1000});
+    gfx::BitmapContext first(width, height, gfx::BitmapContext::Origin::kTopLeft);
+    first.Scale(c.scale, c.scale);
+    fresh.Draw(first, fresh.bounds());
+    EXPECT_TRUE(first.PremultipliedRgba() == last) << "a first draw differs from a later one";
   }
 }
 
