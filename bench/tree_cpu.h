@@ -2,41 +2,79 @@
 // its reaped children's (the web engine's processes it waited for), and
 // that of the descendants still running (their own and their reaped
 // children's, read from /proc). Two readings' difference is what the tree
-// spent between them, whichever of its processes ended meanwhile.
+// spent between them, whichever of its processes ended meanwhile. A
+// process that ends while it is read counts as ended: what it spent then
+// shows in its parent's reaped children once reaped.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace qvxbench {
 
+// The whole text of a file under /proc, or what could be read of it before
+// an error (empty when it is gone); never throws.
+inline std::string ReadProcText(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
 // The children pid's main thread started.
 inline std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> out;
   const std::string id = std::to_string(pid);
-  std::ifstream list("/proc/" + id + "/task/" + id + "/children");
-  for (pid_t child = 0; list >> child;) out.push_back(child);
+  const std::string list = ReadProcText("/proc/" + id + "/task/" + id + "/children");
+  const char* p = list.c_str();
+  for (char* end = nullptr;; p = end) {
+    const long child = std::strtol(p, &end, 10);
+    if (end == p) break;
+    if (child > 0) out.push_back(pid_t(child));
+  }
   return out;
 }
 
-// A running process's user and system time, with its reaped children's.
-inline double RunningCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The fields of /proc/PID/stat after the command's closing parenthesis
+// (the state first); false when the process is gone or the text is short.
+inline bool StatFields(pid_t pid, std::vector<unsigned long long>* fields, char* state = nullptr) {
+  const std::string text = ReadProcText("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = text.rfind(')');
-  if (close == std::string::npos || close + 2 >= text.size()) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) rest >> skip;  // state .. cmajflt
-  unsigned long long utime = 0, stime = 0, cutime = 0, cstime = 0;
-  rest >> utime >> stime >> cutime >> cstime;
-  return double(utime + stime + cutime + cstime) / double(sysconf(_SC_CLK_TCK));
+  if (close == std::string::npos || close + 2 >= text.size()) return false;
+  if (state != nullptr) *state = text[close + 2];
+  fields->clear();
+  const char* p = text.c_str() + close + 3;  // past ") S"
+  for (char* end = nullptr;; p = end) {
+    const unsigned long long v = std::strtoull(p, &end, 10);
+    if (end == p) break;
+    fields->push_back(v);
+  }
+  return true;
+}
+
+// A running process's user and system time, with its reaped children's;
+// 0 once it has ended.
+inline double RunningCpuSeconds(pid_t pid) {
+  std::vector<unsigned long long> f;
+  // After the state: ppid pgrp session tty tpgid flags minflt cminflt
+  // majflt cmajflt utime stime cutime cstime.
+  if (!StatFields(pid, &f) || f.size() < 14) return 0;
+  return double(f[10] + f[11] + f[12] + f[13]) / double(sysconf(_SC_CLK_TCK));
 }
 
 inline double TreeCpuSeconds() {

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/base/process_clock.h"
@@ -46,6 +48,38 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(ProcessClock().Now()).count();
 }
 
+// The pictures a movie's decoding is done with, kept for the next ones: a
+// picture of the size before takes one without a new block of memory to
+// be mapped and cleared. Shared with the pictures, which come back to it
+// from whichever thread lets them go last.
+class PicturePool : public std::enable_shared_from_this<PicturePool> {
+ public:
+  std::unique_ptr<MoviePicture> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return std::make_unique<MoviePicture>();
+    std::unique_ptr<MoviePicture> p = std::move(free_.back());
+    free_.pop_back();
+    return p;
+  }
+  std::shared_ptr<const MoviePicture> Share(std::unique_ptr<MoviePicture> picture) {
+    std::weak_ptr<PicturePool> pool = weak_from_this();
+    return std::shared_ptr<const MoviePicture>(picture.release(), [pool](const MoviePicture* p) {
+      std::unique_ptr<MoviePicture> back(const_cast<MoviePicture*>(p));
+      if (auto alive = pool.lock()) alive->Give(std::move(back));
+    });
+  }
+
+ private:
+  // The decoded one, the one ahead, those drawn and the one being decoded.
+  static constexpr size_t kKept = 4;
+  void Give(std::unique_ptr<MoviePicture> p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() < kKept) free_.push_back(std::move(p));
+  }
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<MoviePicture>> free_;
+};
+
 // Decodes the pictures of one movie on a thread of its own, from its own
 // reader (FFmpeg's contexts are not shared between threads). Times that
 // fall in one frame share its picture: it is decoded once.
@@ -72,6 +106,20 @@ class PictureThread {
       next_ms_ = next;
       next_wanted_ = next < 0 ? -1 : Frame(next);
       RequestLocked(ms);
+    }
+    cv_.notify_all();
+  }
+
+  // Pictures decoded from now on at that size (empty: the natural size):
+  // the one asked for last is decoded again, and the one ahead dropped.
+  void SetSize(gfx::Size size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (size == size_) return;
+      size_ = size;
+      ahead_.reset();
+      ahead_frame_ = -1;
+      done_ = -1;
     }
     cv_.notify_all();
   }
@@ -105,12 +153,13 @@ class PictureThread {
     cv_.notify_all();
   }
 
-  std::shared_ptr<const MoviePicture> Decode(int64_t ms) {
-    auto picture = std::make_shared<MoviePicture>();
-    if (!file_->PictureWordsAt(TimeValue{ms, 1000}, picture->words, picture->width, picture->height)) {
+  // Called without the lock; size is the size asked for when it was taken.
+  std::shared_ptr<const MoviePicture> Decode(int64_t ms, gfx::Size size) {
+    std::unique_ptr<MoviePicture> picture = pool_->Take();
+    if (!file_->PictureWordsAt(TimeValue{ms, 1000}, picture->words, picture->width, picture->height, size)) {
       return nullptr;
     }
-    return picture;
+    return pool_->Share(std::move(picture));
   }
 
   void Loop() {
@@ -123,17 +172,22 @@ class PictureThread {
       if (stop_) return;
       if (wanted_ >= 0 && wanted_ != done_) {
         const int64_t frame = wanted_, ms = wanted_ms_;
+        const gfx::Size size = size_;
         lock.unlock();
-        auto picture = Decode(ms);
+        auto picture = Decode(ms, size);
         lock.lock();
+        // A size asked for meanwhile has this frame decoded again.
+        if (size != size_) continue;
         if (picture) picture_ = std::move(picture);
         done_ = frame;
         cv_.notify_all();
       } else {
         const int64_t frame = next_wanted_, ms = next_ms_;
+        const gfx::Size size = size_;
         lock.unlock();
-        auto picture = Decode(ms);
+        auto picture = Decode(ms, size);
         lock.lock();
+        if (size != size_) continue;
         ahead_ = std::move(picture);
         ahead_frame_ = frame;
         // Asked for meanwhile: it is the answer.
@@ -145,6 +199,7 @@ class PictureThread {
   }
 
   std::unique_ptr<MovieFile> file_;
+  const std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
   const double fps_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -156,6 +211,7 @@ class PictureThread {
   int64_t next_wanted_ = -1;
   int64_t next_ms_ = -1;
   int64_t ahead_frame_ = -1;
+  gfx::Size size_;
   std::shared_ptr<const MoviePicture> ahead_;
   std::shared_ptr<const MoviePicture> picture_;
   std::thread thread_;
@@ -345,6 +401,9 @@ class FFmpegMovie : public Movie {
   std::shared_ptr<const MoviePicture> currentNativePicture() override {
     if (!pictures_) return nullptr;
     return pictures_->Wait(NowPosition());
+  }
+  void setPictureSize(gfx::Size size) override {
+    if (pictures_) pictures_->SetSize(size);
   }
 
  private:

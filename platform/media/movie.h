@@ -133,8 +133,14 @@ class Movie {
   // is not ready yet; empty without a picture stream.
   virtual gfx::Image currentPicture();
   // The same without a conversion (what a view draws); null without a
-  // picture. The picture is shared and never changes.
+  // picture. The picture is shared and never changes. Both come at the
+  // natural size, or at the size setPictureSize asked for.
   virtual std::shared_ptr<const MoviePicture> currentNativePicture() = 0;
+  // The size in pixels its pictures are drawn at: those decoded from now
+  // on come scaled to it as they are decoded (the current one is decoded
+  // again), rather than at the natural size; an empty size asks for the
+  // natural size again. A movie may ignore it (the default does).
+  virtual void setPictureSize(gfx::Size) {}
 };
 
 // A movie opened on a thread of its own, for an address whose server may

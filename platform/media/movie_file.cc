@@ -18,6 +18,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv.h>
 
 namespace platform::media {
 
@@ -88,6 +89,7 @@ struct MovieFile::Impl {
   bool have_ahead = false;
   bool positioned = false;  // the decoder follows on from best
   SwsContext* sws = nullptr;
+  std::vector<uint8_t> planes;  // a scaled picture's planes
   gfx::Size natural;
   std::vector<MovieTrack> tracks;
   // Sound.
@@ -394,14 +396,38 @@ struct MovieFile::Impl {
     return written;
   }
 
-  // Scales best to the natural size in the given layout, 4 bytes a pixel.
+  // Scales best to w x h in the given layout, 4 bytes a pixel.
   bool Scale(AVPixelFormat format, uint8_t* dst, int w, int h) {
+    if (format == AV_PIX_FMT_RGB32 && ScaleI420(dst, w, h)) return true;
     sws = sws_getCachedContext(sws, best->width, best->height, static_cast<AVPixelFormat>(best->format), w, h,
                                format, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (sws == nullptr) return false;
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     const int strides[4] = {w * 4, 0, 0, 0};
     return sws_scale(sws, best->data, best->linesize, 0, best->height, planes, strides) > 0;
+  }
+
+  // Planar 4:2:0 pictures of the usual studio-range colours scaled to
+  // another size as libyuv does it (in the planes, then converted at the
+  // size drawn), a little under two thirds of what the scaling conversion
+  // costs; false (nothing written) for any other picture or size.
+  bool ScaleI420(uint8_t* dst, int w, int h) {
+    if (best->format != AV_PIX_FMT_YUV420P || best->color_range == AVCOL_RANGE_JPEG) return false;
+    if (best->colorspace != AVCOL_SPC_UNSPECIFIED && best->colorspace != AVCOL_SPC_BT470BG &&
+        best->colorspace != AVCOL_SPC_SMPTE170M)
+      return false;
+    if (w == best->width && h == best->height) return false;  // converted alone faster
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    planes.resize(size_t(w) * size_t(h) + 2 * size_t(cw) * size_t(ch));
+    uint8_t* y = planes.data();
+    uint8_t* u = y + size_t(w) * size_t(h);
+    uint8_t* v = u + size_t(cw) * size_t(ch);
+    if (libyuv::I420Scale(best->data[0], best->linesize[0], best->data[1], best->linesize[1], best->data[2],
+                          best->linesize[2], best->width, best->height, y, w, u, cw, v, cw, w, h,
+                          libyuv::kFilterBox) != 0)
+      return false;
+    // libyuv's ARGB is FFmpeg's RGB32 on a little-endian machine: B, G, R, A bytes.
+    return libyuv::I420ToARGB(y, w, u, cw, v, cw, dst, w * 4, w, h) == 0;
   }
 
   bool NaturalSides(int& w, int& h) const {
@@ -420,9 +446,14 @@ struct MovieFile::Impl {
     return true;
   }
 
-  bool ConvertWords(std::vector<uint32_t>& words, int& width, int& height) {
+  bool ConvertWords(std::vector<uint32_t>& words, int& width, int& height, gfx::Size size) {
     int w = 0, h = 0;
     if (!NaturalSides(w, h)) return false;
+    if (size.width >= 1 && size.height >= 1 && size.width <= gfx::Image::kMaxSide &&
+        size.height <= gfx::Image::kMaxSide && uint64_t(size.width) * uint64_t(size.height) <= gfx::Image::kMaxPixels) {
+      w = static_cast<int>(size.width);
+      h = static_cast<int>(size.height);
+    }
     words.resize(size_t(w) * size_t(h));
     // RGB32 is FFmpeg's native-endian 0xAARRGGBB.
     if (!Scale(AV_PIX_FMT_RGB32, reinterpret_cast<uint8_t*>(words.data()), w, h)) return false;
@@ -549,13 +580,13 @@ bool MovieFile::SeekAudio(TimeValue t, int rate, int channels) {
 
 size_t MovieFile::ReadAudio(float* interleaved, size_t frames) { return impl_->ReadAudio(interleaved, frames); }
 
-bool MovieFile::PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height) {
+bool MovieFile::PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height, gfx::Size size) {
   if (impl_->video < 0 || t.scale <= 0) return false;
   AVStream* st = impl_->fmt->streams[impl_->video];
   int64_t target = av_rescale_q(t.value, AVRational{1, t.scale}, st->time_base);
   if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
   if (!impl_->Decode(target)) return false;
-  return impl_->ConvertWords(words, width, height);
+  return impl_->ConvertWords(words, width, height, size);
 }
 
 const std::vector<std::string>& MovieFile::DemuxableExtensions() {

@@ -63,8 +63,10 @@ class MovieFile {
   // nothing decodes.
   bool PictureAt(TimeValue t, gfx::Image& out);
   // The same as native 32-bit words 0xAARRGGBB (opaque), rows from the
-  // top, for drawing without a conversion.
-  bool PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height);
+  // top, for drawing without a conversion: at the natural size, or scaled
+  // to size when both its sides are positive (and it holds at most
+  // Image::kMaxPixels).
+  bool PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height, gfx::Size size = {});
 
   // Sound from t on (one reader serves pictures or sound, not both), as
   // interleaved floats at the given rate and channel

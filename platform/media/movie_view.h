@@ -1,7 +1,10 @@
 // A view that shows a movie's current picture, scaled to its bounds and
 // centred (keeping the picture's aspect unless told otherwise). It never
 // owns the movie. A picture hook sees each new picture before it is
-// drawn, on the drawing thread. Main thread only.
+// drawn, on the drawing thread. Without a hook the view asks the movie for
+// pictures at the device pixels it draws them on, which it then copies
+// there unscaled (the hook sees them at their natural size). Main thread
+// only.
 #pragma once
 
 #include <functional>
@@ -24,14 +27,25 @@ class MovieView : public ui::View {
 
   using PictureHook = std::function<void(const MoviePicture& picture)>;
   // Empty for none.
-  void setPictureHook(PictureHook hook) { hook_ = std::move(hook); }
+  void setPictureHook(PictureHook hook);
 
  private:
+  // The current picture, null without one.
+  std::shared_ptr<const MoviePicture> Current() const;
+  // Draws picture over its place in b (its aspect kept unless told
+  // otherwise) in context; false when there is nothing to draw.
+  bool Paint(gfx::Context& context, std::shared_ptr<const MoviePicture> picture, gfx::Rect b);
+
   Movie* movie_ = nullptr;
   // The last picture drawn and its converted form, so a redraw of the same
   // frame converts nothing.
   std::shared_ptr<const MoviePicture> shown_;
   gfx::RetainedImage retained_;
+  // The sizes asked of the movie, now and before (empty: none), and the
+  // size of the last picture of neither, which its place is fitted to.
+  gfx::Size asked_;
+  gfx::Size asked_before_;
+  gfx::Size natural_;
   bool keep_aspect_ = true;
   PictureHook hook_;
 };

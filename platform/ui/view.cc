@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/base/notification_center.h"
 #include "platform/ui/current_context.h"
@@ -255,11 +256,32 @@ void View::SetNeedsDisplayInRect(const Rect& r) {
 
 namespace {
 
-void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect& clip) {
+// The last view in drawing order, among those DisplayRecursive would draw,
+// that is opaque and covers the whole of dirty (upright in the window, its
+// visible part holding dirty's pixels): what comes before it is under it.
+void FindOpaqueCover(View* v, const Rect& dirty, const Rect& clip, View** cover) {
+  if (v->IsHidden()) return;
+  const Rect own = clip.Intersection(v->ConvertRectToWindow(v->bounds()));
+  if (own.Intersection(dirty).IsEmpty()) return;
+  if (v->IsOpaque() && own.Union(dirty) == own) {
+    const gfx::AffineTransform t = v->TransformToWindow();
+    if (t.b == 0 && t.c == 0) *cover = v;
+  }
+  for (View* sub : v->subviews()) FindOpaqueCover(sub, dirty, own, cover);
+}
+
+// Draws v and its subviews from *from on in drawing order (all of them
+// when it is null).
+void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect& clip, View** from) {
   if (v->IsHidden()) return;
   const Rect own = clip.Intersection(v->ConvertRectToWindow(v->bounds()));
   const Rect area = own.Intersection(dirty);
   if (area.IsEmpty()) return;
+  if (*from == v) *from = nullptr;
+  if (*from != nullptr) {
+    for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own, from);
+    return;
+  }
   ctx.Save();
   ctx.ConcatTransform(v->TransformToWindow());
   // A view's pattern cells start at its own origin, wherever the view and
@@ -272,7 +294,7 @@ void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect&
     v->Draw(ctx, local);
   }
   ctx.Restore();
-  for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own);
+  for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own, from);
 }
 
 }  // namespace
@@ -281,7 +303,14 @@ void View::DisplayTree(gfx::Context& context, const Rect& dirty_in_window) {
   Rect clip = ConvertRectToWindow(bounds_);
   for (const View* v = superview_; v; v = v->superview_)
     clip = clip.Intersection(v->ConvertRectToWindow(v->bounds_));
-  DisplayRecursive(this, context, dirty_in_window, clip);
+  // Only for an area of whole pixels: an opaque view only partly covers
+  // a pixel it crosses, where what lies under it shows.
+  View* from = nullptr;
+  const Rect& d = dirty_in_window;
+  if (d.x() == std::floor(d.x()) && d.y() == std::floor(d.y()) && d.max_x() == std::floor(d.max_x()) &&
+      d.max_y() == std::floor(d.max_y()))
+    FindOpaqueCover(this, d.Intersection(clip), clip, &from);
+  DisplayRecursive(this, context, dirty_in_window, clip, &from);
 }
 
 ViewSurface& View::EnsureSurface() {

@@ -123,6 +123,10 @@ class View {
   virtual void WillDisplay() {}
   void SetNeedsDisplay();
   void SetNeedsDisplayInRect(const gfx::Rect& r);
+  // Whether Draw paints every pixel of the bounds with an opaque colour:
+  // a redraw of an area that such a view covers whole starts at it, the
+  // views it covers left undrawn. False unless a view says so.
+  virtual bool IsOpaque() const { return false; }
   // Draws this view and its visible subviews into a context set to window
   // coordinates (top-left, y down), limited to dirty_in_window.
   void DisplayTree(gfx::Context& context, const gfx::Rect& dirty_in_window);

@@ -37,6 +37,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "tools/mkswf/swf_writer.h"
+#include "bench/tree_cpu.h"
 
 extern char** environ;
 
@@ -57,20 +58,11 @@ class TreeCpu {
       while (dirent* e = readdir(d)) {
         const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        std::string skip;
-        for (int i = 0; i < 9; ++i) rest >> skip;  // pgrp .. cmajflt
-        unsigned long long utime = 0, stime = 0;
-        rest >> utime >> stime;
-        parent[pid] = static_cast<pid_t>(ppid);
-        own[pid] = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+        // A process that ends while it is read is taken as ended.
+        std::vector<unsigned long long> f;
+        if (!qvxbench::StatFields(pid, &f) || f.size() < 12) continue;
+        parent[pid] = static_cast<pid_t>(f[0]);
+        own[pid] = double(f[10] + f[11]) / double(sysconf(_SC_CLK_TCK));
       }
       closedir(d);
     }

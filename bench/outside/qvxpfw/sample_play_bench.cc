@@ -26,9 +26,15 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,10 +49,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/qvxpfw/player.h"
@@ -67,6 +75,8 @@
 #include "tools/qvxrepeat/repeat_recording.h"
 #include "tools/qvxstream/stream_records.h"
 #include "bench/tree_cpu.h"
+
+extern char** environ;
 
 namespace {
 
@@ -124,46 +134,52 @@ double ProcessCpuSeconds() {
 // The bundles of the sample's camera and media-stream channels.
 bool IsVideoChannel(const qvxpfw::RecordedChannel& c) { return c.bundle == "qvxvideo" || c.bundle == "qvxmstream"; }
 
-void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool cameras = true) {
+// What a stretch of play in a window cost: its real seconds, the CPU
+// seconds of the process, of its tree (the web engine's processes) and of
+// the sound server (0 without one known), the voluntary context switches.
+struct WindowCost {
+  double seconds = 0, process = 0, tree = 0, server = 0;
+  long long wakes = 0;
+  bool server_known = false;
+};
+
+// The sample in a GTK window on the real clock from `from` (1.5 s of play
+// first, then paused when asked): what `measured` costs while it runs the
+// loop, the player its to use (and first, when given, before it is
+// measured). Empty, or why the stretch was refused.
+std::string InWindow(uint32_t from, bool paused, bool cameras, const std::function<void(qvxpfw::Player&)>& measured,
+                     WindowCost* cost, const std::function<std::string(qvxpfw::Player&)>& first = {}) {
   // The loop first: its reset drops the waiter that runs GTK's events.
   platform::RunLoop::ResetForTesting();
-  if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
-    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
-    return;
-  }
+  if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk()))
+    return "no display (scripts/bench runs under xvfb-run when there is none)";
   platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  std::string why;
   {
     std::string error;
     qvxpfw::Recording recording;
-    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
-      state.SkipWithError(("the sample: " + error).c_str());
-      return;
-    }
-    if (!cameras && std::erase_if(recording.channels(), IsVideoChannel) == 0) {
-      state.SkipWithError("the sample has no camera or media-stream channel to leave out");
-      return;
-    }
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) return "the sample: " + error;
+    if (!cameras && std::erase_if(recording.channels(), IsVideoChannel) == 0)
+      return "the sample has no camera or media-stream channel to leave out";
     qvxpfw::Player::Config config;
     config.bundle_folder = QVX_BENCH_APP_DIR;
     config.headless = false;
     config.backend = platform::ui::WindowBackendKind::kGtk;
     std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
-    if (!player) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!player) return error;
     platform::RunLoop& loop = platform::RunLoop::Current();
     player->Play(from);
     // 1.5 s of play, however long its channels keep the clock waiting for
     // their data first (on a busy machine the document loads slowly).
     for (int i = 0; i < 300 && player->PlayTime() < from + 1500; ++i) loop.RunFor(100ms);
-    if (player->PlayTime() < from + 1500) {
-      state.SkipWithError("the play did not start");
-      return;
-    }
+    if (player->PlayTime() < from + 1500) return "the play did not start";
     if (paused) {
       player->Pause();
       loop.RunFor(500ms);
+    }
+    if (first) {
+      std::string refused = first(*player);
+      if (!refused.empty()) return refused;
     }
     const uint32_t played_from = player->PlayTime();
     const pid_t sound_server = SoundServer();
@@ -172,32 +188,47 @@ void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool ca
     const double process_before = ProcessCpuSeconds();
     const double tree_before = qvxbench::TreeCpuSeconds();
     const double server_before = sound_server ? qvxbench::RunningCpuSeconds(sound_server) : 0;
-    for (auto _ : state) loop.RunFor(1s);
-    const double server = sound_server ? qvxbench::RunningCpuSeconds(sound_server) - server_before : 0;
-    const double tree = qvxbench::TreeCpuSeconds() - tree_before;
-    const double process = ProcessCpuSeconds() - process_before;
-    const long long after = VoluntarySwitches();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["wakes_per_second"] = double(after - before) / seconds;
-    // With the web engine's processes (the media page's movie), the share
-    // of a core, and theirs alone.
-    state.counters["tree_core_share"] = tree / seconds;
-    state.counters["web_core_share"] = (tree - process) / seconds;
-    // And with the sound server (found only when PULSE_SERVER names it).
-    if (sound_server) {
-      state.counters["sound_server_core_share"] = server / seconds;
-      state.counters["whole_core_share"] = (tree + server) / seconds;
-    }
+    measured(*player);
+    cost->server = sound_server ? qvxbench::RunningCpuSeconds(sound_server) - server_before : 0;
+    cost->server_known = sound_server != 0;
+    cost->tree = qvxbench::TreeCpuSeconds() - tree_before;
+    cost->process = ProcessCpuSeconds() - process_before;
+    cost->wakes = VoluntarySwitches() - before;
+    cost->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
-    if (player->state() != expected) state.SkipWithError("the play left its state");
+    if (player->state() != expected) why = "the play left its state";
     // Playing, the clock ran all along: no channel held it waiting.
-    if (!paused && player->PlayTime() - played_from < 0.9 * seconds * 1000)
-      state.SkipWithError("the play waited for a channel while measured");
+    if (!paused && player->PlayTime() - played_from < 0.9 * cost->seconds * 1000)
+      why = "the play waited for a channel while measured";
     player.reset();
   }
   platform::ui::WindowSystem::ResetForTesting();
   platform::RunLoop::ResetForTesting();
   platform::paths::ResetForTesting();
+  return why;
+}
+
+void SampleInWindow(benchmark::State& state, bool paused, uint32_t from, bool cameras = true) {
+  WindowCost cost;
+  const std::string why = InWindow(
+      from, paused, cameras,
+      [&](qvxpfw::Player&) {
+        for (auto _ : state) platform::RunLoop::Current().RunFor(1s);
+      },
+      &cost);
+  if (cost.seconds > 0) {
+    state.counters["wakes_per_second"] = double(cost.wakes) / cost.seconds;
+    // With the web engine's processes (the media page's movie), the share
+    // of a core, and theirs alone.
+    state.counters["tree_core_share"] = cost.tree / cost.seconds;
+    state.counters["web_core_share"] = (cost.tree - cost.process) / cost.seconds;
+    // And with the sound server (found only when PULSE_SERVER names it).
+    if (cost.server_known) {
+      state.counters["sound_server_core_share"] = cost.server / cost.seconds;
+      state.counters["whole_core_share"] = (cost.tree + cost.server) / cost.seconds;
+    }
+  }
+  if (!why.empty()) state.SkipWithError(why.c_str());
 }
 void BM_SampleInWindow(benchmark::State& state) {
   SampleInWindow(state, state.range(0) != 0, 20000, state.range(1) != 0);
@@ -233,6 +264,118 @@ BENCHMARK(BM_MediaPageInWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
+
+// The media page's movie clip (291 to 301 s, its Flash movie standing)
+// against mpv playing the same clip at the same size in the same display,
+// in turns, three of each: the player's own CPU over 9 s of the clip
+// (from 291.5 s) against mpv's over 9 s of it (from 1 s in: its start
+// left out as the player's is), each a share of a core. The clip's box is
+// found in the window: what changes between two snapshots 0.4 s apart, in
+// the rows and columns where at least 100 pixels do. mpv draws with its
+// plain X11 output (its pictures scaled in software, no GPU in a virtual
+// display) and plays its sound to the same server. Counters, the median of
+// the three: ratio (of each turn's two shares), player_core_share,
+// mpv_core_share, whole_core_share (the player, the web engine's processes
+// and the sound server while the clip plays), web_core_share and
+// sound_server_core_share (theirs alone), box_width and box_height.
+void BM_MediaPageClipAgainstMpv(benchmark::State& state) {
+  std::vector<double> ratios, players, mpvs, wholes, webs, servers;
+  int box_w = 0, box_h = 0;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  for (auto _ : state) {
+    WindowCost cost;
+    const auto find_box = [&](qvxpfw::Player& player) -> std::string {
+      platform::RunLoop& loop = platform::RunLoop::Current();
+      const platform::gfx::Image a = player.window().Snapshot();
+      loop.RunFor(400ms);
+      const platform::gfx::Image b = player.window().Snapshot();
+      if (a.width() != b.width() || a.height() != b.height()) return "the window changed size";
+      std::vector<int> rows(size_t(a.height())), cols(size_t(a.width()));
+      for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+          const auto p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+          if (p.r != q.r || p.g != q.g || p.b != q.b) ++rows[size_t(y)], ++cols[size_t(x)];
+        }
+      int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
+      for (int y = 0; y < a.height(); ++y)
+        if (rows[size_t(y)] >= 100) y0 = std::min(y0, y), y1 = std::max(y1, y);
+      for (int x = 0; x < a.width(); ++x)
+        if (cols[size_t(x)] >= 100) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      if (x1 - x0 < 100 || y1 - y0 < 100) return "the clip does not play on the media page";
+      box_w = x1 - x0 + 1, box_h = y1 - y0 + 1;
+      return {};
+    };
+    const std::string why = InWindow(
+        289500, false, true, [](qvxpfw::Player&) { platform::RunLoop::Current().RunFor(9s); }, &cost, find_box);
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    const double player_share = cost.process / cost.seconds;
+    // mpv at the box's size, 11 s of the clip, its seconds 1 to 10 measured.
+    std::vector<std::string> args = {"mpv",
+                                     "--no-config",
+                                     "--no-terminal",
+                                     "--vo=x11",
+                                     "--hwdec=no",
+                                     "--ao=pulse",
+                                     "--geometry=" + std::to_string(box_w) + "x" + std::to_string(box_h),
+                                     "--length=11",
+                                     QVX_SAMPLE_CLIP};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "mpv", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      state.SkipWithError("no mpv (scripts/bench installs it)");
+      break;
+    }
+    std::this_thread::sleep_for(1s);
+    const auto start = std::chrono::steady_clock::now();
+    const double mpv_before = qvxbench::RunningCpuSeconds(pid);
+    std::this_thread::sleep_for(9s);
+    const double mpv_cpu = qvxbench::RunningCpuSeconds(pid) - mpv_before;
+    const double mpv_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      state.SkipWithError("mpv did not end");
+      break;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || mpv_cpu <= 0) {
+      state.SkipWithError("mpv did not play the clip");
+      break;
+    }
+    const double mpv_share = mpv_cpu / mpv_seconds;
+    players.push_back(player_share);
+    mpvs.push_back(mpv_share);
+    ratios.push_back(player_share / mpv_share);
+    wholes.push_back(cost.server_known ? (cost.tree + cost.server) / cost.seconds : 0);
+    webs.push_back((cost.tree - cost.process) / cost.seconds);
+    servers.push_back(cost.server / cost.seconds);
+    state.SetIterationTime(cost.seconds);
+  }
+  state.counters["ratio"] = median(ratios);
+  state.counters["player_core_share"] = median(players);
+  state.counters["mpv_core_share"] = median(mpvs);
+  state.counters["whole_core_share"] = median(wholes);
+  state.counters["web_core_share"] = median(webs);
+  state.counters["sound_server_core_share"] = median(servers);
+  state.counters["box_width"] = box_w;
+  state.counters["box_height"] = box_h;
+}
+BENCHMARK(BM_MediaPageClipAgainstMpv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same while the presenter shares her application (from 305 s: its
 // drawing, pattern, tiles, scrolls and chart come in the seconds measured).
@@ -305,6 +448,20 @@ void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
     }
     length_ms = recording.LastRecordTime();  // where the headless play ends
   }
+  // Played once unmeasured first: the web engine's process and the
+  // private display it starts serve the plays after it, so every measured
+  // iteration finds them running, whatever ran in the process before.
+  {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (Part part : parts) {
+      std::string error;
+      if (!PlayHeadless(part, folder.string(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+  }
   const double cpu_before = ProcessCpuSeconds();
   const double tree_before = qvxbench::TreeCpuSeconds();
   for (auto _ : state) {
@@ -334,6 +491,109 @@ BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 
 void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
 BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The README's headless command as a user runs it: the built player
+// converting the sample with no display, its snapshots at the times
+// scripts/play-sample gives and its voices into a WAV, a process of its
+// own each time (its web engine and private display started anew). The
+// time is the CPU seconds of the player and of every process under it,
+// from the kernel's accounting of what was reaped (the bench takes the
+// orphans of the player's processes meanwhile, and waits for them); the
+// counter cpu_percent_of_length is their share of the recording's length,
+// in % (goal: 0.5 at the median of three).
+std::string PlaySampleTimes() {
+  std::ifstream in(QVX_PLAY_SAMPLE_SCRIPT);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("times=", 0) == 0) return line.substr(6);
+  return {};
+}
+
+void BM_ReadmeHeadlessCommand(benchmark::State& state) {
+  const std::string times = PlaySampleTimes();
+  if (times.empty()) {
+    state.SkipWithError("scripts/play-sample names no snapshot times");
+    return;
+  }
+  uint32_t length_ms = 0;
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    length_ms = recording.LastRecordTime();
+  }
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "qvxpfw-readme-bench";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v(*e);
+    if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (auto _ : state) {
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    std::vector<std::string> args = {QVX_PLAYER_BINARY, "--headless", "--snapshots=" + times,
+                                     "--output=" + out.string(), "--audio=" + (out / "meeting.wav").string(),
+                                     QVX_SAMPLE_RECORDING};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    std::vector<pid_t> had = qvxbench::ChildrenOf(getpid());
+    std::sort(had.begin(), had.end());
+    // The player's processes that outlive it come to this one, which reaps
+    // them: what they spent counts too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      prctl(PR_SET_CHILD_SUBREAPER, 0);
+      state.SkipWithError("the player did not start");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    // Orphans of the player (none when it reaps its own), for up to 30 s.
+    for (int i = 0; i < 300; ++i) {
+      bool left = false;
+      for (pid_t child : qvxbench::ChildrenOf(getpid())) {
+        if (std::binary_search(had.begin(), had.end(), child)) continue;
+        left = waitpid(child, nullptr, WNOHANG) == 0 || left;
+      }
+      if (!left) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const rusage& r) {
+      return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu = seconds(after) - seconds(before);
+    state.SetIterationTime(cpu);
+    state.counters["cpu_percent_of_length"] = 100.0 * cpu / (length_ms / 1000.0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the player failed");
+      break;
+    }
+    if (!std::filesystem::exists(out / "meeting.wav")) {
+      state.SkipWithError("the player wrote no WAV");
+      break;
+    }
+  }
+  std::filesystem::remove_all(out);
+}
+BENCHMARK(BM_ReadmeHeadlessCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The sample repeated (copies, tools/qvxrepeat) converted headless as
 // BM_SampleHeadless converts it, plays times one after the other, on the

@@ -146,6 +146,9 @@ class CPDMovieContainerView : public platform::ui::View {
   CPDMovieVolume* VolumePanel() const { return m_pPDMovieVolume.get(); }
   double RestoreVolume() const { return m_fRestorVolume; }
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+  // Black over its bounds first: a new picture of the movie redraws it and
+  // what lies over it, not the page under it.
+  bool IsOpaque() const override { return true; }
   CPDMovieAttendee* AttendeeWindow() const { return m_pMovieAttendeeControl.get(); }
   CPDMovieProperty* PropertyWindow() const { return m_pMoviePropertyControl.get(); }
   CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }

@@ -14,6 +14,8 @@
 #include "platform/base/file_io.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/media/movie_view.h"
 #include "tools/mkclip/clip_writer.h"
 
 namespace platform::media {
@@ -142,6 +144,81 @@ TEST_F(MovieTest, TimeIsClampedAndGoesToTheBeginning) {
   EXPECT_EQ(movie->volume(), 1);
   movie->setMuted(true);
   EXPECT_TRUE(movie->muted());
+}
+
+// A movie view draws the picture of the time over the place its aspect
+// keeps, on whole device pixels: a 640 x 360 clip in a 430 x 240 view takes
+// 426.67 x 240 from x = 1.67, so device pixels 2 to 427 at scale 1 and
+// 3 to 856 at scale 2. Once drawn, the movie's pictures come at that many
+// pixels (scaled as they are decoded, the draw a copy), and each pixel of
+// the place shows the frame's colour, none beside it drawn. With a picture
+// hook the pictures stay at their natural size. A first draw shows what a
+// later one of the same frame does.
+TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
+  mkclip::ClipOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.seconds = 2;
+  o.audio = false;
+  const std::string path = dir_ + "/wide.mov";
+  ASSERT_TRUE(mkclip::WriteClip(path, o));
+  const struct {
+    double scale;
+    bool hook;
+    int x0, x1, y0, y1;  // the place's device pixels, x1 and y1 past it
+    int picture_width, picture_height;
+  } cases[] = {
+      {1, false, 2, 428, 0, 240, 426, 240},
+      {2, false, 3, 857, 0, 480, 854, 480},
+      {1, true, 2, 428, 0, 240, 640, 360},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.hook ? ", hook" : ""));
+    auto movie = Movie::Open(path);
+    ASSERT_NE(movie, nullptr);
+    MovieView view(gfx::Rect(0, 0, 430, 240));
+    view.setMovie(movie.get());
+    gfx::Size hooked;
+    if (c.hook) view.setPictureHook([&](const MoviePicture& p) { hooked = {double(p.width), double(p.height)}; });
+    const int width = int(440 * c.scale), height = int(250 * c.scale);
+    std::vector<uint8_t> last;
+    for (const int frame : {10, 11, 30}) {
+      movie->setCurrentTime(TimeValue{frame * 40, 1000});
+      gfx::BitmapContext bitmap(width, height, gfx::BitmapContext::Origin::kTopLeft);
+      bitmap.Scale(c.scale, c.scale);
+      view.Draw(bitmap, view.bounds());
+      last = bitmap.PremultipliedRgba();
+      const auto picture = movie->currentNativePicture();
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(picture->width, c.picture_width);
+      EXPECT_EQ(picture->height, c.picture_height);
+      if (c.hook) EXPECT_EQ(hooked, (gfx::Size{640, 360}));
+      const gfx::Image image = bitmap.ToImage();
+      int wrong = 0, outside = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const auto p = image.PixelAt(x, y);
+          const bool in = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+          if (in && (p.a != 255 || mkclip::FrameFromColour(p.r, p.g, p.b) != frame)) ++wrong;
+          if (!in && p.a != 0) ++outside;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << frame;
+      EXPECT_EQ(outside, 0) << "frame " << frame;
+    }
+    // A view drawn for the first time at frame 30 draws what the one drawn
+    // before did: what it shows does not hang on its history.
+    auto fresh_movie = Movie::Open(path);
+    ASSERT_NE(fresh_movie, nullptr);
+    MovieView fresh(gfx::Rect(0, 0, 430, 240));
+    fresh.setMovie(fresh_movie.get());
+    if (c.hook) fresh.setPictureHook([](const MoviePicture&) {});
+    fresh_movie->setCurrentTime(TimeValue{30 * 40, 1000});
+    gfx::BitmapContext first(width, height, gfx::BitmapContext::Origin::kTopLeft);
+    first.Scale(c.scale, c.scale);
+    fresh.Draw(first, fresh.bounds());
+    EXPECT_TRUE(first.PremultipliedRgba() == last) << "a first draw differs from a later one";
+  }
 }
 
 TEST_F(MovieTest, SoundOnlyAndUnreadableFiles) {

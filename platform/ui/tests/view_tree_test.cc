@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
@@ -29,7 +30,10 @@ class Probe : public View {
   bool handles_mouse = true;
   bool handles_keys = false;
   bool logs_will_display = false;
+  bool opaque = false;
   std::optional<Cursor> cursor;
+
+  bool IsOpaque() const override { return opaque; }
 
   void WillDisplay() override {
     if (logs_will_display) log_->push_back("will " + name_);
@@ -183,6 +187,72 @@ TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
   window_->DisplayIfNeeded();
   inner_->SetNeedsDisplay();
   EXPECT_FALSE(window_->NeedsDisplay());
+}
+
+// A redraw of an area an opaque view covers whole starts at it: the views
+// under it (its superviews, and those before it) are not drawn; those
+// after it are. An area it does not cover whole, one it covers only on a
+// part of a pixel, an area not of whole pixels, or a hidden opaque view
+// draws everything as before.
+TEST_F(ViewTreeTest, ARedrawInsideAnOpaqueViewStartsAtIt) {
+  // top: after outer, over inner's right half (window 50..70 x 40..60).
+  Probe* top = Add(&window_->content_view(), "top", Rect(50, 40, 30, 30));
+  const struct {
+    bool opaque, hidden;
+    Rect frame;  // inner's, in outer (outer is at 10,10)
+    Rect dirty;  // window
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {true, false, Rect(20, 30, 40, 20), Rect(31, 41, 10, 10), {"draw inner"}},
+      {false, false, Rect(20, 30, 40, 20), Rect(31, 41, 10, 10), {"draw outer", "draw inner"}},
+      {true, false, Rect(20, 30, 40, 20), Rect(25, 41, 10, 10), {"draw outer", "draw inner"}},
+      {true, false, Rect(20, 30, 40, 20), Rect(45, 41, 10, 10), {"draw inner", "draw top"}},
+      {true, true, Rect(20, 30, 40, 20), Rect(31, 41, 10, 10), {"draw outer"}},
+      {true, false, Rect(20.5, 30, 40, 20), Rect(30, 41, 10, 10), {"draw outer", "draw inner"}},
+      {true, false, Rect(20.5, 30, 40, 20), Rect(31, 41, 10, 10), {"draw inner"}},
+      {true, false, Rect(20, 30, 40, 20), Rect(31.5, 41, 10, 10), {"draw outer", "draw inner"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.opaque << c.hidden << " " << c.frame.x() << " " << c.dirty.x());
+    inner_->opaque = c.opaque;
+    inner_->SetHidden(c.hidden);
+    inner_->SetFrame(c.frame);
+    log_.clear();
+    gfx::RecordingContext rec;
+    window_->content_view().DisplayTree(rec, c.dirty);
+    EXPECT_EQ(log_, c.drawn);
+  }
+  (void)top;
+}
+
+// What the redraw from an opaque view leaves is what drawing everything
+// does.
+TEST(OpaqueRedraw, LeavesThePixelsOfAWholeRedraw) {
+  struct Fill : View {
+    Fill(const Rect& frame, gfx::Color colour, bool opaque) : View(frame), colour(colour), opaque(opaque) {}
+    void Draw(gfx::Context& ctx, const Rect&) override {
+      ctx.SetFillColor(colour);
+      ctx.FillRect(bounds());
+    }
+    bool IsOpaque() const override { return opaque; }
+    gfx::Color colour;
+    bool opaque;
+  };
+  View root(Rect(0, 0, 60, 40));
+  View* under = root.AddSubview(std::make_unique<Fill>(Rect(0, 0, 60, 40), gfx::Color{0, 0, 1, 1}, false));
+  View* cover = under->AddSubview(std::make_unique<Fill>(Rect(10, 5, 30, 20), gfx::Color{1, 0, 0, 1}, true));
+  cover->AddSubview(std::make_unique<Fill>(Rect(5, 5, 10, 10), gfx::Color{0, 1, 0, 0.5}, false));
+  gfx::BitmapContext whole(60, 40, gfx::BitmapContext::Origin::kTopLeft);
+  root.DisplayTree(whole, Rect(0, 0, 60, 40));
+  // The same bitmap, made transparent where the cover lies, redrawn there.
+  gfx::BitmapContext part(60, 40, gfx::BitmapContext::Origin::kTopLeft);
+  root.DisplayTree(part, Rect(0, 0, 60, 40));
+  part.SetBlendMode(gfx::BlendMode::kCopy);
+  part.SetFillColor(gfx::Color::Clear());
+  part.FillRect(Rect(12, 7, 20, 15));
+  part.SetBlendMode(gfx::BlendMode::kNormal);
+  root.DisplayTree(part, Rect(12, 7, 20, 15));
+  EXPECT_EQ(part.PremultipliedRgba(), whole.PremultipliedRgba());
 }
 
 // Before a window draws any part, each of its shown views is told, before
