@@ -959,13 +959,15 @@ TEST_F(NodeHMFTest, AFlashObjectOfARecordingIsDrivenByItsPlaybackNode) {
   view.Show(docsharetest::tags::kDoc);
   events.clear();
   playback.mgr.FindDoc(docsharetest::tags::kDoc)->Jump(1500, view);
-  // The recorded status, then the seek to 500 ms into the movie.
+  // The recorded status, then the play run on by the jump's 500 ms (which
+  // the position's kind word tells, for the movie to turn into frames).
   // Words: total 40, sub-command 10, scene 4, reserved, position kind,
   // position, advance, three properties.
-  const std::string head = "280000000A000000" "04000000" "00000000" "00000000";
+  const std::string head = "280000000A000000" "04000000" "00000000";
   const std::string tail = "00000000" "00000000" "00000000" "00000000";
-  EXPECT_EQ(events, (std::vector<std::string>{"OnCommandData " + head + "00000000" + tail + " 40 4294967295 0",
-                                              "OnCommandData " + head + "F4010000" + tail + " 40 4294967295 0"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"OnCommandData " + head + "00000000" "00000000" + tail + " 40 4294967295 0",
+                                      "OnCommandData " + head + "F4010000" "F4010000" + tail + " 40 4294967295 0"}));
 }
 
 // A loaded page's table and its page node both hold the page's object:
