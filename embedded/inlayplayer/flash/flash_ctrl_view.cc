@@ -145,10 +145,13 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   // position puts it.
   SeekTo(pos, was != VIDEO_STATUS_PLAYING && !repeated);
   if (!*alive) return;
-  // A movie that fell behind on its own timer (a busy machine) is held on
-  // the frame due, not where it was when the pause came.
+  // A movie playing on its page's own timer is held on the frame due at the
+  // pause, wherever the page has got to: a busy page may not have caught up
+  // yet, and what it last told of its frame may be older than the pause.
+  // The page takes the frame after the pause, in the order sent.
   if (was == VIDEO_STATUS_PLAYING) {
-    FollowDue(false);
+    const CPDFlashView* web = m_pContainerControl ? m_pContainerControl->WebView() : nullptr;
+    FollowDue(web == nullptr || !web->isDriven());
     if (!*alive) return;
   }
   if (m_pNotifySink != nullptr) m_pNotifySink->OnMute(false);

@@ -44,6 +44,22 @@ bool& UndrivenPages() {
 
 void SetFlashPagesAsInAWindowForTesting(bool as_in_a_window) { UndrivenPages() = as_in_a_window; }
 
+namespace {
+bool& HeldPages() {
+  static bool held = false;
+  return held;
+}
+}  // namespace
+
+void SetFlashPagesHeldForTesting(bool held) { HeldPages() = held; }
+
+void HoldFlashPageForTesting(CPDFlashView& view, bool held) {
+  platform::ui::WebView* web = view.engine() != nullptr ? view.engine()->WebView() : nullptr;
+  if (web == nullptr) return;
+  web->page().EvaluateScriptValue(
+      std::string("window.qvxFlashHold && window.qvxFlashHold(") + (held ? "true" : "false") + ")", nullptr);
+}
+
 // ---- the placeholder ------------------------------------------------------------------
 
 CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
@@ -289,6 +305,7 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
   // no frame of the movie before it is.
   if (platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk)
     page.AddUserScript("window.qvxFlashWillBeDriven = true;");
+  if (HeldPages()) page.AddUserScript("window.qvxFlashHeld = true;");
   page.AddUserScript(scripts->bridge);
   page.AddScriptMessageHandler(kFlashBridgeHandler);
   platform::ui::WebPage::Callbacks c;

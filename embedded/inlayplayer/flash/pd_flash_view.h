@@ -82,6 +82,14 @@ void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
 // timers play the movie, their told state answers) though no window
 // system runs.
 void SetFlashPagesAsInAWindowForTesting(bool as_in_a_window);
+// The runtime of a window's page made from now on starts every load held,
+// as a busy machine holds the page's process: its movie stands where it
+// is, playing or not, until HoldFlashPageForTesting lets it go; the
+// player's calls still reach it and it still tells its state.
+void SetFlashPagesHeldForTesting(bool held);
+class CPDFlashView;
+// Holds (or lets go) the runtime of a page made as above.
+void HoldFlashPageForTesting(CPDFlashView& view, bool held);
 
 // The placeholder element. It answers the functions the page text defines
 // and the element expressions the pages use: lengths and positions 0,

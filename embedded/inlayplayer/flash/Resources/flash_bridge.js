@@ -20,6 +20,10 @@
   // taken now, before any movie runs: the page's names for them cannot be
   // redefined, and only the bridge posts to the player.
   var willDrive = window.qvxFlashWillBeDriven === true;
+  // Tests hold the runtime of a page made so from its load until they let
+  // it go, as a busy machine holds its process.
+  var holdable = window.qvxFlashHeld === true;
+  var held = holdable;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers ? handlers.qvxflash : null;
   var clockMs = 0;
@@ -106,13 +110,19 @@
   // that stands costs nothing, and a frame asked of it is drawn once.
   function rest() {
     if (drive || willDrive || !player || !clip) return;
-    if (want.playing) {
+    if (want.playing && !held) {
       player.isPaused = false;
       loop(true);
     } else {
       loop(false);
       render();
     }
+  }
+
+  if (holdable) {
+    Object.defineProperty(window, 'qvxFlashHold', {
+      value: function (h) { held = h === true; rest(); }, writable: false, configurable: false
+    });
   }
 
   // The frames due since the driven movie began.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,7 @@ class FlashMovieWindowTest : public ::testing::Test {
     CPDFlashContainerControl::DropKeptPage();
     window.reset();
     SetFlashRuntimeFolderForTesting("");
+    SetFlashPagesHeldForTesting(false);
     if (!folder.empty()) std::filesystem::remove_all(folder);
     platform::ui::WindowSystem::ResetForTesting();
     platform::RunLoop::ResetForTesting();
@@ -607,6 +609,126 @@ TEST_F(FlashMovieWindowTest, FullScreenAndBackTheMoviePlaysAndDrawsOn) {
   EXPECT_EQ(view.superview(), &window->content_view());
   playsAndDraws("back in the window");
 
+  player->Cleanup();
+  player.reset();
+}
+
+// A busy machine holds the page back: a fresh page's runtime stands until
+// let go, and one that plays may stall. However far behind the page is
+// when the pause comes, and whatever it last told of its frame, the movie
+// holds the frame due at the pause: floor(the frames its position gave +
+// the time played since x 12), its position's run-on milliseconds turned
+// into frames at the movie's rate.
+TEST_F(FlashMovieWindowTest, APauseHoldsTheFrameDueThoughThePageIsHeldBack) {
+  control.reset();
+  SetFlashPagesHeldForTesting(true);
+  inlay_testing::QuietNotifySink sink;
+  auto player = std::make_unique<CFlashCtrlView>();
+  player->SetIPlayerNotifySink(&sink);
+  Rect frame;
+  frame.left = 0, frame.top = 0, frame.right = 400, frame.bottom = 300;
+  player->initWithFrame(&window->content_view(), frame);
+  CPDFlashContainerControl& page = *player->GetPDFlashContainerControl();
+  CPDFlashContainerView& view = *player->ContainerView();
+  ASSERT_TRUE(player->AttachMovieFromFileURL(("file://" + movie).c_str()));
+  ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(page.WebView()->showsRuntimePage());
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  auto ms = [](platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+
+  // The page loaded and told the player where it stands, at the movie's
+  // own size (one pixel of the page a pixel of the movie).
+  auto settled = [&] {
+    EXPECT_TRUE(RunUntil([&] { return player->IsMovieReady() && page.isLoadFinished(); }, std::chrono::seconds(60)));
+    CPDFlashView* web = page.WebView();
+    web->SetFrameSize({320, 240});
+    view.LayOut();
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(
+        RunUntil([&] { return element->caughtUp() && page.GetCurrentPosition() >= 0; }, std::chrono::seconds(20)));
+  };
+  auto shows = [&](int n) {
+    const std::optional<platform::gfx::Image> image = Picture(page.WebView());
+    if (!image) return false;
+    auto marked = [&](int f) {
+      const mkswf::MarkerBox m = mkswf::CountingMarker(f);
+      return White(*image, m.x + m.width / 2, m.y + m.height / 2);
+    };
+    return marked(n) && (n == 0 || !marked(n - 1)) && !marked(n + 1);
+  };
+
+  struct Case {
+    const char* what;
+    int32_t run_ms;    // the jump's position: frame 0 run on by that much
+    bool stalls;       // the page plays, then stalls
+    bool full_screen;  // taken to full screen and back while it plays
+  };
+  // Played and paused once, so that each case's stop makes a fresh page.
+  player->Play(CVideoPos(0));
+  player->Pause(CVideoPos(-1));
+  for (const Case& c :
+       {Case{"a jump 2.73 s into the movie", 2730, false, false},
+        Case{"a jump 0.38 s into the movie", 380, false, false}, Case{"Space 1.6 s into the movie", 0, true, false},
+        Case{"full screen and back", 1000, false, true}}) {
+    SCOPED_TRACE(c.what);
+    // A fresh page, as a jump onto the movie from elsewhere makes one.
+    player->Stop();
+    CVideoPos pos(c.run_ms);
+    pos.m_nUnit = c.run_ms;
+    const platform::Duration before_play = loop.Now();
+    player->Play(pos);
+    const platform::Duration after_play = loop.Now();
+    ASSERT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+    settled();
+    // The frames due at a time, at least and at most.
+    auto due_least = [&](platform::Duration t) { return (c.run_ms + ms(t - after_play)) * 12 / 1000; };
+    auto due_most = [&](platform::Duration t) { return (c.run_ms + ms(t - before_play)) * 12 / 1000; };
+    if (c.stalls) {
+      HoldFlashPageForTesting(*page.WebView(), false);
+      ASSERT_TRUE(RunUntil([&] { return due_least(loop.Now()) >= 19.2; }, std::chrono::seconds(30)));
+      HoldFlashPageForTesting(*page.WebView(), true);
+      settled();
+    }
+    if (c.full_screen) {
+      view.OnFullScreen();
+      ASSERT_NE(view.FullScreenWindow(), nullptr);
+      settled();
+      platform::ui::KeyEvent esc;
+      esc.type = platform::ui::KeyEvent::Type::kDown;
+      esc.key = platform::ui::KeyEvent::Key::kEscape;
+      view.FullScreenWindow()->window().DispatchKeyEvent(esc);
+      ASSERT_EQ(view.FullScreenWindow(), nullptr);
+      settled();
+    }
+    // The pause comes a frame after the frame the held page stands on is
+    // due: within the one frame a page may be off while it plays.
+    const int standing = page.GetCurrentPosition();
+    ASSERT_TRUE(RunUntil([&] { return due_least(loop.Now()) >= standing + 1; }, std::chrono::seconds(30)));
+    const platform::Duration before_pause = loop.Now();
+    player->Pause(CVideoPos(-1));
+    const platform::Duration after_pause = loop.Now();
+    HoldFlashPageForTesting(*page.WebView(), false);
+    const int least = int(std::floor(due_least(before_pause))), most = int(std::floor(due_most(after_pause)));
+    ASSERT_LT(most, kFrames);
+    int held = -1;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          for (int n = least; n <= most; ++n)
+            if (shows(n)) return held = n, true;
+          return false;
+        },
+        std::chrono::seconds(20)))
+        << "the page stood on " << standing << "; due at the pause " << least << "-" << most;
+    // Held: still that frame once the page has told its state again.
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(page.WebView()->element());
+    ASSERT_NE(element, nullptr);
+    const auto told = element->lastTold();
+    ASSERT_TRUE(RunUntil([&] { return element->lastTold() != told; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(shows(held)) << "not held on " << held;
+    EXPECT_EQ(player->GetCurrentPosition(), held);
+  }
+  SetFlashPagesHeldForTesting(false);
   player->Cleanup();
   player.reset();
 }
