@@ -71,6 +71,16 @@ class TableView : public View {
   // Sorts again (after an item's data changed).
   void Sort();
 
+  // The column that carries a container row's disclosure triangle, and
+  // whether container rows may be expanded. Rows here are never
+  // containers, so no triangle is drawn.
+  void SetDisclosureColumn(uint32_t property, bool expandable_rows) {
+    disclosure_property_ = property;
+    expandable_rows_ = expandable_rows;
+  }
+  uint32_t disclosure_property() const { return disclosure_property_; }
+  bool expandable_rows() const { return expandable_rows_; }
+
   void SetCellText(CellText provider) { cell_text_ = std::move(provider); }
   void SetLess(Less less) { less_ = std::move(less); }
   void SetSelectionChanged(SelectionChanged f) { selection_changed_ = std::move(f); }
@@ -202,6 +212,8 @@ class TableView : public View {
   std::vector<ItemId> rows_;
   uint32_t sort_property_ = 0;
   SortOrder sort_order_ = SortOrder::kIncreasing;
+  uint32_t disclosure_property_ = 0;
+  bool expandable_rows_ = false;
   CellText cell_text_;
   Less less_;
   SelectionChanged selection_changed_;

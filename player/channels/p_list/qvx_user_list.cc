@@ -384,6 +384,12 @@ IQvxUserUIMgr* QVXUserList::InitializeUI(uintptr_t parent) {
   browser->Initialize(super, frame, true, true, kListViewStyle);
   browser->SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
   browser->FinishInit();
+  // The name column is the disclosure column, first without, then with
+  // expandable rows.
+  if (platform::ui::TableView* table = browser->GetTable()) {
+    table->SetDisclosureColumn(kUserNameProperty, false);
+    table->SetDisclosureColumn(kUserNameProperty, true);
+  }
   m_pBrowser = std::move(browser);
   return this;
 }

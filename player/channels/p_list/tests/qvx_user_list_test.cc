@@ -83,6 +83,9 @@ TEST_F(UserListTest, ControlIsSetUp) {
   EXPECT_EQ(cols[1].title, "Joining Time / Leaving Time");
   EXPECT_EQ(cols[1].max_width, 400);
   EXPECT_EQ(b.GetTable()->frame().width(), 400);
+  // The name column is the disclosure column, with expandable rows.
+  EXPECT_EQ(b.GetTable()->disclosure_property(), 0x5250554Eu);  // 'RPUN'
+  EXPECT_TRUE(b.GetTable()->expandable_rows());
   EXPECT_EQ(b.ItemIsActive(0), -1);
   QVXUserListDataBrowser other;
   EXPECT_THROW(other.Initialize(nullptr, PPx::CGRect(0, 0, 10, 10), true, true, 0x69636F6E), PPx::OSError);
