@@ -707,8 +707,8 @@ constexpr uint32_t kMaxStreamIndex = 63;
 // id; a streamed movie is streamed by the presenter's copy from its own
 // disk, so only its name is kept, with its object index in the document
 // (1, 2, ... in page order), from which its stream's source id is formed,
-// and the path on the presenter's disk it is streamed from (the inputs
-// folder's, made absolute; the file need not be there yet).
+// and its media path: the file's name alone, which the presenter's copy
+// finds beside the document (the file need not be there yet).
 bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs,
                 uint32_t* streams, std::string* error) {
   for (const MediaLine& m : p.media) {
@@ -771,10 +771,7 @@ bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p
         delete node;
         return false;
       }
-      char* folder = ::realpath(inputs.c_str(), nullptr);
-      const std::string path = (folder != nullptr ? std::string(folder) : inputs) + "/" + m.file;
-      std::free(folder);
-      std::unique_ptr<unsigned short[]> units(PDUTF16String(Wide(path)).toUTF16String());
+      std::unique_ptr<unsigned short[]> units(PDUTF16String(Wide(m.file)).toUTF16String());
       tagHMFVariant where;
       HMFVariantInit(&where);
       where.vt = HMF_VT_WSTR;

@@ -1,5 +1,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -765,6 +767,37 @@ void CPDNodeHMF::SendEmptyPublicData() {
                                  nullptr, 0, nullptr, 0, kNone, kNone);
 }
 
+// A streamed movie the document names without a folder is, on the copy of
+// the one who opened the document, the file of that name beside it: the
+// object's local file. The document then carries no path of the machine
+// it was made on.
+void CPDNodeHMF::FindStreamedMovieBesideDocument(CPDDocument& doc) {
+  tagHMFVariant v;
+  HMFVariantInit(&v);
+  if (GetPersistProperty(8, &v) == 0) {
+    HMFVariantClear(&v);
+    return;
+  }
+  if (GetPersistProperty(HMF_PROP_URL, &v) != 0) return;
+  std::string name;
+  if (v.vt == HMF_VT_STR && v.pszVal != nullptr) name = v.pszVal;
+  if (v.vt == HMF_VT_WSTR && v.pwszVal != nullptr) name = PDUTF16String(v.pwszVal).toUTF8();
+  HMFVariantClear(&v);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
+  const wchar_t* stored = doc.GetPathName();
+  const std::string document = stored != nullptr ? PDUTF16String(stored).toUTF8() : std::string();
+  const size_t slash = document.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string path = document.substr(0, slash + 1) + name;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  std::unique_ptr<unsigned short[]> units(PDUTF16String(path, 1).toUTF16String());
+  HMFVariantInit(&v);
+  v.vt = HMF_VT_WSTR;
+  v.pwszVal = units.get();
+  SetPersistProperty(8, &v);
+}
+
 std::string CPDNodeHMF::MediaPath() {
   if (const wchar_t* local = GetLocalFile(); local != nullptr && local[0] != 0) {
     return PDUTF16String(local).toUTF8();
@@ -842,6 +875,7 @@ void CPDNodeHMF::OnActive() {
     }
   } else {
     MarkStreamPage();
+    if (doc != nullptr && doc->IsOpenedByMe()) FindStreamedMovieBesideDocument(*doc);
   }
 
   // The media file a document carries in one of its large objects.

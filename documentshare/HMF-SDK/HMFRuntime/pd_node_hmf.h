@@ -228,6 +228,7 @@ class CPDNodeHMF : public CPDIDObject,
   // Unsupported (and the media code) from a media path's extension.
   void ClassifyMedia(const std::string& path, int& mediaCode);
   std::string MediaPath();
+  void FindStreamedMovieBesideDocument(CPDDocument& doc);
   void MarkStreamPage();
   void SendEmptyPublicData();
   // Traces the document's clearing flag and tells the object when set.

@@ -143,15 +143,13 @@ TEST_F(DeckMedia, ClipsTravelInTheDocumentAndTheirObjectsStandInTheirFrames) {
       // The first streamed movie of the document: its stream's source id
       // is formed from this index.
       EXPECT_EQ(node->GetObjectIndex(), 1u);
-      // The presenter's copy streams the file from the inputs folder.
+      // Its media path is the file's name alone, which the presenter's
+      // copy finds beside the document: no folder of the building machine.
       tagHMFVariant where;
       HMFVariantInit(&where);
       ASSERT_EQ(node->GetPersistProperty(HMF_PROP_URL, &where), 0);
       ASSERT_EQ(where.vt, HMF_VT_WSTR);
-      char* real = ::realpath(folder.c_str(), nullptr);
-      ASSERT_NE(real, nullptr);
-      EXPECT_EQ(PDUTF16String(where.pwszVal).toUTF8(), std::string(real) + "/away.mov");
-      std::free(real);
+      EXPECT_EQ(PDUTF16String(where.pwszVal).toUTF8(), "away.mov");
       HMFVariantClear(&where);
       continue;
     }

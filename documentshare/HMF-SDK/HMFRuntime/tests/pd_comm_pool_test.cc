@@ -85,6 +85,21 @@ TEST_F(PoolTest, HandWrittenPackedInformationUnpacksAndPacksTheSame) {
   EXPECT_NE(::stat(tmp.c_str(), &st), 0);  // removed with the record
 }
 
+// The others are told the file's name, not the sender's folder: a file sent
+// from any folder packs as the hand-written "a.b".
+TEST_F(PoolTest, APackedNameLeavesTheSendersFolderOut) {
+  const B packed = Hex(kPackedAB);
+  const unsigned char xy[] = {'X', 'Y'};
+  for (const wchar_t* path : {L"a.b", L"/a.b", L"/tmp/qvxplayer-0/a.b", L"/home/someone/a long folder/x.y/a.b"}) {
+    PDFileInfo sender(4, path, xy, sizeof xy);
+    sender.m_dwSize = 128001;
+    sender.m_dwFirstID = 100;
+    sender.m_dwEndID = 103;
+    EXPECT_EQ(Pack(sender), packed) << PDUtf8(path);
+    EXPECT_EQ(sender.m_strFileName, path);  // the sender still opens its own path
+  }
+}
+
 TEST_F(PoolTest, PackedInformationThatDoesNotHoldTogetherIsRefused) {
   const B good = Hex(kPackedAB);
   for (size_t n = 0; n < good.size(); ++n) {

@@ -1,6 +1,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -918,6 +919,68 @@ TEST_F(NodeHMFTest, TheMediaFileOfALargeObject) {
     EXPECT_EQ(flagged, c.flagged) << c.mine << c.embedded;
     if (flagged) {
       EXPECT_EQ(v.bVal, 1);
+    }
+    HMFVariantClear(&v);
+    delete n;
+  }
+}
+
+// A streamed movie named without a folder is, on the copy of the one who
+// opened the document, the file of that name beside the document; any other
+// name, a missing file or an attendee's copy sets no local file.
+TEST_F(NodeHMFTest, AStreamedMovieNamedAloneIsFoundBesideItsDocument) {
+  PDTempFolderScope temp;
+  const std::string folder = temp.Folder() + "/deck";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(folder + "/clip.mov") << "frames";
+  ASSERT_EQ(::mkdir((folder + "/sub.mov").c_str(), 0700), 0);
+  doc->SetPathName(PDUTF16String(folder + "/talk.hmf", 1).c_str());
+  const struct {
+    const char* url;  // null: none
+    const char* given8;
+    bool mine;
+    const char* local;  // property 8 after activation, null: none
+  } cases[] = {
+      {"clip.mov", nullptr, true, "/deck/clip.mov"},
+      {"clip.mov", nullptr, false, nullptr},
+      {"other.mov", nullptr, true, nullptr},
+      {"sub.mov", nullptr, true, nullptr},
+      {"deck/clip.mov", nullptr, true, nullptr},
+      {"/elsewhere/clip.mov", nullptr, true, nullptr},
+      {"..", nullptr, true, nullptr},
+      {"", nullptr, true, nullptr},
+      {nullptr, nullptr, true, nullptr},
+      {"clip.mov", "/kept/clip.mov", true, "/kept/clip.mov"},
+  };
+  for (const auto& c : cases) {
+    doc->SetOpenedByMe(c.mine);
+    FakeObject o;
+    auto* n = new TestNode(page, 44, L"TandorStm");
+    n->Give(&o);
+    std::unique_ptr<unsigned short[]> units;
+    tagHMFVariant v;
+    if (c.url != nullptr) {
+      units.reset(PDUTF16String(std::string(c.url), 1).toUTF16String());
+      HMFVariantInit(&v);
+      v.vt = HMF_VT_WSTR;
+      v.pwszVal = units.get();
+      ASSERT_GE(n->SetPersistProperty(HMF_PROP_URL, &v), 0);
+    }
+    if (c.given8 != nullptr) {
+      std::unique_ptr<unsigned short[]> given(PDUTF16String(std::string(c.given8), 1).toUTF16String());
+      HMFVariantInit(&v);
+      v.vt = HMF_VT_WSTR;
+      v.pwszVal = given.get();
+      ASSERT_GE(n->SetPersistProperty(8, &v), 0);
+    }
+    n->OnActive();
+    HMFVariantInit(&v);
+    const bool named = n->GetPersistProperty(8, &v) == 0;
+    const std::string want = c.local == nullptr ? "" : (c.given8 != nullptr ? "" : temp.Folder()) + c.local;
+    EXPECT_EQ(named, c.local != nullptr) << (c.url != nullptr ? c.url : "(none)") << " mine " << c.mine;
+    if (named) {
+      EXPECT_EQ(v.vt, static_cast<uint32_t>(HMF_VT_WSTR));
+      EXPECT_EQ(PDUTF16String(v.pwszVal).toUTF8(), want) << c.url;
     }
     HMFVariantClear(&v);
     delete n;

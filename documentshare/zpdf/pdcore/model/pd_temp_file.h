@@ -11,6 +11,12 @@
 // suffix must hold no '/'.
 std::string PDMakeTempFile(const std::string& stem, const std::string& suffix);
 
+// The same, the six characters drawn from a sequence that starts alike in
+// every process, so that a run given the same inputs names its files alike
+// (a name others are told stays the same from run to run). The folder is
+// private, and a name that exists already is passed over for the next.
+std::string PDMakeSequencedTempFile(const std::string& stem, const std::string& suffix);
+
 // Removes a file made by PDMakeTempFile; false when there was nothing to
 // remove.
 bool PDRemoveTempFile(const std::wstring& path);

@@ -165,9 +165,11 @@ void CPDLargeObject::SetOrgDocType(const wchar_t* type) {
   std::memcpy(m_stru.szFileType, bytes.data(), std::min<size_t>(bytes.size(), 4));
 }
 
+// The file's name goes to the others when its object publishes it: named
+// alike from run to run.
 bool CPDLargeObject::CreateTempFile() {
   const std::string ext = SafeExtension(m_stru.szFileType);
-  const std::string path = PDMakeTempFile("lhmf", ext.empty() ? std::string() : "." + ext);
+  const std::string path = PDMakeSequencedTempFile("lhmf", ext.empty() ? std::string() : "." + ext);
   m_strMultiPath = path;
   m_strPath = path.empty() ? PDUTF16String() : PDUTF16String(path, 1);
   m_bOwnsFile = !path.empty();

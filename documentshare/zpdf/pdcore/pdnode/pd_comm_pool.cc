@@ -88,12 +88,17 @@ PDFileInfo::PDFileInfo(unsigned long id, const unsigned char* first, const unsig
   m_bValid = Unpack(first, last) && m_oTempName.Create(GetExtension());
 }
 
+// The packed name is the file's name without its folder: the folder is the
+// sender's own (a temporary folder, a home folder) and means nothing to the
+// others, who take only its name and extension.
 void PDFileInfo::Pack(CPDUWriteArchive& ar) const {
   ar << m_dwSize;
-  const unsigned long units = 6 * (static_cast<unsigned long>(m_strFileName.size()) + 1);
+  const size_t slash = m_strFileName.find_last_of(L'/');
+  const std::wstring name = slash == std::wstring::npos ? m_strFileName : m_strFileName.substr(slash + 1);
+  const unsigned long units = 6 * (static_cast<unsigned long>(name.size()) + 1);
   ar << 2 * units;
   for (unsigned long i = 0; i < units; ++i) {
-    const uint16_t u = i < m_strFileName.size() ? static_cast<uint16_t>(m_strFileName[i]) : 0;
+    const uint16_t u = i < name.size() ? static_cast<uint16_t>(name[i]) : 0;
     ar << static_cast<unsigned char>(u >> 8) << static_cast<unsigned char>(u & 0xFF);
   }
   ar.WriteBlock(m_added.data(), static_cast<unsigned long>(m_added.size()));
