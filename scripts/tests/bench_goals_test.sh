@@ -77,7 +77,10 @@ expect '^a_bench: 200000/s over BM_Rate/threads:1 +250000/s +200000/s +0\.800 +1
 expect '^a_bench: BM_Ours over 2000 ns +1500 ns +2000 ns +0\.750 +1 +met$'
 expect '^a_bench: BM_Watch/process_time/real_time CPU over real time +8000000 ns +1000000000 ns +0\.008 +0\.01 +met$'
 expect '^a_bench: BM_Busy/process_time/real_time CPU over real time +50000000 ns +2000000000 ns +0\.025 +0\.01 +MISSED$'
-expect '^a_bench: BM_Gone / BM_Base .*not measured$'
+# A goal that names no benchmark of its binary, or a binary with no
+# results, is missed: nothing was measured against it.
+expect '^a_bench: BM_Gone / BM_Base +- +- +- +1 +no benchmark BM_Gone$'
+expect '^b_bench: BM_X +- +- +- +- +no results$'
 expect '^a_bench: BM_Stalled/process_time/real_time CPU over real time +- +- +- +0\.01 +skipped: the play waited$'
 expect '^a_bench: BM_Stalled/process_time/real_time / BM_Base +- +- +- +2 +skipped: the play waited$'
 expect '^a_bench: BM_Base / BM_Stalled/process_time/real_time +- +- +- +- +skipped: the play waited$'
@@ -90,21 +93,21 @@ expect '^a_bench: BM_Rep / BM_Base +31 ns +1000 ns +0\.031 +0\.031 +met$'
 expect '^a_bench: BM_Rep n +3\.0 +3 +1\.000 +1 +met$'
 expect '^a_bench: BM_Near / BM_Base +2 ns +1000 ns +0\.002 +0\.002 +MISSED$'
 # The missed rows are named after the table, and only they.
-sed -n '/^missed (6):$/,$p' "$tmp/out" >"$tmp/missed"
+sed -n '/^missed (8):$/,$p' "$tmp/out" >"$tmp/missed"
 printf '  %s\n' 'a_bench: BM_Slow / BM_Base' 'a_bench: BM_Busy/process_time/real_time CPU over real time' \
-  'a_bench: BM_Stalled/process_time/real_time CPU over real time' \
-  'a_bench: BM_Stalled/process_time/real_time / BM_Base' 'a_bench: BM_Counted allocs' \
+  'a_bench: BM_Gone / BM_Base' 'a_bench: BM_Stalled/process_time/real_time CPU over real time' \
+  'a_bench: BM_Stalled/process_time/real_time / BM_Base' 'b_bench: BM_X' 'a_bench: BM_Counted allocs' \
   'a_bench: BM_Near / BM_Base' |
-  sed '1i missed (6):' | cmp -s - "$tmp/missed" || { cat "$tmp/out" >&2; fail "the missed rows are not named"; }
-if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
+  sed '1i missed (8):' | cmp -s - "$tmp/missed" || { cat "$tmp/out" >&2; fail "the missed rows are not named"; }
 # A refused run alone makes the status 1; shown without a limit, it does not.
-grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' -e 'allocs 2' -e BM_Near "$tmp/goals" >"$tmp/goals3"
+grep -v -e BM_Slow -e BM_Busy -e 'BM_Stalled/process_time/real_time BM_Base 2' -e 'allocs 2' -e BM_Near -e BM_Gone \
+  -e BM_X "$tmp/goals" >"$tmp/goals3"
 grep -v -e 'load a_bench BM_Stalled' "$tmp/goals3" >"$tmp/goals4"
 "$src/scripts/bench-goals" "$tmp/goals3" "$tmp/r" >/dev/null && fail "status 0 with a refused run under a limit"
 "$src/scripts/bench-goals" "$tmp/goals4" "$tmp/r" >/dev/null || fail "status $? with a refused run shown without a limit"
 # Without a missed goal the status is 0, rows without a limit of every kind among them.
 grep -v -e 'BM_Slow BM_Base 1.1' -e 'BM_Busy/process_time/real_time 0.01' -e BM_Stalled -e 'allocs 2' -e BM_Near \
-  "$tmp/goals" >"$tmp/goals2"
+  -e BM_Gone -e BM_X "$tmp/goals" >"$tmp/goals2"
 "$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >"$tmp/out2" || { cat "$tmp/out2" >&2; fail "status $? with every goal met"; }
 if grep -q '^missed' "$tmp/out2"; then fail "rows named missed with every goal met"; fi
 # Results cut short (a run killed midway leaves half a file): that binary's rows say so, a row
