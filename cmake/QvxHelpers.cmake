@@ -83,6 +83,12 @@ macro(qvx_setup)
     file(READ ${supp} supp_text)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sanitizer_defaults/qvx_lsan_suppressions.inc
          CONTENT "R\"qvxsupp(${supp_text})qvxsupp\"\n" @ONLY)
+    # The undefined-behaviour suppressions have no built-in form: the defaults
+    # name a copy of the file in the build tree.
+    configure_file(${PROJECT_SOURCE_DIR}/scripts/ubsan.supp
+                   ${CMAKE_BINARY_DIR}/sanitizer_defaults/ubsan.supp COPYONLY)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cc APPEND PROPERTY
+                 COMPILE_DEFINITIONS QVX_UBSAN_SUPPRESSIONS="${CMAKE_BINARY_DIR}/sanitizer_defaults/ubsan.supp")
     add_library(qvx_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cc)
     add_library(qvx_sanitizer_defaults_alloc_may_fail OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cc)
     target_compile_definitions(qvx_sanitizer_defaults_alloc_may_fail PRIVATE QVX_ALLOC_MAY_FAIL)

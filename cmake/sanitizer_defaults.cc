@@ -20,6 +20,12 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
+// The undefined-behaviour checks' suppressions (scripts/ubsan.supp, copied
+// into the build tree): checks that outside libraries' own code trips.
+#ifdef QVX_UBSAN_SUPPRESSIONS
+extern "C" const char* __ubsan_default_options() { return "suppressions=" QVX_UBSAN_SUPPRESSIONS; }
+#endif
+
 // The matched suppressions are not listed: a fuzz target checks for leaks
 // after many inputs, and the list would follow each of them in its log.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
