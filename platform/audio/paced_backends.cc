@@ -209,7 +209,7 @@ class WavOutput : public PacedUnit {
   WavOutput(const UnitOptions& o, std::string path, bool discard, uint32_t skip_ms, std::optional<uint32_t> length_ms,
             uint32_t latency_us, StoredVolume* volume, RenderCallback render)
       : PacedUnit(o, Sane(o.format)), file_(std::move(path)), discard_(discard), volume_(volume),
-        render_(std::move(render)), pcm_(buffer_.size()),
+        render_(std::move(render)), pcm_(buffer_.size() * 2),
         skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000), latency_us_(latency_us) {
     if (length_ms) length_frames_ = uint64_t{format_.sample_rate} * *length_ms / 1000;
   }
@@ -235,17 +235,16 @@ class WavOutput : public PacedUnit {
     if (mixing_) Mix();
     if (discard_) return;
     const float left = volume_->Gain(VolumeSide::kLeft), right = volume_->Gain(VolumeSide::kRight);
-    const bool stereo = format_.channels == 2;
-    const float gain[2] = {stereo ? left : std::min(left, right), stereo ? right : std::min(left, right)};
-    for (size_t i = 0; i < buffer_.size(); ++i) {
-      int16_t s = FloatToPcm16(buffer_[i] * gain[i & (stereo ? 1 : 0)]);
-      pcm_[i] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
+    if (format_.channels == 2) {
+      GainedToPcm16Le(buffer_, 2, left, right, pcm_.data());
+    } else {
+      GainedToPcm16Le(buffer_, 1, std::min(left, right), std::min(left, right), pcm_.data());
     }
     const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));
     skip_frames_ -= skip;
     size_t frames = block_frames_ - skip;
     if (length_frames_) frames = static_cast<size_t>(std::min<uint64_t>(frames, *length_frames_ - frames_));
-    if (frames > 0) file_.Append(pcm_.data() + skip * format_.channels, frames * format_.channels * 2);
+    if (frames > 0) file_.Append(pcm_.data() + skip * format_.channels * 2, frames * format_.channels * 2);
     frames_ += frames;  // a full file loses later blocks
     if (length_frames_ && frames_ == *length_frames_ && !told_complete_) {
       told_complete_ = true;
@@ -304,7 +303,7 @@ class WavOutput : public PacedUnit {
   bool opened_ = false;
   StoredVolume* volume_;
   RenderCallback render_;
-  std::vector<std::array<uint8_t, 2>> pcm_;
+  std::vector<uint8_t> pcm_;  // two bytes a sample
   uint64_t skip_frames_;  // still to be left out
   std::optional<uint64_t> length_frames_;  // the file's whole length
   uint64_t frames_ = 0;                    // in the file so far

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,44 @@ TEST(WavFormatTest, FloatToPcm16ScalesAndClips) {
   const Case cases[] = {{1.0f, 32767}, {-1.0f, -32767}, {2.0f, 32767}, {-3.0f, -32767},
                         {0.5f, 16384}, {0.0f, 0},       {NAN, 0},      {INFINITY, 32767}};
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm16(c.in), c.out) << c.in;
+}
+
+// The block conversion gives each sample, times its channel's gain, as
+// lround does (NaN silence), in little-endian words: in runs of eight and
+// in the tail after them, the channels' gains by turns or one for all.
+TEST(WavFormatTest, GainedToPcm16LeRoundsEachSampleAsLround) {
+  std::vector<float> in;
+  for (int n = 0; n < 200; ++n) {
+    const float level = (static_cast<float>(n * 163 % 32767) + 0.5f) / 32767.0f;
+    for (const float v : {level, std::nextafter(level, 0.0f), std::nextafter(level, 2.0f)})
+      in.push_back(n % 2 ? -v : v);
+  }
+  for (const float v : {NAN, INFINITY, -INFINITY, 1.0f, -1.0f, 1.5f, -2.0f, -0.0f, 0.0f, 0.5f / 32767.0f})
+    in.push_back(v);
+  struct Case {
+    unsigned channels;
+    float left, right;
+  };
+  const Case cases[] = {{2, 1.0f, 1.0f}, {2, 0.5f, 0.25f}, {2, 0.0f, 1.0f}, {1, 0.75f, 0.1f}, {6, 0.3f, 0.9f}};
+  for (const Case& c : cases) {
+    for (const size_t size : {in.size(), in.size() - 3, size_t{7}, size_t{0}}) {
+      const std::span<const float> part(in.data(), size);
+      std::vector<uint8_t> out(size * 2 + 1, 0xAB);
+      GainedToPcm16Le(part, c.channels, c.left, c.right, out.data());
+      int wrong = 0;
+      for (size_t i = 0; i < size; ++i) {
+        const float gain = c.channels == 2 && i % 2 == 1 ? c.right : c.left;
+        const float v = part[i] * gain;
+        const long want = std::isnan(v) ? 0 : std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
+        const auto got = static_cast<int16_t>(uint16_t(out[2 * i]) | uint16_t(out[2 * i + 1]) << 8);
+        if (got != want && ++wrong <= 5)
+          ADD_FAILURE() << "channels " << c.channels << ", sample " << i << " (" << v << ") gave " << got << ", not "
+                        << want;
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(out[size * 2], 0xAB) << "written past the end";
+    }
+  }
 }
 
 // Halves go away from zero, as the C library's lround has them: every
