@@ -1135,13 +1135,23 @@ void FlashScriptMovieWindowTest::FollowsTheMeetingsClock(const std::string& scri
       if (long(n) % kFrames == c) return true;
     return false;
   };
-  // In step twice running, each a count on from the last.
+  // In step over 2 s of the clock, picture after picture: a page off the
+  // movie's rate by a tenth drifts out of a frame in that time. (A busy
+  // machine may hold the page back a while: the run is begun again then.)
   auto followsFor = [&](const Played& p, const char* what) {
     SCOPED_TRACE(what);
-    for (const double on : {6.0, 18.0, 30.0}) {
+    for (const double on : {6.0, 30.0}) {
       SCOPED_TRACE(on);
       ASSERT_TRUE(RunUntil([&] { return least(p, loop.Now()) >= p.low + on; }, std::chrono::seconds(30)));
-      EXPECT_TRUE(RunUntil([&] { return inStep(p) && inStep(p); }, std::chrono::seconds(20)))
+      double from = -1;
+      EXPECT_TRUE(RunUntil(
+          [&] {
+            const platform::Duration t = loop.Now();
+            if (!inStep(p)) return from = -1, false;
+            if (from < 0) from = least(p, t);
+            return least(p, t) - from >= 24;
+          },
+          std::chrono::seconds(30)))
           << "due " << least(p, loop.Now()) << ", shown " << shown();
     }
   };
