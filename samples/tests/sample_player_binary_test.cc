@@ -2319,12 +2319,15 @@ TEST_F(SamplePlayerBinary, HostileMoviesStayInTheirBox) {
 // The movie's own calls and errors, in place of the media page's movie:
 // SetFrame given values outside its box (below 0, 1e308, 2^31-1, a text
 // of 1 MB), frame scripts that chain GotoFrame(f + 5) from frame 0, a
-// frame script that throws and a script that throws as the movie starts.
+// frame script that throws (of either script machine: the newer one's a
+// document class whose frame handler throws in the sixth frame) and a
+// script that throws as the movie starts.
 // Each row's frames, what is said and the status: values outside the box
 // are refused and said once, the frames are the plain play's; the chain
 // gives the same output every run; the thrown frame script leaves the
-// timeline playing; the script thrown at start is named as the movie's
-// own error, and the box shows the notice.
+// timeline playing, or the movie counting on, the newer machine's error
+// said once as the movie's own; the script thrown at start is named as
+// the movie's own error, and the box shows the notice.
 TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "whole plays of the sample run in the optimised build";
@@ -2334,6 +2337,7 @@ TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
   const std::string refused =
       ": its script asked its page to call SetFrame with values outside its box, which a movie may not; it is refused";
   const std::string failed = ": failed: its script failed as the movie started (an error of its own script)";
+  const std::string uncaught = ": an error of its own script was not caught; the movie goes on as it can";
   enum class Frames { kPlain, kNotice, kSameEachRun };
   const struct {
     const char* name;
@@ -2341,6 +2345,7 @@ TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
     std::string said;  // what is said of it, once ("" for nothing)
     Frames frames;
     int runs;
+    const char* file = nullptr;  // the movie, when not the kind's
   } rows[] = {
       {"SetFrame(-1, -1)", mkswf::Hostile::kSetFrameNegative, refused, Frames::kPlain, 1},
       {"SetFrame(1e308, 1e308)", mkswf::Hostile::kSetFrameHuge, refused, Frames::kPlain, 1},
@@ -2348,6 +2353,8 @@ TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
       {"SetFrame of a 1 MB text", mkswf::Hostile::kSetFrameLongText, refused, Frames::kPlain, 1},
       {"GotoFrame(f + 5) from frame 0", mkswf::Hostile::kGotoChain, "", Frames::kSameEachRun, 10},
       {"a frame script that throws", mkswf::Hostile::kThrowingFrame, "", Frames::kPlain, 1},
+      {"a document class whose frame handler throws", mkswf::Hostile::kThrowingFrame, uncaught, Frames::kPlain, 1,
+       QVX_SAMPLE_THROWING_SCRIPT3_MOVIE},
       {"a script that throws at start", mkswf::Hostile::kThrowingAtStart, failed, Frames::kNotice, 1},
   };
   const std::vector<uint32_t> times = {286250, 287000, 288000, 289000, 290000};
@@ -2375,7 +2382,17 @@ TEST_F(SamplePlayerBinary, TheMoviesOwnCallsAndErrorsStayTheMovies) {
 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::vector<uint8_t> movie = mkswf::HostileMovie(row.kind, length);
+    if (row.file != nullptr && !std::filesystem::exists(row.file)) {
+      std::printf("%s: not played, no haxe to make its movie (scripts/setup installs it)\n", row.name);
+      continue;
+    }
+    std::vector<uint8_t> movie;
+    if (row.file != nullptr) {
+      const std::string made = ReadAll(row.file);
+      movie = mkswf::PaddedMovie(std::vector<uint8_t>(made.begin(), made.end()), length);
+    } else {
+      movie = mkswf::HostileMovie(row.kind, length);
+    }
     ASSERT_EQ(movie.size(), length);
     std::string bytes = sample;
     std::memcpy(bytes.data() + at, movie.data(), length);

@@ -586,6 +586,14 @@ std::vector<uint8_t> HostileMovie(Hostile kind, size_t length) {
   return length > 0 ? PaddedTo(std::move(movie), length) : movie;
 }
 
+std::vector<uint8_t> PaddedMovie(std::vector<uint8_t> movie, size_t length) {
+  // Its header, and the end tag last.
+  if (movie.size() < 10 || movie[0] != 'F' || movie[1] != 'W' || movie[2] != 'S' || movie[movie.size() - 2] != 0 ||
+      movie[movie.size() - 1] != 0)
+    return {};
+  return PaddedTo(std::move(movie), length);
+}
+
 std::vector<uint8_t> EnterFrameCountingMovie() {
   SwfWriter w(6, 320, 240, 12);
   w.SetBackgroundColor({0, 0, 128});

@@ -135,5 +135,8 @@ enum class Hostile {
 // reads put before its end (inside the compressed body for the compressed
 // one): empty when it is longer.
 std::vector<uint8_t> HostileMovie(Hostile kind, size_t length = 0);
+// An uncompressed movie made exactly length bytes long so: empty when it
+// is longer, or is not an uncompressed movie.
+std::vector<uint8_t> PaddedMovie(std::vector<uint8_t> movie, size_t length);
 
 }  // namespace mkswf

@@ -290,6 +290,12 @@ void CFlashCtrlView::FollowDue(bool always) {
     if (always) control.RunTo(begun + into);
     return;
   }
+  // So is a window's movie of one frame, which animates by its scripts
+  // alone: its page plays it on the clock it is told from there.
+  if (frames == 1) {
+    if (always) control.RunTo(begun + into);
+    return;
+  }
   if (!always) {
     const int shown = control.GetCurrentPosition();
     if (shown < 0) return;

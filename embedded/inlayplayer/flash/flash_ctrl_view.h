@@ -75,6 +75,9 @@ class CFlashCtrlView : public CBaseCtrlView {
   // tick; -1 for none.
   static int32_t RestorePosition();
   static void ResetRestorePositionForTesting();
+  // The frames a Flash movie has played on the meeting's clock since its
+  // start (a part of one included); -1 while not known.
+  double PlayedFrames() const { return DueFrames(); }
 
  private:
   CInlayPlayerApp* Object() const;

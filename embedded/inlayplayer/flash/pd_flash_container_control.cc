@@ -324,7 +324,30 @@ void CPDFlashContainerControl::GotoFrame(double frame) {
 
 bool CPDFlashContainerControl::RunTo(double frames) {
   CPDFlashView* web = WebView();
-  if (mbJSCritical || !(frames >= 0) || mbisFLV || !mFlashURL || web == nullptr || !web->isDriven()) return false;
+  if (mbJSCritical || !(frames >= 0) || mbisFLV || !mFlashURL || web == nullptr) return false;
+  // A window's page of a movie of one frame is sent the count; one that
+  // has passed it says so, and is made anew (it runs on to the count due
+  // once loaded, the player asking again then).
+  if (!web->isDriven() && web->showsRuntimePage() && !web->isLoading() && mbLoadFinished && GetLength() == 1) {
+    mbJSCritical = 1;
+    std::weak_ptr<bool> alive = m_alive;
+    web->SetMovieBehindHandler([this, alive] {
+      if (auto a = alive.lock(); !a || !*a || mbJSCritical || !mFlashURL) return;
+      CPDFlashView* view = WebView();
+      if (view == nullptr || view->isLoading() || !mbLoadFinished) return;
+      mbJSCritical = 1;
+      mbLoadFinished = 0;
+      LoadPage(MakeFlashPage(g_htmlTemplate, *mFlashURL, ReadFlashSettings()), *mFlashURL);
+      SetFrameToWebView();
+      if (CheckReleaseSelf()) return;
+      Leave();
+    });
+    web->RunMovieTo(frames);
+    if (CheckReleaseSelf()) return false;
+    Leave();
+    return true;
+  }
+  if (!web->isDriven()) return false;
   mbJSCritical = 1;
   const std::string answer = web->RunMovieTo(frames);
   if (CheckReleaseSelf()) return false;

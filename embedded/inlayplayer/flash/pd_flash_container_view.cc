@@ -292,7 +292,16 @@ void CPDFlashContainerView::OnTimer() {
   if (pProSlider->max() <= 0) SetSlideValue(control->GetLength());
   const int p = control->GetCurrentPosition();
   if (!pProSlider->IsTracking()) pProSlider->SetValue(p);
-  if (std::string text = TimeText(*control, p); text != m_timeText) {
+  std::string text = TimeText(*control, p);
+  // A movie of one frame animates by its scripts: its length is not
+  // known, and the strip tells the time it has played on the meeting's
+  // clock since its start.
+  if (const double rate = control->GetFrameRate(); !control->isFLV() && rate > 0 && control->GetLength() == 1) {
+    const double played = m_pPDFlashCtrlView->PlayedFrames();
+    text = played >= 0 ? MovieTimeText(static_cast<long>(played / rate + 1e-9), 0) : std::string();
+    text = text.substr(0, text.find("  / "));
+  }
+  if (text != m_timeText) {
     m_timeText = std::move(text);
     ShowStripTime(*pTimeTxt, m_timeText);
   }

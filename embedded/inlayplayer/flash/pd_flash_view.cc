@@ -358,6 +358,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
       ScriptError();
       return;
     }
+    if (text == "behind") {
+      if (movie_behind_ && runtime_mode_ && !loading_) movie_behind_();
+      return;
+    }
     MovieStatus(text);
   };
   c.picture_changed = [web] { web->SetNeedsDisplay(); };
@@ -644,11 +648,10 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   }
   if (const std::optional<FlashLoaded> loaded = ParseFlashLoaded(movie_status_))
     tick_floor_ms_ = FlashTickFloorMs(loaded->rate);
-  if (driven_) {
-    element->SetClock([] {
-      return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count();
-    });
-  }
+  // Every page is told the run loop's time with each call: a window's
+  // page paces a movie of one frame on it.
+  element->SetClock(
+      [] { return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count(); });
   element_ = std::move(element);
   if (driven_) element_->Evaluate("qvxFlashDrive()");
   SetNeedsDisplay();
@@ -702,9 +705,15 @@ void CPDFlashView::DriveTick(bool clocked) {
 }
 
 std::string CPDFlashView::RunMovieTo(double frames) {
-  if (!isDriven() || !element_) return {};
   char call[64];
   std::snprintf(call, sizeof call, "qvxFlashRunTo(%.6f, %d)", frames, kFramesACall);
+  // A window's page is not waited for: one that has passed the count
+  // tells so (movie_behind_).
+  if (!driven_ && runtime_mode_ && !loading_ && element_ && frames >= 0) {
+    element_->CallFunction("qvxFlashRunTo", {FlashScriptValue::Number(frames), FlashScriptValue::Number(kFramesACall)});
+    return "sent";
+  }
+  if (!isDriven() || !element_) return {};
   // A few hundred frames a call: a long run on is many calls, each well
   // inside the bound a call is waited for.
   std::string answer;

@@ -186,8 +186,11 @@ class CPDFlashView : public CPDWebView {
   // The movie is driven by the run loop's clock (offscreen).
   bool isDriven() const { return driven_ && runtime_mode_ && !loading_; }
   // Driven, the movie runs on to that many frames from its start: the
-  // bridge's answer, "ok" or "behind" (it has run more), "" for none.
+  // bridge's answer, "ok" or "behind" (it has run more), "" for none. A
+  // window's page (its movie of one frame) is sent the call, "sent", and
+  // tells through the handler below when it has run more.
   std::string RunMovieTo(double frames);
+  void SetMovieBehindHandler(std::function<void()> behind) { movie_behind_ = std::move(behind); }
   static constexpr int kFramesACall = 240;
 
   bool AcceptsFirstResponder() const override { return true; }
@@ -272,4 +275,5 @@ class CPDFlashView : public CPDWebView {
   uint64_t drive_timer_ = 0;
   bool picture_stale_ = false;  // a driven frame drawn since the picture
   int picture_frame_ = -1;      // that frame
+  std::function<void()> movie_behind_;
 };

@@ -139,6 +139,30 @@ TEST(SwfWriterTest, TheEndlessListsJumpBackToTheirStart) {
   EXPECT_EQ(back, -int(code.size()));
 }
 
+// Any uncompressed movie padded: its bytes before the end tag kept, then
+// the unread tag's long header (253, 6 bytes) and its zeros, the end tag,
+// the header's length the one asked. A compressed one, one without its
+// end tag, and one longer than asked give nothing.
+TEST(SwfWriterTest, AnUncompressedMovieIsPaddedToTheLengthAsked) {
+  // Header (version 10, length 21), a 1-bit stage rectangle of 0 bits, the
+  // rate 12 and one frame, ShowFrame, End.
+  const std::vector<uint8_t> movie = {'F', 'W', 'S', 10, 21, 0, 0, 0, 0x00, 0x00, 12, 1, 0, 0x40, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> padded = PaddedMovie(movie, 40);
+  ASSERT_EQ(padded.size(), 40u);
+  EXPECT_EQ(std::vector<uint8_t>(padded.begin(), padded.begin() + 8),
+            (std::vector<uint8_t>{'F', 'W', 'S', 10, 40, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(padded.begin() + 8, padded.begin() + 15),
+            std::vector<uint8_t>(movie.begin() + 8, movie.begin() + 15));
+  EXPECT_EQ(std::vector<uint8_t>(padded.begin() + 15, padded.begin() + 21),
+            (std::vector<uint8_t>{0x7f, 0x3f, 17, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(padded.begin() + 21, padded.end()), std::vector<uint8_t>(19, 0));
+  std::vector<uint8_t> compressed = movie;
+  compressed[0] = 'C';
+  EXPECT_TRUE(PaddedMovie(compressed, 40).empty());
+  EXPECT_TRUE(PaddedMovie(std::vector<uint8_t>(movie.begin(), movie.end() - 2), 40).empty());
+  EXPECT_TRUE(PaddedMovie(movie, 20).empty());
+}
+
 // Padded to a length, each movie is that long, its header saying so, and
 // ends with a tag no player reads (253, long form) and the end tag; the
 // compressed one's header claims 4 GB, and its body is zlib's stored

@@ -12,6 +12,13 @@
 // when qvxFlashTick asks; qvxFlashRunTo runs it on to a count of frames
 // from its start. A page that will be driven (qvxFlashWillBeDriven, set
 // before this script) runs no frame before it is.
+//
+// In a window a movie of one frame animates by its scripts alone: the
+// bridge runs its frames itself at the movie's rate on the meeting's
+// clock (the player's, told with its calls and carried on by the page's
+// own), and qvxFlashRunTo runs it on to a count from its start, as fast
+// as it can; a count it has passed is told ("behind": its page is made
+// anew).
 (function () {
   'use strict';
   if (window.top !== window || !window.awayflplayer) return;
@@ -27,13 +34,22 @@
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers ? handlers.qvxflash : null;
   var clockMs = 0;
+  // Undriven, the player's clock less the page's own: the least late of
+  // the times told (each call reaches the page after it was sent).
+  var meetOffset = null;
   var asked = 0;
   // Called when the player makes a call (it sets qvxFlashAsked first).
   var onAsked = null;
   function fixed(name, get, set) {
     Object.defineProperty(window, name, { get: get, set: set, enumerable: false, configurable: false });
   }
-  fixed('qvxFlashClock', function () { return clockMs; }, function (v) { v = Number(v); clockMs = v >= 0 ? v : 0; });
+  fixed('qvxFlashClock', function () { return clockMs; },
+        function (v) {
+          v = Number(v);
+          clockMs = v >= 0 ? v : 0;
+          var offset = clockMs - performance.now();
+          if (meetOffset === null || offset > meetOffset) meetOffset = offset;
+        });
   fixed('qvxFlashAsked', function () { return asked; },
         function (v) {
           v = Math.floor(Number(v));
@@ -48,6 +64,10 @@
   // Driven: whether it plays, the frames run since the movie began, and
   // the clock time and count it plays on from.
   var drive = null;
+  // Paced (a window's movie of one frame): the frames run since the movie
+  // began, the clock time and count it plays on from, the count it is to
+  // reach even while it stands, and how far into a frame it stopped.
+  var paced = null;
 
   function frameCount() { return clip ? clip.numFrames : 0; }
 
@@ -77,16 +97,28 @@
     if (!(n > 0)) return;
     var dt = 1000 / rate();
     var handler = player._avmHandler;
+    var counted = drive || paced;
     player.isPaused = false;
     try {
       for (; n > 1 && handler && typeof handler.enterFrame === 'function'; n--) {
-        drive.count++;
-        handler.enterFrame(dt);
+        counted.count++;
+        guarded(function () { handler.enterFrame(dt); });
       }
-      drive.count += n;
-      for (; n > 0; n--) player.showNextFrame(dt);
+      counted.count += n;
+      for (; n > 0; n--) guarded(function () { player.showNextFrame(dt); });
     } finally {
       player.isPaused = true;
+    }
+  }
+
+  // A frame of the movie whose script throws, and no script of its own
+  // catches it: the error is said (the first, once) and the movie goes on
+  // with its next frame, as a Flash player does.
+  function guarded(run) {
+    try {
+      run();
+    } catch (e) {
+      scriptError();
     }
   }
 
@@ -110,12 +142,53 @@
   // that stands costs nothing, and a frame asked of it is drawn once.
   function rest() {
     if (drive || willDrive || !player || !clip) return;
+    if (paced) {
+      loop(false);
+      pace();
+      return;
+    }
     if (want.playing && !held) {
       player.isPaused = false;
       loop(true);
     } else {
       loop(false);
       render();
+    }
+  }
+
+  // The meeting's time now, as the page can tell it.
+  function meetNow() { return meetOffset === null ? clockMs : performance.now() + meetOffset; }
+
+  function pacedDue(ms) {
+    return paced.startCount + Math.floor((ms - paced.startMs) * rate() / 1000 + 1e-9);
+  }
+
+  // Paced, the movie plays on from a time (how far into its frame it is
+  // kept from its last stop).
+  function paceFrom(ms) {
+    paced.startMs = ms - paced.into * 1000 / rate();
+    paced.startCount = Math.max(paced.count, paced.target);
+    paced.into = 0;
+  }
+
+  // Paced, the movie runs on to the count due (at most a few hundred
+  // frames a pass, the page answering between them) and draws it; while
+  // it plays, again at the next frame's time.
+  function pace() {
+    clearTimeout(paced.timer);
+    paced.timer = 0;
+    if (held) return;
+    var playing = want.playing;
+    var now = meetNow();
+    var goal = Math.max(paced.target, playing ? pacedDue(now) : 0);
+    var n = Math.min(goal - paced.count, 240);
+    if (n > 0) step(n);
+    render();
+    if (paced.count < goal) {
+      paced.timer = setTimeout(pace, 0);
+    } else if (playing) {
+      var k = Math.floor((now - paced.startMs) * rate() / 1000 + 1e-9) + 1;
+      paced.timer = setTimeout(pace, Math.max(1, Math.ceil(paced.startMs + k * 1000 / rate() - now)));
     }
   }
 
@@ -181,6 +254,7 @@
   var calls = {
     Play: function () {
       catchUp();
+      if (paced && !want.playing) paceFrom(clockMs);
       want.playing = true;
       if (drive) {
         if (!drive.playing) restart();
@@ -196,6 +270,12 @@
     },
     StopPlay: function () {
       catchUp();
+      // Paced, it stands on the count it has run (the player then runs it
+      // on to the one due, which it may not have reached yet).
+      if (paced && want.playing) {
+        var at = (clockMs - paced.startMs) * rate() / 1000 + 1e-9;
+        paced.into = Math.min(Math.max(at - Math.floor(at), 0), 0.999);
+      }
       want.playing = false;
       if (drive) drive.playing = false;
       else if (clip) {
@@ -207,6 +287,7 @@
     Rewind: function () { goTo(0); },
     IsPlaying: function () {
       if (drive) return drive.playing;
+      if (paced) return want.playing;
       return clip ? !!clip.isPlaying : want.playing;
     },
     TotalFrames: function () { return frameCount(); },
@@ -237,6 +318,7 @@
   function runTo(at, most) {
     at = Number(at);
     most = Math.floor(Number(most));
+    if (paced) return paceTo(at);
     if (!drive || !clip || !(at >= 0) || !(most > 0)) return '';
     var n = Math.floor(at + 1e-9);
     if (n < drive.count) return 'behind';
@@ -250,6 +332,27 @@
     }
     step(n - drive.count);
     restart(at - n);
+    return 'ok';
+  }
+  // Paced, the movie runs on to at frames from its start (a part of one:
+  // how far into that frame it is at the call's time) and plays or stands
+  // on from there. Frames it ran past that while the call was on its way
+  // (the page's clock has them due) are kept; a count it is further past
+  // is told, once a call.
+  function paceTo(at) {
+    if (!(at >= 0)) return '';
+    var n = Math.floor(at + 1e-9);
+    var into = Math.min(Math.max(at - n, 0), 0.999);
+    var late = Math.floor(Math.max(0, meetNow() - clockMs) * rate() / 1000) + 1;
+    if (n < paced.count && !(want.playing && paced.count - n <= late)) {
+      report('behind');
+      return 'behind';
+    }
+    paced.target = n;
+    paced.startMs = clockMs - into * 1000 / rate();
+    paced.startCount = n;
+    paced.into = want.playing ? 0 : into;
+    pace();
     return 'ok';
   }
   Object.defineProperty(window, 'qvxFlashRunTo', { value: runTo, writable: false, configurable: false });
@@ -316,6 +419,11 @@
         }
         player.play();
         clip.stop();
+        // A window's movie of one frame is run by the bridge (above).
+        if (!willDrive && clip.numFrames === 1) {
+          paced = { count: 0, target: 0, startMs: 0, startCount: 0, into: 0, timer: 0 };
+          if (want.playing) paceFrom(meetNow());
+        }
         goTo(want.frame);
         // The frame it stands on is entered (its scripts run) as it loads;
         // no other runs before it is played.
@@ -345,7 +453,7 @@
           looking = setTimeout(look, ms);
         }
         function look() {
-          var playing = clip.isPlaying;
+          var playing = paced ? want.playing : clip.isPlaying;
           if (!drive) {
             var now = 'state ' + clip.currentFrameIndex + ' ' + (playing ? 1 : 0) + ' ' + asked;
             if (now !== told || !playing || ++quiet >= 10) {
@@ -391,14 +499,15 @@
   // there was one): one of the movie's scripts as it starts fails its
   // load; once it plays, the player hears of the first.
   var erred = false;
+  function scriptError() {
+    if (erred) return;
+    erred = true;
+    report('script error');
+  }
   window.addEventListener('error', function () {
     if (!player) return;
-    if (!clip) {
-      report('failed: its script failed as the movie started (an error of its own script)');
-    } else if (!erred) {
-      erred = true;
-      report('script error');
-    }
+    if (!clip) report('failed: its script failed as the movie started (an error of its own script)');
+    else scriptError();
   });
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attach);
   else attach();

@@ -5,6 +5,7 @@
 // entered before (modulo 48), as the counting movie's marker moves from
 // frame to frame. Built by the tests' build with
 //   haxe -swf OUT -swf-version 10 -swf-header 320:240:12:000080 -main EnterFrameCount
+// and once more with -D throwing.
 import flash.display.Shape;
 import flash.events.Event;
 
@@ -20,6 +21,11 @@ class EnterFrameCount {
     root.addEventListener(Event.ENTER_FRAME, function(_) {
       marker.x = (entered % 48) * 6;
       entered++;
+#if throwing
+      // Built with -D throwing: the handler of the sixth frame entered
+      // throws, after its move, and no script catches it.
+      if (entered == 6) throw "thrown in frame 6";
+#end
     });
   }
 }

@@ -15,10 +15,12 @@
 #include "embedded/inlayplayer/flash/flash_ctrl_view.h"
 #include "embedded/inlayplayer/flash/flash_runtime_page.h"
 #include "embedded/inlayplayer/flash/pd_flash_container_control.h"
+#include "embedded/inlayplayer/flash/pd_flash_container_view.h"
 #include "embedded/inlayplayer/flash/pd_flash_view.h"
 #include "embedded/inlayplayer/sync_records.h"
 #include "embedded/inlayplayer/tests/quiet_notify_sink.h"
 #include "platform/base/file_io.h"
+#include "platform/base/run_failures.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/view.h"
@@ -314,6 +316,74 @@ TEST_F(FlashDrivenScriptTest, ADocumentClassOnEnterFrameCountsTheFramesDue) {
   movie = folder + "/script3.swf";
   std::filesystem::copy_file(INLAY_SCRIPT3_MOVIE, movie);
   CountsTheFramesDue();
+}
+
+// A document class whose ENTER_FRAME handler throws in the sixth frame,
+// and no script catches it: the error is the movie's, said once as such,
+// and the movie counts on, the counts due; no bound was passed (a
+// headless play's status stays 0).
+TEST_F(FlashDrivenScriptTest, ADocumentClassThatThrowsIsSaidOnceAndCountsOn) {
+  if (!std::filesystem::exists(INLAY_SCRIPT3_THROWING_MOVIE))
+    GTEST_SKIP() << "no haxe to make the movie (scripts/setup installs it)";
+  movie = folder + "/throwing3.swf";
+  std::filesystem::copy_file(INLAY_SCRIPT3_THROWING_MOVIE, movie);
+  testing::internal::CaptureStderr();
+  Open();
+  RunTo(286000);
+  player->Play(CVideoPos(0));
+  for (const int64_t after : {250, 500, 1000, 3000}) {
+    SCOPED_TRACE(after);
+    RunTo(286000 + after);
+    EXPECT_EQ(Shown(), after * 12 / 1000);
+  }
+  player->Pause(CVideoPos(-1));
+  RunTo(290000);
+  EXPECT_EQ(Shown(), 36);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> failures = platform::TakeRunFailures();
+  const std::string said =
+      "Flash movie file://" + movie + ": an error of its own script was not caught; the movie goes on as it can\n";
+  const size_t at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The strip of a movie of one frame tells the time it has played on the
+// meeting's clock since its start, and no length (it has none but its
+// scripts'): none played before its play, the seconds played while it
+// plays, held by a pause, and those due after a jump.
+TEST_F(FlashDrivenScriptTest, TheStripOfAMovieOfOneFrameTellsTheTimePlayed) {
+  movie = folder + "/script.swf";
+  ASSERT_TRUE(platform::WriteFileAtomically(movie, mkswf::EnterFrameCountingMovie(), 0600));
+  Open();
+  CPDFlashContainerView& view = *player->ContainerView();
+  auto strip = [&] {
+    view.OnTimer();
+    return view.TimeShown();
+  };
+  RunTo(286000);
+  EXPECT_EQ(strip(), " 00:00:00");
+  player->Play(CVideoPos(0));
+  struct Row {
+    int64_t at;
+    const char* text;
+  };
+  for (const Row& row :
+       {Row{286900, " 00:00:00"}, Row{287000, " 00:00:01"}, Row{291250, " 00:00:05"}, Row{347000, " 00:01:01"}}) {
+    SCOPED_TRACE(row.at);
+    RunTo(row.at);
+    EXPECT_EQ(strip(), row.text);
+  }
+  player->Pause(CVideoPos(-1));
+  RunTo(400000);
+  EXPECT_EQ(strip(), " 00:01:01");
+  // A jump while paused to 725 s into it.
+  CVideoPos pos(725000);
+  pos.m_nUnit = 725000;
+  player->Pause(pos);
+  EXPECT_EQ(strip(), " 00:12:05");
+  EXPECT_EQ(view.TimeText()->StringValue(), " 00:12:05");
 }
 
 void FlashDrivenScriptTest::CountsTheFramesDue() {

@@ -1039,4 +1039,185 @@ TEST_F(FlashMovieWindowTest, AMoviesScriptReachesThePagesFunctionsAndNothingElse
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("qvxFlashTick()"), "");
 }
 
+// A movie of one frame that animates by script, played by the player in
+// a window: the count it shows follows the meeting's clock (the run
+// loop's) within a frame while it plays, from its start, after a jump onto
+// it and after one back within it; a pause, and a jump onto it made while
+// the meeting is paused, show the count due. The movie counts 12 frames a
+// second, its marker at the count modulo 48.
+class FlashScriptMovieWindowTest : public FlashMovieWindowTest {
+ protected:
+  void FollowsTheMeetingsClock(const std::string& script);
+};
+
+// The older script machine's onEnterFrame.
+TEST_F(FlashScriptMovieWindowTest, AnOnEnterFrameMovieFollowsTheMeetingsClock) {
+  const std::string script = (folder / "script.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(script, mkswf::EnterFrameCountingMovie(), 0600));
+  FollowsTheMeetingsClock(script);
+}
+
+// The newer machine's document class on ENTER_FRAME.
+TEST_F(FlashScriptMovieWindowTest, ADocumentClassMovieFollowsTheMeetingsClock) {
+  if (!std::filesystem::exists(INLAY_SCRIPT3_MOVIE))
+    GTEST_SKIP() << "no haxe to make the movie (scripts/setup installs it)";
+  const std::string script = (folder / "script3.swf").string();
+  std::filesystem::copy_file(INLAY_SCRIPT3_MOVIE, script);
+  FollowsTheMeetingsClock(script);
+}
+
+void FlashScriptMovieWindowTest::FollowsTheMeetingsClock(const std::string& script) {
+  control.reset();
+  inlay_testing::QuietNotifySink sink;
+  auto player = std::make_unique<CFlashCtrlView>();
+  player->SetIPlayerNotifySink(&sink);
+  Rect frame;
+  frame.left = 0, frame.top = 0, frame.right = 400, frame.bottom = 300;
+  player->initWithFrame(&window->content_view(), frame);
+  CPDFlashContainerControl& page = *player->GetPDFlashContainerControl();
+  CPDFlashContainerView& view = *player->ContainerView();
+  ASSERT_TRUE(player->AttachMovieFromFileURL(("file://" + script).c_str()));
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  auto ms = [](platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // The page loaded and told where it stands, at the movie's own size.
+  auto settled = [&] {
+    ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady() && page.isLoadFinished(); }, std::chrono::seconds(60)));
+    CPDFlashView* web = page.WebView();
+    ASSERT_TRUE(web->showsRuntimePage());
+    web->SetFrameSize({320, 240});
+    view.LayOut();
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(web->element());
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return element->caughtUp(); }, std::chrono::seconds(20)));
+  };
+  // The count the box shows (its marker, modulo 48), -1 for none or more.
+  auto shown = [&] {
+    const std::optional<platform::gfx::Image> image = Picture(page.WebView());
+    if (!image) return -1;
+    int at = -1;
+    for (int n = 0; n < kFrames; ++n) {
+      const mkswf::MarkerBox m = mkswf::CountingMarker(n);
+      if (!White(*image, m.x + m.width / 2, m.y + m.height / 2)) continue;
+      if (at != -1) return -1;
+      at = n;
+    }
+    return at;
+  };
+  auto shows = [&](long count) { return shown() == int(count % kFrames); };
+  // A play the meeting made: the frames due at its call, at least and at
+  // most, and the call's span.
+  struct Played {
+    double low, high;
+    platform::Duration before, after;
+  };
+  auto play = [&](int32_t run_ms) {
+    CVideoPos pos(run_ms);
+    pos.m_nUnit = run_ms;
+    Played p{run_ms * 12 / 1000.0, run_ms * 12 / 1000.0, loop.Now(), {}};
+    player->Play(pos);
+    p.after = loop.Now();
+    return p;
+  };
+  // The frames due at t at least and at most, and the counts.
+  auto low = [&](const Played& p, platform::Duration t) { return p.low + ms(t - p.after) * 12 / 1000; };
+  auto high = [&](const Played& p, platform::Duration t) { return p.high + ms(t - p.before) * 12 / 1000; };
+  auto least = [&](const Played& p, platform::Duration t) { return std::floor(low(p, t)); };
+  auto most = [&](const Played& p, platform::Duration t) { return std::floor(high(p, t)); };
+  // A picture taken while it plays shows a count within a frame of the
+  // meeting's clock over the time it took: at least the one due a frame
+  // before it was asked for, at most the one due once it came.
+  auto inStep = [&](const Played& p) {
+    const platform::Duration t0 = loop.Now();
+    const int c = shown();
+    const platform::Duration t1 = loop.Now();
+    if (c < 0) return false;
+    for (double n = std::max(0.0, least(p, t0) - 1); n <= most(p, t1); ++n)
+      if (long(n) % kFrames == c) return true;
+    return false;
+  };
+  // In step over 2 s of the clock, picture after picture: a page off the
+  // movie's rate by a tenth drifts out of a frame in that time. (A busy
+  // machine may hold the page back a while: the run is begun again then.)
+  auto followsFor = [&](const Played& p, const char* what) {
+    SCOPED_TRACE(what);
+    for (const double on : {6.0, 30.0}) {
+      SCOPED_TRACE(on);
+      ASSERT_TRUE(RunUntil([&] { return least(p, loop.Now()) >= p.low + on; }, std::chrono::seconds(30)));
+      double from = -1;
+      EXPECT_TRUE(RunUntil(
+          [&] {
+            const platform::Duration t = loop.Now();
+            if (!inStep(p)) return from = -1, false;
+            if (from < 0) from = least(p, t);
+            return least(p, t) - from >= 24;
+          },
+          std::chrono::seconds(30)))
+          << "due " << least(p, loop.Now()) << ", shown " << shown();
+    }
+  };
+  // A pause while it plays holds the count due at the pause, and holds it
+  // once the page has told its state again. The frames due at the pause,
+  // at least and at most.
+  auto pauses = [&](const Played& p, double* at_least = nullptr, double* at_most = nullptr) {
+    const platform::Duration before = loop.Now();
+    player->Pause(CVideoPos(-1));
+    const platform::Duration after = loop.Now();
+    if (at_least) *at_least = low(p, before);
+    if (at_most) *at_most = high(p, after);
+    long held = -1;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          for (double n = least(p, before); n <= most(p, after); ++n)
+            if (shows(long(n))) return held = long(n), true;
+          return false;
+        },
+        std::chrono::seconds(20)))
+        << "due " << least(p, before) << "-" << most(p, after) << ", shown " << shown();
+    const auto* element = dynamic_cast<const CPDFlashRuntimeElement*>(page.WebView()->element());
+    if (element == nullptr) return held;
+    const auto told = element->lastTold();
+    EXPECT_TRUE(RunUntil([&] { return element->lastTold() != told; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(shows(held)) << "not held on " << held << ", shown " << shown();
+    return held;
+  };
+
+  settled();
+  ASSERT_EQ(page.GetLength(), 1);
+  EXPECT_TRUE(RunUntil([&] { return shows(0); }, std::chrono::seconds(20)));
+  // Played from its start.
+  const Played start = play(0);
+  followsFor(start, "from its start");
+  Played on{};
+  pauses(start, &on.low, &on.high);
+  // Played on from the pause: from the frames due there.
+  on.before = loop.Now();
+  player->Play(CVideoPos(-1));
+  on.after = loop.Now();
+  followsFor(on, "played on");
+  // A jump back within its page while it plays: the page has run past the
+  // count due and is made anew, run on to it.
+  const Played back = play(380);
+  followsFor(back, "a jump back to 0.38 s");
+  pauses(back);
+
+  // A jump onto the movie from elsewhere (a fresh page) while the meeting
+  // is paused: the count due, 2.73 s in.
+  player->Stop();
+  {
+    CVideoPos pos(2730);
+    pos.m_nUnit = 2730;
+    player->Pause(pos);
+  }
+  settled();
+  EXPECT_TRUE(RunUntil([&] { return shows(32); }, std::chrono::seconds(20))) << "shown " << shown();
+  // And one while the meeting plays, 2.73 s in.
+  player->Stop();
+  const Played onto = play(2730);
+  settled();
+  followsFor(onto, "a jump onto it, 2.73 s in");
+  pauses(onto);
+  player->Cleanup();
+  player.reset();
+}
+
 }  // namespace
