@@ -132,10 +132,15 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   const std::shared_ptr<bool> alive = m_alive;
   const VIDEO_STATUS was = m_nStatus;
   // The document hands a record twice, the second time as late as a busy
-  // machine makes it: the same pause told again, nothing told between,
-  // holds where the first did.
-  const bool repeated = was == VIDEO_STATUS_PAUSED && m_bPauseStands && m_pausedPos.m_nValue == pos.m_nValue &&
-                        m_pausedPos.m_nUnit == pos.m_nUnit && m_pausedPos.m_nExtra == pos.m_nExtra;
+  // machine makes it, and may have told the pause held where play had the
+  // movie in between: the same pause told again, nothing but pauses told
+  // since, holds where the last did.
+  auto same = [&pos](const CVideoPos& p) {
+    return p.m_nValue == pos.m_nValue && p.m_nUnit == pos.m_nUnit && p.m_nExtra == pos.m_nExtra;
+  };
+  const bool standing = was == VIDEO_STATUS_PAUSED && m_bPauseStands;
+  const bool repeated = standing && (same(m_pausedPos) || same(m_firstPausedPos));
+  if (!standing) m_firstPausedPos = pos;
   m_pausedPos = pos;
   HoldDue();
   if (m_pContainerControl) m_pContainerControl->Pause();

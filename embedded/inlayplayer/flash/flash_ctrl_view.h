@@ -101,8 +101,11 @@ class CFlashCtrlView : public CBaseCtrlView {
   double m_dueRunMs = 0;
   platform::Duration m_dueAt{};
   platform::Duration m_dueToldAt = platform::Duration::min();  // when a position last set it
-  CVideoPos m_pausedPos{-1};  // where the last pause said
-  bool m_bPauseStands = false;  // and nothing was told since
+  // Where the last pause said, where the first of the pauses told since
+  // the last play, seek or stop said, and whether there are such.
+  CVideoPos m_pausedPos{-1};
+  CVideoPos m_firstPausedPos{-1};
+  bool m_bPauseStands = false;
   // False once destroyed: a script call may end this player (its object
   // went) while one of its operations waits for the call to return.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

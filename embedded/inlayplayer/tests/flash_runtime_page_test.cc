@@ -1020,13 +1020,15 @@ TEST_F(FlashPlayedPageTest, ARecordToldAgainLaterKeepsTheMovieOnTheFrameDue) {
     int32_t dated_ms;  // the play told again dated by so much
     int again_us;      // when the record comes again
     int pause_ms;      // the pause, that long after the first play
-    int frame;         // floor((dated + pause) x 12 / 1000)
+    int32_t held_ms;   // the pause told again held where play had it, if so
+    int frame;         // floor((dated + pause) x 12 / 1000), or of held
   } cases[] = {
-      {"taken in 20 ms late, told again at once", 20, 0, 1500, 18},
-      {"taken in 20 ms late, told again 0.3 ms later", 20, 300, 1500, 18},
-      {"taken in 20 ms late, told again 500 ms later", 20, 500000, 1500, 18},
-      {"a jump 2.73 s in, told again 8 ms later", 2730, 8000, 500, 38},
-      {"a jump 2.73 s in, told again 700 ms later", 2730, 700000, 770, 42},
+      {"taken in 20 ms late, told again at once", 20, 0, 1500, 0, 18},
+      {"taken in 20 ms late, told again 0.3 ms later", 20, 300, 1500, 0, 18},
+      {"taken in 20 ms late, told again 500 ms later", 20, 500000, 1500, 0, 18},
+      {"a jump 2.73 s in, told again 8 ms later", 2730, 8000, 500, 0, 38},
+      {"a jump 2.73 s in, told again 700 ms later", 2730, 700000, 770, 0, 42},
+      {"the pause taken in 250 ms late, told again held 1.52 s in", 20, 0, 1750, 1520, 18},
   };
   SetFlashPagesAsInAWindowForTesting(true);
   for (const auto& c : cases) {
@@ -1063,6 +1065,11 @@ TEST_F(FlashPlayedPageTest, ARecordToldAgainLaterKeepsTheMovieOnTheFrameDue) {
     // The presenter's pause, which names the frame its own page stood on
     // (none: 0), told twice too.
     player->Pause(at(0, 0));
+    if (c.held_ms > 0) {
+      CVideoPos held = at(c.held_ms, c.held_ms);
+      held.m_nExtra = -1;  // a position that does not move on
+      player->Pause(held);
+    }
     EXPECT_EQ(g_page->movie_frame, c.frame);
     clock.Advance(std::chrono::milliseconds(300));
     platform::RunLoop::Current().RunUntilIdle();
