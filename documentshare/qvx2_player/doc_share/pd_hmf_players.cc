@@ -97,6 +97,15 @@ bool CPDKqinlayplayer::Pause(uint32_t t, IQVXDocView& view) {
   s.m_nScene = QVX_VIDEO_SCENE_PAUSED;
   s.m_nReserved = 0;
   s.m_oPos = CVideoPosEx(-1);
+  // A Flash movie is told where the meeting holds it: the play's position
+  // run on to the meeting's time, not moving on (a frame's boundary is
+  // decided by the meeting's clock, not by how late the pause reaches it).
+  const uint32_t now = GetPage().MeetingTime();
+  if (m_bFlash && m_oStatus.m_oPos.m_nPos >= 0 && m_oStatus.m_oPos.m_nAdvance != kNoAdvance && now >= m_nStatusTime) {
+    s.m_oPos = m_oStatus.m_oPos;
+    RunOn(s.m_oPos, now - m_nStatusTime);
+    s.m_oPos.m_nAdvance = kNoAdvance;
+  }
   SendStatus(s, view);
   return true;
 }

@@ -147,9 +147,10 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   if (!*alive) return;
   OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PAUSED);
   m_bPauseStands = true;
-  // A playing movie is held where it is; one that stands goes where the
-  // position puts it.
-  if (!repeated) SeekTo(pos, was != VIDEO_STATUS_PLAYING);
+  // A playing movie is held where it is, or where the meeting holds it (a
+  // position run on to the pause); one that stands goes where the position
+  // puts it.
+  if (!repeated) SeekTo(pos, was != VIDEO_STATUS_PLAYING || RunOnMs(pos) > 0);
   if (!*alive) return;
   // A movie playing on its page's own timer is held on the frame due at the
   // pause, wherever the page has got to: a busy page may not have caught up

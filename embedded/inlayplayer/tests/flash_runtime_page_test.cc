@@ -1084,6 +1084,52 @@ TEST_F(FlashPlayedPageTest, ARecordToldAgainLaterKeepsTheMovieOnTheFrameDue) {
   platform::RunLoop::Current().SetClock(nullptr);
 }
 
+// Paused where the meeting holds it (its play run on to the pause, on a
+// frame's boundary: 1.5 s is frame 18 of a 12 fps movie), the movie stands
+// on that frame though the pause reaches it a little before or after its
+// own clock says so.
+TEST_F(FlashPlayedPageTest, APauseWhereTheMeetingHoldsTheMovieHoldsThatFrame) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(50));
+  platform::RunLoop::Current().SetClock(&clock);
+  SetFlashPagesAsInAWindowForTesting(true);
+  for (const int reaches_us : {1499000, 1500000, 1500400}) {
+    SCOPED_TRACE(std::to_string(reaches_us) + " us after the play");
+    platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
+    inlay_testing::QuietNotifySink sink;
+    auto player = std::make_unique<CFlashCtrlView>();
+    player->SetIPlayerNotifySink(&sink);
+    Rect frame{};
+    frame.right = 400;
+    frame.bottom = 300;
+    player->initWithFrame(&host, frame);
+    ASSERT_NE(g_page, nullptr);
+    g_page->movie_frames = 48;
+    g_page->movie_frame = -1;
+    g_page->on_wait = [] {
+      g_page->CallScript("bridge", "say", "loaded 48 12");
+      g_page->FinishLoad();
+    };
+    player->AttachMovieFromFileURL("file:///m/a.swf");
+    platform::RunLoop::Current().RunUntilIdle();
+    g_page->on_wait();
+    platform::RunLoop::Current().RunUntilIdle();
+    player->Play(CVideoPos(0));
+    clock.Advance(std::chrono::microseconds(reaches_us));
+    platform::RunLoop::Current().RunUntilIdle();
+    CVideoPos held(1500);
+    held.m_nUnit = 1500;
+    held.m_nExtra = -1;
+    player->Pause(held);
+    EXPECT_EQ(g_page->movie_frame, 18);
+    EXPECT_EQ(player->GetCurrentPosition().m_nValue, 18);
+    player.reset();
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  SetFlashPagesAsInAWindowForTesting(false);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
 // ---- a window's page that goes silent ----------------------------------------------------
 
 // A page run as in a window, on the loop's manual clock: the page speaks

@@ -444,6 +444,36 @@ TEST(HmfNode, AFlashPauseTakenInLateIsToldWhereThePlayHadTheMovieAtItsTime) {
   }
 }
 
+// Paused by the meeting while it plays, a Flash movie is told where the
+// meeting holds it: its play (from frame 12 at 1000) run on to the
+// meeting's time, 1.5 s, the kind word saying so, the position not moving
+// on. Other objects are told to stand where they are.
+TEST(HmfNode, AFlashMoviePausedByTheMeetingIsToldWhereTheMeetingHoldsIt) {
+  constexpr unsigned char kFlash = 0x30;
+  const struct {
+    const char* what;
+    unsigned char kind;
+    Bytes sent;
+  } rows[] = {
+      {"a Flash movie", kFlash, RunOnStatusCmd(3, 1512, 1500, 0xFFFFFFFF)},
+      {"a movie object", kVideo, StatusCmd(3, -1)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    NodeTree tree;
+    tree.Add(CommandRec(1000, kObj, row.kind, StatusCmd(4, 12)));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.owner.now = 1000;
+    EXPECT_TRUE(node->Synchronize(1000, tree.view, 1));
+    tree.view.TakeCommands();
+    tree.owner.now = 2500;
+    node->Pause(2500, tree.view);
+    const std::vector<Bytes> sent = tree.view.TakeCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], row.sent);
+  }
+}
+
 TEST(HmfNode, TheRecorderWaitsForItsDataThroughItsRequestsNotThePage) {
   NodeTree tree;
   tree.Add(NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, kFileInfo, 0, kObj, 0x40, {31}));
