@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/qvxpfw/framework.h"
@@ -1774,6 +1775,163 @@ TEST_F(SampleWindowTest, TheFlashMovieStandsWhereThePlayEndsAsked) {
   WaitFor([] { return false; }, 500ms);
   EXPECT_GE(shown(), due - 1);
   EXPECT_LE(frame, due + 1);
+}
+
+std::vector<pid_t> WebPageProcesses();
+
+// The Flash movie's frame a headless play of the sample shows at each play
+// time (ms), from its snapshots; -1 where none shows.
+std::vector<int> HeadlessFlashFrames(const std::vector<uint32_t>& times) {
+  std::string made = (std::filesystem::temp_directory_path() / "qvx-headless-XXXXXX").string();
+  if (mkdtemp(made.data()) == nullptr) return {};
+  std::string list;
+  for (const uint32_t t : times) {
+    char seconds[24];
+    std::snprintf(seconds, sizeof seconds, "%s%u.%03u", list.empty() ? "" : ",", t / 1000, t % 1000);
+    list += seconds;
+  }
+  const uint32_t last = *std::max_element(times.begin(), times.end());
+  const int status =
+      sampletest::RunAndWait({std::string(getenv("QVX_APP_DIR")) + "/qvxplayer", "--headless", "--snapshots=" + list,
+                              "--output=" + made, "--until=" + std::to_string(last / 1000 + 1), QVX_SAMPLE_RECORDING},
+                             {});
+  std::vector<int> frames;
+  qvxpfw::Recording recording;
+  std::string error;
+  if (status == 0 && recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+    std::vector<qvxpfw::PluginPolicy> policies;
+    size_t doc = 0;
+    for (size_t i = 0; i < recording.channels().size(); ++i) {
+      policies.push_back(qvxpfw::PolicyFor(recording.channels()[i].bundle));
+      if (recording.channels()[i].bundle == "qvxpd") doc = i;
+    }
+    for (const uint32_t t : times) {
+      const auto shot = platform::gfx::Image::FromPngFile(qvxpfw::Options::SnapshotPath(made, t));
+      if (!shot) {
+        frames.push_back(-1);
+        continue;
+      }
+      const Rect panel =
+          qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(shot->width()), double(shot->height())})[doc];
+      frames.push_back(sampletest::FlashFrameShown(*shot, panel));
+    }
+  }
+  std::filesystem::remove_all(made);
+  return frames;
+}
+
+// A busy machine holds the media page's Flash movie back: its page comes up
+// late, its process stalls, and the run loop that drives the player stands
+// a while. However late, the movie holds the frame due where the play is
+// held: floor((t - 286 s) x 12) at the play time t it is held at, the
+// presenter having played it from its first frame at 286 s and held it at
+// 289.5 s, which a headless play of the sample shows at the same times.
+// The holds are the test's own (the page's processes stopped, the loop not
+// run, each for a fixed while) and let go; what is checked is only the
+// frame the movie stands on once it is held. (The movie's own full-screen
+// button is off in a recording's play: the player's window test takes a
+// held page there and back.)
+TEST_F(SampleWindowTest, AMovieHeldBackByABusyMachineHoldsTheFrameDue) {
+  using platform::ui::KeyEvent;
+  FirstFrameAt({1280, 800});
+  auto due = [](uint32_t t) { return t < 286000 ? 0 : int((std::min(t, 289500u) - 286000) * 12 / 1000); };
+  auto frame = [&] {
+    return sampletest::FlashFrameShown(Shot(), InWindow(Window().channel_view(Channel("Document"))));
+  };
+  // The page's processes stopped while the loop runs, then the loop held
+  // too, then both let go.
+  auto hold = [&] {
+    std::vector<pid_t> pages;
+    WaitFor([&] { return !(pages = WebPageProcesses()).empty(); }, 30s);
+    for (const pid_t pid : pages) ::kill(pid, SIGSTOP);
+    WaitFor([] { return false; }, 700ms);
+    std::this_thread::sleep_for(300ms);
+    for (const pid_t pid : pages) ::kill(pid, SIGCONT);
+  };
+  // The movie stands on the frame due: shown, and still shown as long as
+  // six frames of play later.
+  int shown = -1;
+  auto holds = [&](int n) {
+    if (!WaitFor([&] { return (shown = frame()) == n; }, 30s)) return false;
+    WaitFor([] { return false; }, 500ms);
+    return (shown = frame()) == n;
+  };
+  enum class How { kRecordedPause, kSpace, kFullScreen, kUntil };
+  struct Case {
+    const char* what;
+    uint32_t to;  // jumped to from 100 s while playing
+    How how;
+  };
+  uint32_t space_at = 0;
+  std::vector<std::pair<uint32_t, int>> held_at;  // play time, frame held
+  for (const Case& c : {Case{"a jump to 288.73 s, held by the presenter", 288730, How::kRecordedPause},
+                        Case{"a jump to 286.38 s, held by the presenter", 286380, How::kRecordedPause},
+                        Case{"Space at 287.6 s", 286380, How::kSpace},
+                        Case{"F11 and back, held by the presenter", 286380, How::kFullScreen},
+                        Case{"--until=287.5", 286380, How::kUntil}}) {
+    SCOPED_TRACE(c.what);
+    if (c.how == How::kUntil) {
+      watcher_ = nullptr;  // the window's, which goes with the player
+      player_.reset();
+      qvxpfw::Recording recording;
+      std::string error;
+      ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+      qvxpfw::Player::Config config;
+      config.bundle_folder = getenv("QVX_APP_DIR");
+      config.backend = platform::ui::WindowBackendKind::kGtk;
+      config.headless = false;
+      config.window_size = {1280, 800};
+      config.until_ms = 287500;
+      player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+      ASSERT_TRUE(player_) << error;
+    }
+    player_->Play(100000);
+    ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= 100000; }, 30s));
+    player_->Jump(c.to);
+    hold();
+    if (c.how == How::kSpace) {
+      ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= 287600; }, 60s));
+      // Paused while the page is stopped.
+      const std::vector<pid_t> pages = WebPageProcesses();
+      for (const pid_t pid : pages) ::kill(pid, SIGSTOP);
+      player_->window().DispatchKeyEvent(KeyEvent::Character(" "));
+      WaitFor([] { return false; }, 300ms);
+      for (const pid_t pid : pages) ::kill(pid, SIGCONT);
+      ASSERT_EQ(player_->state(), qvxpfw::Player::State::kPaused);
+      space_at = player_->PlayTime();
+    } else if (c.how == How::kFullScreen) {
+      ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= 287000; }, 60s));
+      player_->window().DispatchKeyEvent(KeyEvent::Function(11));
+      ASSERT_TRUE(WaitFor([&] { return watcher_->drawn_at.width > 1280; }, 20s)) << "not full screen";
+      hold();
+      player_->window().DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kEscape));
+      ASSERT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s)) << "not back";
+      hold();
+    }
+    uint32_t at = 0;
+    if (c.how == How::kUntil) {
+      ASSERT_TRUE(WaitFor([&] { return player_->state() == qvxpfw::Player::State::kEnded; }, 60s));
+      at = player_->PlayTime();
+    } else if (c.how == How::kSpace) {
+      at = player_->PlayTime();
+    } else {
+      // Held by the presenter's pause while the meeting plays on.
+      ASSERT_TRUE(WaitFor([&] { return player_->PlayTime() >= 289800; }, 60s));
+      at = 289500;
+    }
+    EXPECT_TRUE(holds(due(at))) << "held at " << at << " ms on frame " << shown << ", due " << due(at);
+    held_at.push_back({at, shown});
+    std::printf("%s: frame %d held at %u ms, due %d\n", c.what, shown, at, due(at));
+    if (c.how != How::kUntil) player_->Pause();
+  }
+  // A headless play shows the same frames at those times.
+  std::vector<uint32_t> times;
+  for (const auto& [t, held] : held_at) times.push_back(t);
+  const std::vector<int> headless = HeadlessFlashFrames(times);
+  ASSERT_EQ(headless.size(), times.size());
+  for (size_t i = 0; i < times.size(); ++i)
+    EXPECT_EQ(headless[i], due(times[i])) << "headless at " << times[i] << " ms";
+  EXPECT_GT(space_at, 0u);
 }
 
 // With the media page's Flash movie showing, the keys typed at the window

@@ -97,6 +97,15 @@ bool CPDKqinlayplayer::Pause(uint32_t t, IQVXDocView& view) {
   s.m_nScene = QVX_VIDEO_SCENE_PAUSED;
   s.m_nReserved = 0;
   s.m_oPos = CVideoPosEx(-1);
+  // A Flash movie is told where the meeting holds it: the play's position
+  // run on to the meeting's time, not moving on (a frame's boundary is
+  // decided by the meeting's clock, not by how late the pause reaches it).
+  const uint32_t now = GetPage().MeetingTime();
+  if (m_bFlash && m_oStatus.m_oPos.m_nPos >= 0 && m_oStatus.m_oPos.m_nAdvance != kNoAdvance && now >= m_nStatusTime) {
+    s.m_oPos = m_oStatus.m_oPos;
+    RunOn(s.m_oPos, now - m_nStatusTime);
+    s.m_oPos.m_nAdvance = kNoAdvance;
+  }
   SendStatus(s, view);
   return true;
 }
@@ -178,7 +187,8 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
                      m_nLastTime > m_nStatusTime;
     const bool untold = s.m_oPos.m_nPos == -1 ||
                         (ran && s.m_nScene == QVX_VIDEO_SCENE_PAUSED && s.m_oPos.m_nPos <= before.m_nPos);
-    if (before.m_nPos >= 0 && untold) {
+    const bool replaced = before.m_nPos >= 0 && untold;
+    if (replaced) {
       s.m_oPos.m_nPos = before.m_nPos;
       s.m_oPos.m_nKind = before.m_nKind;
       if (ran) RunOn(s.m_oPos, m_nLastTime - m_nStatusTime);
@@ -195,6 +205,15 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
       CVideoStatus late = s;
       RunOn(late.m_oPos, now - m_nLastTime);
       SendStatus(late, view);
+    }
+    // A Flash movie's pause taken in after its time, which could not tell
+    // where the movie stood: told again as held where straight play had it
+    // at the pause's own time, not where the late tick found the movie.
+    if (m_bFlash && replaced && ran && s.m_nScene == QVX_VIDEO_SCENE_PAUSED && now > m_nLastTime &&
+        now - m_nLastTime <= kLateBound && PassesGate(now, view)) {
+      CVideoStatus held = s;
+      held.m_oPos.m_nAdvance = kNoAdvance;
+      SendStatus(held, view);
     }
   } else if (sub == kSubReady && sender != kReplayedSender) {
     OnObjectReady(view);

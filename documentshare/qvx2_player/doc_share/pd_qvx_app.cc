@@ -239,12 +239,16 @@ int CPDQvxApp::OnSyncIndication(uint32_t, uint32_t length, const unsigned char* 
 int CPDQvxApp::SetCurPlayTime(uint32_t playTime) {
   // The host tells its clock on every tick while it runs, and tells the
   // same time again while it stands (waiting for a channel after a jump):
-  // a time that moved on says it runs, the same one later that it stands.
+  // a time that moved on says it runs, the same one a millisecond or more
+  // later that it stands. Within the millisecond it was told (a clock
+  // just played tells its first time at once) the same time says nothing.
   const platform::Duration now = platform::RunLoop::Current().Now();
   if (playTime != m_nToldTime) {
     m_bToldRuns = true;
-  } else if (now != m_toldAt) {
+  } else if (now - m_toldAt >= std::chrono::milliseconds(1)) {
     m_bToldRuns = false;
+  } else {
+    return 0;
   }
   m_nToldTime = playTime;
   m_toldAt = now;
@@ -257,12 +261,14 @@ void CPDQvxApp::RebaseMeetingTime() {
 }
 
 uint32_t CPDQvxApp::MeetingTime() const {
-  // Held, waiting for data, or standing on the host's side: the clock
-  // stands. The host tells the time many times a second while it plays; a
+  // Held, waiting for data (unless the host played on through the wait),
+  // or standing on the host's side: the clock stands. The host tells the time many times a second while it plays; a
   // clock it has told nothing for longer may stand for another channel,
   // and is not run on further.
   constexpr platform::Duration kLongestSilence = std::chrono::seconds(1);
-  if (!m_bToldRuns || m_nState != kStatePlaying || m_bBlocked || m_bHeld) return m_nToldTime;
+  if (!m_bToldRuns || m_nState != kStatePlaying || (m_bBlocked && !m_bRunsThroughBlock) || m_bHeld) {
+    return m_nToldTime;
+  }
   const platform::Duration since =
       std::clamp(platform::RunLoop::Current().Now() - m_toldAt, platform::Duration(0), kLongestSilence);
   return m_nToldTime + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
@@ -279,6 +285,7 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
       m_nToldTime = playTime;
       m_toldAt = platform::RunLoop::Current().Now();
       m_bToldRuns = command == QVX_PFW_CC_CMD_PLAY || command == QVX_PFW_CC_CMD_RESUME;
+      if (m_bBlocked) m_bRunsThroughBlock = m_bToldRuns;
     }
     switch (command) {
       case QVX_PFW_CC_CMD_PLAY:
@@ -703,6 +710,7 @@ bool CPDQvxApp::OnSyncWait() {
   if (m_bBlocked) return true;
   RebaseMeetingTime();  // the clock stands or runs from here
   m_bBlocked = true;
+  m_bRunsThroughBlock = false;
   if (!m_bSkipWait) {
     if (m_pHostCtl != nullptr) m_pHostCtl->NeedWait4MoreData(kDocChannel);
     PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSyncWait()-- NeedWait4MoreData \n");

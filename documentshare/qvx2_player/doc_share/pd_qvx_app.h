@@ -230,6 +230,9 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   std::unique_ptr<IPDQvxPlayer> m_pPlayer;
   bool m_bSkipWait = false;
   bool m_bBlocked = false;
+  // The host played on after the document began to wait for an object (a
+  // jump's handover does not wait for it): the meeting's time runs.
+  bool m_bRunsThroughBlock = false;
   bool m_bHeld = false;
   uint32_t m_nFailure = 0;
 };

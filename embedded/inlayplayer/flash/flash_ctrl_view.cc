@@ -112,9 +112,10 @@ void CFlashCtrlView::Play(const CVideoPos& pos) {
     if (!*alive) return;
     OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PLAYING);
   }
+  m_bPauseStands = false;
   // A paused movie plays on from where it stands; a start, or a position
   // given while it plays (a jump's), is where it is due.
-  SeekTo(pos, was != VIDEO_STATUS_PAUSED);
+  SeekTo(pos, was != VIDEO_STATUS_PAUSED, true);
   if (!*alive) return;
   if (m_pNotifySink != nullptr) {
     m_pNotifySink->OnInitFullScn();
@@ -130,20 +131,26 @@ void CFlashCtrlView::Pause(const CVideoPos& pos) {
   }
   const std::shared_ptr<bool> alive = m_alive;
   const VIDEO_STATUS was = m_nStatus;
-  // The document may hand a record twice at once: the same pause told
-  // again holds where the first did.
-  const platform::Duration now = platform::RunLoop::Current().Now();
-  const bool repeated = was == VIDEO_STATUS_PAUSED && m_pausedAt == now && m_pausedPos.m_nValue == pos.m_nValue &&
-                        m_pausedPos.m_nUnit == pos.m_nUnit && m_pausedPos.m_nExtra == pos.m_nExtra;
-  m_pausedAt = now;
+  // The document hands a record twice, the second time as late as a busy
+  // machine makes it, and may have told the pause held where play had the
+  // movie in between: the same pause told again, nothing but pauses told
+  // since, holds where the last did.
+  auto same = [&pos](const CVideoPos& p) {
+    return p.m_nValue == pos.m_nValue && p.m_nUnit == pos.m_nUnit && p.m_nExtra == pos.m_nExtra;
+  };
+  const bool standing = was == VIDEO_STATUS_PAUSED && m_bPauseStands;
+  const bool repeated = standing && (same(m_pausedPos) || same(m_firstPausedPos));
+  if (!standing) m_firstPausedPos = pos;
   m_pausedPos = pos;
   HoldDue();
   if (m_pContainerControl) m_pContainerControl->Pause();
   if (!*alive) return;
   OnPlayStateChange(VIDEO_STATUS_NONE, VIDEO_STATUS_PAUSED);
-  // A playing movie is held where it is; one that stands goes where the
-  // position puts it.
-  SeekTo(pos, was != VIDEO_STATUS_PLAYING && !repeated);
+  m_bPauseStands = true;
+  // A playing movie is held where it is, or where the meeting holds it (a
+  // position run on to the pause); one that stands goes where the position
+  // puts it.
+  if (!repeated) SeekTo(pos, was != VIDEO_STATUS_PLAYING || RunOnMs(pos) > 0);
   if (!*alive) return;
   // A movie playing on its page's own timer is held on the frame due at the
   // pause, wherever the page has got to: a busy page may not have caught up
@@ -164,6 +171,7 @@ void CFlashCtrlView::Stop() {
     return;
   }
   if (m_nStatus == VIDEO_STATUS_STOPPED) return;
+  m_bPauseStands = false;
   const std::shared_ptr<bool> alive = m_alive;
   // A stopped movie stands at its first frame.
   m_dueFrames = 0;
@@ -176,9 +184,12 @@ void CFlashCtrlView::Stop() {
   if (m_pNotifySink != nullptr) m_pNotifySink->OnMute(false);
 }
 
-void CFlashCtrlView::Seek(const CVideoPos& pos) { SeekTo(pos, true); }
+void CFlashCtrlView::Seek(const CVideoPos& pos) {
+  if (m_bMovieReady && pos.m_nValue != -1) m_bPauseStands = false;
+  SeekTo(pos, true);
+}
 
-void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due) {
+void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due, bool play) {
   if (pos.m_nValue == -1) return;
   if (!m_bMovieReady) {
     m_InitPos = pos;
@@ -187,10 +198,18 @@ void CFlashCtrlView::SeekTo(const CVideoPos& pos, bool due) {
   }
   const CVideoPos remembered = m_CurPos;
   const VIDEO_STATUS rememberedStatus = m_nStatus;
+  const double run = RunOnMs(pos);
+  // The document hands a record twice, the second time as late as a busy
+  // machine makes it, and may have told the play dated in between: a play
+  // told again from the very frames the play going on was told from (its
+  // run-on part aside) is that play, and its due time stands.
+  if (play && rememberedStatus == VIDEO_STATUS_PLAYING && run == 0 && m_dueFrames >= 0 &&
+      pos.m_nValue == m_dueFrames) {
+    return;
+  }
   GetCurrentPosition();
   // A movie's frame: the run-on part in frames once its rate is known;
   // until then the frames the position names.
-  const double run = RunOnMs(pos);
   const double frames = FramesOf(pos);
   const int32_t value =
       frames >= 0 ? static_cast<int32_t>(std::floor(frames + 1e-9)) : static_cast<int32_t>(pos.m_nValue - run);

@@ -81,8 +81,8 @@ class CFlashCtrlView : public CBaseCtrlView {
 
  private:
   CInlayPlayerApp* Object() const;
-  // Seek; due: a Flash movie is due at pos from now on.
-  void SeekTo(const CVideoPos& pos, bool due);
+  // Seek; due: a Flash movie is due at pos from now on; play: a play's.
+  void SeekTo(const CVideoPos& pos, bool due, bool play = false);
   // Where a Flash movie is due, in frames from its first (a part of a
   // frame included), at its rate; -1 before any seek, or while its rate is
   // not known. The frames a position gave it, the milliseconds of play
@@ -104,8 +104,11 @@ class CFlashCtrlView : public CBaseCtrlView {
   double m_dueRunMs = 0;
   platform::Duration m_dueAt{};
   platform::Duration m_dueToldAt = platform::Duration::min();  // when a position last set it
-  platform::Duration m_pausedAt = platform::Duration::min();   // when the last pause came
-  CVideoPos m_pausedPos{-1};                                   // and where it said
+  // Where the last pause said, where the first of the pauses told since
+  // the last play, seek or stop said, and whether there are such.
+  CVideoPos m_pausedPos{-1};
+  CVideoPos m_firstPausedPos{-1};
+  bool m_bPauseStands = false;
   // False once destroyed: a script call may end this player (its object
   // went) while one of its operations waits for the call to return.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -999,6 +999,137 @@ TEST_F(FlashPlayedPageTest, AJumpLandsTheMovieOnTheFrameWhoseTimeHasCome) {
   platform::RunLoop::Current().SetClock(nullptr);
 }
 
+// The document hands a movie's record twice: once as its node replays it,
+// once more as its tick plays it, and in a window a busy machine's while
+// later (the node meanwhile told the play dated by how late it was taken
+// in, or where a jump put it). The record told again is the same play or
+// pause, not a new one from its position: the movie stays on the meeting's
+// clock, on the manual clock here. A 12 fps movie of 48 frames, its page
+// as in a window's (a driven page is run to the frame due as it is drawn).
+TEST_F(FlashPlayedPageTest, ARecordToldAgainLaterKeepsTheMovieOnTheFrameDue) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(50));
+  platform::RunLoop::Current().SetClock(&clock);
+  auto at = [](int32_t value, int32_t run_ms) {
+    CVideoPos p(value);
+    p.m_nUnit = run_ms;
+    return p;
+  };
+  const struct {
+    const char* what;
+    int32_t dated_ms;  // the play told again dated by so much
+    int again_us;      // when the record comes again
+    int pause_ms;      // the pause, that long after the first play
+    int32_t held_ms;   // the pause told again held where play had it, if so
+    int frame;         // floor((dated + pause) x 12 / 1000), or of held
+  } cases[] = {
+      {"taken in 20 ms late, told again at once", 20, 0, 1500, 0, 18},
+      {"taken in 20 ms late, told again 0.3 ms later", 20, 300, 1500, 0, 18},
+      {"taken in 20 ms late, told again 500 ms later", 20, 500000, 1500, 0, 18},
+      {"a jump 2.73 s in, told again 8 ms later", 2730, 8000, 500, 0, 38},
+      {"a jump 2.73 s in, told again 700 ms later", 2730, 700000, 770, 0, 42},
+      {"the pause taken in 250 ms late, told again held 1.52 s in", 20, 0, 1750, 1520, 18},
+  };
+  SetFlashPagesAsInAWindowForTesting(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
+    inlay_testing::QuietNotifySink sink;
+    auto player = std::make_unique<CFlashCtrlView>();
+    player->SetIPlayerNotifySink(&sink);
+    Rect frame{};
+    frame.right = 400;
+    frame.bottom = 300;
+    player->initWithFrame(&host, frame);
+    ASSERT_NE(g_page, nullptr);
+    g_page->movie_frames = 48;
+    g_page->movie_frame = -1;
+    g_page->on_wait = [] {
+      g_page->CallScript("bridge", "say", "loaded 48 12");
+      g_page->FinishLoad();
+    };
+    player->AttachMovieFromFileURL("file:///m/a.swf");
+    platform::RunLoop::Current().RunUntilIdle();
+    g_page->on_wait();  // a window's page tells when it loads
+    platform::RunLoop::Current().RunUntilIdle();
+    CPDFlashContainerControl& control = *player->GetPDFlashContainerControl();
+    ASSERT_GT(control.GetFrameRate(), 0);
+    // The record (a play from the first frame), then the same play dated.
+    player->Play(at(0, 0));
+    player->Play(at(c.dated_ms, c.dated_ms));
+    clock.Advance(std::chrono::microseconds(c.again_us));
+    platform::RunLoop::Current().RunUntilIdle();
+    player->Play(at(0, 0));
+    clock.Advance(std::chrono::milliseconds(c.pause_ms) - std::chrono::microseconds(c.again_us));
+    platform::RunLoop::Current().RunUntilIdle();
+    // The presenter's pause, which names the frame its own page stood on
+    // (none: 0), told twice too.
+    player->Pause(at(0, 0));
+    if (c.held_ms > 0) {
+      CVideoPos held = at(c.held_ms, c.held_ms);
+      held.m_nExtra = -1;  // a position that does not move on
+      player->Pause(held);
+    }
+    EXPECT_EQ(g_page->movie_frame, c.frame);
+    clock.Advance(std::chrono::milliseconds(300));
+    platform::RunLoop::Current().RunUntilIdle();
+    player->Pause(at(0, 0));
+    EXPECT_EQ(g_page->movie_frame, c.frame);
+    EXPECT_EQ(control.GetCurrentPosition(), c.frame);
+    EXPECT_EQ(player->GetCurrentPosition().m_nValue, c.frame);
+    player.reset();
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  SetFlashPagesAsInAWindowForTesting(false);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// Paused where the meeting holds it (its play run on to the pause, on a
+// frame's boundary: 1.5 s is frame 18 of a 12 fps movie), the movie stands
+// on that frame though the pause reaches it a little before or after its
+// own clock says so.
+TEST_F(FlashPlayedPageTest, APauseWhereTheMeetingHoldsTheMovieHoldsThatFrame) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(50));
+  platform::RunLoop::Current().SetClock(&clock);
+  SetFlashPagesAsInAWindowForTesting(true);
+  for (const int reaches_us : {1499000, 1500000, 1500400}) {
+    SCOPED_TRACE(std::to_string(reaches_us) + " us after the play");
+    platform::ui::View host(platform::gfx::Rect(0, 0, 1000, 800));
+    inlay_testing::QuietNotifySink sink;
+    auto player = std::make_unique<CFlashCtrlView>();
+    player->SetIPlayerNotifySink(&sink);
+    Rect frame{};
+    frame.right = 400;
+    frame.bottom = 300;
+    player->initWithFrame(&host, frame);
+    ASSERT_NE(g_page, nullptr);
+    g_page->movie_frames = 48;
+    g_page->movie_frame = -1;
+    g_page->on_wait = [] {
+      g_page->CallScript("bridge", "say", "loaded 48 12");
+      g_page->FinishLoad();
+    };
+    player->AttachMovieFromFileURL("file:///m/a.swf");
+    platform::RunLoop::Current().RunUntilIdle();
+    g_page->on_wait();
+    platform::RunLoop::Current().RunUntilIdle();
+    player->Play(CVideoPos(0));
+    clock.Advance(std::chrono::microseconds(reaches_us));
+    platform::RunLoop::Current().RunUntilIdle();
+    CVideoPos held(1500);
+    held.m_nUnit = 1500;
+    held.m_nExtra = -1;
+    player->Pause(held);
+    EXPECT_EQ(g_page->movie_frame, 18);
+    EXPECT_EQ(player->GetCurrentPosition().m_nValue, 18);
+    player.reset();
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  SetFlashPagesAsInAWindowForTesting(false);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
 // ---- a window's page that goes silent ----------------------------------------------------
 
 // A page run as in a window, on the loop's manual clock: the page speaks

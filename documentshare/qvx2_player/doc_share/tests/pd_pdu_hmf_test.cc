@@ -402,6 +402,78 @@ TEST(HmfNode, AFlashPlayTakenInLateIsToldHowLongAgoItBegan) {
   }
 }
 
+// A Flash movie's pause whose presenter could not tell the frame it stood
+// on (it names no later position than the play's), taken in after its
+// time: told again held where straight play had the movie at the pause's
+// own time, 2.5 s into the play from frame 0 (the kind word saying so, the
+// position not moving on). One taken in on time, one more than a second
+// late, one that names its frame and another object's get nothing more.
+TEST(HmfNode, AFlashPauseTakenInLateIsToldWhereThePlayHadTheMovieAtItsTime) {
+  constexpr unsigned char kFlash = 0x30;
+  struct Row {
+    const char* what;
+    unsigned char kind;
+    int32_t paused_at;  // the pause's position
+    uint32_t meeting;   // when it is taken in
+    Bytes again;        // what follows the recorded pause, if anything
+  };
+  const std::vector<Row> rows = {
+      {"250 ms late", kFlash, 0, 3750, RunOnStatusCmd(3, 2500, 2500, 0xFFFFFFFF)},
+      {"on time", kFlash, 0, 3500, {}},
+      {"over a second late", kFlash, 0, 4501, {}},
+      {"naming its frame", kFlash, 30, 3750, {}},
+      {"a movie object", kVideo, 0, 3750, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NodeTree tree;
+    tree.Add(CommandRec(1000, kObj, row.kind, StatusCmd(4, 0)));
+    tree.Add(CommandRec(3500, kObj, row.kind, StatusCmd(3, row.paused_at)));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.owner.now = 1000;
+    EXPECT_TRUE(node->Synchronize(1000, tree.view, 1));
+    tree.view.TakeCommands();
+    tree.owner.now = row.meeting;
+    EXPECT_TRUE(node->Synchronize(3500, tree.view, 1));
+    const std::vector<Bytes> sent = tree.view.TakeCommands();
+    ASSERT_EQ(sent.size(), row.again.empty() ? 1u : 2u);
+    EXPECT_EQ(sent[0], StatusCmd(3, row.paused_at));
+    if (!row.again.empty()) {
+      EXPECT_EQ(sent[1], row.again);
+    }
+  }
+}
+
+// Paused by the meeting while it plays, a Flash movie is told where the
+// meeting holds it: its play (from frame 12 at 1000) run on to the
+// meeting's time, 1.5 s, the kind word saying so, the position not moving
+// on. Other objects are told to stand where they are.
+TEST(HmfNode, AFlashMoviePausedByTheMeetingIsToldWhereTheMeetingHoldsIt) {
+  constexpr unsigned char kFlash = 0x30;
+  const struct {
+    const char* what;
+    unsigned char kind;
+    Bytes sent;
+  } rows[] = {
+      {"a Flash movie", kFlash, RunOnStatusCmd(3, 1512, 1500, 0xFFFFFFFF)},
+      {"a movie object", kVideo, StatusCmd(3, -1)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    NodeTree tree;
+    tree.Add(CommandRec(1000, kObj, row.kind, StatusCmd(4, 12)));
+    auto* node = tree.Node<CPDKqinlayplayer>(kObj);
+    tree.owner.now = 1000;
+    EXPECT_TRUE(node->Synchronize(1000, tree.view, 1));
+    tree.view.TakeCommands();
+    tree.owner.now = 2500;
+    node->Pause(2500, tree.view);
+    const std::vector<Bytes> sent = tree.view.TakeCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], row.sent);
+  }
+}
+
 TEST(HmfNode, TheRecorderWaitsForItsDataThroughItsRequestsNotThePage) {
   NodeTree tree;
   tree.Add(NodeRec(0, PD_PDU_TYPE_HMF_FOR_QVX, kFileInfo, 0, kObj, 0x40, {31}));

@@ -575,6 +575,55 @@ TEST_F(PlaybackAdapter, TheMeetingTimeRunsOnFromTheHostsLastWordOnlyWhileThePlay
   platform::RunLoop::ResetForTesting();
 }
 
+// A jump onto a page whose object is not ready: the document waits for it,
+// but the host's handover of the jump does not, and plays on (telling its
+// time at once, within the millisecond it played). The meeting's time runs
+// from the host's play, so that the object, ready 34 ms later, is sent to
+// where the meeting is then; a host that stands for the wait tells nothing
+// that runs it.
+TEST_F(PlaybackAdapter, AHostThatPlaysOnThroughTheWaitForAnObjectRunsTheMeetingsTime) {
+  using namespace std::chrono_literals;
+  platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop::Current().SetClock(&clock);
+  const struct {
+    const char* name;
+    bool played;           // the host plays on through the wait
+    uint32_t at_ready;     // the meeting's time when the object is ready
+    uint32_t after_ready;  // and 100 ms after the wait ended
+  } cases[] = {
+      {"played on", true, 288764, 288864},
+      {"standing for the wait", false, 288730, 288830},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.HandlePlayCmd(1, 100000);
+    clock.Advance(10ms);
+    app.HandlePlayCmd(5, 288730);
+    app.SetCurPlayTime(288730);
+    clock.Advance(100ms);
+    player.objectIds = {};
+    app.Block(1, 1, 1);
+    ASSERT_TRUE(app.IsBlocked());
+    if (c.played) {
+      clock.Advance(100us);
+      app.HandlePlayCmd(1, 288730);
+      clock.Advance(100us);
+      app.SetCurPlayTime(288730);
+      clock.Advance(33900us);  // 34 ms after the play
+    } else {
+      clock.Advance(34ms);
+    }
+    EXPECT_EQ(app.MeetingTime(), c.at_ready);
+    app.UnBlock();
+    ASSERT_FALSE(app.IsBlocked());
+    if (!c.played) app.HandlePlayCmd(1, 288730);  // the host plays once the wait ends
+    clock.Advance(100ms);
+    EXPECT_EQ(app.MeetingTime(), c.after_ready);
+  }
+  platform::RunLoop::ResetForTesting();
+}
+
 TEST_F(PlaybackAdapter, AJumpWhileBlockedResumesFirst) {
   app.HandlePlayCmd(1, 100);
   player.objectIds = {};
