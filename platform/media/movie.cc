@@ -227,8 +227,14 @@ class SoundFeed : public MovieAudioContext {
     audio::UnitOptions options;
     options.format = audio::StreamFormat{kSoundRate, kSoundChannels};
     options.loop = out.loop;
-    unit_ = SoundBackend(out)->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
-    if (unit_) unit_->Start();
+    audio::Backend* backend = SoundBackend(out);
+    unit_ = backend->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
+    // The layer's own device (the sound server) has the movie's stream only
+    // while it plays: a stopped one would write silence for the server to
+    // mix. A device a caller set (a file on its timeline) and the
+    // process's WAV mix keep their unit running, silence included.
+    runs_only_playing_ = out.layers && backend != &audio::ProcessWavMixBackend();
+    if (unit_ && !runs_only_playing_) unit_->Start();
   }
   ~SoundFeed() override {
     if (unit_) {
@@ -255,13 +261,20 @@ class SoundFeed : public MovieAudioContext {
     return 0;
   }
   void Play(int64_t from_ms) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    seek_ms_ = from_ms;
-    playing_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seek_ms_ = from_ms;
+      playing_ = true;
+    }
+    // Outside the lock: the render callback takes it.
+    if (unit_ && runs_only_playing_ && !unit_->IsRunning()) unit_->Start();
   }
   void Stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    playing_ = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      playing_ = false;
+    }
+    if (unit_ && runs_only_playing_) unit_->Stop();
   }
   void MoveTo(int64_t ms) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -317,6 +330,7 @@ class SoundFeed : public MovieAudioContext {
 
   std::unique_ptr<MovieFile> reader_;
   std::unique_ptr<audio::AudioUnit> unit_;
+  bool runs_only_playing_ = false;
   std::mutex mutex_;
   bool playing_ = false;
   int64_t seek_ms_ = 0;

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/pulse_backend.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/file_io.h"
 #include "platform/base/process_clock.h"
@@ -275,6 +278,45 @@ TEST_F(MovieTest, SoundPlaysThroughTheOutputUnit) {
   EXPECT_NEAR(played, 1.0, 0.05);
   EXPECT_NEAR(changes / played, 880, 30);
   EXPECT_NEAR(peak, 12000.0 / 32767, 0.02);
+}
+
+
+// The movie layer's own device, the sound server (a private one: scripts/test
+// starts it; skipped without), has a movie's stream only while the movie
+// plays: a stopped movie's silence is not written for the server to mix.
+TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
+  if (!audio::CreatePulseBackend("qvx-tests")) GTEST_SKIP() << "no sound server answers";
+  std::atomic<int> writes{0};
+  audio::SetPulseWriteTapForTesting([&](const void*, const float*, size_t, uint32_t, uint32_t) { ++writes; });
+  ResetMovieLayerForTesting();
+  StartMovieLayer("qvx-tests");
+  auto wait_for_writes = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (writes.load() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return writes.load() > 0;
+  };
+  {
+    auto movie = Movie::Open(Clip(3));
+    ASSERT_NE(movie, nullptr);
+    // Opened and stopped: the server is not asked to play anything. (A
+    // stream opened with the movie is asked for its queue at once.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(writes.load(), 0);
+    movie->play();
+    EXPECT_TRUE(wait_for_writes());
+    // Once stopped its stream is gone: nothing more is written.
+    movie->stop();
+    const int stopped = writes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(writes.load(), stopped);
+    // And played again, it has one again.
+    writes = 0;
+    movie->play();
+    EXPECT_TRUE(wait_for_writes());
+  }
+  ResetMovieLayerForTesting();
+  audio::SetPulseWriteTapForTesting(nullptr);
 }
 
 }  // namespace
