@@ -296,7 +296,11 @@ void Player::Play(uint32_t from) {
 
 void Player::Pause() {
   if (state() != State::kPlaying && state() != State::kWaiting) return;
-  clock_.Stand(State::kPaused);
+  // The channels hold as the records due by the pause have them: those a
+  // late tick (a busy machine's) has not handed over yet go first.
+  const uint32_t t = PlayTime();
+  DeliverUpTo(t);
+  clock_.Stand(t, State::kPaused);
   play_after_jump_ = false;
   tick_.Cancel();
   wait_timer_.Cancel();

@@ -127,6 +127,13 @@ bool CPDQvxPlayer::HasDueBy(uint32_t t) const {
 }
 
 bool CPDQvxPlayer::Pause(unsigned long time) {
+  // The meeting holds as the records due by its pause have it: those the
+  // ticks have not taken in yet (a busy machine's ticks come late) are
+  // taken in before the objects are told to pause.
+  if (m_pView != nullptr && !m_bPaused && m_nState == 1) {
+    bool played = false;
+    PlayDueBy(U32(time), UINT32_MAX, &played);
+  }
   m_nState = 2;
   m_bPaused = true;
   if (m_pView != nullptr) m_oPduMgr.Pause(U32(time), *m_pView);
@@ -259,7 +266,15 @@ void CPDQvxPlayer::OnTimer() {
   }
 
   const bool nodeInfoDue = m_oPduMgr.HasNodeInfoDueBy(m_nTargetTime);
-  m_oPduMgr.PlayNodeInfo(m_nTargetTime, *m_pView);
+  bool played = false;
+  if (!PlayDueBy(m_nTargetTime, m_nStep, &played)) return;
+  // A tick that played nothing has nothing due before the play time moves
+  // on: the timer sleeps until a play time, a record or a command wakes it.
+  if (!played && !nodeInfoDue && m_queue.empty() && m_vecPending.empty()) m_oTimer.Stop();
+}
+
+bool CPDQvxPlayer::PlayDueBy(uint32_t due, uint32_t step, bool* played) {
+  m_oPduMgr.PlayNodeInfo(due, *m_pView);
   CPDPduTarget target(*m_pView);
   int32_t lastPlayed = m_nLastPlayTime;
   uint32_t first = static_cast<uint32_t>(m_nLastPlayTime);
@@ -268,17 +283,17 @@ void CPDQvxPlayer::OnTimer() {
   // Records before the cursor are not after the last played time; one of
   // them beyond the target would stop the walk at once.
   if (m_nCursor > list.size()) ResetCursor();
-  if (m_nCursor > 0 && m_nCursorMax > m_nTargetTime) return;
+  if (m_nCursor > 0 && m_nCursorMax > due) return false;
   for (size_t i = m_nCursor; i < list.size() && !m_bPaused; ++i) {
     CPDPduIntp* r = list[i];
     const uint32_t t = U32(r->GetTime());
     if (S32(t) > m_nLastPlayTime) {
-      if (t > m_nTargetTime) continue;
+      if (t > due) continue;
       if (!started) {
         first = t;
         started = true;
       }
-      if (t - first >= m_nStep) break;
+      if (t - first >= step) break;
       if (!Synchronize(r, *m_pView)) {
         // Taken in on the tick after its time: an animation step plays as
         // of its recorded time.
@@ -291,20 +306,19 @@ void CPDQvxPlayer::OnTimer() {
       CheckDocumentLoaded(r);
       CheckObjectsRead(r);
       lastPlayed = S32(t);
-    } else if (t > m_nTargetTime) {
+    } else if (t > due) {
       break;
     }
   }
   if (lastPlayed < m_nLastPlayTime) ResetCursor();
-  // A tick that played nothing has nothing due before the play time moves
-  // on: the timer sleeps until a play time, a record or a command wakes it.
-  if (!started && !nodeInfoDue && m_queue.empty() && m_vecPending.empty()) m_oTimer.Stop();
   m_nLastPlayTime = lastPlayed;
   // Move the cursor over what is now at or before the last played time.
   while (m_nCursor < list.size() && S32(list[m_nCursor]->GetTime()) <= m_nLastPlayTime) {
     m_nCursorMax = std::max(m_nCursorMax, U32(list[m_nCursor]->GetTime()));
     ++m_nCursor;
   }
+  *played = started;
+  return true;
 }
 
 bool CPDQvxPlayer::Synchronize(CPDPduIntp* record, IQVXDocView& view) {

@@ -128,6 +128,10 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
 
   void Reset();
   void ResetCursor();
+  // Plays the node information and the records due by `due` not played
+  // yet, as far as step ms of recorded time from the first of them; false
+  // when a record before the cursor lies beyond `due` (nothing to play).
+  bool PlayDueBy(uint32_t due, uint32_t step, bool* played);
   // True when the record was dealt with and is not to be interpreted.
   bool Synchronize(CPDPduIntp* record, IQVXDocView& view);
   bool RestorePageDegree(uint32_t t);

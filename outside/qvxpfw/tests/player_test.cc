@@ -294,6 +294,25 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndResumeMovesItOn) {
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
 }
 
+// Paused at a time its tick has not come to yet (the loop held, as a busy
+// machine holds it), the play first hands over the records due by then,
+// and no later one: the channels hold as those records have them.
+TEST_F(PlayerTest, APauseBeforeALateTickHandsOverTheRecordsDueByIt) {
+  Create(kScript, Config());
+  player_->Play();
+  Run(200ms);
+  Log();
+  clock_.Advance(150ms);  // the tick due at 300 has not run
+  player_->Pause();
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=300 text=req=7,2,3", "request 0", "cmd 2 350"));
+  EXPECT_EQ(player_->PlayTime(), 350u);
+  // The answer to its request on the next loop pass; the record at 500
+  // waits for the play.
+  Run(1s);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1001 session=77 file=7 end=1 data=234"));
+  EXPECT_EQ(player_->PlayTime(), 350u);
+}
+
 TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   Create(kScript, Config());
   player_->Play();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ using docsharetest::CommandPdu;
 using docsharetest::CommandRec;
 using docsharetest::NodeRec;
 using docsharetest::Rec;
+using docsharetest::RunOnStatusCmd;
 using docsharetest::StatusCmd;
 using docsharetest::Words;
 using namespace docsharetest::tags;
@@ -205,5 +207,55 @@ TEST_F(PlayerNodes, AMovieReadyAfterAJumpIsSentWhereTheMeetingIsThen) {
 TEST_F(PlayerNodes, AMovieReadyAfterAJumpWhileTheHostHoldsThePlayIsSentWhereItStands) {
   EXPECT_EQ(SeekAfterALateReady(true, 3000), 2001);
 }
+
+// The meeting paused at a time the play's ticks have not reached yet (a
+// busy machine's ticks come late), a Flash movie played from frame 0 at
+// 286 s and paused by its presenter at 289.5 s (a pause that could not
+// tell its frame) is held as the records due by the pause have it: the
+// presenter's pause taken in first, it holds 3.5 s into the play (frame
+// 42 at 12 fps), not the 3.8 s or 4.5 s the meeting's clock has run to;
+// paused before the presenter's pause, where the play has it then (3.4 s,
+// frame 40). Whether the record's sync came before the pause or not.
+struct PausedBeforeTheTick {
+  const char* name;
+  uint32_t pausedAt;
+  bool synced;  // the recorded pause's sync came, its tick did not
+  std::vector<Bytes> told;
+};
+
+void PrintTo(const PausedBeforeTheTick& row, std::ostream* out) { *out << row.name; }
+
+class AMeetingPausedBeforeItsTick : public PlayerNodes, public ::testing::WithParamInterface<PausedBeforeTheTick> {};
+
+TEST_P(AMeetingPausedBeforeItsTick, HoldsTheFlashMovieAsTheRecordsDueThenHaveIt) {
+  constexpr unsigned char kFlash = 0x30;
+  const PausedBeforeTheTick& row = GetParam();
+  view.objects.insert({kDoc, 0, kObj});
+  Add(CommandRec(286000, kObj, kFlash, StatusCmd(4, 0)));
+  Add(CommandRec(289500, kObj, kFlash, StatusCmd(3, 0)));
+  app->HandlePlayCmd(1, 286000);
+  player().Play(286000);
+  for (int i = 0; i < 3; ++i) Tick();
+  ASSERT_FALSE(view.TakeCommands().empty());  // the play
+  if (row.synced) player().Play(289500);
+  app->HandlePlayCmd(2, row.pausedAt);
+  EXPECT_EQ(view.TakeCommands(), row.told);
+  // Nothing more when the loop runs on.
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_TRUE(view.TakeCommands().empty());
+}
+
+// The recorded pause as recorded, held where the play had the movie at its
+// time, and the document's own telling of it again.
+const std::vector<Bytes> kHeldByThePresenter = {StatusCmd(3, 0), RunOnStatusCmd(3, 3500, 3500, 0xFFFFFFFF),
+                                                StatusCmd(3, 0)};
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerNodes, AMeetingPausedBeforeItsTick,
+    ::testing::Values(PausedBeforeTheTick{"At289400", 289400, false, {RunOnStatusCmd(3, 3400, 3400, 0xFFFFFFFF)}},
+                      PausedBeforeTheTick{"At289800", 289800, false, kHeldByThePresenter},
+                      PausedBeforeTheTick{"At289800AfterItsSync", 289800, true, kHeldByThePresenter},
+                      PausedBeforeTheTick{"At290500", 290500, false, kHeldByThePresenter}),
+    [](const ::testing::TestParamInfo<PausedBeforeTheTick>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -442,7 +442,8 @@ TEST_F(PlayerTest, PauseResumeAndStop) {
   TwoPages();
   app->HandlePlayCmd(1, 0);
   player().Play(200);
-  Tick();
+  // Everything due by 200 taken in (a pause takes in what is due by it).
+  for (int i = 0; i < 3; ++i) Tick();
   view.Take();
   const struct {
     const char* name;
