@@ -208,9 +208,11 @@ bool CPDKqinlayplayer::OnCommandData(const unsigned char* data, unsigned long le
     }
     // A Flash movie's pause taken in after its time, which could not tell
     // where the movie stood: told again as held where straight play had it
-    // at the pause's own time, not where the late tick found the movie.
+    // at the pause's own time, not where the late tick found the movie. That
+    // holds however late (a run loop stalled for seconds): the held frame
+    // does not depend on when it is told.
     if (m_bFlash && replaced && ran && s.m_nScene == QVX_VIDEO_SCENE_PAUSED && now > m_nLastTime &&
-        now - m_nLastTime <= kLateBound && PassesGate(now, view)) {
+        PassesGate(now, view)) {
       CVideoStatus held = s;
       held.m_oPos.m_nAdvance = kNoAdvance;
       SendStatus(held, view);

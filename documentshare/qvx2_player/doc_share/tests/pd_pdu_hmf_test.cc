@@ -406,8 +406,8 @@ TEST(HmfNode, AFlashPlayTakenInLateIsToldHowLongAgoItBegan) {
 // on (it names no later position than the play's), taken in after its
 // time: told again held where straight play had the movie at the pause's
 // own time, 2.5 s into the play from frame 0 (the kind word saying so, the
-// position not moving on). One taken in on time, one more than a second
-// late, one that names its frame and another object's get nothing more.
+// position not moving on), however late it comes. One taken in on time,
+// one that names its frame and another object's get nothing more.
 TEST(HmfNode, AFlashPauseTakenInLateIsToldWhereThePlayHadTheMovieAtItsTime) {
   constexpr unsigned char kFlash = 0x30;
   struct Row {
@@ -420,7 +420,7 @@ TEST(HmfNode, AFlashPauseTakenInLateIsToldWhereThePlayHadTheMovieAtItsTime) {
   const std::vector<Row> rows = {
       {"250 ms late", kFlash, 0, 3750, RunOnStatusCmd(3, 2500, 2500, 0xFFFFFFFF)},
       {"on time", kFlash, 0, 3500, {}},
-      {"over a second late", kFlash, 0, 4501, {}},
+      {"seconds late", kFlash, 0, 6500, RunOnStatusCmd(3, 2500, 2500, 0xFFFFFFFF)},
       {"naming its frame", kFlash, 30, 3750, {}},
       {"a movie object", kVideo, 0, 3750, {}},
   };
