@@ -594,21 +594,8 @@ std::vector<uint8_t> PaddedMovie(std::vector<uint8_t> movie, size_t length) {
   return PaddedTo(std::move(movie), length);
 }
 
-std::vector<uint8_t> EnterFrameCountingMovie() {
-  SwfWriter w(6, 320, 240, 12);
-  w.SetBackgroundColor({0, 0, 128});
-  // The marker of frame 0, in a clip of one frame placed as "m".
-  const MarkerBox m = CountingMarker(0);
-  const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
-  w.DefineShape(1, std::span(&box, 1), {255, 255, 255});
-  const uint8_t sprite[] = {0x02, 0x00, 0x01, 0x00,                    // clip 2, one frame
-                            0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00,  // PlaceObject2: depth 1, shape 1
-                            0x40, 0x00,                                // ShowFrame
-                            0x00, 0x00};                               // End
-  w.Tag(39, sprite);
-  const uint8_t place[] = {0x22, 0x01, 0x00, 0x02, 0x00, 'm', 0x00};  // a name and a character
-  w.Tag(26, place);
-  // n = 0; onEnterFrame = function () { m._x = n % 48 * 6; n = n + 1; }
+// onEnterFrame = function () { m._x = n % 48 * 6; n = n + 1; }
+static std::vector<uint8_t> CountingOnEnterFrame() {
   std::vector<uint8_t> body;
   std::vector<uint8_t> values;
   PushString(values, "m");
@@ -638,11 +625,6 @@ std::vector<uint8_t> EnterFrameCountingMovie() {
   body.insert(body.end(), {0x47, 0x1d});  // ActionAdd2, ActionSetVariable
   std::vector<uint8_t> actions;
   values.clear();
-  PushString(values, "n");
-  PushInt(values, 0);
-  Push(actions, values);
-  actions.push_back(0x1d);
-  values.clear();
   PushString(values, "onEnterFrame");
   Push(actions, values);
   // ActionDefineFunction: no name, no parameters, the body's length.
@@ -650,8 +632,87 @@ std::vector<uint8_t> EnterFrameCountingMovie() {
   U16(actions, static_cast<uint32_t>(body.size()));
   actions.insert(actions.end(), body.begin(), body.end());
   actions.push_back(0x1d);
+  return actions;
+}
+
+// The marker of frame 0 for a stage of that height, in a clip of one
+// frame placed as "m" at depth (its shape id, the clip's the next).
+static void PlaceCountMarker(SwfWriter& w, int height, uint8_t depth, uint16_t shape) {
+  const MarkerBox m = CountingMarker(0, height);
+  const Box box{m.x * 20, m.y * 20, m.width * 20, m.height * 20};
+  w.DefineShape(shape, std::span(&box, 1), {255, 255, 255});
+  const uint16_t id = shape + 1;
+  const uint8_t sprite[] = {uint8_t(id),    uint8_t(id >> 8),
+                            0x01,           0x00,  // the clip, one frame
+                            0x85,           0x06,
+                            0x02,           0x01,
+                            0x00,                                 // PlaceObject2: depth 1,
+                            uint8_t(shape), uint8_t(shape >> 8),  // the shape
+                            0x40,           0x00,                 // ShowFrame
+                            0x00,           0x00};                // End
+  w.Tag(39, sprite);
+  // PlaceObject2 with a name and a character.
+  const uint8_t place[] = {0x22, depth, 0x00, uint8_t(id), uint8_t(id >> 8), 'm', 0x00};
+  w.Tag(26, place);
+}
+
+std::vector<uint8_t> EnterFrameCountingMovie() {
+  SwfWriter w(6, 320, 240, 12);
+  w.SetBackgroundColor({0, 0, 128});
+  PlaceCountMarker(w, 240, 1, 1);
+  std::vector<uint8_t> actions;
+  std::vector<uint8_t> values;
+  PushString(values, "n");
+  PushInt(values, 0);
+  Push(actions, values);
+  actions.push_back(0x1d);  // n = 0
+  const std::vector<uint8_t> handler = CountingOnEnterFrame();
+  actions.insert(actions.end(), handler.begin(), handler.end());
   w.DoAction(actions);
   w.ShowFrame();
+  return w.Finish();
+}
+
+std::vector<uint8_t> ScriptCountingTimelineMovie(int frames) {
+  // if (n == undefined) n = 0; onEnterFrame = ... (in frame 0, entered
+  // again each time the timeline comes round).
+  std::vector<uint8_t> zero;
+  std::vector<uint8_t> values;
+  PushString(values, "n");
+  PushInt(values, 0);
+  Push(zero, values);
+  zero.push_back(0x1d);
+  std::vector<uint8_t> actions;
+  values.clear();
+  PushString(values, "n");
+  Push(actions, values);
+  actions.push_back(0x1c);
+  values.clear();
+  values.push_back(0x03);  // undefined
+  Push(actions, values);
+  actions.insert(actions.end(), {0x49, 0x12});        // ActionEquals2, ActionNot
+  actions.insert(actions.end(), {0x9d, 0x02, 0x00});  // ActionIf past the block
+  U16(actions, static_cast<uint32_t>(zero.size()));
+  actions.insert(actions.end(), zero.begin(), zero.end());
+  const std::vector<uint8_t> handler = CountingOnEnterFrame();
+  actions.insert(actions.end(), handler.begin(), handler.end());
+  SwfWriter w(6, 320, 240, 12);
+  w.SetBackgroundColor({0, 0, 128});
+  for (int f = 0; f < frames; ++f) {
+    if (f == 0) {
+      PlaceCountMarker(w, kScriptCountRow + 20, 2, 1000);
+      w.DoAction(actions);
+    }
+    std::vector<Box> boxes;
+    const std::string number = std::to_string(f);
+    for (size_t i = 0; i < number.size(); ++i) DigitBoxes(number[i] - '0', 80 + int(i) * 100, 40, boxes);
+    const MarkerBox m = CountingMarker(f);
+    boxes.push_back(Box{m.x * 20, m.y * 20, m.width * 20, m.height * 20});
+    if (f > 0) w.RemoveObject2(1);
+    w.DefineShape(static_cast<uint16_t>(f + 1), boxes, {255, 255, 255});
+    w.PlaceObject2(1, static_cast<uint16_t>(f + 1));
+    w.ShowFrame();
+  }
   return w.Finish();
 }
 

@@ -71,6 +71,15 @@ std::vector<uint8_t> IdleScriptCode();
 // (modulo 48) is: the first frame shows 0.
 std::vector<uint8_t> EnterFrameCountingMovie();
 
+// The counting movie's timeline of that many frames (at most 999, 12 a
+// second), whose first frame's script also counts the frames the movie
+// enters, from 0 and on as its timeline comes round: its onEnterFrame
+// moves a second marker, in the row kScriptCountRow, to where the
+// timeline's marker of the count modulo 48 is (CountingMarker(count %
+// 48, kScriptCountRow + 20)).
+constexpr int kScriptCountRow = 180;
+std::vector<uint8_t> ScriptCountingTimelineMovie(int frames);
+
 // Where the counting movie draws frame n's marker, in pixels.
 struct MarkerBox {
   int x, y, width, height;

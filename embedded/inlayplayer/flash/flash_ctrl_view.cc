@@ -310,8 +310,10 @@ void CFlashCtrlView::FollowDue(bool always) {
     return;
   }
   // So is a window's movie of one frame, which animates by its scripts
-  // alone: its page plays it on the clock it is told from there.
-  if (frames == 1) {
+  // alone, and one whose frames have scripts, which keep state a frame
+  // gone to would not have: its page plays it on the clock it is told
+  // from there.
+  if (frames == 1 || (control.WebView() != nullptr && control.WebView()->isPaced())) {
     if (always) control.RunTo(begun + into);
     return;
   }

@@ -325,10 +325,12 @@ void CPDFlashContainerControl::GotoFrame(double frame) {
 bool CPDFlashContainerControl::RunTo(double frames) {
   CPDFlashView* web = WebView();
   if (mbJSCritical || !(frames >= 0) || mbisFLV || !mFlashURL || web == nullptr) return false;
-  // A window's page of a movie of one frame is sent the count; one that
-  // has passed it says so, and is made anew (it runs on to the count due
-  // once loaded, the player asking again then).
-  if (!web->isDriven() && web->showsRuntimePage() && !web->isLoading() && mbLoadFinished && GetLength() == 1) {
+  // A window's page that runs its movie's frames itself (one of one
+  // frame, or whose frames have scripts) is sent the count; one that has
+  // passed it says so, and is made anew (it runs on to the count due once
+  // loaded, the player asking again then).
+  if (!web->isDriven() && web->showsRuntimePage() && !web->isLoading() && mbLoadFinished &&
+      (GetLength() == 1 || web->isPaced())) {
     mbJSCritical = 1;
     std::weak_ptr<bool> alive = m_alive;
     web->SetMovieBehindHandler([this, alive] {

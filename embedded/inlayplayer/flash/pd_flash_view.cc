@@ -243,6 +243,7 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
   element_.reset();
   next_notice_ = nullptr;
   loading_ = true;
+  paced_ = false;
   const unsigned generation = ++generation_;
   CancelTimers();
   runtime_mode_ = false;
@@ -360,6 +361,10 @@ platform::ui::WebPage* CPDFlashView::RuntimePage() {
     }
     if (text == "behind") {
       if (movie_behind_ && runtime_mode_ && !loading_) movie_behind_();
+      return;
+    }
+    if (text == "paced") {
+      paced_ = true;
       return;
     }
     MovieStatus(text);

@@ -190,6 +190,10 @@ class CPDFlashView : public CPDWebView {
   // window's page (its movie of one frame) is sent the call, "sent", and
   // tells through the handler below when it has run more.
   std::string RunMovieTo(double frames);
+  // A window's page runs the movie's frames itself on the meeting's clock
+  // (a movie of one frame, or one whose frames have scripts): run on to
+  // the count due after a jump, not sent to a frame.
+  bool isPaced() const { return paced_ && runtime_mode_ && !loading_ && !driven_; }
   void SetMovieBehindHandler(std::function<void()> behind) { movie_behind_ = std::move(behind); }
   static constexpr int kFramesACall = 240;
 
@@ -276,4 +280,5 @@ class CPDFlashView : public CPDWebView {
   bool picture_stale_ = false;  // a driven frame drawn since the picture
   int picture_frame_ = -1;      // that frame
   std::function<void()> movie_behind_;
+  bool paced_ = false;  // the bridge said so as the movie loaded
 };

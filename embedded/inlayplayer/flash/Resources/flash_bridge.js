@@ -13,8 +13,9 @@
 // from its start. A page that will be driven (qvxFlashWillBeDriven, set
 // before this script) runs no frame before it is.
 //
-// In a window a movie of one frame animates by its scripts alone: the
-// bridge runs its frames itself at the movie's rate on the meeting's
+// In a window a movie of one frame animates by its scripts alone, and one
+// whose frames have scripts keeps state of its own that a frame gone to
+// would not have: the bridge runs their frames itself at the movie's rate on the meeting's
 // clock (the player's, told with its calls and carried on by the page's
 // own), and qvxFlashRunTo runs it on to a count from its start, as fast
 // as it can; a count it has passed is told ("behind": its page is made
@@ -64,12 +65,29 @@
   // Driven: whether it plays, the frames run since the movie began, and
   // the clock time and count it plays on from.
   var drive = null;
-  // Paced (a window's movie of one frame): the frames run since the movie
-  // began, the clock time and count it plays on from, the count it is to
-  // reach even while it stands, and how far into a frame it stopped.
+  // Paced (in a window, a movie of one frame or with frame scripts): the
+  // frames run since the movie began, the clock time and count it plays on
+  // from, the count it is to reach even while it stands, how far into a
+  // frame it stopped, and whether its timeline was started (from then on
+  // it plays or stands as its own scripts have it, run only by the pace).
   var paced = null;
 
   function frameCount() { return clip ? clip.numFrames : 0; }
+
+  // The movie's timeline has scripts in its frames.
+  function frameScripts() {
+    var timeline = clip.timeline;
+    var scripts = timeline && timeline._framescripts;
+    return !!scripts && typeof scripts === 'object' && Object.keys(scripts).length > 0;
+  }
+
+  // Paced, the timeline plays from its first frame once the movie has to
+  // run on.
+  function paceStart() {
+    if (paced.started) return;
+    paced.started = true;
+    clip.play();
+  }
 
   function clock() { return clockMs; }
 
@@ -182,7 +200,10 @@
     var now = meetNow();
     var goal = Math.max(paced.target, playing ? pacedDue(now) : 0);
     var n = Math.min(goal - paced.count, 240);
-    if (n > 0) step(n);
+    if (n > 0) {
+      paceStart();
+      step(n);
+    }
     render();
     if (paced.count < goal) {
       paced.timer = setTimeout(pace, 0);
@@ -263,6 +284,8 @@
           clip.play();
         }
         drive.playing = true;
+      } else if (paced) {
+        rest();
       } else if (clip) {
         clip.play();
         rest();
@@ -278,6 +301,7 @@
       }
       want.playing = false;
       if (drive) drive.playing = false;
+      else if (paced) rest();
       else if (clip) {
         clip.stop();
         rest();
@@ -419,16 +443,22 @@
         }
         player.play();
         clip.stop();
-        // A window's movie of one frame is run by the bridge (above).
-        if (!willDrive && clip.numFrames === 1) {
-          paced = { count: 0, target: 0, startMs: 0, startCount: 0, into: 0, timer: 0 };
+        // A window's movie of one frame, or with frame scripts, is run by
+        // the bridge (above), on to the count due from its first frame.
+        if (!willDrive && (clip.numFrames === 1 || frameScripts())) {
+          paced = { count: 0, target: 0, startMs: 0, startCount: 0, into: 0, timer: 0, started: false };
           if (want.playing) paceFrom(meetNow());
+          report('paced');
+        } else {
+          goTo(want.frame);
         }
-        goTo(want.frame);
         // The frame it stands on is entered (its scripts run) as it loads;
         // no other runs before it is played.
         enter();
-        if (want.playing) clip.play();
+        if (want.playing) {
+          if (paced) paceStart();
+          else clip.play();
+        }
         sizeStage();
         // To be driven: no frame runs on the runtime's own timer meanwhile.
         if (willDrive) {

@@ -386,6 +386,69 @@ TEST_F(FlashDrivenScriptTest, TheStripOfAMovieOfOneFrameTellsTheTimePlayed) {
   EXPECT_EQ(view.TimeText()->StringValue(), " 00:12:05");
 }
 
+// The count the script-counting timeline movie's frame script shows (its
+// second marker, modulo 48); -1 for none or more.
+int ScriptCountShown(const platform::gfx::Image& image) {
+  int shown = -1;
+  for (int n = 0; n < 48; ++n) {
+    const mkswf::MarkerBox m = mkswf::CountingMarker(n, mkswf::kScriptCountRow + 20);
+    const auto p = image.PixelAt(m.x + m.width / 2, m.y + m.height / 2);
+    if (p.r > 200 && p.g > 200 && p.b > 200) {
+      if (shown != -1) return -1;
+      shown = n;
+    }
+  }
+  return shown;
+}
+
+// A timeline of 40 frames whose first frame's script counts the frames
+// entered (modulo 48): played from 286 s, the timeline's frame and the
+// count are those of the frames due, after a pause and after jumps on and
+// back, paused and playing.
+TEST_F(FlashDrivenScriptTest, ATimelineWhoseScriptCountsShowsTheCountDue) {
+  movie = folder + "/timeline.swf";
+  ASSERT_TRUE(platform::WriteFileAtomically(movie, mkswf::ScriptCountingTimelineMovie(40), 0600));
+  Open();
+  ASSERT_EQ(page().GetLength(), 40);
+  // The frame and the count shown, as due * 1000 + count.
+  auto shown = [&] {
+    CPDFlashView* web = page().WebView();
+    web->WillDisplay();
+    const platform::gfx::Image* picture = web->engine()->WebView()->page().Picture();
+    return picture != nullptr ? CountingFrameShown(*picture, 40) * 1000 + ScriptCountShown(*picture) : -2;
+  };
+  auto due = [](int n) { return n % 40 * 1000 + n % 48; };
+  RunTo(286000);
+  EXPECT_EQ(shown(), due(0));
+  player->Play(CVideoPos(0));
+  RunTo(290000);
+  EXPECT_EQ(shown(), due(48));
+  player->Pause(CVideoPos(-1));
+  RunTo(291000);
+  EXPECT_EQ(shown(), due(48));
+  // Jumps as the meeting hands them (run-on milliseconds in the unit
+  // word): on to 9 s and back to 1.25 s while paused, then played on, on
+  // to 25 s and back to 6 s while it plays.
+  struct Row {
+    bool play;
+    int32_t to;
+  };
+  for (const Row& row : {Row{false, 9000}, Row{false, 1250}, Row{true, -1}, Row{true, 25000}, Row{true, 6000}}) {
+    SCOPED_TRACE(row.to);
+    CVideoPos pos(row.to);
+    if (row.to >= 0) pos.m_nUnit = row.to;
+    if (row.play)
+      player->Play(pos);
+    else
+      player->Pause(pos);
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(shown(), due(row.to >= 0 ? row.to * 12 / 1000 : 15));
+  }
+  const int64_t now = std::chrono::duration_cast<milliseconds>(clock.Now()).count();
+  RunTo(now + 1000);
+  EXPECT_EQ(shown(), due(84));
+}
+
 void FlashDrivenScriptTest::CountsTheFramesDue() {
   std::vector<platform::gfx::Image> plays[2];
   for (auto& pictures : plays) {

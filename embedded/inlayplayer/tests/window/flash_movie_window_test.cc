@@ -1066,6 +1066,151 @@ TEST_F(FlashScriptMovieWindowTest, ADocumentClassMovieFollowsTheMeetingsClock) {
   FollowsTheMeetingsClock(script);
 }
 
+// A timeline of 40 frames whose first frame's script counts the frames
+// the movie enters (modulo 48) and draws the count in a row of its own:
+// after a jump onto it, while the meeting is paused and while it plays,
+// after a pause, and after jumps on and back within it, paused and
+// playing, the box shows the timeline's frame and the count due there,
+// the pair a headless play shows (a frame gone to shows the frame due and
+// the count its page had run).
+TEST_F(FlashScriptMovieWindowTest, ATimelineWhoseScriptCountsShowsTheCountDueAfterJumps) {
+  const std::string script = (folder / "timeline.swf").string();
+  ASSERT_TRUE(platform::WriteFileAtomically(script, mkswf::ScriptCountingTimelineMovie(40), 0600));
+  control.reset();
+  inlay_testing::QuietNotifySink sink;
+  auto player = std::make_unique<CFlashCtrlView>();
+  player->SetIPlayerNotifySink(&sink);
+  Rect frame;
+  frame.left = 0, frame.top = 0, frame.right = 400, frame.bottom = 300;
+  player->initWithFrame(&window->content_view(), frame);
+  CPDFlashContainerControl& page = *player->GetPDFlashContainerControl();
+  CPDFlashContainerView& view = *player->ContainerView();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  auto ms = [](platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  auto settled = [&] {
+    ASSERT_TRUE(RunUntil([&] { return player->IsMovieReady() && page.isLoadFinished(); }, std::chrono::seconds(60)));
+    CPDFlashView* web = page.WebView();
+    ASSERT_TRUE(web->showsRuntimePage());
+    web->SetFrameSize({320, 240});
+    view.LayOut();
+  };
+  // The one marker lit in a row, -1 for none or more.
+  auto lit = [&](const platform::gfx::Image& image, int markers, int height) {
+    int at = -1;
+    for (int n = 0; n < markers; ++n) {
+      const mkswf::MarkerBox m = mkswf::CountingMarker(n, height);
+      if (!White(image, m.x + m.width / 2, m.y + m.height / 2)) continue;
+      if (at != -1) return -1;
+      at = n;
+    }
+    return at;
+  };
+  // The frame and the count shown, as frame * 1000 + count; -1 for none.
+  auto shown = [&] {
+    const std::optional<platform::gfx::Image> image = Picture(page.WebView());
+    if (!image) return -1;
+    const int f = lit(*image, 40, 240), c = lit(*image, kFrames, mkswf::kScriptCountRow + 20);
+    return f < 0 || c < 0 ? -1 : f * 1000 + c;
+  };
+  auto pair = [](long n) { return int(n % 40 * 1000 + n % kFrames); };
+  // The frames due since a play at least and at most (its call's span).
+  struct Played {
+    double frames;
+    platform::Duration before, after;
+  };
+  auto play = [&](int32_t run_ms) {
+    CVideoPos pos(run_ms);
+    if (run_ms >= 0) pos.m_nUnit = run_ms;
+    Played p{run_ms * 12 / 1000.0, loop.Now(), {}};
+    player->Play(pos);
+    p.after = loop.Now();
+    return p;
+  };
+  auto least = [&](const Played& p, platform::Duration t) {
+    return std::floor(p.frames + ms(t - p.after) * 12 / 1000);
+  };
+  auto most = [&](const Played& p, platform::Duration t) {
+    return std::floor(p.frames + ms(t - p.before) * 12 / 1000);
+  };
+  // A picture taken while it plays shows the pair due within a frame.
+  auto inStep = [&](const Played& p) {
+    const platform::Duration t0 = loop.Now();
+    const int c = shown();
+    const platform::Duration t1 = loop.Now();
+    for (double n = std::max(0.0, least(p, t0) - 1); n <= most(p, t1); ++n)
+      if (c == pair(long(n))) return true;
+    return false;
+  };
+  auto follows = [&](const Played& p, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(RunUntil([&] { return least(p, loop.Now()) >= p.frames + 12; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(RunUntil([&] { return inStep(p) && inStep(p); }, std::chrono::seconds(20)))
+        << "due " << least(p, loop.Now()) << ", shown " << shown();
+  };
+  // A pause while it plays holds the pair due at the pause: the frames
+  // due then, at least and at most.
+  auto pauses = [&](const Played& p) {
+    const platform::Duration before = loop.Now();
+    player->Pause(CVideoPos(-1));
+    const platform::Duration after = loop.Now();
+    long held = -1;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          const int c = shown();
+          for (double n = least(p, before); n <= most(p, after); ++n)
+            if (c == pair(long(n))) return held = long(n), true;
+          return false;
+        },
+        std::chrono::seconds(20)))
+        << "due " << least(p, before) << "-" << most(p, after) << ", shown " << shown();
+    return held;
+  };
+  auto pausedAt = [&](int32_t run_ms) {
+    CVideoPos pos(run_ms);
+    pos.m_nUnit = run_ms;
+    player->Pause(pos);
+  };
+  auto holds = [&](long n) {
+    EXPECT_TRUE(RunUntil([&] { return shown() == pair(n); }, std::chrono::seconds(20)))
+        << "due " << pair(n) << ", shown " << shown();
+  };
+
+  // A jump onto it while the meeting is paused, 5 s in: frame 20, count
+  // 12.
+  ASSERT_TRUE(player->AttachMovieFromFileURL(("file://" + script).c_str()));
+  pausedAt(5000);
+  settled();
+  ASSERT_EQ(page.GetLength(), 40);
+  holds(60);
+  // Played on from there, and paused.
+  Played on = play(-1);
+  on.frames = 60;
+  follows(on, "played on");
+  const long held = pauses(on);
+  // A jump on within it while paused (15 s: frame 20, count 36), and one
+  // back (2 s: frame 24, count 24).
+  pausedAt(15000);
+  holds(180);
+  pausedAt(2000);
+  holds(24);
+  // Jumps on (9 s) and back (2.73 s) while it plays.
+  play(-1);
+  const Played ahead = play(9000);
+  follows(ahead, "a jump on to 9 s");
+  const Played back = play(2730);
+  follows(back, "a jump back to 2.73 s");
+  pauses(back);
+  // A jump onto it from elsewhere while the meeting plays, 5 s in.
+  player->Stop();
+  const Played onto = play(5000);
+  settled();
+  follows(onto, "a jump onto it, 5 s in");
+  pauses(onto);
+  EXPECT_GE(held, 60);
+  player->Cleanup();
+  player.reset();
+}
+
 void FlashScriptMovieWindowTest::FollowsTheMeetingsClock(const std::string& script) {
   control.reset();
   inlay_testing::QuietNotifySink sink;
