@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "embedded/inlayplayer/flash/flash_page.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
@@ -268,6 +270,93 @@ std::string FlashMovieRefusal(const std::string& path) {
       return said + ", more than its " + std::to_string(packed_body) + " compressed bytes can hold";
   }
   return {};
+}
+
+namespace {
+
+// Tags that change nothing a later frame shows but through the timeline:
+// definitions, placing and removing, labels, sounds started, and what
+// only describes the movie.
+constexpr uint16_t kTimelineTags[] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 11, 13, 14, 15, 20, 21, 22, 24, 28, 32, 33,
+                                      35, 36, 37, 43, 46, 48, 56, 62, 73, 74, 75, 77, 78, 83, 84, 86, 88, 89, 90, 91};
+
+uint32_t Le32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The tags up to their End tag; in a sprite (inside), its own.
+bool TagsFollowTheTimeline(std::span<const uint8_t> tags, bool inside) {
+  size_t at = 0;
+  while (tags.size() - at >= 2) {
+    const uint16_t head = uint16_t(tags[at] | tags[at + 1] << 8);
+    at += 2;
+    const uint16_t code = head >> 6;
+    uint64_t length = head & 0x3f;
+    if (length == 0x3f) {
+      if (tags.size() - at < 4) return false;
+      length = Le32(tags, at);
+      at += 4;
+    }
+    if (length > tags.size() - at) return false;
+    const std::span<const uint8_t> body = tags.subspan(at, size_t(length));
+    at += size_t(length);
+    switch (code) {
+      case 0: return true;
+      case 26:  // PlaceObject2 and 3: clip actions
+      case 70:
+        if (body.empty() || (body[0] & 0x80) != 0) return false;
+        break;
+      case 39: {  // DefineSprite: id, frame count, its tags
+        if (inside || body.size() < 4 || (body[2] | body[3] << 8) > 1) return false;
+        if (!TagsFollowTheTimeline(body.subspan(4), true)) return false;
+        break;
+      }
+      case 69:  // FileAttributes: ActionScript 3
+        if (inside || body.empty() || (body[0] & 0x08) != 0) return false;
+        break;
+      default:
+        if (!std::binary_search(std::begin(kTimelineTags), std::end(kTimelineTags), code)) return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SwfFollowsItsTimeline(std::span<const uint8_t> movie) {
+  if (movie.size() < 8 || movie[1] != 'W' || movie[2] != 'S' || (movie[0] != 'F' && movie[0] != 'C')) return false;
+  const uint64_t claimed = Le32(movie, 4);
+  if (claimed < 8 || claimed > kFlashMovieScanLimit) return false;
+  std::vector<uint8_t> inflated;
+  std::span<const uint8_t> body = movie.subspan(8);
+  if (movie[0] == 'C') {
+    inflated.resize(size_t(claimed - 8));
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(body.data());
+    z.avail_in = static_cast<uInt>(std::min<size_t>(body.size(), UINT32_MAX));
+    z.next_out = inflated.data();
+    z.avail_out = static_cast<uInt>(inflated.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const size_t made = inflated.size() - z.avail_out;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END && !((rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out == 0)) return false;
+    body = std::span<const uint8_t>(inflated.data(), made);
+  } else if (body.size() > claimed - 8) {
+    body = body.first(size_t(claimed - 8));
+  }
+  // The stage's rectangle (5 bits of field width, then four fields), the
+  // rate and the frame count come before the tags.
+  if (body.empty()) return false;
+  const size_t rect = (5 + 4 * size_t(body[0] >> 3) + 7) / 8;
+  if (body.size() < rect + 4) return false;
+  return TagsFollowTheTimeline(body.subspan(rect + 4), false);
+}
+
+bool FlashMovieFollowsItsTimeline(const std::string& path) {
+  std::vector<uint8_t> movie;
+  if (path.empty() || !platform::ReadFile(path, kFlashMovieScanLimit, movie)) return false;
+  return SwfFollowsItsTimeline(movie);
 }
 
 void SetFlashRuntimeFolderForTesting(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,17 @@ inline constexpr uint64_t kFlashMovieLimit = 256ull << 20;
 std::string FlashMovieRefusal(const std::string& path);
 // The local path of a file: address ("" for any other).
 std::string FlashMoviePath(const std::string& url);
+
+// Whether what a movie shows follows from its main timeline's place alone:
+// no scripts anywhere (frame and init actions, ActionScript 3 code, clip
+// events, buttons), no sprite with frames of its own, no video or streamed
+// sound, nothing else it does not know. Driven, such a movie goes straight
+// to the frame due when it is looked at or called, instead of running each
+// frame as it comes. A movie it cannot read whole (cut short, compressed
+// with LZMA, or past kFlashMovieScanLimit) is not.
+inline constexpr uint64_t kFlashMovieScanLimit = 32ull << 20;
+bool SwfFollowsItsTimeline(std::span<const uint8_t> movie);
+bool FlashMovieFollowsItsTimeline(const std::string& path);
 
 // The element of a runtime page. Functions of the page are called without
 // waiting (a movie page's return nothing); expressions are waited for. An

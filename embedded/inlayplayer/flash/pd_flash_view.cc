@@ -265,6 +265,8 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
       runtime_mode_ = true;
       process_ended_ = false;
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk && !UndrivenPages();
+      follows_timeline_ = driven_ && FlashMovieFollowsItsTimeline(FlashMoviePath(movieURL));
+      looked_at_ = false;
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;
@@ -658,7 +660,7 @@ void CPDFlashView::FinishRuntimeLoad(unsigned generation) {
   element->SetClock(
       [] { return std::chrono::duration<double, std::milli>(platform::RunLoop::Current().Now()).count(); });
   element_ = std::move(element);
-  if (driven_) element_->Evaluate("qvxFlashDrive()");
+  if (driven_) element_->Evaluate(follows_timeline_ ? "qvxFlashDrive(true)" : "qvxFlashDrive()");
   SetNeedsDisplay();
   std::weak_ptr<bool> alive = alive_;
   if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
@@ -698,7 +700,11 @@ void CPDFlashView::DriveTick(bool clocked) {
     picture_frame_ = tick->frame;
     SetNeedsDisplay();
   }
-  if (tick->playing && tick->next_ms > 0) {
+  // A movie that follows its timeline alone shows nothing between looks
+  // that a look would not: it is ticked when looked at or called, not at
+  // each frame.
+  looked_at_ = follows_timeline_ && tick->playing;
+  if (tick->playing && tick->next_ms > 0 && !follows_timeline_) {
     const int next = clocked ? std::max(tick->next_ms, tick_floor_ms_) : tick->next_ms;
     std::weak_ptr<bool> alive = alive_;
     drive_timer_ = loop.AddTimer(std::chrono::milliseconds(next), std::chrono::milliseconds(0), [this, alive] {
@@ -732,7 +738,7 @@ std::string CPDFlashView::RunMovieTo(double frames) {
 void CPDFlashView::WillDisplay() {
   // Driven, what is drawn is the frame due now, even when its tick, due at
   // the same time, has not run yet.
-  if (driven_ && element_ && runtime_page_ != nullptr && drive_timer_ != 0) DriveTick();
+  if (driven_ && element_ && runtime_page_ != nullptr && (drive_timer_ != 0 || looked_at_)) DriveTick();
   if (!picture_stale_) return;
   picture_stale_ = false;
   if (!driven_ || runtime_page_ == nullptr) return;

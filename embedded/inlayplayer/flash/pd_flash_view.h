@@ -273,6 +273,10 @@ class CPDFlashView : public CPDWebView {
   bool process_ended_ = false;  // the page's process ended unasked
   bool over_memory_ = false;    // over its memory bound
   bool driven_ = false;
+  // Driven, a movie whose pictures follow its timeline alone goes to its
+  // frame due when it is looked at or called, not on a tick at each frame.
+  bool follows_timeline_ = false;
+  bool looked_at_ = false;   // such a movie plays: a look ticks it
   uint64_t live_timer_ = 0;  // a window's page's liveness check
   platform::Duration live_look_{};  // when it last looked
   bool waiting_ = false;  // a driven load waits for the engine

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -402,6 +403,114 @@ TEST_F(FlashMovieRefusalTest, ALengthTheBodyCannotHoldIsRefused) {
   EXPECT_EQ(FlashMovieRefusal(folder + "/none.swf"), "");
 }
 
+// ---- whether a movie follows its timeline ----------------------------------------------
+
+// An uncompressed movie by hand: "FWS", version 6, its whole length, a
+// stage rectangle of no bits (one byte) or 320 x 240 px in 14-bit fields
+// (eight), 12 frames a second (8.8 fixed, fraction first), one frame, then
+// the tags as given.
+std::vector<uint8_t> HandMovie(const std::vector<uint8_t>& tags, bool wide_stage = false) {
+  std::vector<uint8_t> m = {'F', 'W', 'S', 6, 0, 0, 0, 0};
+  if (wide_stage) {
+    m.insert(m.end(), {0x70, 0x00, 0x0C, 0x80, 0x00, 0x00, 0x96, 0x00});
+  } else {
+    m.push_back(0x00);
+  }
+  m.insert(m.end(), {0x00, 0x0C, 0x01, 0x00});
+  m.insert(m.end(), tags.begin(), tags.end());
+  const uint32_t n = static_cast<uint32_t>(m.size());
+  m[4] = n & 0xff, m[5] = n >> 8 & 0xff, m[6] = n >> 16 & 0xff, m[7] = n >> 24;
+  return m;
+}
+
+// Tag headers: code << 6 | length, little-endian; 0x3f and a 32-bit
+// length for the long form.
+constexpr uint8_t kShowFrame[] = {0x40, 0x00};
+constexpr uint8_t kEnd[] = {0x00, 0x00};
+
+std::vector<uint8_t> Tags(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> t;
+  for (const auto& p : parts) t.insert(t.end(), p.begin(), p.end());
+  return t;
+}
+const std::vector<uint8_t> kShow(std::begin(kShowFrame), std::end(kShowFrame));
+const std::vector<uint8_t> kStop(std::begin(kEnd), std::end(kEnd));
+
+TEST(SwfTimelineTest, AMovieFollowsItsTimelineOnlyWithoutScriptsOrSpritesOfItsOwn) {
+  const std::vector<uint8_t> background = {0x43, 0x02, 0x00, 0x00, 0x80};  // SetBackgroundColor, 3 bytes
+  const std::vector<uint8_t> do_action = {0x01, 0x03, 0x00};               // DoAction: ActionEnd
+  // PlaceObject2: character 1 at depth 1.
+  const std::vector<uint8_t> place = {0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00};
+  // PlaceObject2 with clip actions: reserved, all events (v6), end.
+  const std::vector<uint8_t> place_actions = {0x8F, 0x06, 0x82, 0x01, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> place3_actions = {0x8E, 0x11, 0x80, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // DefineSprite: id 2, its frame count, its own tags.
+  const std::vector<uint8_t> sprite_one = {0xC8, 0x09, 0x02, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> sprite_two = {0xCA, 0x09, 0x02, 0x00, 0x02, 0x00, 0x40, 0x00, 0x40, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> sprite_script = {0xCB, 0x09, 0x02, 0x00, 0x01, 0x00, 0x01,
+                                              0x03, 0x00, 0x40, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> as2 = {0x44, 0x11, 0x00, 0x00, 0x00, 0x00};          // FileAttributes, no flags
+  const std::vector<uint8_t> as3 = {0x44, 0x11, 0x08, 0x00, 0x00, 0x00};          // FileAttributes: ActionScript 3
+  const std::vector<uint8_t> abc = {0x81, 0x14, 0x00};                            // DoABC (82), one byte
+  const std::vector<uint8_t> video = {0x0A, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // DefineVideoStream (60), 10 bytes
+  const std::vector<uint8_t> long_show = {0x7F, 0x00, 0x00, 0x00, 0x00, 0x00};    // ShowFrame, long form
+  const std::vector<uint8_t> cut = {0x0A, 0x03, 0x00};                            // DoAction claiming 10 bytes, 1 there
+  const std::vector<uint8_t> button = {0x82, 0x08, 0x03, 0x00};                   // DefineButton2 (34), 2 bytes
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> movie;
+    bool follows;
+  } rows[] = {
+      {"frames only", HandMovie(Tags({kShow, kShow, kStop})), true},
+      {"the stage in 14-bit fields", HandMovie(Tags({background, place, kShow, kStop}), true), true},
+      {"a shape placed, a colour set", HandMovie(Tags({background, place, kShow, kStop})), true},
+      {"a tag in its long form", HandMovie(Tags({long_show, kStop})), true},
+      {"a sprite of one frame", HandMovie(Tags({sprite_one, place, kShow, kStop})), true},
+      {"older scripts declared, none there", HandMovie(Tags({as2, kShow, kStop})), true},
+      {"a frame's actions", HandMovie(Tags({place, do_action, kShow, kStop})), false},
+      {"clip actions", HandMovie(Tags({place_actions, kShow, kStop})), false},
+      {"clip actions, PlaceObject3", HandMovie(Tags({place3_actions, kShow, kStop})), false},
+      {"a sprite with frames of its own", HandMovie(Tags({sprite_two, kShow, kStop})), false},
+      {"a sprite's own script", HandMovie(Tags({sprite_script, kShow, kStop})), false},
+      {"ActionScript 3 declared", HandMovie(Tags({as3, kShow, kStop})), false},
+      {"ActionScript 3 code", HandMovie(Tags({abc, kShow, kStop})), false},
+      {"a button", HandMovie(Tags({button, kShow, kStop})), false},
+      {"a video", HandMovie(Tags({video, kShow, kStop})), false},
+      {"no End tag", HandMovie(Tags({kShow, kShow})), false},
+      {"a tag longer than the movie", HandMovie(Tags({kShow, cut})), false},
+      {"a header alone", {'F', 'W', 'S', 6, 8, 0, 0, 0}, false},
+      {"not a movie", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0}, false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(SwfFollowsItsTimeline(row.movie), row.follows) << row.what;
+
+  // The length in the header bounds the tags: an End past it is not read.
+  std::vector<uint8_t> shorter = HandMovie(Tags({kShow, kStop}));
+  shorter[4] -= 2;
+  EXPECT_FALSE(SwfFollowsItsTimeline(shorter));
+}
+
+TEST(SwfTimelineTest, AZlibMovieIsReadInflatedAndAnLzmaOneNot) {
+  const std::vector<uint8_t> plain = HandMovie(Tags({kShow, kShow, kStop}));
+  const std::vector<uint8_t> scripted = HandMovie(Tags({{0x01, 0x03, 0x00}, kShow, kStop}));
+  const auto compressed = [](const std::vector<uint8_t>& movie) {
+    std::vector<uint8_t> out(movie.begin(), movie.begin() + 8);
+    out[0] = 'C';
+    uLongf room = compressBound(uLong(movie.size()));
+    std::vector<uint8_t> body(room);
+    EXPECT_EQ(compress2(body.data(), &room, movie.data() + 8, uLong(movie.size() - 8), 9), Z_OK);
+    out.insert(out.end(), body.begin(), body.begin() + room);
+    return out;
+  };
+  EXPECT_TRUE(SwfFollowsItsTimeline(compressed(plain)));
+  EXPECT_FALSE(SwfFollowsItsTimeline(compressed(scripted)));
+  std::vector<uint8_t> cut = compressed(plain);
+  cut.resize(cut.size() - 6);
+  EXPECT_FALSE(SwfFollowsItsTimeline(cut));
+  std::vector<uint8_t> lzma = compressed(plain);
+  lzma[0] = 'Z';
+  EXPECT_FALSE(SwfFollowsItsTimeline(lzma));
+}
+
 TEST(FlashMoviePathTest, AFileAddressGivesItsPath) {
   EXPECT_EQ(FlashMoviePath("file:///tmp/a%20b.swf"), "/tmp/a b.swf");
   EXPECT_EQ(FlashMoviePath("file:///m.swf"), "/m.swf");
@@ -446,6 +555,7 @@ class PlayedPage : public platform::ui::FakeWebPage {
   // nothing.
   void EvaluateScriptValue(const std::string& script, std::function<void(platform::ui::ScriptValue)> done) override {
     platform::ui::ScriptValue v;
+    scripts.push_back(script);
     if (script.find("qvxFlashTick()") != std::string::npos) {
       ++ticks;
       v.kind = platform::ui::ScriptValue::Kind::kString;
@@ -470,6 +580,7 @@ class PlayedPage : public platform::ui::FakeWebPage {
     if (done) done(std::move(v));
   }
   std::string tick_answer;
+  std::vector<std::string> scripts;
   int ticks = 0;
   int movie_frames = 0, movie_frame = 0;
   const std::vector<std::string>& allowed() const { return allowed_; }
@@ -734,6 +845,56 @@ TEST_F(FlashPlayedPageTest, ATickThatAsksTooSoonIsHeldToHalfAFrame) {
   const int stopped = g_page->ticks;
   platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
   EXPECT_EQ(g_page->ticks, stopped);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// Driven, a movie that follows its timeline alone is ticked when it is
+// looked at, not at each frame; one with a frame's script at each frame.
+TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt) {
+  ASSERT_NE(g_page, nullptr);
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  g_page->tick_answer = "3 1 1 83";
+  const std::vector<uint8_t> still = HandMovie(Tags({kShow, kStop}));
+  ASSERT_TRUE(Put(folder + "/still.swf", std::string(still.begin(), still.end())));
+  const auto asked = [](const std::string& call) {
+    return std::any_of(g_page->scripts.begin(), g_page->scripts.end(),
+                       [&](const std::string& s) { return s.find(call) != std::string::npos; });
+  };
+  view->loadHTMLString("<html></html>", "file://" + folder + "/still.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_TRUE(view->showsRuntimePage());
+  EXPECT_TRUE(asked("qvxFlashDrive(true)"));
+  const int loaded = g_page->ticks;
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(2));
+  EXPECT_EQ(g_page->ticks, loaded);
+  view->WillDisplay();
+  EXPECT_EQ(g_page->ticks, loaded + 1);
+  // Once it stands, a look asks nothing.
+  g_page->tick_answer = "3 0 0 -1";
+  view->WillDisplay();
+  view->WillDisplay();
+  EXPECT_EQ(g_page->ticks, loaded + 2);
+
+  const std::vector<uint8_t> scripted = HandMovie(Tags({{0x01, 0x03, 0x00}, kShow, kStop}));
+  ASSERT_TRUE(Put(folder + "/scripted.swf", std::string(scripted.begin(), scripted.end())));
+  g_page->tick_answer = "3 1 1 83";
+  g_page->scripts.clear();
+  g_page->on_wait = [] {
+    g_page->CallScript("bridge", "say", "loaded 48 12");
+    g_page->FinishLoad();
+  };
+  view->loadHTMLString("<html></html>", "file://" + folder + "/scripted.swf");
+  platform::RunLoop::Current().RunUntilIdle();
+  ASSERT_TRUE(view->showsRuntimePage());
+  EXPECT_TRUE(asked("qvxFlashDrive()"));
+  const int again = g_page->ticks;
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(2));
+  EXPECT_GE(g_page->ticks - again, 20);
   platform::RunLoop::Current().SetClock(nullptr);
 }
 

@@ -10,8 +10,10 @@
 // events) for each frame due on the clock the player sets (qvxFlashClock,
 // milliseconds) at the movie's rate while it plays, and the last is drawn
 // when qvxFlashTick asks; qvxFlashRunTo runs it on to a count of frames
-// from its start. A page that will be driven (qvxFlashWillBeDriven, set
-// before this script) runs no frame before it is.
+// from its start. A movie the player has found to follow its timeline
+// alone (qvxFlashDrive(true)) goes to the frame due instead. A page that
+// will be driven (qvxFlashWillBeDriven, set before this script) runs no
+// frame before it is.
 //
 // In a window a movie of one frame animates by its scripts alone, and one
 // whose frames have scripts keeps state of its own that a frame gone to
@@ -116,6 +118,14 @@
     var dt = 1000 / rate();
     var handler = player._avmHandler;
     var counted = drive || paced;
+    // What a movie that follows its timeline alone shows after n frames is
+    // its frame n on (its timeline loops): it goes to the one before and
+    // runs the last.
+    if (drive && drive.follows && n > 1) {
+      counted.count += n - 1;
+      clip.currentFrameIndex = (clip.currentFrameIndex + n - 1) % frameCount();
+      n = 1;
+    }
     player.isPaused = false;
     try {
       for (; n > 1 && handler && typeof handler.enterFrame === 'function'; n--) {
@@ -323,10 +333,11 @@
 
   // The movie holds its first frame until it is played; from then on its
   // timeline plays or stands as its own scripts have it.
-  function drive_() {
+  function drive_(follows) {
     if (!clip) return false;
     if (!drive) {
-      drive = { playing: want.playing, started: want.playing, startMs: 0, startCount: 0, count: 0 };
+      drive = { playing: want.playing, started: want.playing, startMs: 0, startCount: 0, count: 0,
+                follows: follows === true };
       if (!want.playing) clip.stop();
       loop(false);
       restart();
