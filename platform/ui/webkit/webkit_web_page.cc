@@ -53,9 +53,12 @@ std::atomic<uint64_t> g_memory_bound{uint64_t{1536} << 20};
 
 // The start of a small /proc file ("" when it cannot be read): one open,
 // read and close, as the memory guard looks through every thread's list.
-std::string ReadProcFile(const char* path) {
+// A path relative to folder (an open folder's descriptor) is looked up
+// from there: the guard's look through the threads names each thread's
+// list within the open task folder, not from the root.
+std::string ReadProcFile(const char* path, int folder = AT_FDCWD) {
   char text[512];
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   const ssize_t n = ::read(fd, text, sizeof text);
   ::close(fd);
@@ -64,21 +67,27 @@ std::string ReadProcFile(const char* path) {
 
 // The program's children whose name starts with prefix (the engine's
 // processes: "WebKitWebProces", "WebKitNetworkPr"), whichever of its
-// threads started them.
-std::vector<pid_t> EngineProcesses(const std::string& prefix) {
+// threads started them. Those in known are taken as they are, their names
+// not read again.
+std::vector<pid_t> EngineProcesses(const std::string& prefix, std::span<const pid_t> known = {}) {
   std::vector<pid_t> out;
   DIR* tasks = ::opendir("/proc/self/task");
   if (tasks == nullptr) return out;
+  const int folder = ::dirfd(tasks);
   char path[320];  // a task's name is at most 255 bytes
   while (const dirent* task = ::readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    std::snprintf(path, sizeof path, "/proc/self/task/%s/children", task->d_name);
-    const std::string children = ReadProcFile(path);
+    std::snprintf(path, sizeof path, "%s/children", task->d_name);
+    const std::string children = ReadProcFile(path, folder);
     for (const char* at = children.c_str(); *at != '\0';) {
       char* end = nullptr;
       const long pid = std::strtol(at, &end, 10);
       if (end == at) break;
       at = end;
+      if (std::find(known.begin(), known.end(), static_cast<pid_t>(pid)) != known.end()) {
+        out.push_back(static_cast<pid_t>(pid));
+        continue;
+      }
       std::snprintf(path, sizeof path, "/proc/%ld/comm", pid);
       if (ReadProcFile(path).rfind(prefix, 0) == 0) out.push_back(static_cast<pid_t>(pid));
     }
@@ -173,7 +182,12 @@ class MemoryGuard {
     std::vector<Watched>& watched = watched_;
     std::vector<Watched>& now = scanned_;
     now.clear();
-    for (const pid_t pid : EngineProcesses("WebKitWebProces")) {
+    // A process watched whose figures still read is the one found before
+    // (one that ended reads none, and its number may now be another's).
+    known_.clear();
+    for (const Watched& w : watched)
+      if (Resident(w.statm) != 0) known_.push_back(w.pid);
+    for (const pid_t pid : EngineProcesses("WebKitWebProces", known_)) {
       auto kept = std::find_if(watched.begin(), watched.end(), [pid](const Watched& w) { return w.pid == pid; });
       if (kept != watched.end() && Resident(kept->statm) != 0) {
         now.push_back(*kept);
@@ -244,6 +258,7 @@ class MemoryGuard {
   // The guard's own, not its thread's: a child forked from the program
   // (which has no such thread) still reaches them.
   std::vector<Watched> watched_, scanned_;
+  std::vector<pid_t> known_;
 };
 
 // The guard's kills told so far: a page whose process ended unasked took
