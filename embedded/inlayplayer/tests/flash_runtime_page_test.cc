@@ -32,6 +32,7 @@
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
+#include "tools/mkswf/swf_writer.h"
 
 namespace {
 
@@ -487,6 +488,18 @@ TEST(SwfTimelineTest, AMovieFollowsItsTimelineOnlyWithoutScriptsOrSpritesOfItsOw
   std::vector<uint8_t> shorter = HandMovie(Tags({kShow, kStop}));
   shorter[4] -= 2;
   EXPECT_FALSE(SwfFollowsItsTimeline(shorter));
+}
+
+// The movies our writer makes for the sample and the tests: the counting
+// movie follows its timeline; those with scripts of either machine do not.
+TEST(SwfTimelineTest, TheCountingMovieFollowsItsTimelineAndTheScriptedOnesDoNot) {
+  EXPECT_TRUE(SwfFollowsItsTimeline(mkswf::CountingMovie()));
+  EXPECT_TRUE(SwfFollowsItsTimeline(mkswf::CountingMovie(480, 30, 640, 480)));
+  EXPECT_FALSE(SwfFollowsItsTimeline(mkswf::CountingMovie(48, 12, 320, 240, true)));
+  EXPECT_FALSE(SwfFollowsItsTimeline(mkswf::EnterFrameCountingMovie()));
+  EXPECT_FALSE(SwfFollowsItsTimeline(mkswf::ScriptCountingTimelineMovie(48)));
+  EXPECT_FALSE(SwfFollowsItsTimeline(mkswf::CountingMovieWithActions(
+      4, 12, [](int f) { return f == 2 ? mkswf::actions::Throw("x") : std::vector<uint8_t>{}; })));
 }
 
 TEST(SwfTimelineTest, AZlibMovieIsReadInflatedAndAnLzmaOneNot) {
