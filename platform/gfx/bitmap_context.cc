@@ -35,9 +35,12 @@ const cairo_user_data_key_t kMappingKey{};
 // The mappings of the last bitmaps gone, for the next bitmap of the same
 // size (an import or a redraw makes one a page after another): the system
 // clears every page of a fresh mapping, and with the faults and the unmap
-// that cost more than clearing a kept one. Two only, of 32 MiB at most.
-constexpr size_t kSpareMappings = 2;
+// that cost more than clearing a kept one. A slide transition drops and
+// makes several of the page's size together (the page, its snapshot, the
+// clones of both): eight at most, of 64 MiB together.
+constexpr size_t kSpareMappings = 8;
 constexpr size_t kLargestSpare = size_t{32} << 20;
+constexpr size_t kSpareBytes = size_t{64} << 20;
 
 struct Spares {
   std::mutex mutex;
@@ -54,12 +57,16 @@ void Unmap(void* data) {
   if (m->size <= kLargestSpare) {
     Spares& spares = TheSpares();
     std::lock_guard<std::mutex> lock(spares.mutex);
+    size_t kept = 0;
+    LargeMapping* free = nullptr;
     for (LargeMapping& k : spares.kept) {
-      if (k.at == nullptr) {
-        k = *m;
-        delete m;
-        return;
-      }
+      kept += k.size;
+      if (k.at == nullptr && free == nullptr) free = &k;
+    }
+    if (free != nullptr && kept + m->size <= kSpareBytes) {
+      *free = *m;
+      delete m;
+      return;
     }
   }
   munmap(m->at, m->size);

@@ -25,7 +25,7 @@ class BitmapContext : public CairoContext {
   BitmapContext(int width, int height, Origin origin = Origin::kBottomLeft);
   ~BitmapContext() override;
   // The memory of large bitmaps gone is kept for the next of the same size
-  // (two at most); this gives it back to the system.
+  // (eight at most, of 64 MiB together); this gives it back to the system.
   static void ReleaseSpareMemory();
 
   int width() const { return width_; }

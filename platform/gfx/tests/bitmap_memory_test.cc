@@ -2,10 +2,13 @@
 // memory is, every drawing has to land exactly where it lands on a plain
 // cairo image surface of the same size.
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -145,6 +148,43 @@ TEST(BitmapMemoryTest, ABitmapOnTheMemoryOfOneGoneStartsTransparent) {
         ASSERT_EQ(words[size_t(y) * again.words_per_row() + size_t(x)], 0u) << x << "," << y << " round " << round;
     BitmapContext::ReleaseSpareMemory();
   }
+}
+
+// Whether every page of [p, p + len) is in memory.
+bool Resident(const void* p, size_t len) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p) + len;
+  std::vector<unsigned char> in((end - first + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return false;
+  return std::all_of(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; });
+}
+
+// Several large bitmaps of one size gone together (a slide transition's
+// page, snapshot and clones) leave their memory for as many made after:
+// each of those starts on pages already in memory (cleared there), where
+// a fresh mapping has none until drawn on, each page then faulted in and
+// cleared by the system.
+TEST(BitmapMemoryTest, SeveralGoneTogetherServeAsManyMadeAfter) {
+  BitmapContext::ReleaseSpareMemory();
+  constexpr int kCount = 6;
+  {
+    std::vector<std::unique_ptr<BitmapContext>> gone;
+    for (int i = 0; i < kCount; ++i) {
+      gone.push_back(std::make_unique<BitmapContext>(1920, 1080, BitmapContext::Origin::kTopLeft));
+      gone.back()->SetFillColor(Color::FromRgba8(uint8_t(10 * i), 200, 30));
+      gone.back()->FillRect(Rect(0, 0, 1920, 1080));
+    }
+  }
+  std::vector<std::unique_ptr<BitmapContext>> after;
+  for (int i = 0; i < kCount; ++i) {
+    after.push_back(std::make_unique<BitmapContext>(1920, 1080, BitmapContext::Origin::kTopLeft));
+    const BitmapContext& b = *after.back();
+    EXPECT_TRUE(Resident(b.Words(), b.words_per_row() * 4 * 1080)) << "bitmap " << i;
+    EXPECT_EQ(b.Words()[1079 * b.words_per_row() + 1919], 0u) << "bitmap " << i;
+  }
+  after.clear();
+  BitmapContext::ReleaseSpareMemory();
 }
 
 }  // namespace
