@@ -658,6 +658,14 @@ class FlashPlayedPageTest : public ::testing::Test {
     platform::RunLoop::ResetForTesting();
   }
 
+  // The page's next wait for its load tells that status and finishes.
+  static void LoadsAs(const char* status) {
+    g_page->on_wait = [status] {
+      g_page->CallScript("bridge", "say", status);
+      g_page->FinishLoad();
+    };
+  }
+
   std::string folder;
   std::unique_ptr<CPDFlashView> view;
 };
@@ -867,10 +875,7 @@ TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt
   ASSERT_NE(g_page, nullptr);
   platform::ManualClock clock;
   platform::RunLoop::Current().SetClock(&clock);
-  g_page->on_wait = [] {
-    g_page->CallScript("bridge", "say", "loaded 48 12");
-    g_page->FinishLoad();
-  };
+  LoadsAs("loaded 48 12");
   g_page->tick_answer = "3 1 1 83";
   const std::vector<uint8_t> still = HandMovie(Tags({kShow, kStop}));
   ASSERT_TRUE(Put(folder + "/still.swf", std::string(still.begin(), still.end())));
@@ -897,10 +902,7 @@ TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt
   ASSERT_TRUE(Put(folder + "/scripted.swf", std::string(scripted.begin(), scripted.end())));
   g_page->tick_answer = "3 1 1 83";
   g_page->scripts.clear();
-  g_page->on_wait = [] {
-    g_page->CallScript("bridge", "say", "loaded 48 12");
-    g_page->FinishLoad();
-  };
+  LoadsAs("loaded 48 12");
   view->loadHTMLString("<html></html>", "file://" + folder + "/scripted.swf");
   platform::RunLoop::Current().RunUntilIdle();
   ASSERT_TRUE(view->showsRuntimePage());
