@@ -614,8 +614,9 @@ void Player::ScheduleTick(bool planning) {
     const uint32_t beat = kWindowTickMs - (now + kBeatLeewayMs) % kWindowTickMs + kBeatLeewayMs;
     delay = std::max<uint32_t>(1, std::min(due, beat));
     // A record taken ahead may be handed on a wake that comes a little
-    // before its tick.
-    leeway = beat <= due ? kBeatLeewayMs : std::max(kTickLeewayMs, slack);
+    // before its tick. A beat that is also a record's hand-over keeps the
+    // record's leeway: it wakes for the record.
+    leeway = beat < due ? kBeatLeewayMs : std::max(kTickLeewayMs, slack);
   }
   if (config_.headless) {
     // Headless the ticks come at play times the recording alone fixes: each
@@ -638,6 +639,7 @@ void Player::ScheduleTick(bool planning) {
   }
   // Land exactly on the end asked for.
   if (config_.until_ms && play_end_ > now) delay = std::min(delay, play_end_ - now);
+  tick_at_ = now + delay;
   const platform::Duration d = std::chrono::milliseconds(delay);
   if (tick_.id() == 0 || !loop_.SetNextFire(tick_.id(), d)) {
     tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(true); });
@@ -659,7 +661,14 @@ void Player::Tick(bool by_timer) {
   if (!config_.headless || planning) {
     heard_lag_ms_ = platform::audio::HeardLagMs();
   }
-  DeliverUpTo(t);
+  // In a window a tick that shares an earlier wake stands for the time it
+  // was set for: it hands what is due by then (at most a record tick's
+  // leeway early) rather than coming again on each wake until then.
+  uint32_t upto = t;
+  if (!config_.headless && by_timer && t < tick_at_) {
+    upto = tick_at_ - t <= kTickLeewayMs ? tick_at_ : t + kTickLeewayMs;
+  }
+  DeliverUpTo(upto);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait
   // Headless the window is drawn only by a snapshot (what changed since

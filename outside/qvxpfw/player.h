@@ -230,6 +230,8 @@ class Player {
   std::unique_ptr<platform::TickThreadStepper> stepper_;
   // Headless: the next tick the recording alone brings (see ScheduleTick).
   uint32_t planned_tick_ = 0;
+  // The play time the tick was last set for.
+  uint32_t tick_at_ = 0;
   int settle_left_ = 0;
   bool delivered_any_ = false;
   bool handing_over_ = false;     // a jump hands the records up to its window over

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -2330,6 +2332,76 @@ TEST_F(PlayerTest, InAWindowTheTickLandsOnRecordsAndOtherwiseComesEvery100Ms) {
   // Ticks at 1100 and 1200, at 1230 and 1237, then at 1300, ..., 2000.
   EXPECT_EQ(PlayTwoSecondsForTheTimeCallsOfTheSecond(), 12u);
   EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(1230u, 1230u), std::make_pair(1237u, 1237u)));
+}
+
+// A clock the run loop takes for the system's, so that its timers' leeway
+// counts, moved by its own waiter exactly as far as each wait asks: the
+// wakes of the system clock at exact times.
+class WakeClock : public platform::Clock, public platform::RunLoopWaiter {
+ public:
+  platform::Duration Now() const override { return now_; }
+  int Wait(std::span<pollfd> fds, platform::Duration timeout) override {
+    const int ready = ::poll(fds.data(), fds.size(), 0);
+    if (ready != 0) return std::max(ready, 0);
+    if (timeout > platform::Duration::zero()) now_ += timeout;
+    return 0;
+  }
+
+ private:
+  platform::Duration now_{};
+};
+
+class PlayerWakeTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    platform::RunLoop::Current().SetClock(&wake_clock_);
+    platform::RunLoop::Current().SetWaiter(&wake_clock_);
+  }
+  WakeClock wake_clock_;
+};
+
+// In a window the tick may come a little early to share another timer's
+// wake: it then hands the record it was set for, once, instead of coming
+// again on each wake until the record's time. A wake beyond its leeway
+// leaves it to its time, and a record on the beat wakes the tick for the
+// record alone.
+TEST_F(PlayerWakeTest, InAWindowARecordsTickThatSharesAnEarlierWakeHandsItThere) {
+  struct Case {
+    uint32_t record;
+    std::vector<uint32_t> wakes;  // another timer's, play times
+    uint64_t ticks;               // from 1210 to 1340
+    uint32_t handed_at;
+  };
+  const Case cases[] = {
+      {1230, {1227, 1228, 1229}, 2, 1227},  // then the beat at 1300
+      {1230, {1220}, 2, 1230},
+      {1230, {}, 2, 1230},
+      {1300, {1270}, 1, 1300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("record at " + std::to_string(c.record));
+    player_.reset();
+    handed_.clear();
+    Player::Config config = Config();
+    config.headless = false;
+    Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat " + std::to_string(c.record) +
+               " 1 raw text=a\nat 5000 1 raw text=b\n",
+           config);
+    const auto& handed = WatchHandOvers();
+    player_->Play();
+    Run(1210ms);
+    TimeCalls();
+    std::vector<platform::ScopedTimer> wakes;
+    for (const uint32_t w : c.wakes) {
+      wakes.emplace_back(platform::RunLoop::Current(), std::chrono::milliseconds(w - player_->PlayTime()),
+                         platform::Duration(0), [] {});
+    }
+    Run(130ms);
+    EXPECT_EQ(player_->PlayTime(), 1340u);
+    EXPECT_EQ(TimeCalls(), c.ticks);
+    EXPECT_THAT(handed, ElementsAre(std::make_pair(0u, 0u), std::make_pair(c.record, c.handed_at)));
+  }
 }
 
 // The channels keep their own timers: a jump or a pause while the clock
