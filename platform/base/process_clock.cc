@@ -21,6 +21,8 @@ void SetProcessClock(const Clock* clock) {
   g_clock.store(clock ? clock : &g_steady, std::memory_order_release);
 }
 
+bool ProcessClockIsSystem() { return g_clock.load(std::memory_order_acquire) == &g_steady; }
+
 void ResetProcessClockForTesting() { SetProcessClock(nullptr); }
 
 }  // namespace platform

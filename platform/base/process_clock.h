@@ -14,6 +14,8 @@ const Clock& ProcessClock();
 // Null restores the system clock. The clock is borrowed and must outlive
 // every reader.
 void SetProcessClock(const Clock* clock);
+// Whether it is the system clock (none other is installed).
+bool ProcessClockIsSystem();
 void ResetProcessClockForTesting();
 
 }  // namespace platform

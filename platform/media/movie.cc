@@ -234,6 +234,10 @@ class SoundFeed : public MovieAudioContext {
     // mix. A device a caller set (a file on its timeline) and the
     // process's WAV mix keep their unit running, silence included.
     runs_only_playing_ = out.layers && backend != &audio::ProcessWavMixBackend();
+    // The sound server plays in real time: its latency says nothing of a
+    // movie whose time runs on a clock a host or test steps. A device a
+    // caller set is taken at its word.
+    latency_counts_ = !out.layers || ProcessClockIsSystem();
     if (unit_ && !runs_only_playing_) unit_->Start();
   }
   ~SoundFeed() override {
@@ -284,6 +288,9 @@ class SoundFeed : public MovieAudioContext {
     std::lock_guard<std::mutex> lock(mutex_);
     gain_ = gain;
   }
+  // How long after it is written its sound is heard, as the output last
+  // reported (0 for one that reports none, as a file does).
+  int64_t LatencyMs() const { return unit_ && latency_counts_ ? (int64_t{unit_->OutputLatencyUs()} + 500) / 1000 : 0; }
 
  private:
   void Render(float* buffer, size_t frames) {
@@ -331,6 +338,7 @@ class SoundFeed : public MovieAudioContext {
   std::unique_ptr<MovieFile> reader_;
   std::unique_ptr<audio::AudioUnit> unit_;
   bool runs_only_playing_ = false;
+  bool latency_counts_ = false;
   std::mutex mutex_;
   bool playing_ = false;
   int64_t seek_ms_ = 0;
@@ -366,6 +374,7 @@ class FFmpegMovie : public Movie {
     const int64_t ms = t.scale > 0 ? t.value * 1000 / t.scale : 0;
     base_ms_ = std::clamp<int64_t>(ms, 0, duration_ms_);
     since_ms_ = NowMs();
+    shown_ms_ = -1;
     ended_ = false;
     if (sound_) sound_->MoveTo(base_ms_);
     TimeChanged();
@@ -389,6 +398,7 @@ class FFmpegMovie : public Movie {
     if (rate == rate_) return;
     base_ms_ = NowPosition();
     since_ms_ = NowMs();
+    shown_ms_ = -1;
     rate_ = rate;
     if (rate_ > 0) {
       ended_ = false;
@@ -397,6 +407,8 @@ class FFmpegMovie : public Movie {
     } else {
       CancelTick();
       if (sound_) sound_->Stop();
+      // The picture held back while it played gives way to the time's.
+      if (sound_ && sound_->LatencyMs() > 0) TimeChanged();
     }
     if (delegate_ != nullptr) delegate_->movieRateDidChange(*this);
   }
@@ -414,7 +426,7 @@ class FFmpegMovie : public Movie {
 
   std::shared_ptr<const MoviePicture> currentNativePicture() override {
     if (!pictures_) return nullptr;
-    return pictures_->Wait(NowPosition());
+    return pictures_->Wait(ShownPosition());
   }
   void setPictureSize(gfx::Size size) override {
     if (pictures_) pictures_->SetSize(size);
@@ -425,6 +437,19 @@ class FFmpegMovie : public Movie {
     if (rate_ <= 0) return base_ms_;
     const int64_t p = base_ms_ + static_cast<int64_t>((NowMs() - since_ms_) * double(rate_));
     return std::clamp<int64_t>(p, 0, duration_ms_);
+  }
+  // The time whose picture is shown. While the movie plays with sound on an
+  // output that reports a latency, what is being heard: the time that much
+  // earlier, kept at where it started or was moved to until the sound from
+  // there is heard, and never going back while the clock runs (the latency
+  // measured moves a little). Otherwise the current time.
+  int64_t ShownPosition() const {
+    const int64_t lag = rate_ > 0 && sound_ ? sound_->LatencyMs() : 0;
+    if (lag <= 0) return NowPosition();
+    const int64_t heard = std::max<int64_t>(0, NowMs() - since_ms_ - lag);
+    const int64_t p = std::clamp<int64_t>(base_ms_ + static_cast<int64_t>(heard * double(rate_)), 0, duration_ms_);
+    shown_ms_ = std::max(shown_ms_, p);
+    return shown_ms_;
   }
   void StartTick() {
     if (timer_ != 0) return;
@@ -437,9 +462,10 @@ class FFmpegMovie : public Movie {
   void TimeChanged() {
     const int64_t now = NowPosition();
     if (pictures_) {
+      const int64_t shown = ShownPosition();
       const int64_t step = std::chrono::duration_cast<std::chrono::milliseconds>(tick_).count();
-      const int64_t next = rate_ > 0 ? std::min<int64_t>(now + int64_t(step * double(rate_)), duration_ms_) : -1;
-      pictures_->Request(now, next);
+      const int64_t next = rate_ > 0 ? std::min<int64_t>(shown + int64_t(step * double(rate_)), duration_ms_) : -1;
+      pictures_->Request(shown, next);
     }
     if (now != reported_ms_) {
       reported_ms_ = now;
@@ -466,6 +492,9 @@ class FFmpegMovie : public Movie {
   int64_t base_ms_ = 0;
   int64_t since_ms_ = 0;
   int64_t reported_ms_ = -1;
+  // The last time ShownPosition held back since the clock last started
+  // (-1: none yet).
+  mutable int64_t shown_ms_ = -1;
   float rate_ = 0;
   // Read by audio inserts on the render thread.
   std::atomic<float> volume_{1};

@@ -130,7 +130,9 @@ class Movie {
   // Null without sound or without a sound output.
   virtual MovieAudioContext* audioContext() { return nullptr; }
   // The picture of the current time, waiting for the decode thread when it
-  // is not ready yet; empty without a picture stream.
+  // is not ready yet; empty without a picture stream. While it plays with
+  // sound on an output that reports a latency, the picture of the sound
+  // being heard: that much behind the time.
   virtual gfx::Image currentPicture();
   // The same without a conversion (what a view draws); null without a
   // picture. The picture is shared and never changes. Both come at the

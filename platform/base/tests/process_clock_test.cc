@@ -15,10 +15,12 @@ TEST_F(ProcessClockTest, SystemClockUntilReplacedAndAfterReset) {
   const platform::Duration a = platform::ProcessClock().Now();
   const platform::Duration b = platform::ProcessClock().Now();
   EXPECT_LE(a, b);
+  EXPECT_TRUE(platform::ProcessClockIsSystem());
 
   platform::ManualClock manual;
   manual.Set(std::chrono::seconds(5));
   platform::SetProcessClock(&manual);
+  EXPECT_FALSE(platform::ProcessClockIsSystem());
   EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5));
   manual.Advance(std::chrono::milliseconds(20));
   EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::milliseconds(5020));
@@ -28,6 +30,7 @@ TEST_F(ProcessClockTest, SystemClockUntilReplacedAndAfterReset) {
   platform::SetProcessClock(&manual);
   platform::SetProcessClock(nullptr);
   EXPECT_NE(&platform::ProcessClock(), &manual);
+  EXPECT_TRUE(platform::ProcessClockIsSystem());
 }
 
 // Another thread reads the manual clock while this one moves it.

@@ -280,6 +280,66 @@ TEST_F(MovieTest, SoundPlaysThroughTheOutputUnit) {
   EXPECT_NEAR(peak, 12000.0 / 32767, 0.02);
 }
 
+// On an output that reports a latency the sound written now is heard that
+// much later, and the picture shown is the one of the sound being heard:
+// held at where play started or the movie was moved to until that is
+// heard, then that much behind the time. Stopped, it is the time's own.
+// Without a latency, or without sound, it is the time's. (A WAV device on
+// the manual clock, reporting the latency a sound server's stream would.)
+TEST_F(MovieTest, WhilePlayingWithSoundThePictureIsTheOneBeingHeard) {
+  const struct {
+    uint32_t latency_us;
+    bool audio;
+  } cases[] = {{200000, true}, {0, true}, {200000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "latency " << c.latency_us << " us, sound " << c.audio);
+    audio::WavBackendOptions wav;
+    wav.discard_output = true;
+    wav.reported_latency_us = c.latency_us;
+    auto backend = audio::CreateWavBackend(wav);
+    SetMovieAudioOutput(backend.get(), &RunLoop::Current());
+    mkclip::ClipOptions o;
+    o.seconds = 5;
+    o.audio = c.audio;
+    const std::string path = dir_ + "/sync.mov";
+    ASSERT_TRUE(mkclip::WriteClip(path, o));
+    auto movie = Movie::Open(path);
+    SetMovieAudioOutput(nullptr, nullptr);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->hasAudio(), c.audio);
+    const int lag = c.audio ? int(c.latency_us / 1000) : 0;
+    // 25 frames a second: frame n from 40n ms.
+    const auto frame_of = [](int ms) { return ms / 40; };
+
+    movie->setCurrentTime(TimeValue{1000, 1000});
+    movie->play();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(movie->currentTime().value, 1100);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(1100 - std::min(lag, 100)));
+    RunLoop::Current().RunFor(std::chrono::milliseconds(900));
+    EXPECT_EQ(movie->currentTime().value, 2000);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(2000 - lag));
+    clock_.Advance(std::chrono::milliseconds(1));  // between ticks too
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(2001 - lag));
+
+    // Moved while it plays: the new time's picture until its sound is heard.
+    movie->setCurrentTime(TimeValue{3000, 1000});
+    RunLoop::Current().RunFor(std::chrono::milliseconds(160));
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(3160 - std::min(lag, 160)));
+    RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+    EXPECT_EQ(movie->currentTime().value, 3560);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(3560 - lag));
+
+    // Stopped: the time stays and its picture is shown, and moved there too.
+    movie->stop();
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(3560));
+    RunLoop::Current().RunFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(movie->currentTime().value, 3560);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(3560));
+    movie->setCurrentTime(TimeValue{600, 1000});
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(600));
+  }
+}
 
 // The movie layer's own device, the sound server (a private one: scripts/test
 // starts it; skipped without), has a movie's stream only while the movie
@@ -314,6 +374,33 @@ TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
     writes = 0;
     movie->play();
     EXPECT_TRUE(wait_for_writes());
+  }
+  ResetMovieLayerForTesting();
+  audio::SetPulseWriteTapForTesting(nullptr);
+}
+
+// The sound server plays in real time: on the test's stepped clock its
+// stream's latency holds no picture back (as in a headless play the test
+// steps), and the picture shown is the time's.
+TEST_F(MovieTest, OnASteppedClockTheSoundServersLatencyHoldsNoPictureBack) {
+  if (!audio::CreatePulseBackend("qvx-tests")) GTEST_SKIP() << "no sound server answers";
+  std::atomic<uint32_t> latency_us{0};
+  audio::SetPulseWriteTapForTesting(
+      [&](const void*, const float*, size_t, uint32_t, uint32_t latency) { latency_us = latency; });
+  ResetMovieLayerForTesting();
+  StartMovieLayer("qvx-tests");
+  {
+    auto movie = Movie::Open(Clip(3));
+    ASSERT_NE(movie, nullptr);
+    movie->play();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (latency_us.load() < 100000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(latency_us.load(), 100000u) << "the stream reports no latency";
+    RunLoop::Current().RunFor(std::chrono::seconds(1));
+    EXPECT_EQ(movie->currentTime().value, 1000);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 25);
+    movie->stop();
   }
   ResetMovieLayerForTesting();
   audio::SetPulseWriteTapForTesting(nullptr);
