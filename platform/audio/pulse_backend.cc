@@ -42,6 +42,9 @@ PulseWriteTap& Tap() {
   static PulseWriteTap* tap = new PulseWriteTap;
   return *tap;
 }
+// The playback streams connected now, for tests.
+std::atomic<size_t> g_playbackStreams{0};
+
 void TapWrite(const void* stream, const float* interleaved, size_t frames, uint32_t channels, uint32_t latency_us) {
   if (!g_tapSet.load(std::memory_order_acquire)) return;
   std::lock_guard lock(g_tapMu);
@@ -345,6 +348,10 @@ class PulseUnit : public AudioUnit {
       Drop();
       return false;
     }
+    if (!input_) {
+      counted_ = true;
+      ++g_playbackStreams;
+    }
     return true;
   }
   void Stop() override {
@@ -387,6 +394,10 @@ class PulseUnit : public AudioUnit {
     pa_stream_unref(stream_);
     stream_ = nullptr;
     corked_ = false;
+    if (counted_) {
+      counted_ = false;
+      --g_playbackStreams;
+    }
   }
   static void OnState(pa_stream*, void* self) { static_cast<PulseUnit*>(self)->m_->Signal(); }
   static void OnWrite(pa_stream* s, size_t nbytes, void* p) {
@@ -483,6 +494,7 @@ class PulseUnit : public AudioUnit {
   int listener_ = 0;
   std::atomic<float> gain_{1.0f};
   std::atomic<uint32_t> latency_us_{0};
+  bool counted_ = false;  // in g_playbackStreams
   bool corked_ = false;  // under the main loop's lock
 };
 
@@ -677,6 +689,8 @@ std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name) {
   if (!backend->Connect(client_name)) return nullptr;
   return backend;
 }
+
+size_t PulsePlaybackStreamsForTesting() { return g_playbackStreams.load(); }
 
 void SetPulseWriteTapForTesting(PulseWriteTap tap) {
   std::lock_guard lock(g_tapMu);

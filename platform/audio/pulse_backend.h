@@ -25,5 +25,9 @@ std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name);
 using PulseWriteTap = std::function<void(const void* stream, const float* interleaved, size_t frames,
                                          uint32_t channels, uint32_t latency_us)>;
 void SetPulseWriteTapForTesting(PulseWriteTap tap);
+// Tests: the playback streams of the process connected to the server now
+// (each from its unit's start until its stop, which both return only when
+// the server has done it).
+size_t PulsePlaybackStreamsForTesting();
 
 }  // namespace platform::audio

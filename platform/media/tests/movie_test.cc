@@ -357,23 +357,25 @@ TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
     return writes.load() > 0;
   };
   {
+    // Streams other tests of this process left connected stay as they are.
+    const size_t others = audio::PulsePlaybackStreamsForTesting();
     auto movie = Movie::Open(Clip(3));
     ASSERT_NE(movie, nullptr);
     // Opened and stopped: the server is not asked to play anything. (A
     // stream opened with the movie is asked for its queue at once.)
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(writes.load(), 0);
+    EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others);
     movie->play();
     EXPECT_TRUE(wait_for_writes());
-    // Once stopped its stream is gone: nothing more is written.
+    EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others + 1);
+    // Once stopped its stream is gone (the stop returns when the server
+    // has dropped it): nothing more can be written.
     movie->stop();
-    const int stopped = writes.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(writes.load(), stopped);
+    EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others);
     // And played again, it has one again.
     writes = 0;
     movie->play();
     EXPECT_TRUE(wait_for_writes());
+    EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others + 1);
   }
   ResetMovieLayerForTesting();
   audio::SetPulseWriteTapForTesting(nullptr);
