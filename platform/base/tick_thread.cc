@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -349,18 +350,22 @@ void TickThreadStepper::RunDueUntilTheLoopsNext(RunLoop& loop) {
   // round of the loop for many steps of the threads.
   const bool own_clock = clock && loop.clock() == clock;
   RunDueWithin(own_clock ? loop.NextTimerOrRunEnd() : Duration(0));
+  // The threads' next due time once they stop: the timer is armed for it.
+  std::optional<Duration> next_due;
   while (own_clock) {
     const Duration next = NextDue();
+    next_due = next;
     const Duration limit = loop.NextTimerOrRunEnd();
     if (next == Duration::max() || next >= limit || loop.HasPendingTasks()) break;
     if (next > clock->Now()) clock->Set(next);
+    next_due.reset();
     RunDueWithin(limit);
   }
   {
     std::lock_guard<std::mutex> lock(r.mu);
     r.in_step_timer = false;
   }
-  Rearm();
+  Rearm(next_due);
 }
 
 Duration TickThreadStepper::NextDue() const {
@@ -406,6 +411,7 @@ void TickThreadStepper::RunDueWithin(Duration limit) {
   // A thread's step can give another (or itself) work at the same time: go
   // round until a round runs nobody, within a bound.
   constexpr int kMaxRounds = 16;
+  bool in_timer = false;
   for (int round = 0; round < kMaxRounds; ++round) {
     std::vector<std::shared_ptr<TickThread::Control>> live;
     Duration now{0};
@@ -422,6 +428,14 @@ void TickThreadStepper::RunDueWithin(Duration limit) {
     }
     bool ran = false;
     for (const auto& c : live) {
+      // A thread with nothing due and no quit to carry out is passed over
+      // before the others' times are read: most steps run one thread of
+      // several, and the last round runs none.
+      {
+        std::lock_guard<std::mutex> lock(c->mu);
+        if (c->ended || !c->loop) continue;
+        if (!c->quit.load(std::memory_order_acquire) && !IsDue(*c, now)) continue;
+      }
       // Up to the first time another thread has something due.
       Duration until = limit;
       for (const auto& other : live) {
@@ -434,19 +448,15 @@ void TickThreadStepper::RunDueWithin(Duration limit) {
     }
     std::lock_guard<std::mutex> lock(r.mu);
     r.in_step = false;
-    if (!ran && !r.woken_in_step) break;
-  }
-  bool in_timer;
-  {
-    std::lock_guard<std::mutex> lock(r.mu);
     in_timer = r.in_step_timer;
+    if (!ran && !r.woken_in_step) break;
   }
   if (!in_timer) Rearm();
 }
 
-void TickThreadStepper::Rearm() {
+void TickThreadStepper::Rearm(std::optional<Duration> known_next) {
   Registry& r = GetRegistry();
-  const Duration next = NextDue();
+  const Duration next = known_next ? *known_next : NextDue();
   std::lock_guard<std::mutex> lock(r.mu);
   if (r.step_loop && r.step_timer && r.step_thread == ThisThread()) {
     const Duration now = r.clock->Now();

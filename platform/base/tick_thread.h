@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/run_loop.h"
 
@@ -103,8 +104,9 @@ class TickThreadStepper {
   // RunDue, each thread stepped free to move the clock on by itself up to
   // limit while no one else has work due before.
   void RunDueWithin(Duration limit);
-  // Arms the attached loop's timer for NextDue().
-  void Rearm();
+  // Arms the attached loop's timer for NextDue(), or for known_next when
+  // the caller has just read it and nothing ran since.
+  void Rearm(std::optional<Duration> known_next = std::nullopt);
 };
 
 }  // namespace platform

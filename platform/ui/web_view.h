@@ -121,6 +121,12 @@ class WebPage {
   virtual void Snapshot(std::function<void(std::optional<gfx::Image>)> done) {
     if (done) done(std::nullopt);
   }
+  // Whether the engine's process for the page, when one starts from now on
+  // (at the next load, or the first after it ended), compiles the page's
+  // scripts to machine code; it does unless told otherwise. A page that
+  // runs its scripts only for a few pictures spends more compiling them
+  // than the compiled code saves.
+  virtual void SetCompilesScripts(bool compiles) { (void)compiles; }
 };
 
 // The offscreen engine. A test finishes or fails loads, sets what the
@@ -141,6 +147,7 @@ class FakeWebPage : public WebPage {
     Load(base_url);
   }
   void SetAcceptsInput(bool accepts) override { accepts_input_ = accepts; }
+  void SetCompilesScripts(bool compiles) override { compiles_scripts_ = compiles; }
 
   // Playing the page.
   void SetContentSize(gfx::Size size) { content_ = size; }
@@ -159,6 +166,7 @@ class FakeWebPage : public WebPage {
   const std::string& html() const { return html_; }
   bool loading() const { return loading_; }
   bool accepts_input() const { return accepts_input_; }
+  bool compiles_scripts() const { return compiles_scripts_; }
   const std::vector<std::string>& evaluated() const { return evaluated_; }
   const std::vector<std::string>& user_scripts() const { return user_scripts_; }
   const std::vector<std::string>& style_sheets() const { return style_sheets_; }
@@ -170,6 +178,7 @@ class FakeWebPage : public WebPage {
   std::string html_;
   bool loading_ = false;
   bool accepts_input_ = true;
+  bool compiles_scripts_ = true;
   gfx::Size content_;
   std::vector<std::string> evaluated_, user_scripts_, style_sheets_, handlers_;
 };

@@ -267,6 +267,9 @@ void CPDFlashView::loadHTMLString(const std::string& html, const std::string& mo
       driven_ = platform::ui::WindowSystem::Current() != platform::ui::WindowBackendKind::kGtk && !UndrivenPages();
       follows_timeline_ = driven_ && FlashMovieFollowsItsTimeline(FlashMoviePath(movieURL));
       looked_at_ = false;
+      // Such a movie's page runs its scripts for a few looks: the runtime
+      // starting and a frame a look. Compiling them costs more than it saves.
+      page->SetCompilesScripts(!follows_timeline_);
       LoadRuntimePage(*page, html, movieURL);
       SetNeedsDisplay();
       return;

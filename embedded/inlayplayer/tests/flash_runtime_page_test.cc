@@ -870,7 +870,8 @@ TEST_F(FlashPlayedPageTest, ATickThatAsksTooSoonIsHeldToHalfAFrame) {
 }
 
 // Driven, a movie that follows its timeline alone is ticked when it is
-// looked at, not at each frame; one with a frame's script at each frame.
+// looked at, not at each frame, and its page's scripts are not compiled;
+// one with a frame's script is ticked at each frame, compiled.
 TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt) {
   ASSERT_NE(g_page, nullptr);
   platform::ManualClock clock;
@@ -887,6 +888,7 @@ TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt
   platform::RunLoop::Current().RunUntilIdle();
   ASSERT_TRUE(view->showsRuntimePage());
   EXPECT_TRUE(asked("qvxFlashDrive(true)"));
+  EXPECT_FALSE(g_page->compiles_scripts());
   const int loaded = g_page->ticks;
   platform::RunLoop::Current().RunFor(std::chrono::seconds(2));
   EXPECT_EQ(g_page->ticks, loaded);
@@ -907,6 +909,7 @@ TEST_F(FlashPlayedPageTest, AMovieThatFollowsItsTimelineIsTickedOnlyWhenLookedAt
   platform::RunLoop::Current().RunUntilIdle();
   ASSERT_TRUE(view->showsRuntimePage());
   EXPECT_TRUE(asked("qvxFlashDrive()"));
+  EXPECT_TRUE(g_page->compiles_scripts());
   const int again = g_page->ticks;
   platform::RunLoop::Current().RunFor(std::chrono::seconds(2));
   EXPECT_GE(g_page->ticks - again, 20);

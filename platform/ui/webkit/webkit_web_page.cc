@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <span>
 #include <string>
@@ -43,6 +44,32 @@ constexpr double kMemoryPollSeconds = 600;
 
 // How often an offscreen page lets the toolkit's main context run.
 constexpr auto kPumpPeriod = std::chrono::milliseconds(10);
+
+// The engine's process reads whether it compiles scripts from its
+// environment as it starts, which it does inside a load that needs it.
+constexpr char kCompilesScriptsVariable[] = "JSC_useJIT";
+
+// While it lives, an engine process started takes scripts without
+// compiling them; the variable is as it was again afterwards.
+class ScriptsInterpreted {
+ public:
+  ScriptsInterpreted() {
+    if (const char* v = std::getenv(kCompilesScriptsVariable)) before_ = v;
+    ::setenv(kCompilesScriptsVariable, "false", 1);
+  }
+  ~ScriptsInterpreted() {
+    if (before_) {
+      ::setenv(kCompilesScriptsVariable, before_->c_str(), 1);
+    } else {
+      ::unsetenv(kCompilesScriptsVariable);
+    }
+  }
+  ScriptsInterpreted(const ScriptsInterpreted&) = delete;
+  ScriptsInterpreted& operator=(const ScriptsInterpreted&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
 
 bool g_fail_rules = false;
 
@@ -341,6 +368,8 @@ class WebKitWebPage : public WebPage {
       return;
     }
     MemoryGuard::Get().Expect();
+    std::optional<ScriptsInterpreted> interpreted;
+    if (!compiles_scripts_) interpreted.emplace();
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
   }
   void LoadHTML(const std::string& html, const std::string& base_url) override {
@@ -349,8 +378,11 @@ class WebKitWebPage : public WebPage {
       return;
     }
     MemoryGuard::Get().Expect();
+    std::optional<ScriptsInterpreted> interpreted;
+    if (!compiles_scripts_) interpreted.emplace();
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), html.c_str(), base_url.empty() ? nullptr : base_url.c_str());
   }
+  void SetCompilesScripts(bool compiles) override { compiles_scripts_ = compiles; }
   void StopLoading() override { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_)); }
 
   void EvaluateScript(const std::string& script, std::function<void(std::optional<double>)> done) override {
@@ -823,6 +855,7 @@ class WebKitWebPage : public WebPage {
   std::vector<std::string> allowed_;
   FilterSave* filter_save_ = nullptr;
   bool filter_pending_ = false;
+  bool compiles_scripts_ = true;
   std::function<void()> queued_load_;
 };
 

@@ -415,6 +415,63 @@ std::vector<std::pair<std::string, pid_t>> EngineChildren() {
   return out;
 }
 
+// The value a process's environment gives name; none without it.
+std::optional<std::string> EnvironmentOf(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+  return std::nullopt;
+}
+
+// The web processes started since before (the program's children at some
+// earlier moment).
+std::vector<pid_t> WebProcessesSince(const std::vector<std::pair<std::string, pid_t>>& before) {
+  std::vector<pid_t> out;
+  for (const auto& [name, pid] : EngineChildren()) {
+    if (name.rfind("WebKitWebProc", 0) != 0) continue;  // the system keeps 15 bytes of a name
+    if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.second == pid; }))
+      out.push_back(pid);
+  }
+  return out;
+}
+
+// A page told not to compile its scripts has its process started so, by a
+// load as by a load of text; a page told nothing, or told again to
+// compile, has its own as the engine starts it. The program's own
+// environment is as it was throughout.
+TEST_F(WebKitWebPageTest, APageToldNotToCompileItsScriptsHasItsProcessStartedSo) {
+  ASSERT_EQ(std::getenv("JSC_useJIT"), nullptr) << "the test's environment sets the variable itself";
+  Server server;
+  struct Case {
+    const char* name;
+    std::optional<bool> compiles;
+    bool text;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"told not to, a load of text", false, true, "false"},
+      {"told not to, a load of an address", false, false, "false"},
+      {"told nothing", std::nullopt, true, std::nullopt},
+      {"told to", true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = EngineChildren();
+    Page page;
+    if (c.compiles) page.page->SetCompilesScripts(*c.compiles);
+    if (c.text) {
+      page.page->LoadHTML("<html><body>text</body></html>", "");
+    } else {
+      page.page->Load(server.Url("/one.html"));
+    }
+    ASSERT_TRUE(RunUntil([&] { return page.finished; }));
+    ASSERT_EQ(page.Evaluate("6 * 7"), 42.0);
+    const std::vector<pid_t> started = WebProcessesSince(before);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(EnvironmentOf(started[0], "JSC_useJIT"), c.expected);
+    EXPECT_EQ(std::getenv("JSC_useJIT"), nullptr);
+  }
+}
+
 volatile sig_atomic_t g_terminated = 0;
 
 // A program that made a page ends, by itself or asked by SIGTERM (which it
