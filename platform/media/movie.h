@@ -41,6 +41,10 @@ struct MoviePicture {
 // themselves on (null: a thread of their own). Null backend: no sound.
 // The host sets it when it starts the layer and clears it when it stops.
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
+// The same for a device played as the layer's sound server is: a movie's
+// unit runs only while it plays (its stop drops what the device holds),
+// and the latency it reports counts on any clock (tests).
+void SetMovieServerOutputForTesting(audio::Backend* backend, RunLoop* loop);
 
 // Starting the layer gives movies the sound server (or, without one, the
 // null device) unless an output was set; stopping closes what starting
