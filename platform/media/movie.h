@@ -119,7 +119,9 @@ class Movie {
 
   // Rate 1 from the current time (from the start when at the end).
   virtual void play() = 0;
-  // Rate 0; the time stays.
+  // Rate 0; the time stays. Playing through the sound server, whose
+  // stream goes with the stop, it stays at the sound being heard (the
+  // picture shown); at its end the stream stays until its sound is heard.
   virtual void stop() = 0;
   virtual void gotoBeginning() = 0;
   virtual float rate() const = 0;
