@@ -25,6 +25,7 @@ struct AudioOutput {
   audio::Backend* backend = nullptr;
   RunLoop* loop = nullptr;
   bool layers = false;  // the movie layer's own device, not one a caller set
+  bool server = false;  // a caller's device played as the sound server is (tests)
 };
 
 // The process's WAV output (named, or made and thrown away) takes the sound of the movies the layer
@@ -233,7 +234,7 @@ class SoundFeed : public MovieAudioContext {
     // while it plays: a stopped one would write silence for the server to
     // mix. A device a caller set (a file on its timeline) and the
     // process's WAV mix keep their unit running, silence included.
-    runs_only_playing_ = out.layers && backend != &audio::ProcessWavMixBackend();
+    runs_only_playing_ = (out.layers && backend != &audio::ProcessWavMixBackend()) || out.server;
     // The sound server plays in real time: its latency says nothing of a
     // movie whose time runs on a clock a host or test steps. A device a
     // caller set is taken at its word.
@@ -291,6 +292,9 @@ class SoundFeed : public MovieAudioContext {
   // How long after it is written its sound is heard, as the output last
   // reported (0 for one that reports none, as a file does).
   int64_t LatencyMs() const { return unit_ && latency_counts_ ? (int64_t{unit_->OutputLatencyUs()} + 500) / 1000 : 0; }
+  // How much of the sound written a stop would drop: the unit stopped with
+  // the movie loses what its device still holds.
+  int64_t HeldAtStopMs() const { return runs_only_playing_ ? LatencyMs() : 0; }
 
  private:
   void Render(float* buffer, size_t frames) {
@@ -364,6 +368,7 @@ class FFmpegMovie : public Movie {
   }
   ~FFmpegMovie() override {
     CancelTick();
+    CancelDrain();
     sound_.reset();  // no render callback after this
   }
 
@@ -376,6 +381,8 @@ class FFmpegMovie : public Movie {
     since_ms_ = NowMs();
     shown_ms_ = -1;
     ended_ = false;
+    // Moved: the end's sound still playing out goes.
+    if (CancelDrain()) sound_->Stop();
     if (sound_) sound_->MoveTo(base_ms_);
     TimeChanged();
   }
@@ -396,17 +403,31 @@ class FFmpegMovie : public Movie {
   void setRate(float rate) override {
     if (rate < 0) rate = 0;
     if (rate == rate_) return;
-    base_ms_ = NowPosition();
+    // A stop drops the sound the device holds: a movie stopped before its
+    // end stops at what is being heard (the picture shown), so nothing is
+    // lost or played twice, and one at its end keeps its stream until
+    // that sound has played out.
+    const int64_t held = rate == 0 && sound_ ? sound_->HeldAtStopMs() : 0;
+    const bool at_end = NowPosition() >= duration_ms_;
+    base_ms_ = held > 0 && !at_end ? ShownPosition() : NowPosition();
     since_ms_ = NowMs();
     shown_ms_ = -1;
     rate_ = rate;
     if (rate_ > 0) {
       ended_ = false;
       StartTick();
+      CancelDrain();
       if (sound_) sound_->Play(base_ms_);
     } else {
       CancelTick();
-      if (sound_) sound_->Stop();
+      if (held > 0 && at_end) {
+        drain_timer_ = loop_.AddTimer(std::chrono::milliseconds(held), Duration(0), [this] {
+          drain_timer_ = 0;
+          sound_->Stop();
+        });
+      } else if (sound_) {
+        sound_->Stop();
+      }
       // The picture held back while it played gives way to the time's.
       if (sound_ && sound_->LatencyMs() > 0) TimeChanged();
     }
@@ -459,6 +480,13 @@ class FFmpegMovie : public Movie {
     if (timer_ != 0) loop_.CancelTimer(timer_);
     timer_ = 0;
   }
+  // True when the end's sound was still playing out.
+  bool CancelDrain() {
+    if (drain_timer_ == 0) return false;
+    loop_.CancelTimer(drain_timer_);
+    drain_timer_ = 0;
+    return true;
+  }
   void TimeChanged() {
     const int64_t now = NowPosition();
     if (pictures_) {
@@ -487,6 +515,8 @@ class FFmpegMovie : public Movie {
   std::unique_ptr<SoundFeed> sound_;
   RunLoop& loop_;
   RunLoop::TimerId timer_ = 0;
+  // Stops the sound once what the device held at the end has played.
+  RunLoop::TimerId drain_timer_ = 0;
   Duration tick_;
   int64_t duration_ms_ = 0;
   int64_t base_ms_ = 0;
@@ -635,6 +665,9 @@ MovieOpening::~MovieOpening() {
 }
 
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop) { Output() = AudioOutput{backend, loop}; }
+void SetMovieServerOutputForTesting(audio::Backend* backend, RunLoop* loop) {
+  Output() = AudioOutput{backend, loop, false, true};
+}
 
 namespace {
 struct Layer {

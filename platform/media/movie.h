@@ -41,6 +41,10 @@ struct MoviePicture {
 // themselves on (null: a thread of their own). Null backend: no sound.
 // The host sets it when it starts the layer and clears it when it stops.
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
+// The same for a device played as the layer's sound server is: a movie's
+// unit runs only while it plays (its stop drops what the device holds),
+// and the latency it reports counts on any clock (tests).
+void SetMovieServerOutputForTesting(audio::Backend* backend, RunLoop* loop);
 
 // Starting the layer gives movies the sound server (or, without one, the
 // null device) unless an output was set; stopping closes what starting
@@ -115,7 +119,9 @@ class Movie {
 
   // Rate 1 from the current time (from the start when at the end).
   virtual void play() = 0;
-  // Rate 0; the time stays.
+  // Rate 0; the time stays. Playing through the sound server, whose
+  // stream goes with the stop, it stays at the sound being heard (the
+  // picture shown); at its end the stream stays until its sound is heard.
   virtual void stop() = 0;
   virtual void gotoBeginning() = 0;
   virtual float rate() const = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -339,6 +340,223 @@ TEST_F(MovieTest, WhilePlayingWithSoundThePictureIsTheOneBeingHeard) {
     movie->setCurrentTime(TimeValue{600, 1000});
     EXPECT_EQ(FrameAtCentre(movie->currentPicture()), frame_of(600));
   }
+}
+
+// A device played as the sound server is (its unit runs only while the
+// movie plays), its units' starts and stops noted on the test's clock.
+class NotedBackend : public audio::Backend {
+ public:
+  struct Noted {
+    bool start;
+    Duration at;
+  };
+  NotedBackend(std::unique_ptr<audio::Backend> inner, const Clock& clock) : inner_(std::move(inner)), clock_(clock) {}
+  std::string Name() const override { return inner_->Name(); }
+  std::vector<audio::DeviceInfo> Devices() override { return inner_->Devices(); }
+  std::string DefaultOutputUid() override { return inner_->DefaultOutputUid(); }
+  std::string DefaultInputUid() override { return inner_->DefaultInputUid(); }
+  void SetDevicesChangedCallback(std::function<void()>) override {}
+  std::unique_ptr<audio::AudioUnit> OpenOutput(const std::string& uid, const audio::UnitOptions& options,
+                                               audio::RenderCallback render) override {
+    auto unit = inner_->OpenOutput(uid, options, std::move(render));
+    if (!unit) return nullptr;
+    return std::make_unique<Unit>(std::move(unit), *this);
+  }
+  std::unique_ptr<audio::AudioUnit> OpenInput(const std::string&, const audio::UnitOptions&,
+                                              audio::InputCallback) override {
+    return nullptr;
+  }
+  audio::VolumeControl* Volume(const std::string&, bool) override { return nullptr; }
+  std::vector<Noted> noted;
+  bool running = false;
+
+ private:
+  class Unit : public audio::AudioUnit {
+   public:
+    Unit(std::unique_ptr<audio::AudioUnit> inner, NotedBackend& owner) : inner_(std::move(inner)), owner_(owner) {}
+    bool Start() override {
+      if (!inner_->IsRunning()) owner_.noted.push_back({true, owner_.clock_.Now()});
+      owner_.running = true;
+      return inner_->Start();
+    }
+    void Stop() override {
+      if (inner_->IsRunning()) owner_.noted.push_back({false, owner_.clock_.Now()});
+      owner_.running = false;
+      inner_->Stop();
+    }
+    bool Close() override {
+      Stop();
+      return inner_->Close();
+    }
+    bool IsRunning() const override { return inner_->IsRunning(); }
+    audio::StreamFormat format() const override { return inner_->format(); }
+    uint32_t OutputLatencyUs() const override { return inner_->OutputLatencyUs(); }
+
+   private:
+    std::unique_ptr<audio::AudioUnit> inner_;
+    NotedBackend& owner_;
+  };
+  std::unique_ptr<audio::Backend> inner_;
+  const Clock& clock_;
+};
+
+// Every slice of a movie's sound as rendered: its movie time, its left
+// samples and the clock's time then.
+class SliceLog : public MovieAudioInsert {
+ public:
+  struct Slice {
+    int64_t time_ms;
+    uint32_t frames;
+    Duration at;
+    std::vector<float> left;
+    bool Audible() const {
+      return std::any_of(left.begin(), left.end(), [](float v) { return std::abs(v) > 0.01f; });
+    }
+  };
+  explicit SliceLog(const Clock& clock) : clock_(clock) {}
+  int32_t process(uint32_t frames, int64_t time_ms, const audio::AudioBufferList& in,
+                  audio::AudioBufferList& out) override {
+    const auto* l = static_cast<const float*>(in.mBuffers[0].mData);
+    slices.push_back({time_ms, frames, clock_.Now(), std::vector<float>(l, l + frames)});
+    for (int c = 0; c < 2; ++c) {
+      std::copy_n(static_cast<const float*>(in.mBuffers[c].mData), frames, static_cast<float*>(out.mBuffers[c].mData));
+    }
+    return 0;
+  }
+  int32_t reset(double, uint32_t, double*, double*) override { return 0; }
+  void finalize() override {}
+  std::vector<Slice> slices;
+
+ private:
+  const Clock& clock_;
+};
+
+constexpr uint32_t kServerLatencyUs = 200000;
+
+// A sound server drops what its stream holds when the stream stops: a
+// movie stopped while its sound is queued there stops at the sound being
+// heard, the time that much before the clock's but never before where it
+// started. The picture does not step at the stop, and played again the
+// sound rendered goes on from the first sample not yet heard (what was
+// rendered less the latency): nothing lost, nothing twice. (A WAV device on
+// the manual clock, played as the server's stream is, reporting its
+// latency.)
+TEST_F(MovieTest, StoppedOnTheSoundServerItsTimeIsTheSoundBeingHeard) {
+  const struct {
+    int played_ms;
+    int heard_ms;  // after the start at 1000 ms
+  } cases[] = {{1000, 800}, {500, 300}, {120, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "played " << c.played_ms << " ms");
+    audio::WavBackendOptions wav;
+    wav.discard_output = true;
+    wav.reported_latency_us = kServerLatencyUs;
+    NotedBackend backend(audio::CreateWavBackend(wav), clock_);
+    SetMovieServerOutputForTesting(&backend, &RunLoop::Current());
+    mkclip::ClipOptions o;
+    o.seconds = 5;
+    o.sample_rate = 48000;
+    const std::string path = dir_ + "/server.mov";
+    ASSERT_TRUE(mkclip::WriteClip(path, o));
+    SliceLog log(clock_);
+    auto movie = Movie::Open(path);
+    SetMovieAudioOutput(nullptr, nullptr);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->audioContext(), nullptr);
+    movie->audioContext()->registerInsert(&log);
+
+    movie->setCurrentTime(TimeValue{1000, 1000});
+    movie->play();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(c.played_ms));
+    EXPECT_EQ(movie->currentTime().value, 1000 + c.played_ms);
+    ASSERT_FALSE(log.slices.empty());
+    const int64_t rendered_to = log.slices.back().time_ms + log.slices.back().frames * 1000 / 48000;
+    ASSERT_EQ(rendered_to, 1000 + c.played_ms);
+    const int64_t not_heard = std::max<int64_t>(1000, rendered_to - kServerLatencyUs / 1000);
+    const int shown = FrameAtCentre(movie->currentPicture());
+    EXPECT_EQ(shown, (1000 + c.heard_ms) / 40);
+
+    movie->stop();
+    EXPECT_EQ(movie->currentTime().value, 1000 + c.heard_ms);
+    EXPECT_EQ(movie->currentTime().value, not_heard);
+    EXPECT_EQ(FrameAtCentre(movie->currentPicture()), shown);
+    EXPECT_FALSE(backend.running);
+    const size_t before = log.slices.size();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(movie->currentTime().value, not_heard);
+    EXPECT_EQ(log.slices.size(), before);
+
+    movie->play();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+    ASSERT_GT(log.slices.size(), before);
+    const SliceLog::Slice& resumed = log.slices[before];
+    EXPECT_EQ(resumed.time_ms, not_heard);
+    movie->stop();
+  }
+}
+
+// Played to its end on the sound server, a movie keeps its stream until
+// the sound the server holds has been heard: its last samples are heard
+// before the stream goes (the latency after they were written), and then
+// it goes. Its end comes as before (the time at its end, its rate 0, one
+// end event), and played again from there it plays from its start.
+TEST_F(MovieTest, PlayedToItsEndOnTheSoundServerItsLastSoundIsHeard) {
+  audio::WavBackendOptions wav;
+  wav.discard_output = true;
+  wav.reported_latency_us = kServerLatencyUs;
+  NotedBackend backend(audio::CreateWavBackend(wav), clock_);
+  SetMovieServerOutputForTesting(&backend, &RunLoop::Current());
+  mkclip::ClipOptions o;
+  o.seconds = 1;
+  o.sample_rate = 48000;
+  const std::string path = dir_ + "/end.mov";
+  ASSERT_TRUE(mkclip::WriteClip(path, o));
+  SliceLog log(clock_);
+  auto movie = Movie::Open(path);
+  SetMovieAudioOutput(nullptr, nullptr);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_NE(movie->audioContext(), nullptr);
+  movie->audioContext()->registerInsert(&log);
+  Events events;
+  movie->setDelegate(&events);
+
+  movie->play();
+  const Duration started = clock_.Now();
+  RunLoop::Current().RunFor(std::chrono::milliseconds(1000));
+  EXPECT_EQ(events.ends, 1);
+  EXPECT_EQ(movie->rate(), 0);
+  EXPECT_EQ(movie->currentTime(), movie->duration());
+  RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(events.ends, 1);
+  EXPECT_EQ(events.rates, (std::vector<float>{1, 0}));
+
+  // The sound to its last sample, the stream stopped once it was heard.
+  const auto last = std::find_if(log.slices.rbegin(), log.slices.rend(), [](const auto& s) { return s.Audible(); });
+  ASSERT_NE(last, log.slices.rend());
+  EXPECT_EQ(last->time_ms + last->frames * 1000 / 48000, movie->duration().value);
+  ASSERT_EQ(backend.noted.size(), 2u);
+  EXPECT_TRUE(backend.noted[0].start);
+  EXPECT_EQ(backend.noted[0].at, started);
+  EXPECT_FALSE(backend.noted[1].start);
+  const Duration heard = last->at + std::chrono::microseconds(kServerLatencyUs);
+  EXPECT_GE(backend.noted[1].at, heard) << "the stream went before its last sound was heard";
+  EXPECT_LT(backend.noted[1].at, heard + std::chrono::milliseconds(50)) << "the stream stays on";
+  EXPECT_FALSE(backend.running);
+
+  // Played again from the end while the last sound plays out: from the start.
+  movie->setCurrentTime(TimeValue{900, 1000});
+  movie->play();
+  RunLoop::Current().RunFor(std::chrono::milliseconds(130));
+  ASSERT_EQ(events.ends, 2);
+  RunLoop::Current().RunFor(std::chrono::milliseconds(50));
+  const size_t before = log.slices.size();
+  movie->play();
+  EXPECT_EQ(movie->currentTime().value, 0);
+  RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+  ASSERT_GT(log.slices.size(), before);
+  EXPECT_EQ(log.slices[before].time_ms, 0);
+  EXPECT_TRUE(backend.running);
+  movie->stop();
 }
 
 // The movie layer's own device, the sound server (a private one: scripts/test
