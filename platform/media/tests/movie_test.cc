@@ -196,7 +196,9 @@ TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
       ASSERT_NE(picture, nullptr);
       EXPECT_EQ(picture->width, c.picture_width);
       EXPECT_EQ(picture->height, c.picture_height);
-      if (c.hook) EXPECT_EQ(hooked, (gfx::Size{640, 360}));
+      if (c.hook) {
+        EXPECT_EQ(hooked, (gfx::Size{640, 360}));
+      }
       const gfx::Image image = bitmap.ToImage();
       int wrong = 0, outside = 0;
       for (int y = 0; y < height; ++y) {
@@ -433,6 +435,22 @@ class SliceLog : public MovieAudioInsert {
 
 constexpr uint32_t kServerLatencyUs = 200000;
 
+// A clip of that many seconds (its sound at 48 kHz) opened to play on
+// backend as the server's stream is, every slice it renders noted in log;
+// null when it cannot be made or opened with its sound.
+std::unique_ptr<Movie> OpenOnServer(audio::Backend& backend, SliceLog& log, const std::string& path, int seconds) {
+  mkclip::ClipOptions o;
+  o.seconds = seconds;
+  o.sample_rate = 48000;
+  if (!mkclip::WriteClip(path, o)) return nullptr;
+  SetMovieServerOutputForTesting(&backend, &RunLoop::Current());
+  auto movie = Movie::Open(path);
+  SetMovieAudioOutput(nullptr, nullptr);
+  if (!movie || movie->audioContext() == nullptr) return nullptr;
+  movie->audioContext()->registerInsert(&log);
+  return movie;
+}
+
 // A sound server drops what its stream holds when the stream stops: a
 // movie stopped while its sound is queued there stops at the sound being
 // heard, the time that much before the clock's but never before where it
@@ -452,18 +470,9 @@ TEST_F(MovieTest, StoppedOnTheSoundServerItsTimeIsTheSoundBeingHeard) {
     wav.discard_output = true;
     wav.reported_latency_us = kServerLatencyUs;
     NotedBackend backend(audio::CreateWavBackend(wav), clock_);
-    SetMovieServerOutputForTesting(&backend, &RunLoop::Current());
-    mkclip::ClipOptions o;
-    o.seconds = 5;
-    o.sample_rate = 48000;
-    const std::string path = dir_ + "/server.mov";
-    ASSERT_TRUE(mkclip::WriteClip(path, o));
     SliceLog log(clock_);
-    auto movie = Movie::Open(path);
-    SetMovieAudioOutput(nullptr, nullptr);
+    auto movie = OpenOnServer(backend, log, dir_ + "/server.mov", 5);
     ASSERT_NE(movie, nullptr);
-    ASSERT_NE(movie->audioContext(), nullptr);
-    movie->audioContext()->registerInsert(&log);
 
     movie->setCurrentTime(TimeValue{1000, 1000});
     movie->play();
@@ -505,18 +514,9 @@ TEST_F(MovieTest, PlayedToItsEndOnTheSoundServerItsLastSoundIsHeard) {
   wav.discard_output = true;
   wav.reported_latency_us = kServerLatencyUs;
   NotedBackend backend(audio::CreateWavBackend(wav), clock_);
-  SetMovieServerOutputForTesting(&backend, &RunLoop::Current());
-  mkclip::ClipOptions o;
-  o.seconds = 1;
-  o.sample_rate = 48000;
-  const std::string path = dir_ + "/end.mov";
-  ASSERT_TRUE(mkclip::WriteClip(path, o));
   SliceLog log(clock_);
-  auto movie = Movie::Open(path);
-  SetMovieAudioOutput(nullptr, nullptr);
+  auto movie = OpenOnServer(backend, log, dir_ + "/end.mov", 1);
   ASSERT_NE(movie, nullptr);
-  ASSERT_NE(movie->audioContext(), nullptr);
-  movie->audioContext()->registerInsert(&log);
   Events events;
   movie->setDelegate(&events);
 
