@@ -15,6 +15,7 @@ bool None(const gfx::Size& s) { return !(s.width > 0 && s.height > 0); }
 void MovieView::setMovie(Movie* movie) {
   if (movie_ != nullptr && movie_ != movie && !None(asked_)) movie_->setPictureSize({});
   movie_ = movie;
+  filled_ = false;
   shown_.reset();
   retained_ = {};
   asked_ = asked_before_ = {};
@@ -32,6 +33,7 @@ void MovieView::setPictureHook(PictureHook hook) {
 }
 
 bool MovieView::Paint(gfx::Context& context, std::shared_ptr<const MoviePicture> picture, gfx::Rect b) {
+  filled_ = false;
   if (!picture || picture->width <= 0 || picture->height <= 0 ||
       picture->words.size() < size_t(picture->width) * size_t(picture->height))
     return false;
@@ -78,7 +80,20 @@ bool MovieView::Paint(gfx::Context& context, std::shared_ptr<const MoviePicture>
   }
   if (retained_.empty()) return false;
   context.DrawImage(place, retained_, gfx::ImageDraw{});
+  // The picture is opaque and padded out to its place's edges.
+  constexpr double kSlack = 1e-6;
+  filled_ = place.min_x() <= b.min_x() + kSlack && place.min_y() <= b.min_y() + kSlack &&
+            place.max_x() >= b.max_x() - kSlack && place.max_y() >= b.max_y() - kSlack;
+  filled_bounds_ = b;
   return true;
+}
+
+bool MovieView::IsOpaque() const {
+  if (!filled_ || movie_ == nullptr || !shown_ || bounds() != filled_bounds_) return false;
+  const gfx::AffineTransform t = TransformToWindow();
+  const gfx::AffineTransform& f = filled_transform_;
+  // Where it lay in its window when it filled them.
+  return t.a == f.a && t.b == f.b && t.c == f.c && t.d == f.d && t.tx == f.tx && t.ty == f.ty;
 }
 
 std::shared_ptr<const MoviePicture> MovieView::Current() const {
@@ -86,6 +101,9 @@ std::shared_ptr<const MoviePicture> MovieView::Current() const {
   return movie_->currentNativePicture();
 }
 
-void MovieView::Draw(gfx::Context& context, const gfx::Rect&) { Paint(context, Current(), bounds()); }
+void MovieView::Draw(gfx::Context& context, const gfx::Rect&) {
+  Paint(context, Current(), bounds());
+  filled_transform_ = TransformToWindow();
+}
 
 }  // namespace platform::media

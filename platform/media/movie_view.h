@@ -24,6 +24,10 @@ class MovieView : public ui::View {
   void setPreservesAspectRatio(bool keep) { keep_aspect_ = keep; }
   bool preservesAspectRatio() const { return keep_aspect_; }
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  // While its last draw filled its bounds whole with an opaque picture
+  // (its aspect that of the bounds), as it stands now: a redraw of its
+  // area, each new frame, then starts at it, the views it covers undrawn.
+  bool IsOpaque() const override;
 
   using PictureHook = std::function<void(const MoviePicture& picture)>;
   // Empty for none.
@@ -48,6 +52,11 @@ class MovieView : public ui::View {
   gfx::Size natural_;
   bool keep_aspect_ = true;
   PictureHook hook_;
+  // Set by a draw that filled the bounds whole: those bounds and the
+  // view's place in its window then.
+  bool filled_ = false;
+  gfx::Rect filled_bounds_;
+  gfx::AffineTransform filled_transform_;
 };
 
 }  // namespace platform::media

@@ -20,6 +20,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/media/movie_view.h"
+#include "platform/ui/window.h"
 #include "tools/mkclip/clip_writer.h"
 
 namespace platform::media {
@@ -224,6 +225,65 @@ TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
     first.Scale(c.scale, c.scale);
     fresh.Draw(first, fresh.bounds());
     EXPECT_TRUE(first.PremultipliedRgba() == last) << "a first draw differs from a later one";
+  }
+}
+
+// A view under the movie that counts its draws.
+class Under : public ui::View {
+ public:
+  using View::View;
+  void Draw(gfx::Context& context, const gfx::Rect&) override {
+    ++draws;
+    context.SetFillColor(gfx::Color::White());
+    context.FillRect(bounds());
+  }
+  int draws = 0;
+};
+
+TEST_F(MovieTest, ANewFrameRedrawsOnlyTheMovieWherePicturesFillIt) {
+  mkclip::ClipOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.seconds = 2;
+  o.audio = false;
+  const std::string path = dir_ + "/wide.mov";
+  ASSERT_TRUE(mkclip::WriteClip(path, o));
+  const struct {
+    gfx::Rect frame;  // the movie view's, in the view under it
+    bool fills;
+  } cases[] = {
+      {gfx::Rect(20, 10, 320, 180), true},   // the clip's aspect
+      {gfx::Rect(20, 10, 320, 240), false},  // bands above and below the picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "movie " << c.frame.width() << "x" << c.frame.height());
+    auto movie = Movie::Open(path);
+    ASSERT_NE(movie, nullptr);
+    auto window = ui::Window::CreateWithBackend(ui::WindowBackendKind::kOffscreen, gfx::Size{400, 300}, "movie");
+    auto* under = static_cast<Under*>(window->content_view().AddSubview(std::make_unique<Under>(gfx::Rect(0, 0, 400, 300))));
+    auto* view = static_cast<MovieView*>(under->AddSubview(std::make_unique<MovieView>(c.frame)));
+    view->setMovie(movie.get());
+    movie->setCurrentTime(TimeValue{10 * 40, 1000});
+    window->DisplayIfNeeded();
+    EXPECT_EQ(under->draws, 1);
+    for (const int frame : {11, 30}) {
+      movie->setCurrentTime(TimeValue{frame * 40, 1000});
+      view->SetNeedsDisplay();
+      const gfx::Image image = window->Snapshot();
+      EXPECT_EQ(under->draws, c.fills ? 1 : frame == 11 ? 2 : 3) << "frame " << frame;
+      // The new frame is what the movie's box shows, whole, and around it
+      // what the view under it drew.
+      const int x0 = int(c.frame.x()), y0 = int(c.frame.y()) + (c.fills ? 0 : 30);
+      int wrong = 0;
+      for (int y = y0; y < y0 + 180; ++y)
+        for (int x = x0; x < x0 + 320; ++x) {
+          const auto p = image.PixelAt(x, y);
+          if (mkclip::FrameFromColour(p.r, p.g, p.b) != frame) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "frame " << frame;
+      const auto outside = image.PixelAt(x0 - 1, y0);
+      EXPECT_EQ(outside.r + outside.g + outside.b, 3 * 255) << "frame " << frame;
+    }
   }
 }
 
