@@ -92,6 +92,9 @@ bool MovieView::IsOpaque() const {
   if (!filled_ || movie_ == nullptr || !shown_ || bounds() != filled_bounds_) return false;
   const gfx::AffineTransform t = TransformToWindow();
   const gfx::AffineTransform& f = filled_transform_;
+  // Only upright, where the picture's edges lie on whole pixels: turned, its
+  // edges are blended with what lies under them.
+  if (f.b != 0 || f.c != 0) return false;
   // Where it lay in its window when it filled them.
   return t.a == f.a && t.b == f.b && t.c == f.c && t.d == f.d && t.tx == f.tx && t.ty == f.ty;
 }
