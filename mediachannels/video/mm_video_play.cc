@@ -340,9 +340,17 @@ int CMmVideoPlay::Render(unsigned char* bytes, int length, video_frame_struct_* 
   picture->hidden = false;
   picture->length = static_cast<size_t>(length);
   // The engine's pictures are blue first already, their rows from the
-  // bottom up: the rows are copied in the view's top-down order.
+  // bottom up: the rows are copied in the view's top-down order. The
+  // decoder pads each row to a multiple of four bytes; the view takes them
+  // packed, so a width whose rows are padded loses the padding here.
   const uint64_t row = uint64_t{format->width} * 3, rows = format->height;
-  if (row != 0 && rows * row <= uint64_t(length)) {
+  const uint64_t padded = (row + 3) & ~uint64_t{3};
+  if (row != 0 && padded != row && rows * padded <= uint64_t(length)) {
+    picture->length = size_t(rows * row);
+    picture->pixels.resize(picture->length);
+    unsigned char* out = picture->pixels.data();
+    for (uint64_t y = 0; y < rows; ++y) std::memcpy(out + y * row, bytes + (rows - 1 - y) * padded, size_t(row));
+  } else if (row != 0 && rows * row <= uint64_t(length)) {
     picture->pixels.resize(size_t(length));
     unsigned char* out = picture->pixels.data();
     for (uint64_t y = 0; y < rows; ++y) std::memcpy(out + y * row, bytes + (rows - 1 - y) * row, size_t(row));

@@ -528,6 +528,16 @@ TEST_F(WithViewTest, EnginePicturesAreTurnedUprightAndDrawnOnTheMainLoop) {
   EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 18),
             (Bytes{13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(0, 0), (platform::gfx::Image::Pixel{15, 14, 13, 255}));
+  // Rows as the decoder lays them out, each padded to a multiple of four
+  // bytes (8 for 2 pixels): the padding is not shown and the rows do not slip.
+  const Bytes padded = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE, 13, 14, 15, 16, 17, 18, 0xEE, 0xEE};
+  EXPECT_EQ(play.RenderFrame(1, const_cast<unsigned char*>(padded.data()), 24, &tall), 0);
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 18),
+            (Bytes{13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
+  const platform::gfx::Image shown = play.View()->CreateImageFromRGBData();
+  EXPECT_EQ(shown.PixelAt(0, 0), (platform::gfx::Image::Pixel{15, 14, 13, 255}));
+  EXPECT_EQ(shown.PixelAt(1, 2), (platform::gfx::Image::Pixel{6, 5, 4, 255}));
   // A stop shows black at the same size, without the name.
   play.SetPlayUserName(reinterpret_cast<const unsigned char*>("Ann"), 3);
   EXPECT_EQ(play.View()->UserName(), "Ann");
