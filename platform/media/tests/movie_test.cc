@@ -60,6 +60,16 @@ class MovieTest : public ::testing::Test {
     EXPECT_TRUE(mkclip::WriteClip(path, o));
     return path;
   }
+  // A silent 2 s clip of 640 x 360; empty when it cannot be written.
+  std::string WideClip() {
+    mkclip::ClipOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.seconds = 2;
+    o.audio = false;
+    const std::string path = dir_ + "/wide.mov";
+    return mkclip::WriteClip(path, o) ? path : std::string();
+  }
   static int FrameAtCentre(const gfx::Image& image) {
     const auto p = image.PixelAt(image.width() / 2, image.height() / 2);
     return mkclip::FrameFromColour(p.r, p.g, p.b);
@@ -160,13 +170,8 @@ TEST_F(MovieTest, TimeIsClampedAndGoesToTheBeginning) {
 // hook the pictures stay at their natural size. A first draw shows what a
 // later one of the same frame does.
 TEST_F(MovieTest, TheViewDrawsTheFrameOnItsPlaceFromPicturesOfItsSize) {
-  mkclip::ClipOptions o;
-  o.width = 640;
-  o.height = 360;
-  o.seconds = 2;
-  o.audio = false;
-  const std::string path = dir_ + "/wide.mov";
-  ASSERT_TRUE(mkclip::WriteClip(path, o));
+  const std::string path = WideClip();
+  ASSERT_FALSE(path.empty());
   const struct {
     double scale;
     bool hook;
@@ -241,13 +246,8 @@ class Under : public ui::View {
 };
 
 TEST_F(MovieTest, ANewFrameRedrawsOnlyTheMovieWherePicturesFillIt) {
-  mkclip::ClipOptions o;
-  o.width = 640;
-  o.height = 360;
-  o.seconds = 2;
-  o.audio = false;
-  const std::string path = dir_ + "/wide.mov";
-  ASSERT_TRUE(mkclip::WriteClip(path, o));
+  const std::string path = WideClip();
+  ASSERT_FALSE(path.empty());
   const struct {
     gfx::Rect frame;  // the movie view's, in the view under it
     bool fills;
@@ -495,6 +495,14 @@ class SliceLog : public MovieAudioInsert {
 
 constexpr uint32_t kServerLatencyUs = 200000;
 
+// A WAV device that keeps nothing and reports the server's latency.
+std::unique_ptr<audio::Backend> ServerLikeWav() {
+  audio::WavBackendOptions wav;
+  wav.discard_output = true;
+  wav.reported_latency_us = kServerLatencyUs;
+  return audio::CreateWavBackend(wav);
+}
+
 // A clip of that many seconds (its sound at 48 kHz) opened to play on
 // backend as the server's stream is, every slice it renders noted in log;
 // null when it cannot be made or opened with its sound.
@@ -526,10 +534,7 @@ TEST_F(MovieTest, StoppedOnTheSoundServerItsTimeIsTheSoundBeingHeard) {
   } cases[] = {{1000, 800}, {500, 300}, {120, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "played " << c.played_ms << " ms");
-    audio::WavBackendOptions wav;
-    wav.discard_output = true;
-    wav.reported_latency_us = kServerLatencyUs;
-    NotedBackend backend(audio::CreateWavBackend(wav), clock_);
+    NotedBackend backend(ServerLikeWav(), clock_);
     SliceLog log(clock_);
     auto movie = OpenOnServer(backend, log, dir_ + "/server.mov", 5);
     ASSERT_NE(movie, nullptr);
@@ -570,10 +575,7 @@ TEST_F(MovieTest, StoppedOnTheSoundServerItsTimeIsTheSoundBeingHeard) {
 // it goes. Its end comes as before (the time at its end, its rate 0, one
 // end event), and played again from there it plays from its start.
 TEST_F(MovieTest, PlayedToItsEndOnTheSoundServerItsLastSoundIsHeard) {
-  audio::WavBackendOptions wav;
-  wav.discard_output = true;
-  wav.reported_latency_us = kServerLatencyUs;
-  NotedBackend backend(audio::CreateWavBackend(wav), clock_);
+  NotedBackend backend(ServerLikeWav(), clock_);
   SliceLog log(clock_);
   auto movie = OpenOnServer(backend, log, dir_ + "/end.mov", 1);
   ASSERT_NE(movie, nullptr);
