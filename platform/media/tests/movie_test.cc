@@ -4,13 +4,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/pulse_backend.h"
@@ -621,21 +621,50 @@ TEST_F(MovieTest, PlayedToItsEndOnTheSoundServerItsLastSoundIsHeard) {
   movie->stop();
 }
 
+// The sound server's writes as the tap sees them, on the server's thread:
+// how many, and the latency the last one reported. A wait for one ends
+// when it comes (or after 30 s, which only a hang reaches).
+class ServerWrites {
+ public:
+  ServerWrites() {
+    audio::SetPulseWriteTapForTesting([this](const void*, const float*, size_t, uint32_t, uint32_t latency) {
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        ++writes_;
+        latency_us_ = latency;
+      }
+      cv_.notify_all();
+    });
+  }
+  ~ServerWrites() { audio::SetPulseWriteTapForTesting(nullptr); }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    writes_ = 0;
+  }
+  bool WaitForWrite() {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return writes_ > 0; });
+  }
+  bool WaitForLatencyOf(uint32_t at_least_us) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return latency_us_ >= at_least_us; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int writes_ = 0;
+  uint32_t latency_us_ = 0;
+};
+
 // The movie layer's own device, the sound server (a private one: scripts/test
 // starts it; skipped without), has a movie's stream only while the movie
 // plays: a stopped movie's silence is not written for the server to mix.
 TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
   if (!audio::CreatePulseBackend("qvx-tests")) GTEST_SKIP() << "no sound server answers";
-  std::atomic<int> writes{0};
-  audio::SetPulseWriteTapForTesting([&](const void*, const float*, size_t, uint32_t, uint32_t) { ++writes; });
+  ServerWrites writes;
   ResetMovieLayerForTesting();
   StartMovieLayer("qvx-tests");
-  auto wait_for_writes = [&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (writes.load() == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return writes.load() > 0;
-  };
   {
     // Streams other tests of this process left connected stay as they are.
     const size_t others = audio::PulsePlaybackStreamsForTesting();
@@ -645,20 +674,19 @@ TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
     // stream opened with the movie is asked for its queue at once.)
     EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others);
     movie->play();
-    EXPECT_TRUE(wait_for_writes());
+    EXPECT_TRUE(writes.WaitForWrite());
     EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others + 1);
     // Once stopped its stream is gone (the stop returns when the server
     // has dropped it): nothing more can be written.
     movie->stop();
     EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others);
     // And played again, it has one again.
-    writes = 0;
+    writes.Clear();
     movie->play();
-    EXPECT_TRUE(wait_for_writes());
+    EXPECT_TRUE(writes.WaitForWrite());
     EXPECT_EQ(audio::PulsePlaybackStreamsForTesting(), others + 1);
   }
   ResetMovieLayerForTesting();
-  audio::SetPulseWriteTapForTesting(nullptr);
 }
 
 // The sound server plays in real time: on the test's stepped clock its
@@ -666,26 +694,20 @@ TEST_F(MovieTest, TheSoundServerHasAStreamOnlyWhileTheMoviePlays) {
 // steps), and the picture shown is the time's.
 TEST_F(MovieTest, OnASteppedClockTheSoundServersLatencyHoldsNoPictureBack) {
   if (!audio::CreatePulseBackend("qvx-tests")) GTEST_SKIP() << "no sound server answers";
-  std::atomic<uint32_t> latency_us{0};
-  audio::SetPulseWriteTapForTesting(
-      [&](const void*, const float*, size_t, uint32_t, uint32_t latency) { latency_us = latency; });
+  ServerWrites writes;
   ResetMovieLayerForTesting();
   StartMovieLayer("qvx-tests");
   {
     auto movie = Movie::Open(Clip(3));
     ASSERT_NE(movie, nullptr);
     movie->play();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (latency_us.load() < 100000 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(latency_us.load(), 100000u) << "the stream reports no latency";
+    ASSERT_TRUE(writes.WaitForLatencyOf(100000)) << "the stream reports no latency";
     RunLoop::Current().RunFor(std::chrono::seconds(1));
     EXPECT_EQ(movie->currentTime().value, 1000);
     EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 25);
     movie->stop();
   }
   ResetMovieLayerForTesting();
-  audio::SetPulseWriteTapForTesting(nullptr);
 }
 
 }  // namespace
