@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/file.h>
@@ -221,10 +222,25 @@ bool Start() {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The child borrows the player's memory until its exec (vfork): a fork
+  // would copy the page tables of a player that by now holds its documents
+  // and pictures, and leave every page the player writes next to be copied.
+  // Signals stay blocked until the child has its handlers back at their
+  // defaults, so that none of the player's runs in the borrowed memory.
+  sigset_t all, before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
   const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  const pid_t pid = ::vfork();
   if (pid == 0) {
-    // Only async-signal-safe calls until the exec.
+    // System calls only until the exec.
+    for (int s = 1; s < NSIG; ++s) {
+      struct sigaction was;
+      if (::sigaction(s, nullptr, &was) != 0 || was.sa_handler == SIG_IGN || was.sa_handler == SIG_DFL) continue;
+      struct sigaction plain {};
+      plain.sa_handler = SIG_DFL;
+      ::sigaction(s, &plain, nullptr);
+    }
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
@@ -235,9 +251,11 @@ bool Start() {
     }
     // The report's end stays open across the exec.
     ::fcntl(report[1], F_SETFD, 0);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ::close(report[1]);
   if (pid < 0) {
     std::fprintf(stderr, "no display, and Xvfb cannot be started (%s): web pages and Flash movies are not drawn\n",

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +226,61 @@ TEST_F(PrivateDisplayFolderTest, TheFoldersOfAKilledPlayerGoAtTheNextStart) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(Gone(own));
   close(held);
+}
+
+// The server starts with the signals the starter blocked (and no more) and
+// leaves the starter's own as they were; it ends when the player is killed.
+TEST_F(PrivateDisplayFolderTest, TheServerTakesTheStartersSignalMaskAndEndsWithItsDeath) {
+  sigset_t usr2, before;
+  sigemptyset(&usr2);
+  sigaddset(&usr2, SIGUSR2);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr2, &before), 0);
+  const bool started = StartPrivateDisplay();
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, &before, &after);
+  ASSERT_TRUE(started);
+  sigset_t expected = before;
+  sigaddset(&expected, SIGUSR2);
+  unsigned long long expected_bits = 0;
+  for (int s = 1; s < NSIG; ++s) {
+    EXPECT_EQ(sigismember(&after, s), sigismember(&expected, s)) << "the starter's mask, signal " << s;
+    if (sigismember(&expected, s) == 1) expected_bits |= 1ull << (s - 1);
+  }
+  std::ifstream status("/proc/" + std::to_string(PrivateDisplayServerForTesting()) + "/status");
+  std::string line, blocked;
+  while (std::getline(status, line))
+    if (line.rfind("SigBlk:", 0) == 0) blocked = line.substr(7);
+  ASSERT_FALSE(blocked.empty());
+  EXPECT_EQ(std::stoull(blocked, nullptr, 16), expected_bits) << blocked;
+  ResetPrivateDisplayForTesting();
+
+  // A player killed outright: the server, handed to this process, ends.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t player = fork();
+  ASSERT_GE(player, 0);
+  if (player == 0) {
+    const pid_t server = StartPrivateDisplay() ? PrivateDisplayServerForTesting() : -1;
+    if (write(report[1], &server, sizeof server) != sizeof server) _exit(1);
+    raise(SIGKILL);
+  }
+  close(report[1]);
+  pid_t server = -1;
+  EXPECT_EQ(read(report[0], &server, sizeof server), ssize_t(sizeof server));
+  close(report[0]);
+  int status_code = 0;
+  EXPECT_EQ(waitpid(player, &status_code, 0), player);
+  EXPECT_TRUE(WIFSIGNALED(status_code));
+  ASSERT_GT(server, 0);
+  bool ended = false;
+  for (int i = 0; i < 6000 && !ended; ++i) {
+    ended = waitpid(server, nullptr, WNOHANG) == server;
+    if (!ended) usleep(10000);
+  }
+  if (!ended) kill(server, SIGKILL), waitpid(server, nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(ended) << "the server outlived the player that started it";
 }
 
 // An Xvfb that ends without a display, or that never reports one: said,
