@@ -4,17 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -272,14 +275,20 @@ TEST_F(PrivateDisplayFolderTest, TheServerTakesTheStartersSignalMaskAndEndsWithI
   int status_code = 0;
   EXPECT_EQ(waitpid(player, &status_code, 0), player);
   EXPECT_TRUE(WIFSIGNALED(status_code));
-  ASSERT_GT(server, 0);
+  // Its end, waited for on its process descriptor (60 s: only a server
+  // that outlives the player gets near that), then reaped.
   bool ended = false;
-  for (int i = 0; i < 6000 && !ended; ++i) {
-    ended = waitpid(server, nullptr, WNOHANG) == server;
-    if (!ended) usleep(10000);
+  if (server > 0) {
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, server, 0));
+    EXPECT_GE(handle, 0) << std::strerror(errno);
+    pollfd end{handle, POLLIN, 0};
+    ended = handle >= 0 && poll(&end, 1, 60000) == 1;
+    if (!ended) kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    if (handle >= 0) close(handle);
   }
-  if (!ended) kill(server, SIGKILL), waitpid(server, nullptr, 0);
   prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_GT(server, 0) << "the killed player started no display";
   EXPECT_TRUE(ended) << "the server outlived the player that started it";
 }
 
