@@ -102,7 +102,7 @@ struct MovieFile::Impl {
   std::vector<float> pending;  // converted, not yet handed out
   size_t pending_pos = 0;
   bool audio_eof = false;
-  int64_t skip_target_ms = 0;
+  int64_t skip_target = 0;  // the asked time, in output frames
 
   ~Impl() {
     swr_free(&swr);
@@ -316,10 +316,12 @@ struct MovieFile::Impl {
     return aframe != nullptr;
   }
 
-  bool SeekAudio(int64_t ms, int rate, int channels) {
+  bool SeekAudio(TimeValue t, int rate, int channels) {
     if (audio < 0 || rate <= 0 || channels <= 0 || channels > 8 || !OpenAudioDecoder()) return false;
     AVStream* st = fmt->streams[audio];
-    int64_t target = av_rescale_q(ms, AVRational{1, 1000}, st->time_base);
+    // Down, so that the packet sought starts at or before the time.
+    int64_t target =
+        av_rescale_rnd(t.value, int64_t{st->time_base.den}, int64_t{t.scale} * st->time_base.num, AV_ROUND_DOWN);
     if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
     avcodec_flush_buffers(adec);
     if (av_seek_frame(fmt, audio, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
@@ -333,7 +335,7 @@ struct MovieFile::Impl {
     out_rate = rate;
     out_channels = channels;
     skip_frames = -1;  // set from the first decoded frame's time
-    skip_target_ms = ms;
+    skip_target = av_rescale_rnd(t.value, rate, t.scale, AV_ROUND_DOWN);
     pending.clear();
     pending_pos = 0;
     audio_eof = false;
@@ -349,8 +351,7 @@ struct MovieFile::Impl {
           int64_t pts = aframe->best_effort_timestamp;
           if (pts == AV_NOPTS_VALUE) pts = 0;
           if (st->start_time != AV_NOPTS_VALUE) pts -= st->start_time;
-          const int64_t at_ms = av_rescale_q(pts, st->time_base, AVRational{1, 1000});
-          skip_frames = std::max<int64_t>(0, (skip_target_ms - at_ms) * out_rate / 1000);
+          skip_frames = std::max<int64_t>(0, skip_target - av_rescale_q(pts, st->time_base, AVRational{1, out_rate}));
         }
         const int max_out = swr_get_out_samples(swr, aframe->nb_samples);
         if (max_out < 0) return false;
@@ -575,7 +576,7 @@ bool MovieFile::PictureAt(TimeValue t, gfx::Image& out) {
 
 bool MovieFile::SeekAudio(TimeValue t, int rate, int channels) {
   if (t.scale <= 0) return false;
-  return impl_->SeekAudio(av_rescale(t.value, 1000, t.scale), rate, channels);
+  return impl_->SeekAudio(t, rate, channels);
 }
 
 size_t MovieFile::ReadAudio(float* interleaved, size_t frames) { return impl_->ReadAudio(interleaved, frames); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,61 @@ TEST_F(MovieFileTest, TracksTellSamplesDurationScaleAndMpegRate) {
   EXPECT_EQ(FrameAtCentre(picture), 0);
   ASSERT_TRUE(mpeg->PictureAt(TimeValue{1000, 1000}, picture));
   EXPECT_EQ(FrameAtCentre(picture), 25);
+}
+
+// A mono 16-bit PCM file whose sample n holds n - 28800 (so each sample
+// says where it is), 48000 samples a second for 1.2 s, written field by
+// field.
+std::string CountingWav(const std::string& path) {
+  constexpr uint32_t kRate = 48000, kSamples = 57600;
+  std::string b;
+  auto u16 = [&b](uint32_t v) { b.push_back(char(v & 0xff)), b.push_back(char(v >> 8 & 0xff)); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
+  b += "RIFF";
+  u32(36 + kSamples * 2);
+  b += "WAVEfmt ";
+  u32(16);         // format chunk size
+  u16(1);          // PCM
+  u16(1);          // channels
+  u32(kRate);      // sample rate
+  u32(kRate * 2);  // bytes a second
+  u16(2);          // bytes a frame
+  u16(16);         // bits a sample
+  b += "data";
+  u32(kSamples * 2);
+  for (uint32_t n = 0; n < kSamples; ++n) u16(uint16_t(int16_t(int(n) - 28800)));
+  std::ofstream(path, std::ios::binary) << b;
+  return path;
+}
+
+// Sound read after a seek starts at the sample of that time, to the
+// sample, wherever the time falls in the file's packets: in the
+// hand-written file, and in a movie whose sound comes in packets of 1024
+// samples (21.33 ms) beside its pictures.
+TEST_F(MovieFileTest, SoundSeeksToTheSampleOfTheTime) {
+  mkclip::ClipOptions o;
+  o.seconds = 1.2;
+  o.sample_rate = 48000;
+  o.channels = 1;
+  for (int n = 0; n < 57600; ++n) o.sound.push_back(float(n - 28800) / 32767.0f);
+  for (const std::string& path : {CountingWav(dir_ + "/count.wav"), Clip("count.mov", o)}) {
+    SCOPED_TRACE(path);
+    auto movie = MovieFile::Open(path);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->AudioSampleRate(), 48000);
+    auto sample = [](float f) { return std::lround(f * 32768.0f) + 28800; };
+    for (int64_t ms : {0, 1, 7, 21, 22, 43, 333, 1000, 1111, 1199}) {
+      ASSERT_TRUE(movie->SeekAudio(TimeValue{ms, 1000}, 48000, 1));
+      float first[3] = {};
+      ASSERT_EQ(movie->ReadAudio(first, 3), 3u) << ms;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(sample(first[k]), ms * 48 + k) << "at " << ms << " ms, sample " << k;
+    }
+    // A time given in another scale lands on its sample too.
+    ASSERT_TRUE(movie->SeekAudio(TimeValue{701, 600}, 48000, 1));
+    float first = 0;
+    ASSERT_EQ(movie->ReadAudio(&first, 1), 1u);
+    EXPECT_EQ(sample(first), 56080);  // 701 / 600 s
+  }
 }
 
 }  // namespace
