@@ -329,6 +329,8 @@ class PulseUnit : public AudioUnit {
         PA_STREAM_ADJUST_LATENCY |
         (input_ ? 0 : PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE));
     filling_ = !input_;
+    timed_ = false;
+    untimed_bytes_ = 0;
     filled_frames_ = 0;
     fill_rendered_ = 0;
     fill_start_us_ = 0;
@@ -431,6 +433,17 @@ class PulseUnit : public AudioUnit {
           elapsed * self->format_.sample_rate >= uint64_t{self->request_.queue_frames} * 1000000)
         self->filling_ = false;
     }
+    // The library has no latency to tell before the server's first timing
+    // reply, which it asks for with the stream's first write, and a new
+    // stream's next write can be seconds away (a sink still playing out what
+    // it rendered ahead while idle asks for nothing meanwhile). Until then
+    // the latency is what the stream has written, none of it known to be
+    // played, as the library's first reply tells it. Known before this write
+    // is rendered, it is told to whatever renders it.
+    if (!self->timed_) {
+      self->untimed_bytes_ += frames * frame;
+      self->latency_us_.store(UntimedLatencyUs(s, self->untimed_bytes_));
+    }
     while (done < frames) {
       size_t n = std::min(frames - done, self->block_frames_);
       if (self->render_) self->render_(out + done * self->format_.channels, n);
@@ -442,9 +455,20 @@ class PulseUnit : public AudioUnit {
     // and the sink's own delay.
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(s, &latency, &negative) == 0)
+    if (pa_stream_get_latency(s, &latency, &negative) == 0) {
+      self->timed_ = true;
       self->latency_us_.store(negative ? 0 : static_cast<uint32_t>(std::min<pa_usec_t>(latency, UINT32_MAX)));
+    }
     TapWrite(self, out, frames, self->format_.channels, self->latency_us_.load());
+  }
+  // What was written, no more than the server lets the stream queue (it
+  // asks for no more than that), as a time.
+  static uint32_t UntimedLatencyUs(pa_stream* s, uint64_t written_bytes) {
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(s);
+    if (attr && attr->tlength != static_cast<uint32_t>(-1))
+      written_bytes = std::min<uint64_t>(written_bytes, attr->tlength);
+    return static_cast<uint32_t>(
+        std::min<pa_usec_t>(pa_bytes_to_usec(written_bytes, pa_stream_get_sample_spec(s)), UINT32_MAX));
   }
   static void OnRead(pa_stream* s, size_t, void* p) {
     auto* self = static_cast<PulseUnit*>(p);
@@ -490,6 +514,10 @@ class PulseUnit : public AudioUnit {
   size_t filled_frames_ = 0;    // written
   uint64_t fill_rendered_ = 0;  // of them, the engine's
   uint64_t fill_start_us_ = 0;
+  // Whether the library has told the stream's latency yet, and what was
+  // written until it did (on the loop's thread).
+  bool timed_ = false;
+  uint64_t untimed_bytes_ = 0;
   pa_stream* stream_ = nullptr;
   int listener_ = 0;
   std::atomic<float> gain_{1.0f};

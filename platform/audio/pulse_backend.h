@@ -19,9 +19,9 @@ std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name);
 // Tests: sees what each playback stream hands the server, as sent (after
 // its gain), on the main loop's thread, just after the write; stream tells
 // the streams apart, latency_us is the stream's latency read then (its
-// last frame is heard that long after; 0 while the server has told no
-// timing). Empty: none. What the server then plays, and when, can be
-// checked against it.
+// last frame is heard that long after; what the stream has written while
+// the server has told no timing yet). Empty: none. What the server then
+// plays, and when, can be checked against it.
 using PulseWriteTap = std::function<void(const void* stream, const float* interleaved, size_t frames,
                                          uint32_t channels, uint32_t latency_us)>;
 void SetPulseWriteTapForTesting(PulseWriteTap tap);

@@ -192,6 +192,50 @@ TEST_F(PulseBackendTest, APlayingStreamReportsItsLatency) {
   EXPECT_EQ(silent->OutputLatencyUs(), 0u);
 }
 
+// A new stream reports its latency from its first write on, before the
+// server has told it any timing (a fresh stream's next write can be seconds
+// away): each of its first writes is heard after what it has queued, and
+// what renders the first write is told as much.
+TEST_F(PulseBackendTest, ANewStreamReportsItsLatencyFromItsFirstWrite) {
+  constexpr size_t kWrites = 3;
+  std::mutex mu;
+  std::condition_variable cv;
+  const void* stream = nullptr;  // the first one the tap sees
+  std::vector<uint32_t> latencies;
+  SetPulseWriteTapForTesting([&](const void* s, const float*, size_t, uint32_t, uint32_t latency_us) {
+    std::lock_guard lock(mu);
+    if (stream == nullptr) stream = s;
+    if (s != stream || latencies.size() >= kWrites) return;
+    latencies.push_back(latency_us);
+    cv.notify_all();
+  });
+  AudioUnit* unit = nullptr;
+  std::atomic<bool> rendered{false};
+  std::atomic<uint32_t> told_first_render{0};
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float*, size_t) {
+    if (!rendered.exchange(true)) told_first_render = unit->OutputLatencyUs();
+  });
+  ASSERT_TRUE(out);
+  unit = out.get();
+  ASSERT_TRUE(out->Start());
+  {
+    // The bound is one only a server that stopped asking reaches.
+    std::unique_lock lock(mu);
+    cv.wait_for(lock, std::chrono::seconds(60), [&] { return latencies.size() >= kWrites; });
+  }
+  out->Stop();
+  SetPulseWriteTapForTesting({});
+  std::lock_guard lock(mu);
+  ASSERT_EQ(latencies.size(), kWrites);
+  for (size_t i = 0; i < kWrites; ++i) {
+    SCOPED_TRACE("write " + std::to_string(i + 1));
+    EXPECT_GE(latencies[i], 20000u);
+    EXPECT_LE(latencies[i], 500000u);
+  }
+  EXPECT_GE(told_first_render.load(), 20000u);
+  EXPECT_LE(told_first_render.load(), 500000u);
+}
+
 // What the server says of its sinks (empty without pactl).
 std::string Sinks() {
   std::string out;

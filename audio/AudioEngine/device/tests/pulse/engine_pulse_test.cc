@@ -17,6 +17,7 @@
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/AudioEngine/device/tnd_volume_control_mac.h"
 #include "audio/AudioEngine/playback/tnd_ae_audio_playback_platform_mac.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/audio/pulse_backend.h"
 #include "platform/audio/tests/pulse/tone_analysis.h"
 
@@ -135,6 +136,45 @@ TEST_F(EnginePulseTest, ToneThroughThePlayChannelComesBackThroughTheRecordChanne
   EXPECT_NEAR(20 * std::log10(reading.rms / (0.5 / std::sqrt(2.0))), 0.0, 1.0);
   ASSERT_GE(reading.crossings, 200u);
   EXPECT_EQ(reading.period, 48u);  // 1 kHz at 48 kHz
+}
+
+// The latency the play channel noted for what its first render writes
+// (what the voices' hold-back reads), signalled.
+class FirstRenderHandle : public CAUCommandHandle {
+ public:
+  int ReadInputAudioData(void*& buffer, unsigned long bytes) override {
+    std::memset(buffer, 0, bytes);
+    std::lock_guard lock(mu);
+    if (!read) {
+      read = true;
+      noted_us = platform::audio::PlaybackLatencyUs();
+      cv.notify_all();
+    }
+    return static_cast<int>(bytes);
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool read = false;
+  uint32_t noted_us = 0;
+};
+
+// What the play channel renders first is held back for: the new stream's
+// latency, known from its first write on (the server tells its timing only
+// after it, and a new stream's next write can be seconds away).
+TEST_F(EnginePulseTest, ThePlayChannelNotesItsLatencyFromItsFirstRender) {
+  platform::audio::NotePlaybackLatencyUs(0);
+  FirstRenderHandle handle;
+  CAudioUnitPlayChannel play;
+  ASSERT_EQ(play.Init(2, 48000, 0, kSink, &handle), 0);
+  ASSERT_EQ(play.StartPlayChannel(), 0);
+  {
+    std::unique_lock lock(handle.mu);
+    handle.cv.wait(lock, [&] { return handle.read; });
+  }
+  play.StopPlayChannel();
+  std::lock_guard lock(handle.mu);
+  EXPECT_GE(handle.noted_us, 20000u);
+  EXPECT_LE(handle.noted_us, 500000u);
 }
 
 }  // namespace
